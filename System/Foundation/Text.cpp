@@ -1,0 +1,71 @@
+#include "System/Foundation/Text.h"
+
+#include <QTextBoundaryFinder>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace ts {
+
+qsizetype graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) ++count;
+    return count;
+}
+
+QString graphemePrefix(const QString& text, qsizetype count) {
+    if (count <= 0) return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype pos = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1) return text;
+        pos = next;
+        ++seen;
+    }
+    return text.left(pos);
+}
+
+QByteArray base64UrlEncode(const QByteArray& data, bool padding) {
+    QByteArray::Base64Options options = QByteArray::Base64UrlEncoding;
+    if (!padding) options |= QByteArray::OmitTrailingEquals;
+    return data.toBase64(options);
+}
+
+std::optional<QByteArray> base64UrlDecode(QByteArrayView text) {
+    QByteArray input = text.toByteArray();
+    if (input.contains('=')) {
+        if (input.size() % 4 != 0) return std::nullopt;
+    } else if (input.size() % 4 == 1) {
+        return std::nullopt;
+    }
+    auto r = QByteArray::fromBase64Encoding(input, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!r) return std::nullopt;
+    return *r;
+}
+
+std::optional<double> parseDouble(QStringView text) {
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.isEmpty() || bytes.front() == ' ' || bytes.front() == '+') return std::nullopt;
+    double value = 0;
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> parseInteger(QStringView text) {
+    const QByteArray bytes = text.toLatin1();
+    qint64 value = 0;
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin == end) return std::nullopt;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace ts

@@ -1,0 +1,22 @@
+#pragma once
+// Text helpers: user-perceived characters (grapheme clusters), Base64url, numbers.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace ts {
+
+// Number of user-perceived characters ("N characters" in the design).
+qsizetype graphemeCount(const QString& text);
+// The first `count` user-perceived characters of the text.
+QString graphemePrefix(const QString& text, qsizetype count);
+
+QByteArray base64UrlEncode(const QByteArray& data, bool padding = false);
+// Accepts text with or without padding; nothing for characters outside the alphabet.
+std::optional<QByteArray> base64UrlDecode(QByteArrayView text);
+
+// Numbers read from text: the whole text must be the number; non-finite values refused.
+std::optional<double> parseDouble(QStringView text);
+std::optional<qint64> parseInteger(QStringView text);
+
+}  // namespace ts

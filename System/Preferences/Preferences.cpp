@@ -1,0 +1,290 @@
+#include "System/Preferences/Preferences.h"
+
+#include "System/Foundation/Json.h"
+#include "System/Paths/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <cmath>
+#include <map>
+
+namespace ts {
+
+namespace {
+
+// Each value is stored as {"type": ..., "value": ...}.
+std::optional<QJsonValue> encodeTyped(const QVariant& v) {
+    auto tagged = [](const char* type, QJsonValue value) {
+        return QJsonValue(QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("value"), value}});
+    };
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return tagged("bool", v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return tagged("integer", v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return std::nullopt;
+        return tagged("double", d);
+    }
+    case QMetaType::QString:
+        return tagged("text", v.toString());
+    case QMetaType::QByteArray:
+        return tagged("data", QString::fromLatin1(v.toByteArray().toBase64()));
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        if (!d.isValid()) return std::nullopt;
+        return tagged("date", json::toReferenceSeconds(d));
+    }
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QJsonArray a;
+        for (const QVariant& e : v.toList()) {
+            auto j = encodeTyped(e);
+            if (!j) return std::nullopt;
+            a.append(*j);
+        }
+        return tagged("array", a);
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject o;
+        const QVariantMap m = v.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            auto j = encodeTyped(it.value());
+            if (!j) return std::nullopt;
+            o.insert(it.key(), *j);
+        }
+        return tagged("dictionary", o);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QVariant> decodeTyped(const QJsonValue& j) {
+    if (!j.isObject()) return std::nullopt;
+    const QJsonObject o = j.toObject();
+    const QString type = o.value(QStringLiteral("type")).toString();
+    const QJsonValue value = o.value(QStringLiteral("value"));
+    if (type == u"bool" && value.isBool()) return QVariant(value.toBool());
+    if (type == u"integer" && value.isDouble()) return QVariant(value.toInteger());
+    if (type == u"double" && value.isDouble()) return QVariant(value.toDouble());
+    if (type == u"text" && value.isString()) return QVariant(value.toString());
+    if (type == u"data" && value.isString()) return QVariant(QByteArray::fromBase64(value.toString().toLatin1()));
+    if (type == u"date" && value.isDouble()) return QVariant(json::fromReferenceSeconds(value.toDouble()));
+    if (type == u"array" && value.isArray()) {
+        QVariantList list;
+        for (const QJsonValue& e : value.toArray()) {
+            auto d = decodeTyped(e);
+            if (!d) return std::nullopt;
+            list.append(*d);
+        }
+        return QVariant(list);
+    }
+    if (type == u"dictionary" && value.isObject()) {
+        QVariantMap map;
+        const QJsonObject m = value.toObject();
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            auto d = decodeTyped(it.value());
+            if (!d) return std::nullopt;
+            map.insert(it.key(), *d);
+        }
+        return QVariant(map);
+    }
+    return std::nullopt;
+}
+
+QString suitePath(const QString& name) {
+    return QDir(paths::configFolder()).filePath(name + QStringLiteral(".json"));
+}
+
+Preferences& instanceFor(const QString& path) {
+    static QMutex mutex;
+    static std::map<QString, Preferences*> instances;  // kept for the whole process
+    QMutexLocker lock(&mutex);
+    auto& slot = instances[path];
+    if (!slot) slot = new Preferences(path);
+    return *slot;
+}
+
+}  // namespace
+
+Preferences& Preferences::standard() { return instanceFor(suitePath(QStringLiteral("preferences"))); }
+
+Preferences& Preferences::suite(const QString& name) {
+    QString safe = name;
+    safe.replace(u'/', u'_');
+    return instanceFor(suitePath(QStringLiteral("suite.") + safe));
+}
+
+void Preferences::removeSuite(const QString& name) {
+    Preferences& s = suite(name);
+    s.removeAll();
+    QFile::remove(s.filePath());
+}
+
+Preferences::Preferences(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) { load(); }
+
+void Preferences::load() {
+    QMutexLocker lock(&m_mutex);
+    m_values.clear();
+    QFile file(m_path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    bool good = doc.isObject();
+    if (good) {
+        const QJsonObject o = doc.object();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            auto v = decodeTyped(it.value());
+            if (!v) {
+                good = false;
+                break;
+            }
+            m_values.insert(it.key(), *v);
+        }
+    }
+    if (!good) {
+        // Never overwrite what could not be read: keep the bytes aside, start empty.
+        m_values.clear();
+        paths::writeFileAtomically(m_path + QStringLiteral(".unreadable"), bytes);
+    }
+}
+
+void Preferences::reload() {
+    load();
+    Q_EMIT changed(QString());
+}
+
+bool Preferences::save() {
+    QJsonObject o;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+        auto j = encodeTyped(it.value());
+        if (j) o.insert(it.key(), *j);
+    }
+    return paths::writeFileAtomically(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+bool Preferences::contains(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+QStringList Preferences::keys() const {
+    QMutexLocker lock(&m_mutex);
+    return m_values.keys();
+}
+
+QVariant Preferences::value(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
+}
+
+std::optional<bool> Preferences::boolValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::Bool) return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<qint64> Preferences::integerValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::LongLong) return std::nullopt;
+    return v.toLongLong();
+}
+
+std::optional<double> Preferences::doubleValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::LongLong) return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<QString> Preferences::stringValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QByteArray> Preferences::dataValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
+    return v.toByteArray();
+}
+
+std::optional<QDateTime> Preferences::dateValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QDateTime) return std::nullopt;
+    return v.toDateTime();
+}
+
+std::optional<QVariantList> Preferences::arrayValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
+    return v.toList();
+}
+
+std::optional<QVariantMap> Preferences::dictionaryValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toMap();
+}
+
+std::optional<QStringList> Preferences::stringArray(const QString& key) const {
+    auto list = arrayValue(key);
+    if (!list) return std::nullopt;
+    QStringList out;
+    for (const QVariant& e : *list) {
+        if (e.typeId() != QMetaType::QString) return std::nullopt;
+        out.append(e.toString());
+    }
+    return out;
+}
+
+bool Preferences::set(const QString& key, const QVariant& value) {
+    if (!value.isValid()) {
+        remove(key);
+        return true;
+    }
+    auto encoded = encodeTyped(value);
+    if (!encoded) return false;
+    // Normalise to the stored types, so reads see what a reload would see.
+    const QVariant normal = *decodeTyped(*encoded);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values.insert(key, normal);
+        save();
+    }
+    Q_EMIT changed(key);
+    return true;
+}
+
+void Preferences::remove(const QString& key) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_values.contains(key)) return;
+        m_values.remove(key);
+        save();
+    }
+    Q_EMIT changed(key);
+}
+
+void Preferences::removeAll() {
+    QStringList removed;
+    {
+        QMutexLocker lock(&m_mutex);
+        removed = m_values.keys();
+        m_values.clear();
+        save();
+    }
+    for (const QString& key : removed) Q_EMIT changed(key);
+}
+
+}  // namespace ts

@@ -1,0 +1,71 @@
+#pragma once
+// The typed preference store: one JSON file per suite under the config folder.
+// Each value keeps its type (bool, integer, double, text, data, date, array,
+// dictionary), so a stored false, a missing key and the text "false" stay apart.
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace ts {
+
+class Preferences : public QObject {
+    Q_OBJECT
+public:
+    // The standard suite and named suites (for example the application group) of the
+    // current data folder. Instances live for the whole process.
+    static Preferences& standard();
+    static Preferences& suite(const QString& name);
+    // Deletes a named suite's values and its file.
+    static void removeSuite(const QString& name);
+
+    // A store on its own file (tests).
+    explicit Preferences(QString filePath, QObject* parent = nullptr);
+
+    QString filePath() const { return m_path; }
+
+    bool contains(const QString& key) const;
+    QStringList keys() const;
+    // The stored value as it was set: bool, qint64, double, QString, QByteArray,
+    // QDateTime, QVariantList or QVariantMap; invalid when absent.
+    QVariant value(const QString& key) const;
+
+    // Typed reads: nothing when the key is missing or holds another type.
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integerValue(const QString& key) const;  // an integer only
+    std::optional<double> doubleValue(const QString& key) const;   // a double or an integer
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<QDateTime> dateValue(const QString& key) const;
+    std::optional<QVariantList> arrayValue(const QString& key) const;
+    std::optional<QVariantMap> dictionaryValue(const QString& key) const;
+    std::optional<QStringList> stringArray(const QString& key) const;
+
+    bool boolValue(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
+    qint64 integerValue(const QString& key, qint64 fallback) const { return integerValue(key).value_or(fallback); }
+    double doubleValue(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
+    QString stringValue(const QString& key, const QString& fallback) const { return stringValue(key).value_or(fallback); }
+
+    // Stores the value (types as for value(); int, QStringList and QJsonValue-free
+    // variants are converted). An unsupported type or a non-finite double is refused.
+    bool set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    void removeAll();
+    // Reads the file again (another process may have written it).
+    void reload();
+
+Q_SIGNALS:
+    void changed(const QString& key);
+
+private:
+    void load();
+    bool save();
+
+    QString m_path;
+    mutable QMutex m_mutex;
+    QVariantMap m_values;
+};
+
+}  // namespace ts

@@ -1,0 +1,1 @@
+#include "Tessaly/App/RootSection.h"

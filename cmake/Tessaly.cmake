@@ -1,0 +1,68 @@
+# Shared build rules. A module is one folder: its .cpp files form a static library
+# named after the folder; a Screens/ subfolder forms a second library with Qt Widgets.
+
+set(TESSALY_PCH_CORE <QObject> <QString> <QList> <QHash> <QDateTime> <QUuid> <QJsonObject>
+    <QJsonArray> <QJsonDocument> <QByteArray> <optional> <vector> <functional> <memory>)
+set(TESSALY_PCH_WIDGETS ${TESSALY_PCH_CORE} <QWidget> <QLabel> <QPushButton> <QVBoxLayout>
+    <QHBoxLayout>)
+
+function(_tessaly_target_defaults target)
+  if(TESSALY_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
+# tessaly_module(<name> [SYSTEM] DEPS <targets...> [SCREEN_DEPS <targets...>])
+#   System/<Name>  -> library system_<name>, part of tessaly_system
+#   Tessaly/<Name> -> library core_<name>, part of tessaly_core;
+#                     Screens/ -> library screens_<name>, part of tessaly_screens
+function(tessaly_module name)
+  cmake_parse_arguments(M "SYSTEM" "" "DEPS;SCREEN_DEPS" ${ARGN})
+  string(TOLOWER ${name} lname)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(M_SYSTEM)
+    set(target system_${lname})
+    set(aggregate tessaly_system)
+  else()
+    set(target core_${lname})
+    set(aggregate tessaly_core)
+  endif()
+  add_library(${target} STATIC ${_srcs} ${_hdrs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core ${M_DEPS})
+  target_precompile_headers(${target} PRIVATE ${TESSALY_PCH_CORE})
+  _tessaly_target_defaults(${target})
+  target_link_libraries(${aggregate} INTERFACE ${target})
+
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Screens)
+    file(GLOB _ssrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Screens/*.cpp)
+    file(GLOB _shdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Screens/*.h)
+    if(_ssrcs)
+      add_library(screens_${lname} STATIC ${_ssrcs} ${_shdrs})
+      target_link_libraries(screens_${lname} PUBLIC ${target} Qt6::Widgets ${M_SCREEN_DEPS})
+      target_precompile_headers(screens_${lname} PRIVATE ${TESSALY_PCH_WIDGETS})
+      _tessaly_target_defaults(screens_${lname})
+      target_link_libraries(tessaly_screens INTERFACE screens_${lname})
+    endif()
+  endif()
+endfunction()
+
+# tessaly_test(<Folder> DEPS <targets...>): one GoogleTest program per tests/<Folder>.
+function(tessaly_test name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target tests_${name})
+  add_executable(${target} ${_srcs} ${_hdrs})
+  target_link_libraries(${target} PRIVATE tessaly_testsupport ${T_DEPS})
+  target_compile_definitions(${target} PRIVATE
+    TESSALY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TESSALY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_precompile_headers(${target} PRIVATE ${TESSALY_PCH_WIDGETS} <gtest/gtest.h>)
+  _tessaly_target_defaults(${target})
+  add_test(NAME ${name} COMMAND ${target})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    TIMEOUT 900)
+endfunction()

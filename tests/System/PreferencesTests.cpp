@@ -1,0 +1,91 @@
+#include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace ts;
+
+TEST(Preferences, StoredFalseMissingAndTextFalseAreThreeAnswers) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("p.json"));
+    {
+        Preferences p(path);
+        p.set(QStringLiteral("flag"), false);
+        p.set(QStringLiteral("text"), QStringLiteral("false"));
+    }
+    Preferences p(path);  // read back from the file
+    EXPECT_EQ(p.boolValue(QStringLiteral("flag")), std::optional<bool>(false));
+    EXPECT_EQ(p.boolValue(QStringLiteral("missing")), std::nullopt);
+    EXPECT_EQ(p.boolValue(QStringLiteral("text")), std::nullopt);
+    EXPECT_EQ(p.stringValue(QStringLiteral("text")), std::optional<QString>(QStringLiteral("false")));
+}
+
+TEST(Preferences, KeepsEveryTypeAcrossReload) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("p.json"));
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(1234567890123, Qt::UTC);
+    {
+        Preferences p(path);
+        p.set(QStringLiteral("int"), 7);
+        p.set(QStringLiteral("double"), 2.5);
+        p.set(QStringLiteral("data"), QByteArray("\x00\x01", 2));
+        p.set(QStringLiteral("date"), date);
+        p.set(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        p.set(QStringLiteral("dict"), QVariantMap{{QStringLiteral("k"), true}});
+        EXPECT_FALSE(p.set(QStringLiteral("nan"), std::nan("")));
+    }
+    Preferences p(path);
+    EXPECT_EQ(p.integerValue(QStringLiteral("int")), 7);
+    EXPECT_EQ(p.doubleValue(QStringLiteral("int")), 7.0);
+    EXPECT_EQ(p.integerValue(QStringLiteral("double")), std::nullopt);
+    EXPECT_EQ(p.doubleValue(QStringLiteral("double")), 2.5);
+    EXPECT_EQ(p.dataValue(QStringLiteral("data")), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(p.dateValue(QStringLiteral("date")), date);
+    EXPECT_EQ(p.stringArray(QStringLiteral("list")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(p.dictionaryValue(QStringLiteral("dict"))->value(QStringLiteral("k")), QVariant(true));
+    EXPECT_FALSE(p.contains(QStringLiteral("nan")));
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);  // no group or other bits
+}
+
+TEST(Preferences, SignalsPerKeyAndRemovesSuites) {
+    Preferences& group = Preferences::suite(QStringLiteral("group.app.tessaly"));
+    QSignalSpy spy(&group, &Preferences::changed);
+    group.set(QStringLiteral("a"), 1);
+    group.remove(QStringLiteral("a"));
+    group.remove(QStringLiteral("a"));  // absent: no signal
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("a"));
+    group.set(QStringLiteral("b"), true);
+    EXPECT_TRUE(QFile::exists(group.filePath()));
+    Preferences::removeSuite(QStringLiteral("group.app.tessaly"));
+    EXPECT_FALSE(QFile::exists(group.filePath()));
+    EXPECT_FALSE(group.contains(QStringLiteral("b")));
+    EXPECT_NE(&group, &Preferences::standard());
+}
+
+TEST(Preferences, UnreadableFileIsKeptAsideNotOverwritten) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("p.json"));
+    ASSERT_TRUE(paths::writeFileAtomically(path, "{not json"));
+    Preferences p(path);
+    EXPECT_TRUE(p.keys().isEmpty());
+    QFile aside(path + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{not json"));
+}
+
+TEST(Paths, EverythingLivesUnderTessalyHomeInPrivateFolders) {
+    const QString home = test::homeFolder();
+    for (const QString& folder : {paths::dataFolder(), paths::documentsFolder(), paths::cacheFolder(),
+                                  paths::configFolder(), paths::groupContainer(), paths::temporaryFolder(),
+                                  paths::runtimeFolder()}) {
+        EXPECT_TRUE(folder.startsWith(home)) << folder.toStdString();
+    }
+    EXPECT_TRUE(paths::documentsFolder().endsWith(QStringLiteral("Documents/Tessaly")));
+    const QString file = QDir(paths::dataFolder()).filePath(QStringLiteral("a/b/c.json"));
+    ASSERT_TRUE(paths::writeFileAtomically(file, "x"));
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, 0);
+}

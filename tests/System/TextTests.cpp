@@ -1,0 +1,40 @@
+#include "System/Foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace ts;
+
+TEST(Text, GraphemesCountWhatPeopleSee) {
+    const QString family = QString::fromUtf8("👨‍👩‍👧");
+    const QString flagAndAccent = QString::fromUtf8("🇩🇪e\u0301");
+    EXPECT_EQ(graphemeCount(family), 1);
+    EXPECT_EQ(graphemeCount(flagAndAccent), 2);
+    EXPECT_EQ(graphemeCount(QString()), 0);
+    EXPECT_EQ(graphemePrefix(flagAndAccent, 1), QString::fromUtf8("🇩🇪"));
+    EXPECT_EQ(graphemePrefix(family + QStringLiteral("ab"), 2), family + QStringLiteral("a"));
+    EXPECT_EQ(graphemePrefix(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+    EXPECT_EQ(graphemePrefix(QStringLiteral("ab"), 0), QString());
+}
+
+TEST(Text, Base64UrlWithAndWithoutPadding) {
+    const QByteArray data("\xfb\xff\xfe", 3);
+    EXPECT_EQ(base64UrlEncode(data), QByteArray("-__-"));
+    EXPECT_EQ(base64UrlEncode("a"), QByteArray("YQ"));
+    EXPECT_EQ(base64UrlEncode("a", true), QByteArray("YQ=="));
+    EXPECT_EQ(*base64UrlDecode("YQ"), QByteArray("a"));
+    EXPECT_EQ(*base64UrlDecode("YQ=="), QByteArray("a"));
+    EXPECT_EQ(*base64UrlDecode("-__-"), data);
+    EXPECT_FALSE(base64UrlDecode("Y"));
+    EXPECT_FALSE(base64UrlDecode("+/+/"));
+    EXPECT_FALSE(base64UrlDecode("YQ="));
+}
+
+TEST(Text, NumbersNeedFullConsumptionAndFiniteValues) {
+    EXPECT_EQ(*parseDouble(u"12.5"), 12.5);
+    EXPECT_EQ(*parseDouble(u"-0.25"), -0.25);
+    for (const char16_t* bad : {u"", u"12.5x", u" 1", u"nan", u"inf", u"1e999", u"+1", u"1,5"})
+        EXPECT_FALSE(parseDouble(bad)) << QString::fromUtf16(bad).toStdString();
+    EXPECT_EQ(*parseInteger(u"-42"), -42);
+    EXPECT_FALSE(parseInteger(u"4.2"));
+    EXPECT_FALSE(parseInteger(u"99999999999999999999"));
+}

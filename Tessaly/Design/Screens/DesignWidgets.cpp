@@ -1,0 +1,246 @@
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/SymbolTable.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace ts::design {
+
+namespace {
+
+QString familyFor(FontDesign design) {
+    switch (design) {
+    case FontDesign::serif: return QStringLiteral("DejaVu Serif");
+    case FontDesign::monospaced: return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    case FontDesign::rounded:  // no rounded face is installed: the system face stands in
+    case FontDesign::standard: break;
+    }
+    return QApplication::font().family();
+}
+
+QString loadedSymbolFamily() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kSymbolFontFile));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString::fromLatin1(kSymbolFontFamily) : families.first();
+    }();
+    return family;
+}
+
+int pixels(double size) { return std::max(1, int(std::lround(size))); }
+
+}  // namespace
+
+QFont designFont(double size, QFont::Weight weight, FontDesign design) {
+    QFont font(familyFor(design));
+    font.setPixelSize(pixels(size));
+    font.setWeight(weight);
+    if (design == FontDesign::monospaced) font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QFont symbolFont(double size) {
+    QFont font(loadedSymbolFamily());
+    font.setPixelSize(pixels(size));
+    return font;
+}
+
+double platformTextSizeFactor() {
+    const QFont app = QApplication::font();
+    const double points = app.pointSizeF();
+    return points > 0 ? points / 10.0 : 1.0;
+}
+
+QFont scaledFont(double size, QFont::Weight weight, FontDesign design) {
+    return designFont(scaledFontSize(size, platformTextSizeFactor()), weight, design);
+}
+
+QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(symbolFont(size));
+    p.setPen(color);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, materialIconName(symbol));
+    return QIcon(pixmap);
+}
+
+// ---- SymbolLabel ---------------------------------------------------------------
+
+SymbolLabel::SymbolLabel(QString symbol, QWidget* parent) : QWidget(parent), m_symbol(std::move(symbol)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void SymbolLabel::setSymbol(const QString& symbol) {
+    m_symbol = symbol;
+    update();
+}
+
+QString SymbolLabel::ligature() const { return materialIconName(m_symbol); }
+
+void SymbolLabel::setPointSize(double size) {
+    m_size = size;
+    updateGeometry();
+    update();
+}
+
+void SymbolLabel::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+void SymbolLabel::setGradient(std::function<QLinearGradient(const QRectF&)> gradient) {
+    m_gradient = std::move(gradient);
+    update();
+}
+
+QSize SymbolLabel::sizeHint() const {
+    const int side = pixels(m_size * 1.2);
+    return {side, side};
+}
+
+void SymbolLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = symbolFont(m_size);
+    if (m_gradient) {
+        QPainterPath path;
+        const QFontMetricsF fm(font);
+        const QString text = ligature();
+        const double w = fm.horizontalAdvance(text);
+        const QPointF origin((width() - w) / 2, (height() + fm.ascent() - fm.descent()) / 2);
+        path.addText(origin, font, text);
+        p.fillPath(path, QBrush(m_gradient(QRectF(rect()))));
+        return;
+    }
+    p.setFont(font);
+    p.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
+    p.drawText(rect(), Qt::AlignCenter, ligature());
+}
+
+// ---- TSCard ------------------------------------------------------------------
+
+TSCard::TSCard(double padding, QWidget* parent) : QFrame(parent) {
+    const int inset = pixels(padding);
+    setContentsMargins(inset, inset, inset, inset);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(CardMetrics::shadowBlur);
+    shadow->setOffset(0, CardMetrics::shadowOffsetY);
+    shadow->setColor(QColor(0, 0, 0, int(std::lround(255 * CardMetrics::shadowOpacity))));
+    setGraphicsEffect(shadow);
+}
+
+void TSCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath path;
+    path.addRoundedRect(r, CardMetrics::cornerRadius, CardMetrics::cornerRadius);
+    p.fillPath(path, cardBackground(palette()));
+    QColor border = primaryLabel(palette());
+    border.setAlphaF(float(CardMetrics::borderOpacity));
+    p.setPen(QPen(border, CardMetrics::borderWidth));
+    p.drawPath(path);
+}
+
+// ---- TSBadge -----------------------------------------------------------------
+
+TSBadge::TSBadge(const QString& text, const QColor& color, DisplaySettingsManager& settings, QWidget* parent)
+    : QLabel(text, parent), m_color(color), m_settings(settings) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    restyle();
+    connect(&settings, &DisplaySettingsManager::changed, this, &TSBadge::restyle);
+}
+
+BadgeMetrics TSBadge::metrics() const { return badgeMetrics(m_settings.fontScale(), m_settings.zoomLevel()); }
+
+void TSBadge::restyle() {
+    const BadgeMetrics m = metrics();
+    setFont(designFont(m.fontSize, QFont::DemiBold, m_settings.fontDesign()));
+    const int h = pixels(m.horizontalInset), v = pixels(m.verticalInset);
+    setContentsMargins(h, v, h, v);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, m_color);
+    setPalette(pal);
+    updateGeometry();
+}
+
+QSize TSBadge::sizeHint() const { return QLabel::sizeHint(); }
+
+void TSBadge::paintEvent(QPaintEvent* event) {
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_color;
+        fill.setAlphaF(float(metrics().backgroundOpacity));
+        const double radius = height() / 2.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+    QLabel::paintEvent(event);
+}
+
+// ---- TSStatCard ----------------------------------------------------------------
+
+TSStatCard::TSStatCard(const QString& value, const QString& label, const QString& icon, const QColor& color,
+                       DisplaySettingsManager& settings, QWidget* parent)
+    : TSCard(0, parent), m_settings(settings), m_color(color) {
+    m_icon = new SymbolLabel(icon);
+    m_icon->setColor(color);
+    m_value = new QLabel(value);
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setObjectName(QStringLiteral("statValue"));
+    m_label = new QLabel(label);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setObjectName(QStringLiteral("statLabel"));
+    m_label->setAlignment(Qt::AlignCenter);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_icon);
+    row->addWidget(m_value);
+    row->addStretch();
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(row);
+    column->addWidget(m_label);
+    restyle();
+    connect(&settings, &DisplaySettingsManager::changed, this, &TSStatCard::restyle);
+}
+
+StatCardMetrics TSStatCard::metrics() const {
+    return statCardMetrics(m_settings.fontScale(), m_settings.iconScale(), m_settings.zoomLevel());
+}
+
+void TSStatCard::restyle() {
+    const StatCardMetrics m = metrics();
+    const FontDesign d = m_settings.fontDesign();
+    const int h = pixels(m.horizontalInset), v = pixels(m.verticalInset), s = pixels(m.spacing);
+    layout()->setContentsMargins(h, v, h, v);
+    setContentsMargins(0, 0, 0, 0);
+    static_cast<QVBoxLayout*>(layout())->setSpacing(s);
+    static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())->setSpacing(s);
+    m_icon->setPointSize(m.iconSize);
+    m_value->setFont(designFont(m.valueSize, QFont::Bold, d));
+    m_label->setFont(designFont(m.labelSize, QFont::Normal, d));
+    QPalette valuePalette = m_value->palette();
+    valuePalette.setColor(QPalette::WindowText, m_color);
+    m_value->setPalette(valuePalette);
+    QPalette labelPalette = m_label->palette();
+    labelPalette.setColor(QPalette::WindowText, secondaryLabel(palette()));
+    m_label->setPalette(labelPalette);
+}
+
+}  // namespace ts::design

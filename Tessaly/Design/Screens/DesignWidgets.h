@@ -1,0 +1,100 @@
+#pragma once
+// Widgets and fonts of the shared look: symbols drawn from the Material Icons font,
+// fonts by design, the card treatment, the capsule badge and the statistic card.
+#include "Tessaly/Design/DesignSystem.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+class DisplaySettingsManager;
+
+namespace ts::design {
+
+// A font of the given pixel size, weight and design.
+QFont designFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
+// The font that draws symbols by ligature name (the font is loaded on first use).
+QFont symbolFont(double size);
+// The platform's text-size factor: the application font against a 10-point body text.
+double platformTextSizeFactor();
+// TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.
+QFont scaledFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
+
+// An icon that draws a design symbol in one colour.
+QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);
+
+// A design symbol drawn by ligature in a colour or a gradient brush.
+class SymbolLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SymbolLabel(QString symbol = {}, QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
+    QString ligature() const;
+    void setPointSize(double size);  // the glyph's pixel size
+    double glyphSize() const { return m_size; }
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
+    // Paints with a gradient over the widget's rectangle (wins over the colour).
+    void setGradient(std::function<QLinearGradient(const QRectF&)> gradient);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_symbol;
+    double m_size = 18;
+    QColor m_color;
+    std::function<QLinearGradient(const QRectF&)> m_gradient;
+};
+
+// The card treatment: padding, card background, 16-point rounded corners, a faint
+// border and a soft shadow.
+class TSCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit TSCard(double padding = 16, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The capsule badge: 11 × f semibold text in a colour, on the colour at 12 %.
+class TSBadge : public QLabel {
+    Q_OBJECT
+public:
+    TSBadge(const QString& text, const QColor& color, DisplaySettingsManager& settings, QWidget* parent = nullptr);
+    BadgeMetrics metrics() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void restyle();
+    QColor m_color;
+    DisplaySettingsManager& m_settings;
+};
+
+// The statistic card: a symbol and a bold value over a secondary label, on a card.
+class TSStatCard : public TSCard {
+    Q_OBJECT
+public:
+    TSStatCard(const QString& value, const QString& label, const QString& icon, const QColor& color,
+               DisplaySettingsManager& settings, QWidget* parent = nullptr);
+    StatCardMetrics metrics() const;
+
+private:
+    void restyle();
+    DisplaySettingsManager& m_settings;
+    SymbolLabel* m_icon;
+    QLabel* m_value;
+    QLabel* m_label;
+    QColor m_color;
+};
+
+}  // namespace ts::design

@@ -1,0 +1,187 @@
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Design/AdaptiveDisplay.h"
+#include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/SymbolTable.h"
+#include "Tessaly/Settings/TSAccessibility.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+using namespace ts::design;
+
+namespace {
+
+struct Stores {
+    ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
+    TSAccessibility accessibility{prefs};
+};
+
+}  // namespace
+
+TEST(DesignSystem, PercentTextIsWholeAndSignedOnRequest) {
+    const struct { double value; bool isSigned; const char* expected; } cases[] = {
+        {0.0, true, "+0%"}, {0.154, false, "15%"}, {-0.05, true, "-5%"}, {0.155, false, "16%"},
+        {0.15, true, "+15%"}, {-0.05, false, "-5%"}, {1.0, false, "100%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatPercent(c.value, c.isSigned, "en_US"), QString::fromUtf8(c.expected)) << c.value;
+    EXPECT_EQ(formatPercent(0.25, false, "de_DE"), QStringLiteral("25\u00A0%"));
+}
+
+TEST(DesignSystem, BadgeStatCardAndScaledFontMetrics) {
+    const BadgeMetrics badge = badgeMetrics(1.15, 2);
+    EXPECT_DOUBLE_EQ(badge.horizontalInset, 16);
+    EXPECT_DOUBLE_EQ(badge.verticalInset, 8);
+    EXPECT_NEAR(badge.fontSize, 12.65, 1e-9);
+
+    const StatCardMetrics card = statCardMetrics(1.5, 2, 1);
+    EXPECT_DOUBLE_EQ(card.horizontalInset, 14);
+    EXPECT_DOUBLE_EQ(card.verticalInset, 10);
+    EXPECT_DOUBLE_EQ(card.iconSize, 22);
+    EXPECT_DOUBLE_EQ(card.valueSize, 22.5);
+    EXPECT_DOUBLE_EQ(card.labelSize, 16.5);
+
+    EXPECT_NEAR(scaledFontSize(9, 3.0), 12.6, 1e-9);  // capped at 1.4 × base
+    EXPECT_NEAR(scaledFontSize(9, 1.2), 10.8, 1e-9);
+    EXPECT_NEAR(scaledFontSize(9, 0.8), 7.2, 1e-9);   // never above what the platform gives
+
+    EXPECT_EQ(brandPrimary(), QColor::fromRgbF(0.5f, 0.36f, 0.95f));
+    const QLinearGradient g = brandGradient(QRectF(0, 0, 100, 50));
+    EXPECT_EQ(g.start(), QPointF(0, 0));
+    EXPECT_EQ(g.finalStop(), QPointF(100, 50));
+    EXPECT_EQ(g.stops().first().second, brandPrimary());
+    EXPECT_EQ(g.stops().last().second, brandSecondary());
+}
+
+TEST(DisplaySettings, DefaultsStoredValuesAndReset) {
+    Stores s;
+    {
+        DisplaySettingsManager m(s.prefs, s.accessibility);
+        EXPECT_DOUBLE_EQ(m.baseFontScale(), 1.0);
+        EXPECT_DOUBLE_EQ(m.zoomLevel(), 1.0);
+        EXPECT_EQ(m.fontStyle(), TSFontStyle::system);
+        EXPECT_FALSE(m.isFullScreen());
+        EXPECT_NEAR(m.fontScale(), 1.15, 1e-9);  // magnification on at 1.15 by default
+        EXPECT_NEAR(m.iconScale(), 1.15, 1e-9);
+    }
+    const struct { const char* style; TSFontStyle expected; } styles[] = {
+        {"Monospaced", TSFontStyle::monospaced}, {"monospaced", TSFontStyle::system}, {"Seri", TSFontStyle::system},
+        {"Rounded", TSFontStyle::rounded},
+    };
+    for (const auto& c : styles) {
+        s.prefs.set(QStringLiteral("ts_font_style"), QString::fromUtf8(c.style));
+        DisplaySettingsManager m(s.prefs, s.accessibility);
+        EXPECT_EQ(m.fontStyle(), c.expected) << c.style;
+    }
+    for (double stored : {0.0, -1.0}) {
+        s.prefs.set(QStringLiteral("ts_zoom_level"), stored);
+        DisplaySettingsManager m(s.prefs, s.accessibility);
+        EXPECT_DOUBLE_EQ(m.zoomLevel(), 1.0) << stored;
+    }
+    DisplaySettingsManager m(s.prefs, s.accessibility);
+    m.setBaseFontScale(1.3);
+    m.setZoomLevel(1.5);
+    m.setFullScreen(true);
+    EXPECT_DOUBLE_EQ(DisplaySettingsManager(s.prefs, s.accessibility).zoomLevel(), 1.5);
+    m.resetToDefaults();
+    EXPECT_EQ(s.prefs.doubleValue(QStringLiteral("ts_font_scale")), 1.0);
+    EXPECT_EQ(s.prefs.doubleValue(QStringLiteral("ts_icon_scale")), 1.0);
+    EXPECT_EQ(s.prefs.doubleValue(QStringLiteral("ts_zoom_level")), 1.0);
+    EXPECT_EQ(s.prefs.stringValue(QStringLiteral("ts_font_style")), QStringLiteral("System"));
+    EXPECT_TRUE(m.isFullScreen());
+    EXPECT_TRUE(s.accessibility.magnifyEnabled());
+}
+
+TEST(DisplaySettings, MagnificationFollowsAccessibilityAndNotifies) {
+    Stores s;
+    DisplaySettingsManager m(s.prefs, s.accessibility);
+    m.setBaseFontScale(1.2);
+    EXPECT_NEAR(m.fontScale(), 1.38, 1e-9);
+    QSignalSpy spy(&m, &DisplaySettingsManager::changed);
+    s.accessibility.setMagnifyEnabled(false);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_DOUBLE_EQ(m.fontScale(), 1.2);
+    EXPECT_EQ(s.prefs.boolValue(QStringLiteral("ts_magnify_enabled")), false);
+}
+
+TEST(AdaptiveDisplay, WindowScaleForWidths) {
+    const struct { double width; double expected; } cases[] = {
+        {0, 1.3}, {-20, 1.3}, {std::nan(""), 1.3}, {500, 1.28}, {960, 1.28}, {1000, 1.28},
+        {1100, 1100 / 960.0 * 1.22}, {1200, 1.525}, {1322, 1.68}, {4000, 1.68},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(windowScale(c.width), c.expected, 1e-9) << c.width;
+}
+
+TEST(AdaptiveDisplay, PublishesScalesAndAnimatesOnlyScaleChanges) {
+    Stores s;
+    DisplaySettingsManager settings(s.prefs, s.accessibility);
+    QWidget root;
+    root.resize(1200, 800);
+    root.show();
+    AdaptiveDisplayModifier modifier(&root, settings);
+    QWidget child(&root);
+    EXPECT_EQ(AdaptiveDisplayModifier::of(&child), &modifier);
+    EXPECT_NEAR(modifier.windowScale(), 1.525, 1e-9);
+    EXPECT_EQ(modifier.scale().sizeClass, SizeClass::regular);
+
+    settings.setFontStyle(TSFontStyle::serif);
+    EXPECT_EQ(modifier.scale().fontDesign, FontDesign::serif);  // at once, no animation
+
+    settings.setBaseFontScale(1.2);
+    EXPECT_NEAR(modifier.scale().fontScale, 1.15, 1e-6);  // the animation has not run yet
+    ASSERT_TRUE(ts::test::waitUntil([&] { return std::abs(modifier.scale().fontScale - 1.38) < 1e-9; }, 2000));
+
+    root.resize(1322, 800);
+    EXPECT_NEAR(modifier.windowScale(), 1.68, 1e-9);
+    root.resize(600, 800);
+    EXPECT_EQ(modifier.scale().sizeClass, SizeClass::compact);
+}
+
+TEST(SymbolTable, MapsDesignNamesWithFallback) {
+    EXPECT_EQ(materialIconName(u"sun.max.fill"), QStringLiteral("wb_sunny"));
+    EXPECT_EQ(materialIconName(u"sun.max"), QStringLiteral("wb_sunny"));
+    EXPECT_EQ(materialIconName(u"person.2.circle"), QStringLiteral("people"));
+    EXPECT_EQ(materialIconName(u"person.fill.xmark"), QStringLiteral("person_off"));
+    EXPECT_EQ(materialIconName(u"no.such.symbol"), QString::fromLatin1(kFallbackSymbol));
+    EXPECT_EQ(materialIconName(u""), QString::fromLatin1(kFallbackSymbol));
+}
+
+TEST(SymbolTable, EveryLigatureIsOneGlyphOfTheFont) {
+    const QFont font = symbolFont(24);
+    ASSERT_EQ(QFontInfo(font).family(), QString::fromLatin1(kSymbolFontFamily));
+    auto glyphs = [&](const QString& text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        qsizetype n = 0;
+        for (const auto& run : layout.glyphRuns()) n += run.glyphIndexes().size();
+        return n;
+    };
+    EXPECT_GT(glyphs(QStringLiteral("not_an_icon_name")), 1);  // the check can fail
+    for (const QString& name : materialIconNames()) EXPECT_EQ(glyphs(name), 1) << name.toStdString();
+}
+
+TEST(DesignWidgets, BadgeAndStatCardFollowTheDisplaySettings) {
+    Stores s;
+    DisplaySettingsManager settings(s.prefs, s.accessibility);
+    s.accessibility.setMagnifyEnabled(false);
+    settings.setZoomLevel(2);
+    TSBadge badge(QStringLiteral("New"), brandPrimary(), settings);
+    EXPECT_EQ(badge.contentsMargins(), QMargins(16, 8, 16, 8));
+    EXPECT_EQ(badge.font().pixelSize(), 11);
+    settings.setBaseFontScale(2);
+    EXPECT_EQ(badge.font().pixelSize(), 22);
+
+    settings.setZoomLevel(1);
+    TSStatCard card(QStringLiteral("12"), QStringLiteral("Tasks"), QStringLiteral("checklist"), systemBlue(), settings);
+    EXPECT_EQ(card.layout()->contentsMargins(), QMargins(14, 10, 14, 10));
+    EXPECT_EQ(card.contentsMargins(), QMargins(0, 0, 0, 0));
+    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("statValue"))->font().pixelSize(), 30);
+}

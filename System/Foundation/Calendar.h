@@ -1,0 +1,85 @@
+#pragma once
+// Wall-clock rules in a time zone: day boundaries, day/month arithmetic, weekdays,
+// components and the next date matching components.
+//
+// Every function takes an optional zone; an invalid QTimeZone (the default argument)
+// means Calendar::defaultTimeZone(). Dates come back as QDateTime in UTC.
+//
+// A wall-clock time that does not exist (inside a DST gap) resolves to the first instant
+// after the gap (02:30 on a 02:00 -> 03:00 day gives 03:00); a wall-clock time that
+// happens twice (inside a fold) resolves to its first occurrence.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QTimeZone>
+#include <optional>
+
+namespace ts {
+
+// Weekdays are numbered 1 = Sunday ... 7 = Saturday.
+struct DateComponents {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int weekday = 0;
+};
+
+// What a date must match; fields left empty match anything. Time fields below the
+// finest one given are 0 ({hour 9} is 09:00:00; {minute 30} is every hour at :30);
+// with no time field at all the time is 00:00:00.
+struct MatchingComponents {
+    std::optional<int> month = std::nullopt;
+    std::optional<int> day = std::nullopt;
+    std::optional<int> weekday = std::nullopt;  // 1 = Sunday ... 7 = Saturday
+    std::optional<int> hour = std::nullopt;
+    std::optional<int> minute = std::nullopt;
+    std::optional<int> second = std::nullopt;
+};
+
+class Calendar {
+public:
+    // Defaults used wherever no zone or locale is given (also by the formatters).
+    static QTimeZone defaultTimeZone();
+    static void setDefaultTimeZone(const QTimeZone& zone);  // invalid zone: back to the system zone
+    static QString defaultLocale();                          // ICU locale name, e.g. "en_US"
+    static void setDefaultLocale(const QString& locale);     // empty: back to the system locale
+
+    // The instant of a wall-clock time on a day (gap and fold rules above).
+    static QDateTime dateAt(QDate date, int hour, int minute, int second = 0, const QTimeZone& zone = {});
+    static QDateTime dateAt(QDate date, QTime time, const QTimeZone& zone = {});
+    // The same day as `day` (in the zone) at the given wall-clock time.
+    static QDateTime setTime(const QDateTime& day, int hour, int minute, int second = 0,
+                             const QTimeZone& zone = {});
+
+    static QDateTime startOfDay(const QDateTime& date, const QTimeZone& zone = {});
+    static QDateTime startOfNextDay(const QDateTime& date, const QTimeZone& zone = {});
+    // The last millisecond of the day; prefer `< startOfNextDay` in range checks.
+    static QDateTime endOfDay(const QDateTime& date, const QTimeZone& zone = {});
+    static bool isSameDay(const QDateTime& a, const QDateTime& b, const QTimeZone& zone = {});
+    // Calendar days from a to b (negative when b is earlier), whatever the times of day.
+    static int daysBetween(const QDateTime& a, const QDateTime& b, const QTimeZone& zone = {});
+
+    // Day and month arithmetic keeping the wall-clock time; months and years clamp the
+    // day to the last day of the resulting month (Jan 31 + 1 month = Feb 28/29).
+    static QDateTime addDays(const QDateTime& date, int days, const QTimeZone& zone = {});
+    static QDateTime addMonths(const QDateTime& date, int months, const QTimeZone& zone = {});
+    static QDateTime addYears(const QDateTime& date, int years, const QTimeZone& zone = {});
+
+    static int weekday(const QDateTime& date, const QTimeZone& zone = {});
+    static int weekday(QDate date);
+    static DateComponents components(const QDateTime& date, const QTimeZone& zone = {});
+
+    // The first instant strictly after `after` matching the components; invalid when no
+    // date within eight years matches (for example February 30).
+    static QDateTime nextDate(const QDateTime& after, const MatchingComponents& matching,
+                              const QTimeZone& zone = {});
+
+    // The zone actually used for `zone` (the default when it is invalid).
+    static QTimeZone resolvedZone(const QTimeZone& zone);
+};
+
+}  // namespace ts

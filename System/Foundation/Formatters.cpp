@@ -1,0 +1,271 @@
+#include "System/Foundation/Formatters.h"
+
+#include "System/Foundation/Calendar.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/simpletz.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/ucurr.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace ts {
+
+namespace {
+
+QString fromIcuText(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::UnicodeString toIcuText(const QString& text) {
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QByteArray formatterLocaleName(const QString& locale) {
+    return (locale.isEmpty() ? Calendar::defaultLocale() : locale).toUtf8();
+}
+
+icu::TimeZone* createIcuZone(const QTimeZone& zone) {
+    const QByteArray id = zone.id();
+    const icu::UnicodeString icuId = icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), int32_t(id.size())));
+    std::unique_ptr<icu::TimeZone> result(icu::TimeZone::createTimeZone(icuId));
+    if (*result == icu::TimeZone::getUnknown()) {
+        // Zones ICU does not know by name (fixed offsets such as "UTC+01:00").
+        result = std::make_unique<icu::SimpleTimeZone>(
+            zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) * 1000, icuId);
+    }
+    return result.release();
+}
+
+// ICU date formatters are costly to build: one per kind, locale and zone and thread.
+QString formatWithCachedDateFormat(const QDateTime& date, const std::string& kind, const QString& locale,
+                                   const QTimeZone& zone,
+                                   const std::function<icu::DateFormat*(const icu::Locale&, UErrorCode&)>& create) {
+    if (!date.isValid()) return {};
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> cache;
+    const QByteArray localeName = formatterLocaleName(locale);
+    const QTimeZone z = Calendar::resolvedZone(zone);
+    const std::string key = kind + '|' + localeName.toStdString() + '|' + z.id().toStdString();
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateFormat> format(create(icu::Locale(localeName.constData()), status));
+        if (U_FAILURE(status) || !format) return {};
+        format->adoptTimeZone(createIcuZone(z));
+        found = cache.emplace(key, std::move(format)).first;
+    }
+    icu::UnicodeString text;
+    found->second->format(UDate(date.toMSecsSinceEpoch()), text);
+    return fromIcuText(text);
+}
+
+icu::DateFormat::EStyle icuDateStyle(DateStyle style) {
+    switch (style) {
+    case DateStyle::None: return icu::DateFormat::kNone;
+    case DateStyle::Short: return icu::DateFormat::kShort;
+    case DateStyle::Abbreviated: return icu::DateFormat::kMedium;
+    case DateStyle::Long: return icu::DateFormat::kLong;
+    case DateStyle::Complete: return icu::DateFormat::kFull;
+    }
+    return icu::DateFormat::kNone;
+}
+
+icu::DateFormat::EStyle icuTimeStyle(TimeStyle style) {
+    switch (style) {
+    case TimeStyle::None: return icu::DateFormat::kNone;
+    case TimeStyle::Short: return icu::DateFormat::kShort;
+    case TimeStyle::Standard: return icu::DateFormat::kMedium;
+    case TimeStyle::Complete: return icu::DateFormat::kFull;
+    }
+    return icu::DateFormat::kNone;
+}
+
+const icu::RelativeDateTimeFormatter* relativeFormatterFor(const QString& locale) {
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::RelativeDateTimeFormatter>> cache;
+    const QByteArray localeName = formatterLocaleName(locale);
+    auto found = cache.find(localeName.toStdString());
+    if (found == cache.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(
+            icu::Locale(localeName.constData()), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) return nullptr;
+        found = cache.emplace(localeName.toStdString(), std::move(formatter)).first;
+    }
+    return found->second.get();
+}
+
+QString relativeNamed(const QString& locale, UDateDirection direction, UDateAbsoluteUnit unit) {
+    const auto* formatter = relativeFormatterFor(locale);
+    if (!formatter) return {};
+    icu::UnicodeString text;
+    UErrorCode status = U_ZERO_ERROR;
+    formatter->format(direction, unit, text, status);
+    return U_SUCCESS(status) ? fromIcuText(text) : QString();
+}
+
+QString relativeNumeric(const QString& locale, double offset, URelativeDateTimeUnit unit) {
+    const auto* formatter = relativeFormatterFor(locale);
+    if (!formatter) return {};
+    icu::UnicodeString text;
+    UErrorCode status = U_ZERO_ERROR;
+    formatter->formatNumeric(offset, unit, text, status);
+    return U_SUCCESS(status) ? fromIcuText(text) : QString();
+}
+
+// Whole calendar months from `from` to `to`, counted toward zero.
+int wholeMonthsBetween(QDate from, QDate to) {
+    int months = (to.year() - from.year()) * 12 + (to.month() - from.month());
+    if (months > 0 && from.addMonths(months) > to) --months;
+    if (months < 0 && from.addMonths(months) < to) ++months;
+    return months;
+}
+
+// Distances of a day or more. Unit choice: one day is "tomorrow"/"yesterday"; up to six
+// days counts days; below one whole calendar month counts whole weeks; below twelve
+// whole months counts months; beyond that whole years (all truncated toward zero).
+QString relativeAcrossDays(const QDateTime& date, const QDateTime& relativeTo, int days, const QString& locale,
+                           const QTimeZone& zone) {
+    if (days == 1) return relativeNamed(locale, UDAT_DIRECTION_NEXT, UDAT_ABSOLUTE_DAY);
+    if (days == -1) return relativeNamed(locale, UDAT_DIRECTION_LAST, UDAT_ABSOLUTE_DAY);
+    if (std::abs(days) < 7) return relativeNumeric(locale, days, UDAT_REL_UNIT_DAY);
+    const int months = wholeMonthsBetween(relativeTo.toTimeZone(zone).date(), date.toTimeZone(zone).date());
+    if (months == 0) return relativeNumeric(locale, days / 7, UDAT_REL_UNIT_WEEK);
+    if (std::abs(months) < 12) return relativeNumeric(locale, months, UDAT_REL_UNIT_MONTH);
+    return relativeNumeric(locale, months / 12, UDAT_REL_UNIT_YEAR);
+}
+
+QString formatNumber(const icu::number::LocalizedNumberFormatter& formatter, double value) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    return U_SUCCESS(status) ? fromIcuText(text) : QString();
+}
+
+icu::number::LocalizedNumberFormatter numberFormatterFor(const QString& locale) {
+    return icu::number::NumberFormatter::withLocale(icu::Locale(formatterLocaleName(locale).constData()));
+}
+
+}  // namespace
+
+QString Formatters::relativeDate(const QDateTime& date, const QDateTime& relativeTo, const QString& locale,
+                                 const QTimeZone& zone) {
+    if (!date.isValid() || !relativeTo.isValid()) return {};
+    const QTimeZone z = Calendar::resolvedZone(zone);
+    const int days = Calendar::daysBetween(relativeTo, date, z);
+    if (days != 0) return relativeAcrossDays(date, relativeTo, days, locale, z);
+    const qint64 seconds = relativeTo.secsTo(date);
+    if (seconds == 0) return relativeNamed(locale, UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW);
+    if (std::abs(seconds) < 60) return relativeNumeric(locale, double(seconds), UDAT_REL_UNIT_SECOND);
+    if (std::abs(seconds) < 3600) return relativeNumeric(locale, double(seconds / 60), UDAT_REL_UNIT_MINUTE);
+    return relativeNumeric(locale, double(seconds / 3600), UDAT_REL_UNIT_HOUR);
+}
+
+QString Formatters::relativeDay(const QDateTime& date, const QDateTime& relativeTo, const QString& locale,
+                                const QTimeZone& zone) {
+    if (!date.isValid() || !relativeTo.isValid()) return {};
+    const QTimeZone z = Calendar::resolvedZone(zone);
+    const int days = Calendar::daysBetween(relativeTo, date, z);
+    if (days == 0) return relativeNamed(locale, UDAT_DIRECTION_THIS, UDAT_ABSOLUTE_DAY);
+    return relativeAcrossDays(date, relativeTo, days, locale, z);
+}
+
+QString Formatters::dateTime(const QDateTime& date, DateStyle dateStyle, TimeStyle timeStyle, const QString& locale,
+                             const QTimeZone& zone) {
+    if (dateStyle == DateStyle::None && timeStyle == TimeStyle::None) return {};
+    const std::string kind = "style:" + std::to_string(int(dateStyle)) + ':' + std::to_string(int(timeStyle));
+    return formatWithCachedDateFormat(date, kind, locale, zone, [&](const icu::Locale& icuLocale, UErrorCode&) {
+        return icu::DateFormat::createDateTimeInstance(icuDateStyle(dateStyle), icuTimeStyle(timeStyle), icuLocale);
+    });
+}
+
+QString Formatters::date(const QDateTime& date, DateStyle style, const QString& locale, const QTimeZone& zone) {
+    return dateTime(date, style, TimeStyle::None, locale, zone);
+}
+
+QString Formatters::time(const QDateTime& date, TimeStyle style, const QString& locale, const QTimeZone& zone) {
+    return dateTime(date, DateStyle::None, style, locale, zone);
+}
+
+QString Formatters::withSkeleton(const QDateTime& date, const QString& skeleton, const QString& locale,
+                                 const QTimeZone& zone) {
+    const std::string kind = "skeleton:" + skeleton.toStdString();
+    return formatWithCachedDateFormat(
+        date, kind, locale, zone, [&](const icu::Locale& icuLocale, UErrorCode& status) -> icu::DateFormat* {
+            std::unique_ptr<icu::DateTimePatternGenerator> generator(
+                icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+            if (U_FAILURE(status)) return nullptr;
+            const icu::UnicodeString pattern = generator->getBestPattern(toIcuText(skeleton), status);
+            if (U_FAILURE(status)) return nullptr;
+            auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+            return U_SUCCESS(status) ? format.release() : nullptr;
+        });
+}
+
+QString Formatters::currencyCode(const QString& locale) {
+    UChar code[4] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucurr_forLocale(formatterLocaleName(locale).constData(), code, 4, &status);
+    if (U_FAILURE(status) || length != 3) return QStringLiteral("USD");
+    return QString(reinterpret_cast<const QChar*>(code), 3);
+}
+
+QString Formatters::currency(double amount, const QString& code, const QString& locale) {
+    const QString currencyCodeText = code.isEmpty() ? currencyCode(locale) : code.toUpper();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::CurrencyUnit unit(icu::StringPiece(currencyCodeText.toStdString()), status);
+    if (U_FAILURE(status)) return {};
+    return formatNumber(numberFormatterFor(locale).unit(unit), amount);
+}
+
+QString Formatters::percent(double fraction, int maximumFractionDigits, const QString& locale) {
+    return formatNumber(numberFormatterFor(locale)
+                            .unit(icu::MeasureUnit::getPercent())
+                            .scale(icu::number::Scale::powerOfTen(2))
+                            .precision(icu::number::Precision::maxFraction(maximumFractionDigits)),
+                        fraction);
+}
+
+QString Formatters::decimal(double value, int maximumFractionDigits, const QString& locale) {
+    return formatNumber(
+        numberFormatterFor(locale).precision(icu::number::Precision::maxFraction(maximumFractionDigits)), value);
+}
+
+QString Formatters::byteCount(qint64 bytes, const QString& locale) {
+    if (bytes == 0) return QStringLiteral("Zero KB");
+    const auto formatter = numberFormatterFor(locale).roundingMode(UNUM_ROUND_HALFUP);
+    const double magnitude = std::abs(double(bytes));
+    if (magnitude < 1000) {
+        const QString unitName = magnitude == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes");
+        return formatNumber(formatter.precision(icu::number::Precision::integer()), double(bytes)) + unitName;
+    }
+    struct Unit {
+        const char* name;
+        int fractionDigits;
+    };
+    static constexpr Unit units[] = {{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}};
+    double value = double(bytes) / 1000;
+    size_t index = 0;
+    double rounded = 0;
+    for (;;) {
+        const double scale = std::pow(10.0, units[index].fractionDigits);
+        rounded = std::round(value * scale) / scale;
+        // 999,600 bytes rounds to 1,000 KB: shown as 1 MB instead.
+        if (std::abs(rounded) < 1000 || index + 1 == std::size(units)) break;
+        value /= 1000;
+        ++index;
+    }
+    return formatNumber(formatter.precision(icu::number::Precision::maxFraction(units[index].fractionDigits)),
+                        rounded) +
+           QLatin1Char(' ') + QLatin1String(units[index].name);
+}
+
+}  // namespace ts

@@ -1,0 +1,60 @@
+#pragma once
+// Locale formatting through ICU: relative dates, date and time styles, date skeletons,
+// currency, percent, decimal numbers and byte counts.
+//
+// `locale` is an ICU locale name ("en_US", "de_DE"); empty means Calendar::defaultLocale().
+// An invalid `zone` means Calendar::defaultTimeZone(). Number formatters take no zone.
+// An invalid date formats as an empty text.
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+namespace ts {
+
+enum class DateStyle {
+    None,
+    Short,        // 12/16/26
+    Abbreviated,  // Dec 16, 2026
+    Long,         // December 16, 2026
+    Complete,     // Wednesday, December 16, 2026
+};
+
+enum class TimeStyle {
+    None,
+    Short,     // 3:04 PM
+    Standard,  // 3:04:05 PM
+    Complete,  // 3:04:05 PM Eastern Standard Time
+};
+
+class Formatters {
+public:
+    // "now", "in 3 hours", "5 minutes ago" on the same day; "tomorrow", "yesterday",
+    // "in 3 days", "in 2 weeks", "3 months ago", "in 2 years" across days.
+    static QString relativeDate(const QDateTime& date, const QDateTime& relativeTo = QDateTime::currentDateTimeUtc(),
+                                const QString& locale = {}, const QTimeZone& zone = {});
+    // Day granularity: "today", "tomorrow", "yesterday", then as relativeDate across days.
+    static QString relativeDay(const QDateTime& date, const QDateTime& relativeTo = QDateTime::currentDateTimeUtc(),
+                               const QString& locale = {}, const QTimeZone& zone = {});
+
+    static QString date(const QDateTime& date, DateStyle style, const QString& locale = {},
+                        const QTimeZone& zone = {});
+    static QString time(const QDateTime& date, TimeStyle style = TimeStyle::Short, const QString& locale = {},
+                        const QTimeZone& zone = {});
+    static QString dateTime(const QDateTime& date, DateStyle dateStyle, TimeStyle timeStyle,
+                            const QString& locale = {}, const QTimeZone& zone = {});
+    // The locale's best pattern for an ICU skeleton: "EEE d MMM" gives "Wed, Dec 16" in en_US.
+    static QString withSkeleton(const QDateTime& date, const QString& skeleton, const QString& locale = {},
+                                const QTimeZone& zone = {});
+
+    // The locale's currency code, "USD" when the locale names none.
+    static QString currencyCode(const QString& locale = {});
+    // An empty code means currencyCode(locale).
+    static QString currency(double amount, const QString& code = {}, const QString& locale = {});
+    // 0.45 -> "45%".
+    static QString percent(double fraction, int maximumFractionDigits = 0, const QString& locale = {});
+    static QString decimal(double value, int maximumFractionDigits = 3, const QString& locale = {});
+    // File sizes in decimal units: "Zero KB", "1 byte", "999 bytes", "2 KB", "1.5 MB", "1.23 GB".
+    static QString byteCount(qint64 bytes, const QString& locale = {});
+};
+
+}  // namespace ts

@@ -1,0 +1,113 @@
+#include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ts;
+
+namespace {
+
+QDateTime formattersUtc(const char* isoText) {
+    return QDateTime::fromString(QString::fromLatin1(isoText), Qt::ISODate).toUTC();
+}
+
+QString narrowSpace() { return QString(QChar(0x202F)); }
+
+}  // namespace
+
+class FormattersTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Calendar::setDefaultTimeZone(QTimeZone("America/New_York"));
+        Calendar::setDefaultLocale(QStringLiteral("en_US"));
+    }
+    void TearDown() override {
+        Calendar::setDefaultTimeZone(QTimeZone());
+        Calendar::setDefaultLocale(QString());
+    }
+    // Wednesday, December 16, 2026, 3:04:05 PM in New York.
+    const QDateTime moment = formattersUtc("2026-12-16T20:04:05Z");
+};
+
+TEST_F(FormattersTest, DateAndTimeStyles) {
+    const QTimeZone berlin("Europe/Berlin");
+    const std::pair<QString, QString> cases[] = {
+        {Formatters::date(moment, DateStyle::Short), QStringLiteral("12/16/26")},
+        {Formatters::date(moment, DateStyle::Abbreviated), QStringLiteral("Dec 16, 2026")},
+        {Formatters::date(moment, DateStyle::Long), QStringLiteral("December 16, 2026")},
+        {Formatters::date(moment, DateStyle::Complete), QStringLiteral("Wednesday, December 16, 2026")},
+        {Formatters::time(moment), QStringLiteral("3:04") + narrowSpace() + QStringLiteral("PM")},
+        {Formatters::time(moment, TimeStyle::Short, {}, berlin), QStringLiteral("9:04") + narrowSpace() + QStringLiteral("PM")},
+        {Formatters::dateTime(moment, DateStyle::Abbreviated, TimeStyle::Short),
+         QStringLiteral("Dec 16, 2026, 3:04") + narrowSpace() + QStringLiteral("PM")},
+        {Formatters::withSkeleton(moment, QStringLiteral("EEE d MMM")), QStringLiteral("Wed, Dec 16")},
+        {Formatters::withSkeleton(moment, QStringLiteral("EEE d MMM"), QStringLiteral("en_GB")), QStringLiteral("Wed, 16 Dec")},
+        {Formatters::date(moment, DateStyle::Long, QStringLiteral("de_DE")), QStringLiteral("16. Dezember 2026")},
+        // Late evening in New York is already the next day in Berlin.
+        {Formatters::date(formattersUtc("2026-12-17T03:00:00Z"), DateStyle::Short, {}, berlin), QStringLiteral("12/17/26")},
+        {Formatters::date(formattersUtc("2026-12-17T03:00:00Z"), DateStyle::Short), QStringLiteral("12/16/26")},
+        {Formatters::date(QDateTime(), DateStyle::Short), QString()},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << actual.toStdString();
+}
+
+TEST_F(FormattersTest, RelativeDates) {
+    const auto later = [&](qint64 seconds) { return moment.addSecs(seconds); };
+    const qint64 day = 86400;
+    const std::pair<QString, const char*> cases[] = {
+        {Formatters::relativeDate(moment, moment), "now"},
+        {Formatters::relativeDate(later(30), moment), "in 30 seconds"},
+        {Formatters::relativeDate(later(-5 * 60 - 20), moment), "5 minutes ago"},
+        {Formatters::relativeDate(later(3 * 3600 + 59 * 60), moment), "in 3 hours"},
+        // Counted in calendar days: 00:30 the next morning is "tomorrow".
+        {Formatters::relativeDate(formattersUtc("2026-12-17T05:30:00Z"), moment), "tomorrow"},
+        {Formatters::relativeDate(later(-day), moment), "yesterday"},
+        {Formatters::relativeDate(later(3 * day), moment), "in 3 days"},
+        {Formatters::relativeDate(later(-2 * day), moment), "2 days ago"},
+        {Formatters::relativeDate(later(15 * day), moment), "in 2 weeks"},
+        {Formatters::relativeDate(later(-100 * day), moment), "3 months ago"},
+        {Formatters::relativeDate(later(800 * day), moment), "in 2 years"},
+        {Formatters::relativeDay(later(3 * 3600), moment), "today"},
+        {Formatters::relativeDay(later(day), moment), "tomorrow"},
+        {Formatters::relativeDay(later(day), moment, QStringLiteral("de_DE")), "morgen"},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, QString::fromUtf8(expected)) << actual.toStdString();
+    // In Berlin the same two instants are on different days.
+    EXPECT_EQ(Formatters::relativeDate(later(4 * 3600), moment, {}, QTimeZone("Europe/Berlin")),
+              QStringLiteral("tomorrow"));
+}
+
+TEST_F(FormattersTest, Numbers) {
+    const QString nbsp(QChar(0x00A0));
+    const std::pair<QString, QString> cases[] = {
+        {Formatters::currency(1234.5), QStringLiteral("$1,234.50")},
+        {Formatters::currency(1234.5, QStringLiteral("EUR")), QStringLiteral("€1,234.50")},
+        {Formatters::currency(1234.5, {}, QStringLiteral("de_DE")), QStringLiteral("1.234,50") + nbsp + QStringLiteral("€")},
+        {Formatters::currencyCode(QStringLiteral("de_DE")), QStringLiteral("EUR")},
+        {Formatters::currencyCode(QStringLiteral("en")), QStringLiteral("USD")},
+        {Formatters::percent(0.45), QStringLiteral("45%")},
+        {Formatters::percent(0.1234, 1), QStringLiteral("12.3%")},
+        {Formatters::decimal(1234.5678), QStringLiteral("1,234.568")},
+        {Formatters::decimal(1234.5678, 3, QStringLiteral("de_DE")), QStringLiteral("1.234,568")},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << actual.toStdString();
+}
+
+TEST_F(FormattersTest, ByteCountsInFileStyle) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "Zero KB"},
+        {1, "1 byte"},
+        {999, "999 bytes"},
+        {1000, "1 KB"},
+        {1500, "2 KB"},
+        {999'499, "999 KB"},
+        {999'600, "1 MB"},
+        {1'500'000, "1.5 MB"},
+        {2'000'000, "2 MB"},
+        {1'230'000'000, "1.23 GB"},
+        {5'000'000'000'000, "5 TB"},
+        {12'345'678'901, "12.35 GB"},
+    };
+    for (const auto& [bytes, expected] : cases) EXPECT_EQ(Formatters::byteCount(bytes).toStdString(), expected) << bytes;
+    EXPECT_EQ(Formatters::byteCount(1'500'000, QStringLiteral("de_DE")), QStringLiteral("1,5 MB"));
+}

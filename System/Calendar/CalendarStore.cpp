@@ -1,0 +1,538 @@
+#include "System/Calendar/CalendarStore.h"
+
+#include "System/Foundation/Json.h"
+#include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
+
+#include <libical/ical.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace ts::calendar {
+
+namespace {
+
+constexpr int kMaxOccurrencesPerSeries = 100000;
+const char* const kProductId = "-//Tessaly//Calendar 1.0//EN";
+
+QString authorizationKey(EntityType type) { return QStringLiteral("calendar.authorization.") + rawValue(type); }
+
+QString readMetadata(const QString& folder, const char* name) {
+    QFile f(folder + u'/' + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.read(4096)).trimmed();
+}
+
+// The zone named by a property's TZID: the file's own VTIMEZONE first, then the system's zone data.
+icaltimezone* zoneOf(icalproperty* property, icalcomponent* component) {
+    icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    if (!param) return nullptr;
+    const char* tzid = icalparameter_get_tzid(param);
+    if (!tzid) return nullptr;
+    icaltimezone* zone = nullptr;
+    if (icalcomponent* parent = icalcomponent_get_parent(component)) zone = icalcomponent_get_timezone(parent, tzid);
+    if (!zone) zone = icaltimezone_get_builtin_timezone(tzid);
+    if (!zone) zone = icaltimezone_get_builtin_timezone_from_tzid(tzid);
+    return zone;
+}
+
+icaltimetype withZone(icaltimetype t, icalproperty* property, icalcomponent* component) {
+    if (icaltime_is_null_time(t) || t.is_date || icaltime_is_utc(t) || t.zone) return t;
+    if (icaltimezone* zone = zoneOf(property, component)) t.zone = zone;
+    return t;
+}
+
+// A date, a UTC time, a zoned time or a floating (local wall-clock) time as a UTC QDateTime.
+QDateTime toDateTime(icaltimetype t) {
+    if (icaltime_is_null_time(t)) return {};
+    const QDate date(t.year, t.month, t.day);
+    if (t.is_date) return QDateTime(date, QTime(0, 0), Qt::LocalTime).toUTC();
+    const QTime time(t.hour, t.minute, t.second);
+    if (icaltime_is_utc(t)) return QDateTime(date, time, Qt::UTC);
+    if (t.zone) return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, t.zone), Qt::UTC);
+    return QDateTime(date, time, Qt::LocalTime).toUTC();
+}
+
+icaltimetype utcTime(const QDateTime& date) {
+    return icaltime_from_timet_with_zone(static_cast<time_t>(date.toSecsSinceEpoch()), 0,
+                                         icaltimezone_get_utc_timezone());
+}
+
+icaltimetype dateOnly(QDate date) {
+    icaltimetype t = icaltime_null_date();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    t.is_date = 1;
+    return t;
+}
+
+QString text(const char* value) { return value ? QString::fromUtf8(value) : QString(); }
+
+std::optional<QString> optionalText(icalcomponent* c, icalproperty_kind kind) {
+    icalproperty* p = icalcomponent_get_first_property(c, kind);
+    if (!p) return std::nullopt;
+    const char* v = icalproperty_get_value_as_string(p);
+    if (!v) return std::nullopt;
+    return QString::fromUtf8(v);
+}
+
+void removeAll(icalcomponent* c, icalproperty_kind kind) {
+    while (icalproperty* p = icalcomponent_get_first_property(c, kind)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+}
+
+void setOptionalText(icalcomponent* c, icalproperty_kind kind, const std::optional<QString>& value,
+                     icalproperty* (*make)(const char*)) {
+    removeAll(c, kind);
+    if (value && !value->isEmpty()) icalcomponent_add_property(c, make(value->toUtf8().constData()));
+}
+
+bool isRecurring(icalcomponent* vevent) {
+    return icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY) ||
+           icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY);
+}
+
+bool isOverride(icalcomponent* vevent) {
+    return icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+icaltimetype startOf(icalcomponent* vevent) {
+    icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY);
+    return p ? withZone(icalproperty_get_dtstart(p), p, vevent) : icaltime_null_time();
+}
+
+// The length of an event: whole days for an all-day event, seconds otherwise.
+struct Length {
+    int days = 0;
+    qint64 seconds = 0;
+};
+
+Length lengthOf(icalcomponent* vevent, icaltimetype start) {
+    Length length;
+    icaltimetype end = icaltime_null_time();
+    if (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_DTEND_PROPERTY)) {
+        end = withZone(icalproperty_get_dtend(p), p, vevent);
+    } else if (icalproperty* d = icalcomponent_get_first_property(vevent, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype duration = icalproperty_get_duration(d);
+        const qint64 seconds = icaldurationtype_as_int(duration);
+        if (start.is_date) length.days = static_cast<int>(seconds / 86400);
+        else length.seconds = seconds;
+        if (start.is_date && length.days <= 0) length.days = 1;
+        return length;
+    }
+    if (start.is_date) {
+        length.days = icaltime_is_null_time(end)
+                          ? 1
+                          : std::max<qint64>(1, QDate(start.year, start.month, start.day)
+                                                    .daysTo(QDate(end.year, end.month, end.day)));
+    } else if (!icaltime_is_null_time(end)) {
+        length.seconds = std::max<qint64>(0, toDateTime(start).secsTo(toDateTime(end)));
+    }
+    return length;
+}
+
+QDateTime endFor(icaltimetype occurrence, const QDateTime& start, const Length& length) {
+    if (occurrence.is_date)
+        return QDateTime(QDate(occurrence.year, occurrence.month, occurrence.day).addDays(length.days), QTime(0, 0),
+                         Qt::LocalTime)
+            .toUTC();
+    return start.addSecs(length.seconds);
+}
+
+bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& from, const QDateTime& to) {
+    if (start == end) return start >= from && start < to;
+    return start < to && end > from;
+}
+
+Event eventFrom(icalcomponent* vevent, const QString& calendarId) {
+    Event e;
+    e.identifier = text(icalcomponent_get_uid(vevent));
+    e.calendarIdentifier = calendarId;
+    e.title = text(icalcomponent_get_summary(vevent));
+    e.location = optionalText(vevent, ICAL_LOCATION_PROPERTY);
+    e.notes = optionalText(vevent, ICAL_DESCRIPTION_PROPERTY);
+    if (auto url = optionalText(vevent, ICAL_URL_PROPERTY)) {
+        QUrl u(*url);
+        if (u.isValid()) e.url = u;
+    }
+    const icaltimetype start = startOf(vevent);
+    e.isAllDay = start.is_date;
+    e.startDate = toDateTime(start);
+    e.endDate = endFor(start, e.startDate, lengthOf(vevent, start));
+    e.hasRecurrenceRules = isRecurring(vevent);
+    return e;
+}
+
+bool isSafeFileStem(const QString& name) {
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._@-]{0,199}$"));
+    return safe.match(name).hasMatch();
+}
+
+}  // namespace
+
+// One parsed .ics file.
+struct CalendarStore::Item {
+    QString path;
+    QString calendarId;
+    qint64 size = -1;
+    QDateTime modified;
+    icalcomponent* root = nullptr;  // a VCALENDAR
+
+    Item() = default;
+    Item(const Item&) = delete;
+    Item& operator=(const Item&) = delete;
+    ~Item() {
+        if (root) icalcomponent_free(root);
+    }
+
+    template <typename F>
+    void forEachEvent(F&& f) const {
+        if (!root) return;
+        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT))
+            f(c);
+    }
+};
+
+CalendarStore& CalendarStore::shared() {
+    static CalendarStore* store =
+        new CalendarStore(paths::dataFolder() + QStringLiteral("/Calendars"), Preferences::standard());
+    return *store;
+}
+
+CalendarStore::CalendarStore(QString folder, Preferences& preferences, QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)), m_preferences(preferences) {
+    paths::ensurePrivateFolder(m_folder);
+    m_changeTimer.setSingleShot(true);
+    m_changeTimer.setInterval(100);
+    connect(&m_changeTimer, &QTimer::timeout, this, &CalendarStore::changed);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        watchFolders();
+        m_changeTimer.start();
+    });
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_changeTimer.start(); });
+    watchFolders();
+}
+
+CalendarStore::~CalendarStore() = default;
+
+AuthorizationStatus CalendarStore::authorizationStatus(EntityType type) const {
+    const auto raw = m_preferences.stringValue(authorizationKey(type));
+    if (!raw) return AuthorizationStatus::notDetermined;
+    return enumFromRawOr(*raw, AuthorizationStatus::notDetermined);
+}
+
+void CalendarStore::setAuthorizationStatus(EntityType type, AuthorizationStatus status) {
+    if (authorizationStatus(type) == status && m_preferences.contains(authorizationKey(type))) return;
+    m_preferences.set(authorizationKey(type), rawValue(status));
+    Q_EMIT authorizationChanged(type);
+}
+
+QCoro::Task<bool> CalendarStore::requestFullAccess(EntityType type) {
+    const AuthorizationStatus status = authorizationStatus(type);
+    if (status == AuthorizationStatus::fullAccess) co_return true;
+    if (status != AuthorizationStatus::notDetermined || !m_prompt) co_return false;
+    AccessPrompt prompt = m_prompt;
+    const bool granted = co_await prompt(type);
+    // The answer may have been given elsewhere meanwhile; the first decision stands.
+    if (authorizationStatus(type) == AuthorizationStatus::notDetermined)
+        setAuthorizationStatus(type, granted ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied);
+    co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;
+}
+
+QList<CalendarInfo> CalendarStore::calendars() const {
+    QList<CalendarInfo> result;
+    const QDir root(m_folder);
+    for (const QFileInfo& info : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (info.isSymLink()) continue;
+        CalendarInfo c;
+        c.identifier = info.fileName();
+        c.title = readMetadata(info.filePath(), "displayname");
+        if (c.title.isEmpty()) c.title = c.identifier;
+        c.color = readMetadata(info.filePath(), "color");
+        result.append(c);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const CalendarInfo& a, const CalendarInfo& b) { return a.title.localeAwareCompare(b.title) < 0; });
+    return result;
+}
+
+std::optional<CalendarInfo> CalendarStore::calendar(const QString& identifier) const {
+    for (const CalendarInfo& c : calendars())
+        if (c.identifier == identifier) return c;
+    return std::nullopt;
+}
+
+std::optional<CalendarInfo> CalendarStore::createCalendar(const QString& title) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString path = m_folder + u'/' + id;
+    if (!paths::ensurePrivateFolder(path)) return std::nullopt;
+    if (!paths::writeFileAtomically(path + QStringLiteral("/displayname"), title.toUtf8())) return std::nullopt;
+    watchFolders();
+    return calendar(id);
+}
+
+std::optional<CalendarInfo> CalendarStore::defaultCalendarForNewEvents() {
+    const auto all = calendars();
+    if (!all.isEmpty()) return all.first();
+    return createCalendar(QStringLiteral("Calendar"));
+}
+
+void CalendarStore::watchFolders() {
+    QStringList wanted{m_folder};
+    for (const CalendarInfo& c : calendars()) wanted.append(m_folder + u'/' + c.identifier);
+    const QStringList watched = m_watcher.directories();
+    QStringList missing;
+    for (const QString& path : wanted)
+        if (!watched.contains(path)) missing.append(path);
+    if (!missing.isEmpty()) m_watcher.addPaths(missing);
+}
+
+void CalendarStore::rescan() const {
+    QSet<QString> seen;
+    for (const CalendarInfo& c : calendars()) {
+        const QDir dir(m_folder + u'/' + c.identifier);
+        for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.ics")}, QDir::Files)) {
+            if (info.isSymLink()) continue;
+            const QString path = info.filePath();
+            seen.insert(path);
+            auto it = m_items.find(path);
+            if (it != m_items.end() && (*it)->size == info.size() && (*it)->modified == info.lastModified()) continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray bytes = f.readAll();
+            auto item = std::make_shared<Item>();
+            item->path = path;
+            item->calendarId = c.identifier;
+            item->size = info.size();
+            item->modified = info.lastModified();
+            icalcomponent* parsed = icalparser_parse_string(bytes.constData());
+            if (parsed && icalcomponent_isa(parsed) == ICAL_VCALENDAR_COMPONENT) {
+                item->root = parsed;
+            } else if (parsed) {
+                icalcomponent_free(parsed);
+            }
+            m_items.insert(path, item);
+        }
+    }
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (seen.contains(it.key())) ++it;
+        else it = m_items.erase(it);
+    }
+}
+
+QList<Event> CalendarStore::events(const QDateTime& from, const QDateTime& to,
+                                   const QStringList& calendarIdentifiers) const {
+    QList<Event> result;
+    if (!from.isValid() || !to.isValid() || to <= from) return result;
+    rescan();
+    for (const auto& item : std::as_const(m_items)) {
+        if (!calendarIdentifiers.isEmpty() && !calendarIdentifiers.contains(item->calendarId)) continue;
+        // Occurrences replaced by an override in the same file, by UID and original start.
+        QHash<QString, QSet<qint64>> overridden;
+        item->forEachEvent([&](icalcomponent* vevent) {
+            if (!isOverride(vevent)) return;
+            icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY);
+            const QDateTime original = toDateTime(withZone(icalproperty_get_recurrenceid(p), p, vevent));
+            overridden[text(icalcomponent_get_uid(vevent))].insert(original.toMSecsSinceEpoch());
+            Event e = eventFrom(vevent, item->calendarId);
+            e.hasRecurrenceRules = true;
+            e.occurrenceDate = original;
+            if (overlaps(e.startDate, e.endDate, from, to)) result.append(e);
+        });
+        item->forEachEvent([&](icalcomponent* vevent) {
+            if (isOverride(vevent)) return;
+            const icaltimetype start = startOf(vevent);
+            if (icaltime_is_null_time(start)) return;
+            const Event master = eventFrom(vevent, item->calendarId);
+            if (!master.hasRecurrenceRules) {
+                if (overlaps(master.startDate, master.endDate, from, to)) result.append(master);
+                return;
+            }
+            const Length length = lengthOf(vevent, start);
+            const QSet<qint64> replaced = overridden.value(master.identifier);
+            QSet<qint64> excluded;
+            for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_EXDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(vevent, ICAL_EXDATE_PROPERTY))
+                excluded.insert(toDateTime(withZone(icalproperty_get_exdate(p), p, vevent)).toMSecsSinceEpoch());
+            QSet<qint64> emitted;
+            auto consider = [&](icaltimetype occurrence) {
+                const QDateTime s = toDateTime(occurrence);
+                const qint64 key = s.toMSecsSinceEpoch();
+                if (excluded.contains(key) || replaced.contains(key) || emitted.contains(key)) return;
+                emitted.insert(key);
+                const QDateTime e = endFor(occurrence, s, length);
+                if (!overlaps(s, e, from, to)) return;
+                Event occ = master;
+                occ.startDate = s;
+                occ.endDate = e;
+                occ.occurrenceDate = s;
+                result.append(occ);
+            };
+            for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(vevent, ICAL_RRULE_PROPERTY)) {
+                icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(p), start);
+                if (!it) continue;
+                int n = 0;
+                for (icaltimetype occ = icalrecur_iterator_next(it); !icaltime_is_null_time(occ);
+                     occ = icalrecur_iterator_next(it)) {
+                    if (++n > kMaxOccurrencesPerSeries) break;
+                    occ.zone = start.zone;
+                    occ.is_date = start.is_date;
+                    if (toDateTime(occ) >= to) break;
+                    consider(occ);
+                }
+                icalrecur_iterator_free(it);
+            }
+            if (!icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY)) consider(start);
+            for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(vevent, ICAL_RDATE_PROPERTY)) {
+                const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+                if (icaltime_is_null_time(rdate.time)) continue;  // periods are not expanded
+                consider(withZone(rdate.time, p, vevent));
+            }
+        });
+    }
+    std::stable_sort(result.begin(), result.end(), [](const Event& a, const Event& b) {
+        if (a.startDate != b.startDate) return a.startDate < b.startDate;
+        return a.title < b.title;
+    });
+    return result;
+}
+
+std::optional<Event> CalendarStore::event(const QString& identifier) const {
+    if (identifier.isEmpty()) return std::nullopt;
+    rescan();
+    const QByteArray uid = identifier.toUtf8();
+    for (const auto& item : std::as_const(m_items)) {
+        std::optional<Event> found;
+        item->forEachEvent([&](icalcomponent* vevent) {
+            if (found || isOverride(vevent)) return;
+            const char* id = icalcomponent_get_uid(vevent);
+            if (id && uid == id) found = eventFrom(vevent, item->calendarId);
+        });
+        if (found) return found;
+    }
+    return std::nullopt;
+}
+
+QString CalendarStore::itemPath(const QString& calendarId, const QString& identifier) const {
+    QString stem = identifier;
+    if (!isSafeFileStem(stem))
+        stem = QString::fromLatin1(QCryptographicHash::hash(identifier.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return m_folder + u'/' + calendarId + u'/' + stem + QStringLiteral(".ics");
+}
+
+bool CalendarStore::saveEvent(Event& event, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!event.startDate.isValid() || !event.endDate.isValid() || event.endDate < event.startDate)
+        return fail(QStringLiteral("The event's end is before its start."));
+    rescan();
+
+    // The file that holds the event now, if any.
+    std::shared_ptr<Item> holder;
+    if (!event.identifier.isEmpty()) {
+        const QByteArray uid = event.identifier.toUtf8();
+        for (const auto& item : std::as_const(m_items)) {
+            bool has = false;
+            item->forEachEvent([&](icalcomponent* vevent) {
+                const char* id = icalcomponent_get_uid(vevent);
+                if (!isOverride(vevent) && id && uid == id) has = true;
+            });
+            if (has) {
+                holder = item;
+                break;
+            }
+        }
+    }
+
+    QString calendarId = event.calendarIdentifier;
+    if (calendarId.isEmpty() || !calendar(calendarId)) {
+        if (holder) {
+            calendarId = holder->calendarId;
+        } else {
+            auto fallback = defaultCalendarForNewEvents();
+            if (!fallback) return fail(QStringLiteral("No calendar can take the event."));
+            calendarId = fallback->identifier;
+        }
+    }
+    if (event.identifier.isEmpty()) event.identifier = json::uuidText(QUuid::createUuid());
+
+    icalcomponent* root = nullptr;
+    if (holder && holder->root) {
+        root = icalcomponent_new_clone(holder->root);
+    } else {
+        root = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+        icalcomponent_add_property(root, icalproperty_new_version("2.0"));
+        icalcomponent_add_property(root, icalproperty_new_prodid(kProductId));
+    }
+    icalcomponent* vevent = nullptr;
+    const QByteArray uid = event.identifier.toUtf8();
+    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c && !vevent;
+         c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+        const char* id = icalcomponent_get_uid(c);
+        if (!isOverride(c) && id && uid == id) vevent = c;
+    }
+    if (!vevent) {
+        vevent = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        icalcomponent_add_property(vevent, icalproperty_new_uid(uid.constData()));
+        icalcomponent_add_component(root, vevent);
+    }
+
+    removeAll(vevent, ICAL_DTSTAMP_PROPERTY);
+    icalcomponent_add_property(vevent, icalproperty_new_dtstamp(utcTime(QDateTime::currentDateTimeUtc())));
+    removeAll(vevent, ICAL_SUMMARY_PROPERTY);
+    icalcomponent_add_property(vevent, icalproperty_new_summary(event.title.toUtf8().constData()));
+    setOptionalText(vevent, ICAL_LOCATION_PROPERTY, event.location, icalproperty_new_location);
+    setOptionalText(vevent, ICAL_DESCRIPTION_PROPERTY, event.notes, icalproperty_new_description);
+    setOptionalText(vevent, ICAL_URL_PROPERTY,
+                    event.url ? std::optional<QString>(event.url->toString(QUrl::FullyEncoded)) : std::nullopt,
+                    icalproperty_new_url);
+    if (!isRecurring(vevent)) {
+        removeAll(vevent, ICAL_DTSTART_PROPERTY);
+        removeAll(vevent, ICAL_DTEND_PROPERTY);
+        removeAll(vevent, ICAL_DURATION_PROPERTY);
+        if (event.isAllDay) {
+            const QDate first = event.startDate.toLocalTime().date();
+            QDate end = event.endDate.toLocalTime().date();
+            if (event.endDate.toLocalTime().time() != QTime(0, 0)) end = end.addDays(1);
+            if (end <= first) end = first.addDays(1);
+            icalcomponent_add_property(vevent, icalproperty_new_dtstart(dateOnly(first)));
+            icalcomponent_add_property(vevent, icalproperty_new_dtend(dateOnly(end)));
+        } else {
+            icalcomponent_add_property(vevent, icalproperty_new_dtstart(utcTime(event.startDate)));
+            icalcomponent_add_property(vevent, icalproperty_new_dtend(utcTime(event.endDate)));
+        }
+    }
+
+    char* ics = icalcomponent_as_ical_string_r(root);
+    const QByteArray bytes(ics ? ics : "");
+    free(ics);
+    icalcomponent_free(root);
+
+    const QString target = holder && holder->calendarId == calendarId ? holder->path : itemPath(calendarId, event.identifier);
+    QString writeError;
+    if (!paths::writeFileAtomically(target, bytes, &writeError))
+        return fail(QStringLiteral("The event could not be saved: %1").arg(writeError));
+    m_items.remove(target);
+    if (holder && holder->path != target) {
+        QFile::remove(holder->path);
+        m_items.remove(holder->path);
+    }
+    event.calendarIdentifier = calendarId;
+    return true;
+}
+
+}  // namespace ts::calendar

@@ -1,0 +1,131 @@
+#pragma once
+// The device calendar: calendars and reminder lists kept as a vdir under the data
+// folder, one folder per calendar and one .ics file per event or to-do (the layout
+// that vdirsyncer, khal and todoman share), so any of those tools can read and sync
+// it. Folder metadata follows vdirsyncer: a "displayname" and a "color" file.
+//
+// Access follows the platform's model: a status per kind of entity, kept as a
+// preference because the grant is the user's choice; a request asks the user
+// through the prompt that the application installs, once, while undecided.
+#include "System/Foundation/RawEnum.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ts {
+class Preferences;
+}
+
+namespace ts::calendar {
+
+enum class EntityType { event, reminder };
+enum class AuthorizationStatus { notDetermined, restricted, denied, fullAccess, writeOnly };
+
+struct CalendarInfo {
+    QString identifier;  // the folder name inside the vdir
+    QString title;       // "displayname", or the folder name
+    QString color;       // "color" (for example "#3A87FF"), or empty
+};
+
+struct Event {
+    QString identifier;          // the UID; every occurrence of a series shares it
+    QString calendarIdentifier;  // the folder it lives in
+    QString title;
+    QDateTime startDate;  // UTC
+    QDateTime endDate;    // UTC; equal to startDate for an event without length
+    bool isAllDay = false;
+    std::optional<QString> location;
+    std::optional<QString> notes;
+    std::optional<QUrl> url;
+    bool hasRecurrenceRules = false;
+    // For an occurrence of a repeating series: the start it has in the series.
+    std::optional<QDateTime> occurrenceDate;
+};
+
+class CalendarStore : public QObject {
+    Q_OBJECT
+public:
+    // The vdir "Calendars" in the data folder, with the standard preferences.
+    static CalendarStore& shared();
+
+    CalendarStore(QString folder, Preferences& preferences, QObject* parent = nullptr);
+    ~CalendarStore() override;
+
+    QString folder() const { return m_folder; }
+
+    // Access. A status other than not determined is never changed by a request.
+    AuthorizationStatus authorizationStatus(EntityType type) const;
+    void setAuthorizationStatus(EntityType type, AuthorizationStatus status);
+    using AccessPrompt = std::function<QCoro::Task<bool>(EntityType)>;
+    void setAccessPrompt(AccessPrompt prompt) { m_prompt = std::move(prompt); }
+    // True when full access is held. While undecided, asks through the prompt and keeps
+    // the answer (granted: full access, refused: denied). Without a prompt the status
+    // stays undecided and the answer is false. An error of the prompt is rethrown.
+    QCoro::Task<bool> requestFullAccess(EntityType type);
+
+    // Every calendar folder of the vdir, sorted by title.
+    QList<CalendarInfo> calendars() const;
+    std::optional<CalendarInfo> calendar(const QString& identifier) const;
+    // Makes a new calendar folder with the given title.
+    std::optional<CalendarInfo> createCalendar(const QString& title);
+    // The calendar new events go to when none is named: the first calendar, or a new
+    // one titled "Calendar" when the vdir is empty.
+    std::optional<CalendarInfo> defaultCalendarForNewEvents();
+
+    // Events of all calendars (or of the named ones) that overlap [from, to); repeating
+    // events are expanded into their occurrences. Order: by start, then title.
+    QList<Event> events(const QDateTime& from, const QDateTime& to,
+                        const QStringList& calendarIdentifiers = {}) const;
+    std::optional<Event> event(const QString& identifier) const;
+
+    // Creates the event (empty identifier: a new upper-case UUID is given to it) or
+    // updates the one with its identifier; properties the store does not model (alarms,
+    // attendees, rules) are kept. The dates of a repeating series are left as they are.
+    // The file is written atomically. False with a reason when it cannot be saved.
+    bool saveEvent(Event& event, QString* error = nullptr);
+
+Q_SIGNALS:
+    // The vdir changed on disk, by this store or by another program.
+    void changed();
+    void authorizationChanged(ts::calendar::EntityType type);
+
+private:
+    struct Item;
+    void rescan() const;
+    void watchFolders();
+    QString itemPath(const QString& calendarId, const QString& identifier) const;
+
+    QString m_folder;
+    Preferences& m_preferences;
+    AccessPrompt m_prompt;
+    QFileSystemWatcher m_watcher;
+    QTimer m_changeTimer;
+    // Parsed .ics files by path, reparsed when their size or modification time changes.
+    mutable QHash<QString, std::shared_ptr<Item>> m_items;
+};
+
+}  // namespace ts::calendar
+
+template <>
+struct ts::EnumTable<ts::calendar::AuthorizationStatus> {
+    using E = ts::calendar::AuthorizationStatus;
+    static constexpr std::array cases{
+        EnumCase<E>{E::notDetermined, "notDetermined"}, EnumCase<E>{E::restricted, "restricted"},
+        EnumCase<E>{E::denied, "denied"},               EnumCase<E>{E::fullAccess, "fullAccess"},
+        EnumCase<E>{E::writeOnly, "writeOnly"},
+    };
+};
+
+template <>
+struct ts::EnumTable<ts::calendar::EntityType> {
+    using E = ts::calendar::EntityType;
+    static constexpr std::array cases{EnumCase<E>{E::event, "events"}, EnumCase<E>{E::reminder, "reminders"}};
+};

@@ -1,0 +1,216 @@
+#include "System/Calendar/CalendarStore.h"
+#include "System/Preferences/Preferences.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace calendar_store_tests {
+
+using namespace ts;
+using namespace ts::calendar;
+
+QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
+
+class CalendarStoreTest : public testing::Test {
+protected:
+    QString root = test::homeFolder() + QStringLiteral("/vdir");
+    Preferences prefs{test::homeFolder() + QStringLiteral("/prefs.json")};
+    CalendarStore store{root, prefs};
+
+    void copyFixture(const QString& calendarId, const char* name) {
+        QDir().mkpath(root + u'/' + calendarId);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_TEST_DATA "/") + QString::fromLatin1(name),
+                                root + u'/' + calendarId + u'/' + QString::fromLatin1(name)));
+    }
+
+    QByteArray runPeer(const QStringList& args) {
+        QProcess p;
+        p.start(test::systemPython(), QStringList{QStringLiteral(TESSALY_TEST_DATA "/vdir_peer.py")} + args);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    }
+};
+
+TEST_F(CalendarStoreTest, AccessIsAskedOnceWhileUndecidedAndTheAnswerIsKept) {
+    EXPECT_EQ(store.authorizationStatus(EntityType::event), AuthorizationStatus::notDetermined);
+    // Without a prompt nothing can be granted, and nothing is decided.
+    EXPECT_FALSE(test::run(store.requestFullAccess(EntityType::event)));
+    EXPECT_EQ(store.authorizationStatus(EntityType::event), AuthorizationStatus::notDetermined);
+
+    int asked = 0;
+    bool answer = true;
+    store.setAccessPrompt([&](EntityType) -> QCoro::Task<bool> {
+        ++asked;
+        co_return answer;
+    });
+    EXPECT_TRUE(test::run(store.requestFullAccess(EntityType::event)));
+    EXPECT_TRUE(test::run(store.requestFullAccess(EntityType::event)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(store.authorizationStatus(EntityType::reminder), AuthorizationStatus::notDetermined);
+
+    answer = false;
+    EXPECT_FALSE(test::run(store.requestFullAccess(EntityType::reminder)));
+    EXPECT_FALSE(test::run(store.requestFullAccess(EntityType::reminder)));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(store.authorizationStatus(EntityType::reminder), AuthorizationStatus::denied);
+
+    // The grant is a preference: a new store on the same preferences sees it.
+    Preferences again(prefs.filePath());
+    CalendarStore reopened(root, again);
+    EXPECT_EQ(reopened.authorizationStatus(EntityType::event), AuthorizationStatus::fullAccess);
+    EXPECT_EQ(reopened.authorizationStatus(EntityType::reminder), AuthorizationStatus::denied);
+
+    // Write-only access is not full access and is never turned into it by a request.
+    store.setAuthorizationStatus(EntityType::event, AuthorizationStatus::writeOnly);
+    answer = true;
+    EXPECT_FALSE(test::run(store.requestFullAccess(EntityType::event)));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(CalendarStoreTest, ExpandsARepeatingSeriesWithExclusionsOverridesAndZones) {
+    copyFixture(QStringLiteral("work"), "vdir-series.ics");
+    const auto events = store.events(utc("2024-03-01T00:00:00Z"), utc("2024-05-01T00:00:00Z"));
+    QStringList got;
+    for (const Event& e : events)
+        got << e.startDate.toString(Qt::ISODate) + u' ' + e.title + u' ' + QString::number(e.startDate.secsTo(e.endDate));
+    // Berlin switches to summer time on 31 March; 1 April is excluded; 8 April moved to 9 April 10:00.
+    EXPECT_EQ(got, (QStringList{
+                       QStringLiteral("2024-03-18T08:30:00Z Standup 900"),
+                       QStringLiteral("2024-03-25T08:30:00Z Standup 900"),
+                       QStringLiteral("2024-04-09T08:00:00Z Standup (moved) 900"),
+                       QStringLiteral("2024-04-15T07:30:00Z Standup 900"),
+                       QStringLiteral("2024-04-22T07:30:00Z Standup 900"),
+                   }));
+    for (const Event& e : events) {
+        EXPECT_EQ(e.identifier, QStringLiteral("standup-series@example.org"));
+        EXPECT_EQ(e.calendarIdentifier, QStringLiteral("work"));
+        EXPECT_TRUE(e.hasRecurrenceRules);
+        ASSERT_TRUE(e.occurrenceDate);
+    }
+    EXPECT_EQ(*events[2].occurrenceDate, utc("2024-04-08T07:30:00Z"));
+    EXPECT_EQ(events[0].location, QStringLiteral("Room 4"));
+
+    // A range inside the series gives only what overlaps it.
+    EXPECT_EQ(store.events(utc("2024-04-15T07:40:00Z"), utc("2024-04-15T07:41:00Z")).size(), 1);
+    EXPECT_TRUE(store.events(utc("2024-04-15T07:45:00Z"), utc("2024-04-22T07:30:00Z")).isEmpty());
+}
+
+TEST_F(CalendarStoreTest, SavedEventsOverlapRangesAtTheirEdgesAndUpdateInPlace) {
+    Event e;
+    e.title = QStringLiteral("Dentist");
+    e.startDate = utc("2024-06-03T09:00:00Z");
+    e.endDate = utc("2024-06-03T10:00:00Z");
+    e.location = QStringLiteral("Main Street 1");
+    QString error;
+    ASSERT_TRUE(store.saveEvent(e, &error)) << error.toStdString();
+    EXPECT_EQ(e.identifier.size(), 36);
+    EXPECT_EQ(e.identifier, e.identifier.toUpper());
+    ASSERT_EQ(store.calendars().size(), 1);
+    EXPECT_EQ(store.calendars().first().title, QStringLiteral("Calendar"));
+    EXPECT_TRUE(QFile::exists(root + u'/' + e.calendarIdentifier + u'/' + e.identifier + QStringLiteral(".ics")));
+
+    struct Case {
+        const char* from;
+        const char* to;
+        bool found;
+    } cases[] = {
+        {"2024-06-03T08:00:00Z", "2024-06-03T09:00:00Z", false},  // ends where the event starts
+        {"2024-06-03T10:00:00Z", "2024-06-03T11:00:00Z", false},  // starts where the event ends
+        {"2024-06-03T09:59:00Z", "2024-06-03T11:00:00Z", true},
+        {"2024-06-03T09:10:00Z", "2024-06-03T09:20:00Z", true},   // inside
+        {"2024-06-01T00:00:00Z", "2024-06-30T00:00:00Z", true},   // around
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.events(utc(c.from), utc(c.to)).size(), c.found ? 1 : 0) << c.from << " " << c.to;
+
+    e.title = QStringLiteral("Dentist (check-up)");
+    e.location.reset();
+    ASSERT_TRUE(store.saveEvent(e));
+    const auto all = store.events(utc("2024-06-01T00:00:00Z"), utc("2024-06-30T00:00:00Z"));
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].title, QStringLiteral("Dentist (check-up)"));
+    EXPECT_FALSE(all[0].location);
+    EXPECT_EQ(QDir(root + u'/' + e.calendarIdentifier).entryList({QStringLiteral("*.ics")}).size(), 1);
+
+    Event backwards = e;
+    backwards.identifier.clear();
+    backwards.endDate = backwards.startDate.addSecs(-1);
+    EXPECT_FALSE(store.saveEvent(backwards, &error));
+}
+
+TEST_F(CalendarStoreTest, AnIdentifierNeverLeavesItsCalendarFolder) {
+    Event e;
+    e.identifier = QStringLiteral("../../outside");
+    e.title = QStringLiteral("Odd identifier");
+    e.startDate = utc("2024-06-03T09:00:00Z");
+    e.endDate = e.startDate;
+    ASSERT_TRUE(store.saveEvent(e));
+    const QStringList files = QDir(root + u'/' + e.calendarIdentifier).entryList({QStringLiteral("*.ics")});
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(files.first().contains(QStringLiteral("outside")));
+    EXPECT_FALSE(QFile::exists(test::homeFolder() + QStringLiteral("/outside.ics")));
+    EXPECT_EQ(store.event(e.identifier)->title, QStringLiteral("Odd identifier"));
+}
+
+TEST_F(CalendarStoreTest, AnnouncesChangesMadeByAnotherProgram) {
+    const auto cal = store.createCalendar(QStringLiteral("Home"));
+    ASSERT_TRUE(cal);
+    QSignalSpy spy(&store, &CalendarStore::changed);
+    QFile::copy(QStringLiteral(TESSALY_TEST_DATA "/vdir-series.ics"), root + u'/' + cal->identifier + QStringLiteral("/x.ics"));
+    EXPECT_TRUE(test::waitUntil([&] { return spy.count() > 0; }, 3000));
+    EXPECT_EQ(store.events(utc("2024-03-01T00:00:00Z"), utc("2024-03-19T00:00:00Z")).size(), 1);
+
+    // A calendar folder made by another program is watched too.
+    QDir().mkpath(root + QStringLiteral("/synced"));
+    EXPECT_TRUE(test::waitUntil([&] { return spy.count() > 1; }, 3000));
+    spy.clear();
+    QFile::copy(QStringLiteral(TESSALY_TEST_DATA "/vdir-series.ics"), root + QStringLiteral("/synced/y.ics"));
+    EXPECT_TRUE(test::waitUntil([&] { return spy.count() > 0; }, 3000));
+}
+
+TEST_F(CalendarStoreTest, AnIndependentReaderAndWriterShareTheVdir) {
+    Event e;
+    e.title = QStringLiteral("Quarterly review");
+    e.location = QStringLiteral("Room 2");
+    e.startDate = utc("2024-07-01T13:00:00Z");
+    e.endDate = utc("2024-07-01T14:30:00Z");
+    ASSERT_TRUE(store.saveEvent(e));
+    Event day;
+    day.title = QStringLiteral("Holiday");
+    day.isAllDay = true;
+    day.startDate = QDateTime(QDate(2024, 7, 4), QTime(0, 0), Qt::LocalTime).toUTC();
+    day.endDate = day.startDate;
+    ASSERT_TRUE(store.saveEvent(day));
+
+    const QJsonArray read = QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array();
+    ASSERT_EQ(read.size(), 2);
+    QJsonObject timed, allDay;
+    for (const auto& v : read) (v[QStringLiteral("summary")].toString() == QStringLiteral("Holiday") ? allDay : timed) = v.toObject();
+    EXPECT_EQ(timed[QStringLiteral("uid")].toString(), e.identifier);
+    EXPECT_EQ(timed[QStringLiteral("location")].toString(), QStringLiteral("Room 2"));
+    EXPECT_EQ(QDateTime::fromString(timed[QStringLiteral("start")].toString(), Qt::ISODate), e.startDate);
+    EXPECT_EQ(QDateTime::fromString(timed[QStringLiteral("end")].toString(), Qt::ISODate), e.endDate);
+    EXPECT_EQ(allDay[QStringLiteral("start")].toString(), QStringLiteral("2024-07-04"));
+    EXPECT_EQ(allDay[QStringLiteral("end")].toString(), QStringLiteral("2024-07-05"));
+
+    runPeer({QStringLiteral("write"), root, QStringLiteral("peer")});
+    const auto events = store.events(utc("2024-05-06T00:00:00Z"), utc("2024-05-31T00:00:00Z"));
+    ASSERT_EQ(events.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[i].title, QStringLiteral("Peer daily check"));
+        EXPECT_EQ(events[i].calendarIdentifier, QStringLiteral("peer"));
+        EXPECT_EQ(events[i].startDate, utc("2024-05-06T14:00:00Z").addDays(i));
+        EXPECT_EQ(events[i].endDate, utc("2024-05-06T14:30:00Z").addDays(i));
+    }
+    EXPECT_EQ(store.calendar(QStringLiteral("peer"))->title, QStringLiteral("Peer calendar"));
+}
+
+}  // namespace calendar_store_tests

@@ -1,5 +1,6 @@
 #include "System/Calendar/CalendarStore.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Json.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
@@ -49,14 +50,15 @@ icaltimetype withZone(icaltimetype t, icalproperty* property, icalcomponent* com
 }
 
 // A date, a UTC time, a zoned time or a floating (local wall-clock) time as a UTC QDateTime.
+// Dates and floating times are taken in the user's zone.
 QDateTime toDateTime(icaltimetype t) {
     if (icaltime_is_null_time(t)) return {};
     const QDate date(t.year, t.month, t.day);
-    if (t.is_date) return QDateTime(date, QTime(0, 0), Qt::LocalTime).toUTC();
+    if (t.is_date) return Calendar::dateAt(date, 0, 0);
     const QTime time(t.hour, t.minute, t.second);
     if (icaltime_is_utc(t)) return QDateTime(date, time, Qt::UTC);
     if (t.zone) return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, t.zone), Qt::UTC);
-    return QDateTime(date, time, Qt::LocalTime).toUTC();
+    return Calendar::dateAt(date, time);
 }
 
 icaltimetype utcTime(const QDateTime& date) {
@@ -142,9 +144,7 @@ Length lengthOf(icalcomponent* vevent, icaltimetype start) {
 
 QDateTime endFor(icaltimetype occurrence, const QDateTime& start, const Length& length) {
     if (occurrence.is_date)
-        return QDateTime(QDate(occurrence.year, occurrence.month, occurrence.day).addDays(length.days), QTime(0, 0),
-                         Qt::LocalTime)
-            .toUTC();
+        return Calendar::dateAt(QDate(occurrence.year, occurrence.month, occurrence.day).addDays(length.days), 0, 0);
     return start.addSecs(length.seconds);
 }
 
@@ -505,9 +505,10 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
         removeAll(vevent, ICAL_DTEND_PROPERTY);
         removeAll(vevent, ICAL_DURATION_PROPERTY);
         if (event.isAllDay) {
-            const QDate first = event.startDate.toLocalTime().date();
-            QDate end = event.endDate.toLocalTime().date();
-            if (event.endDate.toLocalTime().time() != QTime(0, 0)) end = end.addDays(1);
+            const QTimeZone zone = Calendar::defaultTimeZone();
+            const QDate first = event.startDate.toTimeZone(zone).date();
+            QDate end = event.endDate.toTimeZone(zone).date();
+            if (event.endDate != Calendar::startOfDay(event.endDate)) end = end.addDays(1);
             if (end <= first) end = first.addDays(1);
             icalcomponent_add_property(vevent, icalproperty_new_dtstart(dateOnly(first)));
             icalcomponent_add_property(vevent, icalproperty_new_dtend(dateOnly(end)));

@@ -104,22 +104,24 @@ const icu::RelativeDateTimeFormatter* relativeFormatterFor(const QString& locale
     return found->second.get();
 }
 
-QString relativeNamed(const QString& locale, UDateDirection direction, UDateAbsoluteUnit unit) {
+template <typename Format>
+QString formatRelative(const QString& locale, Format format) {
     const auto* formatter = relativeFormatterFor(locale);
     if (!formatter) return {};
     icu::UnicodeString text;
     UErrorCode status = U_ZERO_ERROR;
-    formatter->format(direction, unit, text, status);
+    format(*formatter, text, status);
     return U_SUCCESS(status) ? fromIcuText(text) : QString();
 }
 
+QString relativeNamed(const QString& locale, UDateDirection direction, UDateAbsoluteUnit unit) {
+    return formatRelative(locale, [&](const icu::RelativeDateTimeFormatter& formatter, icu::UnicodeString& text,
+                                      UErrorCode& status) { formatter.format(direction, unit, text, status); });
+}
+
 QString relativeNumeric(const QString& locale, double offset, URelativeDateTimeUnit unit) {
-    const auto* formatter = relativeFormatterFor(locale);
-    if (!formatter) return {};
-    icu::UnicodeString text;
-    UErrorCode status = U_ZERO_ERROR;
-    formatter->formatNumeric(offset, unit, text, status);
-    return U_SUCCESS(status) ? fromIcuText(text) : QString();
+    return formatRelative(locale, [&](const icu::RelativeDateTimeFormatter& formatter, icu::UnicodeString& text,
+                                      UErrorCode& status) { formatter.formatNumeric(offset, unit, text, status); });
 }
 
 // Whole calendar months from `from` to `to`, counted toward zero.

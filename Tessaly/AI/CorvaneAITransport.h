@@ -1,0 +1,72 @@
+#pragma once
+// The engine's HTTP transport: sends one request and returns the status and body.
+// Each request carries its own timeout (the longest quiet time while waiting for the
+// server); a timeout and a user's cancellation end differently: a timeout throws
+// CorvaneTransportError (timedOut), a cancellation aborts the reply and throws
+// ts::CancelledError.
+#include "System/Foundation/Cancellation.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <exception>
+#include <memory>
+#include <utility>
+
+class QNetworkAccessManager;
+
+// One HTTP request as the transport sends it.
+struct CorvaneHTTPRequest {
+    QByteArray method = "POST";
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int timeoutSeconds = 60;
+};
+
+// What the server answered: any status (the caller decides what is a failure).
+struct CorvaneHTTPResponse {
+    int statusCode = 0;
+    QByteArray body;
+};
+
+// The request never got an HTTP answer: it timed out, or the connection failed.
+class CorvaneTransportError : public std::exception {
+public:
+    enum class Kind { timedOut, connection };
+
+    CorvaneTransportError(Kind kind, QString description);
+    Kind kind() const noexcept { return m_kind; }
+    bool isTimeout() const noexcept { return m_kind == Kind::timedOut; }
+    const QString& description() const noexcept { return m_description; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    Kind m_kind;
+    QString m_description;
+    QByteArray m_utf8;
+};
+
+class CorvaneAITransport {
+public:
+    virtual ~CorvaneAITransport() = default;
+    virtual QCoro::Task<CorvaneHTTPResponse> send(CorvaneHTTPRequest request, ts::CancellationToken cancel) = 0;
+};
+
+// The transport over QNetworkAccessManager (main thread).
+class CorvaneNetworkTransport final : public CorvaneAITransport {
+public:
+    CorvaneNetworkTransport();
+    ~CorvaneNetworkTransport() override;
+
+    QCoro::Task<CorvaneHTTPResponse> send(CorvaneHTTPRequest request, ts::CancellationToken cancel) override;
+
+    // Caps every request's timeout (tests that wait for a timeout); 0 means no cap.
+    void setTimeoutCapForTesting(int msecs) { m_timeoutCapMs = msecs; }
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    int m_timeoutCapMs = 0;
+};

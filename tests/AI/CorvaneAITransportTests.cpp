@@ -1,0 +1,74 @@
+#include "Tessaly/AI/CorvaneAITransport.h"
+
+#include "tests/AI/Caught.h"
+#include "tests/AI/FakeProviderServer.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+CorvaneHTTPRequest postTo(const QString& base) {
+    CorvaneHTTPRequest r;
+    r.url = QUrl(base + QStringLiteral("/v1/chat/completions"));
+    r.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer k-1"}};
+    r.body = "{\"model\":\"m\"}";
+    r.timeoutSeconds = 150;
+    return r;
+}
+
+}  // namespace
+
+TEST(Transport, SendsTheRequestAndReturnsAnyStatus) {
+    FakeProviderServer server;
+    server.enqueue(FakeProviderServer::ok(QStringLiteral("hi")));
+    server.enqueue(FakeProviderServer::status(404, "{\"error\":\"no model\"}"));
+    CorvaneNetworkTransport transport;
+
+    const auto ok = ts::test::run(transport.send(postTo(server.baseURL()), {}));
+    EXPECT_EQ(ok.statusCode, 200);
+    EXPECT_EQ(ok.body, FakeProviderServer::chatReply(QStringLiteral("hi")));
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& seen = server.requests()[0];
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.path, "/v1/chat/completions");
+    EXPECT_EQ(seen.headers.value("authorization"), "Bearer k-1");
+    EXPECT_EQ(seen.body, "{\"model\":\"m\"}");
+
+    const auto missing = ts::test::run(transport.send(postTo(server.baseURL()), {}));
+    EXPECT_EQ(missing.statusCode, 404);
+    EXPECT_EQ(missing.body, "{\"error\":\"no model\"}");
+}
+
+TEST(Transport, TellsATimeoutFromACancellation) {
+    FakeProviderServer server;
+    server.setDefaultReply({200, {}, 0, true});
+    CorvaneNetworkTransport transport;
+    transport.setTimeoutCapForTesting(300);
+
+    const auto timedOut = caughtFrom(transport.send(postTo(server.baseURL()), {})).as<CorvaneTransportError>();
+    ASSERT_TRUE(timedOut);
+    EXPECT_TRUE(timedOut->isTimeout());
+
+    ts::CancellationSource source;
+    QTimer::singleShot(50, [&source] { source.cancel(); });
+    QElapsedTimer clock;
+    clock.start();
+    const auto cancelled = caughtFrom(transport.send(postTo(server.baseURL()), source.token()));
+    EXPECT_TRUE(cancelled.as<ts::CancelledError>());
+    EXPECT_LT(clock.elapsed(), 280);  // aborted at once, not at the timeout
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(Transport, ARefusedConnectionIsAConnectionError) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    CorvaneNetworkTransport transport;
+    const auto failure = caughtFrom(transport.send(postTo(base), {})).as<CorvaneTransportError>();
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->isTimeout());
+}

@@ -13,11 +13,10 @@ CorvaneNetworkTransport::CorvaneNetworkTransport() : m_manager(std::make_unique<
 
 CorvaneNetworkTransport::~CorvaneNetworkTransport() = default;
 
-QCoro::Task<CorvaneHTTPResponse> CorvaneNetworkTransport::send(CorvaneHTTPRequest request,
+QCoro::Task<CorvaneHTTPResponse> CorvaneNetworkTransport::send(CorvaneProviderRequest request,
                                                               ts::CancellationToken cancel) {
     cancel.check();
-    QNetworkRequest req(request.url);
-    for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
+    QNetworkRequest req = request.toNetworkRequest();
     int timeoutMs = std::max(1, request.timeoutSeconds) * 1000;
     if (m_timeoutCapMs > 0) timeoutMs = std::min(timeoutMs, m_timeoutCapMs);
     // An idle timeout: the wait restarts whenever data moves.

@@ -5,26 +5,15 @@
 // CorvaneTransportError (timedOut), a cancellation aborts the reply and throws
 // ts::CancelledError.
 #include "System/Foundation/Cancellation.h"
+#include "Tessaly/AI/CorvaneRequestBuilder.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QString>
-#include <QUrl>
 #include <exception>
 #include <memory>
-#include <utility>
 
 class QNetworkAccessManager;
-
-// One HTTP request as the transport sends it.
-struct CorvaneHTTPRequest {
-    QByteArray method = "POST";
-    QUrl url;
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    int timeoutSeconds = 60;
-};
 
 // What the server answered: any status (the caller decides what is a failure).
 struct CorvaneHTTPResponse {
@@ -52,7 +41,7 @@ private:
 class CorvaneAITransport {
 public:
     virtual ~CorvaneAITransport() = default;
-    virtual QCoro::Task<CorvaneHTTPResponse> send(CorvaneHTTPRequest request, ts::CancellationToken cancel) = 0;
+    virtual QCoro::Task<CorvaneHTTPResponse> send(CorvaneProviderRequest request, ts::CancellationToken cancel) = 0;
 };
 
 // The transport over QNetworkAccessManager (main thread).
@@ -61,7 +50,7 @@ public:
     CorvaneNetworkTransport();
     ~CorvaneNetworkTransport() override;
 
-    QCoro::Task<CorvaneHTTPResponse> send(CorvaneHTTPRequest request, ts::CancellationToken cancel) override;
+    QCoro::Task<CorvaneHTTPResponse> send(CorvaneProviderRequest request, ts::CancellationToken cancel) override;
 
     // Caps every request's timeout (tests that wait for a timeout); 0 means no cap.
     void setTimeoutCapForTesting(int msecs) { m_timeoutCapMs = msecs; }

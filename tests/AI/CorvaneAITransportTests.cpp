@@ -10,8 +10,8 @@
 
 namespace {
 
-CorvaneHTTPRequest postTo(const QString& base) {
-    CorvaneHTTPRequest r;
+CorvaneProviderRequest postTo(const QString& base) {
+    CorvaneProviderRequest r;
     r.url = QUrl(base + QStringLiteral("/v1/chat/completions"));
     r.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer k-1"}};
     r.body = "{\"model\":\"m\"}";

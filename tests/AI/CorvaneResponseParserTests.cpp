@@ -1,0 +1,106 @@
+#include "Tessaly/AI/CorvaneResponseParser.h"
+
+#include <gtest/gtest.h>
+
+using P = CorvaneProvider;
+using Kind = CorvaneAIRequestError::Kind;
+
+namespace {
+
+// The text, or the error as "providerError: <message>" / "unreadable".
+std::string outcome(const char* body, P provider) {
+    try {
+        return "text: " + corvane::parseReplyText(QByteArray(body), provider).toStdString();
+    } catch (const CorvaneAIRequestError& e) {
+        switch (e.kind()) {
+        case Kind::providerError:
+            return "providerError: " + e.message().toStdString();
+        case Kind::unreadable:
+            return "unreadable";
+        case Kind::invalidURL:
+            return "invalidURL";
+        }
+    }
+    return {};
+}
+
+const std::string kBudget =
+    "providerError: The model used its whole reply budget on reasoning \u2014 raise Max Output Tokens";
+
+}  // namespace
+
+TEST(CorvaneResponseParser, TextOfEachFamily) {
+    struct Case {
+        P provider;
+        const char* body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Anthropic: text blocks only (a block without type counts), joined by a line feed.
+        {P::anthropic,
+         R"({"content":[{"type":"thinking","thinking":"hmm"},{"type":"text","text":"One"},{"text":"Two"}],
+             "usage":{"input_tokens":3}})",
+         "text: One\nTwo"},
+        {P::anthropic, R"({"content":[{"type":"thinking","thinking":"x"}],"stop_reason":"max_tokens"})", kBudget},
+        {P::anthropic, R"({"content":[{"type":"thinking","thinking":"x"}],"stop_reason":"end_turn"})", "unreadable"},
+        // Gemini: thought parts dropped.
+        {P::googleGemini,
+         R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"Answer"},{"text":"!","thought":"yes"}]}}]})",
+         "text: Answer!"},
+        {P::googleGemini, R"({"candidates":[]})", "unreadable"},
+        // xAI: the top-level output_text wins over output.
+        {P::xai, R"({"output_text":"Direct","output":[{"type":"message","content":[{"type":"output_text","text":"No"}]}]})",
+         "text: Direct"},
+        {P::xai,
+         R"({"output":[{"type":"reasoning","content":[{"type":"output_text","text":"No"}]},
+             {"type":"message","content":[{"type":"output_text","text":"Hel"},{"type":"refusal","text":"X"}]},
+             {"type":"message","content":[{"type":"output_text","text":"lo"}]}]})",
+         "text: Hello"},
+        {P::ollamaLocal, R"({"message":{"role":"assistant","content":"  Local  "},"done":true})", "text: Local"},
+        // OpenAI-compatible: string content or an array of parts run together.
+        {P::openAI, R"({"choices":[{"message":{"content":"Hi"},"finish_reason":"stop"}]})", "text: Hi"},
+        {P::groq, R"({"choices":[{"message":{"content":[{"type":"text","text":"A"},{"type":"other","text":"B"}]}}]})",
+         "text: AB"},
+        {P::mistral, R"({"choices":[{"message":{"content":""},"finish_reason":"length"}]})", kBudget},
+        {P::mistral, R"({"choices":[{"message":{"content":""},"finish_reason":"stop"}]})", "unreadable"},
+        {P::deepSeek, R"({"choices":[]})", "unreadable"},
+        // Think blocks.
+        {P::lmStudio, R"({"choices":[{"message":{"content":"<think>a</think>  Word "}}]})", "text: Word"},
+        {P::lmStudio, R"({"choices":[{"message":{"content":"<think>open  and never closed "}}]})",
+         "text: <think>open  and never closed"},
+        {P::lmStudio, R"({"choices":[{"message":{"content":"x</think>y<think>1</think>z<think>2</think>"}}]})",
+         "text: x</think>yz"},
+        {P::lmStudio, R"({"choices":[{"message":{"content":"<think>a</think> <think>b</think>\n"}}]})", "unreadable"},
+        {P::lmStudio, R"({"choices":[{"message":{"content":"<think>a</think> "},"finish_reason":"length"}]})", kBudget},
+        // An error at status 200.
+        {P::openAI, R"({"error":{"message":"Rate limited","type":"x"}})", "providerError: Rate limited"},
+        {P::anthropic, R"({"error":"plain text"})", "providerError: plain text"},
+        {P::openAI, R"({"error":{"code":42}})", "providerError: {\"code\":42}"},
+        // Not JSON or not an object.
+        {P::openAI, "<html>", "unreadable"},
+        {P::openAI, "[1,2]", "unreadable"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(c.body, c.provider), c.expected) << c.body;
+}
+
+TEST(CorvaneResponseParser, TokenUsageOfEachFamily) {
+    struct Case {
+        P provider;
+        const char* body;
+        std::optional<CorvaneTokenUsage> expected;
+    };
+    const Case cases[] = {
+        {P::anthropic, R"({"usage":{"input_tokens":12,"output_tokens":34}})", CorvaneTokenUsage{12, 34}},
+        {P::xai, R"({"usage":{"input_tokens":5}})", CorvaneTokenUsage{5, 0}},
+        {P::googleGemini, R"({"usageMetadata":{"promptTokenCount":7,"candidatesTokenCount":8}})", CorvaneTokenUsage{7, 8}},
+        {P::googleGemini, R"({"usage":{"input_tokens":1}})", std::nullopt},
+        {P::ollamaLocal, R"({"prompt_eval_count":9})", CorvaneTokenUsage{9, 0}},
+        {P::ollamaLocal, R"({})", CorvaneTokenUsage{0, 0}},
+        {P::openRouter, R"({"usage":{"prompt_tokens":2,"completion_tokens":"3"}})", CorvaneTokenUsage{2, 0}},
+        {P::openAI, R"({"usage":{"prompt_tokens":2.5,"completion_tokens":4}})", CorvaneTokenUsage{0, 4}},
+        {P::openAI, R"({"choices":[]})", std::nullopt},
+        {P::openAI, R"({"usage":7})", std::nullopt},
+        {P::ollamaLocal, "not json", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(corvane::parseTokenUsage(QByteArray(c.body), c.provider), c.expected) << c.body;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Local notifications: the authorisation answer, categories, pending and delivered
+// requests, and their delivery through the desktop's notification server.
+//
+// Pending requests live in one JSON file shared by the application and the reminder
+// agent (`tessaly --notifier`). Both may deliver: each due request is claimed under a
+// file lock and written as delivered before it is shown, so it is shown by exactly one
+// of them. While the application delivers, the agent waits a short grace period
+// before it claims anything, so the application shows what comes due while it runs.
+// Requests that came due while nothing ran are delivered once at the next start.
+#include "System/Notifications/DesktopNotifications.h"
+#include "System/Notifications/NotificationStateFile.h"
+#include "System/Notifications/NotificationTypes.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QFileSystemWatcher;
+
+namespace ts {
+class Preferences;
+}
+
+namespace ts::notifications {
+
+class NotificationCenter : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString folder;                      // holds notifications.json and its lock files
+        Preferences* preferences = nullptr;  // keeps the authorisation answer; the standard store when null
+        std::function<QDateTime()> clock;    // the current time; the system clock when empty
+        QString busAddress;                  // the session bus when empty
+    };
+
+    // The instance of the current data folder ("Notifications" in it), on the standard
+    // preference store and the session bus.
+    static NotificationCenter& shared();
+    // Makes `center` the shared instance (nullptr: back to the default).
+    static void setSharedForTesting(NotificationCenter* center);
+    static QString defaultFolder();
+
+    explicit NotificationCenter(Options options, QObject* parent = nullptr);
+    ~NotificationCenter() override;
+
+    QDateTime now() const;
+
+    // ---- authorisation ----------------------------------------------------------
+    // Kept under "notifications.authorizationStatus"; absent means not determined.
+    AuthorizationStatus authorizationStatus() const;
+    // Asks the user when nothing is decided yet and stores the answer; answers whether
+    // notifications are allowed. Without a prompt the request is granted: Linux asks
+    // no permission of its own.
+    QCoro::Task<bool> requestAuthorization();
+    using AuthorizationPrompt = std::function<QCoro::Task<bool>()>;
+    void setAuthorizationPrompt(AuthorizationPrompt prompt);
+
+    // ---- categories -------------------------------------------------------------
+    QList<NotificationCategory> notificationCategories() const;
+    // Replaces the registered set (one category per identifier, the last one wins).
+    void setNotificationCategories(const QList<NotificationCategory>& categories);
+
+    // ---- requests ---------------------------------------------------------------
+    // Adds the request, replacing a pending one with the same identifier. Refused (false,
+    // with a reason) when its trigger never fires again or the file cannot be written.
+    bool add(const NotificationRequest& request, QString* error = nullptr);
+    // In the order of their next fire time.
+    QList<NotificationRequest> pendingNotificationRequests() const;
+    // The next time the pending request with this identifier fires.
+    std::optional<QDateTime> nextFireDate(const QString& identifier) const;
+    void removePendingNotificationRequests(const QStringList& identifiers);
+    void removeAllPendingNotificationRequests();
+    // Oldest first. Keeps the last 100.
+    QList<DeliveredNotification> deliveredNotifications() const;
+    void removeDeliveredNotifications(const QStringList& identifiers);
+    void removeAllDeliveredNotifications();
+    // All pending requests, then all delivered notifications (erasing all data).
+    void removeAllNotifications();
+
+    // ---- delivery ---------------------------------------------------------------
+    enum class DeliveryRole { application, agent };
+    // Starts delivering due requests from now on. For the agent role, false when
+    // another agent already delivers (then nothing starts).
+    bool startDelivery(DeliveryRole role);
+    void stopDelivery();
+    bool isDelivering() const { return m_role.has_value(); }
+    // One delivery pass now: claims every due request and shows it.
+    void deliverDueNotifications();
+
+Q_SIGNALS:
+    void changed();
+    // The notification server showed the request.
+    void delivered(const QString& identifier);
+    // The user chose a notification this process showed; the link is empty when the
+    // request carried none (then the application itself should come forward).
+    void notificationActivated(const QString& identifier, const QUrl& deepLink);
+
+private:
+    struct Claim {
+        PendingNotification before;  // the pending entry as it was
+        QUuid tokenAfter;            // the token of a repeating entry after the claim
+        QDateTime date;
+    };
+    std::optional<QDateTime> fireDate(const PendingNotification& pending) const;
+    DesktopNotifications& desktop();
+    bool applicationDelivers() const;
+    void show(const Claim& claim);
+    void putBack(const Claim& claim);
+    void scheduleNextPass();
+    void mutate(const std::function<bool(NotificationState&)>& change);
+
+    Options m_options;
+    NotificationStateFile m_file;
+    AuthorizationPrompt m_prompt;
+    std::unique_ptr<DesktopNotifications> m_desktop;
+    std::optional<DeliveryRole> m_role;
+    FileLock m_roleLock;
+    QTimer m_timer;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QDateTime m_retryAfter;
+};
+
+}  // namespace ts::notifications

@@ -1,0 +1,102 @@
+#include "System/Notifications/NotificationStateFile.h"
+
+#include "System/Paths/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace ts::notifications {
+
+namespace {
+
+const QString kFileName = QStringLiteral("notifications.json");
+const QString kLockName = QStringLiteral("notifications.lock");
+
+int openLockFile(const QString& path) {
+    QFileInfo info(path);
+    if (!paths::ensurePrivateFolder(info.absolutePath())) return -1;
+    const QByteArray native = QFile::encodeName(path);
+    return ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+int lockOperation(FileLock::Mode mode) { return mode == FileLock::Mode::shared ? LOCK_SH : LOCK_EX; }
+
+}  // namespace
+
+FileLock::FileLock(const QString& path, Mode mode) {
+    m_fd = openLockFile(path);
+    if (m_fd < 0) return;
+    int rc;
+    do rc = ::flock(m_fd, lockOperation(mode));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) release();
+}
+
+FileLock FileLock::tryLock(const QString& path, Mode mode) {
+    FileLock lock;
+    lock.m_fd = openLockFile(path);
+    if (lock.m_fd >= 0 && ::flock(lock.m_fd, lockOperation(mode) | LOCK_NB) != 0) lock.release();
+    return lock;
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+FileLock::~FileLock() { release(); }
+
+void FileLock::release() {
+    if (m_fd >= 0) ::close(m_fd);  // closing the descriptor drops the lock
+    m_fd = -1;
+}
+
+NotificationStateFile::NotificationStateFile(QString folder) : m_folder(std::move(folder)) {}
+
+QString NotificationStateFile::filePath() const { return QDir(m_folder).filePath(kFileName); }
+
+NotificationState NotificationStateFile::read() const {
+    FileLock lock(QDir(m_folder).filePath(kLockName), FileLock::Mode::shared);
+    return load().value_or(NotificationState{});
+}
+
+bool NotificationStateFile::update(const std::function<bool(NotificationState&)>& change) {
+    FileLock lock(QDir(m_folder).filePath(kLockName), FileLock::Mode::exclusive);
+    if (!lock.held()) return false;
+    std::optional<NotificationState> state = load();
+    if (!state) return false;  // an existing file that cannot be opened is never overwritten
+    if (!change(*state)) return true;
+    return save(*state);
+}
+
+std::optional<NotificationState> NotificationStateFile::load() const {
+    QFile file(filePath());
+    if (!file.exists()) return NotificationState{};
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (auto state = json::decode<NotificationState>(bytes)) return *state;
+    // Unreadable: the bytes are kept aside once before the file starts empty again.
+    const QString aside = filePath() + QStringLiteral(".unreadable");
+    paths::writeFileAtomically(aside, bytes);
+    QFile::remove(filePath());
+    return NotificationState{};
+}
+
+bool NotificationStateFile::save(const NotificationState& state) const {
+    const auto bytes = json::encode(state);
+    if (!bytes) return false;
+    return paths::writeFileAtomically(filePath(), *bytes);
+}
+
+}  // namespace ts::notifications

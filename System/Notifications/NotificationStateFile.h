@@ -1,0 +1,73 @@
+#pragma once
+// The notifications' one JSON file ("notifications.json" in its folder), shared by the
+// application and the reminder agent. Every change runs under an exclusive lock on a
+// separate lock file, reading the file afresh first, so the two processes never lose
+// each other's changes and a due request is claimed by exactly one of them.
+#include "System/Notifications/NotificationTypes.h"
+
+#include <QUuid>
+#include <functional>
+
+namespace ts::notifications {
+
+// A request waiting to fire. The next fire time is the trigger's first time after
+// `after` (the time it was added, or the last time it fired), computed whenever it
+// is needed, so a trigger follows the local time zone in force.
+struct PendingNotification {
+    NotificationRequest request;
+    QDateTime after;
+    QUuid token;  // new for every addition and every firing: tells a claim from a later change
+};
+
+struct NotificationState {
+    QList<PendingNotification> pending;
+    QList<DeliveredNotification> delivered;
+    QList<NotificationCategory> categories;
+};
+
+TS_JSON_FIELDS(PendingNotification, request, after, token)
+TS_JSON_FIELDS(NotificationState, pending, delivered, categories)
+
+class NotificationStateFile {
+public:
+    explicit NotificationStateFile(QString folder);
+
+    QString filePath() const;
+
+    // The state as stored (empty when there is no file or it cannot be read).
+    NotificationState read() const;
+    // Reads, changes and writes the state under the exclusive lock. The change returns
+    // false when it changed nothing (then nothing is written). False when the file
+    // could not be written.
+    bool update(const std::function<bool(NotificationState&)>& change);
+
+private:
+    std::optional<NotificationState> load() const;
+    bool save(const NotificationState& state) const;
+
+    QString m_folder;
+};
+
+// Holds an flock(2) lock on a file for its lifetime.
+class FileLock {
+public:
+    enum class Mode { shared, exclusive };
+    FileLock() = default;  // holds nothing
+    // Blocks until the lock is held (or the file cannot be opened).
+    FileLock(const QString& path, Mode mode);
+    // Does not block: check held().
+    static FileLock tryLock(const QString& path, Mode mode);
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    bool held() const { return m_fd >= 0; }
+    void release();
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace ts::notifications

@@ -1,0 +1,134 @@
+#include "System/Notifications/NotificationCenter.h"
+#include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace ts::notifications;
+
+struct NotificationCenterTest : testing::Test {
+    QDateTime clock = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
+    QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("notifications"));
+    ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
+
+    std::unique_ptr<NotificationCenter> makeCenter(QString bus = QStringLiteral("unix:path=/nonexistent/bus")) {
+        return std::make_unique<NotificationCenter>(
+            NotificationCenter::Options{folder, &prefs, [this] { return clock; }, bus});
+    }
+
+    static NotificationRequest request(const QString& id, std::optional<CalendarTrigger> trigger = std::nullopt) {
+        NotificationRequest r;
+        r.identifier = id;
+        r.content.title = QStringLiteral("Title ") + id;
+        r.content.body = QStringLiteral("Body ") + id;
+        r.trigger = trigger;
+        return r;
+    }
+    static CalendarTrigger daily(int hour, int minute) {
+        CalendarTrigger t;
+        t.hour = hour;
+        t.minute = minute;
+        t.repeats = true;
+        return t;
+    }
+    static QStringList ids(const QList<NotificationRequest>& requests) {
+        QStringList out;
+        for (const auto& r : requests) out.append(r.identifier);
+        return out;
+    }
+};
+
+TEST_F(NotificationCenterTest, PendingRequestsAreReplacedRemovedAndKeptAcrossInstances) {
+    auto center = makeCenter();
+    int changes = 0;
+    QObject::connect(center.get(), &NotificationCenter::changed, [&] { ++changes; });
+    // Local time of the test run decides the order; 23:59 and 00:01 are apart by a day either way.
+    ASSERT_TRUE(center->add(request(QStringLiteral("late"), daily(23, 59))));
+    ASSERT_TRUE(center->add(request(QStringLiteral("early"), daily(0, 1))));
+    NotificationRequest replacement = request(QStringLiteral("late"), daily(23, 58));
+    replacement.content.body = QStringLiteral("replaced");
+    ASSERT_TRUE(center->add(replacement));
+    EXPECT_EQ(changes, 3);
+
+    auto other = makeCenter();  // another process on the same file
+    const auto pending = other->pendingNotificationRequests();
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending.at(ids(pending).indexOf(QStringLiteral("late"))).content.body, QStringLiteral("replaced"));
+    EXPECT_LT(*other->nextFireDate(QStringLiteral("late")), clock.addDays(1));
+    EXPECT_GT(*other->nextFireDate(QStringLiteral("late")), clock);
+
+    other->removePendingNotificationRequests({QStringLiteral("late"), QStringLiteral("unknown")});
+    EXPECT_EQ(ids(center->pendingNotificationRequests()), QStringList{QStringLiteral("early")});
+    center->removeAllNotifications();
+    EXPECT_TRUE(center->pendingNotificationRequests().isEmpty());
+    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+}
+
+TEST_F(NotificationCenterTest, ATriggerThatNeverFiresIsRefused) {
+    auto center = makeCenter();
+    CalendarTrigger past;
+    past.year = 2020;
+    past.month = 1;
+    past.day = 1;
+    past.hour = 9;
+    past.minute = 0;
+    QString error;
+    EXPECT_FALSE(center->add(request(QStringLiteral("old"), past), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(center->pendingNotificationRequests().isEmpty());
+}
+
+TEST_F(NotificationCenterTest, CategoriesAreOnePerIdentifier) {
+    auto center = makeCenter();
+    center->setNotificationCategories({{QStringLiteral("a"), QStringLiteral("one")},
+                                       {QStringLiteral("b"), QString()},
+                                       {QStringLiteral("a"), QStringLiteral("two")}});
+    const auto categories = makeCenter()->notificationCategories();
+    ASSERT_EQ(categories.size(), 2);
+    EXPECT_EQ(categories.at(0).identifier, QStringLiteral("b"));
+    EXPECT_EQ(categories.at(1).hiddenPreviewsBodyPlaceholder, QStringLiteral("two"));
+}
+
+TEST_F(NotificationCenterTest, AnUnreadableFileIsKeptAsideAndTheCenterStartsEmpty) {
+    ASSERT_TRUE(ts::paths::ensurePrivateFolder(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("notifications.json"));
+    ASSERT_TRUE(ts::paths::writeFileAtomically(file, QByteArrayLiteral("{\"pending\": 12")));
+    auto center = makeCenter();
+    EXPECT_TRUE(center->pendingNotificationRequests().isEmpty());
+    QFile aside(file + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArrayLiteral("{\"pending\": 12"));
+    EXPECT_TRUE(center->add(request(QStringLiteral("new"))));
+    EXPECT_EQ(ids(makeCenter()->pendingNotificationRequests()), QStringList{QStringLiteral("new")});
+}
+
+TEST_F(NotificationCenterTest, WithoutANotificationServerADueRequestWaits) {
+    auto center = makeCenter();
+    ASSERT_TRUE(center->add(request(QStringLiteral("now"))));
+    center->deliverDueNotifications();
+    ts::test::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(ids(center->pendingNotificationRequests()), QStringList{QStringLiteral("now")});
+    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+}
+
+TEST_F(NotificationCenterTest, AuthorisationIsAskedOnceAndKept) {
+    auto center = makeCenter();
+    EXPECT_EQ(center->authorizationStatus(), AuthorizationStatus::notDetermined);
+    int asked = 0;
+    center->setAuthorizationPrompt([&asked]() -> QCoro::Task<bool> {
+        ++asked;
+        co_return false;
+    });
+    EXPECT_FALSE(ts::test::run(center->requestAuthorization()));
+    EXPECT_FALSE(ts::test::run(center->requestAuthorization()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(makeCenter()->authorizationStatus(), AuthorizationStatus::denied);
+
+    prefs.remove(QStringLiteral("notifications.authorizationStatus"));
+    center->setAuthorizationPrompt({});  // Linux asks nothing: granted
+    EXPECT_TRUE(ts::test::run(center->requestAuthorization()));
+    EXPECT_EQ(center->authorizationStatus(), AuthorizationStatus::authorized);
+}

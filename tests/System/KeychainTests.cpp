@@ -1,0 +1,186 @@
+// The same behaviour from every Keychain backend; the Secret Service runs only on the
+// private keyring that scripts/test starts (TESSALY_SECRET_SERVICE_TESTS=1).
+#include "System/Keychain/Keychain.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <sys/stat.h>
+
+namespace ts {
+namespace {
+
+std::shared_ptr<KeychainBackend> makeBackend(const std::string& kind) {
+    if (kind == "memory") return std::make_shared<MemoryKeychainBackend>();
+    if (kind == "file")
+        return std::make_shared<FileKeychainBackend>(QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")));
+    return std::make_shared<SecretServiceKeychainBackend>();
+}
+
+class KeychainBackendTest : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "secret-service") {
+            if (qEnvironmentVariable("TESSALY_SECRET_SERVICE_TESTS") != u"1")
+                GTEST_SKIP() << "Secret Service tests run only under scripts/test, which starts a private "
+                                "gnome-keyring on its own session bus (TESSALY_SECRET_SERVICE_TESTS=1)";
+            if (!SecretServiceKeychainBackend::isAvailable())
+                GTEST_SKIP() << "no Secret Service on the session bus (is gnome-keyring installed?)";
+        }
+        keychain = std::make_unique<Keychain>(makeBackend(GetParam()));
+        // Unique names keep runs on a shared keyring apart.
+        const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        service = QStringLiteral("app.tessaly.Tessaly.test.") + run;
+        other = QStringLiteral("app.tessaly.Tessaly.other.") + run;
+    }
+    void TearDown() override {
+        if (keychain) {
+            keychain->removeAll(service);
+            keychain->removeAll(other);
+        }
+    }
+    std::unique_ptr<Keychain> keychain;
+    QString service, other;
+};
+
+TEST_P(KeychainBackendTest, SavesReplacesAndRemovesBinarySecrets) {
+    EXPECT_EQ(keychain->read(service, QStringLiteral("openai")).status, KeychainStatus::notFound);
+
+    const QByteArray binary("\x00\x01secret\xff\xfe\x00", 11);
+    ASSERT_TRUE(keychain->save(service, QStringLiteral("openai"), binary).ok());
+    KeychainRead r = keychain->read(service, QStringLiteral("openai"));
+    ASSERT_TRUE(r.found()) << r.message.toStdString();
+    EXPECT_EQ(r.data, binary);
+
+    ASSERT_TRUE(keychain->save(service, QStringLiteral("openai"), "second").ok());
+    EXPECT_EQ(keychain->read(service, QStringLiteral("openai")).data, QByteArray("second"));
+    EXPECT_EQ(keychain->accounts(service).accounts, QStringList{QStringLiteral("openai")}) << "a replace adds no item";
+
+    EXPECT_TRUE(keychain->remove(service, QStringLiteral("openai")).ok());
+    EXPECT_TRUE(keychain->read(service, QStringLiteral("openai")).notFound());
+    EXPECT_TRUE(keychain->remove(service, QStringLiteral("openai")).notFound());
+}
+
+TEST_P(KeychainBackendTest, AccountsAndRemoveAllStayWithinOneService) {
+    ASSERT_TRUE(keychain->save(service, QStringLiteral("b-mail"), "1").ok());
+    ASSERT_TRUE(keychain->save(service, QStringLiteral("a-passcode"), "2").ok());
+    ASSERT_TRUE(keychain->save(other, QStringLiteral("a-passcode"), "3").ok());
+
+    const KeychainAccounts listed = keychain->accounts(service);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed.accounts, (QStringList{QStringLiteral("a-passcode"), QStringLiteral("b-mail")}));
+
+    ASSERT_TRUE(keychain->removeAll(service).ok());
+    EXPECT_TRUE(keychain->accounts(service).accounts.isEmpty());
+    EXPECT_TRUE(keychain->read(service, QStringLiteral("b-mail")).notFound());
+    EXPECT_EQ(keychain->read(other, QStringLiteral("a-passcode")).data, QByteArray("3"));
+    EXPECT_TRUE(keychain->removeAll(service).ok()) << "removing an empty service is not an error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeychainBackendTest, testing::Values("memory", "file", "secret-service"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// Locks the keyring's default collection, or unlocks it with the test keyring's password
+// (gnome-keyring's own unlock call, so that no prompt is needed).
+bool setDefaultCollectionLocked(bool locked) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    const QDBusObjectPath collection(QStringLiteral("/org/freedesktop/secrets/aliases/default"));
+    if (locked) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                                           QStringLiteral("org.freedesktop.Secret.Service"),
+                                                           QStringLiteral("Lock"));
+        call << QVariant::fromValue(QList<QDBusObjectPath>{collection});
+        return bus.call(call).type() == QDBusMessage::ReplyMessage;
+    }
+    QDBusMessage open = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("OpenSession"));
+    open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage opened = bus.call(open);
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2) return false;
+    const QDBusObjectPath session = qvariant_cast<QDBusObjectPath>(opened.arguments().at(1));
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << session << QByteArray() << qEnvironmentVariable("TESSALY_TEST_KEYRING_PASSWORD").toUtf8()
+           << QStringLiteral("text/plain");
+    secret.endStructure();
+    QDBusMessage unlock = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("UnlockWithMasterPassword"));
+    unlock << QVariant::fromValue(collection) << QVariant::fromValue(secret);
+    return bus.call(unlock).type() == QDBusMessage::ReplyMessage;
+}
+
+TEST_P(KeychainBackendTest, LockedKeyringIsAnErrorNotMissing) {
+    if (GetParam() != "secret-service") GTEST_SKIP() << "the memory backend's lock is tested below";
+    ASSERT_TRUE(keychain->save(service, QStringLiteral("a"), "old").ok());
+    ASSERT_TRUE(setDefaultCollectionLocked(true));
+    const KeychainRead r = keychain->read(service, QStringLiteral("a"));
+    const KeychainResult saved = keychain->save(service, QStringLiteral("a"), "new");
+    ASSERT_TRUE(setDefaultCollectionLocked(false)) << "could not unlock the test keyring again";
+    EXPECT_EQ(r.status, KeychainStatus::locked) << r.message.toStdString();
+    EXPECT_TRUE(saved.isError());
+    EXPECT_EQ(keychain->read(service, QStringLiteral("a")).data, QByteArray("old"));
+}
+
+TEST(KeychainTest, LockedOrFailingStoreIsAnErrorAndKeepsTheOldSecret) {
+    auto backend = std::make_shared<MemoryKeychainBackend>();
+    Keychain keychain(backend);
+    ASSERT_TRUE(keychain.save(QStringLiteral("s"), QStringLiteral("a"), "old").ok());
+
+    for (auto refuse : {&MemoryKeychainBackend::setLocked, &MemoryKeychainBackend::setFailing}) {
+        (backend.get()->*refuse)(true);
+        const KeychainRead r = keychain.read(QStringLiteral("s"), QStringLiteral("a"));
+        EXPECT_TRUE(r.isError());
+        EXPECT_FALSE(r.notFound()) << "a refusing store must never look empty";
+        EXPECT_TRUE(keychain.save(QStringLiteral("s"), QStringLiteral("a"), "new").isError());
+        EXPECT_TRUE(keychain.accounts(QStringLiteral("s")).isError());
+        (backend.get()->*refuse)(false);
+        EXPECT_EQ(keychain.read(QStringLiteral("s"), QStringLiteral("a")).data, QByteArray("old"));
+    }
+}
+
+TEST(KeychainTest, FileBackendIsPrivateAndNeverOverwritesAFileItCannotRead) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json"));
+    FileKeychainBackend backend(path);
+    ASSERT_TRUE(backend.save(QStringLiteral("s"), QStringLiteral("a"), "secret").ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"s\": {\"a\": \"c2Vj");  // torn by another writer
+    file.close();
+
+    const KeychainRead r = backend.read(QStringLiteral("s"), QStringLiteral("a"));
+    EXPECT_EQ(r.status, KeychainStatus::failed);
+    EXPECT_TRUE(backend.save(QStringLiteral("s"), QStringLiteral("b"), "x").isError());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("{\"s\": {\"a\": \"c2Vj")) << "the unreadable file was overwritten";
+}
+
+TEST(KeychainTest, StandardInstanceCanBeSwitchedToMemoryForTests) {
+    auto memory = Keychain::useInMemoryForTesting();
+    ASSERT_TRUE(Keychain::standard().save(QStringLiteral("s"), QStringLiteral("a"), "v").ok());
+    EXPECT_EQ(memory->read(QStringLiteral("s"), QStringLiteral("a")).data, QByteArray("v"));
+    EXPECT_EQ(Keychain::standard().backend()->name(), QStringLiteral("memory"));
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,14 +1,125 @@
+#include "System/BackgroundTasks/BackgroundTaskScheduler.h"
+#include "System/Lifecycle/ApplicationLifecycle.h"
+#include "System/Preferences/Preferences.h"
+#include "System/SingleInstance/SingleInstance.h"
+#include "Tessaly/App/AppDelegate.h"
+#include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
-#include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Life/AppRouter.h"
+
+#if __has_include("Tessaly/Platform/NotifierAgent.h")
+#include "Tessaly/Platform/NotifierAgent.h"
+#define TESSALY_HAS_NOTIFIER_AGENT 1
+#endif
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Links and files named on the command line, in the form handed to the running instance.
+QStringList openRequests(const QStringList& arguments) {
+    QStringList requests;
+    for (const QString& argument : arguments) {
+        if (const auto request = ts::app::openRequestForArgument(argument)) requests.append(*request);
+    }
+    return requests;
+}
+
+void openRequest(ContentView& content, const QString& request) {
+    if (ts::app::isFileRequest(request))
+        content.handleOpenFile(request);
+    else
+        content.handleOpenURL(request);
+}
+
+void bringForward(QWidget& window) {
+    if (window.isMinimized()) window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--notifier") == 0) {
+#ifdef TESSALY_HAS_NOTIFIER_AGENT
+            return runNotifierAgent(argc, argv);
+#else
+            std::fprintf(stderr, "tessaly: this build has no notifier agent\n");
+            return 2;
+#endif
+        }
+    }
+
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
-    QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
-    MainWindow window;
+    QApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
+    QApplication::setDesktopFileName(QStringLiteral("tessaly"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tessaly, a private personal organiser."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("links-or-files"),
+                                 QStringLiteral("tessaly: links to open, or files to add to the shared items."),
+                                 QStringLiteral("[URL|FILE…]"));
+    parser.process(application);
+    const QStringList requests = openRequests(parser.positionalArguments());
+
+    ts::SingleInstance instance;
+    QString error;
+    switch (instance.claim(requests, &error)) {
+    case ts::SingleInstance::Role::forwarded: return 0;
+    case ts::SingleInstance::Role::failed:
+        std::fprintf(stderr, "tessaly: %s\n", qPrintable(error));
+        return 1;
+    case ts::SingleInstance::Role::primary: break;
+    }
+
+    AppHooks& hooks = AppHooks::shared();
+    TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
+    app.init();
+    AppDelegate delegate(ts::BackgroundTaskScheduler::shared(), ts::ApplicationLifecycle::shared(), hooks);
+    delegate.didFinishLaunching();
+    ts::BackgroundTaskScheduler::shared().start();
+
+    MainWindow window(app);
+    ContentView& content = *window.contentView();
+    auto& lifecycle = ts::ApplicationLifecycle::shared();
+    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, &app, [&](ts::ScenePhase phase) {
+        app.scenePhaseChanged(phase);
+        if (phase == ts::ScenePhase::active) content.refreshShareInbox();
+    });
+    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::didEnterBackground, &delegate,
+                     &AppDelegate::didEnterBackground);
+    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::willTerminate, &delegate, &AppDelegate::willTerminate);
+    QObject::connect(&instance, &ts::SingleInstance::messagesReceived, &window, [&](const QStringList& messages) {
+        for (const QString& request : messages) openRequest(content, request);
+        bringForward(window);
+    });
+#ifdef TESSALY_HAS_NOTIFIER_AGENT
+    startApplicationNotificationDelivery([&](const QUrl& link) {
+        if (!link.isEmpty()) content.handleOpenURL(link.toString(QUrl::FullyEncoded));
+        bringForward(window);
+    });
+#endif
+
     window.show();
-    TSAppLogger::shared().logInfo(QStringLiteral("App initialized"));
-    return app.exec();
+    if (app.rootContentAppeared()) {
+        SheetDialog* onboarding = makeOnboardingSheet(&window);
+        QObject::connect(onboarding, &QDialog::finished, &app, [&app] { app.onboardingDisappeared(); });
+        onboarding->open();
+    }
+    QTimer::singleShot(0, &window, [&content, requests] {
+        for (const QString& request : requests) openRequest(content, request);
+    });
+    return application.exec();
 }

@@ -1,34 +1,38 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
 #include "Tessaly/App/RootSection.h"
+#include "Tessaly/App/Screens/ContentView.h"
+#include "Tessaly/App/TessalyApp.h"
 
-#include <QLabel>
-#include <QListWidget>
-#include <QSplitter>
-#include <QStackedWidget>
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
+    : QMainWindow(parent), m_content(content ? content : new ContentView) {
     setWindowTitle(QStringLiteral("Tessaly"));
     setObjectName(QStringLiteral("mainWindow"));
+    setCentralWidget(m_content);
 
-    auto* sidebar = new QListWidget;
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    auto* pages = new QStackedWidget;
-    pages->setObjectName(QStringLiteral("sectionPages"));
+    QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tessaly"));
+    QAction* settings = appMenu->addAction(QStringLiteral("Settings…"));
+    settings->setObjectName(QStringLiteral("command.settings"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, [] { TessalyApp::openSettingsCommand(); });
+    appMenu->addSeparator();
+    QAction* quit = appMenu->addAction(QStringLiteral("Quit Tessaly"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu* go = menuBar()->addMenu(QStringLiteral("Go"));
+    go->setObjectName(QStringLiteral("goMenu"));
+    int position = 0;
     for (RootSection section : ts::allCases<RootSection>()) {
-        sidebar->addItem(ts::displayText(section));
-        auto* page = new QLabel(ts::displayText(section));
-        page->setObjectName(ts::rawValue(section) + QStringLiteral("Placeholder"));
-        page->setAlignment(Qt::AlignCenter);
-        pages->addWidget(page);
+        ++position;
+        QAction* item = go->addAction(ts::displayText(section));
+        item->setObjectName(QStringLiteral("go.") + ts::rawValue(section));
+        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(position)));
+        connect(item, &QAction::triggered, this, [&app, section] { app.goCommand(section); });
     }
-    connect(sidebar, &QListWidget::currentRowChanged, pages, &QStackedWidget::setCurrentIndex);
-    sidebar->setCurrentRow(0);
-
-    auto* split = new QSplitter;
-    split->addWidget(sidebar);
-    split->addWidget(pages);
-    split->setStretchFactor(1, 1);
-    setCentralWidget(split);
-    resize(1280, 800);
 }

@@ -1,0 +1,151 @@
+#include "System/SingleInstance/SingleInstance.h"
+
+#include "System/Paths/Paths.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ts {
+
+namespace {
+
+const QString kSocketName = QStringLiteral("tessaly.sock");
+const QString kLockName = QStringLiteral("tessaly.lock");
+const QByteArray kAck = QByteArrayLiteral("ok\n");
+
+QByteArray frame(const QStringList& messages) {
+    const QByteArray body = QJsonDocument(QJsonArray::fromStringList(messages)).toJson(QJsonDocument::Compact);
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), out.data());
+    return out + body;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString folder, QObject* parent)
+    : QObject(parent), m_folder(folder.isEmpty() ? paths::runtimeFolder() : std::move(folder)) {}
+
+SingleInstance::~SingleInstance() {
+    if (m_server) m_server->close();
+}
+
+QString SingleInstance::socketPath() const { return QDir(m_folder).filePath(kSocketName); }
+
+bool SingleInstance::folderIsPrivate(QString* error) const {
+    if (!paths::ensurePrivateFolder(m_folder)) {
+        if (error) *error = QStringLiteral("cannot create %1").arg(m_folder);
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(m_folder);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        if (error) *error = QStringLiteral("%1 is not a folder of this user").arg(m_folder);
+        return false;
+    }
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        if (error) *error = QStringLiteral("cannot make %1 private").arg(m_folder);
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::forward(const QStringList& messages, int timeoutMSecs) const {
+    if (!folderIsPrivate()) return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(timeoutMSecs)) return false;
+    socket.write(frame(messages));
+    if (!socket.waitForBytesWritten(timeoutMSecs)) return false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QByteArray reply;
+    while (reply.size() < kAck.size() && elapsed.elapsed() < timeoutMSecs) {
+        if (!socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMSecs - elapsed.elapsed())))) break;
+        reply += socket.readAll();
+    }
+    return reply.startsWith(kAck);
+}
+
+bool SingleInstance::becomePrimary(QString* error) {
+    if (m_server) return true;
+    if (!folderIsPrivate(error)) return false;
+    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(kLockName));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (error) *error = QStringLiteral("another instance is running");
+        return false;
+    }
+    // Holding the lock, any socket left in the folder is stale.
+    QLocalServer::removeServer(socketPath());
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath())) {
+        if (error) *error = server->errorString();
+        delete server;
+        return false;
+    }
+    m_lock = std::move(lock);
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    return true;
+}
+
+SingleInstance::Role SingleInstance::claim(const QStringList& messages, QString* error) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (true) {
+        if (forward(messages, 1000)) return Role::forwarded;
+        if (becomePrimary(error)) return Role::primary;
+        if (!folderIsPrivate(error) || elapsed.elapsed() > 5000) return Role::failed;
+        QThread::msleep(100);  // another instance is starting: wait for its socket
+    }
+}
+
+void SingleInstance::acceptConnection() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        auto buffer = std::make_shared<QByteArray>();
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        deadline->start(5000);
+        connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            if (buffer->size() < 4) return;
+            const quint32 length = qFromBigEndian<quint32>(buffer->constData());
+            if (length > kMaximumMessageBytes) {
+                socket->abort();
+                return;
+            }
+            if (buffer->size() < qsizetype(4 + length)) return;
+            const QJsonDocument doc = QJsonDocument::fromJson(buffer->mid(4, length));
+            if (!doc.isArray()) {
+                socket->abort();
+                return;
+            }
+            QStringList messages;
+            for (const auto& v : doc.array())
+                if (v.isString()) messages.append(v.toString());
+            buffer->clear();
+            socket->write(kAck);
+            socket->flush();
+            socket->disconnectFromServer();
+            Q_EMIT messagesReceived(messages);
+        });
+    }
+}
+
+}  // namespace ts

@@ -1,0 +1,52 @@
+#pragma once
+// One running Tessaly per user. A second start hands its arguments (links, files, or
+// nothing: "come forward") to the running instance over a local socket in the user's
+// private runtime folder, and ends. The folder must be the user's own and 0700; the
+// instance that holds the lock file there is the running one.
+#include <QLockFile>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QLocalServer;
+
+namespace ts {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Role { primary, forwarded, failed };
+
+    // The socket and lock live in `folder` (the runtime folder by default).
+    explicit SingleInstance(QString folder = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    static constexpr qint64 kMaximumMessageBytes = 256 * 1024;
+
+    QString socketPath() const;
+    // True when the folder exists (or was made), belongs to this user and is 0700
+    // (a folder of this user with a wider mode is narrowed).
+    bool folderIsPrivate(QString* error = nullptr) const;
+
+    // Hands the messages to the running instance; true when it confirmed them.
+    bool forward(const QStringList& messages, int timeoutMSecs = 2000) const;
+    // Takes the lock and listens; false when another instance holds the lock or the
+    // folder is not private.
+    bool becomePrimary(QString* error = nullptr);
+    // forward(), or becomePrimary() when nothing answers; waits a little for an
+    // instance that is still starting.
+    Role claim(const QStringList& messages, QString* error = nullptr);
+
+Q_SIGNALS:
+    // Arguments handed over by a later start (empty: bring the window forward).
+    void messagesReceived(const QStringList& messages);
+
+private:
+    void acceptConnection();
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
+
+}  // namespace ts

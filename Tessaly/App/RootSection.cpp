@@ -1,1 +1,0 @@
-#include "Tessaly/App/RootSection.h"

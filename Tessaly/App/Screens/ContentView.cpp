@@ -1,0 +1,321 @@
+#include "Tessaly/App/Screens/ContentView.h"
+
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/App/Screens/SidebarRow.h"
+#include "Tessaly/App/SectionTint.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/App/WindowAdaptations.h"
+#include "Tessaly/Assistant/AssistantInbox.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Life/AppRouter.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+
+int px(double v) { return int(std::lround(v)); }
+
+bool isDroppable(const QMimeData* mime) {
+    return mime->hasUrls() || mime->hasFormat(QStringLiteral("application/pdf")) || mime->hasImage();
+}
+
+}  // namespace
+
+ContentView::ContentView(QWidget* parent)
+    : ContentView(AppRouter::shared(), DisplaySettingsManager::shared(), ts::Preferences::standard(),
+                  AppHooks::shared(), parent) {}
+
+ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts::Preferences& preferences,
+                         AppHooks& hooks, QWidget* parent)
+    : QWidget(parent), m_router(router), m_display(display), m_preferences(preferences), m_hooks(hooks) {
+    setObjectName(QStringLiteral("ContentView"));
+    setAcceptDrops(true);
+    m_stack = new QStackedLayout(this);
+    m_adaptive = new AdaptiveDisplayModifier(this, display);
+    connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);
+    connect(&router, &AppRouter::sectionChanged, this, [this] { showSection(); });
+    connect(&display, &DisplaySettingsManager::changed, this, [this] {
+        if (m_tabs) m_tabs->tabBar()->setVisible(!m_display.isFullScreen());
+    });
+    connect(&ts::app::NotificationCenter::shared(), &ts::app::NotificationCenter::posted, this,
+            [this](const QString& name) {
+                if (name == QLatin1String(ts::app::kOpenSettingsNotification)) openSettings();
+            });
+    rebuild();
+}
+
+void ContentView::setSizeClass(std::optional<ts::design::SizeClass> sizeClass) {
+    m_adaptive->setForcedSizeClass(sizeClass);
+}
+
+void ContentView::scaleChanged(const ts::design::AdaptiveScale& scale) {
+    const bool wantSidebar = scale.sizeClass == ts::design::SizeClass::regular;
+    if (wantSidebar != m_sidebarShown || !m_layoutWidget)
+        rebuild();
+    else
+        restyleSidebar();
+}
+
+void ContentView::rebuild() {
+    m_sidebarShown = m_adaptive->scale().sizeClass == ts::design::SizeClass::regular;
+    if (m_layoutWidget) {
+        m_stack->removeWidget(m_layoutWidget);
+        m_layoutWidget->hide();
+        m_layoutWidget->setParent(nullptr);
+        m_layoutWidget->deleteLater();
+    }
+    m_shownSection.reset();
+    m_layoutWidget = m_sidebarShown ? buildSidebarLayout() : buildTabLayout();
+    m_stack->addWidget(m_layoutWidget);
+    m_stack->setCurrentWidget(m_layoutWidget);
+    restyleSidebar();
+    showSection();
+}
+
+QWidget* ContentView::buildSidebarLayout() {
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("sidebarLayout"));
+    auto* row = new QHBoxLayout(root);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("sidebarColumn"));
+    column->setAutoFillBackground(true);
+    QPalette pal = column->palette();
+    pal.setColor(QPalette::Window, ts::design::secondaryBackground(palette()));
+    column->setPalette(pal);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("sidebarHeader"));
+    auto* headerLayout = new QHBoxLayout(header);
+    auto* mark = new ts::design::SymbolLabel(QStringLiteral("checklist.checked"));
+    mark->setObjectName(QStringLiteral("sidebarMark"));
+    mark->setGradient(&ts::design::brandGradient);
+    auto* name = new QLabel(QStringLiteral("Tessaly"));
+    name->setObjectName(QStringLiteral("sidebarTitle"));
+    name->setTextFormat(Qt::PlainText);
+    headerLayout->addWidget(mark);
+    headerLayout->addWidget(name);
+    headerLayout->addStretch();
+    headerLayout->addWidget(new ProfileSettingsButton([this] { openSettings(); }));
+    columnLayout->addWidget(header);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    columnLayout->addWidget(divider);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("sidebarList"));
+    list->setAutoFillBackground(false);
+    auto* listLayout = new QVBoxLayout(list);
+    for (RootSection section : ts::allCases<RootSection>()) {
+        auto* button = new SidebarRow(section);
+        connect(button, &SidebarRow::clicked, this, [this, section] { selectSection(section); });
+        listLayout->addWidget(button);
+    }
+    listLayout->addStretch();
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    columnLayout->addWidget(scroll, 1);
+
+    auto* separator = new QFrame;
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Plain);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("sectionHost"));
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    row->addWidget(column);
+    row->addWidget(separator);
+    row->addWidget(content, 1);
+    m_sidebar = column;
+    m_tabs = nullptr;
+    return root;
+}
+
+QWidget* ContentView::buildTabLayout() {
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("tabLayout"));
+    tabs->setDocumentMode(true);
+    tabs->setTabPosition(QTabWidget::South);
+    for (RootSection section : ts::allCases<RootSection>()) {
+        QWidget* page = sectionContent(section, m_preferences, [this] { openSettings(); });
+        tabs->addTab(page, ts::design::symbolIcon(ts::symbolName(section), sectionTint(section)),
+                     ts::displayText(section));
+    }
+    tabs->tabBar()->setVisible(!m_display.isFullScreen());
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        const auto sections = ts::allCases<RootSection>();
+        if (index >= 0 && index < int(sections.size()) && m_router.section() != sections[size_t(index)])
+            m_router.setSection(sections[size_t(index)]);
+    });
+    m_tabs = tabs;
+    m_sidebar = nullptr;
+    return tabs;
+}
+
+void ContentView::restyleSidebar() {
+    if (!m_sidebar) return;
+    const auto s = m_adaptive->scale();
+    const double z = s.zoomLevel, i = s.iconScale, f = s.fontScale;
+    m_sidebar->setFixedWidth(px(260 * z));
+    if (auto* header = m_sidebar->findChild<QWidget*>(QStringLiteral("sidebarHeader"))) {
+        auto* layout = static_cast<QHBoxLayout*>(header->layout());
+        layout->setSpacing(px(8 * z));
+        layout->setContentsMargins(px(16 * z), px(16 * z), px(16 * z), px(16 * z));
+    }
+    if (auto* mark = m_sidebar->findChild<ts::design::SymbolLabel*>(QStringLiteral("sidebarMark")))
+        mark->setPointSize(22 * i);
+    if (auto* title = m_sidebar->findChild<QLabel*>(QStringLiteral("sidebarTitle")))
+        title->setFont(ts::design::designFont(22 * f, QFont::Bold, s.fontDesign));
+    if (auto* list = m_sidebar->findChild<QWidget*>(QStringLiteral("sidebarList"))) {
+        auto* layout = static_cast<QVBoxLayout*>(list->layout());
+        layout->setSpacing(px(4 * z));
+        layout->setContentsMargins(px(8 * z), px(8 * z), px(8 * z), 0);
+    }
+    for (auto* row : m_sidebar->findChildren<SidebarRow*>()) row->setMetrics(z, i, f, s.fontDesign);
+}
+
+void ContentView::showSection() {
+    const RootSection section = m_router.section();
+    if (m_tabs) {
+        const auto sections = ts::allCases<RootSection>();
+        const int index = int(std::find(sections.begin(), sections.end(), section) - sections.begin());
+        if (m_tabs->currentIndex() != index) m_tabs->setCurrentIndex(index);
+        QPalette pal = m_tabs->tabBar()->palette();
+        pal.setColor(QPalette::Highlight, sectionTint(section));
+        m_tabs->tabBar()->setPalette(pal);
+        return;
+    }
+    if (!m_sidebar) return;
+    for (auto* row : m_sidebar->findChildren<SidebarRow*>()) row->setChecked(row->section() == section);
+    if (m_shownSection == section && m_content) return;
+    // Only the current section's content exists; it is built anew for each change.
+    auto* host = m_layoutWidget->findChild<QWidget*>(QStringLiteral("sectionHost"));
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = sectionContent(section, m_preferences, [this] { openSettings(); });
+    host->layout()->addWidget(m_content);
+    m_shownSection = section;
+}
+
+void ContentView::selectSection(RootSection section) { m_router.setSection(section); }
+
+void ContentView::handleOpenURL(const QString& link) {
+    ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
+}
+
+void ContentView::handleOpenFile(const QString& path) {
+    m_hooks.runWithFile(step::addFileToShareInbox, path);
+    refreshShareInbox();
+}
+
+void ContentView::handleSpotlightActivity(const std::optional<QString>& identifier) {
+    if (!identifier) return;
+    m_router.setSelectedTab(identifier->startsWith(QLatin1String("person:")) ? TessalyTab::work : TessalyTab::today);
+    m_router.syncSectionFromTab();
+}
+
+void ContentView::setPendingCaptureCount(int count) {
+    const int old = m_pendingCaptures;
+    m_pendingCaptures = count;
+    if (count == old || count < 1 || m_shareSheet) return;
+    m_shareSheet = makeShareCaptureSheet(this);
+    m_shareSheet->open();
+}
+
+void ContentView::openSettings() {
+    if (m_settingsSheet) return;  // already open
+    m_settingsSheet = makeSettingsSheet(this);
+    m_settingsSheet->open();
+}
+
+void ContentView::refreshShareInbox() { m_hooks.run(step::refreshShareInbox); }
+
+void ContentView::setIncomingHandoff(std::optional<IncomingHandoff> handoff) {
+    if (m_handoffSheet) {
+        m_handoffSheet->disconnect(this);
+        m_handoffSheet->close();
+    }
+    m_incomingHandoff = std::move(handoff);
+    if (!m_incomingHandoff) return;
+    m_handoffSheet = makeHandoffSheet(*m_incomingHandoff, this);
+    connect(m_handoffSheet, &QDialog::finished, this, [this] { m_incomingHandoff.reset(); });
+    m_handoffSheet->open();
+}
+
+void ContentView::setSharedImport(std::optional<SharedImportRequest> item) {
+    if (m_sharedImportSheet) {
+        m_sharedImportSheet->disconnect(this);
+        m_sharedImportSheet->close();
+    }
+    m_sharedImport = std::move(item);
+    if (!m_sharedImport) return;
+    m_sharedImportSheet = makeSharedImportSheet(*m_sharedImport, this);
+    connect(m_sharedImportSheet, &QDialog::finished, this, [this] { m_sharedImport.reset(); });
+    m_sharedImportSheet->open();
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's minimum size, and a larger first frame while it is narrow.
+    QWidget* window = this->window();
+    window->setMinimumSize(px(ts::app::kMinimumWindowWidth), px(ts::app::kMinimumWindowHeight));
+    if (const QScreen* screen = window->screen()) {
+        if (const auto frame = ts::app::requestedWindowFrame(window->width(), screen->availableGeometry().size()))
+            window->setGeometry(frame->toRect());
+    }
+    // The launch task: nothing awaits its calls.
+    QTimer::singleShot(0, this, [this] {
+        m_hooks.run(step::refreshIntelligenceHub);
+        m_hooks.run(step::refreshShareInbox);
+        m_hooks.run(step::syncReminders);
+    });
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event) {
+    if (isDroppable(event->mimeData())) event->acceptProposedAction();
+}
+
+void ContentView::dropEvent(QDropEvent* event) {
+    if (handleFileDrop(event->mimeData())) event->acceptProposedAction();
+}
+
+bool ContentView::handleFileDrop(const QMimeData* mime) {
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) m_hooks.runWithFile(step::importDocument, url.toLocalFile());
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The root of the window: the five sections as a sidebar beside the section's content
+// (regular width) or as tabs (compact width), both following the shared router; the
+// place where opened links, dropped files and handed-over files reach the application;
+// the settings, hand-off, shared-import and Shared Items sheets.
+#include "Tessaly/App/LinkRouting.h"
+#include "Tessaly/App/RootSection.h"
+#include "Tessaly/Design/AdaptiveDisplay.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class AdaptiveDisplayModifier;
+class AppHooks;
+class AppRouter;
+class AssistantInbox;
+class DisplaySettingsManager;
+class SheetDialog;
+class QStackedLayout;
+namespace ts {
+class Preferences;
+}
+
+class ContentView : public QWidget, public RootLinkTarget {
+    Q_OBJECT
+public:
+    ContentView(AppRouter& router, DisplaySettingsManager& display, ts::Preferences& preferences, AppHooks& hooks,
+                QWidget* parent = nullptr);
+
+    // Shared instances.
+    explicit ContentView(QWidget* parent = nullptr);
+
+    AppRouter& router() const { return m_router; }
+    AdaptiveDisplayModifier* adaptiveDisplay() const { return m_adaptive; }
+    // The layout in use: the sidebar for the regular size class, tabs otherwise.
+    bool showsSidebar() const { return m_sidebarShown; }
+    // Forces a size class (tests); nothing gives the class of the width.
+    void setSizeClass(std::optional<ts::design::SizeClass> sizeClass);
+
+    void selectSection(RootSection section);
+    void handleOpenURL(const QString& link);
+    // A file opened from outside ("tessaly FILE"): it waits in the share inbox.
+    void handleOpenFile(const QString& path);
+    // A Spotlight-style result: "person:" opens Planner, anything else Today.
+    void handleSpotlightActivity(const std::optional<QString>& identifier);
+    // The number of captures waiting in the share inbox; a change to 1 or more opens the
+    // Shared Items sheet.
+    void setPendingCaptureCount(int count);
+    void openSettings();
+    // Dropped files go to the work documents; the drop is accepted whatever it holds.
+    bool handleFileDrop(const class QMimeData* mime);
+
+    // RootLinkTarget
+    void refreshShareInbox() override;
+    void setIncomingHandoff(std::optional<IncomingHandoff> handoff) override;
+    void setSharedImport(std::optional<SharedImportRequest> item) override;
+
+    std::optional<IncomingHandoff> incomingHandoff() const { return m_incomingHandoff; }
+    std::optional<SharedImportRequest> sharedImport() const { return m_sharedImport; }
+    SheetDialog* settingsSheet() const { return m_settingsSheet; }
+    SheetDialog* handoffSheet() const { return m_handoffSheet; }
+    SheetDialog* sharedImportSheet() const { return m_sharedImportSheet; }
+    SheetDialog* shareCaptureSheet() const { return m_shareSheet; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void rebuild();
+    void showSection();
+    QWidget* buildSidebarLayout();
+    QWidget* buildTabLayout();
+    void restyleSidebar();
+    void scaleChanged(const ts::design::AdaptiveScale& scale);
+
+    AppRouter& m_router;
+    DisplaySettingsManager& m_display;
+    ts::Preferences& m_preferences;
+    AppHooks& m_hooks;
+    AdaptiveDisplayModifier* m_adaptive;
+    QStackedLayout* m_stack;
+    QPointer<QWidget> m_layoutWidget;
+    QPointer<QWidget> m_sidebar;
+    QPointer<QWidget> m_content;  // the sidebar layout's section content
+    QPointer<class QTabWidget> m_tabs;
+    bool m_sidebarShown = false;
+    std::optional<RootSection> m_shownSection;
+    std::optional<IncomingHandoff> m_incomingHandoff;
+    std::optional<SharedImportRequest> m_sharedImport;
+    QPointer<SheetDialog> m_settingsSheet;
+    QPointer<SheetDialog> m_handoffSheet;
+    QPointer<SheetDialog> m_sharedImportSheet;
+    QPointer<SheetDialog> m_shareSheet;
+    int m_pendingCaptures = 0;
+};

@@ -1,0 +1,191 @@
+#include "Tessaly/App/Screens/Placeholders.h"
+
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/App/SectionModes.h"
+#include "Tessaly/App/SectionTint.h"
+#include "Tessaly/Assistant/AssistantInbox.h"
+#include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(const QString& text, double size, QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(ts::design::designFont(size, weight));
+    return label;
+}
+
+}  // namespace
+
+PlaceholderView::PlaceholderView(const QString& designName, const QString& title, QWidget* parent) : QWidget(parent) {
+    setObjectName(designName);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(32, 28, 32, 28);
+    outer->setSpacing(12);
+    auto* heading = plainLabel(title, 28, QFont::Bold);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    outer->addWidget(heading);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(12);
+    outer->addLayout(m_body);
+    auto* note = plainLabel(QStringLiteral("This screen is on its way."), 14);
+    note->setObjectName(QStringLiteral("placeholderNote"));
+    QPalette pal = note->palette();
+    pal.setColor(QPalette::WindowText, ts::design::secondaryLabel(palette()));
+    note->setPalette(pal);
+    outer->addWidget(note);
+    outer->addStretch();
+}
+
+ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
+                                 QStringList modes, ts::Preferences& preferences, QWidget* parent)
+    : PlaceholderView(designName, title, parent), m_modes(std::move(modes)), m_preferences(preferences) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    auto* picker = new QWidget;
+    picker->setObjectName(QStringLiteral("modePicker"));
+    picker->setAccessibleName(pickerTitle);
+    picker->setLayout(row);
+    for (int i = 0; i < m_modes.size(); ++i) {
+        auto* button = new QPushButton(m_modes.at(i));
+        button->setCheckable(true);
+        button->setObjectName(QStringLiteral("mode.%1").arg(i));
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            ts::app::setSharedSubtab(m_preferences, i);
+            showMode(i);
+        });
+        row->addWidget(button);
+        m_buttons.append(button);
+    }
+    row->addStretch();
+    body()->addWidget(picker);
+    showMode(ts::app::sharedSubtab(preferences, int(m_modes.size())));
+}
+
+void ModePlaceholder::showMode(int index) {
+    m_mode = index;
+    for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setChecked(i == index);
+}
+
+AssistantPlaceholder::AssistantPlaceholder(QWidget* parent)
+    : PlaceholderView(QStringLiteral("AIHubView"), QStringLiteral("Assistant"), parent) {
+    m_question = plainLabel(QString(), 15);
+    m_question->setObjectName(QStringLiteral("pendingQuestion"));
+    body()->addWidget(m_question);
+    connect(&AssistantInbox::shared(), &AssistantInbox::changed, this, &AssistantPlaceholder::refresh);
+    refresh();
+}
+
+void AssistantPlaceholder::refresh() {
+    const auto prompt = AssistantInbox::shared().pendingPrompt();
+    m_question->setVisible(prompt.has_value());
+    m_question->setText(prompt ? QStringLiteral("Question waiting: ") + *prompt : QString());
+}
+
+ProfileSettingsButton::ProfileSettingsButton(std::function<void()> openSettings, QWidget* parent)
+    : QToolButton(parent) {
+    setObjectName(QStringLiteral("profileSettingsButton"));
+    setAccessibleName(QStringLiteral("Profile and Settings"));
+    setToolTip(QStringLiteral("Profile and Settings"));
+    setAutoRaise(true);
+    setIcon(ts::design::symbolIcon(QStringLiteral("person.crop.circle"), ts::design::brandPrimary(), 24));
+    setIconSize(QSize(24, 24));
+    connect(this, &QToolButton::clicked, this, [openSettings = std::move(openSettings)] {
+        if (openSettings) openSettings();
+    });
+}
+
+SheetDialog::SheetDialog(const QString& designName, const QString& title, QWidget* parent) : QDialog(parent) {
+    setObjectName(designName);
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = plainLabel(title, 20, QFont::Bold);
+    layout->addWidget(heading);
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body);
+    layout->addStretch();
+    m_close = new QPushButton(QStringLiteral("Done"));
+    m_close->setObjectName(QStringLiteral("sheetDone"));
+    m_close->setDefault(true);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
+    resize(520, 360);
+}
+
+QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::function<void()> openSettings) {
+    switch (section) {
+    case RootSection::today:
+        return new PlaceholderView(QStringLiteral("SecretaryDashboardView"), ts::displayText(section));
+    case RootSection::tasks:
+        return new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
+                                   QStringLiteral("Planner Mode"), ts::app::plannerModes(), preferences);
+    case RootSection::life:
+        return new PlaceholderView(QStringLiteral("LifeHubView"), ts::displayText(section));
+    case RootSection::money: {
+        // Finance brings no navigation of its own: its stack carries the settings button.
+        auto* stack = new QWidget;
+        stack->setObjectName(QStringLiteral("financeNavigationStack"));
+        auto* layout = new QVBoxLayout(stack);
+        layout->setContentsMargins(0, 8, 16, 0);
+        auto* bar = new QHBoxLayout;
+        bar->addStretch();
+        bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
+        layout->addLayout(bar);
+        layout->addWidget(new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),
+                                              QStringLiteral("Finance View"), ts::app::financeModes(), preferences),
+                          1);
+        return stack;
+    }
+    case RootSection::assistant:
+        return new AssistantPlaceholder;
+    }
+    return new QWidget;
+}
+
+SheetDialog* makeSettingsSheet(QWidget* parent) {
+    auto* sheet = new SheetDialog(QStringLiteral("TSSettingsTabView"), QStringLiteral("Settings"), parent);
+    sheet->body()->addWidget(plainLabel(QStringLiteral("Settings are on their way."), 14));
+    return sheet;
+}
+
+SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent) {
+    const bool reminder = handoff.kind == IncomingHandoff::Kind::reminder;
+    auto* sheet = new SheetDialog(QStringLiteral("IncomingHandoffSheet"),
+                                  reminder ? QStringLiteral("Incoming Reminder") : QStringLiteral("Incoming Tasks"),
+                                  parent);
+    if (handoff.source) sheet->body()->addWidget(plainLabel(QStringLiteral("From ") + *handoff.source, 13));
+    for (const auto& item : handoff.items) sheet->body()->addWidget(plainLabel(QStringLiteral("• ") + item.title, 14));
+    sheet->closeButton()->setText(QStringLiteral("Cancel"));
+    return sheet;
+}
+
+SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent) {
+    auto* sheet = new SheetDialog(QStringLiteral("SharedImportSheet"),
+                                  item.kind == u"chores" ? QStringLiteral("Shared Chores") : QStringLiteral("Shared List"),
+                                  parent);
+    sheet->closeButton()->setText(QStringLiteral("Cancel"));
+    return sheet;
+}
+
+SheetDialog* makeShareCaptureSheet(QWidget* parent) {
+    return new SheetDialog(QStringLiteral("ShareCaptureSheet"), QStringLiteral("Shared Items"), parent);
+}
+
+SheetDialog* makeOnboardingSheet(QWidget* parent) {
+    auto* sheet = new SheetDialog(QStringLiteral("OnboardingView"), QStringLiteral("Welcome to Tessaly"), parent);
+    sheet->body()->addWidget(plainLabel(QStringLiteral("Your private organiser, on this computer only."), 14));
+    sheet->closeButton()->setText(QStringLiteral("Get Started"));
+    return sheet;
+}

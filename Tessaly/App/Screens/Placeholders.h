@@ -1,0 +1,88 @@
+#pragma once
+// Small stand-ins for the section contents and sheets whose subsystems are not built
+// yet, each named (objectName) as the design names it. Each is replaced by its own
+// subsystem's view.
+#include "Tessaly/App/IncomingHandoff.h"
+#include "Tessaly/App/LinkRouting.h"
+#include "Tessaly/App/RootSection.h"
+
+#include <QDialog>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+class DisplaySettingsManager;
+namespace ts {
+class Preferences;
+}
+
+// A section's stand-in: its title and a line saying the screen is on its way.
+class PlaceholderView : public QWidget {
+    Q_OBJECT
+public:
+    PlaceholderView(const QString& designName, const QString& title, QWidget* parent = nullptr);
+
+protected:
+    class QVBoxLayout* body() const { return m_body; }
+
+private:
+    class QVBoxLayout* m_body;
+};
+
+// The Planner or Finance stand-in: a mode picker bound to "corvane.subtab".
+class ModePlaceholder : public PlaceholderView {
+    Q_OBJECT
+public:
+    ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle, QStringList modes,
+                    ts::Preferences& preferences, QWidget* parent = nullptr);
+    int mode() const { return m_mode; }
+
+private:
+    void showMode(int index);
+    QStringList m_modes;
+    ts::Preferences& m_preferences;
+    int m_mode = 0;
+    QList<class QPushButton*> m_buttons;
+};
+
+// The Assistant stand-in: shows a question that arrived by link, as plain text, and
+// sends nothing by itself.
+class AssistantPlaceholder : public PlaceholderView {
+    Q_OBJECT
+public:
+    explicit AssistantPlaceholder(QWidget* parent = nullptr);
+
+private:
+    void refresh();
+    class QLabel* m_question;
+};
+
+// The button that opens the settings sheet ("Profile and Settings").
+class ProfileSettingsButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit ProfileSettingsButton(std::function<void()> openSettings, QWidget* parent = nullptr);
+};
+
+// A sheet: a titled dialog over the window with one closing button.
+class SheetDialog : public QDialog {
+    Q_OBJECT
+public:
+    SheetDialog(const QString& designName, const QString& title, QWidget* parent);
+    class QVBoxLayout* body() const { return m_body; }
+    class QPushButton* closeButton() const { return m_close; }
+
+private:
+    class QVBoxLayout* m_body;
+    class QPushButton* m_close;
+};
+
+// The content of a root section (stand-ins until each subsystem brings its view).
+QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::function<void()> openSettings);
+
+// Sheets.
+SheetDialog* makeSettingsSheet(QWidget* parent);
+SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent);
+SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent);
+SheetDialog* makeShareCaptureSheet(QWidget* parent);
+SheetDialog* makeOnboardingSheet(QWidget* parent);

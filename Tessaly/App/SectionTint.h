@@ -1,0 +1,7 @@
+#pragma once
+#include "Tessaly/App/RootSection.h"
+
+#include <QColor>
+
+// Today: the brand colour; Planner blue, Life pink, Finance green, Assistant indigo.
+QColor sectionTint(RootSection section);

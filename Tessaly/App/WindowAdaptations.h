@@ -1,0 +1,18 @@
+#pragma once
+// The window's minimum size and first frame: a window narrower than 1480 points asks
+// for a frame derived from its screen (the window manager may clamp it).
+#include <QRectF>
+#include <QSizeF>
+#include <optional>
+
+namespace ts::app {
+
+inline constexpr double kMinimumWindowWidth = 1280;
+inline constexpr double kMinimumWindowHeight = 800;
+inline constexpr double kLargeWindowWidth = 1480;
+
+// H = min(max(0.9 × sh, 960), 1200); W = min(max(0.92 × sw, 1680), max(1.6 × H, 1540));
+// at origin (30, 30). Nothing when the window is already 1480 points wide or more.
+std::optional<QRectF> requestedWindowFrame(double windowWidth, QSizeF screen);
+
+}  // namespace ts::app

@@ -1,0 +1,253 @@
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/Screens/ContentView.h"
+#include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/App/Screens/SidebarRow.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/App/WindowAdaptations.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Settings/TSAccessibility.h"
+#include "tests/App/AppTestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+using apptest::pendingFile;
+using apptest::settle;
+
+struct Root {
+    ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
+    TSAccessibility accessibility{prefs};
+    DisplaySettingsManager display{prefs, accessibility};
+    AppHooks hooks;
+    AppRouter router;
+    TessalyApp app{prefs, hooks, router};
+    ContentView* view = new ContentView(router, display, prefs, hooks);
+    MainWindow window{app, view};
+
+    Root() {
+        accessibility.setMagnifyEnabled(false);
+        view->setSizeClass(ts::design::SizeClass::regular);
+        window.resize(1280, 800);
+        window.show();
+        settle();
+    }
+    QWidget* sidebar() const { return view->findChild<QWidget*>(QStringLiteral("sidebarColumn")); }
+    SidebarRow* row(RootSection s) const {
+        return view->findChild<SidebarRow*>(QStringLiteral("sidebar.") + ts::rawValue(s));
+    }
+    QWidget* visibleContent(const char* name) const {
+        auto* w = view->findChild<QWidget*>(QString::fromLatin1(name));
+        return w && w->isVisible() ? w : nullptr;
+    }
+};
+
+
+QString screenshotFolder() {
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace
+
+TEST(RootView, SidebarShowsTheFiveSectionsAndSelects) {
+    Root r;
+    ASSERT_TRUE(r.view->showsSidebar());
+    QStringList titles;
+    for (auto* row : r.sidebar()->findChildren<SidebarRow*>()) titles << row->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Today"), QStringLiteral("Planner"), QStringLiteral("Life"),
+                                   QStringLiteral("Finance"), QStringLiteral("Assistant")}));
+    EXPECT_TRUE(r.row(RootSection::today)->isChecked());
+    EXPECT_TRUE(r.visibleContent("SecretaryDashboardView"));
+
+    r.router.setSelectedTab(TessalyTab::career);
+    QTest::mouseClick(r.row(RootSection::life), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::life);
+    EXPECT_EQ(r.router.selectedTab(), TessalyTab::career);
+    EXPECT_TRUE(r.row(RootSection::life)->isChecked());
+    EXPECT_FALSE(r.row(RootSection::today)->isChecked());
+    EXPECT_TRUE(r.visibleContent("LifeHubView"));
+    EXPECT_FALSE(r.view->findChild<QWidget*>(QStringLiteral("SecretaryDashboardView")));
+}
+
+TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {
+    Root r;
+    r.router.setSelectedTab(TessalyTab::life);
+    const char* names[] = {"go.today", "go.tasks", "go.life", "go.money", "go.assistant"};
+    const RootSection sections[] = {RootSection::today, RootSection::tasks, RootSection::life, RootSection::money,
+                                    RootSection::assistant};
+    for (int i = 4; i >= 0; --i) {
+        auto* action = r.window.findChild<QAction*>(QString::fromLatin1(names[i]));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
+        action->trigger();
+        settle();
+        EXPECT_EQ(r.router.section(), sections[i]);
+        EXPECT_EQ(r.router.selectedTab(), TessalyTab::life);
+    }
+    EXPECT_TRUE(r.visibleContent("SecretaryDashboardView"));
+
+    auto* settings = r.window.findChild<QAction*>(QStringLiteral("command.settings"));
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->trigger();
+    settings->trigger();
+    settle();
+    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
+    ASSERT_TRUE(r.view->settingsSheet());
+    r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("sheetDone"))->click();
+    settle();
+    EXPECT_FALSE(r.view->settingsSheet());
+    QTest::mouseClick(r.sidebar()->findChild<QWidget*>(QStringLiteral("profileSettingsButton")), Qt::LeftButton);
+    EXPECT_TRUE(r.view->settingsSheet());
+}
+
+TEST(RootView, TabLayoutForCompactWidthAndFullScreenHidesItsBar) {
+    Root r;
+    r.view->setSizeClass(ts::design::SizeClass::compact);
+    settle();
+    ASSERT_FALSE(r.view->showsSidebar());
+    auto* tabs = r.view->findChild<QTabWidget*>(QStringLiteral("tabLayout"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("Finance"));
+    r.window.findChild<QAction*>(QStringLiteral("go.money"))->trigger();
+    settle();
+    EXPECT_EQ(tabs->currentIndex(), 3);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(r.router.section(), RootSection::tasks);
+    EXPECT_TRUE(tabs->tabBar()->isVisible());
+    r.display.setFullScreen(true);
+    EXPECT_FALSE(tabs->tabBar()->isVisible());
+    r.view->setSizeClass(std::nullopt);  // no size class from a forced one: the width decides
+    r.view->setSizeClass(ts::design::SizeClass::regular);
+    EXPECT_TRUE(r.view->showsSidebar());
+}
+
+TEST(RootView, ZoomScalesTheSidebarAndScreenshotsAreSaved) {
+    Root r;
+    r.window.resize(1540, 960);
+    settle();
+    for (double zoom : {1.0, 1.5}) {
+        r.display.setZoomLevel(zoom);
+        settle();
+        EXPECT_EQ(r.sidebar()->width(), int(260 * zoom)) << zoom;
+        auto* header = r.sidebar()->findChild<QWidget*>(QStringLiteral("sidebarHeader"));
+        EXPECT_EQ(header->layout()->contentsMargins(), QMargins(int(16 * zoom), int(16 * zoom), int(16 * zoom),
+                                                                 int(16 * zoom)));
+        const QImage shot = r.window.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        const QString file = QDir(screenshotFolder()).filePath(QStringLiteral("root-window-zoom-%1.png").arg(zoom, 0, 'f', 1));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    }
+    EXPECT_EQ(SidebarRow::kCornerRadius, 12);
+}
+
+TEST(RootView, PlannerAndFinanceShareTheRememberedMode) {
+    Root r;
+    r.window.findChild<QAction*>(QStringLiteral("go.tasks"))->trigger();
+    settle();
+    auto* planner = r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"));
+    ASSERT_NE(planner, nullptr);
+    planner->findChild<QPushButton*>(QStringLiteral("mode.2"))->click();
+    r.router.setSection(RootSection::money);
+    settle();
+    auto* finance = r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"));
+    ASSERT_NE(finance, nullptr);
+    EXPECT_EQ(finance->mode(), 2);
+
+    r.router.setSection(RootSection::tasks);
+    settle();
+    r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"))
+        ->findChild<QPushButton*>(QStringLiteral("mode.3"))
+        ->click();
+    r.router.setSection(RootSection::money);
+    settle();
+    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"))->mode(), 2);  // clamped
+    EXPECT_EQ(r.prefs.integerValue(QStringLiteral("corvane.subtab")), 3);  // the stored number stays
+}
+
+TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {
+    Root r;
+    r.view->handleOpenURL(QStringLiteral("tessaly://task?title=Call%20bank"));
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::today);
+    ASSERT_TRUE(r.view->handoffSheet());
+    EXPECT_TRUE(r.view->handoffSheet()->isVisible());
+    r.view->handleOpenURL(QStringLiteral("tessaly://elsewhere"));
+    settle();
+    EXPECT_FALSE(r.view->handoffSheet());
+    EXPECT_FALSE(r.view->incomingHandoff());
+
+    r.view->handleOpenURL(QStringLiteral("tessaly://assistant?q=hi"));
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::assistant);
+    auto* question = r.view->findChild<QLabel*>(QStringLiteral("pendingQuestion"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("Question waiting: hi"));
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+
+    const auto refreshes = r.hooks.callLog().count(step::refreshShareInbox);
+    r.view->handleOpenURL(QStringLiteral("tessaly://share"));
+    EXPECT_EQ(r.hooks.callLog().count(step::refreshShareInbox), refreshes + 1);
+
+    r.view->setPendingCaptureCount(2);
+    ASSERT_TRUE(r.view->shareCaptureSheet());
+    r.view->setPendingCaptureCount(1);
+    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("ShareCaptureSheet")).size(), 1);
+    r.view->shareCaptureSheet()->findChild<QPushButton*>(QStringLiteral("sheetDone"))->click();
+    settle();
+    EXPECT_FALSE(r.view->shareCaptureSheet());
+    r.view->setPendingCaptureCount(1);
+    EXPECT_FALSE(r.view->shareCaptureSheet());  // stays closed until the number changes
+    r.view->setPendingCaptureCount(0);
+    EXPECT_FALSE(r.view->shareCaptureSheet());
+    r.view->setPendingCaptureCount(3);
+    EXPECT_TRUE(r.view->shareCaptureSheet());
+}
+
+TEST(RootView, DropsImportFilesAndSpotlightResultsRoute) {
+    Root r;
+    QStringList imported;
+    r.hooks.setFileHandler(step::importDocument, [&](const QString& path) { imported << path; });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"))});
+    EXPECT_TRUE(r.view->handleFileDrop(&mime));
+    EXPECT_EQ(imported, (QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.pdf")}));
+    QMimeData text;
+    text.setText(QStringLiteral("just text"));
+    EXPECT_TRUE(r.view->handleFileDrop(&text));
+    EXPECT_EQ(imported.size(), 2);
+
+    r.view->handleSpotlightActivity(QStringLiteral("person:42"));
+    EXPECT_EQ(r.router.section(), RootSection::tasks);
+    r.view->handleSpotlightActivity(QStringLiteral("task:7"));
+    EXPECT_EQ(r.router.section(), RootSection::today);
+    r.router.setSection(RootSection::money);
+    r.view->handleSpotlightActivity(std::nullopt);
+    EXPECT_EQ(r.router.section(), RootSection::money);
+}
+
+TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
+    Root r;
+    EXPECT_EQ(r.window.minimumSize(), QSize(1280, 800));
+    const auto frame = ts::app::requestedWindowFrame(1479, QSizeF(1440, 900));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, QRectF(30, 30, 1540, 960));
+    EXPECT_FALSE(ts::app::requestedWindowFrame(1480, QSizeF(1440, 900)));
+    EXPECT_NEAR(ts::app::requestedWindowFrame(0, QSizeF(1920, 1080))->width(), 1555.2, 1e-9);
+    EXPECT_EQ(ts::app::requestedWindowFrame(0, QSizeF(5120, 2880))->size(), QSizeF(1920, 1200));
+    EXPECT_EQ(ts::app::requestedWindowFrame(0, QSizeF(1280, 800))->height(), 960);
+}

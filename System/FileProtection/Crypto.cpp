@@ -1,0 +1,78 @@
+#include "System/FileProtection/Crypto.h"
+
+#include <memory>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace ts::crypto {
+
+namespace {
+
+using Context = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+auto u8(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+auto u8(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+
+}  // namespace
+
+QByteArray randomBytes(int n) {
+    QByteArray out(n, Qt::Uninitialized);
+    if (n > 0 && RAND_bytes(u8(out), n) != 1) return {};
+    return out;
+}
+
+std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
+                                     const QByteArray& associatedData) {
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || plain.size() > INT_MAX - 64) return std::nullopt;
+    Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1)
+        return std::nullopt;
+    int len = 0;
+    if (!associatedData.isEmpty() &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
+        return std::nullopt;
+    QByteArray out(plain.size() + kGcmTagSize, Qt::Uninitialized);
+    int written = 0;
+    if (!plain.isEmpty() && EVP_EncryptUpdate(ctx.get(), u8(out), &written, u8(plain), int(plain.size())) != 1)
+        return std::nullopt;
+    if (EVP_EncryptFinal_ex(ctx.get(), u8(out) + written, &len) != 1) return std::nullopt;
+    written += len;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagSize, u8(out) + written) != 1)
+        return std::nullopt;
+    out.truncate(written + kGcmTagSize);
+    return out;
+}
+
+std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce,
+                                     const QByteArray& ciphertextAndTag, const QByteArray& associatedData) {
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || ciphertextAndTag.size() < kGcmTagSize)
+        return std::nullopt;
+    const qsizetype textSize = ciphertextAndTag.size() - kGcmTagSize;
+    if (textSize > INT_MAX - 64) return std::nullopt;
+    Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1)
+        return std::nullopt;
+    int len = 0;
+    if (!associatedData.isEmpty() &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
+        return std::nullopt;
+    QByteArray out(textSize, Qt::Uninitialized);
+    int written = 0;
+    if (textSize > 0 && EVP_DecryptUpdate(ctx.get(), u8(out), &written, u8(ciphertextAndTag), int(textSize)) != 1)
+        return std::nullopt;
+    QByteArray tag = ciphertextAndTag.right(kGcmTagSize);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, u8(tag)) != 1) return std::nullopt;
+    if (EVP_DecryptFinal_ex(ctx.get(), u8(out) + written, &len) != 1) return std::nullopt;
+    out.truncate(written + len);
+    return out;
+}
+
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+    QByteArray out(length, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), u8(salt), int(salt.size()), iterations,
+                          EVP_sha256(), length, u8(out)) != 1)
+        return {};
+    return out;
+}
+
+}  // namespace ts::crypto

@@ -1,0 +1,26 @@
+#pragma once
+// The few OpenSSL primitives the application uses: secure random bytes, AES-256-GCM and
+// PBKDF2-HMAC-SHA256.
+#include <QByteArray>
+#include <optional>
+
+namespace ts::crypto {
+
+inline constexpr int kGcmNonceSize = 12;
+inline constexpr int kGcmTagSize = 16;
+inline constexpr int kKeySize = 32;
+
+// n bytes from the system's secure generator; empty when it fails.
+QByteArray randomBytes(int n);
+
+// Ciphertext followed by the 16-byte tag; nothing when the key or nonce has the wrong size.
+std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
+                                     const QByteArray& associatedData = {});
+// The plaintext, or nothing when the tag does not verify (wrong key, changed bytes).
+std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce,
+                                     const QByteArray& ciphertextAndTag, const QByteArray& associatedData = {});
+
+// PBKDF2 with HMAC-SHA256 over the bytes of the password as given.
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
+}  // namespace ts::crypto

@@ -1,0 +1,239 @@
+#include "Tessaly/Platform/SecureStore.h"
+
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
+#include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Platform/TSAppLogger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+namespace {
+
+std::atomic<SecureStore*> sharedOverride{nullptr};
+
+}  // namespace
+
+SecureStore& SecureStore::shared() {
+    if (SecureStore* store = sharedOverride.load()) return *store;
+    static SecureStore* instance = [] {
+        ts::Keychain::setWarningSink([](const QString& message) { TSAppLogger::shared().logWarning(message); });
+        auto* store = new SecureStore(defaultDirectory(), ts::Preferences::standard(), ts::FileProtection::standard());
+        if (QCoreApplication::instance()) store->moveToThread(QCoreApplication::instance()->thread());
+        return store;
+    }();
+    return *instance;
+}
+
+void SecureStore::setSharedForTesting(SecureStore* store) { sharedOverride.store(store); }
+
+QString SecureStore::defaultDirectory() { return QDir(ts::paths::dataFolder()).filePath(QStringLiteral("SecureData")); }
+
+SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileProtection& protection,
+                         Scheduler scheduler, QObject* parent)
+    : QObject(parent),
+      m_directory(std::move(directory)),
+      m_defaults(defaults),
+      m_protection(protection),
+      m_scheduler(std::move(scheduler)) {
+    ts::paths::ensurePrivateFolder(m_directory);  // a failure shows as failing writes later
+    if (!m_scheduler) {
+        m_worker = new QThread;
+        m_worker->setObjectName(QStringLiteral("tessaly.securestore"));
+        m_workerContext = new QObject;
+        m_workerContext->moveToThread(m_worker);
+        m_worker->start(QThread::LowPriority);
+        m_scheduler = [context = m_workerContext](std::chrono::milliseconds delay, std::function<void()> work) {
+            QMetaObject::invokeMethod(
+                context, [context, delay, work = std::move(work)] { QTimer::singleShot(delay, context, work); },
+                Qt::QueuedConnection);
+        };
+    }
+    if (auto* app = QCoreApplication::instance()) {
+        // Leaving the foreground and quitting write everything at once.
+        connect(app, &QCoreApplication::aboutToQuit, this, &SecureStore::flush, Qt::DirectConnection);
+        if (app->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)") >= 0)
+            connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
+                    SLOT(onApplicationStateChanged(Qt::ApplicationState)), Qt::DirectConnection);
+    }
+}
+
+SecureStore::~SecureStore() {
+    m_alive.reset();
+    if (m_worker) {
+        m_worker->quit();
+        m_worker->wait();
+        delete m_workerContext;
+        delete m_worker;
+    }
+    flush();
+}
+
+void SecureStore::onApplicationStateChanged(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) flush();
+}
+
+QString SecureStore::fileName(const QString& key) {
+    QString name = key;
+    name.replace(u'/', u'_');
+    return name + QStringLiteral(".json");
+}
+
+QString SecureStore::filePath(const QString& key) const { return QDir(m_directory).filePath(fileName(key)); }
+
+std::optional<QByteArray> SecureStore::data(const QString& key) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (auto it = m_pending.constFind(key); it != m_pending.constEnd()) return it->bytes;
+    }
+    const QString path = filePath(key);
+    const ts::ProtectedRead read = m_protection.readFile(path);
+    switch (read.status) {
+    case ts::ProtectedRead::Status::ok: {
+        QMutexLocker lock(&m_mutex);
+        m_lockedKeys.remove(key);
+        return read.data;
+    }
+    case ts::ProtectedRead::Status::locked:
+    case ts::ProtectedRead::Status::failed: {
+        QMutexLocker lock(&m_mutex);
+        m_lockedKeys.insert(key);
+        return std::nullopt;
+    }
+    case ts::ProtectedRead::Status::notFound:
+        break;
+    }
+    // Migration of a value that an older version kept in the preference store.
+    const std::optional<QByteArray> legacy = m_defaults.dataValue(key);
+    if (!legacy) return std::nullopt;
+    QMutexLocker writing(&m_writeMutex);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (auto it = m_pending.constFind(key); it != m_pending.constEnd()) return it->bytes;
+    }
+    if (QFileInfo::exists(path)) return std::nullopt;  // written meanwhile: the next read takes it
+    if (m_protection.writeFile(path, *legacy)) m_defaults.remove(key);
+    return legacy;
+}
+
+void SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
+    if (!bytes) {
+        // Waits for a running flush, which could otherwise write the value back.
+        QMutexLocker writing(&m_writeMutex);
+        QMutexLocker lock(&m_mutex);
+        if (m_lockedKeys.contains(key)) return;
+        m_pending.remove(key);
+        QFile::remove(filePath(key));
+        return;
+    }
+    bool scheduleNow = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_lockedKeys.contains(key)) return;
+        m_pending.insert(key, Pending{std::move(*bytes), ++m_generation});
+        if (!m_flushScheduled) {
+            m_flushScheduled = true;
+            scheduleNow = true;
+        }
+    }
+    if (scheduleNow) schedule(flushDelay);
+}
+
+void SecureStore::schedule(std::chrono::milliseconds delay) {
+    m_scheduler(delay, [this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.lock()) flush();
+    });
+}
+
+void SecureStore::flush() {
+    QMutexLocker writing(&m_writeMutex);
+    flushWhileWriting();
+}
+
+void SecureStore::flushWhileWriting() {
+    QHash<QString, Pending> snapshot;
+    {
+        QMutexLocker lock(&m_mutex);
+        snapshot = m_pending;
+        m_flushScheduled = false;
+    }
+    if (snapshot.isEmpty()) return;
+    ts::paths::ensurePrivateFolder(m_directory);
+    QSet<QString> failed;
+    for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
+        if (m_beforeFileWrite) m_beforeFileWrite(it.key());
+        if (!m_protection.writeFile(filePath(it.key()), it->bytes)) failed.insert(it.key());
+    }
+    QMutexLocker lock(&m_mutex);
+    for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
+        auto current = m_pending.find(it.key());
+        // Written again meanwhile: the newer value stays pending for the next flush.
+        if (current == m_pending.end() || current->generation != it->generation) continue;
+        if (!failed.contains(it.key())) m_pending.erase(current);
+    }
+}
+
+void SecureStore::registerReloader(std::function<void()> reloader) {
+    QMutexLocker lock(&m_mutex);
+    m_reloaders.append(std::move(reloader));
+}
+
+void SecureStore::runReloaders() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &SecureStore::runReloaders, Qt::QueuedConnection);
+        return;
+    }
+    QList<std::function<void()>> reloaders;
+    {
+        QMutexLocker lock(&m_mutex);
+        reloaders = m_reloaders;
+    }
+    for (const auto& reload : reloaders) reload();
+}
+
+void SecureStore::protectedDataDidBecomeAvailable() {
+    bool hadLocked = false;
+    bool hasPending = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        hadLocked = !m_lockedKeys.isEmpty();
+        m_lockedKeys.clear();
+        hasPending = !m_pending.isEmpty();
+    }
+    if (hasPending) schedule(std::chrono::milliseconds(0));
+    if (hadLocked) QMetaObject::invokeMethod(this, &SecureStore::runReloaders, Qt::QueuedConnection);
+}
+
+void SecureStore::replaceFiles(const std::function<QStringList()>& write) {
+    QMutexLocker writing(&m_writeMutex);
+    flushWhileWriting();
+    const QStringList written = write();
+    const QSet<QString> names(written.begin(), written.end());
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_pending.begin(); it != m_pending.end();)
+        it = names.contains(fileName(it.key())) ? m_pending.erase(it) : std::next(it);
+    for (auto it = m_lockedKeys.begin(); it != m_lockedKeys.end();)
+        it = names.contains(fileName(*it)) ? m_lockedKeys.erase(it) : std::next(it);
+}
+
+bool SecureStore::isLocked(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return m_lockedKeys.contains(key);
+}
+
+bool SecureStore::hasPending(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return m_pending.contains(key);
+}
+
+void SecureStore::setBeforeFileWriteForTesting(std::function<void(const QString& key)> hook) {
+    QMutexLocker writing(&m_writeMutex);
+    m_beforeFileWrite = std::move(hook);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The protected key-value store every feature store keeps its records in.
+//
+// One file per key in the data folder's "SecureData" (every "/" of the key replaced by
+// "_", then ".json"), sealed by FileProtection and written atomically. Writes go to an
+// in-memory cache, are visible to readers at once, and reach the disk in one batch 0.4 s
+// after the first write of a burst, on the store's own serial worker thread. A key whose
+// file cannot be read (locked data key, unreadable file) is locked: reads give nothing
+// and writes are dropped until a read succeeds or protected data becomes available, so
+// a file that could not be read is never overwritten. Data values of older versions in
+// the preference store move into files on first read.
+//
+// File writes are serialised: a flush takes its snapshot only once every earlier flush
+// (and every deletion) has finished, so the value written last always wins on disk.
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+namespace ts {
+class FileProtection;
+class Preferences;
+}  // namespace ts
+
+class SecureStore : public QObject {
+    Q_OBJECT
+public:
+    // Runs work after a delay on the store's serial queue. Tests pass their own to
+    // control time; the default runs it on the store's worker thread.
+    using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+    static constexpr std::chrono::milliseconds flushDelay{400};
+
+    // The application's store on the default folder, the standard preferences and the
+    // standard file protection; created on first use.
+    static SecureStore& shared();
+    // Makes shared() answer `store` (tests of stores that use the shared instance);
+    // nullptr restores the application's store.
+    static void setSharedForTesting(SecureStore* store);
+    static QString defaultDirectory();
+
+    SecureStore(QString directory, ts::Preferences& defaults, ts::FileProtection& protection,
+                Scheduler scheduler = {}, QObject* parent = nullptr);
+    // Writes what is still pending, then stops the worker.
+    ~SecureStore() override;
+
+    QString directory() const { return m_directory; }
+    // "a/b" -> "a_b.json"
+    static QString fileName(const QString& key);
+    QString filePath(const QString& key) const;
+
+    // The current value: pending, else the file, else (once, moved into a file) a data
+    // value of the same key in the preference store. Any thread.
+    std::optional<QByteArray> data(const QString& key);
+    // Bytes store a value, nothing deletes it (the file goes at once). Dropped while the
+    // key is locked. Any thread.
+    void setData(std::optional<QByteArray> bytes, const QString& key);
+    // Writes every pending value now, on the calling thread. A value whose write fails
+    // stays pending and readable for the next flush.
+    void flush();
+
+    // Stores register one closure that reloads them; it runs on the main thread after
+    // a restore and when locked keys are released. Entries are never removed.
+    void registerReloader(std::function<void()> reloader);
+    // Runs every reloader once, in registration order, on the main thread.
+    void runReloaders();
+
+    // The data key can be had again (the keyring was unlocked): clears every lock,
+    // flushes what is pending and, when a key had been locked, runs the reloaders.
+    void protectedDataDidBecomeAvailable();
+
+    // Replaces files of the folder (a restore): flushes first, runs `write` while no
+    // flush or deletion can interleave, then drops pending values and locks of the keys
+    // whose files `write` reports as written, so no cached value shadows them.
+    void replaceFiles(const std::function<QStringList()>& write);
+
+    bool isLocked(const QString& key) const;
+    bool hasPending(const QString& key) const;
+
+    // Called by a flush before it writes each file (tests hold a flush there).
+    void setBeforeFileWriteForTesting(std::function<void(const QString& key)> hook);
+
+private Q_SLOTS:
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
+private:
+    struct Pending {
+        QByteArray bytes;
+        quint64 generation = 0;
+    };
+    void flushWhileWriting();  // m_writeMutex held
+    void schedule(std::chrono::milliseconds delay);
+
+    const QString m_directory;
+    ts::Preferences& m_defaults;
+    ts::FileProtection& m_protection;
+    Scheduler m_scheduler;
+    QThread* m_worker = nullptr;
+    QObject* m_workerContext = nullptr;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+
+    // Guards m_pending, m_lockedKeys, m_flushScheduled, m_reloaders, m_generation.
+    mutable QMutex m_mutex;
+    // Held by a flush from its snapshot to its last file, by deletions and by restores.
+    QMutex m_writeMutex;
+    QHash<QString, Pending> m_pending;
+    QSet<QString> m_lockedKeys;
+    bool m_flushScheduled = false;
+    quint64 m_generation = 0;
+    QList<std::function<void()>> m_reloaders;
+    std::function<void(const QString&)> m_beforeFileWrite;
+};

@@ -1,0 +1,14 @@
+#include "Tessaly/Platform/StoredValue.h"
+
+#include "Tessaly/Platform/TSAppLogger.h"
+
+namespace ts::detail {
+
+void keepUnreadableCopy(const QString& key, const QByteArray& bytes, SecureStore& store) {
+    const QString copyKey = key + QStringLiteral(".unreadable");
+    if (!store.data(copyKey)) store.setData(bytes, copyKey);
+    TSAppLogger::shared().logWarning(
+        QStringLiteral("Couldn't read %1; kept a backup copy (%2 bytes)").arg(key).arg(bytes.size()));
+}
+
+}  // namespace ts::detail

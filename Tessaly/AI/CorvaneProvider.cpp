@@ -77,11 +77,9 @@ const ProviderFacts& facts(P provider) {
 
 QString text(const char* s) { return QString::fromUtf8(s); }
 
-// The API base of a cloud provider (the relay for Cloudflare) without a trailing "/".
+// The API base of a cloud provider (the relay for Cloudflare).
 QString cloudBase(P provider) {
-    QString base = provider == P::cloudflare ? endpoints::relayBaseURL() : endpoints::apiBaseURL(provider);
-    while (base.endsWith(u'/')) base.chop(1);
-    return base;
+    return provider == P::cloudflare ? endpoints::relayBaseURL() : endpoints::apiBaseURL(provider);
 }
 
 QHash<QString, QString> renaming(std::initializer_list<std::pair<std::initializer_list<const char*>, const char*>> groups) {
@@ -154,8 +152,10 @@ QStringList list(std::initializer_list<const char*> ids) {
     return out;
 }
 
+// A base URL setting without trailing "/", or the fallback when absent or empty.
 QString preferenceOr(const QString& key, const QString& fallback) {
-    const QString value = ts::Preferences::standard().stringValue(key).value_or(QString()).trimmed();
+    QString value = ts::Preferences::standard().stringValue(key).value_or(QString()).trimmed();
+    while (value.endsWith(u'/')) value.chop(1);
     return value.isEmpty() ? fallback : value;
 }
 

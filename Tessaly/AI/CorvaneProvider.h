@@ -122,8 +122,9 @@ QStringList recommendedModels(CorvaneProvider provider);
 const QHash<QString, QString>* modelMigrations(CorvaneProvider provider);
 
 // ---- Endpoint settings ------------------------------------------------------------
-// Each host is a base URL (scheme, host and optional port, no path) kept in the
-// standard preference store; an absent or empty value gives the public address.
+// Each host is a base URL (scheme, host and optional port, no path; returned without
+// a trailing "/") kept in the standard preference store; an absent or empty value
+// gives the public address.
 namespace endpoints {
 // "corvane.endpoint." + display name: the provider's API base URL (cloud providers).
 QString apiBaseKey(CorvaneProvider provider);

@@ -252,9 +252,7 @@ CorvaneProviderRequest makeProviderRequest(const CorvaneRequestSpec& spec, const
         const bool onlyColons = !account->account.isEmpty() && account->account.count(u':') == account->account.size();
         const auto segment = onlyColons ? std::nullopt : pathSegment(account->account);
         if (!segment) throw CorvaneAIRequestError::invalidURL();
-        QString base = endpoints::cloudflareAPIBaseURL();
-        while (base.endsWith(u'/')) base.chop(1);
-        urlText = base + QStringLiteral("/client/v4/accounts/") + *segment + QStringLiteral("/ai/v1/chat/completions");
+        urlText = endpoints::cloudflareAPIBaseURL() + QStringLiteral("/client/v4/accounts/") + *segment + QStringLiteral("/ai/v1/chat/completions");
         authKey = account->token;
     } else {
         urlText = providerEndpointURL(spec, baseURL);

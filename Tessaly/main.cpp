@@ -4,6 +4,7 @@
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     }
 
     AppHooks& hooks = AppHooks::shared();
+    wireAppHooks(hooks);
     TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
     app.init();
     AppDelegate delegate(ts::BackgroundTaskScheduler::shared(), ts::ApplicationLifecycle::shared(), hooks);

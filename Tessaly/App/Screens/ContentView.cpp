@@ -37,6 +37,21 @@ bool isDroppable(const QMimeData* mime) {
     return mime->hasUrls() || mime->hasFormat(QStringLiteral("application/pdf")) || mime->hasImage();
 }
 
+// Replaces the item waiting for confirmation and its sheet; closing the sheet clears it.
+template <typename T, typename Make>
+void presentPending(QWidget* owner, QPointer<SheetDialog>& sheet, std::optional<T>& slot, std::optional<T> value,
+                    Make make) {
+    if (sheet) {
+        sheet->disconnect(owner);
+        sheet->close();
+    }
+    slot = std::move(value);
+    if (!slot) return;
+    sheet = make(*slot, owner);
+    QObject::connect(sheet, &QDialog::finished, owner, [&slot] { slot.reset(); });
+    sheet->open();
+}
+
 }  // namespace
 
 ContentView::ContentView(QWidget* parent)
@@ -266,27 +281,11 @@ void ContentView::openSettings() {
 void ContentView::refreshShareInbox() { m_hooks.run(step::refreshShareInbox); }
 
 void ContentView::setIncomingHandoff(std::optional<IncomingHandoff> handoff) {
-    if (m_handoffSheet) {
-        m_handoffSheet->disconnect(this);
-        m_handoffSheet->close();
-    }
-    m_incomingHandoff = std::move(handoff);
-    if (!m_incomingHandoff) return;
-    m_handoffSheet = makeHandoffSheet(*m_incomingHandoff, this);
-    connect(m_handoffSheet, &QDialog::finished, this, [this] { m_incomingHandoff.reset(); });
-    m_handoffSheet->open();
+    presentPending(this, m_handoffSheet, m_incomingHandoff, std::move(handoff), &makeHandoffSheet);
 }
 
 void ContentView::setSharedImport(std::optional<SharedImportRequest> item) {
-    if (m_sharedImportSheet) {
-        m_sharedImportSheet->disconnect(this);
-        m_sharedImportSheet->close();
-    }
-    m_sharedImport = std::move(item);
-    if (!m_sharedImport) return;
-    m_sharedImportSheet = makeSharedImportSheet(*m_sharedImport, this);
-    connect(m_sharedImportSheet, &QDialog::finished, this, [this] { m_sharedImport.reset(); });
-    m_sharedImportSheet->open();
+    presentPending(this, m_sharedImportSheet, m_sharedImport, std::move(item), &makeSharedImportSheet);
 }
 
 void ContentView::showEvent(QShowEvent* event) {

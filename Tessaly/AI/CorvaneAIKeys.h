@@ -1,0 +1,57 @@
+#pragma once
+// The API key of each AI provider, kept in the Keychain under the application's
+// service, with the lookup that finds keys an older version stored elsewhere and moves
+// them into the Keychain.
+#include "Tessaly/AI/CorvaneProvider.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace ts {
+class Keychain;
+class Preferences;
+}  // namespace ts
+
+// Generic-password items of one service.
+struct CorvaneKeychain {
+    QString service;
+    ts::Keychain* keychain = nullptr;  // the standard Keychain when null
+
+    // Nothing when the item is missing, unreadable, not UTF-8 or empty.
+    std::optional<QString> read(const QString& account) const;
+    // Replaces the item's value (or adds it); true when the Keychain accepted it.
+    bool save(const QString& text, const QString& account) const;
+    void remove(const QString& account) const;
+
+    ts::Keychain& store() const;
+};
+
+struct CorvaneAIKeys {
+    using Names = std::function<QStringList(CorvaneProvider)>;
+
+    // The Keychain account of the hosted relay credential (a setting, empty when not configured).
+    static constexpr const char* kRelayCredentialAccount = "corvane_hosted_relay_credential";
+
+    CorvaneKeychain keychain;
+    Names legacyAccounts;   // older Keychain accounts
+    Names legacyDefaults;   // older preference keys that may hold the key in plain text
+    ts::Preferences* preferences = nullptr;  // the standard preferences when null
+
+    // "llm_key_" + the display name in lower case with spaces turned into "_".
+    static QString account(CorvaneProvider provider);
+
+    // The provider's key, or the empty text. A key found in an older place is moved into
+    // the provider's account; a preference that held one is removed once it is moved.
+    QString key(CorvaneProvider provider) const;
+    // Stores the trimmed key; an empty key deletes the account, the older accounts and
+    // any plain-text copy under the older preference keys.
+    void setKey(const QString& key, CorvaneProvider provider) const;
+    // The relay credential that lets Cloudflare Workers AI answer without a user key;
+    // never for a test service (one whose name contains "tests").
+    QString hostedRelayCredential() const;
+
+private:
+    ts::Preferences& prefs() const;
+};

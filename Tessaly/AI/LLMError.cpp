@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kNoAI =
+const QString kLLMErrorNoAIText =
     QStringLiteral("No AI is available. Turn on On-Device Intelligence or connect a provider in AI Settings.");
 
 QString appDisplayName() {
@@ -48,7 +48,7 @@ QString LLMError::describe(Kind kind, int code, const std::optional<QString>& de
     case Kind::appleFailed:
         return QStringLiteral("On-Device Intelligence: ") + text;
     case Kind::allProvidersFailed:
-        if (lines.isEmpty()) return kNoAI;
+        if (lines.isEmpty()) return kLLMErrorNoAIText;
         return QStringLiteral("Every connected AI failed — ") + lines.join(QStringLiteral("; ")) +
                QStringLiteral(". Check AI Settings > Diagnostics.");
     case Kind::notConfigured:

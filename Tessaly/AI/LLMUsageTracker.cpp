@@ -11,7 +11,7 @@
 namespace {
 
 template <typename Group>
-void addRecord(Group& group, const LLMUsageRecord& r, qint64& latencySum) {
+void addUsageRecord(Group& group, const LLMUsageRecord& r, qint64& latencySum) {
     group.totalTokens += r.promptTokens + r.completionTokens;
     group.totalRequests += 1;
     if (!r.success) group.failures += 1;
@@ -19,9 +19,9 @@ void addRecord(Group& group, const LLMUsageRecord& r, qint64& latencySum) {
     latencySum += r.latencyMs;
 }
 
-QString formatted(const char* format, double value) { return QString::asprintf(format, value); }
+QString formattedFigure(const char* format, double value) { return QString::asprintf(format, value); }
 
-QString formatDateTime(const QDateTime& date) {
+QString formatSnapshotDate(const QDateTime& date) {
     return ts::Formatters::dateTime(date, ts::DateStyle::Abbreviated, ts::TimeStyle::Short);
 }
 
@@ -108,7 +108,7 @@ qint64 LLMUsageTracker::todayTokens() const {
 }
 
 namespace {
-QDateTime periodStart(int days) {
+QDateTime usagePeriodStart(int days) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime start = ts::Calendar::addDays(now, -days);
     return start.isValid() ? start : now;
@@ -117,11 +117,11 @@ QDateTime periodStart(int days) {
 
 QList<DailyUsageSummary> LLMUsageTracker::dailySummaries(int days) const {
     std::map<QDateTime, std::pair<DailyUsageSummary, qint64>> byDay;
-    for (const auto& r : recordsSince(periodStart(days))) {
+    for (const auto& r : recordsSince(usagePeriodStart(days))) {
         const QDateTime day = ts::Calendar::startOfDay(r.timestamp);
         auto& [summary, latencySum] = byDay[day];
         summary.date = day;
-        addRecord(summary, r, latencySum);
+        addUsageRecord(summary, r, latencySum);
     }
     QList<DailyUsageSummary> out;
     for (auto& [day, entry] : byDay) {
@@ -135,10 +135,10 @@ QList<DailyUsageSummary> LLMUsageTracker::dailySummaries(int days) const {
 
 QList<ProviderStats> LLMUsageTracker::providerStats(int days) const {
     std::map<QString, std::pair<ProviderStats, qint64>> byProvider;
-    for (const auto& r : recordsSince(periodStart(days))) {
+    for (const auto& r : recordsSince(usagePeriodStart(days))) {
         auto& [stats, latencySum] = byProvider[r.provider];
         stats.provider = r.provider;
-        addRecord(stats, r, latencySum);
+        addUsageRecord(stats, r, latencySum);
     }
     QList<ProviderStats> out;
     for (auto& [provider, entry] : byProvider) {
@@ -170,17 +170,17 @@ QString LLMUsageTracker::snapshotText() const {
 
     line(rule);
     line(QStringLiteral("  Tessaly LLM MONITOR SNAPSHOT"));
-    line(QStringLiteral("  Generated: ") + formatDateTime(QDateTime::currentDateTimeUtc()));
+    line(QStringLiteral("  Generated: ") + formatSnapshotDate(QDateTime::currentDateTimeUtc()));
     line(rule);
     line();
     line(QStringLiteral("📊 OVERALL METRICS"));
     line(thinRule);
     line(QStringLiteral("Total Requests:   ") + QString::number(m_records.size()));
     line(QStringLiteral("Total Tokens:     ") + QString::number(totalTokens()));
-    line(QStringLiteral("Success Rate:     ") + formatted("%.1f%%", successRate()));
+    line(QStringLiteral("Success Rate:     ") + formattedFigure("%.1f%%", successRate()));
     line(QStringLiteral("Failures:         ") + QString::number(failureCount()));
     line(QStringLiteral("Avg Latency:      ") + QString::number(averageLatency()) + QStringLiteral("ms"));
-    line(QStringLiteral("Est. Total Cost:  $") + formatted("%.4f", totalCost()));
+    line(QStringLiteral("Est. Total Cost:  $") + formattedFigure("%.4f", totalCost()));
     line();
     line(QStringLiteral("📅 TODAY"));
     line(thinRule);
@@ -198,7 +198,7 @@ QString LLMUsageTracker::snapshotText() const {
         line(QStringLiteral("  Requests: ") + QString::number(p.totalRequests) + QStringLiteral("  |  Tokens: ") +
              QString::number(p.totalTokens) + QStringLiteral("  |  Failures: ") + QString::number(p.failures));
         line(QStringLiteral("  Avg Latency: ") + QString::number(p.avgLatencyMs) + QStringLiteral("ms  |  Success: ") +
-             formatted("%.1f%%", success) + QStringLiteral("  |  Cost: $") + formatted("%.4f", p.totalCost));
+             formattedFigure("%.1f%%", success) + QStringLiteral("  |  Cost: $") + formattedFigure("%.4f", p.totalCost));
         line();
     }
     const auto failures = recentFailures(10);
@@ -206,7 +206,7 @@ QString LLMUsageTracker::snapshotText() const {
         line(QStringLiteral("❌ RECENT FAILURES"));
         line(thinRule);
         for (const auto& f : failures) {
-            line(u'[' + formatDateTime(f.timestamp) + QStringLiteral("] ") + f.provider + u'/' + f.model);
+            line(u'[' + formatSnapshotDate(f.timestamp) + QStringLiteral("] ") + f.provider + u'/' + f.model);
             if (f.errorMessage) line(QStringLiteral("  → ") + ts::graphemePrefix(*f.errorMessage, 100));
         }
     }

@@ -1,0 +1,94 @@
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
+#include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Platform/DataEraser.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace ts {
+namespace {
+
+class EraseTest : public testing::Test {
+protected:
+    void SetUp() override { keychain = Keychain::useInMemoryForTesting(); }
+    static void put(const QString& path, const QByteArray& bytes = "x") { ASSERT_TRUE(paths::writeFileAtomically(path, bytes)); }
+    static QString home(const QString& sub) { return QDir(test::homeFolder()).filePath(sub); }
+    static QStringList contents(const QString& folder) {
+        QStringList found;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) found.append(it.next());
+        return found;
+    }
+    std::shared_ptr<MemoryKeychainBackend> keychain;
+    DataEraser eraser;
+};
+
+TEST_F(EraseTest, ErasesTessalysFoldersPreferencesAndSecretsOnly) {
+    put(paths::dataFolder() + QStringLiteral("/SecureData/secretary_tasks.json"));
+    put(paths::dataFolder() + QStringLiteral("/Life/deep/journal.json"));
+    put(paths::groupContainer() + QStringLiteral("/life-widget.json"));
+    put(paths::documentsFolder() + QStringLiteral("/Generated/letter.pdf"));
+    put(paths::cacheFolder() + QStringLiteral("/models.json"));
+    put(paths::temporaryFolder() + QStringLiteral("/Exports/report.pdf"));
+    // Beside Tessaly's folders: other programs' files.
+    put(home(QStringLiteral("Documents/decoy.txt")), "mine");
+    put(home(QStringLiteral("decoy.txt")), "mine");
+    put(home(QStringLiteral("outside/target.txt")), "mine");
+    ASSERT_TRUE(QFile::link(home(QStringLiteral("outside")), paths::dataFolder() + QStringLiteral("/linked")));
+
+    Preferences::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+    Preferences::suite(QStringLiteral("group.app.tessaly")).set(QStringLiteral("privacy.widgetDetails"), false);
+    const QString app = bundleIdentifier();
+    Keychain::standard().save(app, QStringLiteral("openai"), "sk-1");
+    Keychain::standard().save(app, QStringLiteral("passcode"), "hash");
+    ASSERT_TRUE(FileProtection::standard().prepareKey().ok());
+    Keychain::standard().save(QStringLiteral("org.other.program"), QStringLiteral("token"), "theirs");
+
+    QStringList order;
+    eraser.addStep(QStringLiteral("notifications"), [&] {
+        EXPECT_TRUE(Keychain::standard().accounts(app).accounts.isEmpty()) << "runs after the Keychain step";
+        order.append(QStringLiteral("notifications"));
+        throw std::runtime_error("a failing step stops nothing");
+    });
+    eraser.addStep(QStringLiteral("search index"), [&] { order.append(QStringLiteral("search index")); });
+    eraser.eraseAllData(true);
+
+    for (const QString& folder : DataEraser::folders()) {
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString() << " stays in place";
+        if (folder != paths::dataFolder() && folder != paths::cacheFolder())
+            EXPECT_EQ(contents(folder), QStringList()) << folder.toStdString();
+    }
+    EXPECT_EQ(contents(paths::dataFolder()), QStringList{paths::groupContainer()});
+    EXPECT_EQ(QFile(home(QStringLiteral("Documents/decoy.txt"))).size(), 4);
+    EXPECT_TRUE(QFile::exists(home(QStringLiteral("decoy.txt"))));
+    EXPECT_TRUE(QFile::exists(home(QStringLiteral("outside/target.txt")))) << "a symlink's target was erased";
+
+    EXPECT_EQ(Preferences::standard().keys(), QStringList{QStringLiteral("corvane.eraseOnNextLaunch")});
+    EXPECT_EQ(Preferences::standard().boolValue(QStringLiteral("corvane.eraseOnNextLaunch")), true);
+    EXPECT_FALSE(Preferences::suite(QStringLiteral("group.app.tessaly")).contains(QStringLiteral("privacy.widgetDetails")));
+    EXPECT_FALSE(QFile::exists(Preferences::suite(QStringLiteral("group.app.tessaly")).filePath()));
+
+    EXPECT_TRUE(Keychain::standard().accounts(app).accounts.isEmpty());
+    EXPECT_TRUE(Keychain::standard().accounts(FileProtection::defaultService()).accounts.isEmpty());
+    EXPECT_EQ(Keychain::standard().read(QStringLiteral("org.other.program"), QStringLiteral("token")).data,
+              QByteArray("theirs"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("notifications"), QStringLiteral("search index")}));
+}
+
+TEST_F(EraseTest, WithoutRearmTheFlagIsGoneAndMissingFoldersAreSkipped) {
+    Preferences::standard().set(QStringLiteral("corvane.eraseOnNextLaunch"), true);
+    ASSERT_FALSE(QFileInfo::exists(paths::groupContainer()));
+    eraser.eraseAllData(false);
+    EXPECT_TRUE(Preferences::standard().keys().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(paths::groupContainer())) << "the erase creates no folders";
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,153 @@
+#include "Tessaly/AI/CorvaneRedactor.h"
+
+#include "System/Preferences/Preferences.h"
+
+#include <algorithm>
+#include <unicode/uchar.h>
+
+namespace {
+
+constexpr char16_t kOpen = 0x27E6;   // ⟦
+constexpr char16_t kClose = 0x27E7;  // ⟧
+
+// The issuers' published key shapes, then JSON Web Tokens.
+const char16_t* const kSecret =
+    u"\\b(?:"
+    u"sk-(?:proj-|ant-)?[A-Za-z0-9_\\-]{16,}"
+    u"|AIza[A-Za-z0-9_\\-]{30,}"
+    u"|gh[pousr]_[A-Za-z0-9]{30,}"
+    u"|xox[baprs]-[A-Za-z0-9\\-]{10,}"
+    u"|gsk_[A-Za-z0-9]{20,}"
+    u"|hf_[A-Za-z0-9]{20,}"
+    u"|xai-[A-Za-z0-9]{20,}"
+    u"|eyJ[A-Za-z0-9_\\-]{10,}\\.[A-Za-z0-9_\\-]{10,}\\.[A-Za-z0-9_\\-]{10,}"
+    u")";
+const char16_t* const kEmail = u"\\b[A-Z0-9._%+\\-]+@[A-Z0-9.\\-]+\\.[A-Z]{2,}\\b";
+const char16_t* const kIban = u"\\b[A-Z]{2}\\d{2}(?:[ ]?[A-Z0-9]{4}){3,7}(?:[ ]?[A-Z0-9]{1,3})?\\b";
+const char16_t* const kCard = u"\\b(?:\\d[ \\-]?){12,18}\\d\\b";
+const char16_t* const kId = u"\\b\\d{3}-\\d{2}-\\d{4}\\b";
+const char16_t* const kPhone = u"(?<![\\w])\\+?\\(?\\d[\\d\\s().\\-]{7,}\\d(?![\\w])";
+
+std::shared_ptr<const icu::RegexPattern> compile(const char16_t* pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    std::shared_ptr<const icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(icu::UnicodeString(pattern), UREGEX_CASE_INSENSITIVE, parseError, status));
+    // A rule that does not compile is a programming error.
+    if (U_FAILURE(status) || !compiled) qFatal("masking rule does not compile: %s", u_errorName(status));
+    return compiled;
+}
+
+bool always(const QString&) { return true; }
+
+icu::UnicodeString toICU(const QString& text) {
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+}
+
+// The ranges (UTF-16 start, length) of every match in the text.
+std::vector<std::pair<qsizetype, qsizetype>> matches(const icu::RegexPattern& pattern, const QString& text) {
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    const icu::UnicodeString input = toICU(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
+    if (U_FAILURE(status)) return out;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const int32_t start = matcher->start(status);
+        const int32_t end = matcher->end(status);
+        if (U_FAILURE(status)) break;
+        out.emplace_back(start, end - start);
+    }
+    return out;
+}
+
+// The decimal digits of the text (any script's digits), in order.
+std::vector<int> digits(const QString& text) {
+    std::vector<int> out;
+    for (const char32_t c : text.toUcs4())
+        if (u_isdigit(static_cast<UChar32>(c))) out.push_back(u_charDigitValue(static_cast<UChar32>(c)));
+    return out;
+}
+
+}  // namespace
+
+const std::vector<CorvaneRedactor::Rule>& CorvaneRedactor::rules() {
+    static const std::vector<Rule> built{
+        {QStringLiteral("SECRET"), compile(kSecret), always},
+        {QStringLiteral("EMAIL"), compile(kEmail), always},
+        {QStringLiteral("IBAN"), compile(kIban), always},
+        {QStringLiteral("CARD"), compile(kCard), passesLuhn},
+        {QStringLiteral("ID"), compile(kId), always},
+        {QStringLiteral("PHONE"), compile(kPhone), isPhoneNumber},
+    };
+    return built;
+}
+
+CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mapping& given) {
+    Masked result{input, given};
+    QHash<QString, QString> reverse;
+    QHash<QString, int> counters;
+    for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+        reverse.insert(it.value(), it.key());
+        const QStringList pieces = it.key().mid(1).split(u'_', Qt::SkipEmptyParts);
+        if (!pieces.isEmpty()) counters[pieces.first()] += 1;
+    }
+    for (const Rule& rule : rules()) {
+        const auto found = matches(*rule.regex, result.text);
+        for (auto m = found.rbegin(); m != found.rend(); ++m) {
+            const QString matched = result.text.mid(m->first, m->second);
+            if (matched.startsWith(QChar(kOpen))) continue;  // an existing token
+            if (!rule.validate(matched)) continue;
+            QString token = reverse.value(matched);
+            if (token.isEmpty()) {
+                const int number = ++counters[rule.label];
+                token = QChar(kOpen) + rule.label + u'_' + QString::number(number) + QChar(kClose);
+                result.mapping.insert(token, matched);
+                reverse.insert(matched, token);
+            }
+            result.text.replace(m->first, m->second, token);
+        }
+    }
+    return result;
+}
+
+QString CorvaneRedactor::unmask(const QString& text, const Mapping& mapping) {
+    QStringList tokens = mapping.keys();
+    std::stable_sort(tokens.begin(), tokens.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString out = text;
+    for (const QString& token : tokens) out.replace(token, mapping.value(token));
+    return out;
+}
+
+bool CorvaneRedactor::passesLuhn(const QString& match) {
+    const std::vector<int> d = digits(match);
+    if (d.size() < 13 || d.size() > 19) return false;
+    int sum = 0;
+    bool doubleIt = false;
+    for (auto it = d.rbegin(); it != d.rend(); ++it) {
+        int v = *it;
+        if (doubleIt) {
+            v *= 2;
+            if (v > 9) v -= 9;
+        }
+        sum += v;
+        doubleIt = !doubleIt;
+    }
+    return sum % 10 == 0;
+}
+
+bool CorvaneRedactor::isPhoneNumber(const QString& match) {
+    const size_t n = digits(match).size();
+    return n >= 9 && n <= 15;
+}
+
+bool CorvaneRedactor::isMaskingEnabled() { return isMaskingEnabled(ts::Preferences::standard()); }
+
+bool CorvaneRedactor::isMaskingEnabled(const ts::Preferences& preferences) {
+    return preferences.boolValue(QString::fromLatin1(kMaskKey), true);
+}
+
+std::optional<bool> CorvaneRedactor::cloudConsent() { return cloudConsent(ts::Preferences::standard()); }
+
+std::optional<bool> CorvaneRedactor::cloudConsent(const ts::Preferences& preferences) {
+    return preferences.boolValue(QString::fromLatin1(kConsentKey));
+}

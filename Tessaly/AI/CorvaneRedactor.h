@@ -1,0 +1,55 @@
+#pragma once
+// Private details in prompts for cloud providers (secret keys and tokens, e-mail
+// addresses, bank account numbers, payment cards, national identity numbers, phone
+// numbers) are replaced by numbered tokens such as ⟦EMAIL_1⟧ and put back into the
+// answer. Also the two stored privacy switches: masking, and consent to cloud AI.
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unicode/regex.h>
+#include <vector>
+
+namespace ts {
+class Preferences;
+}
+
+class CorvaneRedactor {
+public:
+    static constexpr const char* kMaskKey = "privacy.maskCloudAI";
+    static constexpr const char* kConsentKey = "privacy.cloudAIConsent";
+
+    struct Rule {
+        QString label;
+        std::shared_ptr<const icu::RegexPattern> regex;  // ICU syntax, case-insensitive
+        std::function<bool(const QString&)> validate;
+    };
+    // Token -> the real text it stands for; one mapping belongs to one provider attempt.
+    using Mapping = QHash<QString, QString>;
+    struct Masked {
+        QString text;
+        Mapping mapping;
+    };
+
+    CorvaneRedactor() = delete;
+
+    // SECRET, EMAIL, IBAN, CARD, ID, PHONE, in that order; compiled once and shared.
+    static const std::vector<Rule>& rules();
+
+    // Masks the text, extending the mapping; equal details get equal tokens, also across
+    // texts masked with one mapping. Never fails.
+    static Masked mask(const QString& text, const Mapping& mapping = {});
+    // Every token of the mapping in the text, longest first, replaced by its real text.
+    static QString unmask(const QString& text, const Mapping& mapping);
+
+    static bool passesLuhn(const QString& match);
+    static bool isPhoneNumber(const QString& match);
+
+    // On unless the preference holds false.
+    static bool isMaskingEnabled();
+    static bool isMaskingEnabled(const ts::Preferences& preferences);
+    // True, false, or nothing while never answered (absent or not a Boolean).
+    static std::optional<bool> cloudConsent();
+    static std::optional<bool> cloudConsent(const ts::Preferences& preferences);
+};

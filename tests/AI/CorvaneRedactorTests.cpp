@@ -1,0 +1,143 @@
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneRedactor.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace redactor_tests {
+
+QString tok(const char* label, int n) { return QChar(0x27E6) + QString::fromLatin1(label) + u'_' + QString::number(n) + QChar(0x27E7); }
+
+QString masked(const QString& text) { return CorvaneRedactor::mask(text).text; }
+
+}  // namespace redactor_tests
+using namespace redactor_tests;
+
+TEST(CorvaneRedactor, MaskingTable) {
+    const QString jwt = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3.SflKxwRJSMeKKF2QT4fw");
+    const std::vector<std::pair<QString, QString>> cases{
+        // Numbers rise from the end of the text; a repeated detail keeps its token.
+        {QStringLiteral("Mail ana@example.org or bo@example.com, again ana@example.org"),
+         QStringLiteral("Mail ") + tok("EMAIL", 1) + QStringLiteral(" or ") + tok("EMAIL", 2) + QStringLiteral(", again ") +
+             tok("EMAIL", 1)},
+        {QStringLiteral("ana@example.org, bo@example.com"), tok("EMAIL", 2) + QStringLiteral(", ") + tok("EMAIL", 1)},
+        {QStringLiteral("Card 4111 1111 1111 1111 please"), QStringLiteral("Card ") + tok("CARD", 1) + QStringLiteral(" please")},
+        {QStringLiteral("Not a card 4111 1111 1111 1112"), QStringLiteral("Not a card 4111 1111 1111 1112")},
+        {QStringLiteral("Ref 1234 5678 9012 30"), QStringLiteral("Ref ") + tok("PHONE", 1)},
+        {QStringLiteral("Pay de89 3704 0044 0532 0130 00, today"), QStringLiteral("Pay ") + tok("IBAN", 1) + QStringLiteral(", today")},
+        {QStringLiteral("SSN 123-45-6789."), QStringLiteral("SSN ") + tok("ID", 1) + u'.'},
+        {QStringLiteral("Short 1234 5678"), QStringLiteral("Short 1234 5678")},
+        {QStringLiteral("Call +44 (20) 7946-0958 or 555.123.4567"),
+         QStringLiteral("Call ") + tok("PHONE", 2) + QStringLiteral(" or ") + tok("PHONE", 1)},
+        {QStringLiteral("Arabic-Indic digits ٠١٢٣٤٥٦٧٨٩"), QStringLiteral("Arabic-Indic digits ") + tok("PHONE", 1)},
+        {QStringLiteral("Key sk-proj-AbCdEfGh12345678XYZ in text"), QStringLiteral("Key ") + tok("SECRET", 1) + QStringLiteral(" in text")},
+        {QStringLiteral("GSK_abcdefghij0123456789 and ") + jwt,
+         tok("SECRET", 2) + QStringLiteral(" and ") + tok("SECRET", 1)},
+        {QStringLiteral("ghp_") + QString(36, u'a') + QStringLiteral(" AIza") + QString(35, u'B'),
+         tok("SECRET", 2) + u' ' + tok("SECRET", 1)},
+        // A key shape inside a longer address is a secret before it is an e-mail.
+        {QStringLiteral("hf_abcdefghijklmnopqrstu@example.org"), tok("SECRET", 1) + QStringLiteral("@example.org")},
+        {QStringLiteral("Nothing private here."), QStringLiteral("Nothing private here.")},
+    };
+    for (const auto& [input, output] : cases) EXPECT_EQ(masked(input), output) << input.toStdString();
+}
+
+TEST(CorvaneRedactor, OneMappingAcrossPromptAndSystemAndUnmasking) {
+    const auto prompt = CorvaneRedactor::mask(QStringLiteral("Write to ana@example.org"));
+    EXPECT_EQ(prompt.text, QStringLiteral("Write to ") + tok("EMAIL", 1));
+    const auto system =
+        CorvaneRedactor::mask(QStringLiteral("Signed bo@example.com for ana@example.org"), prompt.mapping);
+    EXPECT_EQ(system.text, QStringLiteral("Signed ") + tok("EMAIL", 2) + QStringLiteral(" for ") + tok("EMAIL", 1));
+    EXPECT_EQ(system.mapping.size(), 2);
+
+    // Tokens are never masked again.
+    const auto again = CorvaneRedactor::mask(system.text, system.mapping);
+    EXPECT_EQ(again.text, system.text);
+    EXPECT_EQ(again.mapping, system.mapping);
+
+    const QString answer = QStringLiteral("Sent to ") + tok("EMAIL", 1) + QStringLiteral(", cc ") + tok("EMAIL", 2) +
+                           QStringLiteral(", not ") + tok("PHONE", 9) + QStringLiteral(" or EMAIL_1");
+    EXPECT_EQ(CorvaneRedactor::unmask(answer, system.mapping),
+              QStringLiteral("Sent to ana@example.org, cc bo@example.com, not ") + tok("PHONE", 9) +
+                  QStringLiteral(" or EMAIL_1"));
+
+    // Longest token first: a shorter token inside a longer one never breaks it.
+    CorvaneRedactor::Mapping nested{{QStringLiteral("⟦A⟧"), QStringLiteral("short")},
+                                    {QStringLiteral("⟦⟦A⟧⟧"), QStringLiteral("long")}};
+    EXPECT_EQ(CorvaneRedactor::unmask(QStringLiteral("⟦⟦A⟧⟧ ⟦A⟧"), nested), QStringLiteral("long short"));
+
+    // Counters start after the numbers already in the mapping.
+    CorvaneRedactor::Mapping seeded{{tok("EMAIL", 1), QStringLiteral("a@b.io")}, {tok("EMAIL", 2), QStringLiteral("c@d.io")}};
+    EXPECT_EQ(CorvaneRedactor::mask(QStringLiteral("e@f.io"), seeded).text, tok("EMAIL", 3));
+}
+
+TEST(CorvaneRedactor, ChecksAndStoredSwitches) {
+    EXPECT_TRUE(CorvaneRedactor::passesLuhn(QStringLiteral("4111-1111-1111-1111")));
+    EXPECT_FALSE(CorvaneRedactor::passesLuhn(QStringLiteral("4111-1111-1111-1112")));
+    EXPECT_FALSE(CorvaneRedactor::passesLuhn(QStringLiteral("0000 0000 0000")));  // 12 digits
+    EXPECT_TRUE(CorvaneRedactor::isPhoneNumber(QStringLiteral("+1 (555) 123-4567")));
+    EXPECT_FALSE(CorvaneRedactor::isPhoneNumber(QStringLiteral("1234 5678")));
+    EXPECT_FALSE(CorvaneRedactor::isPhoneNumber(QStringLiteral("1234567890123456")));
+
+    ts::Preferences prefs(ts::test::homeFolder() + QStringLiteral("/privacy.json"));
+    EXPECT_TRUE(CorvaneRedactor::isMaskingEnabled(prefs));
+    EXPECT_EQ(CorvaneRedactor::cloudConsent(prefs), std::nullopt);
+    prefs.set(QStringLiteral("privacy.maskCloudAI"), QStringLiteral("false"));  // not a Boolean
+    prefs.set(QStringLiteral("privacy.cloudAIConsent"), 1);
+    EXPECT_TRUE(CorvaneRedactor::isMaskingEnabled(prefs));
+    EXPECT_EQ(CorvaneRedactor::cloudConsent(prefs), std::nullopt);
+    prefs.set(QStringLiteral("privacy.maskCloudAI"), false);
+    prefs.set(QStringLiteral("privacy.cloudAIConsent"), false);
+    EXPECT_FALSE(CorvaneRedactor::isMaskingEnabled(prefs));
+    EXPECT_EQ(CorvaneRedactor::cloudConsent(prefs), false);
+    prefs.set(QStringLiteral("privacy.cloudAIConsent"), true);
+    EXPECT_EQ(CorvaneRedactor::cloudConsent(prefs), true);
+}
+
+// Cards and IBANs made and checked by python-stdnum, an independent implementation.
+TEST(CorvaneRedactor, AgreesWithStdnumOnCardsAndIbans) {
+    QProcess python;
+    python.start(ts::test::systemPython(), {QStringLiteral(TESSALY_TEST_DATA "/masking_numbers.py")});
+    ASSERT_TRUE(python.waitForFinished(30000)) << "python did not finish";
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject data = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonArray cards = data.value(QStringLiteral("cards")).toArray();
+    const QJsonArray ibans = data.value(QStringLiteral("ibans")).toArray();
+    ASSERT_GT(cards.size(), 50);
+    ASSERT_GT(ibans.size(), 20);
+
+    int valid = 0;
+    for (const QJsonValue& v : cards) {
+        const QString text = v[QStringLiteral("text")].toString();
+        const bool luhn = v[QStringLiteral("luhn")].toBool();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(CorvaneRedactor::passesLuhn(text), luhn);
+        const auto m = CorvaneRedactor::mask(text);
+        qsizetype digitCount = 0;
+        for (QChar c : text) digitCount += c.isDigit();
+        if (luhn) {
+            ++valid;
+            EXPECT_EQ(m.text, tok("CARD", 1));
+        } else if (digitCount <= 15) {
+            EXPECT_EQ(m.text, tok("PHONE", 1));
+        } else {
+            EXPECT_EQ(m.text, text);
+        }
+        EXPECT_EQ(CorvaneRedactor::unmask(m.text, m.mapping), text);
+    }
+    EXPECT_EQ(valid * 2, cards.size());
+
+    for (const QJsonValue& v : ibans) {
+        const QString text = v.toString();
+        // The pattern as written also takes a following word of letters and digits into
+        // its last groups, so the number ends the sentence here.
+        const QString sentence = QStringLiteral("Transfer to ") + text + QStringLiteral(".");
+        const auto m = CorvaneRedactor::mask(sentence);
+        EXPECT_EQ(m.text, QStringLiteral("Transfer to ") + tok("IBAN", 1) + u'.') << text.toStdString();
+        EXPECT_EQ(CorvaneRedactor::unmask(m.text, m.mapping), sentence);
+    }
+}

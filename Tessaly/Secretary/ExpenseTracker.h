@@ -1,0 +1,62 @@
+#pragma once
+// The one store of the user's expenses, kept in the protected store under
+// "secretary_expenses", with the total spent in the current calendar month.
+//
+// Writers append to or change expenses(), call saveExpenses() and then
+// clearTotalThisMonth() (addExpense() does all of it).
+#include "Tessaly/Secretary/SecretaryRecords.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class SecureStore;
+
+class ExpenseTracker : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static ExpenseTracker& shared();
+    explicit ExpenseTracker(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
+    ~ExpenseTracker() override;
+
+    inline static const QString expensesKey = QStringLiteral("secretary_expenses");
+
+    const QList<Expense>& expenses() const { return m_expenses; }
+    void setExpenses(QList<Expense> expenses);
+    // Nothing fills the budgets yet; the list is published for the screens.
+    const QList<Budget>& budgets() const { return m_budgets; }
+    void setBudgets(QList<Budget> budgets);
+
+    // Appends, saves and clears the month total. An expense whose amount is not a finite
+    // number is refused (false) and an error is logged.
+    bool addExpense(const Expense& expense);
+    // Removes every expense with the id, saves (even when nothing matched), clears the total.
+    void deleteExpense(const QUuid& id);
+
+    // The sum of this calendar month's amounts, cached until the list changes or the
+    // month does.
+    double totalThisMonth();
+    void clearTotalThisMonth() { m_totalThisMonth.reset(); }
+
+    void saveExpenses();
+    // Reads the stored list; undecodable bytes are kept aside under the key followed by
+    // ".unreadable" and leave the list as it was.
+    void loadExpenses();
+
+Q_SIGNALS:
+    void expensesChanged();
+    void budgetsChanged();
+    void changed();
+
+private:
+    QDateTime now() const;
+
+    SecureStore& m_store;
+    Clock m_clock;
+    QList<Expense> m_expenses;
+    QList<Budget> m_budgets;
+    std::optional<double> m_totalThisMonth;
+    QDate m_totalMonth;  // the first day of the month the total belongs to
+};

@@ -1,0 +1,50 @@
+#include "Tessaly/Secretary/ReminderNotifications.h"
+
+#include "System/Foundation/Calendar.h"
+#include "System/Notifications/NotificationCenter.h"
+#include "Tessaly/Platform/NotificationSubmitter.h"
+
+using namespace ts::notifications;
+
+NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminder) {
+    NotificationRequest request;
+    request.identifier = ts::json::uuidText(reminder.id);
+    request.content.title = QStringLiteral("Reminder");
+    request.content.body = reminder.title;
+    request.content.sound = kDefaultSound;
+
+    const ts::DateComponents c = ts::Calendar::components(reminder.reminderDate);
+    CalendarTrigger trigger;
+    trigger.hour = c.hour;
+    trigger.minute = c.minute;
+    switch (reminder.repeatInterval) {
+    case RepeatInterval::none:
+        trigger.year = c.year;
+        trigger.month = c.month;
+        trigger.day = c.day;
+        break;
+    case RepeatInterval::daily:
+        break;
+    case RepeatInterval::weekly:
+        trigger.weekday = c.weekday;
+        break;
+    case RepeatInterval::monthly:
+        trigger.day = c.day;
+        break;
+    case RepeatInterval::yearly:
+        trigger.month = c.month;
+        trigger.day = c.day;
+        break;
+    }
+    trigger.repeats = reminder.repeatInterval != RepeatInterval::none;
+    request.trigger = trigger;
+    return request;
+}
+
+void scheduleReminderNotification(const SecretaryReminder& reminder) {
+    scheduleNotification(reminderNotificationRequest(reminder), true);
+}
+
+void withdrawReminderNotification(const QUuid& reminderId) {
+    NotificationCenter::shared().removePendingNotificationRequests({ts::json::uuidText(reminderId)});
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The one local notification of each secretary reminder, titled "Reminder", at the
+// minute of its date, identified by the reminder's id in upper-case text.
+#include "Tessaly/Secretary/SecretaryRecords.h"
+#include "System/Notifications/NotificationTypes.h"
+
+// The request for a reminder. A reminder that does not repeat fires once at the minute
+// of its date (taken in the user's zone now); a repeating one fires every day at that
+// time, every week on that weekday, every month on that day, or every year on that date.
+ts::notifications::NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminder);
+
+// Hands the reminder's request to the notification submitter (asking for permission when
+// it is undecided). Scheduling again replaces the pending request. Nothing is reported.
+void scheduleReminderNotification(const SecretaryReminder& reminder);
+
+// Removes the pending notification of the reminder; a delivered one stays.
+void withdrawReminderNotification(const QUuid& reminderId);

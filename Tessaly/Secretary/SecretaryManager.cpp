@@ -1,0 +1,348 @@
+#include "Tessaly/Secretary/SecretaryManager.h"
+
+#include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
+#include "Tessaly/Platform/StoredValue.h"
+#include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/Secretary/ReminderNotifications.h"
+
+#include <QPointer>
+#include <algorithm>
+
+using ts::Calendar;
+
+namespace {
+
+template <typename T>
+QList<T> filtered(const QList<T>& list, auto&& keep) {
+    QList<T> out;
+    for (const T& e : list)
+        if (keep(e)) out.append(e);
+    return out;
+}
+
+template <typename T>
+QList<T> stableSorted(QList<T> list, auto&& less) {
+    std::stable_sort(list.begin(), list.end(), less);
+    return list;
+}
+
+template <typename T>
+bool removeAllWithId(QList<T>& list, const QUuid& id) {
+    return list.removeIf([&](const T& e) { return e.id == id; }) > 0;
+}
+
+}  // namespace
+
+SecretaryManager& SecretaryManager::shared() {
+    static SecretaryManager* manager = new SecretaryManager(SecureStore::shared());
+    return *manager;
+}
+
+SecretaryManager::SecretaryManager(SecureStore& store, Clock clock, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(std::move(clock)) {
+    m_midnight.setSingleShot(true);
+    m_midnight.setTimerType(Qt::CoarseTimer);
+    connect(&m_midnight, &QTimer::timeout, this, [this] {
+        invalidateDerivedLists();
+        Q_EMIT derivedListsChanged();
+        Q_EMIT changed();
+        scheduleMidnight();
+    });
+    loadAll();
+    m_store.registerReloader([self = QPointer<SecretaryManager>(this)] {
+        if (self) self->loadAll();
+    });
+    scheduleMidnight();
+}
+
+SecretaryManager::~SecretaryManager() = default;
+
+QDateTime SecretaryManager::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+// ---- published state -------------------------------------------------------------------
+
+#define TS_SECRETARY_SETTER(Setter, Member, Type, Signal) \
+    void SecretaryManager::Setter(QList<Type> value) {    \
+        Member = std::move(value);                        \
+        Q_EMIT Signal();                                  \
+        Q_EMIT changed();                                 \
+    }
+TS_SECRETARY_SETTER(setTasks, m_tasks, SecretaryTask, tasksChanged)
+TS_SECRETARY_SETTER(setReminders, m_reminders, SecretaryReminder, remindersChanged)
+TS_SECRETARY_SETTER(setMeetings, m_meetings, Meeting, meetingsChanged)
+TS_SECRETARY_SETTER(setNotes, m_notes, QuickNote, notesChanged)
+TS_SECRETARY_SETTER(setEmailDrafts, m_emailDrafts, EmailDraft, emailDraftsChanged)
+TS_SECRETARY_SETTER(setContacts, m_contacts, SecretaryContact, contactsChanged)
+TS_SECRETARY_SETTER(setVoiceMemos, m_voiceMemos, VoiceMemo, voiceMemosChanged)
+#undef TS_SECRETARY_SETTER
+
+// ---- operations ------------------------------------------------------------------------
+
+void SecretaryManager::invalidateDerivedLists() {
+    m_pendingTasks.reset();
+    m_todayTasks.reset();
+    m_overdueTasks.reset();
+    m_upcomingReminders.reset();
+    m_todayMeetings.reset();
+    m_upcomingMeetings.reset();
+}
+
+void SecretaryManager::updateTask(const SecretaryTask& task) {
+    auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const SecretaryTask& t) { return t.id == task.id; });
+    if (it == m_tasks.end()) return;
+    *it = task;
+    Q_EMIT tasksChanged();
+    Q_EMIT changed();
+    saveTasks();
+    invalidateDerivedLists();
+}
+
+void SecretaryManager::deleteTask(const QUuid& id) {
+    if (removeAllWithId(m_tasks, id)) {
+        Q_EMIT tasksChanged();
+        Q_EMIT changed();
+    }
+    saveTasks();
+    invalidateDerivedLists();
+}
+
+void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
+    auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const SecretaryTask& t) { return t.id == id; });
+    if (it == m_tasks.end()) return;
+    it->isCompleted = !it->isCompleted;
+    if (it->isCompleted) it->completedAt = now();
+    else it->completedAt.reset();
+    const bool completed = it->isCompleted;
+    Q_EMIT tasksChanged();
+    Q_EMIT changed();
+    if (completed) Q_EMIT significantEvent();
+    saveTasks();
+    invalidateDerivedLists();
+}
+
+void SecretaryManager::deleteReminder(const QUuid& id) {
+    if (removeAllWithId(m_reminders, id)) {
+        Q_EMIT remindersChanged();
+        Q_EMIT changed();
+    }
+    saveReminders();
+    invalidateDerivedLists();
+    withdrawReminderNotification(id);
+}
+
+void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
+    auto it = std::find_if(m_reminders.begin(), m_reminders.end(),
+                           [&](const SecretaryReminder& r) { return r.id == id; });
+    if (it == m_reminders.end() || it->isCompleted == completed) return;
+    it->isCompleted = completed;
+    const SecretaryReminder reminder = *it;
+    Q_EMIT remindersChanged();
+    Q_EMIT changed();
+    saveReminders();
+    invalidateDerivedLists();
+    if (completed) withdrawReminderNotification(id);
+    else scheduleReminderNotification(reminder);
+}
+
+void SecretaryManager::addTask(const SecretaryTask& task) {
+    m_tasks.append(task);
+    Q_EMIT tasksChanged();
+    Q_EMIT changed();
+    saveTasks();
+    invalidateDerivedLists();
+}
+
+void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
+    m_reminders.append(reminder);
+    Q_EMIT remindersChanged();
+    Q_EMIT changed();
+    saveReminders();
+    invalidateDerivedLists();
+    scheduleReminderNotification(reminder);
+}
+
+bool SecretaryManager::addMeeting(const Meeting& meeting) {
+    if (!hasOnlyFiniteNumbers(meeting)) {
+        TSAppLogger::shared().logError(QStringLiteral("Refused a meeting whose duration is not a finite number"),
+                                       TSAppLogger::Category::secretary);
+        return false;
+    }
+    m_meetings.append(meeting);
+    Q_EMIT meetingsChanged();
+    Q_EMIT changed();
+    saveMeetings();
+    invalidateDerivedLists();
+    return true;
+}
+
+// ---- derived lists ---------------------------------------------------------------------
+
+void SecretaryManager::checkDay() {
+    const QDateTime day = Calendar::startOfDay(now());
+    if (day == m_cacheDay) return;
+    invalidateDerivedLists();
+    m_cacheDay = day;
+}
+
+void SecretaryManager::scheduleMidnight() {
+    const QDateTime current = now();
+    QDateTime target = Calendar::startOfNextDay(current);
+    // Fired early by the clock's reckoning (a moved clock): aim at the midnight after.
+    if (m_nextMidnight.isValid() && target <= m_nextMidnight) target = Calendar::startOfNextDay(m_nextMidnight);
+    m_nextMidnight = target;
+    const qint64 wait = std::clamp<qint64>(current.msecsTo(target), 0, 25LL * 3600 * 1000);
+    m_midnight.start(static_cast<int>(wait));
+}
+
+QList<SecretaryTask> SecretaryManager::pendingTasks() {
+    checkDay();
+    if (!m_pendingTasks)
+        m_pendingTasks = stableSorted(filtered(m_tasks, [](const SecretaryTask& t) { return !t.isCompleted; }),
+                                      [](const SecretaryTask& a, const SecretaryTask& b) {
+                                          return ts::rawValue(a.priority) > ts::rawValue(b.priority);
+                                      });
+    return *m_pendingTasks;
+}
+
+QList<SecretaryTask> SecretaryManager::todayTasks() {
+    checkDay();
+    if (!m_todayTasks) {
+        const QDateTime start = m_cacheDay, end = Calendar::startOfNextDay(m_cacheDay);
+        m_todayTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
+            return t.dueDate && *t.dueDate >= start && *t.dueDate < end;
+        });
+    }
+    return *m_todayTasks;
+}
+
+QList<SecretaryTask> SecretaryManager::overdueTasks() {
+    checkDay();
+    if (!m_overdueTasks) {
+        const QDateTime current = now();
+        m_overdueTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
+            return t.dueDate && !t.isCompleted && *t.dueDate < current;
+        });
+    }
+    return *m_overdueTasks;
+}
+
+QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
+    checkDay();
+    if (!m_upcomingReminders) {
+        const QDateTime current = now();
+        m_upcomingReminders =
+            stableSorted(filtered(m_reminders, [&](const SecretaryReminder& r) { return r.reminderDate > current; }),
+                         [](const SecretaryReminder& a, const SecretaryReminder& b) {
+                             return a.reminderDate < b.reminderDate;
+                         });
+    }
+    return *m_upcomingReminders;
+}
+
+namespace {
+bool startsEarlier(const Meeting& a, const Meeting& b) { return a.startTime < b.startTime; }
+}  // namespace
+
+QList<Meeting> SecretaryManager::todayMeetings() {
+    checkDay();
+    if (!m_todayMeetings) {
+        const QDateTime start = m_cacheDay, end = Calendar::startOfNextDay(m_cacheDay);
+        m_todayMeetings = stableSorted(
+            filtered(m_meetings, [&](const Meeting& m) { return m.startTime >= start && m.startTime < end; }),
+            startsEarlier);
+    }
+    return *m_todayMeetings;
+}
+
+QList<Meeting> SecretaryManager::upcomingMeetings() {
+    checkDay();
+    if (!m_upcomingMeetings) {
+        const QDateTime current = now();
+        m_upcomingMeetings =
+            stableSorted(filtered(m_meetings, [&](const Meeting& m) { return m.startTime > current; }), startsEarlier);
+    }
+    return *m_upcomingMeetings;
+}
+
+// ---- daily briefing ----------------------------------------------------------------------
+
+QString SecretaryManager::briefingGreeting() const {
+    const int hour = Calendar::components(now()).hour;
+    if (hour < 12) return QStringLiteral("Good morning");
+    if (hour < 17) return QStringLiteral("Good afternoon");
+    return QStringLiteral("Good evening");
+}
+
+QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
+    DailyBriefing b;
+    b.id = QUuid::createUuid();
+    b.date = now();
+    const auto today = todayTasks();
+    const auto overdue = overdueTasks();
+    const auto meetings = todayMeetings();
+    const QDateTime start = Calendar::startOfDay(b.date), end = Calendar::startOfNextDay(b.date);
+    int reminders = 0;
+    for (const SecretaryReminder& r : m_reminders)
+        if (r.reminderDate >= start && r.reminderDate < end) ++reminders;
+
+    b.tasksCount = static_cast<int>(today.size());
+    b.meetingsCount = static_cast<int>(meetings.size());
+    b.remindersCount = reminders;
+    b.overdueCount = static_cast<int>(overdue.size());
+    if (b.overdueCount > 0)
+        b.highlights << QStringLiteral("\u26A0\uFE0F You have %1 overdue task(s)").arg(b.overdueCount);
+    if (b.meetingsCount > 0) {
+        b.highlights << QStringLiteral("\U0001F4C5 %1 meeting(s) scheduled today").arg(b.meetingsCount);
+        b.highlights << QStringLiteral("Next: %1 at %2")
+                            .arg(meetings.first().title, ts::Formatters::time(meetings.first().startTime));
+    }
+    if (b.tasksCount > 0) b.highlights << QStringLiteral("\u2705 %1 task(s) due today").arg(b.tasksCount);
+    if (b.remindersCount > 0)
+        b.highlights << QStringLiteral("\U0001F514 %1 reminder(s) for today").arg(b.remindersCount);
+    b.greeting = briefingGreeting();
+
+    m_dailyBriefing = std::move(b);
+    Q_EMIT dailyBriefingChanged();
+    Q_EMIT changed();
+    co_return;
+}
+
+// ---- persistence -----------------------------------------------------------------------
+
+template <typename T>
+void SecretaryManager::save(const QList<T>& list, const QString& key) {
+    QString error;
+    const auto bytes = ts::json::encode(list, &error);
+    if (!bytes) {
+        // What was stored before stays; the list in memory keeps the change.
+        TSAppLogger::shared().logError(QStringLiteral("Couldn't encode %1: %2").arg(key, error),
+                                       TSAppLogger::Category::secretary);
+        return;
+    }
+    m_store.setData(*bytes, key);
+}
+
+template <typename T>
+void SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)()) {
+    auto stored = loadStoredValue<QList<T>>(key, m_store);
+    if (!stored) return;
+    list = std::move(*stored);
+    Q_EMIT(this->*signal)();
+    Q_EMIT changed();
+}
+
+void SecretaryManager::saveTasks() { save(m_tasks, tasksKey); }
+void SecretaryManager::saveReminders() { save(m_reminders, remindersKey); }
+void SecretaryManager::saveMeetings() { save(m_meetings, meetingsKey); }
+void SecretaryManager::saveNotes() { save(m_notes, notesKey); }
+void SecretaryManager::saveEmailDrafts() { save(m_emailDrafts, emailDraftsKey); }
+
+void SecretaryManager::loadAll() {
+    load(m_tasks, tasksKey, &SecretaryManager::tasksChanged);
+    load(m_reminders, remindersKey, &SecretaryManager::remindersChanged);
+    load(m_meetings, meetingsKey, &SecretaryManager::meetingsChanged);
+    load(m_notes, notesKey, &SecretaryManager::notesChanged);
+    load(m_emailDrafts, emailDraftsKey, &SecretaryManager::emailDraftsChanged);
+    invalidateDerivedLists();
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The one store of the secretary's records: tasks, reminders, meetings, quick notes
+// and e-mail drafts (kept in the protected store under "secretary_*" keys), contacts,
+// voice memos and the latest daily briefing (memory only), and six derived lists
+// cached until they are invalidated.
+//
+// Writers change a published list, call its save operation, call
+// invalidateDerivedLists() after a change of tasks, reminders or meetings, and call
+// scheduleReminderNotification() after adding a reminder (addReminder() does all of
+// it). Reminders are removed with deleteReminder(), which withdraws the notification.
+//
+// The derived lists that depend on the day ("today", and with them everything computed
+// the day before) are invalidated at local midnight, so they never show yesterday.
+#include "Tessaly/Secretary/SecretaryRecords.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class SecureStore;
+
+class SecretaryManager : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static SecretaryManager& shared();
+
+    // A store on the given protected store; `clock` gives the current time (the system
+    // clock when empty). Loads the lists and registers its reload closure.
+    explicit SecretaryManager(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
+    ~SecretaryManager() override;
+
+    inline static const QString tasksKey = QStringLiteral("secretary_tasks");
+    inline static const QString remindersKey = QStringLiteral("secretary_reminders");
+    inline static const QString meetingsKey = QStringLiteral("secretary_meetings");
+    inline static const QString notesKey = QStringLiteral("secretary_notes");
+    inline static const QString emailDraftsKey = QStringLiteral("secretary_email_drafts");
+
+    // ---- published state: each setter replaces the value and announces the change ----
+    const QList<SecretaryTask>& tasks() const { return m_tasks; }
+    void setTasks(QList<SecretaryTask> tasks);
+    const QList<SecretaryReminder>& reminders() const { return m_reminders; }
+    void setReminders(QList<SecretaryReminder> reminders);
+    const QList<Meeting>& meetings() const { return m_meetings; }
+    void setMeetings(QList<Meeting> meetings);
+    const QList<QuickNote>& notes() const { return m_notes; }
+    void setNotes(QList<QuickNote> notes);
+    const QList<EmailDraft>& emailDrafts() const { return m_emailDrafts; }
+    void setEmailDrafts(QList<EmailDraft> drafts);
+    const QList<SecretaryContact>& contacts() const { return m_contacts; }
+    void setContacts(QList<SecretaryContact> contacts);
+    const std::optional<DailyBriefing>& dailyBriefing() const { return m_dailyBriefing; }
+    const QList<VoiceMemo>& voiceMemos() const { return m_voiceMemos; }
+    void setVoiceMemos(QList<VoiceMemo> memos);
+
+    QDateTime now() const;
+
+    // ---- operations ----------------------------------------------------------------
+    // Clears the six cached derived lists; announces nothing.
+    void invalidateDerivedLists();
+    // Replaces the first task with the task's id; nothing happens when there is none.
+    void updateTask(const SecretaryTask& task);
+    // Removes every task with the id; saves even when nothing matched.
+    void deleteTask(const QUuid& id);
+    // Flips completion of the first task with the id (completedAt now, or none).
+    void toggleTaskCompletion(const QUuid& id);
+    // Removes every reminder with the id, saves, and withdraws its pending notification.
+    void deleteReminder(const QUuid& id);
+    // Marks the first reminder with the id done or open; a done reminder's pending
+    // notification is withdrawn, a reopened one is scheduled again.
+    void setReminderCompleted(const QUuid& id, bool completed);
+
+    // Convenience writers that keep the writer contract. A record with a number that is
+    // not finite (a meeting's duration) is refused: false, and an error is logged.
+    void addTask(const SecretaryTask& task);
+    void addReminder(const SecretaryReminder& reminder);
+    bool addMeeting(const Meeting& meeting);
+
+    // ---- derived lists (cached) -----------------------------------------------------
+    QList<SecretaryTask> pendingTasks();   // open tasks, urgent first, stable
+    QList<SecretaryTask> todayTasks();     // due today, done or not
+    QList<SecretaryTask> overdueTasks();   // open and due strictly before now
+    QList<SecretaryReminder> upcomingReminders();  // strictly after now, soonest first
+    QList<Meeting> todayMeetings();        // starting today, earliest first
+    QList<Meeting> upcomingMeetings();     // starting strictly after now, earliest first
+
+    // ---- daily briefing ---------------------------------------------------------------
+    // Builds the day's summary from the derived lists and publishes it as dailyBriefing().
+    QCoro::Task<void> generateDailyBriefing();
+    QString briefingGreeting() const;
+
+    // ---- persistence --------------------------------------------------------------------
+    void saveTasks();
+    void saveReminders();
+    void saveMeetings();
+    void saveNotes();
+    void saveEmailDrafts();
+    // Reads the five stored lists; undecodable bytes are kept aside under the key
+    // followed by ".unreadable" and leave the list as it was.
+    void loadAll();
+
+Q_SIGNALS:
+    void tasksChanged();
+    void remindersChanged();
+    void meetingsChanged();
+    void notesChanged();
+    void emailDraftsChanged();
+    void contactsChanged();
+    void voiceMemosChanged();
+    void dailyBriefingChanged();
+    // The day changed: the derived lists were invalidated and screens should read them again.
+    void derivedListsChanged();
+    // After every change of any published value.
+    void changed();
+    // A task was completed (a moment worth counting for the review prompt).
+    void significantEvent();
+
+private:
+    template <typename T>
+    void save(const QList<T>& list, const QString& key);
+    template <typename T>
+    void load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)());
+    void checkDay();
+    void scheduleMidnight();
+
+    SecureStore& m_store;
+    Clock m_clock;
+    QTimer m_midnight;
+    QDateTime m_nextMidnight;
+
+    QList<SecretaryTask> m_tasks;
+    QList<SecretaryReminder> m_reminders;
+    QList<Meeting> m_meetings;
+    QList<QuickNote> m_notes;
+    QList<EmailDraft> m_emailDrafts;
+    QList<SecretaryContact> m_contacts;
+    std::optional<DailyBriefing> m_dailyBriefing;
+    QList<VoiceMemo> m_voiceMemos;
+
+    // The day the caches were computed on, and the caches.
+    QDateTime m_cacheDay;
+    std::optional<QList<SecretaryTask>> m_pendingTasks, m_todayTasks, m_overdueTasks;
+    std::optional<QList<SecretaryReminder>> m_upcomingReminders;
+    std::optional<QList<Meeting>> m_todayMeetings, m_upcomingMeetings;
+};

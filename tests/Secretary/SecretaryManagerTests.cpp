@@ -1,0 +1,330 @@
+#include "Tessaly/Secretary/ReminderNotifications.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Secretary/SecretaryFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+namespace secretary_manager_tests {
+
+using namespace ts;
+using secretary_fixture::SecretaryFixture;
+
+SecretaryTask task(const QString& title, TaskPriority priority = TaskPriority::medium,
+                   std::optional<QDateTime> due = std::nullopt, bool done = false) {
+    SecretaryTask t;
+    t.id = QUuid::createUuid();
+    t.title = title;
+    t.priority = priority;
+    t.dueDate = due;
+    t.isCompleted = done;
+    t.createdAt = QDateTime::currentDateTimeUtc();
+    return t;
+}
+
+SecretaryReminder reminder(const QString& title, const QDateTime& when, bool done = false,
+                           RepeatInterval repeat = RepeatInterval::none) {
+    SecretaryReminder r;
+    r.id = QUuid::createUuid();
+    r.title = title;
+    r.reminderDate = when;
+    r.isCompleted = done;
+    r.repeatInterval = repeat;
+    r.createdAt = QDateTime::currentDateTimeUtc();
+    return r;
+}
+
+Meeting meeting(const QString& title, const QDateTime& start, MeetingStatus status = MeetingStatus::scheduled) {
+    Meeting m;
+    m.id = QUuid::createUuid();
+    m.title = title;
+    m.startTime = start;
+    m.status = status;
+    m.createdAt = QDateTime::currentDateTimeUtc();
+    return m;
+}
+
+template <typename T>
+QStringList titles(const QList<T>& list) {
+    QStringList out;
+    for (const auto& e : list) out << e.title;
+    return out;
+}
+
+struct SecretaryManagerTest : SecretaryFixture {
+    std::unique_ptr<SecretaryManager> manager;
+    void SetUp() override {
+        SecretaryFixture::SetUp();
+        manager = std::make_unique<SecretaryManager>(store, clockFunction());
+    }
+    void TearDown() override {
+        manager.reset();
+        SecretaryFixture::TearDown();
+    }
+};
+
+TEST_F(SecretaryManagerTest, DerivedListsAtTheirBoundaries) {
+    const QDateTime now = clock.toUTC();
+    manager->setTasks({
+        task(QStringLiteral("due now"), TaskPriority::low, now),
+        task(QStringLiteral("a moment ago"), TaskPriority::high, now.addMSecs(-1)),
+        task(QStringLiteral("done today"), TaskPriority::urgent, at(6, 8, 0), true),
+        task(QStringLiteral("no date"), TaskPriority::medium),
+        task(QStringLiteral("tomorrow"), TaskPriority::high, at(7, 0, 0)),
+        task(QStringLiteral("added last"), TaskPriority::urgent, at(5, 23, 59, 59, 999)),
+    });
+    manager->setReminders({
+        reminder(QStringLiteral("exactly now"), now),
+        reminder(QStringLiteral("done tomorrow"), at(7, 9, 0), true),
+        reminder(QStringLiteral("later today"), at(6, 18, 0)),
+        reminder(QStringLiteral("also later today"), at(6, 18, 0)),
+    });
+    manager->setMeetings({
+        meeting(QStringLiteral("cancelled tonight"), at(6, 20, 0), MeetingStatus::cancelled),
+        meeting(QStringLiteral("early"), at(6, 0, 0)),
+        meeting(QStringLiteral("yesterday"), at(5, 23, 59)),
+        meeting(QStringLiteral("now"), now),
+    });
+    manager->invalidateDerivedLists();
+
+    EXPECT_EQ(titles(manager->pendingTasks()),
+              (QStringList{QStringLiteral("added last"), QStringLiteral("a moment ago"), QStringLiteral("tomorrow"),
+                           QStringLiteral("no date"), QStringLiteral("due now")}));
+    EXPECT_EQ(titles(manager->todayTasks()),
+              (QStringList{QStringLiteral("due now"), QStringLiteral("a moment ago"), QStringLiteral("done today")}));
+    EXPECT_EQ(titles(manager->overdueTasks()),
+              (QStringList{QStringLiteral("a moment ago"), QStringLiteral("added last")}));
+    EXPECT_EQ(titles(manager->upcomingReminders()),
+              (QStringList{QStringLiteral("later today"), QStringLiteral("also later today"),
+                           QStringLiteral("done tomorrow")}));
+    EXPECT_EQ(titles(manager->todayMeetings()),
+              (QStringList{QStringLiteral("early"), QStringLiteral("now"), QStringLiteral("cancelled tonight")}));
+    EXPECT_EQ(titles(manager->upcomingMeetings()), (QStringList{QStringLiteral("cancelled tonight")}));
+}
+
+TEST_F(SecretaryManagerTest, DerivedListsStayCachedWithinADayAndRenewAtLocalMidnight) {
+    clock = at(6, 23, 59, 59);
+    manager->setTasks({task(QStringLiteral("tonight"), TaskPriority::low, at(6, 23, 59, 59, 500)),
+                       task(QStringLiteral("tomorrow morning"), TaskPriority::low, at(7, 0, 0, 30))});
+    manager->invalidateDerivedLists();
+    EXPECT_EQ(titles(manager->todayTasks()), QStringList{QStringLiteral("tonight")});
+
+    // A writer that forgets to invalidate sees the cached list for the rest of the day.
+    auto tasks = manager->tasks();
+    tasks.append(task(QStringLiteral("unannounced"), TaskPriority::low, at(6, 23, 59, 59, 900)));
+    manager->setTasks(tasks);
+    EXPECT_EQ(titles(manager->todayTasks()), QStringList{QStringLiteral("tonight")});
+
+    // After local midnight "today" is the new day, without any writer.
+    clock = at(7, 0, 0, 1);
+    EXPECT_EQ(titles(manager->todayTasks()), QStringList{QStringLiteral("tomorrow morning")});
+    EXPECT_EQ(titles(manager->overdueTasks()), (QStringList{QStringLiteral("tonight"), QStringLiteral("unannounced")}));
+}
+
+TEST_F(SecretaryManagerTest, MidnightTimerTellsScreensToReadTheListsAgain) {
+    clock = at(6, 23, 59, 59, 850);
+    SecretaryManager late(store, clockFunction());
+    QSignalSpy spy(&late, &SecretaryManager::derivedListsChanged);
+    EXPECT_TRUE(test::waitUntil([&] { return spy.count() == 1; }, 3000));
+}
+
+TEST_F(SecretaryManagerTest, TaskOperationsFollowTheFirstMatchAndSaveTheList) {
+    const SecretaryTask first = task(QStringLiteral("first"));
+    SecretaryTask twin = task(QStringLiteral("twin"));
+    twin.id = first.id;
+    manager->setTasks({first, twin});
+
+    SecretaryTask renamed = first;
+    renamed.title = QStringLiteral("renamed");
+    manager->updateTask(renamed);
+    EXPECT_EQ(titles(manager->tasks()), (QStringList{QStringLiteral("renamed"), QStringLiteral("twin")}));
+
+    QSignalSpy events(manager.get(), &SecretaryManager::significantEvent);
+    manager->toggleTaskCompletion(first.id);
+    EXPECT_TRUE(manager->tasks()[0].isCompleted);
+    EXPECT_EQ(manager->tasks()[0].completedAt, clock);
+    EXPECT_FALSE(manager->tasks()[1].isCompleted);
+    manager->toggleTaskCompletion(first.id);
+    EXPECT_FALSE(manager->tasks()[0].completedAt);
+    clock = clock.addSecs(60);
+    manager->toggleTaskCompletion(first.id);
+    EXPECT_EQ(manager->tasks()[0].completedAt, clock);
+    EXPECT_EQ(events.count(), 2);
+
+    const auto saved = json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 2);
+    EXPECT_TRUE((*saved)[0].isCompleted);
+
+    // Unknown ids: update and toggle save nothing; delete rewrites the stored list anyway.
+    store.setData(QByteArray("[]"), SecretaryManager::tasksKey);
+    manager->updateTask(task(QStringLiteral("stranger")));
+    manager->toggleTaskCompletion(QUuid::createUuid());
+    EXPECT_EQ(stored(SecretaryManager::tasksKey), QByteArray("[]"));
+    manager->deleteTask(QUuid::createUuid());
+    EXPECT_EQ(json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey))->size(), 2);
+
+    manager->deleteTask(first.id);
+    EXPECT_TRUE(manager->tasks().isEmpty());
+}
+
+TEST_F(SecretaryManagerTest, UnreadableStoredListIsKeptAsideAndReplacedByTheNextSave) {
+    const QByteArray bad = R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"x"}])";
+    store.setData(bad, SecretaryManager::remindersKey);
+    const SecretaryTask kept = task(QStringLiteral("kept"));
+    store.setData(*json::encode(QList<SecretaryTask>{kept}), SecretaryManager::tasksKey);
+
+    SecretaryManager reopened(store, clockFunction());
+    EXPECT_TRUE(reopened.reminders().isEmpty());
+    EXPECT_EQ(titles(reopened.tasks()), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(stored(SecretaryManager::remindersKey + QStringLiteral(".unreadable")), bad);
+
+    reopened.addReminder(reminder(QStringLiteral("new"), at(7, 9, 0)));
+    EXPECT_EQ(titles(*json::decode<QList<SecretaryReminder>>(stored(SecretaryManager::remindersKey))),
+              QStringList{QStringLiteral("new")});
+    EXPECT_EQ(stored(SecretaryManager::remindersKey + QStringLiteral(".unreadable")), bad);
+}
+
+TEST_F(SecretaryManagerTest, ARestoreFollowedByTheReloaderShowsTheRestoredLists) {
+    manager->addTask(task(QStringLiteral("before"), TaskPriority::low, at(6, 12, 0)));
+    EXPECT_EQ(manager->todayTasks().size(), 1);
+
+    store.setData(*json::encode(QList<SecretaryTask>{task(QStringLiteral("restored A"), TaskPriority::low, at(6, 15, 0)),
+                                                     task(QStringLiteral("restored B"), TaskPriority::urgent, at(6, 9, 0))}),
+                  SecretaryManager::tasksKey);
+    store.setData(*json::encode(QList<Meeting>{meeting(QStringLiteral("restored meeting"), at(6, 16, 0))}),
+                  SecretaryManager::meetingsKey);
+    store.runReloaders();
+
+    EXPECT_EQ(titles(manager->tasks()), (QStringList{QStringLiteral("restored A"), QStringLiteral("restored B")}));
+    EXPECT_EQ(titles(manager->todayTasks()), (QStringList{QStringLiteral("restored A"), QStringLiteral("restored B")}));
+    EXPECT_EQ(titles(manager->pendingTasks()), (QStringList{QStringLiteral("restored B"), QStringLiteral("restored A")}));
+    EXPECT_EQ(titles(manager->overdueTasks()), QStringList{QStringLiteral("restored B")});
+    EXPECT_EQ(titles(manager->upcomingMeetings()), QStringList{QStringLiteral("restored meeting")});
+}
+
+TEST_F(SecretaryManagerTest, NonFiniteNumbersAreRefusedAndNeverReplaceTheStoredList) {
+    Meeting bad = meeting(QStringLiteral("forever"), at(6, 12, 0));
+    bad.duration = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(manager->addMeeting(bad));
+    EXPECT_TRUE(manager->meetings().isEmpty());
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logLines[0].startsWith(QStringLiteral("[secretary]")));
+
+    ASSERT_TRUE(manager->addMeeting(meeting(QStringLiteral("sane"), at(6, 12, 0))));
+    const QByteArray before = stored(SecretaryManager::meetingsKey);
+    // A writer that appends directly: the list cannot be encoded, so the stored one stays.
+    manager->setMeetings(manager->meetings() + QList<Meeting>{bad});
+    manager->saveMeetings();
+    EXPECT_EQ(stored(SecretaryManager::meetingsKey), before);
+    ASSERT_EQ(logLines.size(), 2);
+    EXPECT_TRUE(logLines[1].contains(QStringLiteral("Couldn't encode secretary_meetings")));
+}
+
+TEST_F(SecretaryManagerTest, AReminderIsPendingUnderItsIdentifierUntilDeletedOrDone) {
+    const SecretaryReminder r = reminder(QStringLiteral("Call the bank"), clock.addSecs(60));
+    manager->addReminder(r);
+    const QString id = json::uuidText(r.id);
+    auto pending = center->pendingNotificationRequests();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].identifier, id);
+    EXPECT_EQ(pending[0].identifier, id.toUpper());
+    EXPECT_EQ(pending[0].content.title, QStringLiteral("Reminder"));
+    EXPECT_EQ(pending[0].content.body, QStringLiteral("Call the bank"));
+    EXPECT_EQ(center->nextFireDate(id), at(6, 10, 1));
+
+    manager->setReminderCompleted(r.id, true);
+    EXPECT_TRUE(center->pendingNotificationRequests().isEmpty());
+    manager->setReminderCompleted(r.id, false);
+    EXPECT_EQ(center->pendingNotificationRequests().size(), 1);
+
+    // A lower-case identifier matches nothing; deleting the reminder withdraws it.
+    center->removePendingNotificationRequests({id.toLower()});
+    EXPECT_EQ(center->pendingNotificationRequests().size(), 1);
+    manager->deleteReminder(r.id);
+    EXPECT_TRUE(center->pendingNotificationRequests().isEmpty());
+    EXPECT_TRUE(manager->reminders().isEmpty());
+}
+
+TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
+    // Monday 6 May 2024, 09:30:45 in Berlin; the seconds are dropped.
+    const QDateTime when = at(6, 9, 30, 45);
+    struct Case {
+        RepeatInterval repeat;
+        QDateTime after;  // the next firing strictly after this
+        QDateTime expected;
+    } cases[] = {
+        {RepeatInterval::none, at(6, 9, 0), at(6, 9, 30)},
+        {RepeatInterval::daily, at(6, 9, 31), at(7, 9, 30)},
+        {RepeatInterval::weekly, at(6, 9, 31), at(13, 9, 30)},
+        {RepeatInterval::monthly, at(6, 9, 31), QDateTime(QDate(2024, 6, 6), QTime(9, 30), secretary_fixture::berlin())},
+        {RepeatInterval::yearly, at(6, 9, 31), QDateTime(QDate(2025, 5, 6), QTime(9, 30), secretary_fixture::berlin())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.repeat).toStdString());
+        const auto request = reminderNotificationRequest(reminder(QStringLiteral("Stand-up"), when, false, c.repeat));
+        ASSERT_TRUE(request.trigger);
+        EXPECT_EQ(request.trigger->repeats, c.repeat != RepeatInterval::none);
+        EXPECT_EQ(request.trigger->minute, 30);
+        EXPECT_EQ(notifications::nextFireDate(*request.trigger, c.after), c.expected.toUTC());
+    }
+    // A repeating reminder keeps firing after its first time; a one-time one does not.
+    const auto daily = reminderNotificationRequest(reminder(QStringLiteral("Pills"), when, false, RepeatInterval::daily));
+    EXPECT_TRUE(notifications::nextFireDate(*daily.trigger, at(20, 12, 0)));
+    const auto once = reminderNotificationRequest(reminder(QStringLiteral("Once"), when));
+    EXPECT_FALSE(notifications::nextFireDate(*once.trigger, at(20, 12, 0)));
+}
+
+TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
+    struct Greeting {
+        int hour, minute;
+        const char* text;
+    } greetings[] = {{0, 30, "Good morning"},    {11, 59, "Good morning"},   {12, 0, "Good afternoon"},
+                     {16, 59, "Good afternoon"}, {17, 0, "Good evening"},    {23, 59, "Good evening"}};
+    for (const auto& g : greetings) {
+        clock = at(6, g.hour, g.minute);
+        EXPECT_EQ(manager->briefingGreeting(), QString::fromLatin1(g.text)) << g.hour << ":" << g.minute;
+    }
+
+    clock = at(6, 14, 0);
+    test::run(manager->generateDailyBriefing());
+    ASSERT_TRUE(manager->dailyBriefing());
+    EXPECT_TRUE(manager->dailyBriefing()->highlights.isEmpty());
+    const QUuid firstId = manager->dailyBriefing()->id;
+
+    manager->setTasks({task(QStringLiteral("late 1"), TaskPriority::low, at(3, 9, 0)),
+                       task(QStringLiteral("late 2"), TaskPriority::low, at(4, 9, 0))});
+    manager->setMeetings({meeting(QStringLiteral("Review"), at(6, 11, 0)), meeting(QStringLiteral("Standup"), at(6, 9, 30))});
+    manager->setReminders({reminder(QStringLiteral("done"), at(6, 8, 0), true), reminder(QStringLiteral("tomorrow"), at(7, 8, 0))});
+    manager->invalidateDerivedLists();
+    test::run(manager->generateDailyBriefing());
+    const DailyBriefing b = *manager->dailyBriefing();
+    EXPECT_NE(b.id, firstId);
+    EXPECT_EQ(b.greeting, QStringLiteral("Good afternoon"));
+    EXPECT_EQ(b.overdueCount, 2);
+    EXPECT_EQ(b.meetingsCount, 2);
+    EXPECT_EQ(b.tasksCount, 0);
+    EXPECT_EQ(b.remindersCount, 1);
+    ASSERT_EQ(b.highlights.size(), 4);
+    EXPECT_EQ(b.highlights[0], QStringLiteral("\u26A0\uFE0F You have 2 overdue task(s)"));
+    EXPECT_EQ(b.highlights[1], QStringLiteral("\U0001F4C5 2 meeting(s) scheduled today"));
+    // The earliest meeting of the day, even though it is over; the short time of en_US.
+    EXPECT_TRUE(b.highlights[2].startsWith(QStringLiteral("Next: Standup at 9:30"))) << b.highlights[2].toStdString();
+    EXPECT_TRUE(b.highlights[2].endsWith(QStringLiteral("AM")));
+    EXPECT_EQ(b.highlights[3], QStringLiteral("\U0001F514 1 reminder(s) for today"));
+
+    // A completed task due today still counts; counts come from the caches.
+    auto tasks = manager->tasks();
+    tasks.append(task(QStringLiteral("done today"), TaskPriority::low, at(6, 8, 0), true));
+    manager->setTasks(tasks);
+    test::run(manager->generateDailyBriefing());
+    EXPECT_EQ(manager->dailyBriefing()->tasksCount, 0);
+    manager->invalidateDerivedLists();
+    test::run(manager->generateDailyBriefing());
+    EXPECT_EQ(manager->dailyBriefing()->tasksCount, 1);
+    EXPECT_EQ(manager->dailyBriefing()->highlights.last(), QStringLiteral("\U0001F514 1 reminder(s) for today"));
+    EXPECT_TRUE(manager->dailyBriefing()->highlights.contains(QStringLiteral("\u2705 1 task(s) due today")));
+}
+
+}  // namespace secretary_manager_tests

@@ -16,6 +16,7 @@ namespace {
 template <typename T>
 QList<T> filtered(const QList<T>& list, auto&& keep) {
     QList<T> out;
+    out.reserve(list.size());
     for (const T& e : list)
         if (keep(e)) out.append(e);
     return out;
@@ -179,10 +180,11 @@ bool SecretaryManager::addMeeting(const Meeting& meeting) {
 // ---- derived lists ---------------------------------------------------------------------
 
 void SecretaryManager::checkDay() {
-    const QDateTime day = Calendar::startOfDay(now());
-    if (day == m_cacheDay) return;
+    const QDateTime current = now();
+    if (m_cacheDay.isValid() && current >= m_cacheDay && current < m_cacheNextDay) return;
     invalidateDerivedLists();
-    m_cacheDay = day;
+    m_cacheDay = Calendar::startOfDay(current);
+    m_cacheNextDay = Calendar::startOfNextDay(current);
 }
 
 void SecretaryManager::scheduleMidnight() {
@@ -208,7 +210,7 @@ QList<SecretaryTask> SecretaryManager::pendingTasks() {
 QList<SecretaryTask> SecretaryManager::todayTasks() {
     checkDay();
     if (!m_todayTasks) {
-        const QDateTime start = m_cacheDay, end = Calendar::startOfNextDay(m_cacheDay);
+        const QDateTime start = m_cacheDay, end = m_cacheNextDay;
         m_todayTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
             return t.dueDate && *t.dueDate >= start && *t.dueDate < end;
         });
@@ -247,7 +249,7 @@ bool startsEarlier(const Meeting& a, const Meeting& b) { return a.startTime < b.
 QList<Meeting> SecretaryManager::todayMeetings() {
     checkDay();
     if (!m_todayMeetings) {
-        const QDateTime start = m_cacheDay, end = Calendar::startOfNextDay(m_cacheDay);
+        const QDateTime start = m_cacheDay, end = m_cacheNextDay;
         m_todayMeetings = stableSorted(
             filtered(m_meetings, [&](const Meeting& m) { return m.startTime >= start && m.startTime < end; }),
             startsEarlier);

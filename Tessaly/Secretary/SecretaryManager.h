@@ -140,8 +140,8 @@ private:
     std::optional<DailyBriefing> m_dailyBriefing;
     QList<VoiceMemo> m_voiceMemos;
 
-    // The day the caches were computed on, and the caches.
-    QDateTime m_cacheDay;
+    // The day the caches were computed on ([start, start of the next day)), and the caches.
+    QDateTime m_cacheDay, m_cacheNextDay;
     std::optional<QList<SecretaryTask>> m_pendingTasks, m_todayTasks, m_overdueTasks;
     std::optional<QList<SecretaryReminder>> m_upcomingReminders;
     std::optional<QList<Meeting>> m_todayMeetings, m_upcomingMeetings;

@@ -2,7 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 #include "Tessaly/Platform/StoredValue.h"
-#include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/Secretary/SecretaryStorage.h"
 
 #include <QPointer>
 
@@ -38,11 +38,7 @@ void ExpenseTracker::setBudgets(QList<Budget> budgets) {
 }
 
 bool ExpenseTracker::addExpense(const Expense& expense) {
-    if (!hasOnlyFiniteNumbers(expense)) {
-        TSAppLogger::shared().logError(QStringLiteral("Refused an expense whose amount is not a finite number"),
-                                       TSAppLogger::Category::secretary);
-        return false;
-    }
+    if (!secretary::acceptsRecord(expense, QStringLiteral("an expense"))) return false;
     m_expenses.append(expense);
     Q_EMIT expensesChanged();
     Q_EMIT changed();
@@ -74,16 +70,7 @@ double ExpenseTracker::totalThisMonth() {
     return total;
 }
 
-void ExpenseTracker::saveExpenses() {
-    QString error;
-    const auto bytes = ts::json::encode(m_expenses, &error);
-    if (!bytes) {
-        TSAppLogger::shared().logError(QStringLiteral("Couldn't encode %1: %2").arg(expensesKey, error),
-                                       TSAppLogger::Category::secretary);
-        return;
-    }
-    m_store.setData(*bytes, expensesKey);
-}
+void ExpenseTracker::saveExpenses() { secretary::saveRecords(m_expenses, expensesKey, m_store); }
 
 void ExpenseTracker::loadExpenses() {
     if (auto stored = loadStoredValue<QList<Expense>>(expensesKey, m_store)) {

@@ -3,8 +3,8 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Platform/StoredValue.h"
-#include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Secretary/ReminderNotifications.h"
+#include "Tessaly/Secretary/SecretaryStorage.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -164,11 +164,7 @@ void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
 }
 
 bool SecretaryManager::addMeeting(const Meeting& meeting) {
-    if (!hasOnlyFiniteNumbers(meeting)) {
-        TSAppLogger::shared().logError(QStringLiteral("Refused a meeting whose duration is not a finite number"),
-                                       TSAppLogger::Category::secretary);
-        return false;
-    }
+    if (!secretary::acceptsRecord(meeting, QStringLiteral("a meeting"))) return false;
     m_meetings.append(meeting);
     Q_EMIT meetingsChanged();
     Q_EMIT changed();
@@ -313,19 +309,6 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
 // ---- persistence -----------------------------------------------------------------------
 
 template <typename T>
-void SecretaryManager::save(const QList<T>& list, const QString& key) {
-    QString error;
-    const auto bytes = ts::json::encode(list, &error);
-    if (!bytes) {
-        // What was stored before stays; the list in memory keeps the change.
-        TSAppLogger::shared().logError(QStringLiteral("Couldn't encode %1: %2").arg(key, error),
-                                       TSAppLogger::Category::secretary);
-        return;
-    }
-    m_store.setData(*bytes, key);
-}
-
-template <typename T>
 void SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)()) {
     auto stored = loadStoredValue<QList<T>>(key, m_store);
     if (!stored) return;
@@ -334,11 +317,11 @@ void SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryM
     Q_EMIT changed();
 }
 
-void SecretaryManager::saveTasks() { save(m_tasks, tasksKey); }
-void SecretaryManager::saveReminders() { save(m_reminders, remindersKey); }
-void SecretaryManager::saveMeetings() { save(m_meetings, meetingsKey); }
-void SecretaryManager::saveNotes() { save(m_notes, notesKey); }
-void SecretaryManager::saveEmailDrafts() { save(m_emailDrafts, emailDraftsKey); }
+void SecretaryManager::saveTasks() { secretary::saveRecords(m_tasks, tasksKey, m_store); }
+void SecretaryManager::saveReminders() { secretary::saveRecords(m_reminders, remindersKey, m_store); }
+void SecretaryManager::saveMeetings() { secretary::saveRecords(m_meetings, meetingsKey, m_store); }
+void SecretaryManager::saveNotes() { secretary::saveRecords(m_notes, notesKey, m_store); }
+void SecretaryManager::saveEmailDrafts() { secretary::saveRecords(m_emailDrafts, emailDraftsKey, m_store); }
 
 void SecretaryManager::loadAll() {
     load(m_tasks, tasksKey, &SecretaryManager::tasksChanged);

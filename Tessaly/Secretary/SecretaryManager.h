@@ -120,8 +120,6 @@ Q_SIGNALS:
 
 private:
     template <typename T>
-    void save(const QList<T>& list, const QString& key);
-    template <typename T>
     void load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)());
     void checkDay();
     void scheduleMidnight();

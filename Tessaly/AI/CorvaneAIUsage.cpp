@@ -1,0 +1,78 @@
+#include "Tessaly/AI/CorvaneAIUsage.h"
+
+#include "System/Foundation/Text.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Platform/TSAppLogger.h"
+
+CorvaneAIUsage& CorvaneAIUsage::shared() {
+    static CorvaneAIUsage* usage = new CorvaneAIUsage(ts::Preferences::standard());
+    return *usage;
+}
+
+CorvaneAIUsage::CorvaneAIUsage(ts::Preferences& preferences, QObject* parent)
+    : QObject(parent), m_preferences(preferences) {
+    const QString key = QString::fromLatin1(kStorageKey);
+    if (!m_preferences.contains(key)) return;
+    if (const auto bytes = m_preferences.dataValue(key)) {
+        if (const auto saved = ts::json::decode<CorvaneAIUsageSaved>(*bytes)) {
+            m_stats = saved->stats;
+            m_recent = saved->recent;
+            return;
+        }
+    }
+    // Kept aside before the log starts empty, so the next save cannot destroy it.
+    m_preferences.set(key + QStringLiteral(".unreadable"), m_preferences.value(key));
+    TSAppLogger::shared().logWarning(QStringLiteral("AI usage log could not be read; a copy was kept aside."),
+                                     TSAppLogger::Category::ai);
+}
+
+std::optional<double> CorvaneAIUsage::pricePerThousandTokens(const CorvaneRoute& route) {
+    const auto provider = route.asProvider();
+    if (!provider) return std::nullopt;
+    switch (*provider) {
+    case CorvaneProvider::openAI: return 0.004;
+    case CorvaneProvider::anthropic: return 0.006;
+    case CorvaneProvider::googleGemini: return 0.0005;
+    case CorvaneProvider::mistral: return 0.002;
+    case CorvaneProvider::xai: return 0.004;
+    case CorvaneProvider::deepSeek: return 0.0006;
+    case CorvaneProvider::meta: return 0.0025;
+    default: return 0.0;
+    }
+}
+
+void CorvaneAIUsage::recordSuccess(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
+                                   const QString& prompt, const QString& answer,
+                                   const std::optional<CorvaneTokenUsage>& usage) {
+    Stats& s = m_stats[route.name()];
+    s.requests += 1;
+    s.totalLatencyMs += latencyMs;
+    const qint64 input = usage ? usage->input : ts::graphemeCount(prompt) / 4;
+    const qint64 output = usage ? usage->output : ts::graphemeCount(answer) / 4;
+    s.inputTokens += input;
+    s.outputTokens += output;
+    if (const auto price = pricePerThousandTokens(route)) s.estimatedCost += *price * double(input + output) / 1000.0;
+    insert(Entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), route.name(), model, latencyMs, true, std::nullopt});
+}
+
+void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
+                                   const QString& reason) {
+    Stats& s = m_stats[route.name()];
+    s.requests += 1;
+    s.failures += 1;
+    s.totalLatencyMs += latencyMs;
+    insert(Entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), route.name(), model, latencyMs, false, reason});
+}
+
+void CorvaneAIUsage::insert(Entry entry) {
+    m_recent.insert(m_recent.begin(), std::move(entry));
+    if (m_recent.size() > size_t(kRecentLimit)) m_recent.resize(kRecentLimit);
+    save();
+    Q_EMIT changed();
+}
+
+void CorvaneAIUsage::save() {
+    const auto bytes = ts::json::encode(CorvaneAIUsageSaved{m_stats, m_recent});
+    if (!bytes) return;  // the in-memory log is still current
+    m_preferences.set(QString::fromLatin1(kStorageKey), *bytes);
+}

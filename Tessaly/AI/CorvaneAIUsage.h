@@ -1,0 +1,85 @@
+#pragma once
+// The request engine's own log of what each route did: running totals per route
+// (requests, failures, latency, tokens, an estimated cost) and the 50 most recent
+// attempts, saved in the standard preferences after every record.
+#include "System/Foundation/Json.h"
+#include "Tessaly/AI/CorvaneRequestSpec.h"
+#include "Tessaly/AI/CorvaneRoute.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QUuid>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace ts {
+class Preferences;
+}
+
+struct CorvaneAIUsageStats {
+    qint64 requests = 0;
+    qint64 failures = 0;
+    qint64 totalLatencyMs = 0;
+    qint64 inputTokens = 0;
+    qint64 outputTokens = 0;
+    double estimatedCost = 0;
+    friend bool operator==(const CorvaneAIUsageStats&, const CorvaneAIUsageStats&) = default;
+};
+TS_JSON_FIELDS(CorvaneAIUsageStats, requests, failures, totalLatencyMs, inputTokens, outputTokens, estimatedCost)
+
+struct CorvaneAIUsageEntry {
+    QUuid id;
+    QDateTime date;
+    QString route;
+    std::optional<QString> model;  // absent for the on-device route
+    qint64 latencyMs = 0;
+    bool success = false;
+    std::optional<QString> detail;  // the short failure reason of a failure
+    friend bool operator==(const CorvaneAIUsageEntry&, const CorvaneAIUsageEntry&) = default;
+};
+TS_JSON_FIELDS(CorvaneAIUsageEntry, id, date, route, model, latencyMs, success, detail)
+
+// The stored form under "corvane.ai.usage.v1".
+struct CorvaneAIUsageSaved {
+    std::map<QString, CorvaneAIUsageStats> stats;
+    std::vector<CorvaneAIUsageEntry> recent;
+};
+TS_JSON_FIELDS(CorvaneAIUsageSaved, stats, recent)
+
+class CorvaneAIUsage : public QObject {
+    Q_OBJECT
+public:
+    using Stats = CorvaneAIUsageStats;
+    using Entry = CorvaneAIUsageEntry;
+    static constexpr const char* kStorageKey = "corvane.ai.usage.v1";
+    static constexpr int kRecentLimit = 50;
+
+    static CorvaneAIUsage& shared();
+    // A log on the given preferences (tests); loads the stored form.
+    explicit CorvaneAIUsage(ts::Preferences& preferences, QObject* parent = nullptr);
+
+    // Estimated cost per 1,000 tokens of a route; nothing for the on-device route.
+    static std::optional<double> pricePerThousandTokens(const CorvaneRoute& route);
+
+    const std::map<QString, Stats>& stats() const { return m_stats; }
+    const std::vector<Entry>& recent() const { return m_recent; }
+
+    // `prompt` is the caller's prompt before masking, without the system text. Without
+    // reported usage, tokens are estimated as characters / 4.
+    void recordSuccess(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
+                       const QString& prompt, const QString& answer, const std::optional<CorvaneTokenUsage>& usage);
+    void recordFailure(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
+                       const QString& reason);
+    void save();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void insert(Entry entry);
+
+    ts::Preferences& m_preferences;
+    std::map<QString, Stats> m_stats;
+    std::vector<Entry> m_recent;
+};

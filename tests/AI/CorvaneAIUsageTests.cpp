@@ -1,0 +1,102 @@
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
+#include "Tessaly/AI/CorvaneConsent.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace ai_usage_tests {
+
+struct UsageTest : testing::Test {
+    QString path = ts::test::homeFolder() + QStringLiteral("/usage.json");
+    ts::Preferences prefs{path};
+};
+
+const CorvaneRoute openAI = CorvaneRoute::provider(CorvaneProvider::openAI);
+
+}  // namespace ai_usage_tests
+using namespace ai_usage_tests;
+
+TEST_F(UsageTest, TotalsTokensAndCostPerRoute) {
+    CorvaneAIUsage usage(prefs);
+    usage.recordSuccess(openAI, QStringLiteral("gpt"), 120, QString(400, u'p'), QString(203, u'a'), std::nullopt);
+    const auto s = usage.stats().at(QStringLiteral("OpenAI"));
+    EXPECT_EQ(s.requests, 1);
+    EXPECT_EQ(s.failures, 0);
+    EXPECT_EQ(s.totalLatencyMs, 120);
+    EXPECT_EQ(s.inputTokens, 100);
+    EXPECT_EQ(s.outputTokens, 50);
+    EXPECT_DOUBLE_EQ(s.estimatedCost, 0.0006);
+
+    usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::anthropic), QStringLiteral("c"), 10, QString(), QString(),
+                        CorvaneTokenUsage{1000, 500});
+    EXPECT_DOUBLE_EQ(usage.stats().at(QStringLiteral("Claude")).estimatedCost, 0.009);
+
+    usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::groq), QStringLiteral("g"), 5, QString(40, u'x'),
+                        QString(3, u'y'), std::nullopt);
+    EXPECT_EQ(usage.stats().at(QStringLiteral("Groq")).inputTokens, 10);
+    EXPECT_EQ(usage.stats().at(QStringLiteral("Groq")).outputTokens, 0);  // under 4 characters
+    EXPECT_EQ(usage.stats().at(QStringLiteral("Groq")).estimatedCost, 0.0);
+
+    // On-device: tokens (user-perceived characters) but no cost, and no model in the entry.
+    usage.recordSuccess(CorvaneRoute::apple(), std::nullopt, 30, QStringLiteral("👨‍👩‍👧").repeated(8), QString(), std::nullopt);
+    EXPECT_EQ(usage.stats().at(QStringLiteral("On-Device Intelligence")).inputTokens, 2);
+    EXPECT_EQ(usage.stats().at(QStringLiteral("On-Device Intelligence")).estimatedCost, 0.0);
+    EXPECT_FALSE(usage.recent().front().model.has_value());
+
+    usage.recordFailure(openAI, QStringLiteral("gpt"), 40, QStringLiteral("API key rejected"));
+    const auto after = usage.stats().at(QStringLiteral("OpenAI"));
+    EXPECT_EQ(after.requests, 2);
+    EXPECT_EQ(after.failures, 1);
+    EXPECT_EQ(after.totalLatencyMs, 160);
+    EXPECT_EQ(after.inputTokens, 100);
+    EXPECT_FALSE(usage.recent().front().success);
+    EXPECT_EQ(usage.recent().front().detail, QStringLiteral("API key rejected"));
+    EXPECT_FALSE(usage.recent()[1].detail.has_value());
+}
+
+TEST_F(UsageTest, KeepsTheNewestFiftyAndSurvivesARestart) {
+    {
+        CorvaneAIUsage usage(prefs);
+        QSignalSpy spy(&usage, &CorvaneAIUsage::changed);
+        for (int i = 0; i < 51; ++i)
+            usage.recordFailure(openAI, QStringLiteral("m%1").arg(i), i, QStringLiteral("offline"));
+        EXPECT_EQ(spy.count(), 51);
+        ASSERT_EQ(usage.recent().size(), 50u);
+        EXPECT_EQ(usage.recent().front().model, QStringLiteral("m50"));
+        EXPECT_EQ(usage.recent().back().model, QStringLiteral("m1"));
+    }
+    ts::Preferences reread(path);
+    const auto bytes = reread.dataValue(QStringLiteral("corvane.ai.usage.v1"));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(bytes->contains("\"recent\"") && bytes->contains("\"stats\"") && bytes->contains("\"totalLatencyMs\""));
+    CorvaneAIUsage restarted(reread);
+    EXPECT_EQ(restarted.recent().size(), 50u);
+    EXPECT_EQ(restarted.recent().front().model, QStringLiteral("m50"));
+    EXPECT_EQ(restarted.stats().at(QStringLiteral("OpenAI")).requests, 51);
+    EXPECT_EQ(restarted.stats().at(QStringLiteral("OpenAI")).failures, 51);
+}
+
+TEST_F(UsageTest, UnreadableStoredLogStartsEmptyAndIsKeptAside) {
+    prefs.set(QStringLiteral("corvane.ai.usage.v1"), QByteArray("{not json"));
+    CorvaneAIUsage usage(prefs);
+    EXPECT_TRUE(usage.stats().empty());
+    EXPECT_EQ(prefs.dataValue(QStringLiteral("corvane.ai.usage.v1.unreadable")), QByteArray("{not json"));
+    usage.recordSuccess(openAI, std::nullopt, 1, QString(), QString(), std::nullopt);
+    CorvaneAIUsage restarted(prefs);
+    EXPECT_EQ(restarted.recent().size(), 1u);
+}
+
+TEST(CorvaneConsentCenter, TwoRequestsPresentOneSheetAndClosingKeepsTheList) {
+    CorvaneConsentCenter center;
+    QSignalSpy presented(&center, &CorvaneConsentCenter::presentedChanged);
+    center.ask({CorvaneProvider::openAI});
+    center.ask({CorvaneProvider::openAI, CorvaneProvider::groq});
+    EXPECT_TRUE(center.isPresented());
+    EXPECT_EQ(presented.count(), 1);
+    EXPECT_EQ(center.waitingProviders().size(), 2u);
+    center.setPresented(false);
+    EXPECT_FALSE(center.isPresented());
+    EXPECT_EQ(center.waitingProviders().size(), 2u);
+}

@@ -10,6 +10,9 @@ double toReferenceSeconds(const QDateTime& date) {
 
 QDateTime fromReferenceSeconds(double seconds) {
     const double ms = std::round(seconds * 1000.0);
+    // Outside about three million years either way (or not finite): no date, and no
+    // undefined conversion to an integer.
+    if (!(std::fabs(ms) < 1e17)) return QDateTime();
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms) + kReferenceEpochMSecs, Qt::UTC);
 }
 
@@ -67,6 +70,7 @@ QJsonValue Codec<QDateTime>::encode(const QDateTime& v, Coder& c) {
 bool Codec<QDateTime>::decode(const QJsonValue& j, QDateTime& out, Coder& c) {
     if (!j.isDouble()) return c.fail(QStringLiteral("expected a date number"));
     out = fromReferenceSeconds(j.toDouble());
+    if (!out.isValid()) return c.fail(QStringLiteral("date out of range"));
     return true;
 }
 

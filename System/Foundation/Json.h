@@ -70,8 +70,12 @@ private:
 template <typename T, typename = void>
 struct Codec;  // encode(const T&, Coder&) -> QJsonValue; decode(const QJsonValue&, T&, Coder&) -> bool
 
+// A visitor that does nothing (a named type: clang 14 misjudges a lambda here).
+struct FieldProbe {
+    template <typename F> void operator()(const char*, F&) const {}
+};
 template <typename T>
-concept HasFields = requires(T& t) { tsVisitFields(t, [](const char*, auto&) {}); };
+concept HasFields = requires(T& t, FieldProbe probe) { tsVisitFields(t, probe); };
 
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};

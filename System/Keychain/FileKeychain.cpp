@@ -14,12 +14,7 @@ namespace ts {
 
 namespace {
 
-KeychainResult failure(const QString& message) {
-    KeychainResult r;
-    r.status = KeychainStatus::failed;
-    r.message = message;
-    return r;
-}
+KeychainResult failure(const QString& message) { return keychainAnswer(KeychainStatus::failed, message); }
 
 }  // namespace
 
@@ -31,20 +26,11 @@ template <typename F>
 auto FileKeychainBackend::locked(F&& f) const {
     QMutexLocker lock(&m_mutex);
     using R = decltype(f());
-    if (!paths::ensurePrivateFolder(QFileInfo(m_path).absolutePath())) {
-        R r;
-        r.status = KeychainStatus::unavailable;
-        r.message = QStringLiteral("cannot create the folder of %1").arg(m_path);
-        return r;
-    }
+    if (!paths::ensurePrivateFolder(QFileInfo(m_path).absolutePath()))
+        return keychainAnswer<R>(KeychainStatus::unavailable, QStringLiteral("cannot create the folder of %1").arg(m_path));
     QLockFile fileLock(m_path + QStringLiteral(".lock"));
     fileLock.setStaleLockTime(10000);
-    if (!fileLock.tryLock(10000)) {
-        R r;
-        r.status = KeychainStatus::failed;
-        r.message = QStringLiteral("cannot lock %1").arg(m_path);
-        return r;
-    }
+    if (!fileLock.tryLock(10000)) return keychainAnswer<R>(KeychainStatus::failed, QStringLiteral("cannot lock %1").arg(m_path));
     return f();
 }
 
@@ -88,17 +74,10 @@ KeychainResult FileKeychainBackend::store(const Items& items) const {
 KeychainRead FileKeychainBackend::read(const QString& service, const QString& account) {
     return locked([&] {
         Items items;
-        KeychainRead r;
-        if (auto loaded = load(items); !loaded.ok()) {
-            r.status = loaded.status;
-            r.message = loaded.message;
-            return r;
-        }
+        if (auto loaded = load(items); !loaded.ok()) return keychainAnswer<KeychainRead>(loaded.status, loaded.message);
         const auto s = items.find(service);
-        if (s == items.end() || !s->second.count(account)) {
-            r.status = KeychainStatus::notFound;
-            return r;
-        }
+        if (s == items.end() || !s->second.count(account)) return keychainAnswer<KeychainRead>(KeychainStatus::notFound);
+        KeychainRead r;
         r.data = s->second.at(account);
         return r;
     });
@@ -118,11 +97,7 @@ KeychainResult FileKeychainBackend::remove(const QString& service, const QString
         Items items;
         if (auto loaded = load(items); !loaded.ok()) return loaded;
         auto s = items.find(service);
-        if (s == items.end() || !s->second.erase(account)) {
-            KeychainResult r;
-            r.status = KeychainStatus::notFound;
-            return r;
-        }
+        if (s == items.end() || !s->second.erase(account)) return keychainAnswer(KeychainStatus::notFound);
         return store(items);
     });
 }
@@ -139,12 +114,8 @@ KeychainResult FileKeychainBackend::removeAll(const QString& service) {
 KeychainAccounts FileKeychainBackend::accounts(const QString& service) {
     return locked([&] {
         Items items;
+        if (auto loaded = load(items); !loaded.ok()) return keychainAnswer<KeychainAccounts>(loaded.status, loaded.message);
         KeychainAccounts r;
-        if (auto loaded = load(items); !loaded.ok()) {
-            r.status = loaded.status;
-            r.message = loaded.message;
-            return r;
-        }
         if (auto s = items.find(service); s != items.end())
             for (const auto& [account, secret] : s->second) r.accounts.append(account);
         r.accounts.sort();

@@ -21,14 +21,6 @@ QString keychainStatusText(KeychainStatus status) {
 
 namespace {
 
-template <typename R = KeychainResult>
-R answer(KeychainStatus status, const QString& message = {}) {
-    R r;
-    r.status = status;
-    r.message = message;
-    return r;
-}
-
 QMutex sinkMutex;
 std::function<void(const QString&)>& warningSink() {
     static std::function<void(const QString&)> sink;
@@ -40,8 +32,8 @@ std::function<void(const QString&)>& warningSink() {
 // ---- in memory --------------------------------------------------------------
 
 std::optional<KeychainResult> MemoryKeychainBackend::refusal() const {
-    if (m_locked) return answer(KeychainStatus::locked, QStringLiteral("the keychain is locked"));
-    if (m_failing) return answer(KeychainStatus::failed, QStringLiteral("the keychain failed"));
+    if (m_locked) return keychainAnswer(KeychainStatus::locked, QStringLiteral("the keychain is locked"));
+    if (m_failing) return keychainAnswer(KeychainStatus::failed, QStringLiteral("the keychain failed"));
     return std::nullopt;
 }
 
@@ -57,9 +49,9 @@ void MemoryKeychainBackend::setFailing(bool failing) {
 
 KeychainRead MemoryKeychainBackend::read(const QString& service, const QString& account) {
     QMutexLocker lock(&m_mutex);
-    if (auto r = refusal()) return answer<KeychainRead>(r->status, r->message);
+    if (auto r = refusal()) return keychainAnswer<KeychainRead>(r->status, r->message);
     const auto it = m_items.find({service, account});
-    if (it == m_items.end()) return answer<KeychainRead>(KeychainStatus::notFound);
+    if (it == m_items.end()) return keychainAnswer<KeychainRead>(KeychainStatus::notFound);
     KeychainRead r;
     r.data = it->second;
     return r;
@@ -75,7 +67,7 @@ KeychainResult MemoryKeychainBackend::save(const QString& service, const QString
 KeychainResult MemoryKeychainBackend::remove(const QString& service, const QString& account) {
     QMutexLocker lock(&m_mutex);
     if (auto r = refusal()) return *r;
-    return m_items.erase({service, account}) ? KeychainResult{} : answer(KeychainStatus::notFound);
+    return m_items.erase({service, account}) ? KeychainResult{} : keychainAnswer(KeychainStatus::notFound);
 }
 
 KeychainResult MemoryKeychainBackend::removeAll(const QString& service) {
@@ -87,7 +79,7 @@ KeychainResult MemoryKeychainBackend::removeAll(const QString& service) {
 
 KeychainAccounts MemoryKeychainBackend::accounts(const QString& service) {
     QMutexLocker lock(&m_mutex);
-    if (auto r = refusal()) return answer<KeychainAccounts>(r->status, r->message);
+    if (auto r = refusal()) return keychainAnswer<KeychainAccounts>(r->status, r->message);
     KeychainAccounts r;
     for (const auto& [key, value] : m_items)
         if (key.first == service) r.accounts.append(key.second);

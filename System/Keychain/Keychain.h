@@ -53,6 +53,15 @@ struct KeychainAccounts : KeychainResult {
     QStringList accounts;  // sorted
 };
 
+// A result of type R (KeychainResult, KeychainRead, KeychainAccounts) with the status.
+template <typename R = KeychainResult>
+R keychainAnswer(KeychainStatus status, const QString& message = {}) {
+    R r;
+    r.status = status;
+    r.message = message;
+    return r;
+}
+
 // One way of keeping the items. Implementations are safe to call from any thread.
 class KeychainBackend {
 public:

@@ -14,14 +14,6 @@ namespace {
 
 const QString kServiceName = QStringLiteral("org.freedesktop.secrets");
 
-template <typename R = KeychainResult>
-R answer(KeychainStatus status, const QString& message = {}) {
-    R r;
-    r.status = status;
-    r.message = message;
-    return r;
-}
-
 #ifdef TESSALY_HAVE_LIBSECRET
 
 const SecretSchema* schema() {
@@ -75,7 +67,7 @@ R fromError(GError* error, const char* what) {
             status = KeychainStatus::unavailable;
         g_error_free(error);
     }
-    return answer<R>(status, message);
+    return keychainAnswer<R>(status, message);
 }
 
 // The shared service proxy with an open session, or an error.
@@ -115,7 +107,7 @@ KeychainRead SecretServiceKeychainBackend::read(const QString& service, const QS
     QMutexLocker lock(&m_mutex);
     KeychainResult failure;
     SecretService* svc = serviceOrError(failure);
-    if (!svc) return answer<KeychainRead>(failure.status, failure.message);
+    if (!svc) return keychainAnswer<KeychainRead>(failure.status, failure.message);
     Attributes attributes(service, account);
     GError* error = nullptr;
     ItemList list;
@@ -125,10 +117,10 @@ KeychainRead SecretServiceKeychainBackend::read(const QString& service, const QS
         &error);
     g_object_unref(svc);
     if (error) return fromError<KeychainRead>(error, "cannot search the Secret Service");
-    if (!list.items) return answer<KeychainRead>(KeychainStatus::notFound);
+    if (!list.items) return keychainAnswer<KeychainRead>(KeychainStatus::notFound);
     auto* item = static_cast<SecretItem*>(list.items->data);
     SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
-    if (!value) return answer<KeychainRead>(KeychainStatus::locked, QStringLiteral("the keyring is locked"));
+    if (!value) return keychainAnswer<KeychainRead>(KeychainStatus::locked, QStringLiteral("the keyring is locked"));
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
     KeychainRead r;
@@ -167,7 +159,7 @@ KeychainResult SecretServiceKeychainBackend::remove(const QString& service, cons
     const gboolean removed = secret_service_clear_sync(svc, schema(), attributes.table, nullptr, &error);
     g_object_unref(svc);
     if (error) return fromError(error, "cannot delete from the Secret Service");
-    return removed ? KeychainResult{} : answer(KeychainStatus::notFound);
+    return removed ? KeychainResult{} : keychainAnswer(KeychainStatus::notFound);
 }
 
 KeychainResult SecretServiceKeychainBackend::removeAll(const QString& service) {
@@ -187,7 +179,7 @@ KeychainAccounts SecretServiceKeychainBackend::accounts(const QString& service) 
     QMutexLocker lock(&m_mutex);
     KeychainResult failure;
     SecretService* svc = serviceOrError(failure);
-    if (!svc) return answer<KeychainAccounts>(failure.status, failure.message);
+    if (!svc) return keychainAnswer<KeychainAccounts>(failure.status, failure.message);
     Attributes attributes(service, std::nullopt);
     GError* error = nullptr;
     ItemList list;
@@ -212,7 +204,7 @@ KeychainAccounts SecretServiceKeychainBackend::accounts(const QString& service) 
 namespace {
 template <typename R = KeychainResult>
 R noLibsecret() {
-    return answer<R>(KeychainStatus::unavailable, QStringLiteral("built without libsecret"));
+    return keychainAnswer<R>(KeychainStatus::unavailable, QStringLiteral("built without libsecret"));
 }
 }  // namespace
 

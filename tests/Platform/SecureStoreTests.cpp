@@ -332,6 +332,21 @@ TEST_F(LoadStoredValueTest, DecodesMissingAndUndecodableValues) {
     EXPECT_EQ(store->data(QStringLiteral("organizer_lists_v1.unreadable")), QByteArray("abc"));
 }
 
+struct Dated {
+    QDateTime at;
+};
+TS_JSON_FIELDS(Dated, at)
+
+TEST_F(LoadStoredValueTest, DatesOutsideAnyCalendarAreUndecodable) {
+    store->setData(QByteArray(R"({"at":1e300})"), QStringLiteral("dated"));
+    EXPECT_EQ(loadStoredValue<Dated>(QStringLiteral("dated"), *store), std::nullopt);
+    EXPECT_EQ(store->data(QStringLiteral("dated.unreadable")), QByteArray(R"({"at":1e300})"));
+    store->setData(QByteArray(R"({"at":788918400.5})"), QStringLiteral("dated"));
+    const auto dated = loadStoredValue<Dated>(QStringLiteral("dated"), *store);
+    ASSERT_TRUE(dated);
+    EXPECT_EQ(dated->at, QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0, 500), Qt::UTC));
+}
+
 // ---- a writer killed in the middle of a flush ---------------------------------
 
 constexpr int kKillKeys = 12;

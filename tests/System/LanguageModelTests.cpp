@@ -1,5 +1,6 @@
 #include "System/LanguageModel/FakeLanguageModel.h"
 #include "System/LanguageModel/LanguageModel.h"
+#include "tests/AI/Caught.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QJsonArray>
@@ -28,25 +29,9 @@ GenerationSchema insightsSchema() {
           {GenerationGuide::range(0, 100)}}}};
 }
 
-// Runs a coroutine to its end and rethrows what it threw (the event-loop runner keeps
-// an exception inside the coroutine).
-struct Thrown {
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<Thrown> capture(QCoro::Task<T> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        co_return Thrown{std::current_exception()};
-    }
-    co_return Thrown{};
-}
-
 template <typename T>
 void runThrowing(QCoro::Task<T>&& task) {
-    if (auto thrown = test::run(capture(std::move(task))); thrown.error) std::rethrow_exception(thrown.error);
+    if (const Caught caught = caughtFrom(std::move(task))) std::rethrow_exception(caught.error);
 }
 
 GenerationError::Kind kindOf(const std::function<void()>& body) {

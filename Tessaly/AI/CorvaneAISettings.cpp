@@ -168,3 +168,14 @@ void CorvaneAISettings::migrateLegacySettings(const CorvaneLegacySettings& legac
     }
     m_preferences.set(migrated, true);
 }
+
+namespace corvane {
+
+CorvaneTSHost& configureAIHost(CorvaneTSHost::LocalServerSource localServers) {
+    static CorvaneTSHost* host = new CorvaneTSHost();  // the strong reference; the settings hold it weakly
+    host->setLocalServerSource(std::move(localServers));
+    CorvaneAISettings::shared().configure(host, CorvaneTSHost::legacySettings());
+    return *host;
+}
+
+}  // namespace corvane

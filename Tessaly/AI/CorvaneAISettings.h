@@ -82,3 +82,11 @@ private:
     QPointer<CorvaneTSHost> m_host;
     CorvaneAIKeys m_keys;
 };
+
+namespace corvane {
+// The launch step that configures the AI engine: creates the application's host adapter
+// (kept for the whole run) with the local-server source, gives the shared settings a
+// key store under the bundle identifier that also finds the adapter's older key names,
+// and runs the one-time move of older settings. Returns the adapter.
+CorvaneTSHost& configureAIHost(CorvaneTSHost::LocalServerSource localServers = {});
+}  // namespace corvane

@@ -2,6 +2,7 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,25 @@ TEST_F(CalendarManagerTest, PublishesTheAnswerToARequest) {
     EXPECT_TRUE(test::run(threw()));
     EXPECT_FALSE(manager.isAuthorized());
     EXPECT_EQ(store.authorizationStatus(EntityType::event), AuthorizationStatus::notDetermined);
+}
+
+TEST_F(CalendarManagerTest, EventsWrittenByAnIndependentToolAppear) {
+    store.setAuthorizationStatus(EntityType::event, AuthorizationStatus::fullAccess);
+    CalendarManager manager(store);
+    QSignalSpy changed(&store, &CalendarStore::changed);
+    QProcess peer;
+    peer.start(test::systemPython(), {QStringLiteral(TESSALY_SOURCE_DIR "/tests/System/data/vdir_peer.py"),
+                                      QStringLiteral("write"), store.folder(), QStringLiteral("synced")});
+    ASSERT_TRUE(peer.waitForFinished(20000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return changed.count() > 0; }, 3000));
+
+    const QDateTime monday(QDate(2024, 5, 6), QTime(0, 0), Qt::UTC);
+    const auto events = manager.events(monday, monday.addDays(7));
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[2].title, QStringLiteral("Peer daily check"));
+    EXPECT_EQ(events[2].startDate, QDateTime(QDate(2024, 5, 8), QTime(14, 0), Qt::UTC));
+    EXPECT_EQ(manager.events(monday.addDays(1), monday.addDays(2)).size(), 1);
 }
 
 }  // namespace calendar_manager_tests

@@ -1,4 +1,5 @@
 #include "System/Calendar/CalendarStore.h"
+#include "System/Foundation/Calendar.h"
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
@@ -23,6 +24,8 @@ protected:
     QString root = test::homeFolder() + QStringLiteral("/vdir");
     Preferences prefs{test::homeFolder() + QStringLiteral("/prefs.json")};
     CalendarStore store{root, prefs};
+
+    void TearDown() override { ts::Calendar::setDefaultTimeZone(QTimeZone()); }
 
     void copyFixture(const QString& calendarId, const char* name) {
         QDir().mkpath(root + u'/' + calendarId);
@@ -101,6 +104,29 @@ TEST_F(CalendarStoreTest, ExpandsARepeatingSeriesWithExclusionsOverridesAndZones
     // A range inside the series gives only what overlaps it.
     EXPECT_EQ(store.events(utc("2024-04-15T07:40:00Z"), utc("2024-04-15T07:41:00Z")).size(), 1);
     EXPECT_TRUE(store.events(utc("2024-04-15T07:45:00Z"), utc("2024-04-22T07:30:00Z")).isEmpty());
+}
+
+TEST_F(CalendarStoreTest, DatesAndFloatingTimesAreTakenInTheUsersZone) {
+    ts::Calendar::setDefaultTimeZone(QTimeZone("Europe/Berlin"));
+    QDir().mkpath(root + QStringLiteral("/home"));
+    QFile f(root + QStringLiteral("/home/local.ics"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:gap\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240331T023000\r\n"
+            "DTEND:20240331T040000\r\nSUMMARY:In the gap\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nUID:day\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240704\r\n"
+            "SUMMARY:Holiday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    f.close();
+    const auto gap = store.events(utc("2024-03-30T00:00:00Z"), utc("2024-04-01T00:00:00Z"));
+    ASSERT_EQ(gap.size(), 1);
+    // 02:30 does not exist that night: the next existing time, 03:00 summer time.
+    EXPECT_EQ(gap[0].startDate, utc("2024-03-31T01:00:00Z"));
+    EXPECT_EQ(gap[0].endDate, utc("2024-03-31T02:00:00Z"));
+    const auto day = store.events(utc("2024-07-01T00:00:00Z"), utc("2024-07-10T00:00:00Z"));
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_TRUE(day[0].isAllDay);
+    EXPECT_EQ(day[0].startDate, utc("2024-07-03T22:00:00Z"));
+    EXPECT_EQ(day[0].endDate, utc("2024-07-04T22:00:00Z"));
 }
 
 TEST_F(CalendarStoreTest, SavedEventsOverlapRangesAtTheirEdgesAndUpdateInPlace) {

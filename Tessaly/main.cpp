@@ -16,7 +16,10 @@
 #define TESSALY_HAS_NOTIFIER_AGENT 1
 #endif
 
+#include "System/Calendar/CalendarStore.h"
+
 #include <QApplication>
+#include <QMessageBox>
 #include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
@@ -113,6 +116,16 @@ int main(int argc, char** argv) {
         bringForward(window);
     });
 #endif
+
+    // Calendar access is granted by the user, once, in a dialog.
+    ts::calendar::CalendarStore::shared().setAccessPrompt([&window](ts::calendar::EntityType type) -> QCoro::Task<bool> {
+        const QString what = type == ts::calendar::EntityType::event ? QStringLiteral("calendars")
+                                                                     : QStringLiteral("reminder lists");
+        const auto answer = QMessageBox::question(
+            &window, QStringLiteral("Calendar Access"),
+            QStringLiteral("Allow Tessaly to read and change your %1?").arg(what));
+        co_return answer == QMessageBox::Yes;
+    });
 
     window.show();
     if (app.rootContentAppeared()) {

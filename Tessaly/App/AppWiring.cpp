@@ -1,8 +1,43 @@
 #include "Tessaly/App/AppWiring.h"
 
+#include "System/Keychain/Keychain.h"
+#include "System/Notifications/NotificationCenter.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/CorvaneModelCatalog.h"
+#include "Tessaly/AI/CorvaneTSHost.h"
+#include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
+#include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+
+namespace {
+
+void configureAI() {
+    auto& discovery = LocalLLMDiscovery::shared();
+    CorvaneTSHost::LocalServerSource servers;
+    servers.baseURL = [&discovery](CorvaneProvider provider) {
+        return provider == CorvaneProvider::lmStudio ? discovery.lmStudioBaseURL() : discovery.ollamaBaseURL();
+    };
+    servers.healthy = [&discovery](CorvaneProvider provider) { return discovery.isHealthy(provider); };
+    corvane::configureAIHost(std::move(servers));
+    discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
+}
+
+}  // namespace
 
 void wireAppHooks(AppHooks& hooks) {
+    ts::Keychain::setWarningSink([](const QString& message) { TSAppLogger::shared().logWarning(message); });
+
+    DataEraser::shared().addStep(QStringLiteral("notifications"),
+                                 [] { ts::notifications::NotificationCenter::shared().removeAllNotifications(); });
+    hooks.set(step::eraseAllData, [] { eraseAllData(false); });
+    hooks.set(step::configureAIHost, [] {
+        configureAI();
+        // The secretary's lists load now, so their reminders and reload closure are in place.
+        SecretaryManager::shared();
+    });
+    hooks.set(step::refreshCatalogs, [] { CorvaneModelCatalog::shared().refreshAll(false, &CorvaneAISettings::shared()); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });
 }

@@ -1,0 +1,366 @@
+#include "Tessaly/AI/CorvaneAIClient.h"
+
+#include "System/Foundation/Text.h"
+#include "Tessaly/AI/CorvaneAIError.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
+#include "Tessaly/AI/CorvaneConsent.h"
+#include "Tessaly/AI/CorvaneModelCatalog.h"
+#include "Tessaly/AI/CorvaneNetworkMonitor.h"
+#include "Tessaly/AI/CorvaneRedactor.h"
+#include "Tessaly/AI/CorvaneResponseParser.h"
+#include "Tessaly/AI/CorvaneServerLocality.h"
+#include "Tessaly/AI/CorvaneTSHost.h"
+#include "Tessaly/AI/TSAppleIntelligence.h"
+
+#include <QElapsedTimer>
+#include <QStringDecoder>
+
+namespace {
+
+using Reply = std::pair<QString, std::optional<CorvaneTokenUsage>>;
+
+const QString kAppNameFallback = QStringLiteral("Corvane");
+
+qint64 elapsedMs(const QElapsedTimer& clock) { return clock.elapsed(); }
+
+bool mayRetry(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneAIError& e) {
+        if (e.kind() == CorvaneAIError::Kind::notConfigured || e.kind() == CorvaneAIError::Kind::offline) return false;
+        if (e.kind() == CorvaneAIError::Kind::http) {
+            static const QList<int> final{400, 401, 403, 404, 422, 429};
+            return !final.contains(e.status());
+        }
+        return true;
+    } catch (const CorvaneAIRequestError&) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ts::CancelledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// Counts a running request for isProcessing, whichever way it ends.
+class CorvaneAIClient::Running {
+public:
+    explicit Running(CorvaneAIClient& client) : m_client(client) {
+        if (m_client.m_running++ == 0) Q_EMIT m_client.isProcessingChanged(true);
+    }
+    ~Running() {
+        if (--m_client.m_running == 0) Q_EMIT m_client.isProcessingChanged(false);
+    }
+
+private:
+    CorvaneAIClient& m_client;
+};
+
+QCoro::Task<Reply> retryTransient(int tries, int pauseMs, ts::CancellationToken cancel,
+                                  std::function<QCoro::Task<Reply>()> operation) {
+    if (tries <= 0) throw CorvaneAIError::unreadable();
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            co_return co_await operation();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (isCancellation(failure)) throw ts::CancelledError();
+        if (!mayRetry(failure) || attempt >= tries) std::rethrow_exception(failure);
+        co_await ts::sleepFor(pauseMs, cancel);
+    }
+}
+
+CorvaneAIClient& CorvaneAIClient::shared() {
+    static CorvaneAIClient* client =
+        new CorvaneAIClient(CorvaneAISettings::shared(), CorvaneModelCatalog::shared(), CorvaneAIUsage::shared());
+    return *client;
+}
+
+CorvaneAIClient::CorvaneAIClient(CorvaneAISettings& settings, CorvaneModelCatalog& catalog, CorvaneAIUsage& usage,
+                                 QObject* parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_catalog(catalog),
+      m_usage(usage),
+      m_transport(std::make_shared<CorvaneNetworkTransport>()),
+      m_conditions([] { return CorvaneDeviceConditions::current(); }) {}
+
+void CorvaneAIClient::publish(CorvaneRouteReport report) {
+    m_lastRoute = std::move(report);
+    Q_EMIT lastRouteChanged();
+}
+
+QString CorvaneAIClient::localBaseURL(CorvaneProvider provider) const {
+    if (!corvane::isLocal(provider)) return {};
+    auto* host = m_settings.host();
+    return host ? host->localServer(provider).baseURL : QString();
+}
+
+bool CorvaneAIClient::isOnPrivateNetwork(CorvaneProvider provider) const {
+    return corvane::isLocalRoute(provider, localBaseURL(provider));
+}
+
+CorvaneAIRouter::Inputs CorvaneAIClient::routerInputs(const QString& prompt, const std::optional<QString>& system,
+                                                      CorvaneAITask task, std::optional<CorvaneProvider> provider,
+                                                      std::optional<QString> model, bool allowFailover) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto it = m_backoff.begin(); it != m_backoff.end();)
+        it = it.value() <= now ? m_backoff.erase(it) : std::next(it);
+
+    // The model table of this request: provider display name + "|" + tier name.
+    QHash<QString, QString> table;
+    for (CorvaneProvider p : corvane::allProviders()) {
+        const QString stored = m_settings.storedModel(p);
+        const QStringList cached = m_catalog.cachedModels(p);
+        for (CorvaneProviderTier tier : ts::allCases<CorvaneProviderTier>()) {
+            QString id = stored;
+            if (tier != CorvaneProviderTier::standard && !corvane::isLocal(p)) {
+                id = corvane::model(p, tier, cached);
+                if (!cached.isEmpty() && !cached.contains(id) && p != CorvaneProvider::openRouter) id = stored;
+            }
+            table.insert(corvane::displayName(p) + u'|' + ts::rawValue(tier), id);
+        }
+    }
+
+    const bool hasHost = m_settings.host() != nullptr;
+    CorvaneAIRouter::Inputs in;
+    in.engine = m_settings.engine();
+    in.priority = m_settings.priority();
+    in.privateOnly = m_settings.privateOnly();
+    in.task = task;
+    in.promptCharacters = ts::graphemeCount(prompt) + (system ? ts::graphemeCount(*system) : 0);
+    in.appleAvailable = hasHost && !TSAppleIntelligence::unavailableReason();
+    in.appleFits = hasHost && TSAppleIntelligence::fits(prompt, system, false);
+    in.conditions = m_conditions();
+    for (CorvaneProvider p : m_settings.connectedProviders()) {
+        in.connected.insert(p);
+        if (corvane::isLocal(p) && !isOnPrivateNetwork(p)) in.remoteLocalServers.insert(p);
+    }
+    in.selected = m_settings.selectedProvider();
+    in.cloudConsent = CorvaneRedactor::cloudConsent();
+    for (CorvaneProvider p : m_settings.optedIn()) in.optedIn.insert(p);
+    in.forced = provider;
+    in.forcedModel = std::move(model);
+    in.allowFailover = allowFailover;
+    in.resolveModel = [table = std::move(table)](CorvaneProvider p, CorvaneProviderTier tier) {
+        const auto it = table.constFind(corvane::displayName(p) + u'|' + ts::rawValue(tier));
+        return it != table.constEnd() ? *it : corvane::model(p, tier);
+    };
+    for (auto it = m_backoff.cbegin(); it != m_backoff.cend(); ++it) in.backedOff.insert(it.key());
+    return in;
+}
+
+QList<CorvaneRouteStep> CorvaneAIClient::planRoutes(const QString& prompt, const std::optional<QString>& system,
+                                                    CorvaneAITask task, std::optional<CorvaneProvider> provider,
+                                                    std::optional<QString> model, bool allowFailover) {
+    return CorvaneAIRouter::plan(routerInputs(prompt, system, task, provider, std::move(model), allowFailover));
+}
+
+std::vector<CorvaneProvider> CorvaneAIClient::providersAwaitingConsent() const {
+    if (CorvaneRedactor::cloudConsent() == true) return {};
+    std::vector<CorvaneProvider> out;
+    for (CorvaneProvider p : m_settings.connectedProviders())
+        if (!isOnPrivateNetwork(p)) out.push_back(p);
+    return out;
+}
+
+QCoro::Task<void> CorvaneAIClient::refreshStaleCatalogs() {
+    for (CorvaneProvider p : m_settings.connectedProviders()) {
+        const auto updated = m_catalog.updatedAt(p);
+        if (!updated || updated->secsTo(QDateTime::currentDateTimeUtc()) >= 86400) co_await m_catalog.refresh(p, &m_settings);
+    }
+}
+
+std::exception_ptr CorvaneAIClient::emptyPlanError(const std::vector<CorvaneProvider>& awaiting) {
+    const bool privateOnly = m_settings.privateOnly();
+    if (!awaiting.empty() && !CorvaneRedactor::cloudConsent() && !privateOnly) {
+        CorvaneConsentCenter::shared().ask(awaiting);
+        return std::make_exception_ptr(CorvaneAIError::cloudConsentRequired());
+    }
+    if (m_settings.host()) {
+        if (const auto reason = TSAppleIntelligence::unavailableReason()) {
+            if (!privateOnly && !m_settings.connectedProviders().empty())
+                return std::make_exception_ptr(CorvaneAIError::notConfigured());
+            return std::make_exception_ptr(CorvaneAIError::appleUnavailable(*reason));
+        }
+    }
+    return std::make_exception_ptr(CorvaneAIError::notConfigured());
+}
+
+QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::CancellationToken cancel) {
+    Running running(*this);
+    const std::optional<QString> system = CorvaneTSHost::systemWithLanguage(request.system, request.writing);
+
+    if (auto* host = m_settings.host()) {
+        if (auto demo = host->demoResponse(request.prompt, system)) {
+            CorvaneAIResponse response;
+            response.text = *demo;
+            response.route = CorvaneRoute::apple();
+            response.model = QStringLiteral("demo");
+            response.fromDemo = true;
+            co_return response;
+        }
+    }
+
+    const QList<CorvaneRouteStep> steps = planRoutes(request.prompt, system, request.task, request.provider,
+                                                     request.model, request.allowFailover);
+    if (steps.isEmpty()) {
+        publish(CorvaneRouteReport{});
+        std::rethrow_exception(emptyPlanError(providersAwaitingConsent()));
+    }
+
+    QStringList failures;
+    for (const CorvaneRouteStep& step : steps) {
+        cancel.check();
+        QElapsedTimer clock;
+        clock.start();
+        std::exception_ptr failure;
+        try {
+            const AttemptResult result = co_await attempt(step, request, system, cancel);
+            const qint64 latency = elapsedMs(clock);
+            const QString routeName = step.route.name();
+            CorvaneRouteReport report;
+            report.answeredBy = routeName;
+            report.model = step.model.value_or(QStringLiteral("on-device"));
+            report.reason = step.reason;
+            report.failures = failures;
+            report.maskedDetails = result.maskedCount;
+            report.latencyMs = latency;
+            publish(report);
+            m_usage.recordSuccess(step.route, step.model, latency, request.prompt, result.text, result.usage);
+
+            CorvaneAIResponse response;
+            response.text = result.text;
+            response.route = step.route;
+            response.model = step.model;
+            response.latencyMs = latency;
+            response.maskedDetails = result.maskedCount;
+            response.usage = result.usage;
+            co_return response;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (isCancellation(failure) || cancel.isCancelled()) throw ts::CancelledError();
+
+        const qint64 latency = elapsedMs(clock);
+        noteBackoff(step, failure);
+        const QString reason = corvane::failureReason(failure);
+        m_usage.recordFailure(step.route, step.model, latency, reason);
+        failures << step.route.name() + QStringLiteral(": ") + reason;
+    }
+
+    CorvaneRouteReport report;
+    report.failures = failures;
+    publish(report);
+    throw CorvaneAIError::allFailed(failures);
+}
+
+QCoro::Task<CorvaneAIClient::AttemptResult> CorvaneAIClient::attempt(CorvaneRouteStep step, Request request,
+                                                                     std::optional<QString> system,
+                                                                     ts::CancellationToken cancel) {
+    const auto provider = step.route.asProvider();
+    if (!provider || !step.model) {
+        if (!m_settings.host()) throw CorvaneAIError::notConfigured();
+        const QString answer = co_await TSAppleIntelligence::generate(request.prompt, system);
+        cancel.check();
+        if (answer.trimmed().isEmpty()) throw CorvaneAIError::unreadable();
+        co_return AttemptResult{answer, 0, std::nullopt};
+    }
+
+    const CorvaneProvider p = *provider;
+    const bool privateNetwork = isOnPrivateNetwork(p);
+    if (!privateNetwork && !m_conditions().isOnline) throw CorvaneAIError::offline();
+
+    QString prompt = request.prompt;
+    std::optional<QString> maskedSystem = system;
+    CorvaneRedactor::Mapping mapping;
+    if (!privateNetwork && CorvaneRedactor::isMaskingEnabled()) {
+        auto masked = CorvaneRedactor::mask(prompt, mapping);
+        prompt = masked.text;
+        mapping = masked.mapping;
+        if (maskedSystem) {
+            masked = CorvaneRedactor::mask(*maskedSystem, mapping);
+            maskedSystem = masked.text;
+            mapping = masked.mapping;
+        }
+    }
+
+    CorvaneRequestSpec spec;
+    spec.provider = p;
+    spec.model = *step.model;
+    spec.system = maskedSystem;
+    spec.prompt = prompt;
+    spec.effort = request.effort ? request.effort : step.effort;
+    spec.maxOutputTokens = request.maxOutputTokens;
+    spec.stream = false;
+    spec.temperature = request.temperature;
+    spec.appName = m_settings.host() ? CorvaneTSHost::appName() : kAppNameFallback;
+    spec.attachments = request.attachments;
+
+    const CorvaneProviderRequest httpRequest = providerRequest(spec);
+    std::function<QCoro::Task<Reply>()> sendOnce = [this, httpRequest, p, cancel]() {
+        return send(httpRequest, p, cancel);
+    };
+    auto [text, usage] = co_await retryTransient(2, m_retryDelayMs, cancel, std::move(sendOnce));
+    if (!mapping.isEmpty()) text = CorvaneRedactor::unmask(text, mapping);
+    co_return AttemptResult{text, static_cast<qint64>(mapping.size()), usage};
+}
+
+CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec& spec) const {
+    QString key;
+    std::optional<QString> baseURL;
+    if (corvane::isLocal(spec.provider) && m_settings.host()) {
+        const auto server = m_settings.host()->localServer(spec.provider);
+        baseURL = server.baseURL;
+        key = server.key;
+    }
+    if (key.isEmpty()) key = m_settings.keys().key(spec.provider);
+    if (corvane::needsKey(spec.provider) && key.isEmpty()) throw CorvaneAIError::notConfigured();
+    return corvane::makeProviderRequest(spec, key, baseURL);
+}
+
+QCoro::Task<Reply> CorvaneAIClient::send(CorvaneProviderRequest request, CorvaneProvider provider,
+                                         ts::CancellationToken cancel) {
+    const CorvaneHTTPResponse response = co_await m_transport->send(std::move(request), cancel);
+    if (response.statusCode == 200) {
+        auto usage = corvane::parseTokenUsage(response.body, provider);
+        QString text = corvane::parseReplyText(response.body, provider);
+        co_return Reply{std::move(text), usage};
+    }
+    std::optional<QString> body;
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(response.body);
+    if (!decoder.hasError()) body = decoded;
+    throw CorvaneAIError::http(response.statusCode, body);
+}
+
+void CorvaneAIClient::noteBackoff(const CorvaneRouteStep& step, std::exception_ptr error) {
+    const auto provider = step.route.asProvider();
+    if (!provider || !step.model) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneAIError& e) {
+        if (e.kind() != CorvaneAIError::Kind::http) return;
+        bool backOff = e.status() == 404;
+        if (e.status() == 429 && e.body())
+            backOff = e.body()->contains(QStringLiteral("quota"), Qt::CaseInsensitive) ||
+                      e.body()->contains(QStringLiteral("RESOURCE_EXHAUSTED"));
+        if (backOff)
+            m_backoff.insert(corvane::displayName(*provider) + u'|' + *step.model,
+                             QDateTime::currentDateTimeUtc().addSecs(kBackoffSeconds));
+    } catch (...) {
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The one engine through which every feature asks for AI text. A request gets the
+// user's reply-language instruction, may be answered by demo mode, is planned into
+// ordered route steps (on-device model or a provider), and the steps are tried one
+// after the other: cloud steps are masked, each provider request gets one retry for
+// passing faults, a missing model or an exhausted quota backs the pair off for an
+// hour, every attempt is accounted in the usage log, and the report of how the request
+// ended is published as lastRoute.
+//
+// Requests are never queued; several may run at once. isProcessing is true while any
+// of them runs. A cancellation token is checked before every step and during the pause
+// between two tries, and aborts a provider request in flight.
+#include "System/Foundation/Cancellation.h"
+#include "Tessaly/AI/CorvaneAITransport.h"
+#include "Tessaly/AI/CorvaneRequestSpec.h"
+#include "Tessaly/AI/CorvaneRoutePlanner.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CorvaneAISettings;
+class CorvaneModelCatalog;
+class CorvaneAIUsage;
+
+// The answer of one request.
+struct CorvaneAIResponse {
+    QString text;
+    CorvaneRoute route = CorvaneRoute::apple();
+    std::optional<QString> model;  // absent for the device model; "demo" for a demo answer
+    qint64 latencyMs = 0;          // the answering attempt only
+    qint64 maskedDetails = 0;
+    bool fromDemo = false;
+    std::optional<CorvaneTokenUsage> usage;  // only what the provider reported
+
+    bool operator==(const CorvaneAIResponse&) const = default;
+};
+
+class CorvaneAIClient : public QObject {
+    Q_OBJECT
+public:
+    // One request. The defaults are those every feature of the application uses.
+    struct Request {
+        QString prompt;
+        std::optional<QString> system;
+        bool writing = false;  // written output: the write-language setting applies
+        CorvaneAITask task = CorvaneAITask::standard;
+        std::optional<CorvaneProvider> provider;  // forced provider
+        std::optional<QString> model;             // forced model of that provider
+        bool allowFailover = true;
+        qint64 maxOutputTokens = 8192;
+        std::optional<double> temperature;
+        std::optional<CorvaneEffort> effort;  // absent: the planned step's effort
+        QList<CorvaneAttachment> attachments;
+    };
+
+    // What one successful attempt gives back.
+    struct AttemptResult {
+        QString text;
+        qint64 maskedCount = 0;
+        std::optional<CorvaneTokenUsage> usage;
+    };
+
+    static constexpr int kBackoffSeconds = 3600;
+
+    // The one engine over the shared settings, model catalogue and usage log.
+    static CorvaneAIClient& shared();
+    CorvaneAIClient(CorvaneAISettings& settings, CorvaneModelCatalog& catalog, CorvaneAIUsage& usage,
+                    QObject* parent = nullptr);
+
+    bool isProcessing() const { return m_running > 0; }
+    const std::optional<CorvaneRouteReport>& lastRoute() const { return m_lastRoute; }
+
+    CorvaneAISettings& settings() const { return m_settings; }
+    CorvaneModelCatalog& catalog() const { return m_catalog; }
+    CorvaneAIUsage& usage() const { return m_usage; }
+
+    void setTransport(std::shared_ptr<CorvaneAITransport> transport) { m_transport = std::move(transport); }
+    void setConditions(std::function<CorvaneDeviceConditions()> conditions) { m_conditions = std::move(conditions); }
+    // The back-off table: display name + "|" + model id -> skipped until.
+    const QHash<QString, QDateTime>& backoff() const { return m_backoff; }
+    void setBackoff(QHash<QString, QDateTime> backoff) { m_backoff = std::move(backoff); }
+    // The pause between two tries of a provider request (1 second).
+    void setRetryDelayForTesting(int msecs) { m_retryDelayMs = msecs; }
+
+    // Asks for an answer. Throws CorvaneAIError (cloudConsentRequired, appleUnavailable,
+    // notConfigured for an empty plan; allFailed when every step failed) or ts::CancelledError.
+    QCoro::Task<CorvaneAIResponse> ask(Request request, ts::CancellationToken cancel = {});
+
+    // The planner's inputs for one request (prompt and final system text), and the plan.
+    CorvaneAIRouter::Inputs routerInputs(const QString& prompt, const std::optional<QString>& system,
+                                         CorvaneAITask task, std::optional<CorvaneProvider> provider,
+                                         std::optional<QString> model, bool allowFailover);
+    QList<CorvaneRouteStep> planRoutes(const QString& prompt, const std::optional<QString>& system,
+                                       CorvaneAITask task, std::optional<CorvaneProvider> provider,
+                                       std::optional<QString> model, bool allowFailover);
+
+    // The connected providers a cloud request would need consent for; empty once given.
+    std::vector<CorvaneProvider> providersAwaitingConsent() const;
+    // Refreshes the model lists of connected providers fetched a day ago or never.
+    QCoro::Task<void> refreshStaleCatalogs();
+
+    // Whether requests to this provider stay on this machine or the user's own network:
+    // a local server at a local address. Everything else is masked and needs consent.
+    bool isOnPrivateNetwork(CorvaneProvider provider) const;
+
+    // One attempt of a step (the system text is the final one).
+    QCoro::Task<AttemptResult> attempt(CorvaneRouteStep step, Request request, std::optional<QString> system,
+                                       ts::CancellationToken cancel);
+    // The HTTP request of a provider step; throws CorvaneAIError::notConfigured without a needed key.
+    CorvaneProviderRequest providerRequest(const CorvaneRequestSpec& spec) const;
+    // Sends, checks the status and reads the reply (text and reported token counts).
+    QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>> send(CorvaneProviderRequest request,
+                                                                           CorvaneProvider provider,
+                                                                           ts::CancellationToken cancel);
+    // Backs a provider and model off for an hour after a missing model or an exhausted quota.
+    void noteBackoff(const CorvaneRouteStep& step, std::exception_ptr error);
+
+Q_SIGNALS:
+    void isProcessingChanged(bool processing);
+    void lastRouteChanged();
+
+private:
+    class Running;
+    void publish(CorvaneRouteReport report);
+    std::exception_ptr emptyPlanError(const std::vector<CorvaneProvider>& awaiting);
+    QString localBaseURL(CorvaneProvider provider) const;
+
+    CorvaneAISettings& m_settings;
+    CorvaneModelCatalog& m_catalog;
+    CorvaneAIUsage& m_usage;
+    std::shared_ptr<CorvaneAITransport> m_transport;
+    std::function<CorvaneDeviceConditions()> m_conditions;
+    QHash<QString, QDateTime> m_backoff;
+    std::optional<CorvaneRouteReport> m_lastRoute;
+    int m_running = 0;
+    int m_retryDelayMs = 1000;
+};
+
+// Runs `operation` up to `tries` times: a second try follows a passing fault after the
+// pause; a missing key, offline, HTTP 400/401/403/404/422/429, a wire-layer error and
+// a cancellation end it at once.
+QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>> retryTransient(
+    int tries, int pauseMs, ts::CancellationToken cancel,
+    std::function<QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>>()> operation);

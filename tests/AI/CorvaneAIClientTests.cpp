@@ -1,0 +1,368 @@
+#include "Tessaly/AI/CorvaneAIClient.h"
+
+#include "System/Keychain/Keychain.h"
+#include "System/LanguageModel/FakeLanguageModel.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIError.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
+#include "Tessaly/AI/CorvaneConsent.h"
+#include "Tessaly/AI/CorvaneModelCatalog.h"
+#include "Tessaly/AI/CorvaneRedactor.h"
+#include "Tessaly/AI/CorvaneTSHost.h"
+#include "tests/AI/Caught.h"
+#include "tests/AI/FakeProviderServer.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace ai_client_tests {
+
+using P = CorvaneProvider;
+
+CorvaneDeviceConditions online() { return CorvaneDeviceConditions{}; }
+
+// Groq (selected by default) and OpenAI point at two fake servers; consent given; no
+// host adapter, so the device model is unavailable and the plan is [Groq, OpenAI].
+struct EngineTest : testing::Test {
+    ts::Preferences& prefs = ts::Preferences::standard();
+    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
+    ts::Keychain keychain{backend};
+    FakeProviderServer groq;
+    FakeProviderServer openAI;
+    CorvaneAISettings settings{prefs};
+    CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
+    CorvaneAIUsage usage{prefs};
+    CorvaneAIClient client{settings, catalog, usage};
+
+    void SetUp() override {
+        CorvaneAIKeys keys = settings.keys();
+        keys.keychain.keychain = &keychain;
+        settings.setKeys(keys);
+        prefs.set(corvane::endpoints::apiBaseKey(P::groq), groq.baseURL());
+        prefs.set(corvane::endpoints::apiBaseKey(P::openAI), openAI.baseURL());
+        settings.keys().setKey(QStringLiteral("gsk-test"), P::groq);
+        settings.keys().setKey(QStringLiteral("sk-test"), P::openAI);
+        prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), true);
+        client.setConditions(online);
+        client.setRetryDelayForTesting(20);
+    }
+
+    static CorvaneAIClient::Request request(QString prompt = QStringLiteral("Summarise my week")) {
+        CorvaneAIClient::Request r;
+        r.prompt = std::move(prompt);
+        return r;
+    }
+    const CorvaneAIUsage::Stats& stats(const QString& route) { return usage.stats().at(route); }
+    static QString lastUserText(const FakeProviderServer::Request& r) {
+        return r.json()[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
+    }
+};
+
+}  // namespace ai_client_tests
+using namespace ai_client_tests;
+
+TEST_F(EngineTest, FailsOverInPlanOrderAndAccountsEveryAttempt) {
+    groq.enqueue(FakeProviderServer::status(401, "{\"error\":{\"message\":\"bad key\"}}"));
+    openAI.enqueue({200, FakeProviderServer::chatReply(QStringLiteral("Your week was busy."), std::pair{12, 34})});
+
+    const auto response = ts::test::run(client.ask(request()));
+    EXPECT_EQ(response.text, QStringLiteral("Your week was busy."));
+    EXPECT_EQ(response.route, CorvaneRoute::provider(P::openAI));
+    EXPECT_EQ(response.model, corvane::defaultModel(P::openAI));
+    EXPECT_EQ(response.usage, (CorvaneTokenUsage{12, 34}));
+    EXPECT_FALSE(response.fromDemo);
+    EXPECT_EQ(groq.requests().size(), 1);  // 401: no retry
+    ASSERT_EQ(openAI.requests().size(), 1);
+    EXPECT_EQ(openAI.requests()[0].headers.value("authorization"), "Bearer sk-test");
+    EXPECT_EQ(lastUserText(openAI.requests()[0]), QStringLiteral("Summarise my week"));
+
+    ASSERT_TRUE(client.lastRoute());
+    EXPECT_EQ(client.lastRoute()->answeredBy, QStringLiteral("OpenAI"));
+    EXPECT_EQ(client.lastRoute()->model, corvane::defaultModel(P::openAI));
+    EXPECT_EQ(client.lastRoute()->reason, QStringLiteral("Failover: OpenAI"));
+    EXPECT_EQ(client.lastRoute()->failures, QStringList{QStringLiteral("Groq: API key rejected")});
+    EXPECT_EQ(client.lastRoute()->latencyMs, response.latencyMs);
+
+    EXPECT_EQ(stats(QStringLiteral("Groq")).failures, 1);
+    EXPECT_EQ(stats(QStringLiteral("OpenAI")).requests, 1);
+    EXPECT_EQ(stats(QStringLiteral("OpenAI")).inputTokens, 12);  // as reported
+    ASSERT_EQ(usage.recent().size(), 2u);
+    EXPECT_EQ(usage.recent()[1].detail, QStringLiteral("API key rejected"));
+    EXPECT_TRUE(prefs.contains(QString::fromLatin1(CorvaneAIUsage::kStorageKey)));  // saved
+    EXPECT_FALSE(client.isProcessing());
+}
+
+TEST_F(EngineTest, RetriesOnlyPassingFaultsAndBacksOffMissingModelsAndQuotas) {
+    struct Row {
+        int status;
+        QByteArray body;
+        int requests;
+        bool backoff;
+        const char* reason;
+    };
+    const std::vector<Row> rows{
+        {400, "{}", 1, false, "HTTP 400"},
+        {401, "{}", 1, false, "API key rejected"},
+        {403, "{}", 1, false, "API key rejected"},
+        {404, "{}", 1, true, "model not found"},
+        {422, "{}", 1, false, "HTTP 422"},
+        {429, "{\"error\":{\"message\":\"Too many requests per minute\"}}", 1, false, "rate limit or quota reached"},
+        {429, "{\"error\":{\"message\":\"You exceeded your current QUOTA\"}}", 1, true, "rate limit or quota reached"},
+        {429, "{\"error\":{\"status\":\"RESOURCE_EXHAUSTED\"}}", 1, true, "rate limit or quota reached"},
+        {429, "{\"error\":{\"status\":\"resource_exhausted\"}}", 1, false, "rate limit or quota reached"},
+        {500, "{}", 2, false, "provider outage"},
+        {503, "", 2, false, "provider outage"},
+        {409, "{}", 2, false, "HTTP 409"},
+    };
+    const QString key = QStringLiteral("Groq (Free)|") + corvane::defaultModel(P::groq);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status);
+        SCOPED_TRACE(row.body.constData());
+        client.setBackoff({});
+        const qsizetype before = groq.requests().size();
+        groq.setDefaultReply(FakeProviderServer::status(row.status, row.body));
+        openAI.enqueue(FakeProviderServer::ok(QStringLiteral("fine")));
+        EXPECT_EQ(ts::test::run(client.ask(request())).text, QStringLiteral("fine"));
+        EXPECT_EQ(groq.requests().size() - before, row.requests);
+        EXPECT_EQ(client.backoff().contains(key), row.backoff);
+        EXPECT_EQ(client.lastRoute()->failures, QStringList{QStringLiteral("Groq: ") + QString::fromLatin1(row.reason)});
+    }
+}
+
+TEST_F(EngineTest, ARetryWaitsOneSecond) {
+    client.setRetryDelayForTesting(1000);
+    groq.enqueue(FakeProviderServer::status(502));
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral("second try")));
+    const auto response = ts::test::run(client.ask(request()));
+    EXPECT_EQ(response.text, QStringLiteral("second try"));
+    ASSERT_EQ(groq.requests().size(), 2);
+    EXPECT_GE(groq.requests()[1].receivedMs - groq.requests()[0].receivedMs, 990);
+    EXPECT_TRUE(openAI.requests().isEmpty());
+    EXPECT_TRUE(client.lastRoute()->failures.isEmpty());
+}
+
+TEST_F(EngineTest, ATimeoutIsRetriedOnceAndReportedAsSuch) {
+    auto transport = std::make_shared<CorvaneNetworkTransport>();
+    transport->setTimeoutCapForTesting(150);
+    client.setTransport(transport);
+    groq.setDefaultReply({200, {}, 0, true});
+    openAI.enqueue(FakeProviderServer::ok(QStringLiteral("late but fine")));
+    const auto response = ts::test::run(client.ask(request()));
+    EXPECT_EQ(response.text, QStringLiteral("late but fine"));
+    EXPECT_EQ(groq.requests().size(), 2);
+    EXPECT_EQ(client.lastRoute()->failures, QStringList{QStringLiteral("Groq: timed out")});
+}
+
+TEST_F(EngineTest, BackedOffPairsLeaveThePlanUntilTheyExpire) {
+    groq.enqueue(FakeProviderServer::status(404));
+    openAI.setDefaultReply(FakeProviderServer::ok(QStringLiteral("ok")));
+    ts::test::run(client.ask(request()));
+    const QString key = QStringLiteral("Groq (Free)|") + corvane::defaultModel(P::groq);
+    ASSERT_TRUE(client.backoff().contains(key));
+    EXPECT_NEAR(QDateTime::currentDateTimeUtc().secsTo(client.backoff().value(key)), 3600, 5);
+
+    ts::test::run(client.ask(request()));
+    EXPECT_EQ(groq.requests().size(), 1);  // skipped by the second plan
+    EXPECT_TRUE(client.lastRoute()->failures.isEmpty());
+    EXPECT_EQ(client.lastRoute()->answeredBy, QStringLiteral("OpenAI"));
+
+    client.setBackoff({{key, QDateTime::currentDateTimeUtc().addSecs(-1)}});
+    const auto steps = client.planRoutes(QStringLiteral("x"), std::nullopt, CorvaneAITask::standard, std::nullopt,
+                                         std::nullopt, true);
+    EXPECT_TRUE(client.backoff().isEmpty());
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps[0].route, CorvaneRoute::provider(P::groq));
+}
+
+TEST_F(EngineTest, CloudRequestsAreMaskedAndAnswersUnmasked) {
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral("Wrote to ⟦EMAIL_1⟧ and ⟦EMAIL_2⟧.")));
+    const QString prompt = QStringLiteral("Write to ann@example.com and bob@example.org");
+    const auto response = ts::test::run(client.ask(request(prompt)));
+    ASSERT_EQ(groq.requests().size(), 1);
+    const QString sent = lastUserText(groq.requests()[0]);
+    EXPECT_FALSE(sent.contains(QStringLiteral("@example")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("⟦EMAIL_1⟧")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("⟦EMAIL_2⟧")));
+    EXPECT_EQ(response.maskedDetails, 2);
+    EXPECT_EQ(client.lastRoute()->maskedDetails, 2);
+    const bool annFirst = sent.indexOf(QStringLiteral("⟦EMAIL_1⟧")) < sent.indexOf(QStringLiteral("⟦EMAIL_2⟧"));
+    EXPECT_EQ(response.text, annFirst ? QStringLiteral("Wrote to ann@example.com and bob@example.org.")
+                                      : QStringLiteral("Wrote to bob@example.org and ann@example.com."));
+    // No counts reported: the log estimates from the caller's prompt, the response has none.
+    EXPECT_FALSE(response.usage);
+    EXPECT_EQ(stats(QStringLiteral("Groq")).inputTokens, prompt.size() / 4);
+
+    prefs.set(QString::fromLatin1(CorvaneRedactor::kMaskKey), false);
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral("done")));
+    EXPECT_EQ(ts::test::run(client.ask(request(prompt))).maskedDetails, 0);
+    EXPECT_EQ(lastUserText(groq.requests()[1]), prompt);
+}
+
+TEST_F(EngineTest, OfflineAfterPlanningFailsCloudStepsWithoutTheNetwork) {
+    int calls = 0;
+    client.setConditions([&calls] {
+        CorvaneDeviceConditions c;
+        c.isOnline = calls++ == 0;  // online while planning only
+        return c;
+    });
+    const auto error = caughtFrom(client.ask(request())).as<CorvaneAIError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), CorvaneAIError::Kind::allFailed);
+    EXPECT_EQ(error->lines(), (QStringList{QStringLiteral("Groq: offline"), QStringLiteral("OpenAI: offline")}));
+    EXPECT_EQ(error->errorDescription(), QStringLiteral("Every connected AI failed — Groq: offline; OpenAI: offline."));
+    EXPECT_TRUE(groq.requests().isEmpty());
+    EXPECT_TRUE(openAI.requests().isEmpty());
+    ASSERT_TRUE(client.lastRoute());
+    EXPECT_FALSE(client.lastRoute()->answeredBy);
+    EXPECT_EQ(client.lastRoute()->failures, error->lines());
+}
+
+TEST_F(EngineTest, AForcedProviderWithoutAKeyFailsBeforeTheNetwork) {
+    CorvaneAIClient::Request r = request();
+    r.provider = P::anthropic;
+    r.model = QStringLiteral("claude-test");
+    r.allowFailover = false;
+    const auto error = caughtFrom(client.ask(r)).as<CorvaneAIError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->lines(), QStringList{QStringLiteral("Claude: not set up")});
+    EXPECT_EQ(usage.recent().at(0).model, QStringLiteral("claude-test"));
+}
+
+TEST_F(EngineTest, EmptyPlansAskForConsentOnceThenExplain) {
+    prefs.remove(QString::fromLatin1(CorvaneRedactor::kConsentKey));
+    auto& center = CorvaneConsentCenter::shared();
+    center.setPresented(false);
+    const auto first = caughtFrom(client.ask(request())).as<CorvaneAIError>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind(), CorvaneAIError::Kind::cloudConsentRequired);
+    EXPECT_TRUE(center.isPresented());
+    EXPECT_EQ(center.waitingProviders(), (std::vector<P>{P::openAI, P::groq}));
+    ASSERT_TRUE(client.lastRoute());
+    EXPECT_EQ(*client.lastRoute(), CorvaneRouteReport{});
+    EXPECT_TRUE(groq.requests().isEmpty());
+
+    center.setPresented(false);
+    prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), false);
+    const auto refused = caughtFrom(client.ask(request())).as<CorvaneAIError>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind(), CorvaneAIError::Kind::notConfigured);
+    EXPECT_FALSE(center.isPresented());
+
+    // Private-only with the device model switched off: its reason, no sheet.
+    prefs.remove(QString::fromLatin1(CorvaneRedactor::kConsentKey));
+    prefs.set(QString::fromLatin1(CorvaneAISettings::kPrivateOnlyKey), true);
+    CorvaneTSHost host;
+    settings.setHost(&host);
+    ts::ScopedFakeLanguageModel model;
+    model->availabilityValue = ts::LanguageModelAvailability::unavailable(ts::LanguageModelAvailability::Reason::turnedOff);
+    const auto off = caughtFrom(client.ask(request())).as<CorvaneAIError>();
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->kind(), CorvaneAIError::Kind::appleUnavailable);
+    EXPECT_EQ(off->errorDescription(),
+              QStringLiteral("On-Device Intelligence is turned off. Turn it on in Settings > On-Device Intelligence & Siri."));
+    EXPECT_FALSE(center.isPresented());
+    settings.setHost(nullptr);
+}
+
+TEST_F(EngineTest, LocalServersGetTheRealTextAndRemoteOnesCountAsCloud) {
+    FakeProviderServer ollama;
+    QString ollamaURL = ollama.baseURL();
+    CorvaneTSHost host;
+    host.setLocalServerSource({[&ollamaURL](P p) { return p == P::ollamaLocal ? ollamaURL : QString(); },
+                               [](P p) { return p == P::ollamaLocal; }});
+    settings.setHost(&host);
+    settings.setEngine(CorvaneAIEngine::custom);
+    settings.setSelectedProvider(P::ollamaLocal);
+    prefs.remove(QString::fromLatin1(CorvaneRedactor::kConsentKey));  // never asked: only local work
+
+    ollama.enqueue({200, QByteArray(R"({"message":{"role":"assistant","content":"Sent."}})")});
+    const QString prompt = QStringLiteral("Mail ann@example.com");
+    const auto response = ts::test::run(client.ask(request(prompt)));
+    EXPECT_EQ(response.text, QStringLiteral("Sent."));
+    EXPECT_EQ(response.maskedDetails, 0);
+    ASSERT_EQ(ollama.requests().size(), 1);
+    EXPECT_TRUE(ollama.requests()[0].body.contains("ann@example.com"));
+    EXPECT_TRUE(groq.requests().isEmpty());
+
+    // The same server entry at an outside address waits for consent like any cloud provider.
+    ollamaURL = QStringLiteral("http://203.0.113.7:11434");
+    const auto error = caughtFrom(client.ask(request(prompt))).as<CorvaneAIError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), CorvaneAIError::Kind::cloudConsentRequired);
+    EXPECT_EQ(CorvaneConsentCenter::shared().waitingProviders(), (std::vector<P>{P::openAI, P::groq, P::ollamaLocal}));
+    CorvaneConsentCenter::shared().setPresented(false);
+    settings.setHost(nullptr);
+}
+
+TEST_F(EngineTest, TheDeviceModelAnswersAfterAFailedProviderAndDemoModeAnswersFirst) {
+    CorvaneTSHost host;
+    settings.setHost(&host);
+    settings.setEngine(CorvaneAIEngine::custom);  // [Groq, on-device, OpenAI]
+    ts::ScopedFakeLanguageModel model;
+    model->answer(QStringLiteral("From the device."));
+    groq.enqueue(FakeProviderServer::status(401));
+
+    const auto response = ts::test::run(client.ask(request()));
+    EXPECT_EQ(response.text, QStringLiteral("From the device."));
+    EXPECT_EQ(response.route, CorvaneRoute::apple());
+    EXPECT_FALSE(response.model);
+    EXPECT_EQ(client.lastRoute()->model, QStringLiteral("on-device"));
+    EXPECT_EQ(client.lastRoute()->reason, QStringLiteral("On-device if Groq fails"));
+    EXPECT_EQ(client.lastRoute()->failures, QStringList{QStringLiteral("Groq: API key rejected")});
+    EXPECT_EQ(stats(QStringLiteral("On-Device Intelligence")).requests, 1);
+    EXPECT_TRUE(openAI.requests().isEmpty());
+
+    host.setDemoAnswers([](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("Demo!")); });
+    const auto before = client.lastRoute();
+    const size_t logged = usage.recent().size();
+    const auto demo = ts::test::run(client.ask(request()));
+    EXPECT_EQ(demo, (CorvaneAIResponse{QStringLiteral("Demo!"), CorvaneRoute::apple(), QStringLiteral("demo"), 0, 0,
+                                       true, std::nullopt}));
+    EXPECT_EQ(client.lastRoute(), before);
+    EXPECT_EQ(usage.recent().size(), logged);
+    settings.setHost(nullptr);
+}
+
+TEST_F(EngineTest, CancellingStopsBetweenStepsAndDuringTheRetryPause) {
+    client.setRetryDelayForTesting(1000);
+    groq.setDefaultReply(FakeProviderServer::status(500));
+    ts::CancellationSource source;
+    QTimer::singleShot(200, [&source] { source.cancel(); });
+    QElapsedTimer clock;
+    clock.start();
+    const auto cancelled = caughtFrom(client.ask(request(), source.token()));
+    EXPECT_TRUE(cancelled.as<ts::CancelledError>());
+    EXPECT_LT(clock.elapsed(), 800);
+    EXPECT_EQ(groq.requests().size(), 1);
+    EXPECT_TRUE(openAI.requests().isEmpty());
+    EXPECT_FALSE(client.isProcessing());
+    EXPECT_FALSE(client.lastRoute());  // a cancelled request publishes nothing
+    EXPECT_TRUE(usage.recent().empty());
+
+    // Cancelled while the first step's reply is awaited: the reply is aborted, no next step.
+    groq.setDefaultReply({200, {}, 0, true});
+    ts::CancellationSource second;
+    QTimer::singleShot(100, [&second] { second.cancel(); });
+    EXPECT_TRUE(caughtFrom(client.ask(request(), second.token())).as<ts::CancelledError>());
+    EXPECT_TRUE(openAI.requests().isEmpty());
+    EXPECT_FALSE(client.isProcessing());
+}
+
+TEST_F(EngineTest, ProcessingStaysOnWhileAnyRequestRuns) {
+    groq.enqueue({200, FakeProviderServer::chatReply(QStringLiteral("fast")), 50});
+    groq.enqueue({200, FakeProviderServer::chatReply(QStringLiteral("slow")), 300});
+    QList<bool> changes;
+    QObject::connect(&client, &CorvaneAIClient::isProcessingChanged, [&changes](bool on) { changes << on; });
+    auto a = catching(client.ask(request()));
+    auto b = catching(client.ask(request()));
+    ts::test::waitUntil([this] { return client.isProcessing(); }, 1000);
+    EXPECT_TRUE(client.isProcessing());
+    EXPECT_FALSE(ts::test::run(std::move(a)));
+    EXPECT_TRUE(client.isProcessing());
+    EXPECT_FALSE(ts::test::run(std::move(b)));
+    EXPECT_FALSE(client.isProcessing());
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
+}

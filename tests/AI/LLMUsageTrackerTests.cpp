@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace usage_tracker_tests {
 
 LLMUsageRecord record(QString provider, bool success, qint64 latency, QDateTime when = QDateTime::currentDateTimeUtc(),
                       std::optional<QString> error = std::nullopt) {
@@ -28,7 +28,8 @@ struct TrackerTest : testing::Test {
     ts::Preferences prefs{ts::test::homeFolder() + QStringLiteral("/prefs.json")};
 };
 
-}  // namespace
+}  // namespace usage_tracker_tests
+using namespace usage_tracker_tests;
 
 TEST_F(TrackerTest, EmptySnapshotShowsNeutralFigures) {
     LLMUsageTracker tracker(prefs);
@@ -76,8 +77,11 @@ TEST_F(TrackerTest, PeriodsStartAtTheSameTimeOfDayAndProvidersAreCaseSensitive) 
     ASSERT_EQ(stats.size(), 3);
     EXPECT_EQ(stats[0].provider, QStringLiteral("openai"));
     EXPECT_EQ(stats[0].totalRequests, 2);
-    for (const auto& p : stats)
-        if (p.provider == QStringLiteral("OpenAI")) EXPECT_EQ(p.totalRequests, 1);
+    for (const auto& p : stats) {
+        if (p.provider == QStringLiteral("OpenAI")) {
+            EXPECT_EQ(p.totalRequests, 1);
+        }
+    }
 
     const auto days = tracker.dailySummaries(7);
     ASSERT_GE(days.size(), 2);

@@ -1,0 +1,140 @@
+// The request engine's overhead per request: a whole ask (planning, masking, building the
+// provider request, sending, reading the reply, unmasking, usage log) against a local
+// server that answers at once, beside a bare HTTP request of the same body to the same
+// server. Prints both and the ratio.
+#include "System/Keychain/Keychain.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
+#include "Tessaly/AI/CorvaneModelCatalog.h"
+#include "Tessaly/AI/CorvaneRedactor.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+const QByteArray kReply =
+    R"({"choices":[{"message":{"role":"assistant","content":"Done: wrote to ⟦EMAIL_1⟧."}}],)"
+    R"("usage":{"prompt_tokens":40,"completion_tokens":8}})";
+
+// Answers every complete HTTP request at once with the same chat reply.
+void serve(QTcpServer& server) {
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                *buffer += socket->readAll();
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0) return;
+                const qsizetype lengthAt = buffer->toLower().indexOf("content-length:");
+                const qsizetype length =
+                    lengthAt < 0 ? 0 : buffer->mid(lengthAt + 15, buffer->indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
+                if (buffer->size() < end + 4 + length) return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(kReply.size()) + "\r\nConnection: close\r\n\r\n" + kReply);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+QCoro::Task<qint64> runEngine(CorvaneAIClient& engine, int count) {
+    qint64 chars = 0;
+    for (int i = 0; i < count; ++i) {
+        CorvaneAIClient::Request request;
+        request.prompt = QStringLiteral("Write a short note to ann@example.com about Friday's meeting.");
+        chars += (co_await engine.ask(request)).text.size();
+    }
+    co_return chars;
+}
+
+QCoro::Task<qint64> runBare(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray body, int count) {
+    qint64 bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        QNetworkReply* reply = manager.post(request, body);
+        co_await reply;
+        bytes += reply->readAll().size();
+        reply->deleteLater();
+    }
+    co_return bytes;
+}
+
+template <typename T>
+double microsPer(int count, QCoro::Task<T>&& task, T& sink) {
+    QElapsedTimer clock;
+    clock.start();
+    sink += QCoro::waitFor(std::move(task));
+    return static_cast<double>(clock.nsecsElapsed()) / count / 1000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("TESSALY_HOME", QFile::encodeName(home.path()));
+    QCoreApplication app(argc, argv);
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) return 1;
+    serve(server);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+
+    ts::Preferences& prefs = ts::Preferences::standard();
+    prefs.set(corvane::endpoints::apiBaseKey(CorvaneProvider::groq), base);
+    prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), true);
+    ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
+    CorvaneAISettings settings{prefs};
+    CorvaneAIKeys keys = settings.keys();
+    keys.keychain.keychain = &keychain;
+    settings.setKeys(keys);
+    keys.setKey(QStringLiteral("gsk-bench"), CorvaneProvider::groq);
+    CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
+    CorvaneAIUsage usage{prefs};
+    CorvaneAIClient engine{settings, catalog, usage};
+    engine.setConditions([] { return CorvaneDeviceConditions{}; });
+
+    // The bare peer sends what the engine sends: the same URL, headers and body.
+    CorvaneRequestSpec spec;
+    spec.provider = CorvaneProvider::groq;
+    spec.model = corvane::defaultModel(CorvaneProvider::groq);
+    spec.prompt = QStringLiteral("Write a short note to ⟦EMAIL_1⟧ about Friday's meeting.");
+    spec.maxOutputTokens = 8192;
+    spec.appName = QStringLiteral("Tessaly");
+    const CorvaneProviderRequest bare = corvane::makeProviderRequest(spec, QStringLiteral("gsk-bench"));
+    QNetworkAccessManager manager;
+
+    const int count = 300;
+    qint64 sink = 0;
+    microsPer(count / 10, runEngine(engine, count / 10), sink);  // warm-up
+    microsPer(count / 10, runBare(manager, bare.toNetworkRequest(), bare.body, count / 10), sink);
+    const double viaEngine = microsPer(count, runEngine(engine, count), sink);
+    const double direct = microsPer(count, runBare(manager, bare.toNetworkRequest(), bare.body, count), sink);
+    // Where the engine's own time goes: planning (settings, keys, catalogue, planner) and
+    // the usage log, which is saved to the preference file after every attempt.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i)
+        sink += engine.planRoutes(spec.prompt, std::nullopt, CorvaneAITask::standard, std::nullopt, std::nullopt, true)
+                    .size();
+    const double planning = static_cast<double>(clock.nsecsElapsed()) / count / 1000;
+    clock.restart();
+    for (int i = 0; i < count; ++i)
+        usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::groq), spec.model, 1, spec.prompt, kReply,
+                            std::nullopt);
+    const double accounting = static_cast<double>(clock.nsecsElapsed()) / count / 1000;
+    std::printf("engine ask against a local server: %.1f us per request\n", viaEngine);
+    std::printf("  of which planning %.1f us, usage log with its save %.1f us\n", planning, accounting);
+    std::printf("peer, bare HTTP request to the same server: %.1f us per request\n", direct);
+    std::printf("ratio engine / bare request: %.2f (engine overhead %.1f us)\n", viaEngine / direct,
+                viaEngine - direct);
+    return sink > 0 ? 0 : 1;
+}

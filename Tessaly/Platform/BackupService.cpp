@@ -29,13 +29,13 @@ bool isSymlink(const QString& path) {
 
 // The target of an entry, or the empty string when the entry must be skipped: a path
 // with NUL, "..", a leading "/", no component or a top folder outside `admitted`; a
-// symlink anywhere from the base down to the target; a target that is not a regular
-// file; or a resolved folder outside the base.
+// symlink anywhere below the base down to the target; a target that is not a regular
+// file; or a resolved folder outside the base. The base itself may be a link: where the
+// user keeps Tessaly's folders (another disk, say) is theirs to choose.
 QString safeTarget(const QString& base, const QString& path, const QStringList& admitted) {
     if (path.contains(QChar(0)) || path.startsWith(u'/')) return QString();
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     if (parts.isEmpty() || !admitted.contains(parts.first()) || parts.contains(QStringLiteral(".."))) return QString();
-    if (isSymlink(base)) return QString();
     QString current = base;
     for (const QString& part : parts) {
         current = current + u'/' + part;

@@ -219,6 +219,16 @@ TEST_F(BackupTest, RestoreWritesOnlyAdmittedSafeTargets) {
     EXPECT_TRUE(QFileInfo(roots.support + QStringLiteral("/Career/link.json")).isSymLink());
 }
 
+TEST_F(BackupTest, RestoresIntoFoldersThatTheUserKeepsElsewhereThroughALink) {
+    const QString elsewhere = home(QStringLiteral("other-disk/Tessaly"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("Documents"))));
+    ASSERT_TRUE(QFile::link(elsewhere, roots.documents));
+    const QList<Entry> entries{{"documents", "Work Documents/a.pdf", "%PDF"}};
+    EXPECT_EQ(BackupService::restore(entries, roots.support, roots.documents, store, protection), 1);
+    EXPECT_EQ(fileBytes(elsewhere + QStringLiteral("/Work Documents/a.pdf")), QByteArray("%PDF"));
+}
+
 TEST_F(BackupTest, NothingToBackUpAndALockedDataKeyAreErrors) {
     EXPECT_EQ(failure([&] { BackupService::makeBackup("pw", true, roots, store, protection); }), Kind::empty);
     store.setData(QByteArray("[]"), QStringLiteral("k"));

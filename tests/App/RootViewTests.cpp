@@ -1,4 +1,5 @@
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneConsent.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
@@ -112,6 +113,29 @@ TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {
     EXPECT_FALSE(r.view->settingsSheet());
     QTest::mouseClick(r.sidebar()->findChild<QWidget*>(QStringLiteral("profileSettingsButton")), Qt::LeftButton);
     EXPECT_TRUE(r.view->settingsSheet());
+}
+
+TEST(RootView, ConsentSheetShowsWhileTheCentreAsksAndClosingLowersTheFlag) {
+    Root r;
+    auto& consent = CorvaneConsentCenter::shared();
+    consent.setPresented(false);
+    EXPECT_FALSE(r.window.consentSheet());
+    consent.ask({});
+    consent.ask({});
+    settle();
+    EXPECT_EQ(r.window.findChildren<SheetDialog*>(QStringLiteral("CloudAIConsentSheet")).size(), 1);
+    ASSERT_TRUE(r.window.consentSheet());
+    r.window.consentSheet()->findChild<QPushButton*>(QStringLiteral("sheetDone"))->click();
+    settle();
+    EXPECT_FALSE(consent.isPresented());
+    EXPECT_FALSE(r.window.consentSheet());
+
+    consent.ask({});
+    settle();
+    ASSERT_TRUE(r.window.consentSheet());
+    consent.setPresented(false);  // the answer was stored elsewhere
+    settle();
+    EXPECT_FALSE(r.window.consentSheet());
 }
 
 TEST(RootView, TabLayoutForCompactWidthAndFullScreenHidesItsBar) {

@@ -1,7 +1,9 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
+#include "Tessaly/AI/CorvaneConsent.h"
 #include "Tessaly/App/RootSection.h"
 #include "Tessaly/App/Screens/ContentView.h"
+#include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
 
 #include <QAction>
@@ -35,4 +37,24 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
         item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(position)));
         connect(item, &QAction::triggered, this, [&app, section] { app.goCommand(section); });
     }
+
+    // A request that finds cloud consent unanswered raises the centre's flag.
+    CorvaneConsentCenter& consent = CorvaneConsentCenter::shared();
+    connect(&consent, &CorvaneConsentCenter::presentedChanged, this, &MainWindow::presentConsentSheet);
+    presentConsentSheet(consent.isPresented());
+}
+
+void MainWindow::presentConsentSheet(bool presented) {
+    if (!presented) {
+        if (m_consentSheet) {
+            m_consentSheet->disconnect(this);
+            m_consentSheet->close();
+        }
+        return;
+    }
+    if (m_consentSheet) return;
+    m_consentSheet = makeConsentSheet(this);
+    // Closing the sheet, however, lowers the flag.
+    connect(m_consentSheet, &QDialog::finished, this, [] { CorvaneConsentCenter::shared().setPresented(false); });
+    m_consentSheet->open();
 }

@@ -189,3 +189,9 @@ SheetDialog* makeOnboardingSheet(QWidget* parent) {
     sheet->closeButton()->setText(QStringLiteral("Get Started"));
     return sheet;
 }
+
+SheetDialog* makeConsentSheet(QWidget* parent) {
+    auto* sheet = new SheetDialog(QStringLiteral("CloudAIConsentSheet"), QStringLiteral("Use cloud AI when needed?"), parent);
+    sheet->body()->addWidget(plainLabel(QStringLiteral("Until you answer, everything stays on this computer."), 14));
+    return sheet;
+}

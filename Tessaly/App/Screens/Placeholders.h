@@ -86,3 +86,4 @@ SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent);
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent);
 SheetDialog* makeShareCaptureSheet(QWidget* parent);
 SheetDialog* makeOnboardingSheet(QWidget* parent);
+SheetDialog* makeConsentSheet(QWidget* parent);

@@ -43,8 +43,11 @@ SecretaryManager& SecretaryManager::shared() {
 SecretaryManager::SecretaryManager(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
     m_midnight.setSingleShot(true);
-    m_midnight.setTimerType(Qt::CoarseTimer);
+    // A coarse timer may fire up to 5% early (over an hour on a day's wait).
+    m_midnight.setTimerType(Qt::PreciseTimer);
     connect(&m_midnight, &QTimer::timeout, this, [this] {
+        // Not yet midnight by the clock (an early wake-up, or a clock set back): wait on.
+        if (now() < m_nextMidnight) return scheduleMidnight();
         invalidateDerivedLists();
         Q_EMIT derivedListsChanged();
         Q_EMIT changed();
@@ -185,9 +188,7 @@ void SecretaryManager::checkDay() {
 
 void SecretaryManager::scheduleMidnight() {
     const QDateTime current = now();
-    QDateTime target = Calendar::startOfNextDay(current);
-    // Fired early by the clock's reckoning (a moved clock): aim at the midnight after.
-    if (m_nextMidnight.isValid() && target <= m_nextMidnight) target = Calendar::startOfNextDay(m_nextMidnight);
+    const QDateTime target = Calendar::startOfNextDay(current);
     m_nextMidnight = target;
     const qint64 wait = std::clamp<qint64>(current.msecsTo(target), 0, 25LL * 3600 * 1000);
     m_midnight.start(static_cast<int>(wait));

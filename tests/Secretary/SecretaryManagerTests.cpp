@@ -126,6 +126,10 @@ TEST_F(SecretaryManagerTest, MidnightTimerTellsScreensToReadTheListsAgain) {
     clock = at(6, 23, 59, 59, 850);
     SecretaryManager late(store, clockFunction());
     QSignalSpy spy(&late, &SecretaryManager::derivedListsChanged);
+    // The timer wakes while the clock still reads the old day: no news, it waits on.
+    test::waitUntil([] { return false; }, 400);
+    EXPECT_EQ(spy.count(), 0);
+    clock = at(7, 0, 0, 1);
     EXPECT_TRUE(test::waitUntil([&] { return spy.count() == 1; }, 3000));
 }
 

@@ -17,6 +17,7 @@
 #endif
 
 #include "System/Calendar/CalendarStore.h"
+#include "Tessaly/Platform/SecureStore.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -101,7 +102,11 @@ int main(int argc, char** argv) {
     auto& lifecycle = ts::ApplicationLifecycle::shared();
     QObject::connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, &app, [&](ts::ScenePhase phase) {
         app.scenePhaseChanged(phase);
-        if (phase == ts::ScenePhase::active) content.refreshShareInbox();
+        if (phase == ts::ScenePhase::active) {
+            content.refreshShareInbox();
+            // The keyring may have been unlocked while Tessaly was in the background.
+            SecureStore::shared().protectedDataDidBecomeAvailable();
+        }
     });
     QObject::connect(&lifecycle, &ts::ApplicationLifecycle::didEnterBackground, &delegate,
                      &AppDelegate::didEnterBackground);

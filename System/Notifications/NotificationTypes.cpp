@@ -27,6 +27,8 @@ std::optional<QDateTime> nextFireDate(const CalendarTrigger& trigger, const QDat
     matching.minute = trigger.minute;
 
     QDateTime from = after;
+    // Strictly after: one millisecond before the start lets the start itself match.
+    if (trigger.notBefore && from < *trigger.notBefore) from = trigger.notBefore->addMSecs(-1);
     if (trigger.year) {
         const QDate yearStart(*trigger.year, 1, 1);
         if (!yearStart.isValid()) return std::nullopt;

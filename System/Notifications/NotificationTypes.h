@@ -49,6 +49,8 @@ struct CalendarTrigger {
     std::optional<int> hour;
     std::optional<int> minute;
     bool repeats = false;
+    // The first firing is not before this instant (a repeating rule that starts later).
+    std::optional<QDateTime> notBefore;
 };
 
 // A request with the identifier of a pending or delivered one replaces it. Without a
@@ -75,7 +77,7 @@ struct NotificationCategory {
 std::optional<QUrl> deepLink(const NotificationContent& content);
 
 TS_JSON_FIELDS(NotificationContent, title, subtitle, body, sound, categoryIdentifier, userInfo)
-TS_JSON_FIELDS(CalendarTrigger, year, month, day, weekday, hour, minute, repeats)
+TS_JSON_FIELDS(CalendarTrigger, year, month, day, weekday, hour, minute, repeats, notBefore)
 TS_JSON_FIELDS(NotificationRequest, identifier, content, trigger)
 TS_JSON_FIELDS(DeliveredNotification, request, date)
 TS_JSON_FIELDS(NotificationCategory, identifier, hiddenPreviewsBodyPlaceholder)

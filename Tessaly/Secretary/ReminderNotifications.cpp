@@ -37,6 +37,11 @@ NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminde
         break;
     }
     trigger.repeats = reminder.repeatInterval != RepeatInterval::none;
+    if (trigger.repeats) {
+        // The rule starts at the reminder's own minute, not at the next match from now.
+        const QDateTime date = reminder.reminderDate.toUTC();
+        trigger.notBefore = date.addMSecs(-(date.time().second() * 1000 + date.time().msec()));
+    }
     request.trigger = trigger;
     return request;
 }

@@ -278,6 +278,16 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
     EXPECT_TRUE(notifications::nextFireDate(*daily.trigger, at(20, 12, 0)));
     const auto once = reminderNotificationRequest(reminder(QStringLiteral("Once"), when));
     EXPECT_FALSE(notifications::nextFireDate(*once.trigger, at(20, 12, 0)));
+
+    // A repeating reminder dated later starts on its own date, not at the next match from now.
+    for (RepeatInterval repeat : {RepeatInterval::daily, RepeatInterval::weekly}) {
+        SCOPED_TRACE(rawValue(repeat).toStdString());
+        const auto later = reminderNotificationRequest(reminder(QStringLiteral("Later"), at(20, 9, 30, 45), false, repeat));
+        EXPECT_EQ(notifications::nextFireDate(*later.trigger, at(6, 10, 0)), at(20, 9, 30).toUTC());
+        const auto back = json::decode<notifications::CalendarTrigger>(*json::encode(*later.trigger));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->notBefore, later.trigger->notBefore);
+    }
 }
 
 TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {

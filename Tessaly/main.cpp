@@ -4,6 +4,7 @@
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AskCommand.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
@@ -54,6 +55,8 @@ void bringForward(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One AI request from the command line: no window, no single-instance hand-over.
+    if (isAskCommand(argc, argv)) return runAskCommand(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--notifier") == 0) {
 #ifdef TESSALY_HAS_NOTIFIER_AGENT

@@ -12,9 +12,7 @@
 #include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
-namespace {
-
-void configureAI() {
+void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
     CorvaneTSHost::LocalServerSource servers;
     servers.baseURL = [&discovery](CorvaneProvider provider) {
@@ -25,8 +23,6 @@ void configureAI() {
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
 }
 
-}  // namespace
-
 void wireAppHooks(AppHooks& hooks) {
     ts::Keychain::setWarningSink([](const QString& message) { TSAppLogger::shared().logWarning(message); });
 
@@ -34,7 +30,7 @@ void wireAppHooks(AppHooks& hooks) {
                                  [] { ts::notifications::NotificationCenter::shared().removeAllNotifications(); });
     hooks.set(step::eraseAllData, [] { eraseAllData(false); });
     hooks.set(step::configureAIHost, [] {
-        configureAI();
+        configureAIEngine();
         // The secretary's lists load now, so their reminders and reload closure are in place.
         SecretaryManager::shared();
     });

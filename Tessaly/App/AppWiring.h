@@ -4,3 +4,7 @@
 class AppHooks;
 
 void wireAppHooks(AppHooks& hooks);
+
+// The AI engine's launch set-up: the host adapter with the local model servers found by
+// the local-server discovery, and the discovery's API-key lookup.
+void configureAIEngine();

@@ -14,6 +14,11 @@ inline void settle() {
     }
 }
 
+// The built tessaly program (the test program's target depends on it).
+inline QString tessalyProgram() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../tessaly"));
+}
+
 inline QString pendingFile() { return QDir(ts::test::homeFolder()).filePath(QStringLiteral("bg/pending.json")); }
 
 }  // namespace apptest

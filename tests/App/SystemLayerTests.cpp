@@ -173,7 +173,7 @@ TEST(SingleInstance, RefusesAFolderOfAnotherModeItCannotNarrowAndNarrowsItsOwn) 
 }
 
 TEST(SingleInstance, TheProgramForwardsALinkToTheRunningInstance) {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../tessaly"));
+    const QString program = apptest::tessalyProgram();
     ASSERT_TRUE(QFile::exists(program));
     ts::SingleInstance running(QDir(ts::test::homeFolder()).filePath(QStringLiteral("run")));
     QSignalSpy received(&running, &ts::SingleInstance::messagesReceived);

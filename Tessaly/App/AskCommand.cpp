@@ -1,0 +1,93 @@
+#include "Tessaly/App/AskCommand.h"
+
+#include "System/Foundation/Cancellation.h"
+#include "System/Foundation/Errors.h"
+#include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/AISettings/LocalLLMDiscovery.h"
+#include "Tessaly/App/AppWiring.h"
+#include "Tessaly/App/TessalyApp.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct AskOutcome {
+    int code = 0;
+    QString output;  // standard output on success, standard error otherwise
+};
+
+QString routeLine(const CorvaneAIResponse& response) {
+    QString line = QStringLiteral("Route: ") + response.route.name();
+    if (response.model && !response.model->isEmpty()) line += QStringLiteral(" (") + *response.model + u')';
+    return line;
+}
+
+QCoro::Task<AskOutcome> ask(QString prompt) {
+    // The local servers count as ready only after a health check; the window's timer
+    // does that in the background, a single request waits for it.
+    auto& discovery = LocalLLMDiscovery::shared();
+    co_await discovery.checkHealth(CorvaneProvider::ollamaLocal);
+    co_await discovery.checkHealth(CorvaneProvider::lmStudio);
+
+    CorvaneAIClient::Request request;
+    request.prompt = std::move(prompt);
+    try {
+        const CorvaneAIResponse response = co_await CorvaneAIClient::shared().ask(std::move(request));
+        co_return AskOutcome{0, response.text + u'\n' + routeLine(response) + u'\n'};
+    } catch (const ts::UserFacingError& error) {
+        co_return AskOutcome{1, error.message() + u'\n'};
+    } catch (const std::exception& error) {
+        co_return AskOutcome{1, QString::fromUtf8(error.what()) + u'\n'};
+    }
+}
+
+void write(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+bool isAskCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ask") == 0 || std::strncmp(argv[i], "--ask=", 6) == 0) return true;
+    }
+    return false;
+}
+
+int runAskCommand(int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> ownApplication;
+    if (!QCoreApplication::instance()) {
+        ownApplication = std::make_unique<QCoreApplication>(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+        QCoreApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tessaly, a private personal organiser."));
+    parser.addHelpOption();
+    const QCommandLineOption askOption(QStringLiteral("ask"),
+                                       QStringLiteral("Asks the AI engine once and prints the answer and its route."),
+                                       QStringLiteral("prompt"));
+    parser.addOption(askOption);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        write(stderr, QStringLiteral("tessaly: ") + parser.errorText() + u'\n');
+        return 2;
+    }
+    const QString prompt = parser.value(askOption).trimmed();
+    if (prompt.isEmpty()) {
+        write(stderr, QStringLiteral("tessaly: --ask needs a prompt\n"));
+        return 2;
+    }
+
+    configureAIEngine();
+    const AskOutcome outcome = QCoro::waitFor(ask(prompt));
+    write(outcome.code == 0 ? stdout : stderr, outcome.output);
+    return outcome.code;
+}

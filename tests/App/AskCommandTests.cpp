@@ -1,0 +1,94 @@
+// `tessaly --ask`: the real program answers one request through the AI engine from the
+// settings in its data folder, with no display to draw on.
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIError.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/TSAppleIntelligence.h"
+#include "Tessaly/AISettings/LocalLLMDiscovery.h"
+#include "tests/AI/FakeProviderServer.h"
+#include "tests/App/AppTestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = CorvaneProvider;
+
+struct AskRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program against the test's data folder, where no window could be shown:
+// no display and a platform plugin that needs one.
+AskRun runAsk(const QString& prompt) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
+    environment.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(apptest::tessalyProgram(), {QStringLiteral("--ask"), prompt});
+    // The fake server answers from this thread's event loop, so wait without blocking it.
+    EXPECT_TRUE(process.waitForStarted(10000));
+    EXPECT_TRUE(ts::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
+    FakeProviderServer server;
+    ts::Preferences& prefs = ts::Preferences::standard();
+    CorvaneAISettings settings{prefs};
+    settings.setEngine(CorvaneAIEngine::custom);
+    settings.setSelectedProvider(P::lmStudio);
+    // LM Studio on another server address (a saved host of 127.0.0.1 keeps the default port).
+    const QJsonObject serverConfig{{QStringLiteral("baseURL"), server.baseURL()},
+                                    {QStringLiteral("apiToken"), QString()},
+                                    {QStringLiteral("provider"), corvane::displayName(P::lmStudio)}};
+    prefs.set(QString::fromLatin1(LocalLLMDiscovery::kLMStudioCloudConfigKey),
+              QJsonDocument(serverConfig).toJson(QJsonDocument::Compact));
+
+    // One body answers both the health checks (the discovery's own and the command's,
+    // in any number) and the chat request.
+    QJsonObject body = QJsonDocument::fromJson(FakeProviderServer::chatReply(QStringLiteral("Hello from the local server.")))
+                           .object();
+    body[QStringLiteral("data")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("local-model")}}};
+    server.setDefaultReply({200, QJsonDocument(body).toJson(QJsonDocument::Compact)});
+
+    const AskRun run = runAsk(QStringLiteral("hello"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QList<FakeProviderServer::Request> posts;
+    for (const auto& request : server.requests())
+        if (request.method == "POST") posts.append(request);
+    ASSERT_EQ(posts.size(), 1);
+    const FakeProviderServer::Request& chat = posts.first();
+    EXPECT_TRUE(chat.path.endsWith("/chat/completions")) << chat.path.toStdString();
+    const QJsonArray messages = chat.json()[QStringLiteral("messages")].toArray();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last()[QStringLiteral("content")].toString(), QStringLiteral("hello"));
+    const QString model = chat.json()[QStringLiteral("model")].toString();
+    ASSERT_FALSE(model.isEmpty());
+    EXPECT_EQ(run.out, QStringLiteral("Hello from the local server.\nRoute: %1 (%2)\n")
+                           .arg(CorvaneRoute::provider(P::lmStudio).name(), model));
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+TEST(AskCommand, WithNothingToAnswerPrintsTheEnginesMessageAndFails) {
+    const AskRun run = runAsk(QStringLiteral("hello"));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    // No provider, no local server: the on-device model is the only route, and it is unavailable.
+    const auto reason = TSAppleIntelligence::unavailableReason();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(run.err, CorvaneAIError::appleUnavailable(*reason).errorDescription() + u'\n');
+}

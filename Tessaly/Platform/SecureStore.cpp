@@ -118,7 +118,12 @@ std::optional<QByteArray> SecureStore::data(const QString& key) {
         QMutexLocker lock(&m_mutex);
         if (auto it = m_pending.constFind(key); it != m_pending.constEnd()) return it->bytes;
     }
-    if (QFileInfo::exists(path)) return std::nullopt;  // written meanwhile: the next read takes it
+    if (QFileInfo::exists(path)) {
+        // Written meanwhile: that newer value wins over the older preference copy.
+        const ts::ProtectedRead again = m_protection.readFile(path);
+        if (again.status == ts::ProtectedRead::Status::ok) return again.data;
+        return std::nullopt;
+    }
     if (m_protection.writeFile(path, *legacy)) m_defaults.remove(key);
     return legacy;
 }

@@ -34,6 +34,7 @@ QCoro::Task<void> sleepFor(int msecs, CancellationToken token) {
     token.check();
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire up to 5% early
     const int id = token.onCancel([&timer] {
         // Fire now: the waiting coroutine resumes and sees the cancellation.
         timer.start(0);

@@ -327,7 +327,7 @@ TEST_F(EngineTest, TheDeviceModelAnswersAfterAFailedProviderAndDemoModeAnswersFi
 }
 
 TEST_F(EngineTest, CancellingStopsBetweenStepsAndDuringTheRetryPause) {
-    client.setRetryDelayForTesting(1000);
+    client.setRetryDelayForTesting(10000);
     groq.setDefaultReply(FakeProviderServer::status(500));
     ts::CancellationSource source;
     QTimer::singleShot(200, [&source] { source.cancel(); });
@@ -335,7 +335,7 @@ TEST_F(EngineTest, CancellingStopsBetweenStepsAndDuringTheRetryPause) {
     clock.start();
     const auto cancelled = caughtFrom(client.ask(request(), source.token()));
     EXPECT_TRUE(cancelled.as<ts::CancelledError>());
-    EXPECT_LT(clock.elapsed(), 800);
+    EXPECT_LT(clock.elapsed(), 8000);  // woken by the cancellation, not by the end of the pause
     EXPECT_EQ(groq.requests().size(), 1);
     EXPECT_TRUE(openAI.requests().isEmpty());
     EXPECT_FALSE(client.isProcessing());

@@ -52,13 +52,14 @@ TEST(Transport, TellsATimeoutFromACancellation) {
     ASSERT_TRUE(timedOut);
     EXPECT_TRUE(timedOut->isTimeout());
 
+    transport.setTimeoutCapForTesting(5000);
     ts::CancellationSource source;
     QTimer::singleShot(50, [&source] { source.cancel(); });
     QElapsedTimer clock;
     clock.start();
     const auto cancelled = caughtFrom(transport.send(postTo(server.baseURL()), source.token()));
     EXPECT_TRUE(cancelled.as<ts::CancelledError>());
-    EXPECT_LT(clock.elapsed(), 280);  // aborted at once, not at the timeout
+    EXPECT_LT(clock.elapsed(), 4000);  // aborted at once, not at the timeout
     EXPECT_EQ(server.requests().size(), 2);
 }
 

@@ -41,7 +41,7 @@ BodyFamily bodyFamily(CorvaneProvider provider);
 CorvaneProviderRequest makeProviderRequest(const CorvaneRequestSpec& spec, const QString& key,
                                            const std::optional<QString>& baseURL = std::nullopt);
 
-// The chat URL text for the spec (without the Cloudflare account form). Throws
+// The chat URL text for the request (without the Cloudflare account form). Throws
 // CorvaneAIRequestError::invalidURL for a Gemini model id that is not one path segment.
 QString providerEndpointURL(const CorvaneRequestSpec& spec, const std::optional<QString>& baseURL = std::nullopt);
 
@@ -52,7 +52,7 @@ QJsonObject buildRequestBody(const CorvaneRequestSpec& spec);
 
 bool supportsReasoningEffort(CorvaneProvider provider, const QString& model);
 bool isOpenAIReasoningModel(const QString& model);
-// The effort text sent for the spec, or nothing when none is asked for or the model
+// The effort text sent for the request, or nothing when none is asked for or the model
 // takes none.
 std::optional<QString> resolvedEffort(const CorvaneRequestSpec& spec);
 

@@ -228,11 +228,12 @@ QString Formatters::currency(double amount, const QString& code, const QString& 
     return formatNumber(numberFormatterFor(locale).unit(unit), amount);
 }
 
-QString Formatters::percent(double fraction, int maximumFractionDigits, const QString& locale) {
+QString Formatters::percent(double fraction, int maximumFractionDigits, const QString& locale, bool alwaysShowSign) {
     return formatNumber(numberFormatterFor(locale)
                             .unit(icu::MeasureUnit::getPercent())
                             .scale(icu::number::Scale::powerOfTen(2))
-                            .precision(icu::number::Precision::maxFraction(maximumFractionDigits)),
+                            .precision(icu::number::Precision::maxFraction(maximumFractionDigits))
+                            .sign(alwaysShowSign ? UNUM_SIGN_ALWAYS : UNUM_SIGN_AUTO),
                         fraction);
 }
 

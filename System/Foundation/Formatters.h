@@ -51,7 +51,8 @@ public:
     // An empty code means currencyCode(locale).
     static QString currency(double amount, const QString& code = {}, const QString& locale = {});
     // 0.45 -> "45%".
-    static QString percent(double fraction, int maximumFractionDigits = 0, const QString& locale = {});
+    static QString percent(double fraction, int maximumFractionDigits = 0, const QString& locale = {},
+                           bool alwaysShowSign = false);
     static QString decimal(double value, int maximumFractionDigits = 3, const QString& locale = {});
     // File sizes in decimal units: "Zero KB", "1 byte", "999 bytes", "2 KB", "1.5 MB", "1.23 GB".
     static QString byteCount(qint64 bytes, const QString& locale = {});

@@ -1,5 +1,7 @@
 #include "System/Keychain/Keychain.h"
 
+#include "System/Foundation/BundleIdentifier.h"
+
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 
@@ -159,7 +161,7 @@ KeychainAccounts Keychain::accounts(const QString& service) const { return backe
 
 QString bundleIdentifier() {
     const QString value = Preferences::standard().stringValue(QStringLiteral("ts_bundle_identifier"), QString());
-    return value.trimmed().isEmpty() ? QStringLiteral("app.tessaly.Tessaly") : value.trimmed();
+    return value.trimmed().isEmpty() ? QString::fromLatin1(kDefaultBundleIdentifier) : value.trimmed();
 }
 
 }  // namespace ts

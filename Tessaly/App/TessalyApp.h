@@ -2,6 +2,7 @@
 // The application: its launch sequence, the root content's appearance (onboarding
 // flag, launch tasks), scene-phase handling and the menu commands' actions. The
 // window is built by the screens on top of this.
+#include "System/Foundation/BundleIdentifier.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "Tessaly/App/RootSection.h"
 
@@ -16,7 +17,7 @@ class AppRouter;
 
 namespace ts::app {
 // The application's bundle identifier, and the fixed one used when it has none.
-inline constexpr const char* kFallbackBundleIdentifier = "app.tessaly.Tessaly";
+inline constexpr const char* kFallbackBundleIdentifier = ts::kDefaultBundleIdentifier;
 QString bundleIdentifier();  // empty when the application has none
 QString bundleIdentifierOrFallback();
 

@@ -1,8 +1,8 @@
 #include "Tessaly/Design/DesignSystem.h"
 
+#include "System/Foundation/Formatters.h"
+
 #include <QLocale>
-#include <unicode/numberformatter.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,18 +74,8 @@ double scaledFontSize(double base, double textSizeFactor) {
 }
 
 QString formatPercent(double fraction, bool isSigned, const char* localeName) {
-    using namespace icu::number;
-    UErrorCode status = U_ZERO_ERROR;
     const double value = std::isfinite(fraction) ? fraction : 0.0;
-    const LocalizedNumberFormatter formatter = NumberFormatter::with()
-                                                   .unit(icu::NoUnit::percent())
-                                                   .scale(Scale::powerOfTen(2))
-                                                   .precision(Precision::integer())
-                                                   .sign(isSigned ? UNUM_SIGN_ALWAYS : UNUM_SIGN_AUTO)
-                                                   .locale(icu::Locale(localeName));
-    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
-    if (U_FAILURE(status)) return QString::number(std::lround(value * 100)) + u'%';
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return ts::Formatters::percent(value, 0, QString::fromLatin1(localeName), isSigned);
 }
 
 QString formatPercent(double fraction, bool isSigned) {

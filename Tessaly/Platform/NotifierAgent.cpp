@@ -1,5 +1,6 @@
 #include "Tessaly/Platform/NotifierAgent.h"
 
+#include "System/Foundation/BundleIdentifier.h"
 #include "System/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ int runNotifierAgent(int& argc, char** argv) {
     if (!QCoreApplication::instance()) {
         ownApplication = std::make_unique<QCoreApplication>(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
-        QCoreApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
+        QCoreApplication::setOrganizationDomain(QString::fromLatin1(ts::kDefaultBundleIdentifier));
     }
     NotificationCenter& center = NotificationCenter::shared();
     if (!center.startDelivery(NotificationCenter::DeliveryRole::agent)) return 0;

@@ -1,5 +1,7 @@
 #include "Tessaly/Platform/TSAppLogger.h"
 
+#include "System/Foundation/BundleIdentifier.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -39,7 +41,7 @@ TSAppLogger& TSAppLogger::shared() {
 
 QString TSAppLogger::subsystem() {
     const QString name = QCoreApplication::organizationDomain();
-    return name.isEmpty() ? QStringLiteral("app.tessaly.Tessaly") : name;
+    return name.isEmpty() ? QString::fromLatin1(ts::kDefaultBundleIdentifier) : name;
 }
 
 void TSAppLogger::setSinkForTesting(Sink sink) {

@@ -12,12 +12,14 @@ function(_tessaly_target_defaults target)
   endif()
 endfunction()
 
-# tessaly_module(<name> [SYSTEM] DEPS <targets...> [SCREEN_DEPS <targets...>])
+# tessaly_module(<name> [SYSTEM] DEPS <targets...> [PRIVATE_DEPS <targets...>] [SCREEN_DEPS <targets...>])
+#   DEPS: what the module's headers need (passed on to its users);
+#   PRIVATE_DEPS: what only its .cpp files use.
 #   System/<Name>  -> library system_<name>, part of tessaly_system
 #   Tessaly/<Name> -> library core_<name>, part of tessaly_core;
 #                     Screens/ -> library screens_<name>, part of tessaly_screens
 function(tessaly_module name)
-  cmake_parse_arguments(M "SYSTEM" "" "DEPS;SCREEN_DEPS" ${ARGN})
+  cmake_parse_arguments(M "SYSTEM" "" "DEPS;PRIVATE_DEPS;SCREEN_DEPS" ${ARGN})
   string(TOLOWER ${name} lname)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -31,6 +33,9 @@ function(tessaly_module name)
   add_library(${target} STATIC ${_srcs} ${_hdrs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core ${M_DEPS})
+  if(M_PRIVATE_DEPS)
+    target_link_libraries(${target} PRIVATE ${M_PRIVATE_DEPS})
+  endif()
   target_precompile_headers(${target} PRIVATE ${TESSALY_PCH_CORE})
   _tessaly_target_defaults(${target})
   target_link_libraries(${aggregate} INTERFACE ${target})

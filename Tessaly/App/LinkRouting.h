@@ -2,24 +2,14 @@
 // Where an opened link goes. Links are claims from outside, not verified senders:
 // nothing here creates a record; hand-offs and shared lists wait in their sheets for
 // the user's confirmation, and an assistant question waits in the assistant's inbox.
-#include "Tessaly/App/IncomingHandoff.h"
-#include "Tessaly/App/TessalyTab.h"
+#include "Tessaly/Navigation/IncomingHandoff.h"
+#include "Tessaly/Navigation/LinkScheme.h"
 
 #include <QString>
-#include <QUrl>
-#include <functional>
 #include <optional>
 
 class AppRouter;
 class AssistantInbox;
-
-// A shared list or chore set waiting for confirmation in the shared-import sheet.
-struct SharedImportRequest {
-    QString id;
-    QString kind;  // "list" or "chores"
-    QString link;
-    bool operator==(const SharedImportRequest&) const = default;
-};
 
 // What the root view offers the link handler.
 class RootLinkTarget {
@@ -32,34 +22,8 @@ public:
 
 namespace ts::app {
 
-// The area of a link's host: "today"/"home"/"task"/"tasks"/"reminder" today;
-// "assistant"/"ai"/"workflows" assistant; "career"; "work"/"documents"/"capture"/
-// "contracts" work; "life". Scheme and host compared in lower case; nothing for other
-// schemes, links without a host and other hosts.
-std::optional<TessalyTab> appRoute(const QUrl& url);
-
-// The host of a link exactly as written (QUrl lower-cases it); empty when there is none.
-QString hostAsWritten(const QString& link);
-
-// Reads shared list and chore links; the household organizer installs its reader.
-// Until then no link is a shared list.
-using SharedLinkParser = std::function<std::optional<SharedImportRequest>(const QUrl&)>;
-void setSharedLinkParser(SharedLinkParser parser);
-std::optional<SharedImportRequest> parseSharedLink(const QUrl& url);
-
 // The fixed order: share hand-over (host exactly "share"), assistant question, area,
 // hand-off, shared list or chores.
 void handleOpenURL(const QString& link, AppRouter& router, AssistantInbox& inbox, RootLinkTarget& root);
-
-}  // namespace ts::app
-
-namespace ts::app {
-
-// A command-line argument as an open request: a link as written (any scheme but
-// "file"), or the absolute path of a file (a path or a file: link). Nothing for an
-// empty argument.
-std::optional<QString> openRequestForArgument(const QString& argument);
-// True for a request that names a file (an absolute path).
-bool isFileRequest(const QString& request);
 
 }  // namespace ts::app

@@ -1,5 +1,5 @@
 #pragma once
-#include "Tessaly/App/RootSection.h"
+#include "Tessaly/Navigation/RootSection.h"
 
 #include <QColor>
 

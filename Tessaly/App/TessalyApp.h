@@ -4,7 +4,7 @@
 // window is built by the screens on top of this.
 #include "System/Foundation/BundleIdentifier.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
-#include "Tessaly/App/RootSection.h"
+#include "Tessaly/Navigation/RootSection.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 
 #include "System/Foundation/Text.h"
-#include "Tessaly/App/IncomingHandoff.h"
+#include "Tessaly/Navigation/IncomingHandoff.h"
 
 #include <QUrlQuery>
 

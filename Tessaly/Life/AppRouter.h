@@ -3,8 +3,8 @@
 // root section. Writers that send the user to an area set selectedTab and then call
 // syncSectionFromTab; the "Go" menu and the end of onboarding set section only.
 // Nothing is persisted: every launch starts at today / today.
-#include "Tessaly/App/RootSection.h"
-#include "Tessaly/App/TessalyTab.h"
+#include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Navigation/TessalyTab.h"
 
 #include <QObject>
 

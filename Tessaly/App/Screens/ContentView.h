@@ -4,8 +4,8 @@
 // place where opened links, dropped files and handed-over files reach the application;
 // the settings, hand-off, shared-import and Shared Items sheets.
 #include "Tessaly/App/LinkRouting.h"
-#include "Tessaly/App/RootSection.h"
 #include "Tessaly/Design/AdaptiveDisplay.h"
+#include "Tessaly/Navigation/RootSection.h"
 
 #include <QPointer>
 #include <QWidget>

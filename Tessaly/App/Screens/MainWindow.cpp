@@ -1,10 +1,10 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
 #include "Tessaly/AI/CorvaneConsent.h"
-#include "Tessaly/App/RootSection.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Navigation/RootSection.h"
 
 #include <QAction>
 #include <QApplication>

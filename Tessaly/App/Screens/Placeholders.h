@@ -2,9 +2,9 @@
 // Small stand-ins for the section contents and sheets whose subsystems are not built
 // yet, each named (objectName) as the design names it. Each is replaced by its own
 // subsystem's view.
-#include "Tessaly/App/IncomingHandoff.h"
 #include "Tessaly/App/LinkRouting.h"
-#include "Tessaly/App/RootSection.h"
+#include "Tessaly/Navigation/IncomingHandoff.h"
+#include "Tessaly/Navigation/RootSection.h"
 
 #include <QDialog>
 #include <QToolButton>

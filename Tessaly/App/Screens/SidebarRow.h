@@ -1,8 +1,8 @@
 #pragma once
 // One section row of the sidebar: the section's symbol and title; the selected row is
 // white on the section's tint in a 12-point rounded rectangle.
-#include "Tessaly/App/RootSection.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Navigation/RootSection.h"
 
 #include <QAbstractButton>
 

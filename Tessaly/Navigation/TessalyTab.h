@@ -11,10 +11,8 @@ template <>
 struct ts::EnumTable<TessalyTab> {
     using T = TessalyTab;
     static constexpr std::array cases{
-        EnumCase<T>{T::today, "Today", "Today"},
-        EnumCase<T>{T::assistant, "Assistant", "Assistant"},
-        EnumCase<T>{T::career, "Career", "Career"},
-        EnumCase<T>{T::work, "Work", "Work"},
+        EnumCase<T>{T::today, "Today", "Today"},    EnumCase<T>{T::assistant, "Assistant", "Assistant"},
+        EnumCase<T>{T::career, "Career", "Career"}, EnumCase<T>{T::work, "Work", "Work"},
         EnumCase<T>{T::life, "Life", "Life"},
     };
 };

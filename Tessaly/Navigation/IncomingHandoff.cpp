@@ -1,4 +1,4 @@
-#include "Tessaly/App/IncomingHandoff.h"
+#include "Tessaly/Navigation/IncomingHandoff.h"
 
 #include "System/Foundation/Text.h"
 
@@ -61,7 +61,8 @@ std::optional<IncomingHandoff> IncomingHandoff::fromUrl(const QUrl& url) {
         if (host == u"task") {
             result.kind = Kind::tasks;
             item.due = value(items, QStringLiteral("due"));
-            if (const auto notes = value(items, QStringLiteral("notes"))) item.notes = trimmedCut(*notes, kMaximumNotes);
+            if (const auto notes = value(items, QStringLiteral("notes")))
+                item.notes = trimmedCut(*notes, kMaximumNotes);
         } else {
             result.kind = Kind::reminder;
             item.due = value(items, QStringLiteral("date"));

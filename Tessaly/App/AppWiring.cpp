@@ -21,6 +21,7 @@ void configureAIEngine() {
     servers.healthy = [&discovery](CorvaneProvider provider) { return discovery.isHealthy(provider); };
     corvane::configureAIHost(std::move(servers));
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
+    discovery.connectSavedServers();
 }
 
 void wireAppHooks(AppHooks& hooks) {

@@ -28,11 +28,9 @@ QString routeLine(const CorvaneAIResponse& response) {
 }
 
 QCoro::Task<AskOutcome> ask(QString prompt) {
-    // The local servers count as ready only after a health check; the window's timer
-    // does that in the background, a single request waits for it.
-    auto& discovery = LocalLLMDiscovery::shared();
-    co_await discovery.checkHealth(CorvaneProvider::ollamaLocal);
-    co_await discovery.checkHealth(CorvaneProvider::lmStudio);
+    // The local servers count as ready only once connected; the window connects in the
+    // background, a single request waits for it.
+    co_await LocalLLMDiscovery::shared().connectSavedServers();
 
     CorvaneAIClient::Request request;
     request.prompt = std::move(prompt);

@@ -64,7 +64,9 @@ void FakeProviderServer::onReadyRead(QTcpSocket* socket) {
     buffer.clear();
     m_requests.append(request);
 
-    const Reply reply = m_queue.isEmpty() ? m_default : m_queue.takeFirst();
+    const Reply reply = m_routes.contains(request.path) ? m_routes.value(request.path)
+                        : m_queue.isEmpty()               ? m_default
+                                                          : m_queue.takeFirst();
     if (reply.hang) return;
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {

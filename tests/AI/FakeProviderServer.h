@@ -37,6 +37,8 @@ public:
 
     void enqueue(Reply reply) { m_queue.append(std::move(reply)); }
     void setDefaultReply(Reply reply) { m_default = std::move(reply); }
+    // Answers every request for this exact path with `reply`, before the queue.
+    void setRoute(QByteArray path, Reply reply) { m_routes.insert(std::move(path), std::move(reply)); }
     const QList<Request>& requests() const { return m_requests; }
 
     // Reply bodies in the OpenAI-compatible chat form.
@@ -52,6 +54,7 @@ private:
     QElapsedTimer m_clock;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Reply> m_queue;
+    QHash<QByteArray, Reply> m_routes;
     Reply m_default{500, QByteArray("{\"error\":\"no scripted reply\"}")};
     QList<Request> m_requests;
 };

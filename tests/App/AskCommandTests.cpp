@@ -11,8 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 #include <QProcess>
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -51,12 +53,10 @@ TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
     CorvaneAISettings settings{prefs};
     settings.setEngine(CorvaneAIEngine::custom);
     settings.setSelectedProvider(P::lmStudio);
-    // LM Studio on another server address (a saved host of 127.0.0.1 keeps the default port).
-    const QJsonObject serverConfig{{QStringLiteral("baseURL"), server.baseURL()},
-                                    {QStringLiteral("apiToken"), QString()},
-                                    {QStringLiteral("provider"), corvane::displayName(P::lmStudio)}};
-    prefs.set(QString::fromLatin1(LocalLLMDiscovery::kLMStudioCloudConfigKey),
-              QJsonDocument(serverConfig).toJson(QJsonDocument::Compact));
+    // LM Studio saved as a custom host on this machine with its own port: the next
+    // local request goes to that port.
+    prefs.set(LocalLLMDiscovery::customHostKey(P::lmStudio), QStringLiteral("127.0.0.1"));
+    prefs.set(LocalLLMDiscovery::customPortKey(P::lmStudio), QUrl(server.baseURL()).port());
 
     // One body answers both the health checks (the discovery's own and the command's,
     // in any number) and the chat request.

@@ -24,14 +24,14 @@ using Mode = LocalLLMConnectionMode;
 // Common private addresses, kept in a scan when they lie in this machine's subnet.
 const QStringList& fallbackHosts() {
     static const QStringList hosts{
-        QStringLiteral("192.168.1.1"),  QStringLiteral("192.168.1.2"),  QStringLiteral("192.168.1.3"),
-        QStringLiteral("192.168.1.5"),  QStringLiteral("192.168.1.10"), QStringLiteral("192.168.1.20"),
-        QStringLiteral("192.168.1.50"), QStringLiteral("192.168.1.100"), QStringLiteral("192.168.0.1"),
-        QStringLiteral("192.168.0.2"),  QStringLiteral("192.168.0.3"),  QStringLiteral("192.168.0.5"),
-        QStringLiteral("192.168.0.10"), QStringLiteral("192.168.0.20"), QStringLiteral("192.168.0.50"),
-        QStringLiteral("192.168.0.100"), QStringLiteral("10.0.0.1"),    QStringLiteral("10.0.0.2"),
-        QStringLiteral("10.0.0.5"),     QStringLiteral("10.0.0.10"),    QStringLiteral("10.0.0.50"),
-        QStringLiteral("10.0.1.1"),     QStringLiteral("10.0.1.2"),     QStringLiteral("10.0.1.5"),
+        QStringLiteral("192.168.1.1"),   QStringLiteral("192.168.1.2"),   QStringLiteral("192.168.1.3"),
+        QStringLiteral("192.168.1.5"),   QStringLiteral("192.168.1.10"),  QStringLiteral("192.168.1.20"),
+        QStringLiteral("192.168.1.50"),  QStringLiteral("192.168.1.100"), QStringLiteral("192.168.0.1"),
+        QStringLiteral("192.168.0.2"),   QStringLiteral("192.168.0.3"),   QStringLiteral("192.168.0.5"),
+        QStringLiteral("192.168.0.10"),  QStringLiteral("192.168.0.20"),  QStringLiteral("192.168.0.50"),
+        QStringLiteral("192.168.0.100"), QStringLiteral("10.0.0.1"),      QStringLiteral("10.0.0.2"),
+        QStringLiteral("10.0.0.5"),      QStringLiteral("10.0.0.10"),     QStringLiteral("10.0.0.50"),
+        QStringLiteral("10.0.1.1"),      QStringLiteral("10.0.1.2"),      QStringLiteral("10.0.1.5"),
         QStringLiteral("10.0.1.10")};
     return hosts;
 }
@@ -40,8 +40,8 @@ const QStringList& fallbackHosts() {
 QList<int> neighbourOctets() {
     QList<int> octets;
     for (int i = 2; i <= 50; ++i) octets.append(i);
-    octets << 51 << 55 << 60 << 64 << 65 << 75 << 80 << 90 << 99 << 100 << 101 << 102 << 110 << 120 << 128 << 150
-           << 175 << 200 << 201 << 250 << 254;
+    octets << 51 << 55 << 60 << 64 << 65 << 75 << 80 << 90 << 99 << 100 << 101 << 102 << 110 << 120 << 128 << 150 << 175
+           << 200 << 201 << 250 << 254;
     return octets;
 }
 
@@ -130,7 +130,8 @@ std::optional<CloudServerConfig> CloudServerConfig::load(const ts::Preferences& 
     const QJsonObject o = doc.object();
     for (const char* member : {"baseURL", "apiToken", "provider"})
         if (!o.value(QLatin1String(member)).isString()) return std::nullopt;
-    return CloudServerConfig{o.value(QStringLiteral("baseURL")).toString(), o.value(QStringLiteral("apiToken")).toString(),
+    return CloudServerConfig{o.value(QStringLiteral("baseURL")).toString(),
+                             o.value(QStringLiteral("apiToken")).toString(),
                              o.value(QStringLiteral("provider")).toString()};
 }
 
@@ -213,8 +214,9 @@ LocalLLMDiscovery::LocalLLMDiscovery(ts::Preferences& preferences, QObject* pare
     };
     m_ollamaMode = readMode(kOllamaModeKey);
     m_lmStudioMode = readMode(kLMStudioModeKey);
-    m_ollamaCloudConfig = CloudServerConfig::load(m_preferences, QString::fromLatin1(kOllamaCloudConfigKey))
-                              .value_or(CloudServerConfig{ollamaCloudEndpoint(), {}, corvane::displayName(P::ollamaLocal)});
+    m_ollamaCloudConfig =
+        CloudServerConfig::load(m_preferences, QString::fromLatin1(kOllamaCloudConfigKey))
+            .value_or(CloudServerConfig{ollamaCloudEndpoint(), {}, corvane::displayName(P::ollamaLocal)});
     m_lmStudioCloudConfig = CloudServerConfig::load(m_preferences, QString::fromLatin1(kLMStudioCloudConfigKey))
                                 .value_or(CloudServerConfig{{}, {}, corvane::displayName(P::lmStudio)});
     m_healthTimer.setInterval(kHealthIntervalMs);
@@ -259,14 +261,16 @@ bool LocalLLMDiscovery::isHealthy(CorvaneProvider provider) const {
 
 void LocalLLMDiscovery::setMode(CorvaneProvider provider, LocalLLMConnectionMode mode) {
     (provider == P::lmStudio ? m_lmStudioMode : m_ollamaMode) = mode;
-    m_preferences.set(QString::fromLatin1(provider == P::lmStudio ? kLMStudioModeKey : kOllamaModeKey), ts::rawValue(mode));
+    m_preferences.set(QString::fromLatin1(provider == P::lmStudio ? kLMStudioModeKey : kOllamaModeKey),
+                      ts::rawValue(mode));
     Q_EMIT changed();
 }
 
 void LocalLLMDiscovery::setCloudConfig(CorvaneProvider provider, CloudServerConfig config) {
     const bool lm = provider == P::lmStudio;
     (lm ? m_lmStudioCloudConfig : m_ollamaCloudConfig) = config;
-    CloudServerConfig::save(config, m_preferences, QString::fromLatin1(lm ? kLMStudioCloudConfigKey : kOllamaCloudConfigKey));
+    CloudServerConfig::save(config, m_preferences,
+                            QString::fromLatin1(lm ? kLMStudioCloudConfigKey : kOllamaCloudConfigKey));
     Q_EMIT changed();
 }
 
@@ -282,16 +286,20 @@ int LocalLLMDiscovery::customPort(CorvaneProvider provider) const {
 }
 
 QString LocalLLMDiscovery::ollamaCloudEndpoint() const {
-    const QString value = m_preferences.stringValue(QString::fromLatin1(kOllamaCloudEndpointKey)).value_or(QString()).trimmed();
+    const QString value =
+        m_preferences.stringValue(QString::fromLatin1(kOllamaCloudEndpointKey)).value_or(QString()).trimmed();
     return value.isEmpty() ? QStringLiteral("https://ollama.com") : value;
 }
 
 QString LocalLLMDiscovery::ollamaWebsite() const {
-    const QString value = m_preferences.stringValue(QString::fromLatin1(kOllamaWebsiteKey)).value_or(QString()).trimmed();
+    const QString value =
+        m_preferences.stringValue(QString::fromLatin1(kOllamaWebsiteKey)).value_or(QString()).trimmed();
     return value.isEmpty() ? QStringLiteral("https://ollama.com") : value;
 }
 
-QString LocalLLMDiscovery::key(CorvaneProvider provider) const { return m_keyLookup ? m_keyLookup(provider) : QString(); }
+QString LocalLLMDiscovery::key(CorvaneProvider provider) const {
+    return m_keyLookup ? m_keyLookup(provider) : QString();
+}
 
 // "http://host:port" once a host or a port is saved (any host: this machine is a
 // fine place for a model server), else empty.
@@ -404,13 +412,15 @@ QStringList LocalLLMDiscovery::candidateHosts() const {
     return hosts;
 }
 
-QCoro::Task<std::optional<DiscoveredServer>> LocalLLMDiscovery::probeServer(QString host, int port, CorvaneProvider provider,
+QCoro::Task<std::optional<DiscoveredServer>> LocalLLMDiscovery::probeServer(QString host, int port,
+                                                                            CorvaneProvider provider,
                                                                             double timeoutSeconds,
                                                                             ts::CancellationToken cancel) {
     const QString base = QStringLiteral("http://") + hostForURL(host) + u':' + QString::number(port);
     QStringList candidates;
     if (provider == P::ollamaLocal) candidates = {base + QStringLiteral("/api/tags")};
-    if (provider == P::lmStudio) candidates = {base + QStringLiteral("/api/v0/models"), base + QStringLiteral("/v1/models")};
+    if (provider == P::lmStudio)
+        candidates = {base + QStringLiteral("/api/v0/models"), base + QStringLiteral("/v1/models")};
 
     QPointer<LocalLLMDiscovery> self(this);
     const auto answer = co_await firstAnswer(candidates, timeoutSeconds, {}, cancel);
@@ -420,15 +430,17 @@ QCoro::Task<std::optional<DiscoveredServer>> LocalLLMDiscovery::probeServer(QStr
     server.port = port;
     server.provider = provider;
     server.latencyMs = answer->latencyMs;
-    server.models = provider == P::lmStudio ? modelsFromReply(answer->response.body, "data", &LocalModelInfo::fromLMStudioModel)
-                                            : modelsFromReply(answer->response.body, "models", &LocalModelInfo::fromOllamaModel);
+    server.models = provider == P::lmStudio
+                        ? modelsFromReply(answer->response.body, "data", &LocalModelInfo::fromLMStudioModel)
+                        : modelsFromReply(answer->response.body, "models", &LocalModelInfo::fromOllamaModel);
     server.modelCount = static_cast<int>(server.models.size());
     if (provider == P::ollamaLocal) server.version = co_await fetchVersion(base, {}, cancel);
     server.lastChecked = QDateTime::currentDateTimeUtc();
     co_return server;
 }
 
-QCoro::Task<std::optional<LocalLLMDiscovery::Answer>> LocalLLMDiscovery::firstAnswer(QStringList urls, double timeoutSeconds,
+QCoro::Task<std::optional<LocalLLMDiscovery::Answer>> LocalLLMDiscovery::firstAnswer(QStringList urls,
+                                                                                     double timeoutSeconds,
                                                                                      QString token,
                                                                                      ts::CancellationToken cancel) {
     QPointer<LocalLLMDiscovery> self(this);
@@ -477,7 +489,8 @@ QCoro::Task<void> LocalLLMDiscovery::scanWorker(std::shared_ptr<ScanRun> run) {
     QPointer<LocalLLMDiscovery> self(this);
     while (run->next < run->hosts.size() && !run->cancel->isCancelled()) {
         const QString host = run->hosts.at(run->next++);
-        const auto found = co_await probeServer(host, run->port, run->provider, kScanProbeTimeout, run->cancel->token());
+        const auto found =
+            co_await probeServer(host, run->port, run->provider, kScanProbeTimeout, run->cancel->token());
         if (!self || run->cancel->isCancelled()) co_return;
         ++run->finished;
         m_scanProgress = double(run->finished) / double(run->hosts.size());
@@ -553,8 +566,9 @@ QCoro::Task<void> LocalLLMDiscovery::connectOllamaCloud() {
         if (!self) co_return;
         setHealthy(P::ollamaLocal, false);
         setActive(P::ollamaLocal, std::nullopt);
-        TSAppLogger::shared().logWarning(QStringLiteral("Ollama Cloud connection failed: ") + QString::fromUtf8(error.what()),
-                                         TSAppLogger::Category::ai);
+        TSAppLogger::shared().logWarning(
+            QStringLiteral("Ollama Cloud connection failed: ") + QString::fromUtf8(error.what()),
+            TSAppLogger::Category::ai);
         co_return;
     }
     if (!self) co_return;
@@ -578,8 +592,9 @@ QCoro::Task<void> LocalLLMDiscovery::connectOllamaCloud() {
     setHealthy(P::ollamaLocal, true);
     setVersion(P::ollamaLocal, QStringLiteral("Cloud"));
     m_preferences.set(QString::fromLatin1(kOllamaCloudURLKey), base);
-    TSAppLogger::shared().logInfo(QStringLiteral("Connected to Ollama Cloud (%1ms, %2 models)").arg(latency).arg(server.modelCount),
-                                  TSAppLogger::Category::ai);
+    TSAppLogger::shared().logInfo(
+        QStringLiteral("Connected to Ollama Cloud (%1ms, %2 models)").arg(latency).arg(server.modelCount),
+        TSAppLogger::Category::ai);
 }
 
 QCoro::Task<void> LocalLLMDiscovery::connectRemoteLMStudio() {
@@ -587,7 +602,8 @@ QCoro::Task<void> LocalLLMDiscovery::connectRemoteLMStudio() {
     const QString token = key(P::lmStudio);
     QString base = m_lmStudioCloudConfig.baseURL;
     if (base.isEmpty() && m_preferences.contains(customHostKey(P::lmStudio)))
-        base = QStringLiteral("http://") + hostForURL(customHost(P::lmStudio)) + u':' + QString::number(customPort(P::lmStudio));
+        base = QStringLiteral("http://") + hostForURL(customHost(P::lmStudio)) + u':' +
+               QString::number(customPort(P::lmStudio));
     if (base.isEmpty()) {
         setHealthy(P::lmStudio, false);
         setActive(P::lmStudio, std::nullopt);
@@ -629,7 +645,8 @@ QCoro::Task<void> LocalLLMDiscovery::connectRemoteLMStudio() {
 QCoro::Task<void> LocalLLMDiscovery::connectCustomHost(CorvaneProvider provider) {
     if (provider != P::ollamaLocal && provider != P::lmStudio) co_return;
     QPointer<LocalLLMDiscovery> self(this);
-    const auto found = co_await probeServer(customHost(provider), customPort(provider), provider, kCustomHostProbeTimeout);
+    const auto found =
+        co_await probeServer(customHost(provider), customPort(provider), provider, kCustomHostProbeTimeout);
     if (!self) co_return;
     if (!found) {
         setHealthy(provider, false);
@@ -666,18 +683,14 @@ QCoro::Task<void> LocalLLMDiscovery::autoConnect(CorvaneProvider provider) {
 QCoro::Task<void> LocalLLMDiscovery::connectByMode(CorvaneProvider provider) {
     switch (mode(provider)) {
     case Mode::local:
-    case Mode::custom:
-        co_await connectCustomHost(provider);
-        break;
+    case Mode::custom: co_await connectCustomHost(provider); break;
     case Mode::cloud:
         if (provider == P::ollamaLocal)
             co_await connectOllamaCloud();
         else
             co_await connectRemoteLMStudio();
         break;
-    case Mode::combined:
-        co_await autoConnect(provider);
-        break;
+    case Mode::combined: co_await autoConnect(provider); break;
     }
 }
 

@@ -191,11 +191,9 @@ public:
 
     // Asks one host and port whether a server of the provider answers there (no key sent).
     QCoro::Task<std::optional<DiscoveredServer>> probeServer(QString host, int port, CorvaneProvider provider,
-                                                             double timeoutSeconds,
-                                                             ts::CancellationToken cancel = {});
+                                                             double timeoutSeconds, ts::CancellationToken cancel = {});
     // The version an Ollama server reports at base + "/api/version".
-    QCoro::Task<std::optional<QString>> fetchVersion(QString baseURL, QString token,
-                                                     ts::CancellationToken cancel = {});
+    QCoro::Task<std::optional<QString>> fetchVersion(QString baseURL, QString token, ts::CancellationToken cancel = {});
 
     // Probes every candidate host on the provider's port, at most kMaxParallelProbes at
     // once. Found servers are listed; none becomes active by itself: the user picks one.

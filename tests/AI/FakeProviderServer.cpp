@@ -27,9 +27,7 @@ FakeProviderServer::~FakeProviderServer() {
     for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) socket->disconnect(this);
 }
 
-QString FakeProviderServer::baseURL() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
-}
+QString FakeProviderServer::baseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
 
 QByteArray FakeProviderServer::chatReply(const QString& text, std::optional<std::pair<int, int>> usage) {
     QJsonObject reply{{QStringLiteral("choices"),
@@ -55,7 +53,8 @@ void FakeProviderServer::onReadyRead(QTcpSocket* socket) {
     request.path = first.value(1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (buffer.size() < headerEnd + 4 + length) return;
@@ -65,8 +64,8 @@ void FakeProviderServer::onReadyRead(QTcpSocket* socket) {
     m_requests.append(request);
 
     const Reply reply = m_routes.contains(request.path) ? m_routes.value(request.path)
-                        : m_queue.isEmpty()               ? m_default
-                                                          : m_queue.takeFirst();
+                        : m_queue.isEmpty()             ? m_default
+                                                        : m_queue.takeFirst();
     if (reply.hang) return;
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {

@@ -31,7 +31,8 @@ DiscoveredServer record(const char* host, int port, P provider = P::ollamaLocal)
 int portOf(const FakeProviderServer& server) { return QUrl(server.baseURL()).port(); }
 
 bool seedCloudSettings(ts::Preferences& prefs) {
-    prefs.set(QString::fromLatin1(LocalLLMDiscovery::kOllamaCloudEndpointKey), QStringLiteral("https://api.ollama.example"));
+    prefs.set(QString::fromLatin1(LocalLLMDiscovery::kOllamaCloudEndpointKey),
+              QStringLiteral("https://api.ollama.example"));
     prefs.set(QString::fromLatin1(LocalLLMDiscovery::kOllamaWebsiteKey), QStringLiteral("https://ollama.example"));
     return true;
 }
@@ -43,7 +44,8 @@ struct Fixture {
     QHash<P, QString> keys;
     QList<NetworkInterfaceAddress> interfaces;
 
-    explicit Fixture(const QString& name = QStringLiteral("prefs")) : prefs(ts::test::homeFolder() + u'/' + name + QStringLiteral(".json")) {
+    explicit Fixture(const QString& name = QStringLiteral("prefs"))
+        : prefs(ts::test::homeFolder() + u'/' + name + QStringLiteral(".json")) {
         discovery.setKeyLookup([this](P p) { return keys.value(p); });
         discovery.setInterfaceLister([this] { return interfaces; });
         // Keys are known for both servers: no probe may send them.
@@ -76,8 +78,10 @@ void serveOllama(FakeProviderServer& server) {
 // An OpenAI-compatible server (as LM Studio's older builds): only /v1/models answers.
 void serveOpenAICompatible(FakeProviderServer& server) {
     server.setRoute("/api/v0/models", {404, {}});
-    server.setRoute("/v1/models", {200, json({{QStringLiteral("data"),
-                                              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("phi-3")}}}}})});
+    server.setRoute(
+        "/v1/models",
+        {200,
+         json({{QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("phi-3")}}}}})});
 }
 
 void expectNoAuthorization(const FakeProviderServer& server) {
@@ -152,20 +156,28 @@ TEST(LocalLLMDiscovery, CandidatesAreTheMachinesOwnPrivateSubnetOnly) {
         QStringList present;
         QStringList absent;
     };
-    const auto en0 = [](const char* ip) { return NetworkInterfaceAddress{QStringLiteral("en0"), QString::fromLatin1(ip)}; };
+    const auto en0 = [](const char* ip) {
+        return NetworkInterfaceAddress{QStringLiteral("en0"), QString::fromLatin1(ip)};
+    };
     const QList<Case> cases{
         // Nothing usable: nothing is scanned (no guessing at other networks).
         {{}, {}, 0, {}, {}},
         {{{QStringLiteral("eth0"), QStringLiteral("192.168.1.37")}}, {}, 0, {}, {}},
         {{en0("8.8.4.4")}, {}, 0, {}, {}},
         // 69 neighbours and the gateway; the fallback addresses of the same subnet are among them.
-        {{en0("192.168.1.37")}, {}, 70, {"192.168.1.1", "192.168.1.2", "192.168.1.254", "192.168.1.100"},
+        {{en0("192.168.1.37")},
+         {},
+         70,
+         {"192.168.1.1", "192.168.1.2", "192.168.1.254", "192.168.1.100"},
          {"192.168.1.37", "192.168.0.1", "10.0.0.1"}},
         {{en0("172.16.5.20")}, {}, 70, {"172.16.5.1", "172.16.5.19"}, {"172.16.5.20", "192.168.1.1"}},
         // All 70 neighbours, and the gateway entry although it is this machine.
         {{en0("192.168.1.1")}, {}, 71, {"192.168.1.1", "192.168.1.2"}, {}},
         // The last qualifying address wins.
-        {{en0("192.168.1.37"), {QStringLiteral("en1"), QStringLiteral("10.0.0.7")}}, {}, 70, {"10.0.0.1", "10.0.0.5"},
+        {{en0("192.168.1.37"), {QStringLiteral("en1"), QStringLiteral("10.0.0.7")}},
+         {},
+         70,
+         {"10.0.0.1", "10.0.0.5"},
          {"192.168.1.2"}},
         // Interface names are a setting, with wildcards.
         {{{QStringLiteral("enp3s0"), QStringLiteral("10.1.2.3")}}, {"enp*"}, 70, {"10.1.2.1"}, {"10.1.2.3"}},
@@ -173,7 +185,8 @@ TEST(LocalLLMDiscovery, CandidatesAreTheMachinesOwnPrivateSubnetOnly) {
     for (const Case& c : cases) {
         Fixture f(QStringLiteral("case%1").arg(&c - cases.data()));
         f.interfaces = c.interfaces;
-        if (!c.patterns.isEmpty()) f.prefs.set(QString::fromLatin1(LocalLLMDiscovery::kScanInterfacesKey), QVariantList{c.patterns.first()});
+        if (!c.patterns.isEmpty())
+            f.prefs.set(QString::fromLatin1(LocalLLMDiscovery::kScanInterfacesKey), QVariantList{c.patterns.first()});
         const QStringList hosts = f.discovery.candidateHosts();
         const QString label = c.interfaces.isEmpty() ? QStringLiteral("none") : c.interfaces.last().ipv4;
         EXPECT_EQ(hosts.size(), c.count) << label.toStdString();
@@ -190,7 +203,8 @@ TEST(LocalLLMDiscovery, ProbesFindBothKindsOfServerWithoutSendingAKey) {
     FakeProviderServer lm;
     serveOpenAICompatible(lm);
 
-    const auto found = ts::test::run(f.discovery.probeServer(QStringLiteral("127.0.0.1"), portOf(ollama), P::ollamaLocal, 5));
+    const auto found =
+        ts::test::run(f.discovery.probeServer(QStringLiteral("127.0.0.1"), portOf(ollama), P::ollamaLocal, 5));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->provider, P::ollamaLocal);
     EXPECT_EQ(found->version, QStringLiteral("0.5.7"));
@@ -224,7 +238,8 @@ TEST(LocalLLMDiscovery, ProbeOfAServerThatNeverAnswersEndsAtItsTimeout) {
     silent.setDefaultReply({200, {}, 0, true});
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(ts::test::run(f.discovery.probeServer(QStringLiteral("127.0.0.1"), portOf(silent), P::ollamaLocal, 1)));
+    EXPECT_FALSE(
+        ts::test::run(f.discovery.probeServer(QStringLiteral("127.0.0.1"), portOf(silent), P::ollamaLocal, 1)));
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(silent.requests().size(), 1);
 }
@@ -398,7 +413,8 @@ TEST(LocalLLMDiscovery, BaseURLsFromModeHostAndKey) {
     EXPECT_EQ(reread.lmStudioMode(), Mode::custom);
     EXPECT_EQ(reread.lmStudioCloudConfig().baseURL, QStringLiteral("https://lm.example.net"));
     f.prefs.set(QString::fromLatin1(LocalLLMDiscovery::kOllamaModeKey), QStringLiteral("cloud"));
-    f.prefs.set(QString::fromLatin1(LocalLLMDiscovery::kOllamaCloudConfigKey), QByteArray(R"({"baseURL":"x","apiToken":""})"));
+    f.prefs.set(QString::fromLatin1(LocalLLMDiscovery::kOllamaCloudConfigKey),
+                QByteArray(R"({"baseURL":"x","apiToken":""})"));
     LocalLLMDiscovery lowerCase{f.prefs};
     EXPECT_EQ(lowerCase.ollamaMode(), Mode::local);
     EXPECT_EQ(lowerCase.ollamaCloudConfig().baseURL, QStringLiteral("https://api.ollama.example"));

@@ -25,8 +25,12 @@ const QString kSocketName = QStringLiteral("tessaly.sock");
 const QString kLockName = QStringLiteral("tessaly.lock");
 const QByteArray kAck = QByteArrayLiteral("ok\n");
 
+QByteArray frameBody(const QStringList& messages) {
+    return QJsonDocument(QJsonArray::fromStringList(messages)).toJson(QJsonDocument::Compact);
+}
+
 QByteArray frame(const QStringList& messages) {
-    const QByteArray body = QJsonDocument(QJsonArray::fromStringList(messages)).toJson(QJsonDocument::Compact);
+    const QByteArray body = frameBody(messages);
     QByteArray out(4, '\0');
     qToBigEndian<quint32>(quint32(body.size()), out.data());
     return out + body;
@@ -61,8 +65,12 @@ bool SingleInstance::folderIsPrivate(QString* error) const {
     return true;
 }
 
+bool SingleInstance::fitsHandOver(const QStringList& messages) {
+    return frameBody(messages).size() <= kMaximumMessageBytes;
+}
+
 bool SingleInstance::forward(const QStringList& messages, int timeoutMSecs) const {
-    if (!folderIsPrivate()) return false;
+    if (!fitsHandOver(messages) || !folderIsPrivate()) return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMSecs)) return false;
@@ -105,9 +113,20 @@ bool SingleInstance::becomePrimary(QString* error) {
 SingleInstance::Role SingleInstance::claim(const QStringList& messages, QString* error) {
     QElapsedTimer elapsed;
     elapsed.start();
+    const bool fits = fitsHandOver(messages);
     while (true) {
-        if (forward(messages, 1000)) return Role::forwarded;
+        if (fits && forward(messages, 1000)) return Role::forwarded;
         if (becomePrimary(error)) return Role::primary;
+        // The running instance would refuse it: say so rather than wait for it.
+        if (!fits && folderIsPrivate()) {
+            if (error)
+                *error = QStringLiteral(
+                             "the links and files to hand over to the running instance are too large "
+                             "(%1 bytes; at most %2)")
+                             .arg(frameBody(messages).size())
+                             .arg(kMaximumMessageBytes);
+            return Role::failed;
+        }
         if (!folderIsPrivate(error) || elapsed.elapsed() > 5000) return Role::failed;
         QThread::msleep(100);  // another instance is starting: wait for its socket
     }

@@ -28,13 +28,16 @@ public:
     // (a folder of this user with a wider mode is narrowed).
     bool folderIsPrivate(QString* error = nullptr) const;
 
+    // True when the messages fit in one hand-over (kMaximumMessageBytes).
+    static bool fitsHandOver(const QStringList& messages);
     // Hands the messages to the running instance; true when it confirmed them.
     bool forward(const QStringList& messages, int timeoutMSecs = 2000) const;
     // Takes the lock and listens; false when another instance holds the lock or the
     // folder is not private.
     bool becomePrimary(QString* error = nullptr);
     // forward(), or becomePrimary() when nothing answers; waits a little for an
-    // instance that is still starting.
+    // instance that is still starting. Messages too large for a hand-over fail at once
+    // when another instance is running, and say so.
     Role claim(const QStringList& messages, QString* error = nullptr);
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #pragma once
 // The window's minimum size and first frame: a window narrower than 1480 points asks
-// for a frame derived from its screen (the window manager may clamp it).
+// for a frame derived from its screen. Both are kept inside the screen's available
+// area, so a small screen never gets a title bar or a bottom edge it cannot reach.
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
@@ -13,6 +14,11 @@ inline constexpr double kLargeWindowWidth = 1480;
 
 // H = min(max(0.9 × sh, 960), 1200); W = min(max(0.92 × sw, 1680), max(1.6 × H, 1540));
 // at origin (30, 30). Nothing when the window is already 1480 points wide or more.
-std::optional<QRectF> requestedWindowFrame(double windowWidth, QSizeF screen);
+// With an available area, the frame is shrunk to fit it and moved inside it.
+std::optional<QRectF> requestedWindowFrame(double windowWidth, QSizeF screen,
+                                           std::optional<QRectF> available = std::nullopt);
+
+// 1280 × 800, or less where the available area is smaller.
+QSizeF minimumWindowSize(QSizeF available);
 
 }  // namespace ts::app

@@ -19,6 +19,8 @@ TSAccessibility::TSAccessibility(ts::Preferences& preferences, QObject* parent)
     m_magnifyEnabled = preferences.boolValue(kMagnifyEnabledKey, true);
     const auto level = preferences.doubleValue(kMagnifyLevelKey);
     m_magnifyLevel = level && std::isfinite(*level) ? *level : kDefaultMagnifyLevel;
+    // A level below normal size is raised to normal size, and stored so.
+    if (m_magnifyLevel < kMinimumMagnifyLevel) setMagnifyLevel(kMinimumMagnifyLevel);
 }
 
 void TSAccessibility::setMagnifyEnabled(bool enabled) {

@@ -15,6 +15,8 @@ public:
     explicit TSAccessibility(ts::Preferences& preferences, QObject* parent = nullptr);
 
     static constexpr double kDefaultMagnifyLevel = 1.15;
+    // Loading raises a stored level below this (normal size) to it.
+    static constexpr double kMinimumMagnifyLevel = 1.0;
 
     bool magnifyEnabled() const { return m_magnifyEnabled; }
     double magnifyLevel() const { return m_magnifyLevel; }

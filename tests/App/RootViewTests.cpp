@@ -12,6 +12,7 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -191,6 +192,11 @@ TEST(RootView, PlannerAndFinanceShareTheRememberedMode) {
     auto* finance = r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"));
     ASSERT_NE(finance, nullptr);
     EXPECT_EQ(finance->mode(), 2);
+    // "Flex & Leaks" shows its "&": no keyboard mnemonic eats it.
+    auto* leaks = finance->findChild<QPushButton*>(QStringLiteral("mode.1"));
+    ASSERT_NE(leaks, nullptr);
+    EXPECT_TRUE(leaks->shortcut().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(leaks)->text(QAccessible::Name), QStringLiteral("Flex & Leaks"));
 
     r.router.setSection(RootSection::tasks);
     settle();
@@ -265,13 +271,39 @@ TEST(RootView, DropsImportFilesAndSpotlightResultsRoute) {
 }
 
 TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
-    Root r;
-    EXPECT_EQ(r.window.minimumSize(), QSize(1280, 800));
-    const auto frame = ts::app::requestedWindowFrame(1479, QSizeF(1440, 900));
+    using ts::app::requestedWindowFrame;
+    const auto frame = requestedWindowFrame(1479, QSizeF(1440, 900));
     ASSERT_TRUE(frame);
     EXPECT_EQ(*frame, QRectF(30, 30, 1540, 960));
-    EXPECT_FALSE(ts::app::requestedWindowFrame(1480, QSizeF(1440, 900)));
-    EXPECT_NEAR(ts::app::requestedWindowFrame(0, QSizeF(1920, 1080))->width(), 1555.2, 1e-9);
-    EXPECT_EQ(ts::app::requestedWindowFrame(0, QSizeF(5120, 2880))->size(), QSizeF(1920, 1200));
-    EXPECT_EQ(ts::app::requestedWindowFrame(0, QSizeF(1280, 800))->height(), 960);
+    EXPECT_FALSE(requestedWindowFrame(1480, QSizeF(1440, 900)));
+    EXPECT_NEAR(requestedWindowFrame(0, QSizeF(1920, 1080))->width(), 1555.2, 1e-9);
+    EXPECT_EQ(requestedWindowFrame(0, QSizeF(5120, 2880))->size(), QSizeF(1920, 1200));
+    EXPECT_EQ(requestedWindowFrame(0, QSizeF(1280, 800))->height(), 960);
+
+    // Inside the available area: shrunk to fit, moved in, or left at (30, 30) when it fits.
+    const struct {
+        QRectF available;
+        QRectF frame;
+        QSizeF minimum;
+    } rows[] = {
+        {QRectF(0, 27, 1366, 741), QRectF(0, 27, 1366, 741), QSizeF(1280, 741)},
+        {QRectF(64, 0, 1302, 768), QRectF(64, 0, 1302, 768), QSizeF(1280, 768)},
+        {QRectF(0, 0, 1600, 1000), QRectF(30, 30, 1540, 960), QSizeF(1280, 800)},
+        {QRectF(0, 0, 1560, 1000), QRectF(20, 30, 1540, 960), QSizeF(1280, 800)},
+        {QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600), QSizeF(1024, 600)},
+    };
+    for (const auto& row : rows) {
+        const auto clamped = requestedWindowFrame(0, QSizeF(1440, 900), row.available);
+        ASSERT_TRUE(clamped);
+        EXPECT_EQ(*clamped, row.frame) << row.available.width() << "x" << row.available.height();
+        EXPECT_EQ(ts::app::minimumWindowSize(row.available.size()), row.minimum);
+    }
+    EXPECT_EQ(ts::app::minimumWindowSize(QSizeF()), QSizeF(1280, 800));
+
+    // The shown window keeps to its screen's work area.
+    Root r;
+    const QRect available = r.window.screen()->availableGeometry();
+    EXPECT_LE(r.window.minimumWidth(), available.width());
+    EXPECT_LE(r.window.minimumHeight(), available.height());
+    EXPECT_TRUE(available.contains(r.window.geometry())) << r.window.geometry().width();
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -184,4 +185,30 @@ TEST(SingleInstance, TheProgramForwardsALinkToTheRunningInstance) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(received.first().first().toStringList(), QStringList{QStringLiteral("tessaly://assistant?q=hi")});
+}
+
+TEST(SingleInstance, AHandOverTooLargeForTheRunningInstanceSaysSoAtOnce) {
+    const QString program = apptest::tessalyProgram();
+    ASSERT_TRUE(QFile::exists(program));
+    ts::SingleInstance running(QDir(ts::test::homeFolder()).filePath(QStringLiteral("run")));
+    QSignalSpy received(&running, &ts::SingleInstance::messagesReceived);
+    ASSERT_TRUE(running.becomePrimary());
+    // Three links of 100 KB each: one argument may not exceed 128 KB.
+    QStringList links;
+    for (int i = 0; i < 3; ++i) links << QStringLiteral("tessaly://today?n=") + QString(100 * 1024, u'a');
+    EXPECT_FALSE(ts::SingleInstance::fitsHandOver(links));
+    EXPECT_TRUE(ts::SingleInstance::fitsHandOver(links.mid(0, 2)));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QProcess second;
+    second.start(program, links);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_LT(elapsed.elapsed(), 4000);  // no waiting for an instance that never takes it
+    EXPECT_NE(second.exitCode(), 0);
+    const QString err = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("too large"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("another instance is running"))) << err.toStdString();
+    settle();
+    EXPECT_EQ(received.count(), 0);
 }

@@ -110,6 +110,27 @@ TEST(DisplaySettings, MagnificationFollowsAccessibilityAndNotifies) {
     EXPECT_EQ(s.prefs.boolValue(QStringLiteral("ts_magnify_enabled")), false);
 }
 
+TEST(DisplaySettings, StoredMagnificationBelowNormalSizeLoadsAsNormalSize) {
+    const struct {
+        QVariant stored;
+        double level;
+        std::optional<double> storedAfter;
+    } rows[] = {
+        {0.0, 1.0, 1.0}, {-2.5, 1.0, 1.0}, {0.5, 1.0, 1.0},
+        {1.0, 1.0, 1.0}, {1.3, 1.3, 1.3},  {QStringLiteral("big"), 1.15, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        Stores s;
+        s.prefs.set(QStringLiteral("ts_magnify_level"), row.stored);
+        TSAccessibility accessibility(s.prefs);
+        DisplaySettingsManager m(s.prefs, accessibility);
+        EXPECT_DOUBLE_EQ(accessibility.magnifyLevel(), row.level) << row.stored.toString().toStdString();
+        EXPECT_DOUBLE_EQ(m.fontScale(), row.level) << row.stored.toString().toStdString();
+        EXPECT_EQ(s.prefs.doubleValue(QStringLiteral("ts_magnify_level")), row.storedAfter)
+            << row.stored.toString().toStdString();
+    }
+}
+
 TEST(AdaptiveDisplay, WindowScaleForWidths) {
     const struct { double width; double expected; } cases[] = {
         {0, 1.3}, {-20, 1.3}, {std::nan(""), 1.3}, {500, 1.28}, {960, 1.28}, {1000, 1.28},

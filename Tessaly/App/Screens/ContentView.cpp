@@ -291,12 +291,17 @@ void ContentView::setSharedImport(std::optional<SharedImportRequest> item) {
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The window's minimum size, and a larger first frame while it is narrow.
+    // Both stay inside the screen's work area, less the window manager's decorations.
     QWidget* window = this->window();
-    window->setMinimumSize(px(ts::app::kMinimumWindowWidth), px(ts::app::kMinimumWindowHeight));
+    QRectF available;
     if (const QScreen* screen = window->screen()) {
-        if (const auto frame = ts::app::requestedWindowFrame(window->width(), screen->availableGeometry().size()))
+        QMargins decorations;
+        if (const QWindow* handle = window->windowHandle()) decorations = handle->frameMargins();
+        available = QRectF(screen->availableGeometry().marginsRemoved(decorations));
+        if (const auto frame = ts::app::requestedWindowFrame(window->width(), screen->size(), available))
             window->setGeometry(frame->toRect());
     }
+    window->setMinimumSize(ts::app::minimumWindowSize(available.size()).toSize());
     // The launch task: nothing awaits its calls.
     QTimer::singleShot(0, this, [this] {
         m_hooks.run(step::refreshIntelligenceHub);

@@ -54,7 +54,7 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
     picker->setAccessibleName(pickerTitle);
     picker->setLayout(row);
     for (int i = 0; i < m_modes.size(); ++i) {
-        auto* button = new QPushButton(m_modes.at(i));
+        auto* button = new QPushButton(ts::design::literalText(m_modes.at(i)));
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("mode.%1").arg(i));
         connect(button, &QPushButton::clicked, this, [this, i] {

@@ -63,6 +63,11 @@ QFont scaledFont(double size, QFont::Weight weight, FontDesign design) {
     return designFont(scaledFontSize(size, platformTextSizeFactor()), weight, design);
 }
 
+QString literalText(const QString& text) {
+    QString out = text;
+    return out.replace(u'&', QStringLiteral("&&"));
+}
+
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);

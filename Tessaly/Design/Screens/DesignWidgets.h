@@ -22,6 +22,10 @@ double platformTextSizeFactor();
 // TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.
 QFont scaledFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
 
+// Text for a button, menu item or tab shown as it stands: each "&" is doubled, so none
+// turns into a keyboard mnemonic. (Labels take plain text with Qt::PlainText.)
+QString literalText(const QString& text);
+
 // An icon that draws a design symbol in one colour.
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);
 

@@ -4,13 +4,14 @@
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
-#include "Tessaly/App/AskCommand.h"
 #include "Tessaly/App/AppWiring.h"
+#include "Tessaly/App/AskCommand.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Platform/Screens/ScreenCapture.h"
 
 #if __has_include("Tessaly/Platform/NotifierAgent.h")
 #include "Tessaly/Platform/NotifierAgent.h"
@@ -21,128 +22,176 @@
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QCommandLineParser>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Links and files named on the command line, in the form handed to the running instance.
-QStringList openRequests(const QStringList& arguments) {
-    QStringList requests;
-    for (const QString& argument : arguments) {
-        if (const auto request = ts::app::openRequestForArgument(argument)) requests.append(*request);
-    }
-    return requests;
+// Links and files named on the command line, in the form handed to the running
+// instance.
+QStringList openRequests(const QStringList &arguments) {
+  QStringList requests;
+  for (const QString &argument : arguments) {
+    if (const auto request = ts::app::openRequestForArgument(argument))
+      requests.append(*request);
+  }
+  return requests;
 }
 
-void openRequest(ContentView& content, const QString& request) {
-    if (ts::app::isFileRequest(request))
-        content.handleOpenFile(request);
-    else
-        content.handleOpenURL(request);
+void openRequest(ContentView &content, const QString &request) {
+  if (ts::app::isFileRequest(request))
+    content.handleOpenFile(request);
+  else
+    content.handleOpenURL(request);
 }
 
-void bringForward(QWidget& window) {
-    if (window.isMinimized()) window.showNormal();
-    window.show();
-    window.raise();
-    window.activateWindow();
+void bringForward(QWidget &window) {
+  if (window.isMinimized())
+    window.showNormal();
+  window.show();
+  window.raise();
+  window.activateWindow();
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    // One AI request from the command line: no window, no single-instance hand-over.
-    if (isAskCommand(argc, argv)) return runAskCommand(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--notifier") == 0) {
+int main(int argc, char **argv) {
+  // One AI request from the command line: no window, no single-instance
+  // hand-over.
+  if (isAskCommand(argc, argv))
+    return runAskCommand(argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--notifier") == 0) {
 #ifdef TESSALY_HAS_NOTIFIER_AGENT
-            return runNotifierAgent(argc, argv);
+      return runNotifierAgent(argc, argv);
 #else
-            std::fprintf(stderr, "tessaly: this build has no notifier agent\n");
-            return 2;
+      std::fprintf(stderr, "tessaly: this build has no notifier agent\n");
+      return 2;
 #endif
-        }
     }
+  }
 
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tessaly"));
-    QApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
-    QApplication::setDesktopFileName(QStringLiteral("tessaly"));
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tessaly"));
+  QApplication::setOrganizationDomain(
+      QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
+  QApplication::setDesktopFileName(QStringLiteral("tessaly"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tessaly, a private personal organiser."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("links-or-files"),
-                                 QStringLiteral("tessaly: links to open, or files to add to the shared items."),
-                                 QStringLiteral("[URL|FILE…]"));
-    parser.process(application);
-    const QStringList requests = openRequests(parser.positionalArguments());
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Tessaly, a private personal organiser."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(
+      QStringLiteral("links-or-files"),
+      QStringLiteral(
+          "tessaly: links to open, or files to add to the shared items."),
+      QStringLiteral("[URL|FILE…]"));
+  // The screenshot mode's options are read apart; its tag names a file.
+  const ts::capture::CaptureArguments capture =
+      ts::capture::parseCaptureArguments(QApplication::arguments());
+  if (capture.refused) {
+    std::fprintf(stderr, "tessaly: the capture tag must be a plain file name "
+                         "(no \"/\", no \"..\")\n");
+    return 2;
+  }
+  parser.process(
+      ts::capture::withoutCaptureArguments(QApplication::arguments()));
+  const QStringList requests = openRequests(parser.positionalArguments());
 
-    ts::SingleInstance instance;
-    QString error;
+  ts::SingleInstance instance;
+  QString error;
+  if (capture.request) {
+    // A capture runs its own window; it never hands its links to a running
+    // Tessaly.
+    if (!instance.becomePrimary(&error)) {
+      std::fprintf(stderr,
+                   "tessaly: capture mode needs Tessaly closed for this data "
+                   "folder: %s\n",
+                   qPrintable(error));
+      return 1;
+    }
+  } else {
     switch (instance.claim(requests, &error)) {
-    case ts::SingleInstance::Role::forwarded: return 0;
+    case ts::SingleInstance::Role::forwarded:
+      return 0;
     case ts::SingleInstance::Role::failed:
-        std::fprintf(stderr, "tessaly: %s\n", qPrintable(error));
-        return 1;
-    case ts::SingleInstance::Role::primary: break;
+      std::fprintf(stderr, "tessaly: %s\n", qPrintable(error));
+      return 1;
+    case ts::SingleInstance::Role::primary:
+      break;
     }
+  }
 
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
-    app.init();
-    AppDelegate delegate(ts::BackgroundTaskScheduler::shared(), ts::ApplicationLifecycle::shared(), hooks);
-    delegate.didFinishLaunching();
-    ts::BackgroundTaskScheduler::shared().start();
+  AppHooks &hooks = AppHooks::shared();
+  wireAppHooks(hooks);
+  TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
+  app.init();
+  // After the AI set-up of the launch sequence, as the launch sequence's last
+  // act there.
+  ts::capture::startScreenCaptureIfRequested(
+      [] { TessalyApp::openSettingsCommand(); });
+  AppDelegate delegate(ts::BackgroundTaskScheduler::shared(),
+                       ts::ApplicationLifecycle::shared(), hooks);
+  delegate.didFinishLaunching();
+  ts::BackgroundTaskScheduler::shared().start();
 
-    MainWindow window(app);
-    ContentView& content = *window.contentView();
-    auto& lifecycle = ts::ApplicationLifecycle::shared();
-    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, &app, [&](ts::ScenePhase phase) {
-        app.scenePhaseChanged(phase);
-        if (phase == ts::ScenePhase::active) {
-            content.refreshShareInbox();
-            // The keyring may have been unlocked while Tessaly was in the background.
-            SecureStore::shared().protectedDataDidBecomeAvailable();
-        }
-    });
-    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::didEnterBackground, &delegate,
-                     &AppDelegate::didEnterBackground);
-    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::willTerminate, &delegate, &AppDelegate::willTerminate);
-    QObject::connect(&instance, &ts::SingleInstance::messagesReceived, &window, [&](const QStringList& messages) {
-        for (const QString& request : messages) openRequest(content, request);
-        bringForward(window);
-    });
+  MainWindow window(app);
+  ContentView &content = *window.contentView();
+  auto &lifecycle = ts::ApplicationLifecycle::shared();
+  QObject::connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, &app,
+                   [&](ts::ScenePhase phase) {
+                     app.scenePhaseChanged(phase);
+                     if (phase == ts::ScenePhase::active) {
+                       content.refreshShareInbox();
+                       // The keyring may have been unlocked while Tessaly was
+                       // in the background.
+                       SecureStore::shared().protectedDataDidBecomeAvailable();
+                     }
+                   });
+  QObject::connect(&lifecycle, &ts::ApplicationLifecycle::didEnterBackground,
+                   &delegate, &AppDelegate::didEnterBackground);
+  QObject::connect(&lifecycle, &ts::ApplicationLifecycle::willTerminate,
+                   &delegate, &AppDelegate::willTerminate);
+  QObject::connect(&instance, &ts::SingleInstance::messagesReceived, &window,
+                   [&](const QStringList &messages) {
+                     for (const QString &request : messages)
+                       openRequest(content, request);
+                     bringForward(window);
+                   });
 #ifdef TESSALY_HAS_NOTIFIER_AGENT
-    startApplicationNotificationDelivery([&](const QUrl& link) {
-        if (!link.isEmpty()) content.handleOpenURL(link.toString(QUrl::FullyEncoded));
-        bringForward(window);
-    });
+  startApplicationNotificationDelivery([&](const QUrl &link) {
+    if (!link.isEmpty())
+      content.handleOpenURL(link.toString(QUrl::FullyEncoded));
+    bringForward(window);
+  });
 #endif
 
-    // Calendar access is granted by the user, once, in a dialog.
-    ts::calendar::CalendarStore::shared().setAccessPrompt([&window](ts::calendar::EntityType type) -> QCoro::Task<bool> {
-        const QString what = type == ts::calendar::EntityType::event ? QStringLiteral("calendars")
-                                                                     : QStringLiteral("reminder lists");
+  // Calendar access is granted by the user, once, in a dialog.
+  ts::calendar::CalendarStore::shared().setAccessPrompt(
+      [&window](ts::calendar::EntityType type) -> QCoro::Task<bool> {
+        const QString what = type == ts::calendar::EntityType::event
+                                 ? QStringLiteral("calendars")
+                                 : QStringLiteral("reminder lists");
         const auto answer = QMessageBox::question(
             &window, QStringLiteral("Calendar Access"),
-            QStringLiteral("Allow Tessaly to read and change your %1?").arg(what));
+            QStringLiteral("Allow Tessaly to read and change your %1?")
+                .arg(what));
         co_return answer == QMessageBox::Yes;
-    });
+      });
 
-    window.show();
-    if (app.rootContentAppeared()) {
-        SheetDialog* onboarding = makeOnboardingSheet(&window);
-        QObject::connect(onboarding, &QDialog::finished, &app, [&app] { app.onboardingDisappeared(); });
-        onboarding->open();
-    }
-    QTimer::singleShot(0, &window, [&content, requests] {
-        for (const QString& request : requests) openRequest(content, request);
-    });
-    return application.exec();
+  window.show();
+  if (app.rootContentAppeared()) {
+    SheetDialog *onboarding = makeOnboardingSheet(&window);
+    QObject::connect(onboarding, &QDialog::finished, &app,
+                     [&app] { app.onboardingDisappeared(); });
+    onboarding->open();
+  }
+  QTimer::singleShot(0, &window, [&content, requests] {
+    for (const QString &request : requests)
+      openRequest(content, request);
+  });
+  return application.exec();
 }

@@ -23,6 +23,8 @@ QColor systemIndigo() { return QColor(88, 86, 214); }
 QColor systemTeal() { return QColor(48, 176, 199); }
 QColor systemOrange() { return QColor(255, 149, 0); }
 QColor systemRed() { return QColor(255, 59, 48); }
+QColor systemPurple() { return QColor(175, 82, 222); }
+QColor systemGray() { return QColor(142, 142, 147); }
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
@@ -38,6 +40,20 @@ QColor secondaryBackground(const QPalette& palette) {
 QColor primaryLabel(const QPalette& palette) { return isDark(palette) ? QColor(255, 255, 255) : QColor(0, 0, 0); }
 QColor secondaryLabel(const QPalette& palette) {
     return isDark(palette) ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
+}
+
+QColor namedColor(QStringView name, const QPalette& palette) {
+    if (name == u"red") return systemRed();
+    if (name == u"orange") return systemOrange();
+    if (name == u"blue") return systemBlue();
+    if (name == u"purple") return systemPurple();
+    if (name == u"green") return systemGreen();
+    if (name == u"teal") return systemTeal();
+    if (name == u"indigo") return systemIndigo();
+    if (name == u"pink") return systemPink();
+    if (name == u"primary") return primaryLabel(palette);
+    if (name == u"secondary") return secondaryLabel(palette);
+    return systemGray();
 }
 
 namespace {

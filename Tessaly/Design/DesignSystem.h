@@ -25,6 +25,12 @@ QColor systemIndigo();
 QColor systemTeal();
 QColor systemOrange();
 QColor systemRed();
+QColor systemPurple();
+QColor systemGray();
+// A tint by the name the design gives it ("red", "orange", "blue", "purple", "green",
+// "teal", "indigo", "pink", "gray"; "primary" and "secondary" are the label colours);
+// gray for any other name.
+QColor namedColor(QStringView name, const QPalette& palette);
 
 // True when the palette is a dark appearance.
 bool isDark(const QPalette& palette);

@@ -40,20 +40,21 @@ void ExpenseTracker::setBudgets(QList<Budget> budgets) {
 bool ExpenseTracker::addExpense(const Expense& expense) {
     if (!secretary::acceptsRecord(expense, QStringLiteral("an expense"))) return false;
     m_expenses.append(expense);
+    clearTotalThisMonth();
     Q_EMIT expensesChanged();
     Q_EMIT changed();
     saveExpenses();
-    clearTotalThisMonth();
     return true;
 }
 
 void ExpenseTracker::deleteExpense(const QUuid& id) {
-    if (m_expenses.removeIf([&](const Expense& e) { return e.id == id; }) > 0) {
+    const bool removed = m_expenses.removeIf([&](const Expense& e) { return e.id == id; }) > 0;
+    clearTotalThisMonth();
+    if (removed) {
         Q_EMIT expensesChanged();
         Q_EMIT changed();
     }
     saveExpenses();
-    clearTotalThisMonth();
 }
 
 double ExpenseTracker::totalThisMonth() {
@@ -75,6 +76,7 @@ void ExpenseTracker::saveExpenses() { secretary::saveRecords(m_expenses, expense
 void ExpenseTracker::loadExpenses() {
     if (auto stored = loadStoredValue<QList<Expense>>(expensesKey, m_store)) {
         m_expenses = std::move(*stored);
+        clearTotalThisMonth();
         Q_EMIT expensesChanged();
         Q_EMIT changed();
     }

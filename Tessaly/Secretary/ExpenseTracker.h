@@ -41,6 +41,7 @@ public:
     void clearTotalThisMonth() { m_totalThisMonth.reset(); }
 
     void saveExpenses();
+    QDateTime now() const;
     // Reads the stored list; undecodable bytes are kept aside under the key followed by
     // ".unreadable" and leave the list as it was.
     void loadExpenses();
@@ -51,7 +52,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QDateTime now() const;
 
     SecureStore& m_store;
     Clock m_clock;

@@ -96,19 +96,20 @@ void SecretaryManager::updateTask(const SecretaryTask& task) {
     auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const SecretaryTask& t) { return t.id == task.id; });
     if (it == m_tasks.end()) return;
     *it = task;
+    invalidateDerivedLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
     saveTasks();
-    invalidateDerivedLists();
 }
 
 void SecretaryManager::deleteTask(const QUuid& id) {
-    if (removeAllWithId(m_tasks, id)) {
+    const bool removed = removeAllWithId(m_tasks, id);
+    invalidateDerivedLists();
+    if (removed) {
         Q_EMIT tasksChanged();
         Q_EMIT changed();
     }
     saveTasks();
-    invalidateDerivedLists();
 }
 
 void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
@@ -118,20 +119,21 @@ void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
     if (it->isCompleted) it->completedAt = now();
     else it->completedAt.reset();
     const bool completed = it->isCompleted;
+    invalidateDerivedLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
     if (completed) Q_EMIT significantEvent();
     saveTasks();
-    invalidateDerivedLists();
 }
 
 void SecretaryManager::deleteReminder(const QUuid& id) {
-    if (removeAllWithId(m_reminders, id)) {
+    const bool removed = removeAllWithId(m_reminders, id);
+    invalidateDerivedLists();
+    if (removed) {
         Q_EMIT remindersChanged();
         Q_EMIT changed();
     }
     saveReminders();
-    invalidateDerivedLists();
     withdrawReminderNotification(id);
 }
 
@@ -141,39 +143,68 @@ void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
     if (it == m_reminders.end() || it->isCompleted == completed) return;
     it->isCompleted = completed;
     const SecretaryReminder reminder = *it;
+    invalidateDerivedLists();
     Q_EMIT remindersChanged();
     Q_EMIT changed();
     saveReminders();
-    invalidateDerivedLists();
     if (completed) withdrawReminderNotification(id);
     else scheduleReminderNotification(reminder);
 }
 
 void SecretaryManager::addTask(const SecretaryTask& task) {
     m_tasks.append(task);
+    invalidateDerivedLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
     saveTasks();
-    invalidateDerivedLists();
 }
 
 void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
     m_reminders.append(reminder);
+    invalidateDerivedLists();
     Q_EMIT remindersChanged();
     Q_EMIT changed();
     saveReminders();
-    invalidateDerivedLists();
     scheduleReminderNotification(reminder);
 }
 
 bool SecretaryManager::addMeeting(const Meeting& meeting) {
     if (!secretary::acceptsRecord(meeting, QStringLiteral("a meeting"))) return false;
     m_meetings.append(meeting);
+    invalidateDerivedLists();
     Q_EMIT meetingsChanged();
     Q_EMIT changed();
     saveMeetings();
-    invalidateDerivedLists();
     return true;
+}
+
+void SecretaryManager::addNote(const QuickNote& note) {
+    m_notes.prepend(note);
+    Q_EMIT notesChanged();
+    Q_EMIT changed();
+    saveNotes();
+}
+
+void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {
+    if (tasks.isEmpty()) return;
+    m_tasks.append(tasks);
+    invalidateDerivedLists();
+    Q_EMIT tasksChanged();
+    Q_EMIT changed();
+    saveTasks();
+}
+
+void SecretaryManager::addReminders(const QList<SecretaryReminder>& reminders) {
+    if (reminders.isEmpty()) return;
+    m_reminders.append(reminders);
+    invalidateDerivedLists();
+    Q_EMIT remindersChanged();
+    Q_EMIT changed();
+    saveReminders();
+    const QDateTime current = now();
+    for (const SecretaryReminder& r : reminders)
+        if (!r.isCompleted && (r.reminderDate > current || r.repeatInterval != RepeatInterval::none))
+            scheduleReminderNotification(r);
 }
 
 // ---- derived lists ---------------------------------------------------------------------
@@ -314,6 +345,7 @@ void SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryM
     auto stored = loadStoredValue<QList<T>>(key, m_store);
     if (!stored) return;
     list = std::move(*stored);
+    invalidateDerivedLists();
     Q_EMIT(this->*signal)();
     Q_EMIT changed();
 }

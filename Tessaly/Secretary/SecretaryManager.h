@@ -78,6 +78,12 @@ public:
     void addTask(const SecretaryTask& task);
     void addReminder(const SecretaryReminder& reminder);
     bool addMeeting(const Meeting& meeting);
+    // Puts the note at the front (newest first) and saves the notes.
+    void addNote(const QuickNote& note);
+    // Appends several records with one save (imports). Reminders get their notification
+    // only while open and due after now or repeating: a finished or past one gets none.
+    void addTasks(const QList<SecretaryTask>& tasks);
+    void addReminders(const QList<SecretaryReminder>& reminders);
 
     // ---- derived lists (cached) -----------------------------------------------------
     QList<SecretaryTask> pendingTasks();   // open tasks, urgent first, stable

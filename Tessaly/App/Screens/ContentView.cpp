@@ -3,6 +3,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/App/Screens/SecretaryLinks.h"
 #include "Tessaly/App/Screens/SidebarRow.h"
 #include "Tessaly/App/SectionTint.h"
 #include "Tessaly/App/TessalyApp.h"
@@ -250,6 +251,7 @@ void ContentView::showSection() {
 void ContentView::selectSection(RootSection section) { m_router.setSection(section); }
 
 void ContentView::handleOpenURL(const QString& link) {
+    if (openSecretaryLink(QUrl(link), m_router, this)) return;
     ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
 }
 

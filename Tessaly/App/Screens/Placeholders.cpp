@@ -6,6 +6,7 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Secretary/Screens/SecretaryLists.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,13 @@ PlaceholderView::PlaceholderView(const QString& designName, const QString& title
     pal.setColor(QPalette::WindowText, ts::design::secondaryLabel(palette()));
     note->setPalette(pal);
     outer->addWidget(note);
-    outer->addStretch();
+    auto* filler = new QWidget;
+    outer->addWidget(filler, 1);
+    m_placeholderParts = {heading, note, filler};
+}
+
+void PlaceholderView::setPlaceholderShown(bool shown) {
+    for (QWidget* part : std::as_const(m_placeholderParts)) part->setVisible(shown);
 }
 
 ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
@@ -72,6 +79,14 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
 void ModePlaceholder::showMode(int index) {
     m_mode = index;
     for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setChecked(i == index);
+    for (auto it = m_contents.cbegin(); it != m_contents.cend(); ++it) it.value()->setVisible(it.key() == index);
+    setPlaceholderShown(!m_contents.contains(index));
+}
+
+void ModePlaceholder::setModeContent(int index, QWidget* content) {
+    m_contents.insert(index, content);
+    body()->addWidget(content, 1);
+    showMode(m_mode);
 }
 
 AssistantPlaceholder::AssistantPlaceholder(QWidget* parent)
@@ -128,9 +143,12 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
     switch (section) {
     case RootSection::today:
         return new PlaceholderView(QStringLiteral("SecretaryDashboardView"), ts::displayText(section));
-    case RootSection::tasks:
-        return new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
-                                   QStringLiteral("Planner Mode"), ts::app::plannerModes(), preferences);
+    case RootSection::tasks: {
+        auto* planner = new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
+                                            QStringLiteral("Planner Mode"), ts::app::plannerModes(), preferences);
+        planner->setModeContent(0, new SecretaryListsView);
+        return planner;
+    }
     case RootSection::life:
         return new PlaceholderView(QStringLiteral("LifeHubView"), ts::displayText(section));
     case RootSection::money: {
@@ -143,9 +161,10 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         bar->addStretch();
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
-        layout->addWidget(new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),
-                                              QStringLiteral("Finance View"), ts::app::financeModes(), preferences),
-                          1);
+        auto* finance = new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),
+                                            QStringLiteral("Finance View"), ts::app::financeModes(), preferences);
+        finance->setModeContent(0, new ExpenseTrackerView);
+        layout->addWidget(finance, 1);
         return stack;
     }
     case RootSection::assistant:

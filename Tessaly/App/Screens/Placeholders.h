@@ -7,6 +7,7 @@
 #include "Tessaly/Navigation/RootSection.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -24,9 +25,12 @@ public:
 
 protected:
     class QVBoxLayout* body() const { return m_body; }
+    // Shows or hides the title, the "on its way" line and the stretch below them.
+    void setPlaceholderShown(bool shown);
 
 private:
     class QVBoxLayout* m_body;
+    QList<QWidget*> m_placeholderParts;
 };
 
 // The Planner or Finance stand-in: a mode picker bound to "corvane.subtab".
@@ -36,10 +40,13 @@ public:
     ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle, QStringList modes,
                     ts::Preferences& preferences, QWidget* parent = nullptr);
     int mode() const { return m_mode; }
+    // The screen shown in place of the title and the "on its way" line while the mode is chosen.
+    void setModeContent(int index, QWidget* content);
+    void showMode(int index);
 
 private:
-    void showMode(int index);
     QStringList m_modes;
+    QHash<int, QWidget*> m_contents;
     ts::Preferences& m_preferences;
     int m_mode = 0;
     QList<class QPushButton*> m_buttons;

@@ -68,6 +68,20 @@ QString literalText(const QString& text) {
     return out.replace(u'&', QStringLiteral("&&"));
 }
 
+QFont textStyleFont(TextStyle style, QFont::Weight weight) {
+    switch (style) {
+    case TextStyle::title: return scaledFont(24, weight);
+    case TextStyle::title2: return scaledFont(19, weight);
+    case TextStyle::title3: return scaledFont(17, weight);
+    case TextStyle::headline: return scaledFont(14, weight == QFont::Normal ? QFont::DemiBold : weight);
+    case TextStyle::body: return scaledFont(14, weight);
+    case TextStyle::subheadline: return scaledFont(13, weight);
+    case TextStyle::caption: return scaledFont(11.5, weight);
+    case TextStyle::caption2: return scaledFont(10.5, weight);
+    }
+    return scaledFont(14, weight);
+}
+
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);

@@ -1,0 +1,51 @@
+#include "Tessaly/App/Screens/SecretaryLinks.h"
+
+#include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Secretary/Screens/SecretaryLists.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The section's first mode, which holds the secretary's screens.
+void showFirstMode(QWidget* root, const QString& sectionName) {
+    if (auto* section = root->findChild<ModePlaceholder*>(sectionName)) section->showMode(0);
+}
+
+}  // namespace
+
+bool openSecretaryLink(const QUrl& url, AppRouter& router, QWidget* root) {
+    if (url.scheme().toLower() != u"tessaly") return false;
+    const QString host = url.host().toLower();
+    if (host != u"planner" && host != u"finance") return false;
+    QStringList path = url.path().toLower().split(u'/', Qt::SkipEmptyParts);
+    const bool add = !path.isEmpty() && path.last() == u"new";
+    if (add) path.removeLast();
+    const QString screen = path.value(0);
+
+    if (host == u"finance") {
+        if (!screen.isEmpty() && screen != u"expenses") return false;
+        router.setSection(RootSection::money);
+        showFirstMode(root, QStringLiteral("MoneyOverviewView"));
+        auto* expenses = root->findChild<ExpenseTrackerView*>();
+        if (expenses && add) expenses->showAddExpense();
+        return true;
+    }
+    SecretaryListsView::List list = SecretaryListsView::List::tasks;
+    if (screen == u"meetings") list = SecretaryListsView::List::meetings;
+    else if (screen == u"reminders") list = SecretaryListsView::List::reminders;
+    else if (!screen.isEmpty() && screen != u"tasks") return false;
+    router.setSection(RootSection::tasks);
+    showFirstMode(root, QStringLiteral("OrganizerTasksRoot"));
+    auto* lists = root->findChild<SecretaryListsView*>();
+    if (!lists) return true;
+    lists->showList(list);
+    if (!add) return true;
+    switch (list) {
+    case SecretaryListsView::List::tasks: lists->tasks()->showAddTask(); break;
+    case SecretaryListsView::List::meetings: lists->meetings()->showAddMeeting(); break;
+    case SecretaryListsView::List::reminders: lists->reminders()->showAddReminder(); break;
+    }
+    return true;
+}

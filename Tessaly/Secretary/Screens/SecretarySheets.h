@@ -1,0 +1,116 @@
+#pragma once
+// The secretary's add sheets: a dialog with "Cancel" at the leading end of its top bar,
+// which closes without a trace, and "Save" at the trailing end, enabled by each sheet's
+// rule, which hands the built record to the store's add call and closes. Every sheet
+// starts from fresh state.
+#include "Tessaly/Secretary/SecretaryForms.h"
+
+#include <QDialog>
+
+class ExpenseTracker;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QVBoxLayout;
+class SecretaryManager;
+
+class SecretarySheet : public QDialog {
+    Q_OBJECT
+public:
+    SecretarySheet(const QString& designName, const QString& title, QWidget* parent);
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+protected:
+    // A titled group of controls; gives the layout to fill.
+    QVBoxLayout* addSection(const QString& header);
+    void setSaveEnabled(bool enabled);
+    virtual void save() = 0;
+
+private:
+    QVBoxLayout* m_sections;
+    QPushButton* m_save;
+    QPushButton* m_cancel;
+};
+
+class AddTaskView : public SecretarySheet {
+    Q_OBJECT
+public:
+    explicit AddTaskView(SecretaryManager& secretary, QWidget* parent = nullptr);
+    explicit AddTaskView(QWidget* parent = nullptr);
+    const TaskDraft& draft() const { return m_draft; }
+
+protected:
+    void save() override;
+
+private:
+    SecretaryManager& m_secretary;
+    TaskDraft m_draft;
+    QDateTimeEdit* m_due;
+};
+
+class AddMeetingView : public SecretarySheet {
+    Q_OBJECT
+public:
+    explicit AddMeetingView(SecretaryManager& secretary, QWidget* parent = nullptr);
+    explicit AddMeetingView(QWidget* parent = nullptr);
+    const MeetingDraft& draft() const { return m_draft; }
+
+protected:
+    void save() override;
+
+private:
+    SecretaryManager& m_secretary;
+    MeetingDraft m_draft;
+};
+
+class AddReminderView : public SecretarySheet {
+    Q_OBJECT
+public:
+    explicit AddReminderView(SecretaryManager& secretary, QWidget* parent = nullptr);
+    explicit AddReminderView(QWidget* parent = nullptr);
+    const ReminderDraft& draft() const { return m_draft; }
+
+protected:
+    void save() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    SecretaryManager& m_secretary;
+    ReminderDraft m_draft;
+};
+
+class AddNoteView : public SecretarySheet {
+    Q_OBJECT
+public:
+    explicit AddNoteView(SecretaryManager& secretary, QWidget* parent = nullptr);
+    explicit AddNoteView(QWidget* parent = nullptr);
+
+protected:
+    void save() override;
+
+private:
+    SecretaryManager& m_secretary;
+    NoteDraft m_draft;
+};
+
+class AddExpenseView : public SecretarySheet {
+    Q_OBJECT
+public:
+    explicit AddExpenseView(ExpenseTracker& tracker, QWidget* parent = nullptr);
+    explicit AddExpenseView(QWidget* parent = nullptr);
+    const ExpenseDraft& draft() const { return m_draft; }
+
+protected:
+    void save() override;
+
+private:
+    ExpenseTracker& m_tracker;
+    ExpenseDraft m_draft;
+};

@@ -1,0 +1,195 @@
+#include "Tessaly/Secretary/ExpenseTracker.h"
+#include "Tessaly/Secretary/Screens/SecretaryLists.h"
+#include "Tessaly/Secretary/Screens/SecretarySheets.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Secretary/SecretaryFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace secretary_sheets_tests {
+
+using secretary_fixture::SecretaryFixture;
+
+template <typename W>
+W* child(QWidget* parent, const char* name) {
+    W* w = parent->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void type(QWidget* sheet, const char* name, const QString& text) {
+    if (auto* line = sheet->findChild<QLineEdit*>(QString::fromLatin1(name))) {
+        line->setText(text);
+        return;
+    }
+    child<QPlainTextEdit>(sheet, name)->setPlainText(text);
+}
+
+void pick(QWidget* sheet, const char* name, int value) {
+    auto* box = child<QComboBox>(sheet, name);
+    box->setCurrentIndex(box->findData(value));
+}
+
+struct SecretarySheetsTest : SecretaryFixture {
+    SecretaryManager secretary{store, clockFunction()};
+    ExpenseTracker tracker{store, clockFunction()};
+};
+
+TEST_F(SecretarySheetsTest, AddTaskBuildsTheTaskTheFormShows) {
+    auto* sheet = new AddTaskView(secretary);
+    sheet->show();
+    QPushButton* save = sheet->saveButton();
+    EXPECT_FALSE(save->isEnabled());
+    type(sheet, "title", QStringLiteral("   "));
+    EXPECT_TRUE(save->isEnabled());  // blanks count
+    type(sheet, "description", QStringLiteral("details"));
+    type(sheet, "tags", QStringLiteral(" x , y ,"));
+    pick(sheet, "priority", int(TaskPriority::urgent));
+    pick(sheet, "category", int(TaskCategory::call));
+    // A date picked and then switched off is not stored.
+    auto* hasDue = child<QCheckBox>(sheet, "hasDueDate");
+    auto* due = child<QDateTimeEdit>(sheet, "dueDate");
+    EXPECT_FALSE(due->isVisible());
+    hasDue->setChecked(true);
+    EXPECT_TRUE(due->isVisible());
+    due->setDateTime(due->dateTime().addDays(3));
+    hasDue->setChecked(false);
+    QTest::mouseClick(save, Qt::LeftButton);
+
+    ASSERT_EQ(secretary.tasks().size(), 1);
+    const SecretaryTask& t = secretary.tasks().first();
+    EXPECT_EQ(t.title, QStringLiteral("   "));
+    EXPECT_EQ(t.description, QStringLiteral("details"));
+    EXPECT_EQ(t.tags, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(t.priority, TaskPriority::urgent);
+    EXPECT_EQ(t.category, TaskCategory::call);
+    EXPECT_FALSE(t.dueDate);
+    EXPECT_EQ(t.createdAt, clock);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_TRUE(ts::json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey)).has_value());
+
+    // Cancel after typing leaves the store as it was.
+    auto* other = new AddTaskView(secretary);
+    other->show();
+    type(other, "title", QStringLiteral("Never"));
+    QTest::mouseClick(other->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(secretary.tasks().size(), 1);
+}
+
+TEST_F(SecretarySheetsTest, AddMeetingMovesInQuarterHoursAndStoresPlaceOrLink) {
+    auto* sheet = new AddMeetingView(secretary);
+    sheet->show();
+    auto* slider = child<QSlider>(sheet, "duration");
+    auto* label = child<QLabel>(sheet, "durationLabel");
+    EXPECT_EQ(label->text(), QStringLiteral("Duration: 60 minutes"));
+    slider->setValue(slider->minimum());
+    EXPECT_EQ(label->text(), QStringLiteral("Duration: 15 minutes"));
+    slider->setValue(slider->maximum());
+    EXPECT_EQ(label->text(), QStringLiteral("Duration: 180 minutes"));
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(label->text(), QStringLiteral("Duration: 165 minutes"));
+    slider->setValue(6);
+    EXPECT_EQ(label->text(), QStringLiteral("Duration: 90 minutes"));
+
+    type(sheet, "title", QStringLiteral("Review"));
+    auto* isVirtual = child<QCheckBox>(sheet, "isVirtual");
+    isVirtual->setChecked(true);
+    type(sheet, "meetingLink", QStringLiteral("https://meet.example/r"));
+    isVirtual->setChecked(false);
+    type(sheet, "location", QStringLiteral("Room 2"));
+    isVirtual->setChecked(true);
+    EXPECT_EQ(child<QLineEdit>(sheet, "location")->text(), QStringLiteral("Room 2"));  // both texts survive
+    type(sheet, "attendees", QStringLiteral("a@x.org, b@x.org"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+    ASSERT_EQ(secretary.meetings().size(), 1);
+    const Meeting& m = secretary.meetings().first();
+    EXPECT_EQ(m.duration, 5400);
+    EXPECT_EQ(m.meetingLink, QStringLiteral("https://meet.example/r"));
+    EXPECT_FALSE(m.location);
+    EXPECT_EQ(m.attendees.size(), 2);
+    EXPECT_FALSE(m.agenda);
+    EXPECT_EQ(m.status, MeetingStatus::scheduled);
+}
+
+TEST_F(SecretarySheetsTest, AddReminderProposesAnHourAheadAndARepeatRepeats) {
+    auto* sheet = new AddReminderView(secretary);
+    sheet->show();
+    EXPECT_EQ(sheet->draft().reminderDate, clock.addSecs(3600));
+    type(sheet, "title", QStringLiteral("Water plants"));
+    pick(sheet, "repeat", int(RepeatInterval::weekly));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+    ASSERT_EQ(secretary.reminders().size(), 1);
+    const SecretaryReminder& r = secretary.reminders().first();
+    EXPECT_EQ(r.repeatInterval, RepeatInterval::weekly);
+    EXPECT_FALSE(r.notes);
+    const auto pending = center->pendingNotificationRequests();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].identifier, ts::json::uuidText(r.id));
+    ASSERT_TRUE(pending[0].trigger);
+    EXPECT_TRUE(pending[0].trigger->repeats);
+}
+
+TEST_F(SecretarySheetsTest, AddNoteNeedsTitleAndContentAndPutsTheNewestFirst) {
+    for (const QString& title : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        auto* sheet = new AddNoteView(secretary);
+        sheet->show();
+        type(sheet, "title", title);
+        EXPECT_FALSE(sheet->saveButton()->isEnabled());
+        type(sheet, "content", QStringLiteral("body"));
+        EXPECT_TRUE(sheet->saveButton()->isEnabled());
+        type(sheet, "tags", QStringLiteral("ideas, , later"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    }
+    ASSERT_EQ(secretary.notes().size(), 2);
+    EXPECT_EQ(secretary.notes()[0].title, QStringLiteral("Second"));
+    EXPECT_EQ(secretary.notes()[0].tags, (QStringList{QStringLiteral("ideas"), QString(), QStringLiteral("later")}));
+    EXPECT_TRUE(ts::json::decode<QList<QuickNote>>(stored(SecretaryManager::notesKey)).has_value());
+}
+
+TEST_F(SecretarySheetsTest, AddExpenseSavesOnlyPlainAmountsAndTheMonthTotalFollows) {
+    ExpenseTrackerView screen(tracker);
+    screen.show();
+    EXPECT_EQ(screen.monthTotalText(), QStringLiteral("$0.00"));
+
+    auto* sheet = new AddExpenseView(tracker);
+    sheet->show();
+    type(sheet, "title", QStringLiteral(" "));
+    for (const char* refused : {"12,50", "$12", " 12", "12 ", "1e400"}) {
+        type(sheet, "amount", QString::fromLatin1(refused));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(sheet->isVisible()) << refused;
+        EXPECT_TRUE(tracker.expenses().isEmpty()) << refused;
+    }
+    type(sheet, "amount", QStringLiteral("1e2"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_EQ(tracker.expenses().size(), 1);
+    EXPECT_EQ(tracker.expenses().first().amount, 100);
+    EXPECT_EQ(tracker.expenses().first().title, QStringLiteral(" "));
+    EXPECT_FALSE(tracker.expenses().first().notes);
+    EXPECT_EQ(screen.monthTotalText(), QStringLiteral("$100.00"));
+
+    // Another month leaves this month's total alone.
+    auto* april = new AddExpenseView(tracker);
+    april->show();
+    type(april, "title", QStringLiteral("Old"));
+    type(april, "amount", QStringLiteral("12.50"));
+    auto* date = child<QDateEdit>(april, "date");
+    date->setDate(date->date().addMonths(-1));
+    QTest::mouseClick(april->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(tracker.expenses().size(), 2);
+    EXPECT_EQ(screen.monthTotalText(), QStringLiteral("$100.00"));
+}
+
+}  // namespace secretary_sheets_tests

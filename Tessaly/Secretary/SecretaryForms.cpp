@@ -1,10 +1,10 @@
 #include "Tessaly/Secretary/SecretaryForms.h"
 
+#include <locale.h>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace secretary {
 
@@ -87,8 +87,10 @@ Meeting MeetingDraft::build(const QDateTime& now) const {
     m.startTime = startTime;
     m.duration = duration * 60;
     m.isVirtual = isVirtual;
-    if (isVirtual) m.meetingLink = nonEmpty(meetingLink);
-    else m.location = nonEmpty(location);
+    if (isVirtual)
+        m.meetingLink = nonEmpty(meetingLink);
+    else
+        m.location = nonEmpty(location);
     m.attendees = secretary::splitCommaList(attendeesText);
     m.agenda = nonEmpty(generatedAgenda);
     m.notes = nonEmpty(notes);

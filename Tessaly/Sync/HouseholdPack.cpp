@@ -66,9 +66,7 @@ QString HouseholdPack::writeTemporaryFile() const {
     return path;
 }
 
-bool HouseholdPack::isPackFile(const QString& path) {
-    return QFileInfo(path).suffix().toLower() == fileExtension;
-}
+bool HouseholdPack::isPackFile(const QString& path) { return QFileInfo(path).suffix().toLower() == fileExtension; }
 
 HouseholdPack HouseholdPack::read(const QString& path) {
     QFile file(path);

@@ -9,8 +9,8 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 namespace secretary_links_tests {
 

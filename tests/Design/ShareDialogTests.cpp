@@ -1,6 +1,7 @@
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "tests/Support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace share_dialog_tests {
 

@@ -28,10 +28,9 @@ TEST(SecretaryForms, ExpenseAmountsConvertOnlyAsOneFiniteCLocaleNumeral) {
         const char* text;
         std::optional<double> expected;
     } cases[] = {
-        {"12.50", 12.5}, {"12", 12.0},        {"-3", -3.0},          {"1e2", 100.0},       {"0x10", 16.0},
-        {".5", 0.5},     {"12,50", {}},       {"$12", {}},           {" 12", {}},          {"12 ", {}},
-        {"", {}},        {"1e400", {}},       {"inf", {}},           {"nan", {}},          {"12abc", {}},
-        {"١٢", {}},
+        {"12.50", 12.5}, {"12", 12.0}, {"-3", -3.0},  {"1e2", 100.0}, {"0x10", 16.0}, {".5", 0.5},
+        {"12,50", {}},   {"$12", {}},  {" 12", {}},   {"12 ", {}},    {"", {}},       {"1e400", {}},
+        {"inf", {}},     {"nan", {}},  {"12abc", {}}, {"١٢", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(secretary::parseExpenseAmount(QString::fromUtf8(c.text)), c.expected) << c.text;

@@ -121,9 +121,9 @@ TEST_F(SecretaryListModelsTest, MeetingSectionsFollowTheDerivedLists) {
     });
     secretary.invalidateDerivedLists();
     Q_EMIT secretary.meetingsChanged();
-    EXPECT_EQ(titles(model), (QStringList{QStringLiteral("Today"), QStringLiteral("earlier today"),
-                                          QStringLiteral("later today"), QStringLiteral("Upcoming"),
-                                          QStringLiteral("later today"), QStringLiteral("next week")}));
+    EXPECT_EQ(titles(model),
+              (QStringList{QStringLiteral("Today"), QStringLiteral("earlier today"), QStringLiteral("later today"),
+                           QStringLiteral("Upcoming"), QStringLiteral("later today"), QStringLiteral("next week")}));
     EXPECT_TRUE(model.index(0, 0).data(secretary::IsHeaderRole).toBool());
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable);
     EXPECT_EQ(model.index(1, 0).data(secretary::AttendeeCountRole).toInt(), 3);
@@ -172,10 +172,10 @@ TEST_F(SecretaryListModelsTest, ExpensesShowTheTenNewestNewestFirst) {
         ASSERT_TRUE(tracker.addExpense(e));
     }
     // Newest first; of equal dates the one added later first; e0 and e11 drop out.
-    EXPECT_EQ(titles(model), (QStringList{QStringLiteral("e10"), QStringLiteral("e9"), QStringLiteral("e8"),
-                                          QStringLiteral("e7"), QStringLiteral("e6"), QStringLiteral("e5"),
-                                          QStringLiteral("e4"), QStringLiteral("e3"), QStringLiteral("e2"),
-                                          QStringLiteral("e1")}));
+    EXPECT_EQ(titles(model),
+              (QStringList{QStringLiteral("e10"), QStringLiteral("e9"), QStringLiteral("e8"), QStringLiteral("e7"),
+                           QStringLiteral("e6"), QStringLiteral("e5"), QStringLiteral("e4"), QStringLiteral("e3"),
+                           QStringLiteral("e2"), QStringLiteral("e1")}));
     model.deleteRows({0, 9});
     EXPECT_EQ(tracker.expenses().size(), 10);
     EXPECT_EQ(titles(model).first(), QStringLiteral("e9"));

@@ -28,12 +28,15 @@ SecretaryReminder reminder(const QString& title, const QDateTime& date, bool don
 }
 
 QJsonObject packObject(const QJsonArray& items, qint64 version = 1, const QString& kind = QStringLiteral("reminders")) {
-    return QJsonObject{{QStringLiteral("version"), version}, {QStringLiteral("kind"), kind},
-                       {QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("sharedBy"), QStringLiteral("Ann")},
-                       {QStringLiteral("created"), 700000000.5}, {QStringLiteral("items"), items}};
+    return QJsonObject{
+        {QStringLiteral("version"), version},           {QStringLiteral("kind"), kind},
+        {QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("sharedBy"), QStringLiteral("Ann")},
+        {QStringLiteral("created"), 700000000.5},       {QStringLiteral("items"), items}};
 }
 
-QJsonObject item(const QString& title) { return {{QStringLiteral("title"), title}, {QStringLiteral("completed"), false}}; }
+QJsonObject item(const QString& title) {
+    return {{QStringLiteral("title"), title}, {QStringLiteral("completed"), false}};
+}
 
 QByteArray bytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
@@ -66,7 +69,8 @@ TEST_F(HouseholdPackTest, TheRemindersPackCarriesEveryReminderAndWritesAPrivateF
 }
 
 TEST_F(HouseholdPackTest, FileNamesKeepOnlyPlainAsciiCharacters) {
-    EXPECT_EQ(HouseholdPack::fileNameFor(QStringLiteral("../Küche: Plan_2-B")), QStringLiteral("Kche Plan_2-B.tespack"));
+    EXPECT_EQ(HouseholdPack::fileNameFor(QStringLiteral("../Küche: Plan_2-B")),
+              QStringLiteral("Kche Plan_2-B.tespack"));
     EXPECT_EQ(HouseholdPack::fileNameFor(QStringLiteral("/..//")), QStringLiteral("Shared list.tespack"));
     EXPECT_TRUE(HouseholdPack::isPackFile(QStringLiteral("/x/List.TesPack")));
     EXPECT_FALSE(HouseholdPack::isPackFile(QStringLiteral("/x/List.tespack.json")));
@@ -134,7 +138,8 @@ TEST_F(HouseholdPackTest, APackFromOneHomeImportsIntoAnotherOnceWithOneSave) {
     }
     // ... read by another, with its own home.
     QTemporaryDir otherHome;
-    SecureStore otherStore(otherHome.filePath(QStringLiteral("SecureData")), preferences, protection, [](auto, auto) {});
+    SecureStore otherStore(otherHome.filePath(QStringLiteral("SecureData")), preferences, protection,
+                           [](auto, auto) {});
     center->removeAllPendingNotificationRequests();
     SecretaryManager receiver(otherStore, clockFunction());
     receiver.addReminder(reminder(QStringLiteral("bins out"), at(9, 9, 0)));  // differs only in case
@@ -151,8 +156,8 @@ TEST_F(HouseholdPackTest, APackFromOneHomeImportsIntoAnotherOnceWithOneSave) {
     EXPECT_EQ(bins.reminderDate, at(7, 19, 0));
     EXPECT_EQ(bins.repeatInterval, RepeatInterval::none);  // the repeat does not travel
     EXPECT_TRUE(receiver.reminders()[2].isCompleted);
-    EXPECT_EQ(ts::json::decode<QList<SecretaryReminder>>(otherStore.data(SecretaryManager::remindersKey).value())->size(),
-              4);
+    EXPECT_EQ(
+        ts::json::decode<QList<SecretaryReminder>>(otherStore.data(SecretaryManager::remindersKey).value())->size(), 4);
     // Only the open reminder ahead gets a notification.
     const auto pending = center->pendingNotificationRequests();
     ASSERT_EQ(pending.size(), 1);

@@ -33,9 +33,12 @@ bool openSecretaryLink(const QUrl& url, AppRouter& router, QWidget* root) {
         return true;
     }
     SecretaryListsView::List list = SecretaryListsView::List::tasks;
-    if (screen == u"meetings") list = SecretaryListsView::List::meetings;
-    else if (screen == u"reminders") list = SecretaryListsView::List::reminders;
-    else if (!screen.isEmpty() && screen != u"tasks") return false;
+    if (screen == u"meetings")
+        list = SecretaryListsView::List::meetings;
+    else if (screen == u"reminders")
+        list = SecretaryListsView::List::reminders;
+    else if (!screen.isEmpty() && screen != u"tasks")
+        return false;
     router.setSection(RootSection::tasks);
     showFirstMode(root, QStringLiteral("OrganizerTasksRoot"));
     auto* lists = root->findChild<SecretaryListsView*>();

@@ -57,9 +57,8 @@ SecretaryListScreen::SecretaryListScreen(const QString& designName, const QStrin
     outer->setContentsMargins(24, 20, 24, 16);
     outer->setSpacing(12);
     auto* header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("screenTitle"), title, TextStyle::title, primaryLabel(palette()),
-                                QFont::Bold),
-                      1);
+    header->addWidget(
+        textLabel(QStringLiteral("screenTitle"), title, TextStyle::title, primaryLabel(palette()), QFont::Bold), 1);
     m_toolbar = new QHBoxLayout;
     m_toolbar->setSpacing(4);
     header->addLayout(m_toolbar);
@@ -77,7 +76,8 @@ QToolButton* SecretaryListScreen::addToolButton(const QString& name, const QStri
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setAccessibleName(tip);
-    button->setToolTip(shortcut.isEmpty() ? tip : tip + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) + u')');
+    button->setToolTip(
+        shortcut.isEmpty() ? tip : tip + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) + u')');
     if (!shortcut.isEmpty()) button->setShortcut(shortcut);
     m_toolbar->addWidget(button);
     return button;
@@ -157,8 +157,8 @@ TasksListView::TasksListView(SecretaryManager& secretary, QWidget* parent)
     filter->setMenu(m_filterMenu);
     filter->setPopupMode(QToolButton::InstantPopup);
 
-    auto* add = addToolButton(QStringLiteral("addTask"), QStringLiteral("plus"), QStringLiteral("New Task"),
-                              QKeySequence::New);
+    auto* add =
+        addToolButton(QStringLiteral("addTask"), QStringLiteral("plus"), QStringLiteral("New Task"), QKeySequence::New);
     connect(add, &QToolButton::clicked, this, &TasksListView::showAddTask);
 
     auto* delegate = new secretary::TaskRowDelegate([this](int row) { m_model->toggleCompletion(row); }, this);
@@ -306,8 +306,8 @@ ExpenseTrackerView::ExpenseTrackerView(ExpenseTracker& tracker, QWidget* parent)
     month->addWidget(m_total);
     body()->addWidget(card);
     body()->addSpacing(6);
-    body()->addWidget(textLabel(QStringLiteral("recentHeader"), QStringLiteral("Recent Expenses"), TextStyle::subheadline,
-                                secondaryLabel(palette()), QFont::DemiBold));
+    body()->addWidget(textLabel(QStringLiteral("recentHeader"), QStringLiteral("Recent Expenses"),
+                                TextStyle::subheadline, secondaryLabel(palette()), QFont::DemiBold));
     makeList(QStringLiteral("expenseList"), m_model, new secretary::ExpenseRowDelegate(this),
              [this](const QList<int>& rows) { m_model->deleteRows(rows); });
     connect(&m_tracker, &ExpenseTracker::expensesChanged, this, &ExpenseTrackerView::refreshTotal);

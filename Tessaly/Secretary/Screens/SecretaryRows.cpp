@@ -66,7 +66,8 @@ int lineHeight(TextStyle style) { return QFontMetrics(textStyleFont(style)).heig
 std::pair<QRect, QRect> titleAndDetail(const QRect& column, TextStyle title, TextStyle detail, int spacing = 4) {
     const int h1 = lineHeight(title), h2 = lineHeight(detail);
     const int top = column.top() + (column.height() - h1 - spacing - h2) / 2;
-    return {QRect(column.left(), top, column.width(), h1), QRect(column.left(), top + h1 + spacing, column.width(), h2)};
+    return {QRect(column.left(), top, column.width(), h1),
+            QRect(column.left(), top + h1 + spacing, column.width(), h2)};
 }
 
 }  // namespace
@@ -80,8 +81,8 @@ QColor dueColor(const TaskRowContent& row, const QPalette& palette) {
 }
 
 TaskRowContent TaskRowContent::of(const SecretaryTask& task, const QDateTime& now) {
-    return {task.title,       task.priority, task.category, task.dueDate, task.isCompleted,
-            task.dueDate && !task.isCompleted && *task.dueDate < now};
+    return {task.title,   task.priority,    task.category,
+            task.dueDate, task.isCompleted, task.dueDate && !task.isCompleted && *task.dueDate < now};
 }
 
 TaskRowContent TaskRowContent::of(const QModelIndex& index) {
@@ -106,8 +107,10 @@ MeetingRowContent MeetingRowContent::of(const QModelIndex& index) {
 
 QStringList MeetingRowContent::details() const {
     QStringList out;
-    if (isVirtual) out << QStringLiteral("Virtual");
-    else if (!location.isEmpty()) out << location;
+    if (isVirtual)
+        out << QStringLiteral("Virtual");
+    else if (!location.isEmpty())
+        out << location;
     if (attendees > 0) out << QString::number(attendees);
     return out;
 }
@@ -172,7 +175,8 @@ void paintMeetingRow(QPainter& p, const QRect& rect, const MeetingRowContent& ro
     const QFont caption = textStyleFont(TextStyle::caption);
     const QColor secondary = secondaryLabel(pal);
     int x = detail.left();
-    if (row.isVirtual) x = drawLabel(p, x, detail, QStringLiteral("video"), QStringLiteral("Virtual"), caption, secondary) + 8;
+    if (row.isVirtual)
+        x = drawLabel(p, x, detail, QStringLiteral("video"), QStringLiteral("Virtual"), caption, secondary) + 8;
     else if (!row.location.isEmpty())
         x = drawLabel(p, x, detail, QStringLiteral("location"), row.location, caption, secondary) + 8;
     if (row.attendees > 0)
@@ -259,7 +263,8 @@ bool TaskRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 }
 
 void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (index.data(IsHeaderRole).toBool()) return paintSectionHeader(*p, option.rect, index.data().toString(), option.palette);
+    if (index.data(IsHeaderRole).toBool())
+        return paintSectionHeader(*p, option.rect, index.data().toString(), option.palette);
     paintBackground(p, option, index);
     paintMeetingRow(*p, option.rect, MeetingRowContent::of(index), contentPalette(option));
 }
@@ -268,7 +273,8 @@ QSize MeetingRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     return QSize(320, index.data(IsHeaderRole).toBool() ? sectionHeaderHeight() : meetingRowHeight());
 }
 
-ReminderRowDelegate::ReminderRowDelegate(NowFunction now, QObject* parent) : RowDelegate(parent), m_now(std::move(now)) {}
+ReminderRowDelegate::ReminderRowDelegate(NowFunction now, QObject* parent)
+    : RowDelegate(parent), m_now(std::move(now)) {}
 
 void ReminderRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintBackground(p, option, index);
@@ -341,7 +347,8 @@ QSize ReminderRowView::sizeHint() const { return QSize(320, reminderRowHeight())
 
 void ReminderRowView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintReminderRow(p, rect(), {m_reminder.title, m_reminder.reminderDate}, QDateTime::currentDateTimeUtc(), palette());
+    paintReminderRow(p, rect(), {m_reminder.title, m_reminder.reminderDate}, QDateTime::currentDateTimeUtc(),
+                     palette());
 }
 
 BriefingStatBadge::BriefingStatBadge(int value, const QString& label, const QString& icon, const QColor& color,

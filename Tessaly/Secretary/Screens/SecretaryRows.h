@@ -189,8 +189,8 @@ public:
 class SecretaryActionButton : public QPushButton {
     Q_OBJECT
 public:
-    SecretaryActionButton(const QString& icon, const QString& title, const QColor& color,
-                          std::function<void()> action, QWidget* parent = nullptr);
+    SecretaryActionButton(const QString& icon, const QString& title, const QColor& color, std::function<void()> action,
+                          QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

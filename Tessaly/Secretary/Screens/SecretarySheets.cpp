@@ -70,8 +70,10 @@ QComboBox* enumPicker(const QString& name, E& bound, auto&& text) {
     box->setObjectName(name);
     for (E value : ts::allCases<E>()) {
         const QString symbol = ts::symbolName(value);
-        if (symbol.isEmpty()) box->addItem(text(value), int(value));
-        else box->addItem(symbolIcon(symbol, brandPrimary(), 16), text(value), int(value));
+        if (symbol.isEmpty())
+            box->addItem(text(value), int(value));
+        else
+            box->addItem(symbolIcon(symbol, brandPrimary(), 16), text(value), int(value));
     }
     box->setCurrentIndex(box->findData(int(bound)));
     QObject::connect(box, &QComboBox::currentIndexChanged, box,
@@ -158,8 +160,8 @@ AddTaskView::AddTaskView(SecretaryManager& secretary, QWidget* parent)
     auto* details = addSection(QStringLiteral("Task Details"));
     auto* title = lineEdit(QStringLiteral("title"), QStringLiteral("Task title"), m_draft.title);
     details->addWidget(title);
-    details->addWidget(textArea(QStringLiteral("description"), QStringLiteral("Description (optional)"),
-                                m_draft.description, 3, 6));
+    details->addWidget(
+        textArea(QStringLiteral("description"), QStringLiteral("Description (optional)"), m_draft.description, 3, 6));
 
     auto* due = addSection(QStringLiteral("Due Date"));
     auto* hasDue = toggle(QStringLiteral("hasDueDate"), QStringLiteral("Set due date"), m_draft.hasDueDate);
@@ -174,12 +176,10 @@ AddTaskView::AddTaskView(SecretaryManager& secretary, QWidget* parent)
     connect(hasDue, &QCheckBox::toggled, dueRow, &QWidget::setVisible);
 
     auto* kind = addSection(QStringLiteral("Priority & Category"));
-    kind->addLayout(labelled(QStringLiteral("Priority"),
-                             enumPicker(QStringLiteral("priority"), m_draft.priority,
-                                        [](TaskPriority p) { return displayName(p); })));
-    kind->addLayout(labelled(QStringLiteral("Category"),
-                             enumPicker(QStringLiteral("category"), m_draft.category,
-                                        [](TaskCategory c) { return ts::rawValue(c); })));
+    kind->addLayout(labelled(QStringLiteral("Priority"), enumPicker(QStringLiteral("priority"), m_draft.priority,
+                                                                    [](TaskPriority p) { return displayName(p); })));
+    kind->addLayout(labelled(QStringLiteral("Category"), enumPicker(QStringLiteral("category"), m_draft.category,
+                                                                    [](TaskCategory c) { return ts::rawValue(c); })));
 
     auto* tags = addSection(QStringLiteral("Tags"));
     tags->addWidget(lineEdit(QStringLiteral("tags"), QStringLiteral("Comma-separated tags"), m_draft.tags));
@@ -205,7 +205,8 @@ AddMeetingView::AddMeetingView(SecretaryManager& secretary, QWidget* parent)
     auto* details = addSection(QStringLiteral("Meeting Details"));
     auto* title = lineEdit(QStringLiteral("title"), QStringLiteral("Meeting title"), m_draft.title);
     details->addWidget(title);
-    details->addLayout(labelled(QStringLiteral("Start time"), dateTimePicker(QStringLiteral("startTime"), m_draft.startTime)));
+    details->addLayout(
+        labelled(QStringLiteral("Start time"), dateTimePicker(QStringLiteral("startTime"), m_draft.startTime)));
     auto* durationLabel = new QLabel;
     durationLabel->setObjectName(QStringLiteral("durationLabel"));
     auto* slider = new QSlider(Qt::Horizontal);
@@ -268,10 +269,10 @@ AddReminderView::AddReminderView(SecretaryManager& secretary, QWidget* parent)
     what->addWidget(textArea(QStringLiteral("notes"), QStringLiteral("Notes (optional)"), m_draft.notes, 2, 4));
 
     auto* when = addSection(QStringLiteral("When"));
-    when->addLayout(labelled(QStringLiteral("Date & Time"), dateTimePicker(QStringLiteral("reminderDate"), m_draft.reminderDate)));
-    when->addLayout(labelled(QStringLiteral("Repeat"),
-                             enumPicker(QStringLiteral("repeat"), m_draft.repeatInterval,
-                                        [](RepeatInterval r) { return ts::rawValue(r); })));
+    when->addLayout(
+        labelled(QStringLiteral("Date & Time"), dateTimePicker(QStringLiteral("reminderDate"), m_draft.reminderDate)));
+    when->addLayout(labelled(QStringLiteral("Repeat"), enumPicker(QStringLiteral("repeat"), m_draft.repeatInterval,
+                                                                  [](RepeatInterval r) { return ts::rawValue(r); })));
 
     setSaveEnabled(false);
     connect(title, &QLineEdit::textChanged, this, [this] { setSaveEnabled(m_draft.canSave()); });
@@ -304,9 +305,8 @@ AddNoteView::AddNoteView(SecretaryManager& secretary, QWidget* parent)
     content->setTabChangesFocus(true);
     note->addWidget(content);
     addSection(QStringLiteral("Category"))
-        ->addLayout(labelled(QStringLiteral("Category"),
-                             enumPicker(QStringLiteral("category"), m_draft.category,
-                                        [](NoteCategory c) { return ts::rawValue(c); })));
+        ->addLayout(labelled(QStringLiteral("Category"), enumPicker(QStringLiteral("category"), m_draft.category,
+                                                                    [](NoteCategory c) { return ts::rawValue(c); })));
     addSection(QStringLiteral("Tags"))
         ->addWidget(lineEdit(QStringLiteral("tags"), QStringLiteral("Comma-separated tags"), m_draft.tags));
 
@@ -341,9 +341,9 @@ AddExpenseView::AddExpenseView(ExpenseTracker& tracker, QWidget* parent)
     expense->addWidget(amount);
 
     auto* details = addSection(QStringLiteral("Details"));
-    details->addLayout(labelled(QStringLiteral("Category"),
-                                enumPicker(QStringLiteral("category"), m_draft.category,
-                                           [](ExpenseCategory c) { return ts::rawValue(c); })));
+    details->addLayout(labelled(
+        QStringLiteral("Category"),
+        enumPicker(QStringLiteral("category"), m_draft.category, [](ExpenseCategory c) { return ts::rawValue(c); })));
     // The date only: a new day keeps the time of day the sheet opened with.
     const QDateTime opened = m_draft.date.toLocalTime();
     auto* date = new QDateEdit(opened.date());
@@ -352,7 +352,8 @@ AddExpenseView::AddExpenseView(ExpenseTracker& tracker, QWidget* parent)
     connect(date, &QDateEdit::dateChanged, this,
             [this, opened](const QDate& day) { m_draft.date = QDateTime(day, opened.time()).toUTC(); });
     details->addLayout(labelled(QStringLiteral("Date"), date));
-    details->addWidget(toggle(QStringLiteral("isReimbursable"), QStringLiteral("Reimbursable"), m_draft.isReimbursable));
+    details->addWidget(
+        toggle(QStringLiteral("isReimbursable"), QStringLiteral("Reimbursable"), m_draft.isReimbursable));
 
     addSection(QStringLiteral("Notes"))
         ->addWidget(lineEdit(QStringLiteral("notes"), QStringLiteral("Notes (optional)"), m_draft.notes));

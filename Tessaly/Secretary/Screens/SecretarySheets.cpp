@@ -84,7 +84,8 @@ QComboBox* enumPicker(const QString& name, E& bound, auto&& text) {
 // A label before a control on one line.
 QHBoxLayout* labelled(const QString& label, QWidget* control) {
     auto* row = new QHBoxLayout;
-    auto* text = new QLabel(label);
+    // With a buddy the label reads "&" as a mnemonic: the text is given as it stands.
+    auto* text = new QLabel(literalText(label));
     text->setBuddy(control);
     row->addWidget(text);
     row->addStretch();

@@ -202,7 +202,8 @@ void paintExpenseRow(QPainter& p, const QRect& rect, const ExpenseRowContent& ro
                namedColor(colorName(row.category), pal));
     const QFont amountFont = textStyleFont(TextStyle::body, QFont::Medium);
     const QString amount = dollars(row.amount);
-    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+    // A little room over the measured width: the amount is never elided.
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
     const QRect amountRect(rect.right() - kInset - amountWidth, rect.top(), amountWidth, rect.height());
     drawText(p, amountRect, amount, amountFont, primaryLabel(pal), Qt::AlignRight | Qt::AlignVCenter);
     const QRect column(symbol.right() + 8, rect.top(), amountRect.left() - kSpacing - symbol.right() - 8,

@@ -1,0 +1,51 @@
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+
+#include "System/Foundation/Text.h"
+#include "Tessaly/Platform/StoredValue.h"
+
+#include <QPointer>
+
+ChiefOfStaff& ChiefOfStaff::shared() {
+    static ChiefOfStaff* instance = new ChiefOfStaff(SecureStore::shared());
+    return *instance;
+}
+
+ChiefOfStaff::ChiefOfStaff(SecureStore& store, Clock clock, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(std::move(clock)) {
+    load();
+    m_store.registerReloader([self = QPointer<ChiefOfStaff>(this)] {
+        if (self) self->load();
+    });
+}
+
+void ChiefOfStaff::load() {
+    auto saved = loadStoredValue<Saved>(storeKey, m_store);
+    if (!saved) return;
+    m_proposals = saved->proposals;
+    m_memory = std::move(saved->memory);
+    m_handled = std::move(saved->handled);
+    Q_EMIT memoryChanged();
+}
+
+void ChiefOfStaff::save() {
+    const QDateTime cutOff = now().addSecs(-kHandledLifetimeSeconds);
+    m_handled.removeIf([&](const auto& entry) { return entry.value() <= cutOff; });
+    if (const auto bytes = ts::json::encode(Saved{m_proposals, m_memory, m_handled})) m_store.setData(*bytes, storeKey);
+}
+
+void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return;
+    for (const MemoryFact& fact : std::as_const(m_memory))
+        if (fact.text.compare(trimmed, Qt::CaseInsensitive) == 0) return;
+    m_memory.prepend(MemoryFact{QUuid::createUuid(), ts::graphemePrefix(trimmed, kMaximumFactLength), kind, now()});
+    if (m_memory.size() > kMaximumFacts) m_memory.resize(kMaximumFacts);
+    Q_EMIT memoryChanged();
+    save();
+}
+
+void ChiefOfStaff::refresh(const QDateTime& now) {
+    m_lastRefresh = now;
+    Q_EMIT refreshed();
+    save();
+}

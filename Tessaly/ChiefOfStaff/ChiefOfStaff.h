@@ -1,0 +1,82 @@
+#pragma once
+// The chief of staff's store: the facts the user asked it to remember, the proposals
+// waiting for approval and the ids of handled proposals, kept together under
+// "chief_of_staff" in the protected store. Its agents, plan and brief come with the
+// planning features; until then a refresh only stamps the time of the refresh.
+#include "System/Foundation/Json.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QMap>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class SecureStore;
+
+struct MemoryFact {
+    enum class Kind { preference, person, goal, other };
+    QUuid id;
+    QString text;
+    Kind kind = Kind::other;
+    QDateTime createdAt;
+    bool operator==(const MemoryFact&) const = default;
+};
+TS_JSON_FIELDS(MemoryFact, id, text, kind, createdAt)
+
+template <>
+struct ts::EnumTable<MemoryFact::Kind> {
+    using E = MemoryFact::Kind;
+    static constexpr std::array cases{
+        EnumCase<E>{E::preference, "Preference", "Preference"},
+        EnumCase<E>{E::person, "Person", "Person"},
+        EnumCase<E>{E::goal, "Goal", "Goal"},
+        EnumCase<E>{E::other, "Note", "Note"},
+    };
+};
+
+class ChiefOfStaff : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    inline static const QString storeKey = QStringLiteral("chief_of_staff");
+    static constexpr int kMaximumFactLength = 300;
+    static constexpr int kMaximumFacts = 200;
+    static constexpr qint64 kHandledLifetimeSeconds = 1'209'600;
+
+    // The saved state. Proposals are kept as stored until the agents that read them exist.
+    struct Saved {
+        QJsonValue proposals;
+        QList<MemoryFact> memory;
+        QMap<QString, QDateTime> handled;
+    };
+
+    static ChiefOfStaff& shared();
+    explicit ChiefOfStaff(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
+
+    const QList<MemoryFact>& memory() const { return m_memory; }
+    std::optional<QDateTime> lastRefresh() const { return m_lastRefresh; }
+
+    // Trims the text; adds it first unless it is empty or remembered already (ignoring
+    // case), cut to 300 characters, keeping the 200 newest facts, and saves.
+    void addMemory(const QString& text, MemoryFact::Kind kind);
+    void refresh(const QDateTime& now);
+    void save();
+    void load();
+
+Q_SIGNALS:
+    void memoryChanged();
+    void refreshed();
+
+private:
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+    SecureStore& m_store;
+    Clock m_clock;
+    QJsonValue m_proposals = QJsonArray();
+    QList<MemoryFact> m_memory;
+    QMap<QString, QDateTime> m_handled;
+    std::optional<QDateTime> m_lastRefresh;
+};
+TS_JSON_FIELDS(ChiefOfStaff::Saved, proposals, memory, handled)

@@ -1,0 +1,39 @@
+#pragma once
+// The day planner's settings in the standard preferences: the best-work time and the
+// working hours. The onboarding and the planner settings write them with the same ranges.
+#include "System/Foundation/RawEnum.h"
+
+#include <QString>
+
+namespace DayPlannerSettings {
+
+enum class Chronotype { morning, neutral, evening };
+
+inline const QString chronotypeKey = QStringLiteral("planner.chronotype");
+inline const QString startKey = QStringLiteral("planner.start");
+inline const QString endKey = QStringLiteral("planner.end");
+inline constexpr Chronotype kDefaultChronotype = Chronotype::neutral;
+inline constexpr int kDefaultStart = 9;
+inline constexpr int kDefaultEnd = 17;
+inline constexpr int kEarliestStart = 5;
+inline constexpr int kLatestStart = 12;
+inline constexpr int kLatestEnd = 23;
+
+// The earliest finish hour for a start hour: four hours later, and never before 13.
+inline int earliestEnd(int startHour) { return std::max(startHour + 4, 13); }
+
+// One line about the chronotype ("Sharpest before lunch").
+QString chronotypeDetail(Chronotype chronotype);
+
+}  // namespace DayPlannerSettings
+
+// Raw value = the stored and shown text.
+template <>
+struct ts::EnumTable<DayPlannerSettings::Chronotype> {
+    using E = DayPlannerSettings::Chronotype;
+    static constexpr std::array cases{
+        EnumCase<E>{E::morning, "Morning person", "Morning person", "sunrise.fill"},
+        EnumCase<E>{E::neutral, "In between", "In between", "sun.max.fill"},
+        EnumCase<E>{E::evening, "Evening person", "Evening person", "moon.stars.fill"},
+    };
+};

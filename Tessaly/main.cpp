@@ -183,12 +183,8 @@ int main(int argc, char **argv) {
       });
 
   window.show();
-  if (app.rootContentAppeared()) {
-    SheetDialog *onboarding = makeOnboardingSheet(&window);
-    QObject::connect(onboarding, &QDialog::finished, &app,
-                     [&app] { app.onboardingDisappeared(); });
-    onboarding->open();
-  }
+  if (app.rootContentAppeared())
+    window.presentOnboarding([&app] { app.onboardingDisappeared(); });
   QTimer::singleShot(0, &window, [&content, requests] {
     for (const QString &request : requests)
       openRequest(content, request);

@@ -91,6 +91,8 @@ inline const QString cleanExportsFolder = QStringLiteral("cleanExportsFolder");
 inline const QString scheduleJobAlerts = QStringLiteral("JobAlertService.scheduleJobAlerts");
 inline const QString saveCrashLogs = QStringLiteral("TSCrashReporter.save");
 inline const QString clearAnalyticsQueue = QStringLiteral("TSAnalytics.eventQueue.removeAll");
+// the profile editor's "Done"
+inline const QString trackProfileUpdated = QStringLiteral("TSAnalytics.track(profileUpdated)");
 // files from outside
 inline const QString importDocument = QStringLiteral("WorkDocumentStore.importDocument");
 inline const QString addFileToShareInbox = QStringLiteral("ShareInboxCoordinator.addFile");

@@ -4,6 +4,7 @@
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Navigation/RootSection.h"
 
 #include <QAction>
@@ -57,4 +58,27 @@ void MainWindow::presentConsentSheet(bool presented) {
     // Closing the sheet, however, lowers the flag.
     connect(m_consentSheet, &QDialog::finished, this, [] { CorvaneConsentCenter::shared().setPresented(false); });
     m_consentSheet->open();
+}
+
+void MainWindow::presentOnboarding(std::function<void()> closed) {
+    if (m_onboarding) return;
+    m_onboarding = new OnboardingView(this);
+    m_onboarding->setGeometry(m_content->geometry());
+    // The root view takes no input while it is covered.
+    m_content->setEnabled(false);
+    connect(m_onboarding, &OnboardingView::closed, this, [this, closed = std::move(closed)] {
+        m_content->setEnabled(true);
+        m_onboarding->hide();
+        m_onboarding->deleteLater();
+        m_content->setFocus();
+        if (closed) closed();
+    });
+    m_onboarding->show();
+    m_onboarding->raise();
+    m_onboarding->setFocus();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (m_onboarding) m_onboarding->setGeometry(m_content->geometry());
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The application window: the root view and the menu commands ("Settings…" with
 // Ctrl+comma, and the "Go" menu of the five sections with Ctrl+1 … Ctrl+5), and the
-// cloud-AI consent sheet, shown while the consent centre asks for it.
+// cloud-AI consent sheet, shown while the consent centre asks for it. The onboarding
+// covers the root view, sized to the window, while it runs.
+#include "Tessaly/Design/Screens/OnboardingView.h"
+
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 class ContentView;
 class SheetDialog;
@@ -16,9 +20,18 @@ public:
     ContentView* contentView() const { return m_content; }
     SheetDialog* consentSheet() const { return m_consentSheet; }
 
+    // Shows the onboarding over the root view until the flow finishes, then calls
+    // `closed`. Nothing happens while it is already shown.
+    void presentOnboarding(std::function<void()> closed = {});
+    OnboardingView* onboarding() const { return m_onboarding; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void presentConsentSheet(bool presented);
 
     ContentView* m_content;
     QPointer<SheetDialog> m_consentSheet;
+    QPointer<OnboardingView> m_onboarding;
 };

@@ -5,11 +5,17 @@
 #include "Tessaly/App/SectionTint.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/Screens/ProfileEditorView.h"
+#include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/SymbolTable.h"
+#include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -110,11 +116,37 @@ ProfileSettingsButton::ProfileSettingsButton(std::function<void()> openSettings,
     setAccessibleName(QStringLiteral("Profile and Settings"));
     setToolTip(QStringLiteral("Profile and Settings"));
     setAutoRaise(true);
-    setIcon(ts::design::symbolIcon(QStringLiteral("person.crop.circle"), ts::design::brandPrimary(), 24));
-    setIconSize(QSize(24, 24));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(32, 32);
+    connect(&ProfileManager::shared(), &ProfileManager::profileChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QToolButton::clicked, this, [openSettings = std::move(openSettings)] {
         if (openSettings) openSettings();
     });
+}
+
+QString ProfileSettingsButton::badgeText() const { return ProfileManager::shared().profile().initials(); }
+
+void ProfileSettingsButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : QPen(Qt::NoPen));
+    p.setBrush(ts::design::brandGradient(circle));
+    p.drawEllipse(circle);
+    if (isDown()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 40));
+        p.drawEllipse(circle);
+    }
+    const QString initials = badgeText();
+    p.setPen(Qt::white);
+    if (initials.isEmpty()) {
+        p.setFont(ts::design::symbolFont(14));
+        p.drawText(rect(), Qt::AlignCenter, ts::design::materialIconName(u"person.fill"));
+    } else {
+        p.setFont(ts::design::designFont(12, QFont::Bold));
+        p.drawText(rect(), Qt::AlignCenter, initials);
+    }
 }
 
 SheetDialog::SheetDialog(const QString& designName, const QString& title, QWidget* parent) : QDialog(parent) {
@@ -175,7 +207,32 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
 
 SheetDialog* makeSettingsSheet(QWidget* parent) {
     auto* sheet = new SheetDialog(QStringLiteral("TSSettingsTabView"), QStringLiteral("Settings"), parent);
-    sheet->body()->addWidget(plainLabel(QStringLiteral("Settings are on their way."), 14));
+    const auto row = [sheet](const QString& name, const QString& title, std::function<void()> action) {
+        auto* button = new QPushButton(title);
+        button->setObjectName(name);
+        QObject::connect(button, &QPushButton::clicked, sheet, std::move(action));
+        sheet->body()->addWidget(button);
+    };
+    row(QStringLiteral("settings.editProfile"), QStringLiteral("Edit Profile…"),
+        [sheet] { (new ProfileEditorView(sheet))->open(); });
+    row(QStringLiteral("settings.about"), QStringLiteral("About Corvane"), [sheet] {
+        auto* about = new QDialog(sheet);
+        about->setObjectName(QStringLiteral("aboutSheet"));
+        about->setWindowTitle(QStringLiteral("About Corvane"));
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(about);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new CorvaneMandateView);
+        about->resize(520, 640);
+        about->open();
+    });
+    // The tour again: the same flow over the window; the completion flag stays as it is.
+    row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
+        auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);
+        sheet->accept();
+        if (window) window->presentOnboarding();
+    });
+    sheet->body()->addWidget(plainLabel(QStringLiteral("More settings are on their way."), 14));
     return sheet;
 }
 
@@ -200,13 +257,6 @@ SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* par
 
 SheetDialog* makeShareCaptureSheet(QWidget* parent) {
     return new SheetDialog(QStringLiteral("ShareCaptureSheet"), QStringLiteral("Shared Items"), parent);
-}
-
-SheetDialog* makeOnboardingSheet(QWidget* parent) {
-    auto* sheet = new SheetDialog(QStringLiteral("OnboardingView"), QStringLiteral("Welcome to Tessaly"), parent);
-    sheet->body()->addWidget(plainLabel(QStringLiteral("Your private organiser, on this computer only."), 14));
-    sheet->closeButton()->setText(QStringLiteral("Get Started"));
-    return sheet;
 }
 
 SheetDialog* makeConsentSheet(QWidget* parent) {

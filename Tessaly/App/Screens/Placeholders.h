@@ -64,11 +64,18 @@ private:
     class QLabel* m_question;
 };
 
-// The button that opens the settings sheet ("Profile and Settings").
+// The button that opens the settings sheet ("Profile and Settings"): the profile's
+// initials on the brand gradient, or a person symbol while no name is set.
 class ProfileSettingsButton : public QToolButton {
     Q_OBJECT
 public:
     explicit ProfileSettingsButton(std::function<void()> openSettings, QWidget* parent = nullptr);
+    // What the badge shows: the initials, or empty for the person symbol.
+    QString badgeText() const;
+    QSize sizeHint() const override { return {32, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // A sheet: a titled dialog over the window with one closing button.
@@ -92,5 +99,4 @@ SheetDialog* makeSettingsSheet(QWidget* parent);
 SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent);
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent);
 SheetDialog* makeShareCaptureSheet(QWidget* parent);
-SheetDialog* makeOnboardingSheet(QWidget* parent);
 SheetDialog* makeConsentSheet(QWidget* parent);

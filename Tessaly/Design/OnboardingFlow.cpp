@@ -40,10 +40,11 @@ FeatureInfo chiefOfStaffFeature() {
 }
 
 FeatureInfo assistantFeature() {
-    return {QStringLiteral("sparkles"), QStringLiteral("Assistant"),
-            QStringLiteral("Ask anything about your tasks, calendar, career or health. Say \u201CRemember that\u2026\u201D "
-                           "and it will."),
-            ts::design::systemIndigo()};
+    return {
+        QStringLiteral("sparkles"), QStringLiteral("Assistant"),
+        QStringLiteral("Ask anything about your tasks, calendar, career or health. Say \u201CRemember that\u2026\u201D "
+                       "and it will."),
+        ts::design::systemIndigo()};
 }
 
 namespace {
@@ -75,10 +76,11 @@ QList<FeatureInfo> goalFeatures(OnboardingGoal goal) {
                                 "keep you sustainable."),
                  systemPink()}};
     case OnboardingGoal::money:
-        return {{QStringLiteral("banknote.fill"), QStringLiteral("Money & life admin"),
-                 QStringLiteral("Bills, renewals and free trials are flagged before they cost you; spending and budgets "
-                                "at a glance."),
-                 systemGreen()}};
+        return {
+            {QStringLiteral("banknote.fill"), QStringLiteral("Money & life admin"),
+             QStringLiteral("Bills, renewals and free trials are flagged before they cost you; spending and budgets "
+                            "at a glance."),
+             systemGreen()}};
     }
     return {};
 }

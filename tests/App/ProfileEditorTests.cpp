@@ -4,13 +4,13 @@
 #include "Tessaly/Design/UserProfile.h"
 #include "tests/Design/StoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 // Every change is stored at once; closing without "Done" keeps it; only "Done" records
 // the profile-updated event.
@@ -29,7 +29,8 @@ TEST(ProfileEditorView, EachChangeIsStoredAndDoneRecordsTheEvent) {
         EXPECT_EQ(profile.profile().yearsOfExperience, 0);
         years->setValue(50);
         years->stepUp();  // at 50 nothing happens
-        editor->findChild<QPlainTextEdit*>(QStringLiteral("profile.summary"))->setPlainText(QStringLiteral("Compilers"));
+        editor->findChild<QPlainTextEdit*>(QStringLiteral("profile.summary"))
+            ->setPlainText(QStringLiteral("Compilers"));
         editor->reject();  // closed without "Done"
     }
     EXPECT_EQ(profile.profile().firstName, QStringLiteral("grace"));

@@ -1,10 +1,10 @@
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "tests/Design/StoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -62,6 +62,5 @@ TEST(ChiefOfStaff, SavedStateIsKeptWholeAndUnreadableStateAside) {
     broken.store.setData(QByteArray("{\"memory\":3}"), ChiefOfStaff::storeKey);
     ChiefOfStaff fresh(broken.store);
     fresh.addMemory(QStringLiteral("x"), MemoryFact::Kind::other);
-    EXPECT_EQ(broken.store.data(ChiefOfStaff::storeKey + QStringLiteral(".unreadable")),
-              QByteArray("{\"memory\":3}"));
+    EXPECT_EQ(broken.store.data(ChiefOfStaff::storeKey + QStringLiteral(".unreadable")), QByteArray("{\"memory\":3}"));
 }

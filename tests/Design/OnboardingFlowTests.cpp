@@ -3,8 +3,8 @@
 #include "Tessaly/Design/OnboardingFlow.h"
 #include "tests/Support/TestSupport.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 using onboarding::Goals;
 using G = OnboardingGoal;
@@ -37,11 +37,14 @@ TEST(OnboardingFlow, FinishStoresGoalsRemembersThemAndChoosesTheSection) {
         RootSection section;
     } cases[] = {
         {{}, "", "", RootSection::today},
-        {{G::money, G::health}, "health,money", "My priorities in Tessaly: health, sleep & habits, bills, money & life admin",
+        {{G::money, G::health},
+         "health,money",
+         "My priorities in Tessaly: health, sleep & habits, bills, money & life admin",
          RootSection::money},
         {{G::health}, "health", "My priorities in Tessaly: health, sleep & habits", RootSection::life},
         {{G::career}, "career", "My priorities in Tessaly: grow my career", RootSection::today},
-        {{G::workday, G::jobSearch, G::career, G::health, G::money}, "career,health,jobSearch,money,workday",
+        {{G::workday, G::jobSearch, G::career, G::health, G::money},
+         "career,health,jobSearch,money,workday",
          "My priorities in Tessaly: run my workday, find a new job, grow my career, health, sleep & habits, bills, "
          "money & life admin",
          RootSection::money},

@@ -12,6 +12,7 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Design/StoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace ts::design;
 
@@ -49,21 +49,19 @@ struct Fixture {
     bool modelReady = false;
 
     explicit Fixture(bool healthAvailable = false)
-        : health(std::make_unique<HealthDataService>(healthAvailable ? static_cast<ts::health::HealthStore&>(healthyStore)
-                                                                     : noHealth,
-                                                     prefs)) {}
+        : health(std::make_unique<HealthDataService>(
+              healthAvailable ? static_cast<ts::health::HealthStore&>(healthyStore) : noHealth, prefs)) {}
 
     std::unique_ptr<OnboardingView> makeView() {
-        OnboardingView::Dependencies deps{
-            prefs,
-            profile,
-            display,
-            calendar,
-            connections,
-            *health,
-            {[this](const QString& t) { remembered.append(t); }, [this](RootSection s) { sections.append(s); },
-             [this] { ++refreshes; }},
-            [this] { return modelReady; }};
+        OnboardingView::Dependencies deps{prefs,
+                                          profile,
+                                          display,
+                                          calendar,
+                                          connections,
+                                          *health,
+                                          {[this](const QString& t) { remembered.append(t); },
+                                           [this](RootSection s) { sections.append(s); }, [this] { ++refreshes; }},
+                                          [this] { return modelReady; }};
         auto view = std::make_unique<OnboardingView>(std::move(deps));
         view->resize(900, 700);
         view->show();
@@ -110,7 +108,8 @@ TEST(OnboardingView, KeyboardWalksThroughAndFinishingReportsThePicks) {
     EXPECT_TRUE(child<SelectableCard>(view.get(), QStringLiteral("goal.money"))->isChecked());
 
     QTest::keyClick(view->focusWidget(), Qt::Key_Enter);
-    ASSERT_EQ(view->flow().page(), 2) << (view->focusWidget() ? view->focusWidget()->objectName().toStdString() : "none");
+    ASSERT_EQ(view->flow().page(), 2) << (view->focusWidget() ? view->focusWidget()->objectName().toStdString()
+                                                              : "none");
     EXPECT_EQ(visibleTexts(view->currentPage(), QStringLiteral("featureTitle")),
               (QStringList{"Chief of Staff", "Energy-aware living", "Money & life admin", "Assistant"}));
     QTest::keyClick(view->focusWidget(), Qt::Key_Escape);
@@ -180,7 +179,8 @@ TEST(OnboardingView, PrivacyPageRowsAndConnections) {
         auto view = f.makeView();
         view->flow().setPage(5);
         QWidget* page = view->currentPage();
-        EXPECT_TRUE(visibleTexts(page, QStringLiteral("featureTitle")).contains(QStringLiteral("AI that respects your privacy")));
+        EXPECT_TRUE(visibleTexts(page, QStringLiteral("featureTitle"))
+                        .contains(QStringLiteral("AI that respects your privacy")));
         auto* demo = child<QCheckBox>(view.get(), QStringLiteral("demoModeSwitch"));
         EXPECT_TRUE(demo->isVisible());
         EXPECT_FALSE(demo->isChecked());
@@ -235,8 +235,9 @@ TEST(CorvaneMandateView, MarkMetricsAndCommitmentRows) {
     EXPECT_EQ(view.findChild<CorvaneMark*>()->accessibleName(), QStringLiteral("Corvane"));
     const auto rows = view.findChildren<QWidget*>(QStringLiteral("principle"));
     ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(rows.first()->accessibleName(),
-              QStringLiteral("Private by design, No account. Your records are encrypted on this device, and nothing you "
-                             "add is sent to Corvane."));
+    EXPECT_EQ(
+        rows.first()->accessibleName(),
+        QStringLiteral("Private by design, No account. Your records are encrypted on this device, and nothing you "
+                       "add is sent to Corvane."));
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("websiteLink"))->text(), QStringLiteral("corvane.com"));
 }

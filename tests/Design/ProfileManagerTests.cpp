@@ -1,10 +1,10 @@
 #include "Tessaly/Design/UserProfile.h"
 #include "tests/Design/StoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -108,8 +108,9 @@ TEST(ProfileManager, ExtraKeysAreIgnoredAndARestoreIsSeen) {
     EXPECT_EQ(manager.profile().firstName, QStringLiteral("Ada"));
 
     // A restore writes the key and runs the reloaders: the restored profile shows at once.
-    s.store.setData(storedProfileJson([](QJsonObject& o) { o[QStringLiteral("firstName")] = QStringLiteral("Restored"); }),
-                    ProfileManager::key);
+    s.store.setData(
+        storedProfileJson([](QJsonObject& o) { o[QStringLiteral("firstName")] = QStringLiteral("Restored"); }),
+        ProfileManager::key);
     QSignalSpy changed(&manager, &ProfileManager::profileChanged);
     s.store.runReloaders();
     EXPECT_EQ(manager.profile().firstName, QStringLiteral("Restored"));

@@ -83,7 +83,8 @@ ProfileEditorView::ProfileEditorView(ProfileManager& profile, AppHooks& hooks, Q
         m_profile.update([&](UserProfile& p) { p.careerStage = ts::allCases<CareerStage>()[size_t(i)]; });
     });
     professional->addRow(QStringLiteral("Career Stage"), m_careerStage);
-    m_education = enumPicker<EducationLevel>(QStringLiteral("profile.educationLevel"), QStringLiteral("Education Level"));
+    m_education =
+        enumPicker<EducationLevel>(QStringLiteral("profile.educationLevel"), QStringLiteral("Education Level"));
     connect(m_education, &QComboBox::activated, this, [this](int i) {
         m_profile.update([&](UserProfile& p) { p.educationLevel = ts::allCases<EducationLevel>()[size_t(i)]; });
     });

@@ -22,7 +22,8 @@ namespace Corvane {
 const QList<Principle>& principles() {
     static const QList<Principle> list{
         {QStringLiteral("lock.shield.fill"), QStringLiteral("Private by design"),
-         QStringLiteral("No account. Your records are encrypted on this device, and nothing you add is sent to Corvane.")},
+         QStringLiteral(
+             "No account. Your records are encrypted on this device, and nothing you add is sent to Corvane.")},
         {QStringLiteral("cpu"), QStringLiteral("On-device intelligence first"),
          QStringLiteral("On-device and local models do the work. Cloud AI is optional, asks first, and masks personal "
                         "details.")},
@@ -56,9 +57,7 @@ CorvaneMark::CorvaneMark(double size, QWidget* parent) : QWidget(parent), m_size
     setGraphicsEffect(shadow);
 }
 
-CorvaneMark::Metrics CorvaneMark::metrics(double size) {
-    return {0.52 * size, 0.26 * size, 0.12 * size, 0.05 * size};
-}
+CorvaneMark::Metrics CorvaneMark::metrics(double size) { return {0.52 * size, 0.26 * size, 0.12 * size, 0.05 * size}; }
 
 QColor CorvaneMark::firstColor() { return QColor::fromRgbF(0.36f, 0.31f, 0.86f); }
 QColor CorvaneMark::secondColor() { return QColor::fromRgbF(0.58f, 0.26f, 0.92f); }
@@ -125,10 +124,11 @@ CorvaneMandateView::CorvaneMandateView(QWidget* parent) : QWidget(parent) {
     names->addStretch(1);
     introRow->addLayout(names, 1);
     column->addWidget(intro);
-    auto* mission = plainLabel(QStringLiteral("Corvane LLC builds privacy-first, AI-powered apps that help people work, "
-                                              "learn and live better \u2014 with intelligence that runs on your device "
-                                              "and decisions that stay yours."),
-                               true);
+    auto* mission =
+        plainLabel(QStringLiteral("Corvane LLC builds privacy-first, AI-powered apps that help people work, "
+                                  "learn and live better \u2014 with intelligence that runs on your device "
+                                  "and decisions that stay yours."),
+                   true);
     mission->setObjectName(QStringLiteral("mission"));
     scaler->font(mission, 17);
     column->addWidget(mission);

@@ -196,8 +196,8 @@ void OnboardingView::refreshChrome() {
     m_skip->setEnabled(m_flow.offersSkip());
     m_back->setVisible(m_flow.offersBack());
     m_next->setText(m_flow.nextTitle());
-    const QString hint = m_flow.isLastPage() ? QStringLiteral("Finish setup and open Tessaly")
-                                             : QStringLiteral("Go to the next step");
+    const QString hint =
+        m_flow.isLastPage() ? QStringLiteral("Finish setup and open Tessaly") : QStringLiteral("Go to the next step");
     m_next->setToolTip(hint);
     m_next->setAccessibleDescription(hint);
     const double z = m_scaler->zoom();
@@ -268,10 +268,11 @@ QWidget* OnboardingView::buildWelcome() {
     auto* tagline = plainLabel(QStringLiteral("Your private AI life organizer"), false, Qt::AlignHCenter);
     setTextColor(tagline, brandPrimary());
     m_scaler->font(tagline, 20, QFont::Medium);
-    auto* body = plainLabel(QStringLiteral("Tessaly plans your day, keeps tasks, habits, bills and renewals on track, and "
-                                           "uses sleep and recovery to keep your plan realistic. You stay in charge: "
-                                           "nothing happens without your OK."),
-                            true, Qt::AlignHCenter);
+    auto* body =
+        plainLabel(QStringLiteral("Tessaly plans your day, keeps tasks, habits, bills and renewals on track, and "
+                                  "uses sleep and recovery to keep your plan realistic. You stay in charge: "
+                                  "nothing happens without your OK."),
+                   true, Qt::AlignHCenter);
     m_scaler->font(body, 17);
     texts->addWidget(title);
     texts->addWidget(tagline);
@@ -282,7 +283,8 @@ QWidget* OnboardingView::buildWelcome() {
     m_scaler->layout(chips, 8);
     chips->addStretch(1);
     chips->addWidget(new Chip(QStringLiteral("checklist"), QStringLiteral("Planner"), systemBlue(), *m_scaler));
-    chips->addWidget(new Chip(QStringLiteral("heart.text.square.fill"), QStringLiteral("Life"), systemPink(), *m_scaler));
+    chips->addWidget(
+        new Chip(QStringLiteral("heart.text.square.fill"), QStringLiteral("Life"), systemPink(), *m_scaler));
     chips->addWidget(new Chip(QStringLiteral("banknote.fill"), QStringLiteral("Finance"), systemGreen(), *m_scaler));
     chips->addStretch(1);
     column->addLayout(chips);
@@ -334,9 +336,10 @@ QWidget* OnboardingView::buildFeatures() {
 
     auto* items = new QHBoxLayout;
     m_scaler->layout(items, 16, QMarginsF(0, 8, 0, 0));
-    const std::pair<const char*, const char*> surfaces[] = {
-        {"Widgets", "square.grid.2x2.fill"}, {"Voice", "mic.fill"}, {"Focus timer", "timer"},
-        {"Search", "magnifyingglass"}};
+    const std::pair<const char*, const char*> surfaces[] = {{"Widgets", "square.grid.2x2.fill"},
+                                                            {"Voice", "mic.fill"},
+                                                            {"Focus timer", "timer"},
+                                                            {"Search", "magnifyingglass"}};
     for (const auto& [name, symbol] : surfaces) {
         auto* item = new QWidget;
         item->setAccessibleName(QString::fromUtf8(name));
@@ -435,16 +438,15 @@ QWidget* OnboardingView::buildHours() {
         m_deps.preferences.set(planner::startKey, hour);
         refreshHours();
     });
-    connect(m_end, &QSpinBox::valueChanged, this,
-            [this](int hour) { m_deps.preferences.set(planner::endKey, hour); });
+    connect(m_end, &QSpinBox::valueChanged, this, [this](int hour) { m_deps.preferences.set(planner::endKey, hour); });
     refreshHours();
     return page;
 }
 
 void OnboardingView::refreshHours() {
     if (!m_start) return;
-    const QString stored = m_deps.preferences.stringValue(planner::chronotypeKey,
-                                                          ts::rawValue(planner::kDefaultChronotype));
+    const QString stored =
+        m_deps.preferences.stringValue(planner::chronotypeKey, ts::rawValue(planner::kDefaultChronotype));
     const auto types = ts::allCases<planner::Chronotype>();
     for (qsizetype i = 0; i < m_chronotypes.size(); ++i)
         m_chronotypes[i]->setChecked(stored == ts::rawValue(types[size_t(i)]));
@@ -476,8 +478,9 @@ QWidget* OnboardingView::buildAboutYou() {
         edit->setPlaceholderText(label);
         edit->setAccessibleName(label);
         edit->setText(m_deps.profile.profile().*member);
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, member](const QString& text) { m_deps.profile.update([&](UserProfile& p) { p.*member = text; }); });
+        connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
+            m_deps.profile.update([&](UserProfile& p) { p.*member = text; });
+        });
         m_profileFields.insert(key, edit);
         v->addWidget(caption);
         v->addWidget(edit);
@@ -491,7 +494,8 @@ QWidget* OnboardingView::buildAboutYou() {
     names->addWidget(field(QStringLiteral("lastName"), QStringLiteral("Last name"), &UserProfile::lastName));
     fields->addLayout(names);
     fields->addWidget(field(QStringLiteral("email"), QStringLiteral("Email"), &UserProfile::email));
-    fields->addWidget(field(QStringLiteral("headline"), QStringLiteral("Job title or headline"), &UserProfile::headline));
+    fields->addWidget(
+        field(QStringLiteral("headline"), QStringLiteral("Job title or headline"), &UserProfile::headline));
 
     m_careerFields = new QWidget;
     m_careerFields->setObjectName(QStringLiteral("careerFields"));
@@ -554,8 +558,8 @@ QWidget* OnboardingView::buildPrivacy() {
     auto* title = plainLabel(QStringLiteral("Private by design"), false, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("pageTitle"));
     m_scaler->font(title, 22, QFont::Bold);
-    auto* subtitle = plainLabel(QStringLiteral("Your data stays on this device, encrypted. Corvane never sees it."), true,
-                                Qt::AlignHCenter);
+    auto* subtitle = plainLabel(QStringLiteral("Your data stays on this device, encrypted. Corvane never sees it."),
+                                true, Qt::AlignHCenter);
     m_scaler->font(subtitle, 15);
     header->addWidget(shield, 0, Qt::AlignHCenter);
     header->addWidget(title);
@@ -573,9 +577,9 @@ QWidget* OnboardingView::buildPrivacy() {
     auto* connectTitle = plainLabel(QStringLiteral("Connect now (optional)"));
     m_scaler->font(connectTitle, 15, QFont::DemiBold);
     connect->addWidget(connectTitle);
-    m_calendarRow = new ConnectionRow(QStringLiteral("calendar"), QStringLiteral("calendar"), systemRed(),
-                                      QStringLiteral("Calendar"), QStringLiteral("Plan your day around meetings"),
-                                      *m_scaler);
+    m_calendarRow =
+        new ConnectionRow(QStringLiteral("calendar"), QStringLiteral("calendar"), systemRed(),
+                          QStringLiteral("Calendar"), QStringLiteral("Plan your day around meetings"), *m_scaler);
     m_healthRow = new ConnectionRow(QStringLiteral("health"), QStringLiteral("heart.fill"), systemPink(),
                                     QStringLiteral("Health Data"),
                                     QStringLiteral("Sleep and recovery shape your plan (read-only)"), *m_scaler);
@@ -601,7 +605,8 @@ QWidget* OnboardingView::buildPrivacy() {
     demoTexts->setSpacing(2);
     auto* demoTitle = plainLabel(QStringLiteral("Try AI with sample answers"));
     m_scaler->font(demoTitle, 15);
-    auto* demoDetail = plainLabel(QStringLiteral("Demo Mode, with no setup needed. Turn it off in Settings \u203A AI."), true);
+    auto* demoDetail =
+        plainLabel(QStringLiteral("Demo Mode, with no setup needed. Turn it off in Settings \u203A AI."), true);
     m_scaler->font(demoDetail, 12);
     demoTexts->addWidget(demoTitle);
     demoTexts->addWidget(demoDetail);
@@ -609,8 +614,7 @@ QWidget* OnboardingView::buildPrivacy() {
     toggle->setObjectName(QStringLiteral("demoModeSwitch"));
     toggle->setAccessibleName(QStringLiteral("Try AI with sample answers"));
     toggle->setChecked(m_deps.preferences.boolValue(demoModeKey, false));
-    QObject::connect(toggle, &QCheckBox::toggled, this,
-                     [this](bool on) { m_deps.preferences.set(demoModeKey, on); });
+    QObject::connect(toggle, &QCheckBox::toggled, this, [this](bool on) { m_deps.preferences.set(demoModeKey, on); });
     demoRow->addLayout(demoTexts, 1);
     demoRow->addWidget(toggle);
     m_demoSwitch = demo;
@@ -628,13 +632,14 @@ void OnboardingView::refreshPrivacy() {
         delete item;
     }
     m_privacyRows->addWidget(
-        modelReady ? new OnboardingFeatureRow(QStringLiteral("sparkles"), QStringLiteral("On-Device Intelligence is ready"),
-                                              QStringLiteral("AI runs on this device with no setup or account."),
-                                              QColor(QStringLiteral("#AF52DE")), *m_scaler)
-                   : new OnboardingFeatureRow(QStringLiteral("cpu"), QStringLiteral("AI that respects your privacy"),
-                                              QStringLiteral("No on-device model is set up on this computer. Connect "
-                                                             "your own AI provider later, or try Demo Mode below."),
-                                              QColor(QStringLiteral("#AF52DE")), *m_scaler));
+        modelReady
+            ? new OnboardingFeatureRow(QStringLiteral("sparkles"), QStringLiteral("On-Device Intelligence is ready"),
+                                       QStringLiteral("AI runs on this device with no setup or account."),
+                                       QColor(QStringLiteral("#AF52DE")), *m_scaler)
+            : new OnboardingFeatureRow(QStringLiteral("cpu"), QStringLiteral("AI that respects your privacy"),
+                                       QStringLiteral("No on-device model is set up on this computer. Connect "
+                                                      "your own AI provider later, or try Demo Mode below."),
+                                       QColor(QStringLiteral("#AF52DE")), *m_scaler));
     m_privacyRows->addWidget(new OnboardingFeatureRow(
         QStringLiteral("hand.raised.fill"), QStringLiteral("You decide what leaves your computer"),
         QStringLiteral("Cloud AI is used only if you allow it, with emails, numbers and keys masked first."),

@@ -11,10 +11,6 @@ const QStringList BackupService::supportFolders = {
     QStringLiteral("SecureData"), QStringLiteral("Assistant"), QStringLiteral("Career"),
     QStringLiteral("Life"),       QStringLiteral("Research"),  QStringLiteral("Meetings"),
 };
-const QStringList BackupService::documentFolders = {
-    QStringLiteral("Generated"), QStringLiteral("In Progress"), QStringLiteral("Work Documents"),
-    QStringLiteral("Captures"),  QStringLiteral("Imported"),
-};
 
 BackupService::BackupError::BackupError(Kind kind) : ts::UserFacingError(text(kind)), m_kind(kind) {}
 

@@ -3,6 +3,7 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Paths/Paths.h"
+#include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QDate>
@@ -51,6 +52,8 @@ QString safeTarget(const QString& base, const QString& path, const QStringList& 
 }
 
 }  // namespace
+
+const QStringList BackupService::documentFolders = libraryFolderNames();
 
 BackupService::Roots BackupService::roots() { return {ts::paths::dataFolder(), ts::paths::documentsFolder()}; }
 

@@ -28,7 +28,8 @@ QString BackupService::BackupError::text(Kind kind) {
 namespace {
 
 void appendUInt32(QByteArray& out, qsizetype value) {
-    if (value < 0 || quint64(value) > 0xFFFFFFFFull) throw BackupService::BackupError(BackupService::BackupError::Kind::tooLarge);
+    if (value < 0 || quint64(value) > 0xFFFFFFFFull)
+        throw BackupService::BackupError(BackupService::BackupError::Kind::tooLarge);
     char be[4];
     qToBigEndian(quint32(value), be);
     out.append(be, 4);
@@ -69,8 +70,8 @@ QByteArray BackupService::decrypt(const QByteArray& file, const QString& passwor
     if (file.size() <= header + crypto::kGcmNonceSize + crypto::kGcmTagSize || !file.startsWith(magic))
         throw BackupError(BackupError::Kind::notABackup);
     const QByteArray key = deriveKey(password, file.mid(magic.size(), saltSize));
-    auto plain = crypto::aesGcmOpen(key, file.mid(header, crypto::kGcmNonceSize),
-                                    file.mid(header + crypto::kGcmNonceSize));
+    auto plain =
+        crypto::aesGcmOpen(key, file.mid(header, crypto::kGcmNonceSize), file.mid(header + crypto::kGcmNonceSize));
     if (!plain) throw BackupError(BackupError::Kind::wrongPassword);
     return *plain;
 }

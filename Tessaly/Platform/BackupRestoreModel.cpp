@@ -27,8 +27,9 @@ const QString BackupRestoreModel::savedMessage = QStringLiteral("Backup saved. K
 const QString BackupRestoreModel::unreadableFileMessage = QStringLiteral("Couldn't read that file.");
 
 QString BackupRestoreModel::restoredMessage(int count) {
-    return QStringLiteral("Restored %1 item%2. Quit and reopen Tessaly to finish loading goals, journal, career "
-                          "coaching and meetings.")
+    return QStringLiteral(
+               "Restored %1 item%2. Quit and reopen Tessaly to finish loading goals, journal, career "
+               "coaching and meetings.")
         .arg(count)
         .arg(count == 1 ? QString() : QStringLiteral("s"));
 }

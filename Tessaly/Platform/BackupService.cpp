@@ -6,13 +6,13 @@
 #include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Platform/SecureStore.h"
 
+#include <sys/stat.h>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace {
 
@@ -47,7 +47,8 @@ QString safeTarget(const QString& base, const QString& path, const QStringList& 
     if (!ts::paths::ensurePrivateFolder(target.absolutePath())) return QString();
     const QString resolvedBase = canonical(base);
     const QString resolvedParent = canonical(target.absolutePath());
-    if (resolvedBase.isEmpty() || !QString(resolvedParent + u'/').startsWith(QString(resolvedBase + u'/'))) return QString();
+    if (resolvedBase.isEmpty() || !QString(resolvedParent + u'/').startsWith(QString(resolvedBase + u'/')))
+        return QString();
     return current;
 }
 
@@ -125,8 +126,8 @@ int BackupService::restore(const QList<Entry>& entries, const QString& support, 
             const QString target = safeTarget(base, e.path, isSupport ? supportFolders : documentFolders);
             if (target.isEmpty()) continue;
             // Files of the data folder are protected; the document library stays plain.
-            const bool written = isSupport ? protection.writeFile(target, e.data)
-                                           : ts::paths::writeFileAtomically(target, e.data);
+            const bool written =
+                isSupport ? protection.writeFile(target, e.data) : ts::paths::writeFileAtomically(target, e.data);
             if (!written) continue;
             ++count;
             const QFileInfo info(target);

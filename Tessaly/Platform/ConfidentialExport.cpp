@@ -2,12 +2,13 @@
 
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
-#include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,8 +82,8 @@ PageBox pageBox(QPDFPageObjectHelper& page) {
     QPDFObjectHandle media = page.getAttribute("/MediaBox", false);
     if (media.isRectangle()) {
         const QPDFObjectHandle::Rectangle r = media.getArrayAsRectangle();
-        const QPDFObjectHandle::Rectangle normal{std::min(r.llx, r.urx), std::min(r.lly, r.ury),
-                                                 std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
+        const QPDFObjectHandle::Rectangle normal{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx),
+                                                 std::max(r.lly, r.ury)};
         if (normal.urx - normal.llx >= 1 && normal.ury - normal.lly >= 1) box.rect = normal;
     }
     const double width = box.rect.urx - box.rect.llx;
@@ -325,10 +324,10 @@ QVariant protectShareItem(const QVariant& item) {
     }
     if (item.typeId() == QMetaType::QByteArray && isPDFData(item.toByteArray())) {
         const QByteArray protectedData = protectPDF(item.toByteArray());
-        // The library keeps a copy, sealed like its other files; a failure there does
-        // not stop the share.
+        // The library keeps a copy (its files stay plain); a failure there does not stop
+        // the share.
         const QString copy = uniqueFileURL(libraryFolderPath(CorvaneFolder::generated), QStringLiteral("Export.pdf"));
-        ts::FileProtection::standard().writeFile(copy, protectedData);
+        ts::paths::writeFileAtomically(copy, protectedData);
         try {
             return QUrl::fromLocalFile(writeExport(protectedData, kFallbackExportName));
         } catch (const ts::UserFacingError&) {

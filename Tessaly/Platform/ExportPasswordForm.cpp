@@ -5,8 +5,9 @@
 const QString ExportPasswordForm::mismatchText = QStringLiteral("Passwords don't match.");
 
 QString ExportPasswordForm::footerText() {
-    return QStringLiteral("At least %1 characters. Share it with recipients separately (not in the same email). "
-                          "Tessaly keeps it in the keyring on this computer only.")
+    return QStringLiteral(
+               "At least %1 characters. Share it with recipients separately (not in the same email). "
+               "Tessaly keeps it in the keyring on this computer only.")
         .arg(minimumLength);
 }
 

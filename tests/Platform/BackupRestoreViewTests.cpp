@@ -5,8 +5,8 @@
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/BackupRestoreModel.h"
-#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Support/TestSupport.h"
 
@@ -66,7 +66,10 @@ struct Machine {
         edit->selectAll();
         edit->insert(text);  // as typed or pasted (key clicks know no text beyond ASCII)
     }
-    QString message() { return control<QFrame>("backupMessage")->isVisibleTo(&view) ? control<QLabel>("backupMessage")->text() : QString(); }
+    QString message() {
+        return control<QFrame>("backupMessage")->isVisibleTo(&view) ? control<QLabel>("backupMessage")->text()
+                                                                    : QString();
+    }
     bool restoreControlsShown() {
         return control<QLineEdit>("restorePassword")->isVisibleTo(&view) &&
                control<QPushButton>("restoreButton")->isVisibleTo(&view);
@@ -97,7 +100,10 @@ TEST(BackupRestoreView, BackUpNowNeedsEightCharactersTypedTwice) {
         {"12345678", "12345679", false},
         {"Orchard!", "orchard!", false},
         {"12345678", "12345678", true},
-        {"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦", "👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦",
+        {"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍"
+         "👦",
+         "👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍"
+         "👦",
          false},  // seven characters, many code points
     };
     for (const auto& c : cases) {

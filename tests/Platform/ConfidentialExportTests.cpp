@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <sys/stat.h>
 
 namespace {
 
@@ -70,10 +70,10 @@ protected:
     // Three pages made by Ghostscript: Letter, A4 landscape and a page turned by 90°.
     QByteArray ghostscriptPDF() {
         const QString out = homePath(QStringLiteral("three-pages.pdf"));
-        const ToolRun run = runTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
-                                                       QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                                       QStringLiteral("-sOutputFile=") + out,
-                                                       QStringLiteral(TESSALY_TEST_DATA "/three-pages.ps")});
+        const ToolRun run =
+            runTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                           QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + out,
+                                           QStringLiteral(TESSALY_TEST_DATA "/three-pages.ps")});
         EXPECT_EQ(run.exitCode, 0);
         return fileBytes(out);
     }
@@ -93,7 +93,8 @@ protected:
     // In content order (-raw): the stamp runs diagonally, which the layout analysis of
     // the default mode splits into letters.
     static QString pageText(const QString& path, int page, const QString& password = {}) {
-        QStringList arguments{QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
+        QStringList arguments{QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                              QString::number(page)};
         if (!password.isEmpty()) arguments << QStringLiteral("-upw") << password;
         const ToolRun run = runTool(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
         EXPECT_EQ(run.exitCode, 0);
@@ -105,7 +106,8 @@ protected:
         return runTool(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}).exitCode;
     }
     void storePassword(const QString& password) {
-        ASSERT_TRUE(ts::Keychain::standard().save(ts::bundleIdentifier(), kExportPasswordAccount, password.toUtf8()).ok());
+        ASSERT_TRUE(
+            ts::Keychain::standard().save(ts::bundleIdentifier(), kExportPasswordAccount, password.toUtf8()).ok());
     }
 };
 
@@ -120,8 +122,8 @@ TEST_F(ConfidentialExportTest, StampedCopyKeepsEveryPageSizeAndTextAndAddsStampA
 
     EXPECT_EQ(pageGeometry(copy), pageGeometry(original));
     EXPECT_EQ(pageGeometry(copy).size(), 6);
-    const QStringList ownText{QStringLiteral("Quarterly plan for the orchard"), QStringLiteral("Second page in landscape"),
-                              QStringLiteral("Third page turned")};
+    const QStringList ownText{QStringLiteral("Quarterly plan for the orchard"),
+                              QStringLiteral("Second page in landscape"), QStringLiteral("Third page turned")};
     for (int page = 1; page <= 3; ++page) {
         const QString text = pageText(copy, page);
         EXPECT_TRUE(text.contains(ownText[page - 1])) << text.toStdString();
@@ -137,13 +139,13 @@ TEST_F(ConfidentialExportTest, ProtectedCopyOpensOnlyWithItsPasswordAndProtected
     ASSERT_TRUE(encrypted);
     const QString copy = saved(*encrypted, QStringLiteral("protected.pdf"));
     EXPECT_EQ(requiresPassword(copy), 0);
-    EXPECT_NE(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-upw"), QStringLiteral("zwölf äpfel"), copy,
-                                                    QStringLiteral("-")})
+    EXPECT_NE(runTool(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-upw"), QStringLiteral("zwölf äpfel"), copy, QStringLiteral("-")})
                   .exitCode,
               0);
     EXPECT_TRUE(pageText(copy, 1, QStringLiteral("Zwölf Äpfel")).contains(QStringLiteral("Quarterly plan")));
     const ToolRun show = runTool(QStringLiteral("qpdf"),
-                             {QStringLiteral("--password=Zwölf Äpfel"), QStringLiteral("--show-encryption"), copy});
+                                 {QStringLiteral("--password=Zwölf Äpfel"), QStringLiteral("--show-encryption"), copy});
     EXPECT_TRUE(show.output.contains(QStringLiteral("R = 6"))) << show.output.toStdString();
     EXPECT_TRUE(show.output.contains(QStringLiteral("AESv3"))) << show.output.toStdString();
 
@@ -159,17 +161,19 @@ TEST_F(ConfidentialExportTest, PDFWithOnlyAnOwnerPasswordIsStampedAndKeepsItsRes
     REQUIRE_TOOLS("gs", "qpdf", "pdftotext");
     const QString original = saved(ghostscriptPDF(), QStringLiteral("original.pdf"));
     const QString restricted = homePath(QStringLiteral("restricted.pdf"));
-    ASSERT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--warning-exit-0"), QStringLiteral("--encrypt"), QString(), QStringLiteral("owner-secret"),
-                                               QStringLiteral("256"), QStringLiteral("--extract=n"), QStringLiteral("--"),
-                                               original, restricted})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--warning-exit-0"), QStringLiteral("--encrypt"), QString(),
+                                         QStringLiteral("owner-secret"), QStringLiteral("256"),
+                                         QStringLiteral("--extract=n"), QStringLiteral("--"), original, restricted})
+            .exitCode,
+        0);
     const auto stamped = watermarkPDF(fileBytes(restricted), kFooter);
     ASSERT_TRUE(stamped);
     const QString copy = saved(*stamped, QStringLiteral("stamped.pdf"));
     EXPECT_EQ(requiresPassword(copy), 3);
     const ToolRun show = runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), copy});
-    EXPECT_TRUE(show.output.contains(QStringLiteral("extract for any purpose: not allowed"))) << show.output.toStdString();
+    EXPECT_TRUE(show.output.contains(QStringLiteral("extract for any purpose: not allowed")))
+        << show.output.toStdString();
     EXPECT_TRUE(pageText(copy, 2).contains(kWatermarkText));
 }
 
@@ -184,11 +188,9 @@ TEST_F(ConfidentialExportTest, ProtectPDFFollowsBothSwitchesAndThePassword) {
         bool encrypted;
     };
     const Case cases[] = {
-        {false, false, true, false, false},
-        {true, false, true, true, false},
+        {false, false, true, false, false}, {true, false, true, true, false},
         {false, true, false, false, false},  // no password stored: nothing to encrypt with
-        {false, true, true, false, true},
-        {true, true, true, true, true},
+        {false, true, true, false, true},   {true, true, true, true, true},
     };
     for (const Case& c : cases) {
         const auto trace = testing::Message() << c.watermark << c.encrypt << c.password;
@@ -246,10 +248,8 @@ TEST_F(ConfidentialExportTest, ExportNamesAreCleanedAndEndInPdf) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"Report", "Report.pdf"},
-        {"Q3: plan/draft", "Q3- plan-draft.pdf"},
-        {"  ", "Tessaly Export.pdf"},
-        {"scan.pdf", "scan.pdf"},
+        {"Report", "Report.pdf"},     {"Q3: plan/draft", "Q3- plan-draft.pdf"},
+        {"  ", "Tessaly Export.pdf"}, {"scan.pdf", "scan.pdf"},
         {"scan.PDF", "scan.PDF.pdf"},
     };
     for (const auto& c : cases) {
@@ -280,7 +280,7 @@ TEST_F(ConfidentialExportTest, SharedPDFDataLeavesALibraryCopyAndGoesOutAsTheExp
     const QUrl shared = protectShareItem(data).toUrl();
     EXPECT_EQ(shared.toLocalFile(), QDir(exportsFolder()).filePath(QStringLiteral("Tessaly Export.pdf")));
     EXPECT_EQ(fileBytes(shared.toLocalFile()), data);  // both switches off: the bytes unchanged
-    EXPECT_TRUE(QFileInfo::exists(QDir(generated).filePath(QStringLiteral("Export 2.pdf"))));
+    EXPECT_EQ(fileBytes(QDir(generated).filePath(QStringLiteral("Export 2.pdf"))), data);
     // Other data and other items are left alone; the list keeps its order.
     const QVariantList items = protectShareItems({QByteArray("PK\3\4"), 42, QString()});
     EXPECT_EQ(items, (QVariantList{QByteArray("PK\3\4"), 42, QString()}));
@@ -295,10 +295,10 @@ TEST_F(ConfidentialExportTest, SharedTextGetsTheFooterOnlyWithStampingOn) {
     EXPECT_EQ(appendExportFooter(QString()), QString());
 
     const QDateTime when(QDate(2026, 3, 4), QTime(9, 41), Qt::UTC);
-    EXPECT_EQ(exportFooterLine(when), QStringLiteral("Exported from Tessaly on ") +
-                                          ts::Formatters::dateTime(when, ts::DateStyle::Abbreviated,
-                                                                   ts::TimeStyle::Short) +
-                                          QStringLiteral(" · Confidential"));
+    EXPECT_EQ(exportFooterLine(when),
+              QStringLiteral("Exported from Tessaly on ") +
+                  ts::Formatters::dateTime(when, ts::DateStyle::Abbreviated, ts::TimeStyle::Short) +
+                  QStringLiteral(" · Confidential"));
 }
 
 TEST_F(ConfidentialExportTest, ExportPasswordIsTheKeychainItemWhenNotEmpty) {
@@ -318,7 +318,8 @@ TEST_F(ConfidentialExportTest, FileNameHelpers) {
     EXPECT_TRUE(QFileInfo(folder).isDir());
     writeBytes(QDir(folder).filePath(QStringLiteral("Export.pdf")), "1");
     writeBytes(QDir(folder).filePath(QStringLiteral("Export 2.pdf")), "2");
-    EXPECT_EQ(uniqueFileURL(folder, QStringLiteral("Export.pdf")), QDir(folder).filePath(QStringLiteral("Export 3.pdf")));
+    EXPECT_EQ(uniqueFileURL(folder, QStringLiteral("Export.pdf")),
+              QDir(folder).filePath(QStringLiteral("Export 3.pdf")));
     EXPECT_EQ(uniqueFileURL(folder, QStringLiteral("?.pdf")), QDir(folder).filePath(QStringLiteral("-.pdf")));
     EXPECT_EQ(uniqueFileURL(folder, QStringLiteral(" .pdf")), QDir(folder).filePath(QStringLiteral("Document.pdf")));
 }

@@ -42,8 +42,12 @@ TEST_F(ExportPasswordSheetTest, SaveNeedsSixMatchingCharactersAndMismatchShowsAt
         bool valid;
         bool mismatch;
     } cases[] = {
-        {"", "", false, false},         {"12345", "12345", false, false}, {"123456", "123456", true, false},
-        {"Orchard", "", false, false},  {"Orchard", "o", false, true},    {"Orchard", "orchard", false, true},
+        {"", "", false, false},
+        {"12345", "12345", false, false},
+        {"123456", "123456", true, false},
+        {"Orchard", "", false, false},
+        {"Orchard", "o", false, true},
+        {"Orchard", "orchard", false, true},
         {"Orchard ", "Orchard", false, true},
     };
     for (const auto& c : cases) {

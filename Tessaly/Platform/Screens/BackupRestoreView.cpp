@@ -24,7 +24,8 @@ const QString kBackUpFooter = QStringLiteral(
     "journal, meetings and settings. Save it to Google Drive, Dropbox, OneDrive or any folder on this computer. "
     "Email previews and meeting audio aren't included. Without the password (at least %1 characters) nobody, "
     "including Corvane, can open it.");
-const QString kRestoreFooter = QStringLiteral("Restoring replaces matching data on this computer with the backup's copy.");
+const QString kRestoreFooter =
+    QStringLiteral("Restoring replaces matching data on this computer with the backup's copy.");
 const QString kBackupFileFilter = QStringLiteral("Tessaly backups (*.tessalybackup);;All files (*)");
 
 void setTextKeepingCursor(QLineEdit* field, const QString& text) {

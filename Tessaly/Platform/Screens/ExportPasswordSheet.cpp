@@ -19,7 +19,9 @@ const QString ExportPasswordSheet::title = QStringLiteral("Export Password");
 ExportPasswordSheet::ExportPasswordSheet(std::function<void()> onSaved, QWidget* parent, Save save)
     : QDialog(parent), m_onSaved(std::move(onSaved)), m_save(std::move(save)) {
     if (!m_save)
-        m_save = [](const QString& password) { return KeychainManager::shared().save(password, kExportPasswordAccount); };
+        m_save = [](const QString& password) {
+            return KeychainManager::shared().save(password, kExportPasswordAccount);
+        };
     setObjectName(QStringLiteral("ExportPasswordSheet"));
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);

@@ -7,8 +7,6 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -25,6 +23,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "Tessaly/Design/DesignSystem.h"
 
+#include <QHash>
+
 #include "System/Foundation/Formatters.h"
 
 #include <QLocale>
@@ -25,6 +27,9 @@ QColor systemOrange() { return QColor(255, 149, 0); }
 QColor systemRed() { return QColor(255, 59, 48); }
 QColor systemPurple() { return QColor(175, 82, 222); }
 QColor systemGray() { return QColor(142, 142, 147); }
+QColor systemYellow() { return QColor(255, 204, 0); }
+QColor systemCyan() { return QColor(50, 173, 230); }
+QColor systemMint() { return QColor(0, 199, 190); }
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
@@ -51,6 +56,9 @@ QColor namedColor(QStringView name, const QPalette& palette) {
     if (name == u"teal") return systemTeal();
     if (name == u"indigo") return systemIndigo();
     if (name == u"pink") return systemPink();
+    if (name == u"yellow") return systemYellow();
+    if (name == u"cyan") return systemCyan();
+    if (name == u"mint") return systemMint();
     if (name == u"primary") return primaryLabel(palette);
     if (name == u"secondary") return secondaryLabel(palette);
     return systemGray();

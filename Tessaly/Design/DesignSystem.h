@@ -27,8 +27,11 @@ QColor systemOrange();
 QColor systemRed();
 QColor systemPurple();
 QColor systemGray();
+QColor systemYellow();
+QColor systemCyan();
+QColor systemMint();
 // A tint by the name the design gives it ("red", "orange", "blue", "purple", "green",
-// "teal", "indigo", "pink", "gray"; "primary" and "secondary" are the label colours);
+// "teal", "indigo", "pink", "yellow", "cyan", "mint", "gray"; "primary" and "secondary" are the label colours);
 // gray for any other name.
 QColor namedColor(QStringView name, const QPalette& palette);
 

@@ -1,0 +1,159 @@
+#pragma once
+// What the AI settings screen shows, without widgets: its tabs, the status of one AI
+// check, the outcome of a connection test, the provider groups with their ready
+// counts, the explanations of the engine choice, and the item models of the provider
+// tiles, the answer order and the model catalogues.
+#include "System/Foundation/RawEnum.h"
+#include "Tessaly/AI/CorvaneProvider.h"
+#include "Tessaly/AI/CorvaneRoute.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QDateTime>
+#include <optional>
+#include <vector>
+
+class CorvaneAIClient;
+struct CorvaneAIKeys;
+class CorvaneAISettings;
+class LLMSettingsManager;
+
+// The five tabs of the AI settings screen.
+enum class TSSettingsTab { overview = 0, providers = 1, setup = 2, diagnostics = 3, advanced = 4 };
+
+template <>
+struct ts::EnumTable<TSSettingsTab> {
+    using T = TSSettingsTab;
+    static constexpr std::array cases{
+        EnumCase<T, int>{T::overview, 0, "Overview", "sparkles.rectangle.stack"},
+        EnumCase<T, int>{T::providers, 1, "Providers", "square.grid.2x2"},
+        EnumCase<T, int>{T::setup, 2, "Setup", "key"},
+        EnumCase<T, int>{T::diagnostics, 3, "Diagnostics", "stethoscope"},
+        EnumCase<T, int>{T::advanced, 4, "Advanced", "slider.horizontal.3"},
+    };
+};
+
+// The status of one AI check; the raw value is the text its badge shows.
+enum class DiagnosticStatus { unknown, checking, ok, warning, failed };
+
+template <>
+struct ts::EnumTable<DiagnosticStatus> {
+    using S = DiagnosticStatus;
+    static constexpr std::array cases{
+        EnumCase<S>{S::unknown, "Unknown", "Unknown"},  EnumCase<S>{S::checking, "Checking...", "Checking..."},
+        EnumCase<S>{S::ok, "OK", "OK"},                 EnumCase<S>{S::warning, "Warning", "Warning"},
+        EnumCase<S>{S::failed, "Failed", "Failed"},
+    };
+};
+
+// The outcome of the screen's own connection test.
+struct TSTestConnectionResult {
+    bool success = false;
+    std::optional<double> latency;  // seconds, success only
+    std::optional<QString> response;
+    std::optional<QString> error;
+    bool operator==(const TSTestConnectionResult&) const = default;
+};
+
+namespace ts::aisettings {
+
+QColor statusColor(DiagnosticStatus status, const QColor& secondary);
+
+// One provider group as the Providers tab heads it.
+struct CategoryLook {
+    QString title;
+    QString subtitle;
+    QString icon;
+    QColor color;
+};
+CategoryLook categoryLook(CorvaneProviderCategory category);
+std::vector<CorvaneProviderCategory> categoriesInOrder();
+// Providers of the group with a key (the key store's answer, defaults included) or a
+// local server, which is always ready.
+int readyCount(CorvaneProviderCategory category, const CorvaneAIKeys& keys);
+
+// The engine picker's icon and the sentence under the private-processing switch.
+QString engineIcon(CorvaneAIEngine engine);
+QString privacyDescription(CorvaneAIEngine engine, bool privateProcessing);
+// The Gemini key line shown with the Smart and Gemini engines; nothing for the others.
+struct KeyLine {
+    QString text;
+    QString icon;
+};
+std::optional<KeyLine> geminiKeyLine(CorvaneAIEngine engine, const CorvaneAIKeys& keys);
+
+// The on-device card: whether the model answers, and its sentence.
+struct OnDeviceState {
+    bool available = false;
+    QString text;
+};
+OnDeviceState onDeviceState();
+
+// "On-device · private", or the stored model, " · " and "local" or "cloud".
+QString routeDetail(const CorvaneRoute& route, const CorvaneAISettings& settings);
+QString routeSymbol(const CorvaneRoute& route);
+
+// A key as screens may show it: its first and last four characters around "…", or
+// dots alone for a key too short to show any of it.
+QString maskedKey(const QString& key);
+
+// The models count and age of a provider's catalogue.
+QString catalogCountText(int count);
+QString catalogAgeText(const std::optional<QDateTime>& updatedAt, const QDateTime& now);
+
+}  // namespace ts::aisettings
+
+// The tiles of one provider group.
+class ProviderGridModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { providerRole = Qt::UserRole + 1, symbolRole, selectedRole, hasKeyRole, checkRole, freeRole };
+
+    ProviderGridModel(CorvaneProviderCategory category, LLMSettingsManager& settings, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    CorvaneProvider provider(int row) const { return m_providers.at(static_cast<size_t>(row)); }
+    CorvaneProviderCategory category() const { return m_category; }
+
+private:
+    CorvaneProviderCategory m_category;
+    LLMSettingsManager& m_settings;
+    std::vector<CorvaneProvider> m_providers;
+};
+
+// The routes the engine would try now for a standard request, in order.
+class AnswerOrderModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { detailRole = Qt::UserRole + 1, symbolRole };
+
+    AnswerOrderModel(CorvaneAIClient& client, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Plans again (nothing is sent).
+    void refresh();
+    const QList<CorvaneRoute>& routes() const { return m_routes; }
+
+private:
+    CorvaneAIClient& m_client;
+    QList<CorvaneRoute> m_routes;
+};
+
+// The connected providers with the size and age of their model catalogues.
+class CatalogRowsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { symbolRole = Qt::UserRole + 1, colorRole, countRole, ageRole, pageRole };
+
+    CatalogRowsModel(LLMSettingsManager& settings, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void refresh();
+    void setNowForTesting(QDateTime now) { m_now = std::move(now); }
+
+private:
+    LLMSettingsManager& m_settings;
+    std::vector<CorvaneProvider> m_providers;
+    QDateTime m_now;
+};

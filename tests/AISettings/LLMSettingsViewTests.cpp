@@ -1,0 +1,235 @@
+#include "Tessaly/AISettings/Screens/LLMSettingsView.h"
+
+#include "System/Keychain/Keychain.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/AI/CorvaneAIKeys.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/CorvaneAITransport.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
+#include "Tessaly/AI/CorvaneModelCatalog.h"
+#include "Tessaly/AI/CorvaneNetworkMonitor.h"
+#include "Tessaly/AI/CorvaneRedactor.h"
+#include "Tessaly/AI/CorvaneRequestBuilder.h"
+#include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/AI/LLMSettingsManager.h"
+#include "Tessaly/AISettings/AIDiagnostics.h"
+#include "Tessaly/AISettings/LocalLLMDiscovery.h"
+#include "Tessaly/AISettings/Screens/AIDiagnosticsCard.h"
+#include "Tessaly/AISettings/Screens/AISettingsWidgets.h"
+#include "tests/AI/FakeProviderServer.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+
+using P = CorvaneProvider;
+using C = CorvaneProviderCategory;
+using namespace ts::aisettings;
+
+namespace ai_settings_view_tests {
+
+// The engine and the settings model over an in-memory keychain; cloud consent given.
+struct Screen : testing::Test {
+    ts::Preferences& prefs = ts::Preferences::standard();
+    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
+    ts::Keychain keychain{backend};
+    CorvaneAISettings core{prefs};
+    CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
+    CorvaneAIUsage usage{prefs};
+    CorvaneAIClient client{core, catalog, usage};
+    LLMSettingsManager settings{core, catalog, prefs};
+    LLMClient facade{client, settings};
+    LocalLLMDiscovery discovery{prefs};
+    CorvaneNetwork network{false};
+
+    void SetUp() override {
+        CorvaneAIKeys keys = core.keys();
+        keys.keychain.keychain = &keychain;
+        core.setKeys(keys);
+        prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), true);
+        client.setRetryDelayForTesting(10);
+    }
+    LLMSettingsView::Services services() { return {settings, client, facade, discovery, network}; }
+    QList<CorvaneRoute> plan() {
+        QList<CorvaneRoute> routes;
+        for (const auto& step : client.planRoutes({}, std::nullopt, CorvaneAITask::standard, std::nullopt, std::nullopt, true))
+            routes.append(step.route);
+        return routes;
+    }
+};
+
+void clickRow(QListView* view, int row) {
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+}  // namespace ai_settings_view_tests
+using namespace ai_settings_view_tests;
+
+TEST(AISettingsComponents, TextsFollowTheChoices) {
+    const QString privateText = privacyDescription(CorvaneAIEngine::gemini, true);
+    for (CorvaneAIEngine engine : ts::allCases<CorvaneAIEngine>()) {
+        EXPECT_EQ(privacyDescription(engine, true), privateText);
+        EXPECT_NE(privacyDescription(engine, false), privateText);
+    }
+    EXPECT_TRUE(privacyDescription(CorvaneAIEngine::smart, false).startsWith(QStringLiteral("Recommended.")));
+    EXPECT_EQ(maskedKey(QStringLiteral("sk-proj-1234567890abcdef")), QStringLiteral("sk-p…cdef"));
+    EXPECT_EQ(maskedKey(QStringLiteral("short-key")), QStringLiteral("••••••••"));
+    EXPECT_EQ(catalogAgeText(std::nullopt, QDateTime::currentDateTimeUtc()), QStringLiteral("Built-in list"));
+    EXPECT_EQ(ts::rawValue(DiagnosticStatus::checking), QStringLiteral("Checking..."));
+    EXPECT_EQ(ts::enumFromRaw<TSSettingsTab>(4), TSSettingsTab::advanced);
+    EXPECT_FALSE(ts::enumFromRaw<TSSettingsTab>(5));
+}
+
+TEST_F(Screen, GroupsCountReadyProvidersAndKeyLinesFollowTheKeys) {
+    EXPECT_EQ(readyCount(C::local, core.keys()), 2);
+    EXPECT_EQ(readyCount(C::premiumCloud, core.keys()), 0);
+    EXPECT_FALSE(geminiKeyLine(CorvaneAIEngine::custom, core.keys()));
+    EXPECT_EQ(geminiKeyLine(CorvaneAIEngine::smart, core.keys())->icon, QStringLiteral("key"));
+    core.keys().setKey(QStringLiteral("gemini-key-0123456789"), P::googleGemini);
+    EXPECT_EQ(readyCount(C::premiumCloud, core.keys()), 1);
+    EXPECT_EQ(geminiKeyLine(CorvaneAIEngine::gemini, core.keys())->text, QStringLiteral("Google Gemini API key ready"));
+
+    for (C category : categoriesInOrder()) {
+        ProviderGridModel model(category, settings);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        EXPECT_EQ(model.rowCount(), static_cast<int>(corvane::inCategory(category).size()));
+    }
+    ProviderGridModel local(C::local, settings);
+    EXPECT_TRUE(local.index(0).data(ProviderGridModel::checkRole).toBool());  // no key needed
+    EXPECT_FALSE(local.index(0).data(ProviderGridModel::hasKeyRole).toBool());
+    AnswerOrderModel order(client);
+    QAbstractItemModelTester orderTester(&order, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    CatalogRowsModel rows(settings);
+    QAbstractItemModelTester rowsTester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(rows.rowCount(), 1);  // Gemini
+    EXPECT_EQ(rows.index(0).data(CatalogRowsModel::ageRole).toString(), QStringLiteral("Built-in list"));
+}
+
+TEST_F(Screen, OverviewChoicesChangeTheNextRoutePlan) {
+    core.keys().setKey(QStringLiteral("gsk-0123456789abcdef"), P::groq);
+    core.keys().setKey(QStringLiteral("sk-0123456789abcdef"), P::openAI);
+    settings.setSelectedProvider(P::openAI);
+    LLMSettingsView view(services());
+    view.resize(900, 1200);
+    view.show();
+    ASSERT_EQ(view.selectedTab(), TSSettingsTab::overview);
+
+    QComboBox* engine = view.findChild<QComboBox*>(QStringLiteral("aiEngineCombo"));
+    ASSERT_TRUE(engine);
+    engine->setCurrentIndex(engine->findText(QStringLiteral("Custom Provider")));
+    Q_EMIT engine->activated(engine->currentIndex());
+    EXPECT_EQ(settings.aiEngine(), CorvaneAIEngine::custom);
+    ASSERT_FALSE(plan().isEmpty());
+    EXPECT_EQ(plan().first(), CorvaneRoute::provider(P::openAI));
+    EXPECT_EQ(view.answerOrderList()->model()->index(0, 0).data().toString(), QStringLiteral("OpenAI"));
+
+    QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("aiPriority.quality")), Qt::LeftButton);
+    EXPECT_EQ(settings.aiPriority(), CorvaneAIPriority::quality);
+
+    // Keeping processing private drops every cloud route: nothing is left to answer.
+    view.findChild<QCheckBox*>(QStringLiteral("privateProcessingSwitch"))->click();
+    EXPECT_TRUE(settings.privateProcessing());
+    EXPECT_TRUE(plan().isEmpty());
+    EXPECT_TRUE(view.emptyPlanLabel()->isVisible());
+    EXPECT_EQ(view.privacyText()->text(), privacyDescription(CorvaneAIEngine::custom, true));
+    EXPECT_FALSE(view.geminiKeyLabel()->isVisible());
+
+    view.findChild<QPushButton*>(QStringLiteral("connectMoreProvidersButton"))->click();
+    EXPECT_EQ(view.selectedTab(), TSSettingsTab::providers);
+}
+
+TEST_F(Screen, ProviderTileSelectsTheProviderAndOpensSetup) {
+    LLMSettingsView view(services());
+    view.resize(900, 1200);
+    view.show();
+    view.tabButton(TSSettingsTab::providers)->click();
+    QLabel* premium = view.readyCountLabel(C::premiumCloud);
+    EXPECT_EQ(premium->text(), QStringLiteral("0/6"));
+    EXPECT_EQ(view.readyCountLabel(C::local)->text(), QStringLiteral("2/2"));
+
+    QListView* free = view.findChild<QListView*>(QStringLiteral("providerGrid.Free Cloud"));
+    ASSERT_TRUE(free);
+    clickRow(free, 0);  // Groq
+    EXPECT_EQ(settings.selectedProvider(), P::groq);
+    EXPECT_EQ(view.selectedTab(), TSSettingsTab::setup);
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("setupProviderTitle"))->text(), corvane::displayName(P::groq));
+
+    // A key saved elsewhere shows on the counts; the Setup tab shows it masked only.
+    const QString key = QStringLiteral("sk-live-abcdefghijklmnop");
+    core.keys().setKey(key, P::openAI);
+    settings.setSelectedProvider(P::openAI);
+    EXPECT_EQ(premium->text(), QStringLiteral("1/6"));
+    const QString detail = view.findChild<QLabel*>(QStringLiteral("setupProviderDetail"))->text();
+    EXPECT_FALSE(detail.contains(key));
+    EXPECT_TRUE(detail.contains(maskedKey(key)));
+}
+
+TEST_F(Screen, DiagnosticsReportNoKeyDeadServerAndWorkingProvider) {
+    AIDiagnostics diagnostics(client, network);
+    diagnostics.setOnDeviceForTesting([] { return false; }, {});
+    AIDiagnosticsCard card(diagnostics);
+    card.show();
+    const auto run = [&] {
+        card.runButton()->click();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !diagnostics.isRunning(); }, 20000));
+    };
+
+    // No key: nothing is sent, providers failed, no report.
+    run();
+    EXPECT_EQ(card.detail(1)->text(), QStringLiteral("None connected — add a key in Providers"));
+    EXPECT_EQ(card.badge(1)->status(), DiagnosticStatus::failed);
+    EXPECT_EQ(card.badge(0)->status(), DiagnosticStatus::warning);
+    EXPECT_EQ(card.badge(2)->status(), DiagnosticStatus::ok);
+    EXPECT_TRUE(diagnostics.lastResult().isEmpty());
+    EXPECT_FALSE(card.report()->isVisible());
+
+    // A key whose server is gone (a loopback port with nothing listening).
+    int deadPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        deadPort = probe.serverPort();
+    }
+    prefs.set(corvane::endpoints::apiBaseKey(P::openAI), QStringLiteral("http://127.0.0.1:%1").arg(deadPort));
+    core.keys().setKey(QStringLiteral("sk-0123456789abcdef"), P::openAI);
+    const QString model = core.storedModel(P::openAI);
+    run();
+    EXPECT_EQ(card.detail(1)->text(), QStringLiteral("OpenAI"));
+    EXPECT_EQ(card.badge(1)->status(), DiagnosticStatus::failed);
+    EXPECT_TRUE(diagnostics.lastResult().startsWith(QStringLiteral("✗ OpenAI (") + model + QStringLiteral("): ")))
+        << diagnostics.lastResult().toStdString();
+
+    // A working provider on 127.0.0.1.
+    FakeProviderServer server;
+    server.setDefaultReply(FakeProviderServer::ok(QStringLiteral("OK")));
+    prefs.set(corvane::endpoints::apiBaseKey(P::openAI), server.baseURL());
+    run();
+    EXPECT_EQ(card.badge(1)->status(), DiagnosticStatus::ok);
+    const QString report = diagnostics.lastResult();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("✓ OpenAI (") + model + QStringLiteral(") · "))) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral(" ms")));
+    EXPECT_FALSE(report.contains(u'\n'));  // the earlier run's line is gone
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().json()[QStringLiteral("model")].toString(), model);
+}
+
+TEST_F(Screen, DiagnosticsOnDeviceLineComesFirst) {
+    AIDiagnostics diagnostics(client, network);
+    diagnostics.setOnDeviceForTesting([] { return true; },
+                                      [](QString, QString) -> QCoro::Task<QString> { co_return QStringLiteral(" \n"); });
+    ts::test::run(diagnostics.runDiagnostics());
+    EXPECT_EQ(diagnostics.appleStatus(), DiagnosticStatus::warning);
+    EXPECT_EQ(diagnostics.lastResult(), QStringLiteral("On-Device Intelligence is available but returned an empty response."));
+    EXPECT_EQ(diagnostics.providerStatus(), DiagnosticStatus::failed);
+}

@@ -2,6 +2,7 @@
 
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
 
 namespace ts::app {
 
@@ -12,6 +13,8 @@ void handleOpenURL(const QString& link, AppRouter& router, AssistantInbox& inbox
         return;
     }
     const QUrl url(link);
+    // A screen of its own ("tessaly://ai-settings").
+    if (openScreenLink(url)) return;
     // 2. Assistant question.
     if (inbox.handle(url)) {
         router.setSelectedTab(TessalyTab::assistant);

@@ -17,6 +17,8 @@
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/AISettings/Screens/AIDiagnosticsCard.h"
 #include "Tessaly/AISettings/Screens/AISettingsWidgets.h"
+#include "Tessaly/AISettings/Screens/AISettingsWindow.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/Support/TestSupport.h"
 
@@ -27,6 +29,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -62,7 +65,8 @@ struct Screen : testing::Test {
     LLMSettingsView::Services services() { return {settings, client, facade, discovery, network}; }
     QList<CorvaneRoute> plan() {
         QList<CorvaneRoute> routes;
-        for (const auto& step : client.planRoutes({}, std::nullopt, CorvaneAITask::standard, std::nullopt, std::nullopt, true))
+        for (const auto& step :
+             client.planRoutes({}, std::nullopt, CorvaneAITask::standard, std::nullopt, std::nullopt, true))
             routes.append(step.route);
         return routes;
     }
@@ -217,7 +221,8 @@ TEST_F(Screen, DiagnosticsReportNoKeyDeadServerAndWorkingProvider) {
     run();
     EXPECT_EQ(card.badge(1)->status(), DiagnosticStatus::ok);
     const QString report = diagnostics.lastResult();
-    EXPECT_TRUE(report.startsWith(QStringLiteral("✓ OpenAI (") + model + QStringLiteral(") · "))) << report.toStdString();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("✓ OpenAI (") + model + QStringLiteral(") · ")))
+        << report.toStdString();
     EXPECT_TRUE(report.endsWith(QStringLiteral(" ms")));
     EXPECT_FALSE(report.contains(u'\n'));  // the earlier run's line is gone
     ASSERT_EQ(server.requests().size(), 1);
@@ -226,10 +231,25 @@ TEST_F(Screen, DiagnosticsReportNoKeyDeadServerAndWorkingProvider) {
 
 TEST_F(Screen, DiagnosticsOnDeviceLineComesFirst) {
     AIDiagnostics diagnostics(client, network);
-    diagnostics.setOnDeviceForTesting([] { return true; },
-                                      [](QString, QString) -> QCoro::Task<QString> { co_return QStringLiteral(" \n"); });
+    diagnostics.setOnDeviceForTesting(
+        [] { return true; }, [](QString, QString) -> QCoro::Task<QString> { co_return QStringLiteral(" \n"); });
     ts::test::run(diagnostics.runDiagnostics());
     EXPECT_EQ(diagnostics.appleStatus(), DiagnosticStatus::warning);
-    EXPECT_EQ(diagnostics.lastResult(), QStringLiteral("On-Device Intelligence is available but returned an empty response."));
+    EXPECT_EQ(diagnostics.lastResult(),
+              QStringLiteral("On-Device Intelligence is available but returned an empty response."));
     EXPECT_EQ(diagnostics.providerStatus(), DiagnosticStatus::failed);
+}
+
+TEST(AISettingsWindow, LinkOpensTheWindowOnTheNamedTab) {
+    ts::aisettings::registerAISettingsLink(nullptr);
+    ASSERT_TRUE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://AI-Settings?tab=Diagnostics"))));
+    auto* view = ts::aisettings::openAISettings(nullptr, TSSettingsTab::diagnostics);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->selectedTab(), TSSettingsTab::diagnostics);
+    EXPECT_TRUE(view->window()->isVisible());
+    QPointer<LLMSettingsView> guard(view);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("aiSettingsDoneButton")), Qt::LeftButton);
+    EXPECT_TRUE(ts::test::waitUntil([&] { return guard.isNull(); }));  // closed and gone
+    EXPECT_FALSE(ts::app::openScreenLink(QUrl(QStringLiteral("https://ai-settings"))));
+    EXPECT_FALSE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://no-such-screen"))));
 }

@@ -1,6 +1,7 @@
 #include "Tessaly/App/Screens/ContentView.h"
 
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/Screens/SecretaryLinks.h"
@@ -64,6 +65,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     : QWidget(parent), m_router(router), m_display(display), m_preferences(preferences), m_hooks(hooks) {
     setObjectName(QStringLiteral("ContentView"));
     setAcceptDrops(true);
+    ts::aisettings::registerAISettingsLink(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -1,6 +1,7 @@
 #include "Tessaly/App/Screens/Placeholders.h"
 
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/App/SectionModes.h"
 #include "Tessaly/App/SectionTint.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
@@ -213,6 +214,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         QObject::connect(button, &QPushButton::clicked, sheet, std::move(action));
         sheet->body()->addWidget(button);
     };
+    row(QStringLiteral("openAISettingsButton"), QStringLiteral("AI Settings…"),
+        [sheet] { ts::aisettings::openAISettings(sheet); });
     row(QStringLiteral("settings.editProfile"), QStringLiteral("Edit Profile…"),
         [sheet] { (new ProfileEditorView(sheet))->open(); });
     row(QStringLiteral("settings.about"), QStringLiteral("About Corvane"), [sheet] {

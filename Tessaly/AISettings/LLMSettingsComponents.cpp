@@ -19,15 +19,11 @@ namespace design = ts::design;
 
 QColor statusColor(DiagnosticStatus status, const QColor& secondary) {
     switch (status) {
-    case DiagnosticStatus::ok:
-        return design::systemGreen();
-    case DiagnosticStatus::warning:
-        return design::systemOrange();
-    case DiagnosticStatus::failed:
-        return design::systemRed();
+    case DiagnosticStatus::ok: return design::systemGreen();
+    case DiagnosticStatus::warning: return design::systemOrange();
+    case DiagnosticStatus::failed: return design::systemRed();
     case DiagnosticStatus::unknown:
-    case DiagnosticStatus::checking:
-        break;
+    case DiagnosticStatus::checking: break;
     }
     return secondary;
 }
@@ -36,7 +32,8 @@ CategoryLook categoryLook(CorvaneProviderCategory category) {
     using C = CorvaneProviderCategory;
     switch (category) {
     case C::local:
-        return {QStringLiteral("On Your Network"), QStringLiteral("Runs on your own computer — nothing leaves your network"),
+        return {QStringLiteral("On Your Network"),
+                QStringLiteral("Runs on your own computer — nothing leaves your network"),
                 QStringLiteral("desktopcomputer"), design::systemIndigo()};
     case C::freeCloud:
         return {QStringLiteral("Free Cloud"), QStringLiteral("Free API keys with generous limits"),
@@ -44,8 +41,7 @@ CategoryLook categoryLook(CorvaneProviderCategory category) {
     case C::premiumCloud:
         return {QStringLiteral("Premium Cloud"), QStringLiteral("The most capable models (your own paid key)"),
                 QStringLiteral("crown.fill"), design::systemPurple()};
-    case C::other:
-        break;
+    case C::other: break;
     }
     return {QStringLiteral("Other Providers"), QStringLiteral("Opt in to use"), QStringLiteral("globe"),
             design::systemOrange()};
@@ -65,36 +61,36 @@ int readyCount(CorvaneProviderCategory category, const CorvaneAIKeys& keys) {
 
 QString engineIcon(CorvaneAIEngine engine) {
     switch (engine) {
-    case CorvaneAIEngine::smart:
-        return QStringLiteral("wand.and.stars");
-    case CorvaneAIEngine::apple:
-        return QStringLiteral("lock.shield");
-    case CorvaneAIEngine::gemini:
-        return QStringLiteral("diamond");
-    case CorvaneAIEngine::custom:
-        break;
+    case CorvaneAIEngine::smart: return QStringLiteral("wand.and.stars");
+    case CorvaneAIEngine::apple: return QStringLiteral("lock.shield");
+    case CorvaneAIEngine::gemini: return QStringLiteral("diamond");
+    case CorvaneAIEngine::custom: break;
     }
     return QStringLiteral("slider.horizontal.3");
 }
 
 QString privacyDescription(CorvaneAIEngine engine, bool privateProcessing) {
     if (privateProcessing)
-        return QStringLiteral("Everything stays on this device (On-Device Intelligence) or your local AI server. Cloud "
-                              "providers are never used.");
+        return QStringLiteral(
+            "Everything stays on this device (On-Device Intelligence) or your local AI server. Cloud "
+            "providers are never used.");
     switch (engine) {
     case CorvaneAIEngine::smart:
-        return QStringLiteral("Recommended. On-Device Intelligence answers on-device whenever the request fits; "
-                              "otherwise Tessaly automatically fails over to your best connected provider.");
+        return QStringLiteral(
+            "Recommended. On-Device Intelligence answers on-device whenever the request fits; "
+            "otherwise Tessaly automatically fails over to your best connected provider.");
     case CorvaneAIEngine::apple:
-        return QStringLiteral("On-Device Intelligence first for privacy, then your connected providers only if it "
-                              "can't answer.");
+        return QStringLiteral(
+            "On-Device Intelligence first for privacy, then your connected providers only if it "
+            "can't answer.");
     case CorvaneAIEngine::gemini:
-        return QStringLiteral("Gemini answers first; On-Device Intelligence and your other providers are the fallbacks.");
-    case CorvaneAIEngine::custom:
-        break;
+        return QStringLiteral(
+            "Gemini answers first; On-Device Intelligence and your other providers are the fallbacks.");
+    case CorvaneAIEngine::custom: break;
     }
-    return QStringLiteral("Your selected provider answers first; On-Device Intelligence and other connected providers "
-                          "are the fallbacks.");
+    return QStringLiteral(
+        "Your selected provider answers first; On-Device Intelligence and other connected providers "
+        "are the fallbacks.");
 }
 
 std::optional<KeyLine> geminiKeyLine(CorvaneAIEngine engine, const CorvaneAIKeys& keys) {
@@ -132,6 +128,14 @@ QString maskedKey(const QString& key) {
     return key.left(4) + QChar(0x2026) + key.right(4);
 }
 
+QString consentText(std::optional<bool> consent) {
+    if (!consent)
+        return QStringLiteral("Cloud AI: not asked yet. Tessaly asks before the first request to a cloud provider.");
+    if (*consent)
+        return QStringLiteral("Cloud AI: allowed. Private details are masked before a request leaves this device.");
+    return QStringLiteral("Cloud AI: not allowed. Only On-Device Intelligence and local servers answer.");
+}
+
 QString catalogCountText(int count) { return QString::number(count) + QStringLiteral(" models"); }
 
 QString catalogAgeText(const std::optional<QDateTime>& updatedAt, const QDateTime& now) {
@@ -144,7 +148,9 @@ QString catalogAgeText(const std::optional<QDateTime>& updatedAt, const QDateTim
 // ---- Provider tiles ----
 
 ProviderGridModel::ProviderGridModel(CorvaneProviderCategory category, LLMSettingsManager& settings, QObject* parent)
-    : QAbstractListModel(parent), m_category(category), m_settings(settings),
+    : QAbstractListModel(parent),
+      m_category(category),
+      m_settings(settings),
       m_providers(corvane::inCategory(category)) {
     const auto redraw = [this] {
         if (!m_providers.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
@@ -161,30 +167,22 @@ QVariant ProviderGridModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const CorvaneProvider p = provider(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return corvane::shortName(p);
-    case Qt::ToolTipRole:
-        return corvane::displayName(p);
-    case providerRole:
-        return static_cast<int>(p);
-    case symbolRole:
-        return corvane::symbolName(p);
-    case selectedRole:
-        return m_settings.selectedProvider() == p;
-    case hasKeyRole:
-        return !m_settings.core().keys().key(p).isEmpty();
-    case checkRole:
-        return !corvane::needsKey(p) || !m_settings.core().keys().key(p).isEmpty();
-    case freeRole:
-        return corvane::hasFreeTier(p);
-    default:
-        return {};
+    case Qt::DisplayRole: return corvane::shortName(p);
+    case Qt::ToolTipRole: return corvane::displayName(p);
+    case providerRole: return static_cast<int>(p);
+    case symbolRole: return corvane::symbolName(p);
+    case selectedRole: return m_settings.selectedProvider() == p;
+    case hasKeyRole: return !m_settings.core().keys().key(p).isEmpty();
+    case checkRole: return !corvane::needsKey(p) || !m_settings.core().keys().key(p).isEmpty();
+    case freeRole: return corvane::hasFreeTier(p);
+    default: return {};
     }
 }
 
 // ---- Answer order ----
 
-AnswerOrderModel::AnswerOrderModel(CorvaneAIClient& client, QObject* parent) : QAbstractListModel(parent), m_client(client) {
+AnswerOrderModel::AnswerOrderModel(CorvaneAIClient& client, QObject* parent)
+    : QAbstractListModel(parent), m_client(client) {
     refresh();
 }
 
@@ -203,14 +201,10 @@ QVariant AnswerOrderModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const CorvaneRoute& route = m_routes.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return route.name();
-    case detailRole:
-        return ts::aisettings::routeDetail(route, m_client.settings());
-    case symbolRole:
-        return ts::aisettings::routeSymbol(route);
-    default:
-        return {};
+    case Qt::DisplayRole: return route.name();
+    case detailRole: return ts::aisettings::routeDetail(route, m_client.settings());
+    case symbolRole: return ts::aisettings::routeSymbol(route);
+    default: return {};
     }
 }
 
@@ -254,7 +248,6 @@ QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
         const bool web = page.isValid() && (page.scheme() == u"https" || page.scheme() == u"http");
         return web ? page : QUrl();
     }
-    default:
-        return {};
+    default: return {};
     }
 }

@@ -40,8 +40,10 @@ template <>
 struct ts::EnumTable<DiagnosticStatus> {
     using S = DiagnosticStatus;
     static constexpr std::array cases{
-        EnumCase<S>{S::unknown, "Unknown", "Unknown"},  EnumCase<S>{S::checking, "Checking...", "Checking..."},
-        EnumCase<S>{S::ok, "OK", "OK"},                 EnumCase<S>{S::warning, "Warning", "Warning"},
+        EnumCase<S>{S::unknown, "Unknown", "Unknown"},
+        EnumCase<S>{S::checking, "Checking...", "Checking..."},
+        EnumCase<S>{S::ok, "OK", "OK"},
+        EnumCase<S>{S::warning, "Warning", "Warning"},
         EnumCase<S>{S::failed, "Failed", "Failed"},
     };
 };
@@ -92,6 +94,8 @@ OnDeviceState onDeviceState();
 // "On-device · private", or the stored model, " · " and "local" or "cloud".
 QString routeDetail(const CorvaneRoute& route, const CorvaneAISettings& settings);
 QString routeSymbol(const CorvaneRoute& route);
+// The cloud consent as the answer order states it: not asked yet, allowed or refused.
+QString consentText(std::optional<bool> consent);
 
 // A key as screens may show it: its first and last four characters around "…", or
 // dots alone for a key too short to show any of it.

@@ -128,6 +128,7 @@ TEST_F(Screen, OverviewChoicesChangeTheNextRoutePlan) {
     view.resize(900, 1200);
     view.show();
     ASSERT_EQ(view.selectedTab(), TSSettingsTab::overview);
+    EXPECT_EQ(view.consentLabel()->text(), consentText(true));
 
     QComboBox* engine = view.findChild<QComboBox*>(QStringLiteral("aiEngineCombo"));
     ASSERT_TRUE(engine);

@@ -37,6 +37,22 @@ void fillRounded(QPainter* painter, const QRectF& rect, double radius, const QCo
     painter->fillPath(path, color);
 }
 
+// Runs a function whenever the watched widget is resized.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget* watched, std::function<void()> onResize)
+        : QObject(watched), m_onResize(std::move(onResize)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) m_onResize();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
 QString elided(const QFont& font, const QString& text, int width) {
     return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
@@ -90,6 +106,7 @@ SettingsCard::SettingsCard(const QString& title, const QString& symbol, int spac
 QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
     label->setFont(design::scaledFont(12));
     QPalette palette = label->palette();
@@ -109,13 +126,14 @@ void fitListToContents(QListView* view) {
         const int rows = view->model() ? view->model()->rowCount() : 0;
         if (view->viewMode() == QListView::IconMode) {
             const QSize grid = view->gridSize();
-            const int columns = std::max(1, view->viewport()->width() / std::max(1, grid.width()));
+            const int columns = std::max(1, view->width() / std::max(1, grid.width()));
             height = ((rows + columns - 1) / columns) * grid.height();
         } else {
             for (int row = 0; row < rows; ++row) height += view->sizeHintForRow(row) + view->spacing() * 2;
         }
         view->setFixedHeight(height + 4);
     };
+    if (view->viewMode() == QListView::IconMode) new ResizeWatcher(view->viewport(), fit);
     if (QAbstractItemModel* model = view->model()) {
         QObject::connect(model, &QAbstractItemModel::modelReset, view, fit);
         QObject::connect(model, &QAbstractItemModel::rowsInserted, view, fit);
@@ -128,7 +146,8 @@ void fitListToContents(QListView* view) {
 
 QSize ProviderTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {150, 112}; }
 
-void ProviderTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ProviderTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(option.rect).adjusted(4, 4, -4, -4);
@@ -163,7 +182,8 @@ void ProviderTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(nameFont);
     painter->setPen(design::primaryLabel(option.palette));
     const QRectF name(tile.left() + 6, icon.bottom() + 6, tile.width() - 12, QFontMetrics(nameFont).height());
-    painter->drawText(name, Qt::AlignCenter, elided(nameFont, index.data(Qt::DisplayRole).toString(), int(name.width())));
+    painter->drawText(name, Qt::AlignCenter,
+                      elided(nameFont, index.data(Qt::DisplayRole).toString(), int(name.width())));
 
     if (index.data(ProviderGridModel::freeRole).toBool()) {
         const QFont freeFont = design::scaledFont(9);
@@ -197,15 +217,15 @@ void RouteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(design::scaledFont(12, QFont::Bold));
     painter->setPen(design::primaryLabel(option.palette));
     painter->drawText(number, Qt::AlignCenter, QString::number(index.row() + 1));
-    drawSymbol(painter, QRectF(number.right() + 10, number.top(), 22, 22), index.data(AnswerOrderModel::symbolRole).toString(),
-               primary, 18);
+    drawSymbol(painter, QRectF(number.right() + 10, number.top(), 22, 22),
+               index.data(AnswerOrderModel::symbolRole).toString(), primary, 18);
     const int textLeft = int(number.right()) + 42;
     const QFont nameFont = design::scaledFont(13, QFont::Medium);
     const QFont detailFont = design::scaledFont(11);
     const int nameHeight = QFontMetrics(nameFont).height();
     painter->setFont(nameFont);
-    painter->drawText(QRect(textLeft, row.top() + 4, row.right() - textLeft, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(Qt::DisplayRole).toString());
+    painter->drawText(QRect(textLeft, row.top() + 4, row.right() - textLeft, nameHeight),
+                      Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     painter->setFont(detailFont);
     painter->setPen(design::secondaryLabel(option.palette));
     const QRect detail(textLeft, row.top() + 5 + nameHeight, row.right() - textLeft, QFontMetrics(detailFont).height());
@@ -226,24 +246,26 @@ void CatalogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
-    drawSymbol(painter, QRectF(row.left(), row.center().y() - 10, 20, 20), index.data(CatalogRowsModel::symbolRole).toString(),
+    drawSymbol(painter, QRectF(row.left(), row.center().y() - 10, 20, 20),
+               index.data(CatalogRowsModel::symbolRole).toString(),
                index.data(CatalogRowsModel::colorRole).value<QColor>(), 16);
     painter->setFont(design::scaledFont(13));
     painter->setPen(design::primaryLabel(option.palette));
-    painter->drawText(QRect(row.left() + 28, row.top(), row.width() / 2, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(Qt::DisplayRole).toString());
+    painter->drawText(QRect(row.left() + 28, row.top(), row.width() / 2, row.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     const bool hasPage = index.data(CatalogRowsModel::pageRole).toUrl().isValid();
     const int right = row.right() - (hasPage ? 30 : 0);
     const QFont countFont = design::scaledFont(12);
     const QFont ageFont = design::scaledFont(11);
     const int countHeight = QFontMetrics(countFont).height();
     painter->setFont(countFont);
-    painter->drawText(QRect(row.left(), row.top() + 4, right - row.left(), countHeight), Qt::AlignRight | Qt::AlignVCenter,
-                      index.data(CatalogRowsModel::countRole).toString());
+    painter->drawText(QRect(row.left(), row.top() + 4, right - row.left(), countHeight),
+                      Qt::AlignRight | Qt::AlignVCenter, index.data(CatalogRowsModel::countRole).toString());
     painter->setFont(ageFont);
     painter->setPen(design::secondaryLabel(option.palette));
-    painter->drawText(QRect(row.left(), row.top() + 5 + countHeight, right - row.left(), QFontMetrics(ageFont).height()),
-                      Qt::AlignRight | Qt::AlignVCenter, index.data(CatalogRowsModel::ageRole).toString());
+    painter->drawText(
+        QRect(row.left(), row.top() + 5 + countHeight, right - row.left(), QFontMetrics(ageFont).height()),
+        Qt::AlignRight | Qt::AlignVCenter, index.data(CatalogRowsModel::ageRole).toString());
     if (hasPage) drawSymbol(painter, linkRect(row), QStringLiteral("arrow.up.right.square"), design::systemBlue(), 14);
     painter->restore();
 }

@@ -5,6 +5,7 @@
 #include "Tessaly/AI/CorvaneAIKeys.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneNetworkMonitor.h"
+#include "Tessaly/AI/CorvaneRedactor.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/AISettings/AIDiagnostics.h"
@@ -94,35 +95,41 @@ LLMSettingsView::LLMSettingsView(Services services, QWidget* parent)
     layout->addLayout(titleRow);
     layout->addWidget(buildTabBar());
 
+    // Each tab scrolls on its own, so a short tab is not as tall as the longest one.
     m_pages = new QStackedWidget;
-    m_pages->addWidget(buildOverview());
-    m_pages->addWidget(buildProviders());
-    m_pages->addWidget(buildSetup());
+    m_pages->setObjectName(QStringLiteral("aiSettingsPages"));
+    const auto addPage = [this](QWidget* page) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(page);
+        scroll->viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+        m_pages->addWidget(scroll);
+    };
+    addPage(buildOverview());
+    addPage(buildProviders());
+    addPage(buildSetup());
     m_diagnosticsCard = new AIDiagnosticsCard(*m_diagnostics);
     auto* diagnosticsPage = new QWidget;
     auto* diagnosticsLayout = new QVBoxLayout(diagnosticsPage);
     diagnosticsLayout->setContentsMargins(16, 12, 16, 20);
     diagnosticsLayout->addWidget(m_diagnosticsCard);
     diagnosticsLayout->addStretch();
-    m_pages->addWidget(diagnosticsPage);
-    m_pages->addWidget(buildAdvanced());
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("aiSettingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_pages);
-    scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
+    addPage(diagnosticsPage);
+    addPage(buildAdvanced());
+    layout->addWidget(m_pages, 1);
 
     // Keyboard: Ctrl+PgDown / Ctrl+PgUp move between tabs.
     const auto step = [this](int delta) {
         const int next = (static_cast<int>(m_selectedTab) + delta + 5) % 5;
         setSelectedTab(*ts::enumFromRaw<TSSettingsTab>(next));
     };
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, this, [step] { step(1); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, this, [step] { step(-1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, this,
+            [step] { step(1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, this,
+            [step] { step(-1); });
 
     connect(&m_services.settings, &LLMSettingsManager::changed, this, [this] {
         if (m_services.settings.selectedProvider() != m_shownProvider) {
@@ -133,6 +140,10 @@ LLMSettingsView::LLMSettingsView(Services services, QWidget* parent)
     });
     connect(&m_services.settings.core(), &CorvaneAISettings::changed, this, &LLMSettingsView::redraw);
     connect(&m_services.facade, &LLMClient::lastRouteChanged, this, &LLMSettingsView::redraw);
+    connect(&m_services.discovery, &LocalLLMDiscovery::changed, this, &LLMSettingsView::redraw);
+    connect(&ts::Preferences::standard(), &ts::Preferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(CorvaneRedactor::kConsentKey)) redraw();
+    });
     redraw();
 }
 
@@ -252,8 +263,8 @@ QWidget* LLMSettingsView::buildOverview() {
     auto* orderCard = new SettingsCard(QStringLiteral("Answer Order"), QStringLiteral("arrow.triangle.branch"), 10);
     orderCard->body()->addWidget(
         captionLabel(QStringLiteral("If one AI fails (offline, quota, too long), Tessaly instantly tries the next.")));
-    m_emptyPlan = plain(QStringLiteral("No AI is available yet. Turn on On-Device Intelligence or connect a provider."), 12,
-                        QFont::Bold);
+    m_emptyPlan = plain(QStringLiteral("No AI is available yet. Turn on On-Device Intelligence or connect a provider."),
+                        12, QFont::Bold);
     m_emptyPlan->setObjectName(QStringLiteral("emptyPlanLabel"));
     QPalette orange = m_emptyPlan->palette();
     orange.setColor(QPalette::WindowText, design::systemOrange());
@@ -262,6 +273,9 @@ QWidget* LLMSettingsView::buildOverview() {
     m_answerModel = new AnswerOrderModel(m_services.client, this);
     m_answerOrder = listView(m_answerModel, new RouteRowDelegate(this), QStringLiteral("answerOrderList"));
     orderCard->body()->addWidget(m_answerOrder);
+    m_consent = captionLabel(QString());
+    m_consent->setObjectName(QStringLiteral("cloudConsentLabel"));
+    orderCard->body()->addWidget(m_consent);
     m_lastAnswer = captionLabel(QString());
     m_lastAnswer->setObjectName(QStringLiteral("lastAnswerLabel"));
     orderCard->body()->addWidget(m_lastAnswer);
@@ -272,7 +286,8 @@ QWidget* LLMSettingsView::buildOverview() {
     layout->addWidget(orderCard);
 
     // 4. Model updates.
-    auto* updatesCard = new SettingsCard(QStringLiteral("Model Updates"), QStringLiteral("arrow.triangle.2.circlepath"), 10);
+    auto* updatesCard =
+        new SettingsCard(QStringLiteral("Model Updates"), QStringLiteral("arrow.triangle.2.circlepath"), 10);
     m_refreshing = new QProgressBar;
     m_refreshing->setRange(0, 0);
     m_refreshing->setMaximumWidth(80);
@@ -283,8 +298,9 @@ QWidget* LLMSettingsView::buildOverview() {
     connect(m_updateNow, &QPushButton::clicked, this, [this] { m_services.settings.refreshCatalogs(true); });
     updatesCard->heading()->addWidget(m_refreshing);
     updatesCard->heading()->addWidget(m_updateNow);
-    updatesCard->body()->addWidget(captionLabel(QStringLiteral(
-        "Tessaly checks each connected provider for its latest models once a day and replaces retired ones automatically.")));
+    updatesCard->body()->addWidget(
+        captionLabel(QStringLiteral("Tessaly checks each connected provider for its latest models once a day and "
+                                    "replaces retired ones automatically.")));
     m_catalogModel = new CatalogRowsModel(m_services.settings, this);
     m_catalogList = listView(m_catalogModel, new CatalogRowDelegate(this), QStringLiteral("catalogList"));
     updatesCard->body()->addWidget(m_catalogList);
@@ -334,12 +350,10 @@ QWidget* LLMSettingsView::buildProviders() {
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setAccessibleName(look.title);
         fitListToContents(grid);
-        connect(grid, &QListView::activated, this, [this, model](const QModelIndex& index) {
-            selectProvider(model->provider(index.row()));
-        });
-        connect(grid, &QListView::clicked, this, [this, model](const QModelIndex& index) {
-            selectProvider(model->provider(index.row()));
-        });
+        connect(grid, &QListView::activated, this,
+                [this, model](const QModelIndex& index) { selectProvider(model->provider(index.row())); });
+        connect(grid, &QListView::clicked, this,
+                [this, model](const QModelIndex& index) { selectProvider(model->provider(index.row())); });
         body->addWidget(grid);
         layout->addWidget(card);
         m_grids[category] = grid;
@@ -452,6 +466,7 @@ void LLMSettingsView::redraw() {
     m_answerModel->refresh();
     m_emptyPlan->setVisible(m_answerModel->rowCount() == 0);
     m_answerOrder->setVisible(m_answerModel->rowCount() > 0);
+    m_consent->setText(consentText(CorvaneRedactor::cloudConsent()));
     const auto& last = m_services.facade.lastRoute();
     m_lastAnswer->setVisible(last.has_value());
     if (last) m_lastAnswer->setText(QStringLiteral("Last answer: ") + last->summary());
@@ -477,7 +492,8 @@ void LLMSettingsView::redraw() {
     m_setupTitle->setText(corvane::displayName(provider));
     QString detail = QStringLiteral("Model: ") + settings.selectedModel();
     if (corvane::needsKey(provider))
-        detail += keys.key(provider).isEmpty() ? QStringLiteral(" · No API key saved")
-                                               : QStringLiteral(" · API key saved (") + maskedKey(keys.key(provider)) + u')';
+        detail += keys.key(provider).isEmpty()
+                      ? QStringLiteral(" · No API key saved")
+                      : QStringLiteral(" · API key saved (") + maskedKey(keys.key(provider)) + u')';
     m_setupDetail->setText(detail);
 }

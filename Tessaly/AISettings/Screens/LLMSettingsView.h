@@ -82,6 +82,7 @@ public:
     QListView* answerOrderList() const { return m_answerOrder; }
     QLabel* emptyPlanLabel() const { return m_emptyPlan; }
     QLabel* lastAnswerLabel() const { return m_lastAnswer; }
+    QLabel* consentLabel() const { return m_consent; }
     QPushButton* updateNowButton() const { return m_updateNow; }
     QListView* catalogList() const { return m_catalogList; }
     QListView* providerGrid(CorvaneProviderCategory category) const { return m_grids.at(category); }
@@ -129,6 +130,7 @@ private:
     QListView* m_answerOrder = nullptr;
     QLabel* m_emptyPlan = nullptr;
     QLabel* m_lastAnswer = nullptr;
+    QLabel* m_consent = nullptr;
     CatalogRowsModel* m_catalogModel = nullptr;
     QListView* m_catalogList = nullptr;
     QPushButton* m_updateNow = nullptr;

@@ -116,6 +116,22 @@ TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {
     EXPECT_TRUE(r.view->settingsSheet());
 }
 
+TEST(RootView, SettingsSheetOpensBackupAndRestore) {
+    Root r;
+    r.window.findChild<QAction*>(QStringLiteral("command.settings"))->trigger();
+    settle();
+    ASSERT_TRUE(r.view->settingsSheet());
+    auto* row = r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settings.backupRestore"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(), QStringLiteral("Backup && Restore"));  // shows "&" as written
+    row->click();
+    settle();
+    auto* page = r.view->settingsSheet()->findChild<QDialog*>(QStringLiteral("backupRestoreSheet"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("BackupRestoreView")));
+}
+
 TEST(RootView, ConsentSheetShowsWhileTheCentreAsksAndClosingLowersTheFlag) {
     Root r;
     auto& consent = CorvaneConsentCenter::shared();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +58,10 @@ TEST_F(ExportPasswordSheetTest, SaveNeedsSixMatchingCharactersAndMismatchShowsAt
         EXPECT_EQ(mismatch->isVisibleTo(&sheet), c.mismatch) << c.password << " / " << c.confirm;
         EXPECT_EQ(ExportPasswordForm::isValid(QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)), c.valid);
     }
+    // A picture of the sheet with the mismatch line, in the build's screenshots folder.
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(sheet.grab().save(QDir(folder).filePath(QStringLiteral("export-password-mismatch.png"))));
 }
 
 TEST_F(ExportPasswordSheetTest, SaveStoresInTheKeyringAndReportsOnceBeforeClosing) {

@@ -12,6 +12,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 
 #include <QHBoxLayout>
@@ -228,6 +229,17 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         layout->addWidget(new CorvaneMandateView);
         about->resize(520, 640);
         about->open();
+    });
+    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title), [sheet] {
+        auto* page = new QDialog(sheet);
+        page->setObjectName(QStringLiteral("backupRestoreSheet"));
+        page->setWindowTitle(BackupRestoreView::title);
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new BackupRestoreView);
+        page->resize(600, 760);
+        page->open();
     });
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {

@@ -7,6 +7,7 @@
 #include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -37,4 +38,5 @@ void wireAppHooks(AppHooks& hooks) {
     });
     hooks.set(step::refreshCatalogs, [] { CorvaneModelCatalog::shared().refreshAll(false, &CorvaneAISettings::shared()); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });
+    hooks.set(step::cleanExportsFolder, [] { cleanExportsFolder(); });
 }

@@ -39,8 +39,8 @@ const QSet<QString>& ownersNotBuiltYet() {
         step::handleSourceRefreshTask, step::scheduleDigest,
         // job alerts, widget intents, shared response cache
         step::scheduleJobAlerts, step::handleJobAlertTask, step::installWidgetIntentHandler, step::clearURLCache,
-        // reminders sync, share inbox, confidential exports
-        step::syncReminders, step::refreshShareInbox, step::addFileToShareInbox, step::cleanExportsFolder};
+        // reminders sync, share inbox
+        step::syncReminders, step::refreshShareInbox, step::addFileToShareInbox};
     return steps;
 }
 

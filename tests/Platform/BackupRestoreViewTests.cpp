@@ -147,11 +147,21 @@ TEST(BackupRestoreView, TaskWrittenBeforeComesBackOnAFreshMachine) {
     task.createdAt = QDateTime::currentDateTimeUtc();
     secretary.addTask(task);
 
-    before.picker->exportPath = backupPath();
     before.type("backupPassword", QStringLiteral("correct horse"));
     before.type("backupConfirm", QStringLiteral("correct horse"));
+    // A place that cannot be written: the reason shows and the passwords stay.
+    const QString blocker = QDir(homeFolder()).filePath(QStringLiteral("blocker"));
+    ASSERT_TRUE(ts::paths::writeFileAtomically(blocker, "a file, not a folder"));
+    before.picker->exportPath = blocker + QStringLiteral("/backup.tessalybackup");
     QTest::mouseClick(before.control<QPushButton>("backUpNow"), Qt::LeftButton);
     ASSERT_TRUE(ts::test::waitUntil([&] { return !before.message().isEmpty(); }, 60000));
+    EXPECT_TRUE(before.message().startsWith(QStringLiteral("Couldn't save the backup")))
+        << before.message().toStdString();
+    EXPECT_EQ(before.control<QLineEdit>("backupConfirm")->text(), QStringLiteral("correct horse"));
+
+    before.picker->exportPath = backupPath();
+    QTest::mouseClick(before.control<QPushButton>("backUpNow"), Qt::LeftButton);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return before.message() == BackupRestoreModel::savedMessage; }, 60000));
     EXPECT_EQ(before.message(), BackupRestoreModel::savedMessage);
     EXPECT_TRUE(before.picker->suggested.endsWith(QStringLiteral(".tessalybackup")));
     EXPECT_TRUE(before.control<QLineEdit>("backupPassword")->text().isEmpty());

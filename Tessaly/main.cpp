@@ -76,6 +76,7 @@ int main(int argc, char **argv) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessaly"));
+  QApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
   QApplication::setOrganizationDomain(
       QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
   QApplication::setDesktopFileName(QStringLiteral("tessaly"));

@@ -9,8 +9,13 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
+#include "Tessaly/Platform/DemoMode.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
+#include "Tessaly/Platform/TSAnalytics.h"
 #include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/Platform/TSAppReviewManager.h"
+#include "Tessaly/Platform/TSCrashReporter.h"
+#include "Tessaly/Platform/TSMetricKitManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 void configureAIEngine() {
@@ -20,7 +25,9 @@ void configureAIEngine() {
         return provider == CorvaneProvider::lmStudio ? discovery.lmStudioBaseURL() : discovery.ollamaBaseURL();
     };
     servers.healthy = [&discovery](CorvaneProvider provider) { return discovery.isHealthy(provider); };
-    corvane::configureAIHost(std::move(servers));
+    corvane::configureAIHost(std::move(servers)).setDemoAnswers([](const QString& prompt, const QString& context) {
+        return DemoMode::shared().response(prompt, context);
+    });
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
     discovery.connectSavedServers();
 }
@@ -34,9 +41,22 @@ void wireAppHooks(AppHooks& hooks) {
     hooks.set(step::configureAIHost, [] {
         configureAIEngine();
         // The secretary's lists load now, so their reminders and reload closure are in place.
-        SecretaryManager::shared();
+        // A completed task counts towards the review prompt.
+        QObject::connect(&SecretaryManager::shared(), &SecretaryManager::significantEvent,
+                         [] { TSAppReviewManager().recordSignificantEvent(); });
     });
-    hooks.set(step::refreshCatalogs, [] { CorvaneModelCatalog::shared().refreshAll(false, &CorvaneAISettings::shared()); });
+    hooks.set(step::installUncaughtExceptionHandler, [] {
+        TSCrashReporter::shared();
+        TSCrashReporter::installUncaughtExceptionHandler();
+    });
+    hooks.set(step::loadCrashLogs, [] { TSCrashReporter::shared().load(); });
+    hooks.set(step::saveCrashLogs, [] { TSCrashReporter::shared().save(); });
+    hooks.set(step::startMetrics, [] { TSMetricKitManager::shared(); });
+    hooks.set(step::trackAppLaunched, [] { TSAnalytics::shared().track(TSAnalytics::Event::appLaunched); });
+    hooks.set(step::trackAppBackgrounded, [] { TSAnalytics::shared().track(TSAnalytics::Event::appBackgrounded); });
+    hooks.set(step::clearAnalyticsQueue, [] { TSAnalytics::shared().removeAll(); });
+    hooks.set(step::refreshCatalogs,
+              [] { CorvaneModelCatalog::shared().refreshAll(false, &CorvaneAISettings::shared()); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });
     hooks.set(step::cleanExportsFolder, [] { cleanExportsFolder(); });
 }

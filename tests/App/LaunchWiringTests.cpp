@@ -27,9 +27,6 @@ const QSet<QString>& ownersNotBuiltYet() {
     static const QSet<QString> steps{
         // work documents
         step::migrateDocumentLibrary, step::importDocument,
-        // crash reporter, metrics subscriber, analytics
-        step::installUncaughtExceptionHandler, step::loadCrashLogs, step::saveCrashLogs, step::startMetrics,
-        step::trackAppLaunched, step::trackAppBackgrounded, step::clearAnalyticsQueue,
         // app lock
         step::recordLastActive, step::checkAutoLock,
         // connections hub, life intelligence, health data

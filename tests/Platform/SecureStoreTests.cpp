@@ -82,6 +82,8 @@ TEST_F(SecureStoreTest, BurstOfWritesIsReadFromCacheAndFlushedOnceAfterTheDelay)
     EXPECT_FALSE(store->hasPending(QStringLiteral("secretary_tasks")));
     EXPECT_EQ(store->filePath(QStringLiteral("secretary_tasks")), folder + QStringLiteral("/secretary_tasks.json"));
 
+    // The hook counts into this test's stack: it goes before the store's last flush.
+    store->setBeforeFileWriteForTesting({});
     store->setData(QByteArray("10"), QStringLiteral("secretary_tasks"));
     EXPECT_EQ(scheduler.tasks.size(), 1u) << "the next burst schedules a new flush";
 }
@@ -323,7 +325,8 @@ TEST_F(LoadStoredValueTest, DecodesMissingAndUndecodableValues) {
 
     store->setData(QByteArray(R"([{"name":"x"}])"), QStringLiteral("organizer_lists_v1"));
     EXPECT_EQ(loadStoredValue<QList<Thing>>(QStringLiteral("organizer_lists_v1"), *store), std::nullopt);
-    EXPECT_EQ(store->data(QStringLiteral("organizer_lists_v1.unreadable")), QByteArray("abc")) << "the first copy stays";
+    EXPECT_EQ(store->data(QStringLiteral("organizer_lists_v1.unreadable")), QByteArray("abc"))
+        << "the first copy stays";
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("[general] Couldn't read organizer_lists_v1; kept a backup copy (14 bytes)"));
 

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -25,13 +26,21 @@ QJsonArray storedArray(ts::Preferences& prefs) {
     return QJsonDocument::fromJson(prefs.dataValue(kKey).value_or(QByteArray())).array();
 }
 
+// The child dies on purpose: no core file is left behind.
+void noCoreFile() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
 [[noreturn]] void throwOnAThread() {
+    noCoreFile();
     TSCrashReporter::installUncaughtExceptionHandler();
     std::thread([] { throw std::runtime_error("the ledger ran out of pages"); }).join();
     std::_Exit(0);
 }
 
 [[noreturn]] void faultWithSignal() {
+    noCoreFile();
     TSCrashReporter::installUncaughtExceptionHandler();
     std::raise(SIGSEGV);
     std::_Exit(0);

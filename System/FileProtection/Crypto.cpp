@@ -1,6 +1,7 @@
 #include "System/FileProtection/Crypto.h"
 
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -25,8 +26,7 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& no
                                      const QByteArray& associatedData) {
     if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || plain.size() > INT_MAX - 64) return std::nullopt;
     Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1)
-        return std::nullopt;
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return std::nullopt;
     int len = 0;
     if (!associatedData.isEmpty() &&
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
@@ -37,21 +37,19 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& no
         return std::nullopt;
     if (EVP_EncryptFinal_ex(ctx.get(), u8(out) + written, &len) != 1) return std::nullopt;
     written += len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagSize, u8(out) + written) != 1)
-        return std::nullopt;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagSize, u8(out) + written) != 1) return std::nullopt;
     out.truncate(written + kGcmTagSize);
     return out;
 }
 
-std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce,
-                                     const QByteArray& ciphertextAndTag, const QByteArray& associatedData) {
+std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertextAndTag,
+                                     const QByteArray& associatedData) {
     if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || ciphertextAndTag.size() < kGcmTagSize)
         return std::nullopt;
     const qsizetype textSize = ciphertextAndTag.size() - kGcmTagSize;
     if (textSize > INT_MAX - 64) return std::nullopt;
     Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1)
-        return std::nullopt;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return std::nullopt;
     int len = 0;
     if (!associatedData.isEmpty() &&
         EVP_DecryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
@@ -73,6 +71,11 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
                           EVP_sha256(), length, u8(out)) != 1)
         return {};
     return out;
+}
+
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    return a.isEmpty() || CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 }  // namespace ts::crypto

@@ -17,10 +17,13 @@ QByteArray randomBytes(int n);
 std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
                                      const QByteArray& associatedData = {});
 // The plaintext, or nothing when the tag does not verify (wrong key, changed bytes).
-std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce,
-                                     const QByteArray& ciphertextAndTag, const QByteArray& associatedData = {});
+std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertextAndTag,
+                                     const QByteArray& associatedData = {});
 
 // PBKDF2 with HMAC-SHA256 over the bytes of the password as given.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
+// Equal bytes, compared in a time that does not depend on where they differ.
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
 
 }  // namespace ts::crypto

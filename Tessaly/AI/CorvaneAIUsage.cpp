@@ -52,7 +52,8 @@ void CorvaneAIUsage::recordSuccess(const CorvaneRoute& route, const std::optiona
     s.inputTokens += input;
     s.outputTokens += output;
     if (const auto price = pricePerThousandTokens(route)) s.estimatedCost += *price * double(input + output) / 1000.0;
-    insert(Entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), route.name(), model, latencyMs, true, std::nullopt});
+    insert(Entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), route.name(), model, latencyMs, true,
+                 std::nullopt});
 }
 
 void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
@@ -67,6 +68,13 @@ void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optiona
 void CorvaneAIUsage::insert(Entry entry) {
     m_recent.insert(m_recent.begin(), std::move(entry));
     if (m_recent.size() > size_t(kRecentLimit)) m_recent.resize(kRecentLimit);
+    save();
+    Q_EMIT changed();
+}
+
+void CorvaneAIUsage::clear() {
+    m_stats.clear();
+    m_recent.clear();
     save();
     Q_EMIT changed();
 }

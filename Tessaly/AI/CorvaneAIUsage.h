@@ -72,6 +72,8 @@ public:
     void recordFailure(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
                        const QString& reason);
     void save();
+    // Forgets every total and entry, and stores the empty log.
+    void clear();
 
 Q_SIGNALS:
     void changed();

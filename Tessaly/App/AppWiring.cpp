@@ -12,6 +12,7 @@
 #include "Tessaly/Platform/DemoMode.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Platform/TSAnalytics.h"
+#include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Platform/TSAppReviewManager.h"
 #include "Tessaly/Platform/TSCrashReporter.h"
@@ -57,6 +58,8 @@ void wireAppHooks(AppHooks& hooks) {
     hooks.set(step::clearAnalyticsQueue, [] { TSAnalytics::shared().removeAll(); });
     hooks.set(step::refreshCatalogs,
               [] { CorvaneModelCatalog::shared().refreshAll(false, &CorvaneAISettings::shared()); });
+    hooks.set(step::recordLastActive, [] { TSAppLockService::shared().recordLastActive(); });
+    hooks.set(step::checkAutoLock, [] { TSAppLockService::shared().checkAutoLock(); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });
     hooks.set(step::cleanExportsFolder, [] { cleanExportsFolder(); });
 }

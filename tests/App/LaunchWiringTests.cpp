@@ -27,8 +27,6 @@ const QSet<QString>& ownersNotBuiltYet() {
     static const QSet<QString> steps{
         // work documents
         step::migrateDocumentLibrary, step::importDocument,
-        // app lock
-        step::recordLastActive, step::checkAutoLock,
         // connections hub, life intelligence, health data
         step::refreshConnections, step::refreshIntelligenceHub, step::rescheduleAutopilot, step::syncHealth,
         // chief of staff, source background refresh, household organizer

@@ -9,6 +9,7 @@
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
 
@@ -54,7 +55,6 @@ struct Root {
         return w && w->isVisible() ? w : nullptr;
     }
 };
-
 
 QString screenshotFolder() {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
@@ -140,11 +140,12 @@ TEST(RootView, ConsentSheetShowsWhileTheCentreAsksAndClosingLowersTheFlag) {
     consent.ask({});
     consent.ask({});
     settle();
-    EXPECT_EQ(r.window.findChildren<SheetDialog*>(QStringLiteral("CloudAIConsentSheet")).size(), 1);
+    EXPECT_EQ(r.window.findChildren<CloudAIConsentSheet*>(QStringLiteral("CloudAIConsentSheet")).size(), 1);
     ASSERT_TRUE(r.window.consentSheet());
-    r.window.consentSheet()->findChild<QPushButton*>(QStringLiteral("sheetDone"))->click();
+    r.window.consentSheet()->findChild<QPushButton*>(QStringLiteral("keepOnDevice"))->click();
     settle();
     EXPECT_FALSE(consent.isPresented());
+    EXPECT_EQ(ts::Preferences::standard().boolValue(QStringLiteral("privacy.cloudAIConsent")), false);
     EXPECT_FALSE(r.window.consentSheet());
 
     consent.ask({});
@@ -186,11 +187,12 @@ TEST(RootView, ZoomScalesTheSidebarAndScreenshotsAreSaved) {
         settle();
         EXPECT_EQ(r.sidebar()->width(), int(260 * zoom)) << zoom;
         auto* header = r.sidebar()->findChild<QWidget*>(QStringLiteral("sidebarHeader"));
-        EXPECT_EQ(header->layout()->contentsMargins(), QMargins(int(16 * zoom), int(16 * zoom), int(16 * zoom),
-                                                                 int(16 * zoom)));
+        EXPECT_EQ(header->layout()->contentsMargins(),
+                  QMargins(int(16 * zoom), int(16 * zoom), int(16 * zoom), int(16 * zoom)));
         const QImage shot = r.window.grab().toImage();
         EXPECT_FALSE(shot.isNull());
-        const QString file = QDir(screenshotFolder()).filePath(QStringLiteral("root-window-zoom-%1.png").arg(zoom, 0, 'f', 1));
+        const QString file =
+            QDir(screenshotFolder()).filePath(QStringLiteral("root-window-zoom-%1.png").arg(zoom, 0, 'f', 1));
         EXPECT_TRUE(shot.save(file)) << file.toStdString();
     }
     EXPECT_EQ(SidebarRow::kCornerRadius, 12);
@@ -269,7 +271,8 @@ TEST(RootView, DropsImportFilesAndSpotlightResultsRoute) {
     QStringList imported;
     r.hooks.setFileHandler(step::importDocument, [&](const QString& path) { imported << path; });
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"))});
+    mime.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"))});
     EXPECT_TRUE(r.view->handleFileDrop(&mime));
     EXPECT_EQ(imported, (QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.pdf")}));
     QMimeData text;

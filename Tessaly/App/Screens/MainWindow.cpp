@@ -1,11 +1,16 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
+#include "System/Lifecycle/ApplicationLifecycle.h"
+#include "System/ScreenCapture/ScreenCaptureMonitor.h"
 #include "Tessaly/AI/CorvaneConsent.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
+#include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
+#include "Tessaly/Platform/TSAppLockService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +44,10 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
         connect(item, &QAction::triggered, this, [&app, section] { app.goCommand(section); });
     }
 
+    // The lock screen, the privacy shields and the screenshot banner lie over everything.
+    m_lockLayer = new TSLockScreenModifier(this, TSAppLockService::shared(), ts::ApplicationLifecycle::shared(),
+                                           ts::ScreenCaptureMonitor::shared());
+
     // A request that finds cloud consent unanswered raises the centre's flag.
     CorvaneConsentCenter& consent = CorvaneConsentCenter::shared();
     connect(&consent, &CorvaneConsentCenter::presentedChanged, this, &MainWindow::presentConsentSheet);
@@ -49,12 +58,12 @@ void MainWindow::presentConsentSheet(bool presented) {
     if (!presented) {
         if (m_consentSheet) {
             m_consentSheet->disconnect(this);
-            m_consentSheet->close();
+            m_consentSheet->done(QDialog::Rejected);
         }
         return;
     }
     if (m_consentSheet) return;
-    m_consentSheet = makeConsentSheet(this);
+    m_consentSheet = new CloudAIConsentSheet(CorvaneConsentCenter::shared(), this);
     // Closing the sheet, however, lowers the flag.
     connect(m_consentSheet, &QDialog::finished, this, [] { CorvaneConsentCenter::shared().setPresented(false); });
     m_consentSheet->open();

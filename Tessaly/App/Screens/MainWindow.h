@@ -1,16 +1,18 @@
 #pragma once
 // The application window: the root view and the menu commands ("Settings…" with
-// Ctrl+comma, and the "Go" menu of the five sections with Ctrl+1 … Ctrl+5), and the
-// cloud-AI consent sheet, shown while the consent centre asks for it. The onboarding
-// covers the root view, sized to the window, while it runs.
+// Ctrl+comma, and the "Go" menu of the five sections with Ctrl+1 … Ctrl+5), the
+// cloud-AI consent sheet, shown while the consent centre asks for it, and the lock
+// layer over everything. The onboarding covers the root view, sized to the window,
+// while it runs.
 #include "Tessaly/Design/Screens/OnboardingView.h"
+#include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 
 class ContentView;
-class SheetDialog;
+class TSLockScreenModifier;
 class TessalyApp;
 
 class MainWindow : public QMainWindow {
@@ -18,7 +20,8 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(TessalyApp& app, ContentView* content = nullptr, QWidget* parent = nullptr);
     ContentView* contentView() const { return m_content; }
-    SheetDialog* consentSheet() const { return m_consentSheet; }
+    CloudAIConsentSheet* consentSheet() const { return m_consentSheet; }
+    TSLockScreenModifier* lockLayer() const { return m_lockLayer; }
 
     // Shows the onboarding over the root view until the flow finishes, then calls
     // `closed`. Nothing happens while it is already shown.
@@ -32,6 +35,7 @@ private:
     void presentConsentSheet(bool presented);
 
     ContentView* m_content;
-    QPointer<SheetDialog> m_consentSheet;
+    QPointer<CloudAIConsentSheet> m_consentSheet;
     QPointer<OnboardingView> m_onboarding;
+    TSLockScreenModifier* m_lockLayer;
 };

@@ -273,9 +273,3 @@ SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* par
 SheetDialog* makeShareCaptureSheet(QWidget* parent) {
     return new SheetDialog(QStringLiteral("ShareCaptureSheet"), QStringLiteral("Shared Items"), parent);
 }
-
-SheetDialog* makeConsentSheet(QWidget* parent) {
-    auto* sheet = new SheetDialog(QStringLiteral("CloudAIConsentSheet"), QStringLiteral("Use cloud AI when needed?"), parent);
-    sheet->body()->addWidget(plainLabel(QStringLiteral("Until you answer, everything stays on this computer."), 14));
-    return sheet;
-}

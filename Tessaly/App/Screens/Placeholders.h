@@ -99,4 +99,3 @@ SheetDialog* makeSettingsSheet(QWidget* parent);
 SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent);
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent);
 SheetDialog* makeShareCaptureSheet(QWidget* parent);
-SheetDialog* makeConsentSheet(QWidget* parent);

@@ -1,0 +1,242 @@
+#include "System/Keychain/Keychain.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Platform/TSAppLockService.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+using Interval = TSAppLockService::AutoLockInterval;
+using Outcome = TSAppLockService::VerifyOutcome;
+
+const QString kService = QStringLiteral("test.lock");
+constexpr int kFastIterations = 1000;
+
+// Preferences and Keychain that outlive one service, so a test can "restart" it.
+struct LockFixture : testing::Test {
+    QString prefsPath = QDir(ts::test::homeFolder()).filePath(QStringLiteral("lock-prefs.json"));
+    ts::Preferences preferences{prefsPath};
+    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
+    ts::Keychain keychain{backend};
+    QDateTime clock = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+
+    std::unique_ptr<TSAppLockService> makeService() {
+        return std::make_unique<TSAppLockService>(
+            preferences, keychain, kService, [this] { return clock; }, kFastIterations);
+    }
+    void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
+};
+
+TEST_F(LockFixture, storedSettingsAndTheirDefaults) {
+    auto fresh = makeService();
+    EXPECT_FALSE(fresh->appLockEnabled());
+    EXPECT_FALSE(fresh->requireBiometric());
+    EXPECT_EQ(fresh->autoLockInterval(), Interval::immediately);
+    EXPECT_TRUE(fresh->hidePreviewInSwitcher());
+    EXPECT_TRUE(fresh->screenshotProtection());
+    EXPECT_FALSE(fresh->isAppLocked());
+    EXPECT_TRUE(fresh->isAuthenticated());
+    EXPECT_TRUE(preferences.keys().isEmpty()) << "creation writes nothing back";
+
+    preferences.set(QStringLiteral("ts_auto_lock_interval"), QStringLiteral("2 Minutes"));
+    preferences.set(QStringLiteral("ts_hide_preview"), QStringLiteral("no"));
+    preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
+    auto stored = makeService();
+    EXPECT_EQ(stored->autoLockInterval(), Interval::immediately);
+    EXPECT_TRUE(stored->hidePreviewInSwitcher());
+    EXPECT_TRUE(stored->isAppLocked()) << "opens locked while the lock is on";
+    EXPECT_FALSE(stored->isAuthenticated());
+
+    stored->setAutoLockInterval(Interval::fiveMinutes);
+    stored->setScreenshotProtection(false);
+    EXPECT_EQ(preferences.stringValue(QStringLiteral("ts_auto_lock_interval")), QStringLiteral("5 Minutes"));
+    EXPECT_EQ(preferences.boolValue(QStringLiteral("ts_screenshot_protection")), false);
+}
+
+// The lockout table, checked across a restart in the middle of it.
+TEST_F(LockFixture, failuresBringAnEscalatingLockoutThatSurvivesARestart) {
+    preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
+    auto service = makeService();
+    ASSERT_TRUE(service->setPasscode(QStringLiteral("2468")));
+
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(service->verify(QStringLiteral("0000")).outcome, Outcome::wrongPasscode);
+        EXPECT_FALSE(service->lockoutEndTime()) << "failure " << i;
+    }
+    EXPECT_EQ(service->verify(QStringLiteral("0000")).outcome, Outcome::wrongPasscode);
+    EXPECT_EQ(service->lockoutEndTime(), clock.addSecs(60));
+
+    // During the lockout even the right passcode is refused, without counting.
+    advance(30);
+    EXPECT_EQ(service->verify(QStringLiteral("2468")).outcome, Outcome::lockedOut);
+    EXPECT_EQ(service->failedAttempts(), 5);
+    EXPECT_TRUE(service->isAppLocked());
+    EXPECT_EQ(service->lockoutSecondsRemaining(), 30);
+
+    // A restart keeps the count and the running lockout.
+    service = makeService();
+    EXPECT_EQ(service->failedAttempts(), 5);
+    EXPECT_EQ(service->verify(QStringLiteral("2468")).outcome, Outcome::lockedOut);
+
+    // Each later failure, once the last lockout ended, locks longer: 2, 3 … 9, then 10 minutes.
+    const std::vector<int> minutes{2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10};
+    for (size_t i = 0; i < minutes.size(); ++i) {
+        clock = *service->lockoutEndTime();
+        EXPECT_EQ(service->verify(QStringLiteral("1111")).outcome, Outcome::wrongPasscode);
+        EXPECT_EQ(service->lockoutEndTime(), clock.addSecs(minutes[i] * 60)) << "failure " << 6 + i;
+        if (i == 4) service = makeService();  // and once more mid-way
+    }
+    EXPECT_EQ(service->failedAttempts(), 16);
+
+    clock = service->lockoutEndTime()->addSecs(1);
+    EXPECT_TRUE(service->verify(QStringLiteral("2468")).ok());
+    EXPECT_FALSE(service->isAppLocked());
+    EXPECT_TRUE(service->isAuthenticated());
+    EXPECT_EQ(service->failedAttempts(), 0);
+    EXPECT_FALSE(service->lockoutEndTime());
+    EXPECT_EQ(service->lastActiveDate(), clock);
+
+    service = makeService();
+    EXPECT_EQ(service->failedAttempts(), 0);
+    EXPECT_FALSE(service->lockoutEndTime());
+}
+
+TEST_F(LockFixture, withoutAStoredPasscodeEveryCheckFailsAndCounts) {
+    auto service = makeService();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(service->verify(QStringLiteral("0000")).outcome, Outcome::wrongPasscode);
+    EXPECT_EQ(service->lockoutEndTime(), clock.addSecs(60));
+}
+
+// A Keychain that cannot answer never opens the lock and counts nothing.
+TEST_F(LockFixture, aKeychainThatCannotAnswerKeepsTheApplicationLocked) {
+    preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
+    auto service = makeService();
+    ASSERT_TRUE(service->setPasscode(QStringLiteral("1357")));
+
+    for (bool locked : {true, false}) {
+        backend->setLocked(locked);
+        backend->setFailing(!locked);
+        const auto result = service->verify(QStringLiteral("1357"));
+        EXPECT_EQ(result.outcome, Outcome::storeError);
+        EXPECT_FALSE(result.message.isEmpty());
+        EXPECT_EQ(service->passcodeStatus().state, TSAppLockService::PasscodeState::unreadable);
+        EXPECT_FALSE(service->unlockWithoutPasscode()) << "an unreadable store is not \"no passcode\"";
+        EXPECT_TRUE(service->isAppLocked());
+        EXPECT_EQ(service->failedAttempts(), 0);
+    }
+    backend->setFailing(false);
+
+    // A damaged item is no way in either.
+    keychain.save(kService, QStringLiteral("ts_app_passcode_hash"), QByteArray("1357"));
+    EXPECT_EQ(service->verify(QStringLiteral("1357")).outcome, Outcome::storeError);
+    EXPECT_TRUE(service->isAppLocked());
+}
+
+TEST_F(LockFixture, thePasscodeIsKeptSaltedInTheKeychainOnly) {
+    auto service = makeService();
+    ASSERT_TRUE(service->setPasscode(QStringLiteral("4321")));
+    const QByteArray first = keychain.read(kService, QStringLiteral("ts_app_passcode_hash")).data;
+    ASSERT_TRUE(service->setPasscode(QStringLiteral("4321")));
+    const QByteArray second = keychain.read(kService, QStringLiteral("ts_app_passcode_hash")).data;
+    EXPECT_NE(first, second) << "a fresh salt each time";
+    EXPECT_TRUE(first.startsWith("pbkdf2-sha256$1000$"));
+    EXPECT_EQ(TSAppLockService::passcodeMatches(QStringLiteral("4321"), QString::fromUtf8(first)), true);
+    EXPECT_EQ(TSAppLockService::passcodeMatches(QStringLiteral("4322"), QString::fromUtf8(first)), false);
+    // The unsalted digest of the old form is not accepted as a stored passcode.
+    EXPECT_EQ(
+        TSAppLockService::passcodeMatches(
+            QStringLiteral("4321"), QStringLiteral("fe2592b42a727e977f055947385b709cc82b16b9a87f88c6abf3900d65d0cdc3")),
+        std::nullopt);
+
+    preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
+    service->verify(QStringLiteral("0000"));  // a failure is stored too
+    // Nothing of the passcode reaches a preference or data file.
+    const QString salt = QString::fromUtf8(second).section(u'$', 2, 2);
+    const QString key = QString::fromUtf8(second).section(u'$', 3, 3);
+    QDirIterator files(ts::test::homeFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains(salt.toLatin1())) << file.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains(key.toLatin1())) << file.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains("ts_app_lock_failures")) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(LockFixture, removingThePasscodeTurnsTheLockOff) {
+    auto service = makeService();
+    ASSERT_TRUE(service->setPasscode(QStringLiteral("1234")));
+    service->setAppLockEnabled(true);
+    backend->setLocked(true);
+    QString error;
+    EXPECT_FALSE(service->removePasscode(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(service->appLockEnabled());
+    backend->setLocked(false);
+    EXPECT_TRUE(service->removePasscode());
+    EXPECT_FALSE(service->appLockEnabled());
+    EXPECT_EQ(preferences.boolValue(QStringLiteral("ts_app_lock_enabled")), false);
+    EXPECT_EQ(service->passcodeStatus().state, TSAppLockService::PasscodeState::notSet);
+}
+
+TEST_F(LockFixture, autoLockLocksOnlyAfterATimedIntervalAway) {
+    struct Case {
+        bool enabled;
+        Interval interval;
+        qint64 away;
+        bool locks;
+    };
+    const Case cases[] = {
+        {false, Interval::oneMinute, 3600, false},
+        {true, Interval::never, 36000, false},
+        {true, Interval::oneMinute, 60, false},
+        {true, Interval::oneMinute, 61, true},
+        {true, Interval::thirtySeconds, 31, true},
+        {true, Interval::fifteenMinutes, 899, false},
+        // A switch to another window under "Immediately" is not leaving.
+        {true, Interval::immediately, 3600, false},
+    };
+    for (const Case& c : cases) {
+        preferences.removeAll();  // each case starts unlocked
+        auto service = makeService();
+        service->setAppLockEnabled(c.enabled);
+        service->setAutoLockInterval(c.interval);
+        service->recordLastActive();
+        advance(c.away);
+        service->checkAutoLock();
+        EXPECT_EQ(service->isAppLocked(), c.locks) << ts::rawValue(c.interval).toStdString() << " after " << c.away;
+    }
+
+    preferences.removeAll();
+    auto service = makeService();
+    service->lock();
+    EXPECT_FALSE(service->isAppLocked()) << "lock() does nothing while the lock is off";
+    service->setAppLockEnabled(true);
+    service->lock();
+    EXPECT_TRUE(service->showsLockScreen());
+}
+
+// A window left unfocused locks by itself once a timed interval has passed; coming back
+// in time stops that.
+TEST_F(LockFixture, theAwayTimerRunsOnlyWhileAwayUnderATimedInterval) {
+    auto service = makeService();
+    service->setAppLockEnabled(true);
+    service->setAutoLockInterval(Interval::fiveMinutes);
+    service->recordLastActive();
+    EXPECT_EQ(service->awayTimerMilliseconds(), 300001);
+    advance(10);
+    service->checkAutoLock();
+    EXPECT_EQ(service->awayTimerMilliseconds(), std::nullopt);
+    EXPECT_FALSE(service->isAppLocked());
+    service->setAutoLockInterval(Interval::immediately);
+    service->recordLastActive();
+    EXPECT_EQ(service->awayTimerMilliseconds(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The lock screen, the passcode sheets, the shields and the security settings, driven
+// through their named controls on the offscreen platform.
+#include "System/Keychain/Keychain.h"
+#include "System/Lifecycle/ApplicationLifecycle.h"
+#include "System/Preferences/Preferences.h"
+#include "System/ScreenCapture/ScreenCaptureMonitor.h"
+#include "Tessaly/Platform/PasscodeEntry.h"
+#include "Tessaly/Platform/Screens/TSAppLockView.h"
+#include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
+#include "Tessaly/Platform/Screens/TSPasscodeSetupView.h"
+#include "Tessaly/Platform/Screens/TSSecuritySettingsView.h"
+#include "Tessaly/Platform/TSAppLockService.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Phase = ts::ScenePhase;
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void type(QWidget* keypadOwner, const QString& digits) {
+    for (QChar d : digits) {
+        auto* key = keypadOwner->findChild<QPushButton*>(QStringLiteral("key.") + d);
+        ASSERT_NE(key, nullptr);
+        key->click();
+    }
+}
+
+bool shown(const QWidget* w) { return w && w->isVisible(); }
+
+struct Screen : testing::Test {
+    ts::Preferences preferences{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
+    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
+    ts::Keychain keychain{backend};
+    TSAppLockService service{preferences, keychain, QStringLiteral("test.screens"), {}, 1000};
+    ts::ApplicationLifecycle lifecycle;
+    ts::ScreenCaptureMonitor capture;
+    QWidget window;
+    QPushButton* content = new QPushButton(QStringLiteral("Private content"), &window);
+    TSLockScreenModifier* layer = nullptr;
+
+    void SetUp() override {
+        lifecycle.setPhaseForTesting(Phase::active);
+        window.resize(800, 600);
+        layer = new TSLockScreenModifier(&window, service, lifecycle, capture);
+        window.show();
+        settle();
+    }
+
+    // Turns the lock on in the security settings, choosing the passcode there.
+    void enableLockWithPasscode(const QString& passcode) {
+        TSSecuritySettingsView settings(service);
+        settings.findChild<QCheckBox*>(QStringLiteral("enableAppLock"))->click();
+        ASSERT_TRUE(settings.passcodeSetup());
+        type(settings.passcodeSetup(), passcode + passcode);
+        settle();
+    }
+};
+
+TEST_F(Screen, settingAPasscodeLockingAndUnlocking) {
+    enableLockWithPasscode(QStringLiteral("2580"));
+    ASSERT_TRUE(service.appLockEnabled());
+    EXPECT_TRUE(service.passcodeStatus().isSet());
+    EXPECT_FALSE(shown(layer->lockView()));
+
+    service.lock();
+    settle();
+    TSAppLockView* lock = layer->lockView();
+    ASSERT_TRUE(shown(lock));
+    EXPECT_FALSE(content->isEnabled()) << "the content below takes no input";
+
+    lock->findChild<QPushButton*>(QStringLiteral("usePasscode"))->click();
+    TSPasscodeUnlockView* entry = lock->passcodeEntry();
+    ASSERT_TRUE(shown(entry));
+    type(entry, QStringLiteral("1111"));
+    EXPECT_EQ(entry->errorText(), QStringLiteral("Incorrect passcode"));
+    EXPECT_EQ(entry->remainingText(), QStringLiteral("4 attempts remaining"));
+    EXPECT_TRUE(service.isAppLocked());
+
+    // The keyboard types into the entry too.
+    QTest::keyClicks(entry, QStringLiteral("258"));
+    EXPECT_EQ(entry->entry().passcode(), QStringLiteral("258"));
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    EXPECT_TRUE(entry->errorText().isEmpty()) << "deleting a digit clears the message";
+    type(entry, QStringLiteral("80"));
+    settle();
+    EXPECT_FALSE(service.isAppLocked());
+    EXPECT_FALSE(layer->lockView());
+    EXPECT_TRUE(content->isEnabled());
+}
+
+TEST_F(Screen, fiveWrongEntriesCloseTheSheetAndShowTheLockout) {
+    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    service.setAppLockEnabled(true);
+    service.lock();
+    settle();
+    TSAppLockView* lock = layer->lockView();
+    lock->authenticate();  // without biometrics this opens the passcode entry
+    TSPasscodeUnlockView* entry = lock->passcodeEntry();
+    ASSERT_TRUE(entry);
+    for (int i = 0; i < 5; ++i) type(entry, QStringLiteral("0000"));
+    EXPECT_EQ(entry->errorText(), QStringLiteral("Too many attempts. Try again later."));
+    EXPECT_EQ(entry->remainingText(), QStringLiteral("0 attempts remaining"));
+    EXPECT_TRUE(ts::test::waitUntil([&] { return !lock->showingPasscodeEntry(); }, 4000));
+    auto* lockout = lock->findChild<QLabel*>(QStringLiteral("lockoutText"));
+    EXPECT_TRUE(lockout->isVisible());
+    EXPECT_TRUE(lockout->text().startsWith(QStringLiteral("Too many attempts. Try again in 5")));
+    EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->isVisible());
+}
+
+TEST_F(Screen, anUnreadableKeychainKeepsTheLockAndSaysWhy) {
+    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    service.setAppLockEnabled(true);
+    service.lock();
+    settle();
+    backend->setLocked(true);
+    TSAppLockView* lock = layer->lockView();
+    lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->click();
+    settle();
+    EXPECT_TRUE(service.isAppLocked());
+    ASSERT_TRUE(lock->authError());
+    EXPECT_TRUE(lock->authError()->contains(QStringLiteral("keyring is locked")));
+}
+
+TEST_F(Screen, withTheLockOnButNoPasscodeTheButtonOpensIt) {
+    service.setAppLockEnabled(true);
+    service.lock();
+    settle();
+    TSAppLockView* lock = layer->lockView();
+    EXPECT_EQ(lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->text(),
+              QStringLiteral("Unlock with Biometrics"));
+    EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("usePasscode"))->isVisible());
+    lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->click();
+    EXPECT_FALSE(service.isAppLocked());
+}
+
+// Minimising or hiding is leaving: the shield covers the window, and with the lock on it
+// locks. Another window taking the focus is not.
+TEST_F(Screen, theShieldCoversTheWindowWhileHiddenAndTheLockFollowsMinimising) {
+    lifecycle.setPhaseForTesting(Phase::inactive);
+    settle();
+    EXPECT_FALSE(shown(layer->previewShield()));
+    lifecycle.setPhaseForTesting(Phase::background);
+    settle();
+    EXPECT_TRUE(shown(layer->previewShield()));
+    EXPECT_EQ(layer->previewShield()->geometry(), window.rect());
+    EXPECT_EQ(layer->previewShield()->accessibleName(), QStringLiteral("Tessaly content hidden"));
+    lifecycle.setPhaseForTesting(Phase::active);
+    settle();
+    EXPECT_FALSE(shown(layer->previewShield()));
+
+    service.setHidePreviewInSwitcher(false);
+    lifecycle.setPhaseForTesting(Phase::background);
+    settle();
+    EXPECT_FALSE(shown(layer->previewShield()));
+    lifecycle.setPhaseForTesting(Phase::active);
+
+    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    service.setAppLockEnabled(true);
+    lifecycle.setPhaseForTesting(Phase::inactive);
+    lifecycle.setPhaseForTesting(Phase::active);
+    EXPECT_FALSE(service.isAppLocked()) << "a switch to another window does not lock";
+    lifecycle.setPhaseForTesting(Phase::background);
+    settle();
+    EXPECT_TRUE(service.isAppLocked());
+    EXPECT_TRUE(shown(layer->lockView()));
+}
+
+TEST_F(Screen, captureShieldAndScreenshotBanner) {
+    capture.setCapturedForTesting(true);
+    settle();
+    ASSERT_TRUE(shown(layer->captureShield()));
+    EXPECT_EQ(layer->captureShield()->accessibleName(), TSLockScreenModifier::captureMessage());
+    layer->captureShield()->findChild<QPushButton*>(QStringLiteral("showAnyway"))->click();
+    EXPECT_FALSE(shown(layer->captureShield()));
+    capture.setCapturedForTesting(false);
+    capture.setCapturedForTesting(true);
+    EXPECT_TRUE(shown(layer->captureShield())) << "a new capture covers it again";
+
+    capture.raiseScreenshotForTesting();
+    EXPECT_TRUE(shown(layer->screenshotBanner()));
+    EXPECT_TRUE(ts::test::waitUntil([&] { return !layer->screenshotBanner()->isVisible(); }, 5000));
+
+    service.setScreenshotProtection(false);
+    capture.raiseScreenshotForTesting();
+    EXPECT_FALSE(shown(layer->screenshotBanner()));
+    EXPECT_FALSE(shown(layer->captureShield()));
+}
+
+TEST_F(Screen, sheetsOfTheWindowWaitBehindTheLock) {
+    auto* sheet = new QDialog(&window);
+    sheet->open();
+    settle();
+    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    service.setAppLockEnabled(true);
+    service.lock();
+    settle();
+    EXPECT_FALSE(sheet->isVisible());
+    auto* later = new QDialog(&window);
+    later->show();
+    settle();
+    EXPECT_FALSE(later->isVisible()) << "a sheet opened while locked waits too";
+    ASSERT_TRUE(service.verify(QStringLiteral("1234")).ok());
+    settle();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(later->isVisible());
+}
+
+TEST_F(Screen, setupNeedsTwoMatchingEntriesAndCancelLeavesTheLockOff) {
+    TSSecuritySettingsView settings(service);
+    EXPECT_FALSE(settings.findChild<QComboBox*>(QStringLiteral("autoLock"))->isVisibleTo(&settings));
+    settings.findChild<QCheckBox*>(QStringLiteral("enableAppLock"))->click();
+    TSPasscodeSetupView* setup = settings.passcodeSetup();
+    ASSERT_TRUE(setup);
+    type(setup, QStringLiteral("1234"));
+    EXPECT_EQ(setup->titleText(), QStringLiteral("Confirm Passcode"));
+    type(setup, QStringLiteral("1243"));
+    EXPECT_EQ(setup->titleText(), QStringLiteral("Set New Passcode"));
+    EXPECT_EQ(setup->errorText(), QStringLiteral("Passcodes don't match. Try again."));
+    type(setup, QStringLiteral("1"));
+    EXPECT_TRUE(setup->errorText().isEmpty());
+    setup->findChild<QPushButton*>(QStringLiteral("setupCancel"))->click();
+    settle();
+    EXPECT_FALSE(service.appLockEnabled());
+    EXPECT_FALSE(settings.findChild<QCheckBox*>(QStringLiteral("enableAppLock"))->isChecked());
+    EXPECT_EQ(service.passcodeStatus().state, TSAppLockService::PasscodeState::notSet);
+}
+
+TEST_F(Screen, aRefusedSaveKeepsTheSetupOpenWithTheReason) {
+    TSPasscodeSetupView setup(service);
+    backend->setFailing(true);
+    type(&setup, QStringLiteral("55555555"));
+    EXPECT_FALSE(setup.errorText().isEmpty());
+    EXPECT_FALSE(setup.entry().isFinished());
+    EXPECT_EQ(setup.result(), QDialog::Rejected);
+}
+
+TEST_F(Screen, removingThePasscodeAsksFirstAndTurnsTheLockOff) {
+    enableLockWithPasscode(QStringLiteral("9876"));
+    TSSecuritySettingsView settings(service);
+    settings.show();
+    settle();
+    EXPECT_TRUE(settings.findChild<QComboBox*>(QStringLiteral("autoLock"))->isVisible());
+    EXPECT_FALSE(settings.findChild<QPushButton*>(QStringLiteral("setPasscode"))->isVisible());
+
+    settings.findChild<QPushButton*>(QStringLiteral("removePasscode"))->click();
+    ASSERT_TRUE(settings.removeConfirmation());
+    settings.removeConfirmation()->findChild<QPushButton*>(QStringLiteral("cancelRemove"))->click();
+    settle();
+    EXPECT_TRUE(service.passcodeStatus().isSet());
+
+    settings.findChild<QPushButton*>(QStringLiteral("removePasscode"))->click();
+    settings.removeConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmRemove"))->click();
+    settle();
+    EXPECT_FALSE(service.passcodeStatus().isSet());
+    EXPECT_FALSE(service.appLockEnabled());
+    EXPECT_TRUE(settings.findChild<QPushButton*>(QStringLiteral("setPasscode"))->isVisible());
+
+    // Every interval choice is stored at once.
+    service.setAppLockEnabled(true);
+    auto* autoLock = settings.findChild<QComboBox*>(QStringLiteral("autoLock"));
+    autoLock->setCurrentIndex(3);
+    Q_EMIT autoLock->activated(3);
+    EXPECT_EQ(preferences.stringValue(QStringLiteral("ts_auto_lock_interval")), QStringLiteral("5 Minutes"));
+}
+
+}  // namespace

@@ -49,15 +49,27 @@ icaltimetype withZone(icaltimetype t, icalproperty* property, icalcomponent* com
     return t;
 }
 
+// The zone's offset from UTC in seconds at an instant.
+int utcOffsetAt(icaltimezone* zone, qint64 msecs) {
+    const qint64 secs = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+    icaltimetype utc = icaltime_from_timet_with_zone(static_cast<time_t>(secs), 0, icaltimezone_get_utc_timezone());
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &utc, nullptr);
+}
+
 // A date, a UTC time, a zoned time or a floating (local wall-clock) time as a UTC QDateTime.
-// Dates and floating times are taken in the user's zone.
+// Dates and floating times are taken in the user's zone. A zoned time at a clock change
+// follows the application's one rule: the next existing time in a gap, the first
+// occurrence in a fold.
 QDateTime toDateTime(icaltimetype t) {
     if (icaltime_is_null_time(t)) return {};
     const QDate date(t.year, t.month, t.day);
     if (t.is_date) return Calendar::dateAt(date, 0, 0);
     const QTime time(t.hour, t.minute, t.second);
     if (icaltime_is_utc(t)) return QDateTime(date, time, Qt::UTC);
-    if (t.zone) return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, t.zone), Qt::UTC);
+    if (t.zone) {
+        auto* zone = const_cast<icaltimezone*>(t.zone);
+        return Calendar::dateAt(date, time, [zone](qint64 msecs) { return utcOffsetAt(zone, msecs); });
+    }
     return Calendar::dateAt(date, time);
 }
 
@@ -77,10 +89,13 @@ icaltimetype dateOnly(QDate date) {
 
 QString text(const char* value) { return value ? QString::fromUtf8(value) : QString(); }
 
-std::optional<QString> optionalText(icalcomponent* c, icalproperty_kind kind) {
+// The property's value as the text it stands for: the typed getters unescape TEXT
+// (commas, semicolons, backslashes, new lines), and icalproperty_new_... escapes it again.
+std::optional<QString> optionalText(icalcomponent* c, icalproperty_kind kind,
+                                    const char* (*get)(const icalproperty*)) {
     icalproperty* p = icalcomponent_get_first_property(c, kind);
     if (!p) return std::nullopt;
-    const char* v = icalproperty_get_value_as_string(p);
+    const char* v = get(p);
     if (!v) return std::nullopt;
     return QString::fromUtf8(v);
 }
@@ -158,9 +173,9 @@ Event eventFrom(icalcomponent* vevent, const QString& calendarId) {
     e.identifier = text(icalcomponent_get_uid(vevent));
     e.calendarIdentifier = calendarId;
     e.title = text(icalcomponent_get_summary(vevent));
-    e.location = optionalText(vevent, ICAL_LOCATION_PROPERTY);
-    e.notes = optionalText(vevent, ICAL_DESCRIPTION_PROPERTY);
-    if (auto url = optionalText(vevent, ICAL_URL_PROPERTY)) {
+    e.location = optionalText(vevent, ICAL_LOCATION_PROPERTY, icalproperty_get_location);
+    e.notes = optionalText(vevent, ICAL_DESCRIPTION_PROPERTY, icalproperty_get_description);
+    if (auto url = optionalText(vevent, ICAL_URL_PROPERTY, icalproperty_get_url)) {
         QUrl u(*url);
         if (u.isValid()) e.url = u;
     }
@@ -249,7 +264,7 @@ QCoro::Task<bool> CalendarStore::requestFullAccess(EntityType type) {
     co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;
 }
 
-QList<CalendarInfo> CalendarStore::calendars() const {
+QList<CalendarInfo> CalendarStore::folders() const {
     QList<CalendarInfo> result;
     const QDir root(m_folder);
     for (const QFileInfo& info : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -263,6 +278,28 @@ QList<CalendarInfo> CalendarStore::calendars() const {
     }
     std::stable_sort(result.begin(), result.end(),
                      [](const CalendarInfo& a, const CalendarInfo& b) { return a.title.localeAwareCompare(b.title) < 0; });
+    return result;
+}
+
+QList<CalendarInfo> CalendarStore::calendars(std::optional<EntityType> type) const {
+    rescan();
+    QHash<QString, std::pair<bool, bool>> kinds;  // folder -> (events, to-dos)
+    for (const auto& item : std::as_const(m_items)) {
+        if (!item->root) continue;
+        auto& [events, todos] = kinds[item->calendarId];
+        events = events || icalcomponent_get_first_component(item->root, ICAL_VEVENT_COMPONENT);
+        todos = todos || icalcomponent_get_first_component(item->root, ICAL_VTODO_COMPONENT);
+    }
+    QList<CalendarInfo> result;
+    for (CalendarInfo c : folders()) {
+        // A folder without items may become either.
+        const auto [events, todos] = kinds.value(c.identifier, {false, false});
+        c.allowsEvents = events || !todos;
+        c.allowsReminders = todos || !events;
+        if (type == EntityType::event && !c.allowsEvents) continue;
+        if (type == EntityType::reminder && !c.allowsReminders) continue;
+        result.append(c);
+    }
     return result;
 }
 
@@ -282,14 +319,14 @@ std::optional<CalendarInfo> CalendarStore::createCalendar(const QString& title) 
 }
 
 std::optional<CalendarInfo> CalendarStore::defaultCalendarForNewEvents() {
-    const auto all = calendars();
+    const auto all = calendars(EntityType::event);
     if (!all.isEmpty()) return all.first();
     return createCalendar(QStringLiteral("Calendar"));
 }
 
 void CalendarStore::watchFolders() {
     QStringList wanted{m_folder};
-    for (const CalendarInfo& c : calendars()) wanted.append(m_folder + u'/' + c.identifier);
+    for (const CalendarInfo& c : folders()) wanted.append(m_folder + u'/' + c.identifier);
     const QStringList watched = m_watcher.directories();
     QStringList missing;
     for (const QString& path : wanted)
@@ -299,7 +336,7 @@ void CalendarStore::watchFolders() {
 
 void CalendarStore::rescan() const {
     QSet<QString> seen;
-    for (const CalendarInfo& c : calendars()) {
+    for (const CalendarInfo& c : folders()) {
         const QDir dir(m_folder + u'/' + c.identifier);
         for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.ics")}, QDir::Files)) {
             if (info.isSymLink()) continue;
@@ -459,7 +496,8 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     }
 
     QString calendarId = event.calendarIdentifier;
-    if (calendarId.isEmpty() || !calendar(calendarId)) {
+    const std::optional<CalendarInfo> named = calendarId.isEmpty() ? std::nullopt : calendar(calendarId);
+    if (!named || !named->allowsEvents) {
         if (holder) {
             calendarId = holder->calendarId;
         } else {

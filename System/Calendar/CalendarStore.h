@@ -33,6 +33,10 @@ struct CalendarInfo {
     QString identifier;  // the folder name inside the vdir
     QString title;       // "displayname", or the folder name
     QString color;       // "color" (for example "#3A87FF"), or empty
+    // What the folder's items are: events, to-dos (a reminder list), or, while it
+    // holds nothing, either.
+    bool allowsEvents = true;
+    bool allowsReminders = true;
 };
 
 struct Event {
@@ -71,13 +75,14 @@ public:
     // stays undecided and the answer is false. An error of the prompt is rethrown.
     QCoro::Task<bool> requestFullAccess(EntityType type);
 
-    // Every calendar folder of the vdir, sorted by title.
-    QList<CalendarInfo> calendars() const;
+    // Every calendar folder of the vdir, sorted by title; with a type, only the folders
+    // that take that kind of item.
+    QList<CalendarInfo> calendars(std::optional<EntityType> type = std::nullopt) const;
     std::optional<CalendarInfo> calendar(const QString& identifier) const;
     // Makes a new calendar folder with the given title.
     std::optional<CalendarInfo> createCalendar(const QString& title);
-    // The calendar new events go to when none is named: the first calendar, or a new
-    // one titled "Calendar" when the vdir is empty.
+    // The calendar new events go to when none is named: the first calendar that takes
+    // events (never a to-do list), or a new one titled "Calendar" when there is none.
     std::optional<CalendarInfo> defaultCalendarForNewEvents();
 
     // Events of all calendars (or of the named ones) that overlap [from, to); repeating
@@ -86,7 +91,8 @@ public:
                         const QStringList& calendarIdentifiers = {}) const;
     std::optional<Event> event(const QString& identifier) const;
 
-    // Creates the event (empty identifier: a new upper-case UUID is given to it) or
+    // Creates the event (empty identifier: a new upper-case UUID is given to it; a named
+    // calendar that does not take events counts as none named) or
     // updates the one with its identifier; properties the store does not model (alarms,
     // attendees, rules) are kept. The dates of a repeating series are left as they are.
     // The file is written atomically. False with a reason when it cannot be saved.
@@ -99,6 +105,7 @@ Q_SIGNALS:
 
 private:
     struct Item;
+    QList<CalendarInfo> folders() const;  // without the kinds of items
     void rescan() const;
     void watchFolders();
     QString itemPath(const QString& calendarId, const QString& identifier) const;

@@ -29,15 +29,14 @@ qint64 zoneOffsetMsecsAt(const QTimeZone& zone, qint64 instant) {
 // The instant of a wall-clock time: the first occurrence in a fold, the first instant
 // after the gap in a gap. Qt's own QDateTime(date, time, zone) does neither, so the
 // offsets in effect around the time are tried one by one and checked.
-QDateTime resolveWallClock(QDate date, QTime time, const QTimeZone& zone) {
+QDateTime resolveWallClock(QDate date, QTime time, const std::function<qint64(qint64)>& offsetMsecsAt) {
     if (!date.isValid() || !time.isValid()) return {};
     const qint64 local = wallClockMsecs(date, time);
-    const qint64 offsets[] = {zoneOffsetMsecsAt(zone, local - msPerDay), zoneOffsetMsecsAt(zone, local),
-                              zoneOffsetMsecsAt(zone, local + msPerDay)};
+    const qint64 offsets[] = {offsetMsecsAt(local - msPerDay), offsetMsecsAt(local), offsetMsecsAt(local + msPerDay)};
     std::optional<qint64> earliest;
     for (qint64 offset : offsets) {
         const qint64 instant = local - offset;
-        if (zoneOffsetMsecsAt(zone, instant) == offset && (!earliest || instant < *earliest)) earliest = instant;
+        if (offsetMsecsAt(instant) == offset && (!earliest || instant < *earliest)) earliest = instant;
     }
     if (earliest) return QDateTime::fromMSecsSinceEpoch(*earliest, Qt::UTC);
 
@@ -48,12 +47,16 @@ QDateTime resolveWallClock(QDate date, QTime time, const QTimeZone& zone) {
     qint64 high = local - minOffset;
     while (high - low > 1) {
         const qint64 middle = low + (high - low) / 2;
-        if (middle + zoneOffsetMsecsAt(zone, middle) >= local)
+        if (middle + offsetMsecsAt(middle) >= local)
             high = middle;
         else
             low = middle;
     }
     return QDateTime::fromMSecsSinceEpoch(high, Qt::UTC);
+}
+
+QDateTime resolveWallClock(QDate date, QTime time, const QTimeZone& zone) {
+    return resolveWallClock(date, time, [&zone](qint64 instant) { return zoneOffsetMsecsAt(zone, instant); });
 }
 
 QDateTime inZone(const QDateTime& date, const QTimeZone& zone) { return date.toTimeZone(zone); }
@@ -87,6 +90,10 @@ QTimeZone Calendar::resolvedZone(const QTimeZone& zone) {
 
 QDateTime Calendar::dateAt(QDate date, QTime time, const QTimeZone& zone) {
     return resolveWallClock(date, time, resolvedZone(zone));
+}
+
+QDateTime Calendar::dateAt(QDate date, QTime time, const UtcOffsetAt& offsetAt) {
+    return resolveWallClock(date, time, [&offsetAt](qint64 instant) { return qint64(offsetAt(instant)) * 1000; });
 }
 
 QDateTime Calendar::dateAt(QDate date, int hour, int minute, int second, const QTimeZone& zone) {
@@ -187,7 +194,8 @@ QDateTime Calendar::nextDate(const QDateTime& after, const MatchingComponents& m
     const QDate first = afterLocal.date().addDays(-1);
     const QDate last = first.addYears(8).addDays(2);
     for (QDate day = first; day <= last; day = day.addDays(1)) {
-        if ((matching.month && day.month() != *matching.month) || (matching.day && day.day() != *matching.day) ||
+        const auto wantedDay = [&] { return matching.clampDay ? std::min(*matching.day, day.daysInMonth()) : *matching.day; };
+        if ((matching.month && day.month() != *matching.month) || (matching.day && day.day() != wantedDay()) ||
             (matching.weekday && weekday(day) != *matching.weekday))
             continue;
         for (int h : hours)

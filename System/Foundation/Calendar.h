@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTime>
 #include <QTimeZone>
+#include <functional>
 #include <optional>
 
 namespace ts {
@@ -38,6 +39,9 @@ struct MatchingComponents {
     std::optional<int> hour = std::nullopt;
     std::optional<int> minute = std::nullopt;
     std::optional<int> second = std::nullopt;
+    // A day past the end of a month matches that month's last day (the 31st matches
+    // 30 April, 29 February matches 28 February), as month arithmetic clamps.
+    bool clampDay = false;
 };
 
 class Calendar {
@@ -51,6 +55,10 @@ public:
     // The instant of a wall-clock time on a day (gap and fold rules above).
     static QDateTime dateAt(QDate date, int hour, int minute, int second = 0, const QTimeZone& zone = {});
     static QDateTime dateAt(QDate date, QTime time, const QTimeZone& zone = {});
+    // The same for a zone that Qt does not know (a calendar file's own zone definition):
+    // `offsetAt` gives the zone's offset from UTC in seconds at an instant (ms since 1970).
+    using UtcOffsetAt = std::function<int(qint64 utcMsecs)>;
+    static QDateTime dateAt(QDate date, QTime time, const UtcOffsetAt& offsetAt);
     // The same day as `day` (in the zone) at the given wall-clock time.
     static QDateTime setTime(const QDateTime& day, int hour, int minute, int second = 0,
                              const QTimeZone& zone = {});

@@ -1,5 +1,6 @@
 #include "System/Calendar/CalendarStore.h"
 #include "System/Foundation/Calendar.h"
+#include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
@@ -237,6 +238,119 @@ TEST_F(CalendarStoreTest, AnIndependentReaderAndWriterShareTheVdir) {
         EXPECT_EQ(events[i].endDate, utc("2024-05-06T14:30:00Z").addDays(i));
     }
     EXPECT_EQ(store.calendar(QStringLiteral("peer"))->title, QStringLiteral("Peer calendar"));
+}
+
+// Commas, semicolons, backslashes and new lines are escaped in the file and are plain
+// text in an Event; a save never doubles the escapes.
+TEST_F(CalendarStoreTest, LocationAndNotesRoundTripWithAnIndependentPeer) {
+    const QString location = QStringLiteral("Café Zürich, Room 2; back door");
+    const QString notes = QStringLiteral("Bring: slides, notes; laptop\nPath C:\\talks\\q3\nlast line");
+    runPeer({QStringLiteral("write-text"), root, QStringLiteral("peer"), QStringLiteral("text-1"), location, notes});
+
+    auto read = store.event(QStringLiteral("text-1"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->location, location);
+    EXPECT_EQ(read->notes, notes);
+
+    Event e = *read;
+    e.title = QStringLiteral("Saved twice");
+    ASSERT_TRUE(store.saveEvent(e));
+    ASSERT_TRUE(store.saveEvent(e));
+    read = store.event(QStringLiteral("text-1"));
+    EXPECT_EQ(read->location, location);
+    EXPECT_EQ(read->notes, notes);
+
+    Event mine;
+    mine.title = QStringLiteral("Written here");
+    mine.location = location;
+    mine.notes = notes;
+    mine.startDate = utc("2024-05-07T09:00:00Z");
+    mine.endDate = utc("2024-05-07T10:00:00Z");
+    mine.calendarIdentifier = QStringLiteral("peer");
+    ASSERT_TRUE(store.saveEvent(mine));
+
+    const QJsonArray peer = QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array();
+    ASSERT_EQ(peer.size(), 2);
+    for (const auto& v : peer) {
+        SCOPED_TRACE(v[QStringLiteral("summary")].toString().toStdString());
+        EXPECT_EQ(v[QStringLiteral("location")].toString(), location);
+        EXPECT_EQ(v[QStringLiteral("description")].toString().toStdString(), notes.toStdString());
+    }
+}
+
+// Times in a named zone at clock changes follow the same rule as everything else in the
+// application (notification triggers included): the next existing time in a gap, the
+// first occurrence in a fold. One zone comes from the file's own definition under a
+// name no zone database knows, the other by its standard name.
+TEST_F(CalendarStoreTest, ZonedTimesAtClockChangesFollowTheApplicationsRule) {
+    QDir().mkpath(root + QStringLiteral("/zones"));
+    QFile f(root + QStringLiteral("/zones/changes.ics"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n"
+            "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\n"
+            "BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n"
+            "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+            "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+            "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n");
+    struct Case {
+        const char* uid;
+        const char* tzid;
+        QDate date;
+        QTime time;
+        const char* zone;  // the same zone by its standard name
+        const char* expected;
+    } cases[] = {
+        {"berlin-gap", "W. Europe Standard Time", QDate(2024, 3, 31), QTime(2, 30), "Europe/Berlin", "2024-03-31T01:00:00Z"},
+        {"berlin-fold", "W. Europe Standard Time", QDate(2024, 10, 27), QTime(2, 30), "Europe/Berlin", "2024-10-27T00:30:00Z"},
+        {"newyork-gap", "America/New_York", QDate(2024, 3, 10), QTime(2, 30), "America/New_York", "2024-03-10T07:00:00Z"},
+        {"newyork-fold", "America/New_York", QDate(2024, 11, 3), QTime(1, 30), "America/New_York", "2024-11-03T05:30:00Z"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray local = QDateTime(c.date, c.time).toString(QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
+        f.write("BEGIN:VEVENT\r\nUID:" + QByteArray(c.uid) + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=" +
+                QByteArray(c.tzid) + ":" + local + "\r\nDURATION:PT15M\r\nSUMMARY:" + QByteArray(c.uid) +
+                "\r\nEND:VEVENT\r\n");
+    }
+    f.write("END:VCALENDAR\r\n");
+    f.close();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uid);
+        const auto e = store.event(QString::fromLatin1(c.uid));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->startDate, utc(c.expected));
+        EXPECT_EQ(e->startDate, ts::Calendar::dateAt(c.date, c.time, QTimeZone(c.zone)));
+        EXPECT_EQ(e->endDate, e->startDate.addSecs(15 * 60));
+    }
+}
+
+// A folder of to-dos (a task list another program keeps in the same vdir) is no place
+// for events, even when it sorts first or is named.
+TEST_F(CalendarStoreTest, NewEventsNeverLandInAFolderOfToDos) {
+    QDir().mkpath(root + QStringLiteral("/tasks"));
+    ts::paths::writeFileAtomically(root + QStringLiteral("/tasks/displayname"), "A tasks");
+    ts::paths::writeFileAtomically(root + QStringLiteral("/tasks/todo-1.ics"),
+                                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n"
+                                   "BEGIN:VTODO\r\nUID:todo-1\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Buy milk\r\n"
+                                   "END:VTODO\r\nEND:VCALENDAR\r\n");
+    const auto lists = store.calendars();
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_FALSE(lists[0].allowsEvents);
+    EXPECT_TRUE(lists[0].allowsReminders);
+    EXPECT_TRUE(store.calendars(EntityType::event).isEmpty());
+
+    for (const QString& named : {QString(), QStringLiteral("tasks")}) {
+        Event e;
+        e.title = QStringLiteral("Dentist");
+        e.calendarIdentifier = named;
+        e.startDate = utc("2024-06-03T09:00:00Z");
+        e.endDate = utc("2024-06-03T10:00:00Z");
+        ASSERT_TRUE(store.saveEvent(e));
+        EXPECT_NE(e.calendarIdentifier, QStringLiteral("tasks"));
+        EXPECT_EQ(store.calendar(e.calendarIdentifier)->title, QStringLiteral("Calendar"));
+    }
+    EXPECT_EQ(QDir(root + QStringLiteral("/tasks")).entryList({QStringLiteral("*.ics")}).size(), 1);
+    EXPECT_EQ(store.calendars(EntityType::event).size(), 1);
 }
 
 }  // namespace calendar_store_tests

@@ -104,7 +104,8 @@ void BackgroundTaskScheduler::load() {
     const auto stored = json::decode<QList<StoredRequest>>(bytes);
     if (!stored) {
         // Keep what could not be read aside; start empty.
-        paths::writeFileAtomically(m_stateFile + QStringLiteral(".unreadable"), bytes);
+        file.close();
+        paths::keepAside(m_stateFile);
         return;
     }
     for (const StoredRequest& s : *stored)

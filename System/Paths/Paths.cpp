@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,28 +85,103 @@ bool ensurePrivateFolder(const QString& path) {
     return QFileInfo(path).isDir();
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    const QFileInfo info(path);
-    if (!ensurePrivateFolder(info.absolutePath())) {
-        if (error) *error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
+namespace {
+
+// The temporary file of a write: "<name>.tmp-XXXXXX" beside the target.
+constexpr char kTemporaryInfix[] = ".tmp-";
+
+std::function<void(AtomicWriteStep, const QString&)>& atomicWriteHook() {
+    static std::function<void(AtomicWriteStep, const QString&)> hook;
+    return hook;
+}
+
+void reach(AtomicWriteStep step, const QString& path) {
+    if (const auto& hook = atomicWriteHook()) hook(step, path);
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
     }
     return true;
+}
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+}  // namespace
+
+void setAtomicWriteHookForTesting(std::function<void(AtomicWriteStep step, const QString& path)> hook) {
+    atomicWriteHook() = std::move(hook);
+}
+
+bool isAtomicWriteTemporary(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\.tmp-[A-Za-z0-9]{6}$)"));
+    return pattern.match(fileName).hasMatch();
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    QFileInfo info(path);
+    // A link is written through, to the file it names.
+    for (int depth = 0; depth < 32 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    if (info.isDir()) return fail(QStringLiteral("%1 is a folder").arg(path));
+    if (!ensurePrivateFolder(info.absolutePath()))
+        return fail(QStringLiteral("cannot create folder %1").arg(info.absolutePath()));
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray temporary = target + kTemporaryInfix + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return fail(QStringLiteral("cannot create a file beside %1: %2").arg(path, errnoText()));
+    const qsizetype half = bytes.size() / 2;
+    bool written = writeAll(fd, bytes.constData(), half);
+    if (written) reach(AtomicWriteStep::partlyWritten, path);
+    written = written && writeAll(fd, bytes.constData() + half, bytes.size() - half) && ::fsync(fd) == 0;
+    const QString why = written ? QString() : errnoText();
+    ::close(fd);
+    if (!written) {
+        ::unlink(temporary.constData());
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, why));
+    }
+    reach(AtomicWriteStep::beforeRename, path);
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const QString renameError = errnoText();
+        ::unlink(temporary.constData());
+        return fail(QStringLiteral("cannot replace %1: %2").arg(path, renameError));
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    reach(AtomicWriteStep::renamed, path);
+    return true;
+}
+
+int removeAtomicWriteTemporaries(const QString& folder) {
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (isAtomicWriteTemporary(info.fileName()) && QFile::remove(info.absoluteFilePath())) ++removed;
+    return removed;
+}
+
+std::optional<QString> keepAside(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = path + QStringLiteral(".unreadable") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+        struct stat st {};
+        if (::lstat(QFile::encodeName(aside).constData(), &st) == 0) continue;  // an earlier copy stays
+        if (::rename(from.constData(), QFile::encodeName(aside).constData()) != 0) return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
 }
 
 }  // namespace ts::paths

@@ -10,6 +10,8 @@
 //   runtimeFolder()     per-user sockets, 0700
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace ts::paths {
 
@@ -25,7 +27,26 @@ QString runtimeFolder();
 // Creates the folder and its missing parents with mode 0700; true when it exists afterwards.
 bool ensurePrivateFolder(const QString& path);
 
-// Writes the whole file or nothing (temporary file + rename), mode 0600, in a 0700 folder.
+// Writes the whole file or nothing, mode 0600, in a 0700 folder: the bytes go to a
+// temporary file beside it ("<name>.tmp-XXXXXX"), reach the disk, and then replace the
+// file by a rename. A process killed on the way leaves the old file and, at worst, a
+// temporary file (see removeAtomicWriteTemporaries).
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// True for the name of a temporary file that writeFileAtomically left behind.
+bool isAtomicWriteTemporary(const QString& fileName);
+// Removes such files from the folder (not below it); returns how many.
+int removeAtomicWriteTemporaries(const QString& folder);
+
+// Where a write stands when the hook runs: half the bytes are in the temporary file;
+// all of them are on disk but the file is not replaced yet; the file is replaced.
+enum class AtomicWriteStep { partlyWritten, beforeRename, renamed };
+// Called at each step of every write of this process (tests stop a writer there).
+void setAtomicWriteHookForTesting(std::function<void(AtomicWriteStep step, const QString& path)> hook);
+
+// Moves a file that could not be read out of the way, to "<path>.unreadable" (or
+// ".unreadable.2" and so on: an earlier copy is never replaced). Answers where it
+// went, or nothing when it could not be moved (then it must not be overwritten either).
+std::optional<QString> keepAside(const QString& path);
 
 }  // namespace ts::paths

@@ -137,27 +137,31 @@ Preferences::Preferences(QString filePath, QObject* parent) : QObject(parent), m
 void Preferences::load() {
     QMutexLocker lock(&m_mutex);
     m_values.clear();
+    m_frozen = false;
     QFile file(m_path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    bool good = doc.isObject();
+    if (!file.exists()) return;
+    bool good = file.open(QIODevice::ReadOnly);
     if (good) {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        good = file.error() == QFileDevice::NoError && doc.isObject();
         const QJsonObject o = doc.object();
-        for (auto it = o.begin(); it != o.end(); ++it) {
+        for (auto it = o.begin(); good && it != o.end(); ++it) {
             auto v = decodeTyped(it.value());
-            if (!v) {
-                good = false;
-                break;
-            }
-            m_values.insert(it.key(), *v);
+            if (v) m_values.insert(it.key(), *v);
+            good = v.has_value();
         }
+        file.close();
     }
-    if (!good) {
-        // Never overwrite what could not be read: keep the bytes aside, start empty.
-        m_values.clear();
-        paths::writeFileAtomically(m_path + QStringLiteral(".unreadable"), bytes);
-    }
+    if (good) return;
+    // Never overwrite what could not be read: move it aside and start empty. When it
+    // cannot even be moved, nothing is written to it for the life of this store.
+    m_values.clear();
+    const std::optional<QString> aside = paths::keepAside(m_path);
+    m_frozen = !aside;
+    if (aside)
+        qWarning("Preferences: %s could not be read; kept it as %s", qUtf8Printable(m_path), qUtf8Printable(*aside));
+    else
+        qWarning("Preferences: %s could not be read or moved aside; changes stay in memory", qUtf8Printable(m_path));
 }
 
 void Preferences::reload() {
@@ -166,6 +170,7 @@ void Preferences::reload() {
 }
 
 bool Preferences::save() {
+    if (m_frozen) return false;
     QJsonObject o;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) {
         auto j = encodeTyped(it.value());

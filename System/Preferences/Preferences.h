@@ -2,6 +2,8 @@
 // The typed preference store: one JSON file per suite under the config folder.
 // Each value keeps its type (bool, integer, double, text, data, date, array,
 // dictionary), so a stored false, a missing key and the text "false" stay apart.
+// A file that cannot be opened or parsed is moved aside ("<file>.unreadable") before
+// the store starts empty; it is never overwritten.
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
@@ -66,6 +68,7 @@ private:
     QString m_path;
     mutable QMutex m_mutex;
     QVariantMap m_values;
+    bool m_frozen = false;  // the file could not be read nor moved aside: never written
 };
 
 }  // namespace ts

@@ -66,14 +66,36 @@ TEST(Preferences, SignalsPerKeyAndRemovesSuites) {
     EXPECT_NE(&group, &Preferences::standard());
 }
 
+// A file that cannot be parsed, or not even opened (a folder in its place stands in for
+// a file without read access, which root could still read), is moved aside before the
+// store starts empty; an earlier copy stays, and the next set writes a fresh file.
 TEST(Preferences, UnreadableFileIsKeptAsideNotOverwritten) {
     const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("p.json"));
+    ASSERT_TRUE(paths::writeFileAtomically(path + QStringLiteral(".unreadable"), "earlier copy"));
+
     ASSERT_TRUE(paths::writeFileAtomically(path, "{not json"));
-    Preferences p(path);
-    EXPECT_TRUE(p.keys().isEmpty());
-    QFile aside(path + QStringLiteral(".unreadable"));
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), QByteArray("{not json"));
+    {
+        Preferences p(path);
+        EXPECT_TRUE(p.keys().isEmpty());
+        EXPECT_TRUE(p.set(QStringLiteral("k"), 1));
+    }
+    auto contents = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(path + QStringLiteral(".unreadable")), QByteArray("earlier copy"));
+    EXPECT_EQ(contents(path + QStringLiteral(".unreadable.2")), QByteArray("{not json"));
+    EXPECT_EQ(Preferences(path).integerValue(QStringLiteral("k")), 1);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    {
+        Preferences p(path);
+        EXPECT_TRUE(p.keys().isEmpty());
+        p.set(QStringLiteral("k"), 2);
+    }
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral(".unreadable.3/inside")).isDir());
+    EXPECT_EQ(Preferences(path).integerValue(QStringLiteral("k")), 2);
 }
 
 TEST(Paths, EverythingLivesUnderTessalyHomeInPrivateFolders) {

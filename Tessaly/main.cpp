@@ -1,5 +1,7 @@
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
+#include "System/FileProtection/FileProtection.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
+#include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/AppDelegate.h"
@@ -126,8 +128,15 @@ int main(int argc, char **argv) {
     }
   }
 
+  // Logout and `kill` quit through the event loop, so pending writes are flushed.
+  ts::quitOnTerminationSignals();
+
   AppHooks &hooks = AppHooks::shared();
   wireAppHooks(hooks);
+  // The window never waits on the keyring (it may prompt): the data key loads on a
+  // worker, and the stores show their locked state until it arrives.
+  ts::FileProtection::standard().setLoadInBackground(true);
+  ts::FileProtection::standard().prepareKey();
   TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
   app.init();
   // After the AI set-up of the launch sequence, as the launch sequence's last

@@ -2,23 +2,37 @@
 // "Complete file protection" on Linux: a protected file is sealed with AES-256-GCM under
 // a random 256-bit data key kept in the Keychain. While the key cannot be had (a locked
 // keyring, a failing Secret Service) or does not open the file (a different key),
-// reading answers `locked`, the state the stores already handle for a locked device.
+// reading answers `locked`, the state the stores already handle for a locked device. A
+// file that the key fails to open while it opens other files is `damaged`.
 //
 // Sealed file: "TSPROT01" (8 bytes), a random 12-byte nonce, the ciphertext, the 16-byte
 // tag; the 8 magic bytes are authenticated too. Files are written atomically with mode
 // 0600 in 0700 folders. A file without the magic is returned as it is (files written
 // before they were protected); the next write seals it.
+//
+// The data key. It is looked up in the Keychain's backend and in the other backends it
+// may have been kept in by an earlier start (the Secret Service, the private file); one
+// found elsewhere moves to the Keychain's backend, and the backend holding it is
+// recorded. A new key is made only when no backend has one, none that could hold it
+// refuses to answer, and no sealed file exists: a lost key never leads to a second one.
 #include "System/Keychain/Keychain.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace ts {
 
+class Preferences;
+
 struct ProtectedRead {
-    enum class Status { ok, notFound, locked, failed };
+    enum class Status { ok, notFound, locked, damaged, failed };
     Status status = Status::ok;
     QByteArray data;  // the plain bytes when ok
     QString message;  // why it failed, for logs
@@ -26,22 +40,48 @@ struct ProtectedRead {
     bool ok() const { return status == Status::ok; }
 };
 
+// Where the data key may be and how a new one is guarded (see FileProtection).
+struct FileProtectionOptions {
+    // Backends an earlier start may have kept the data key in, given the Keychain's
+    // backend of now (it can be swapped).
+    std::function<std::vector<std::shared_ptr<KeychainBackend>>(const std::shared_ptr<KeychainBackend>& main)>
+        otherBackends;
+    // Keeps the name of the backend that holds the key (not kept when null).
+    Preferences* record = nullptr;
+    // True when sealed files exist (then no new key is made). None: never.
+    std::function<bool()> sealedFilesExist;
+};
+
 class FileProtection {
 public:
-    // The data key lives in `keychain` under (service, account).
-    FileProtection(Keychain& keychain, QString service, QString account = QStringLiteral("data-key"));
+    using Options = FileProtectionOptions;
 
-    // The application's instance: the standard Keychain, service "<bundle identifier>.dataprotection".
+    // The data key lives in `keychain` under (service, account).
+    FileProtection(Keychain& keychain, QString service, QString account = QStringLiteral("data-key"),
+                   Options options = {});
+    ~FileProtection();
+    FileProtection(const FileProtection&) = delete;
+    FileProtection& operator=(const FileProtection&) = delete;
+
+    // The application's instance: the standard Keychain, service "<bundle identifier>.dataprotection",
+    // the other real backends, the record in the standard preferences, and sealed files
+    // looked for in the data folder.
     static FileProtection& standard();
     static QString defaultService();
+    // The preference that names the backend holding the data key.
+    static QString recordKey();
 
     static const QByteArray& magic();
     static bool isSealed(const QByteArray& bytes);
+    // True when a file below the folder (links not followed) is sealed.
+    static bool folderHoldsSealedFiles(const QString& folder);
 
     QString service() const { return m_service; }
 
     // Reads and opens the file. notFound when there is no file; locked when the key
-    // cannot be had or does not open the file; failed when the file cannot be read.
+    // cannot be had, or does not open the file and has opened no other file (of this
+    // process, or of the file's folder); damaged when it does not open the file but does
+    // open others; failed when the file cannot be read.
     ProtectedRead readFile(const QString& path);
     // Seals and writes the file atomically (0600, folders 0700). False when the key
     // cannot be had or the write fails; the old file is then unchanged.
@@ -50,20 +90,45 @@ public:
     std::optional<QByteArray> seal(const QByteArray& plain, QString* error = nullptr);
     ProtectedRead open(const QByteArray& bytes);
 
-    // Loads the data key, creating it when the Keychain has none. Answers the Keychain's
-    // status when it fails (locked, unavailable, failed).
+    // Loads the data key (see above), on the calling thread unless it is the main thread
+    // of a background-loading instance. Answers the Keychain's status when it fails
+    // (locked, unavailable, failed).
     KeychainResult prepareKey();
     // Drops the key kept in memory (after an erase, or when the Keychain item changed).
     void forgetKey();
+    // Deletes the data key from every backend it may be kept in, and forgets it.
+    void eraseKey();
+    // With a window, the main thread never waits on the Keychain (it may show a prompt):
+    // while the key is not in memory, a request from the main thread starts loading it on
+    // a worker and answers `locked`; the listeners hear when it has arrived.
+    void setLoadInBackground(bool inBackground) { m_loadInBackground = inBackground; }
+    // Called, on the loading thread, each time a key loaded in the background arrives.
+    // Listeners must not block; they hand the news to their own thread.
+    void addKeyListener(std::function<void()> listener);
 
 private:
+    // unprovenKeyFailed: the key at hand, which has opened nothing yet, does not open it.
+    ProtectedRead open(const QByteArray& bytes, bool& unprovenKeyFailed);
     std::optional<QByteArray> key(KeychainResult* failure);
+    std::optional<QByteArray> loadKey(KeychainResult* failure);
+    std::optional<QByteArray> findOrMakeKey(KeychainResult* failure);
+    std::vector<std::shared_ptr<KeychainBackend>> places() const;
+    void startBackgroundLoad();
+    bool keyOpensAnotherFile(const QString& path);
 
     Keychain& m_keychain;
     QString m_service;
     QString m_account;
-    QMutex m_mutex;
+    Options m_options;
+    std::atomic<bool> m_loadInBackground = false;
+    QMutex m_mutex;  // guards the members below
     std::optional<QByteArray> m_key;
+    bool m_keyProven = false;  // the key has opened a sealed file
+    bool m_loading = false;
+    QDeadlineTimer m_retryAfter{0};
+    std::thread m_loader;
+    std::vector<std::function<void()>> m_listeners;
+    QMutex m_loadMutex;  // one load at a time
 };
 
 }  // namespace ts

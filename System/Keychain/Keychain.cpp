@@ -104,9 +104,23 @@ std::shared_ptr<MemoryKeychainBackend> Keychain::useInMemoryForTesting() {
     return backend;
 }
 
+namespace {
+QString keychainFilePath() { return QDir(paths::dataFolder()).filePath(QStringLiteral("keychain.json")); }
+}  // namespace
+
+std::vector<std::shared_ptr<KeychainBackend>> Keychain::otherBackends(const std::shared_ptr<KeychainBackend>& chosen) {
+    std::vector<std::shared_ptr<KeychainBackend>> others;
+    if (!chosen || std::dynamic_pointer_cast<MemoryKeychainBackend>(chosen)) return others;
+    if (!std::dynamic_pointer_cast<FileKeychainBackend>(chosen))
+        others.push_back(std::make_shared<FileKeychainBackend>(keychainFilePath()));
+    if (!std::dynamic_pointer_cast<SecretServiceKeychainBackend>(chosen) && SecretServiceKeychainBackend::isAvailable())
+        others.push_back(std::make_shared<SecretServiceKeychainBackend>());
+    return others;
+}
+
 std::shared_ptr<KeychainBackend> Keychain::makeDefaultBackend() {
     const QString forced = qEnvironmentVariable("TESSALY_KEYCHAIN");
-    const QString filePath = QDir(paths::dataFolder()).filePath(QStringLiteral("keychain.json"));
+    const QString filePath = keychainFilePath();
     if (forced == u"memory") return std::make_shared<MemoryKeychainBackend>();
     if (forced == u"file") return std::make_shared<FileKeychainBackend>(filePath);
     if (forced == u"secret-service" || SecretServiceKeychainBackend::isAvailable())

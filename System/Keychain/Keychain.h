@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ts {
 
@@ -79,7 +80,9 @@ public:
 // Items in memory, for tests. It can act locked or failing to show how callers cope.
 class MemoryKeychainBackend : public KeychainBackend {
 public:
-    QString name() const override { return QStringLiteral("memory"); }
+    // The name tells two stand-ins apart in tests of several backends.
+    explicit MemoryKeychainBackend(QString name = QStringLiteral("memory")) : m_name(std::move(name)) {}
+    QString name() const override { return m_name; }
     KeychainRead read(const QString& service, const QString& account) override;
     KeychainResult save(const QString& service, const QString& account, const QByteArray& secret) override;
     KeychainResult remove(const QString& service, const QString& account) override;
@@ -92,6 +95,7 @@ public:
 
 private:
     std::optional<KeychainResult> refusal() const;
+    QString m_name;
     mutable QMutex m_mutex;
     std::map<std::pair<QString, QString>, QByteArray> m_items;
     bool m_locked = false;
@@ -152,6 +156,10 @@ public:
     // The backend the environment calls for: $TESSALY_KEYCHAIN, else the Secret Service
     // when the session bus has one, else the file "keychain.json" in the data folder.
     static std::shared_ptr<KeychainBackend> makeDefaultBackend();
+    // The real backends other than `chosen` that can be reached now (the private file,
+    // and the Secret Service when the session bus offers one): where an earlier start
+    // may have kept an item. None when `chosen` is the in-memory backend.
+    static std::vector<std::shared_ptr<KeychainBackend>> otherBackends(const std::shared_ptr<KeychainBackend>& chosen);
 
     // Where warnings of this layer go (the application's logger); qWarning until set.
     static void setWarningSink(std::function<void(const QString&)> sink);

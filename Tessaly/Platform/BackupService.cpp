@@ -77,6 +77,10 @@ void BackupService::collect(const QString& root, const QString& folder, const QS
         const QString relative = QDir(rootPath).relativeFilePath(info.absoluteFilePath());
         if (relative.startsWith(QStringLiteral("../"))) continue;
         if (folder == u"Meetings" && relative.split(u'/').contains(QStringLiteral("Audio"))) continue;
+        // Only finished files: never a temporary file a killed write left behind, and of
+        // the protected store only its key files (not the damaged files it set aside).
+        if (ts::paths::isAtomicWriteTemporary(info.fileName())) continue;
+        if (folder == u"SecureData" && !info.fileName().endsWith(QStringLiteral(".json"))) continue;
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) continue;
         QByteArray bytes = f.readAll();

@@ -77,7 +77,7 @@ void DataEraser::eraseAllData(bool rearm) {
     // 8: the Keychain items of the application and the data key of its protected files.
     ts::Keychain::standard().removeAll(appService);
     ts::Keychain::standard().removeAll(dataKeyService);
-    ts::FileProtection::standard().forgetKey();
+    ts::FileProtection::standard().eraseKey();
 
     // 9-10 and any others: the registered steps (notifications, search index).
     std::vector<Step> steps;

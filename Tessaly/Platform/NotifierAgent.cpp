@@ -1,6 +1,7 @@
 #include "Tessaly/Platform/NotifierAgent.h"
 
 #include "System/Foundation/BundleIdentifier.h"
+#include "System/Lifecycle/TerminationSignals.h"
 #include "System/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ int runNotifierAgent(int& argc, char** argv) {
         QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
         QCoreApplication::setOrganizationDomain(QString::fromLatin1(ts::kDefaultBundleIdentifier));
     }
+    // The session ending (SIGTERM, SIGHUP) stops the agent through its event loop.
+    ts::quitOnTerminationSignals();
     NotificationCenter& center = NotificationCenter::shared();
     if (!center.startDelivery(NotificationCenter::DeliveryRole::agent)) return 0;
     const auto connection = QObject::connect(&center, &NotificationCenter::notificationActivated,

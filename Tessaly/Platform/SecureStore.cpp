@@ -44,6 +44,8 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
       m_protection(protection),
       m_scheduler(std::move(scheduler)) {
     ts::paths::ensurePrivateFolder(m_directory);  // a failure shows as failing writes later
+    // Temporary files of writes that a kill cut short are no one's data.
+    ts::paths::removeAtomicWriteTemporaries(m_directory);
     if (!m_scheduler) {
         m_worker = new QThread;
         m_worker->setObjectName(QStringLiteral("tessaly.securestore"));
@@ -57,6 +59,12 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
         };
     }
     if (auto* app = QCoreApplication::instance()) {
+        // A data key loaded in the background has arrived: what waited for it goes ahead.
+        m_protection.addKeyListener([app, alive = std::weak_ptr<int>(m_alive), this] {
+            QMetaObject::invokeMethod(app, [alive, this] {
+                if (alive.lock()) protectedDataDidBecomeAvailable();
+            });
+        });
         // Leaving the foreground and quitting write everything at once.
         connect(app, &QCoreApplication::aboutToQuit, this, &SecureStore::flush, Qt::DirectConnection);
         if (app->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)") >= 0)
@@ -101,6 +109,8 @@ std::optional<QByteArray> SecureStore::data(const QString& key) {
         m_lockedKeys.remove(key);
         return read.data;
     }
+    case ts::ProtectedRead::Status::damaged:
+        return setDamagedFileAside(key);
     case ts::ProtectedRead::Status::locked:
     case ts::ProtectedRead::Status::failed: {
         QMutexLocker lock(&m_mutex);
@@ -126,6 +136,34 @@ std::optional<QByteArray> SecureStore::data(const QString& key) {
     }
     if (m_protection.writeFile(path, *legacy)) m_defaults.remove(key);
     return legacy;
+}
+
+std::optional<QByteArray> SecureStore::setDamagedFileAside(const QString& key) {
+    QMutexLocker writing(&m_writeMutex);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (auto it = m_pending.constFind(key); it != m_pending.constEnd()) return it->bytes;
+    }
+    // Read again under the write lock: a flush may have replaced the file meanwhile.
+    const QString path = filePath(key);
+    const ts::ProtectedRead again = m_protection.readFile(path);
+    const bool damaged = again.status == ts::ProtectedRead::Status::damaged;
+    const std::optional<QString> aside = damaged ? ts::paths::keepAside(path) : std::nullopt;
+    {
+        QMutexLocker lock(&m_mutex);
+        const bool usable = again.ok() || again.status == ts::ProtectedRead::Status::notFound || aside;
+        if (usable)
+            m_lockedKeys.remove(key);
+        else
+            m_lockedKeys.insert(key);
+    }
+    if (damaged)
+        TSAppLogger::shared().logWarning(
+            aside ? QStringLiteral("Couldn't open %1: the file is damaged; kept it as %2 and started the key empty")
+                        .arg(key, QFileInfo(*aside).fileName())
+                  : QStringLiteral("Couldn't open %1: the file is damaged and could not be moved aside").arg(key));
+    if (again.ok()) return again.data;
+    return std::nullopt;
 }
 
 void SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {

@@ -7,8 +7,11 @@
 // after the first write of a burst, on the store's own serial worker thread. A key whose
 // file cannot be read (locked data key, unreadable file) is locked: reads give nothing
 // and writes are dropped until a read succeeds or protected data becomes available, so
-// a file that could not be read is never overwritten. Data values of older versions in
-// the preference store move into files on first read.
+// a file that could not be read is never overwritten. A damaged file (the data key opens
+// other files but not this one) is moved aside to "<file>.unreadable", a warning is
+// logged, and its key starts empty and can be written again. Data values of older
+// versions in the preference store move into files on first read. Temporary files that
+// a killed write left behind are removed when the store opens its folder.
 //
 // File writes are serialised: a flush takes its snapshot only once every earlier flush
 // (and every deletion) has finished, so the value written last always wins on disk.
@@ -97,6 +100,7 @@ private:
         quint64 generation = 0;
     };
     void flushWhileWriting();  // m_writeMutex held
+    std::optional<QByteArray> setDamagedFileAside(const QString& key);
     void schedule(std::chrono::milliseconds delay);
 
     const QString m_directory;

@@ -1,5 +1,6 @@
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
+#include "System/Paths/Paths.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "tests/App/AppTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <csignal>
 #include <future>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -211,4 +213,41 @@ TEST(SingleInstance, AHandOverTooLargeForTheRunningInstanceSaysSoAtOnce) {
     EXPECT_FALSE(err.contains(QStringLiteral("another instance is running"))) << err.toStdString();
     settle();
     EXPECT_EQ(received.count(), 0);
+}
+
+// Logout, `systemctl --user stop` and Ctrl-C quit the application and the reminder agent
+// through their event loops (so what waits to be written is flushed), instead of
+// ending them where they stand.
+TEST(Termination, TheProgramAndTheReminderAgentQuitCleanlyOnTheSignals) {
+    const QString program = apptest::tessalyProgram();
+    ASSERT_TRUE(QFile::exists(program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    struct Case {
+        bool agent;
+        int signal;
+    } cases[] = {{false, SIGTERM}, {false, SIGHUP}, {true, SIGTERM}, {true, SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.agent ? "agent, signal " : "application, signal ") + std::to_string(c.signal));
+        QProcess running;
+        running.setProcessEnvironment(env);
+        running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        running.start(program, c.agent ? QStringList{QStringLiteral("--notifier")} : QStringList{});
+        ASSERT_TRUE(running.waitForStarted());
+        if (c.agent) {
+            const QString agentLock = QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Notifications/agent.lock"));
+            ASSERT_TRUE(ts::test::waitUntil([&] { return QFile::exists(agentLock); }, 20000));
+            QFile::remove(agentLock);
+        } else {
+            // The running instance confirms a hand-over once its event loop runs.
+            const ts::SingleInstance probe;
+            ASSERT_TRUE(ts::test::waitUntil([&] { return QFile::exists(probe.socketPath()); }, 20000));
+            ASSERT_TRUE(ts::test::waitUntil([&] { return probe.forward({}); }, 20000));
+        }
+        ::kill(pid_t(running.processId()), c.signal);
+        ASSERT_TRUE(running.waitForFinished(20000));
+        EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(running.exitCode(), 0);
+    }
 }

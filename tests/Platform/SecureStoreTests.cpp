@@ -1,6 +1,9 @@
 #include "System/FileProtection/Crypto.h"
 #include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
+#include "System/Lifecycle/TerminationSignals.h"
+#include "System/Paths/Paths.h"
+#include "Tessaly/Platform/BackupService.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -17,6 +20,7 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <thread>
 #include <unistd.h>
@@ -283,6 +287,70 @@ TEST_F(SecureStoreTest, DestroyingTheStoreWritesWhatIsPending) {
     EXPECT_EQ(protection.readFile(folder + QStringLiteral("/k.json")).data, QByteArray("last"));
 }
 
+// One byte flipped in a file the data key otherwise opens: the file is damaged, not
+// locked. It is kept aside, a warning is logged, and the key starts empty and takes new
+// writes, which are there after a restart.
+TEST_F(SecureStoreTest, ADamagedFileIsKeptAsideAndItsKeyIsWrittenAgain) {
+    QStringList warnings;
+    TSAppLogger::setSinkForTesting([&](TSAppLogger::Level, const QString& line) { warnings.append(line); });
+    store->setData(QByteArray(R"([{"title":"old"}])"), QStringLiteral("secretary_tasks"));
+    store->setData(QByteArray("[]"), QStringLiteral("secretary_notes"));
+    store->flush();
+    QByteArray bytes = fileBytes(QStringLiteral("secretary_tasks"));
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+    ASSERT_TRUE(paths::writeFileAtomically(store->filePath(QStringLiteral("secretary_tasks")), bytes));
+
+    protection.forgetKey();  // a new start
+    store = makeStore();
+    EXPECT_EQ(loadStoredValue<QStringList>(QStringLiteral("secretary_tasks"), *store), std::nullopt);
+    EXPECT_FALSE(store->isLocked(QStringLiteral("secretary_tasks")));
+    QFile aside(store->filePath(QStringLiteral("secretary_tasks")) + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), bytes);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("secretary_tasks"))) << warnings[0].toStdString();
+
+    store->setData(QByteArray(R"([{"title":"new"}])"), QStringLiteral("secretary_tasks"));
+    store.reset();
+    protection.forgetKey();
+    store = makeStore();
+    EXPECT_EQ(store->data(QStringLiteral("secretary_tasks")), QByteArray(R"([{"title":"new"}])"));
+    TSAppLogger::setSinkForTesting({});
+}
+
+// A keychain whose reads wait until the test lets them go (a keyring prompt).
+class PromptingBackend : public MemoryKeychainBackend {
+public:
+    KeychainRead read(const QString& service, const QString& account) override {
+        answer.acquire();
+        return MemoryKeychainBackend::read(service, account);
+    }
+    QSemaphore answer;
+};
+
+// At start the window does not wait for the data key: the store answers as locked, and
+// once the key has arrived its keys unlock and the stores reload.
+TEST_F(SecureStoreTest, StoresReloadWhenAKeyLoadedInTheBackgroundArrives) {
+    store->setData(QByteArray("kept"), QStringLiteral("k"));
+    store.reset();
+    auto prompting = std::make_shared<PromptingBackend>();
+    prompting->save(protection.service(), QStringLiteral("data-key"),
+                    keychain.read(protection.service(), QStringLiteral("data-key")).data);
+    Keychain slow(prompting);
+    FileProtection background(slow, protection.service());
+    background.setLoadInBackground(true);
+    SecureStore later(folder, preferences, background, scheduler.function());
+    std::optional<QByteArray> reloaded;
+    later.registerReloader([&] { reloaded = later.data(QStringLiteral("k")); });
+
+    EXPECT_EQ(later.data(QStringLiteral("k")), std::nullopt);
+    EXPECT_TRUE(later.isLocked(QStringLiteral("k")));
+    prompting->answer.release();
+    EXPECT_TRUE(test::waitUntil([&] { return reloaded.has_value(); }));
+    EXPECT_EQ(reloaded, QByteArray("kept"));
+    EXPECT_FALSE(later.isLocked(QStringLiteral("k")));
+}
+
 // ---- loadStoredValue ---------------------------------------------------------
 
 struct Thing {
@@ -352,58 +420,145 @@ TEST_F(LoadStoredValueTest, DatesOutsideAnyCalendarAreUndecodable) {
 
 // ---- a writer killed in the middle of a flush ---------------------------------
 
-constexpr int kKillKeys = 12;
+constexpr int kKillKeys = 6;
 
 QString killFolder() { return QDir(test::homeFolder()).filePath(QStringLiteral("data/SecureData")); }
 QString killKeychain() { return QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")); }
 
+QByteArray roundValue(int round) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("round"), round},
+                                     {QStringLiteral("fill"), QString(64 * 1024, u'x')}})
+        .toJson(QJsonDocument::Compact);
+}
+
 // In the child process (started by the test below) this runs before main: it writes
-// and flushes rounds of every key until it is killed.
+// round 0 of every key, then round 1, and kills itself at the step and write named by
+// TESSALY_SECURESTORE_KILL ("<step> <n>"), after printing the key it was writing.
 [[maybe_unused]] const bool killWriterChild = [] {
-    if (!qEnvironmentVariableIsSet("TESSALY_SECURESTORE_WRITER")) return false;
+    const QStringList plan = qEnvironmentVariable("TESSALY_SECURESTORE_KILL").split(u' ');
+    if (plan.size() != 2) return false;
     Keychain keychain(std::make_shared<FileKeychainBackend>(killKeychain()));
     FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
     Preferences preferences(QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json")));
     SecureStore store(killFolder(), preferences, protection, [](auto, auto) {});
-    const QByteArray fill(64 * 1024, 'x');
-    for (int round = 0;; ++round) {
-        for (int k = 0; k < kKillKeys; ++k)
-            store.setData(QJsonDocument(QJsonObject{{QStringLiteral("round"), round},
-                                                    {QStringLiteral("fill"), QString::fromLatin1(fill)}})
-                              .toJson(QJsonDocument::Compact),
-                          QStringLiteral("key%1").arg(k));
-        store.flush();
-        std::printf("round %d\n", round);
+    for (int k = 0; k < kKillKeys; ++k) store.setData(roundValue(0), QStringLiteral("key%1").arg(k));
+    store.flush();
+    const paths::AtomicWriteStep step = static_cast<paths::AtomicWriteStep>(plan[0].toInt());
+    const int killAt = plan[1].toInt();
+    int writes = 0;
+    paths::setAtomicWriteHookForTesting([&](paths::AtomicWriteStep reached, const QString& path) {
+        if (reached == paths::AtomicWriteStep::partlyWritten) ++writes;
+        if (reached != step || writes != killAt) return;
+        std::printf("%s\n", qPrintable(QFileInfo(path).completeBaseName()));
         std::fflush(stdout);
-    }
+        ::raise(SIGKILL);
+    });
+    for (int k = 0; k < kKillKeys; ++k) store.setData(roundValue(1), QStringLiteral("key%1").arg(k));
+    store.flush();
+    std::_Exit(3);  // not killed: the plan missed
 }();
 
-TEST(SecureStoreKillTest, WriterKilledMidFlushLeavesOldOrNewValues) {
-    Keychain keychain(std::make_shared<FileKeychainBackend>(killKeychain()));
-    FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
-    int lastRound = -1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+// Kills at chosen points of a flush: halfway into a file, with a file written but not
+// yet in place, and right after a file took its place. Every key then holds a whole
+// value, the old one or the new one; the leftovers of the cut write are removed when a
+// store opens the folder, and never reach a backup.
+TEST(SecureStoreKillTest, AWriterKilledAtAnyPointLeavesWholeValues) {
+    using Step = paths::AtomicWriteStep;
+    struct Case {
+        Step step;
+        int write;  // which file write of the second round
+        int killedKeyRound;
+        bool leavesTemporary;
+    } cases[] = {
+        {Step::partlyWritten, 1, 0, true},
+        {Step::beforeRename, 3, 0, true},
+        {Step::renamed, 4, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        QDir(killFolder()).removeRecursively();
         QProcess writer;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TESSALY_SECURESTORE_WRITER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("TESSALY_SECURESTORE_KILL"), QStringLiteral("%1 %2").arg(int(c.step)).arg(c.write));
         writer.setProcessEnvironment(env);
         writer.start(QCoreApplication::applicationFilePath(), {});
-        ASSERT_TRUE(writer.waitForStarted());
-        ASSERT_TRUE(test::waitUntil([&] { return writer.readAllStandardOutput().contains("round 1"); }, 10000));
-        QThread::msleep(3 + 7 * attempt);  // somewhere inside a later flush
-        ::kill(pid_t(writer.processId()), SIGKILL);
-        writer.waitForFinished();
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "exit code " << writer.exitCode();
+        const QString killedKey = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
+        ASSERT_TRUE(killedKey.startsWith(QStringLiteral("key"))) << killedKey.toStdString();
 
+        const QStringList leftovers = QDir(killFolder()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files);
+        EXPECT_EQ(leftovers.size(), c.leavesTemporary ? 1 : 0);
+
+        Keychain keychain(std::make_shared<FileKeychainBackend>(killKeychain()));
+        FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
+        QList<BackupService::Entry> backedUp;
+        BackupService::collect(QFileInfo(killFolder()).absolutePath(), QStringLiteral("SecureData"),
+                               QStringLiteral("support"), backedUp, protection);
+        EXPECT_EQ(backedUp.size(), kKillKeys) << "only the store's own files are backed up";
+
+        Preferences preferences(QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json")));
+        SecureStore reopened(killFolder(), preferences, protection, [](auto, auto) {});
+        EXPECT_TRUE(QDir(killFolder()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).isEmpty());
         for (int k = 0; k < kKillKeys; ++k) {
-            const ProtectedRead r = protection.readFile(QStringLiteral("%1/key%2.json").arg(killFolder()).arg(k));
-            ASSERT_TRUE(r.ok()) << "key" << k << ": " << r.message.toStdString();
-            const QJsonObject value = QJsonDocument::fromJson(r.data).object();
-            ASSERT_TRUE(value.contains(QStringLiteral("round"))) << "key" << k << " is torn";
+            const QString key = QStringLiteral("key%1").arg(k);
+            const auto bytes = reopened.data(key);
+            ASSERT_TRUE(bytes) << key.toStdString();
+            const QJsonObject value = QJsonDocument::fromJson(*bytes).object();
+            ASSERT_TRUE(value.contains(QStringLiteral("round"))) << key.toStdString() << " is torn";
             EXPECT_EQ(value.value(QStringLiteral("fill")).toString().size(), 64 * 1024);
-            lastRound = std::max(lastRound, value.value(QStringLiteral("round")).toInt());
+            if (key == killedKey) {
+                EXPECT_EQ(value.value(QStringLiteral("round")).toInt(), c.killedKeyRound);
+            }
         }
     }
-    EXPECT_GE(lastRound, 1);
+}
+
+// ---- termination signals -------------------------------------------------------
+
+// In the child: an event loop that quits on termination signals, as the application's,
+// and a store with its real delayed flush. It writes a value and says so; the test sends
+// the signal long before the delayed flush would run.
+[[maybe_unused]] const bool signalledChild = [] {
+    if (!qEnvironmentVariableIsSet("TESSALY_SIGNALLED_WRITER")) return false;
+    int argc = 1;
+    char name[] = "writer";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    quitOnTerminationSignals();
+    Keychain keychain(std::make_shared<FileKeychainBackend>(killKeychain()));
+    FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
+    Preferences preferences(QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json")));
+    SecureStore store(killFolder(), preferences, protection, [](auto, std::function<void()>) {});  // never by itself
+    protection.prepareKey();
+    QTimer::singleShot(0, [&] {
+        store.setData(QByteArray("changed right before the signal"), QStringLiteral("last"));
+        std::printf("changed\n");
+        std::fflush(stdout);
+    });
+    std::_Exit(app.exec() == 0 ? 0 : 4);
+}();
+
+TEST(SecureStoreSignalTest, AChangeRightBeforeTermHangupOrInterruptIsOnDisk) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QDir(killFolder()).removeRecursively();
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSALY_SIGNALLED_WRITER"), QStringLiteral("1"));
+        writer.setProcessEnvironment(env);
+        writer.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(test::waitUntil([&] { return writer.readAllStandardOutput().contains("changed"); }, 20000));
+        ::kill(pid_t(writer.processId()), signal);
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 0);
+
+        Keychain keychain(std::make_shared<FileKeychainBackend>(killKeychain()));
+        FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
+        EXPECT_EQ(protection.readFile(killFolder() + QStringLiteral("/last.json")).data,
+                  QByteArray("changed right before the signal"));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace ts::test {
 
@@ -19,5 +20,15 @@ bool waitUntil(const std::function<bool()>& pred, int msecs) {
 }
 
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
+
+std::optional<std::string> secretServiceMissing() {
+    if (qEnvironmentVariable("TESSALY_SECRET_SERVICE_TESTS") == u"1") return std::nullopt;
+    const bool underScriptsTest = qEnvironmentVariableIsSet("TESSALY_IN_DBUS");
+    if (underScriptsTest && qEnvironmentVariable("CI") == u"true")
+        ADD_FAILURE() << "scripts/test could not start its private gnome-keyring (is gnome-keyring installed?)";
+    return underScriptsTest ? "scripts/test could not start its private gnome-keyring; Secret Service tests are skipped"
+                            : "Secret Service tests run only under scripts/test, which starts a private gnome-keyring "
+                              "on its own session bus (TESSALY_SECRET_SERVICE_TESTS=1)";
+}
 
 }  // namespace ts::test

@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
+#include <string>
 
 namespace ts::test {
 
@@ -19,5 +21,11 @@ bool waitUntil(const std::function<bool()>& pred, int msecs = 5000);
 
 // /usr/bin/python3 (Debian's modules belong to it).
 QString systemPython();
+
+// Why the Secret Service cannot be tested here, or nothing when it can. Those tests run
+// only under scripts/test, which starts a private gnome-keyring on its own session bus
+// (TESSALY_SECRET_SERVICE_TESTS=1); run elsewhere they are skipped with this reason.
+// Under scripts/test with CI=true, a keyring that did not start is a failure instead.
+std::optional<std::string> secretServiceMissing();
 
 }  // namespace ts::test

@@ -1,11 +1,17 @@
 #include "System/FileProtection/Crypto.h"
 #include "System/FileProtection/FileProtection.h"
+#include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QUuid>
+#include <atomic>
+#include <thread>
 #include <sys/stat.h>
 
 namespace ts {
@@ -94,6 +100,160 @@ TEST_F(FileProtectionTest, LockedKeychainNeverLeadsToASecondKey) {
 
     EXPECT_EQ(keychain.read(protection.service(), QStringLiteral("data-key")).data, key);
     EXPECT_EQ(protection.readFile(path(QStringLiteral("a.json"))).data, QByteArray("first"));
+}
+
+// A file the key fails to open is damaged when the same key opens another file of its
+// folder, and "locked" (a different key, perhaps) when it opens none.
+TEST_F(FileProtectionTest, AFileTheKeyCannotOpenIsDamagedWhenTheKeyOpensItsNeighbours) {
+    ASSERT_TRUE(protection.writeFile(path(QStringLiteral("good.json")), "fine"));
+    ASSERT_TRUE(protection.writeFile(path(QStringLiteral("bad.json")), "soon damaged"));
+    QByteArray bytes = fileBytes(path(QStringLiteral("bad.json")));
+    bytes[30] = char(bytes[30] ^ 0x01);
+    ASSERT_TRUE(paths::writeFileAtomically(path(QStringLiteral("bad.json")), bytes));
+
+    protection.forgetKey();  // a new start: the key has opened nothing yet
+    EXPECT_EQ(protection.readFile(path(QStringLiteral("bad.json"))).status, ProtectedRead::Status::damaged);
+    EXPECT_EQ(protection.readFile(path(QStringLiteral("good.json"))).data, QByteArray("fine"));
+
+    ASSERT_TRUE(keychain.save(protection.service(), QStringLiteral("data-key"), crypto::randomBytes(32)).ok());
+    protection.forgetKey();
+    for (const char* name : {"bad.json", "good.json"})
+        EXPECT_EQ(protection.readFile(path(QString::fromLatin1(name))).status, ProtectedRead::Status::locked) << name;
+}
+
+// Two stand-ins for the Secret Service and the private file, as a start with and a start
+// without a Secret Service see them.
+class DataKeyBackendsTest : public FileProtectionTest {
+protected:
+    std::unique_ptr<FileProtection> startWith(const std::shared_ptr<KeychainBackend>& main) {
+        chosen = std::make_unique<Keychain>(main);
+        FileProtection::Options options;
+        options.otherBackends = [this](const std::shared_ptr<KeychainBackend>& m) {
+            std::vector<std::shared_ptr<KeychainBackend>> others;
+            for (const auto& b : {std::static_pointer_cast<KeychainBackend>(secretService),
+                                  std::static_pointer_cast<KeychainBackend>(file)})
+                if (b != m) others.push_back(b);
+            return others;
+        };
+        options.record = &record;
+        options.sealedFilesExist = [this] { return FileProtection::folderHoldsSealedFiles(path(QString())); };
+        return std::make_unique<FileProtection>(*chosen, QStringLiteral("app.test.dataprotection"),
+                                                QStringLiteral("data-key"), std::move(options));
+    }
+    bool holdsKey(MemoryKeychainBackend& b) { return b.read(QStringLiteral("app.test.dataprotection"), QStringLiteral("data-key")).found(); }
+
+    std::shared_ptr<MemoryKeychainBackend> secretService = std::make_shared<MemoryKeychainBackend>(QStringLiteral("secret-service"));
+    std::shared_ptr<MemoryKeychainBackend> file = std::make_shared<MemoryKeychainBackend>(QStringLiteral("file"));
+    Preferences record{QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json"))};
+    std::unique_ptr<Keychain> chosen;
+};
+
+TEST_F(DataKeyBackendsTest, TheKeyMovesToTheBackendOfEachStartAndTheDataStaysReadable) {
+    ASSERT_TRUE(startWith(file)->writeFile(path(QStringLiteral("a.json")), "written without a Secret Service"));
+    EXPECT_EQ(record.stringValue(FileProtection::recordKey()), QStringLiteral("file"));
+
+    EXPECT_EQ(startWith(secretService)->readFile(path(QStringLiteral("a.json"))).data,
+              QByteArray("written without a Secret Service"));
+    EXPECT_TRUE(holdsKey(*secretService));
+    EXPECT_FALSE(holdsKey(*file)) << "a moved key stays in one place";
+    EXPECT_EQ(record.stringValue(FileProtection::recordKey()), QStringLiteral("secret-service"));
+
+    ASSERT_TRUE(startWith(secretService)->writeFile(path(QStringLiteral("b.json")), "written with it"));
+    auto back = startWith(file);
+    EXPECT_EQ(back->readFile(path(QStringLiteral("a.json"))).data, QByteArray("written without a Secret Service"));
+    EXPECT_EQ(back->readFile(path(QStringLiteral("b.json"))).data, QByteArray("written with it"));
+    EXPECT_TRUE(holdsKey(*file));
+    EXPECT_FALSE(holdsKey(*secretService));
+}
+
+// Sealed files whose key cannot be had now (its backend is unreachable, or no backend
+// holds it) read as locked and nothing is written: a second key would split the data.
+TEST_F(DataKeyBackendsTest, AKeyThatCannotBeHadNeverLeadsToASecondKey) {
+    ASSERT_TRUE(startWith(secretService)->writeFile(path(QStringLiteral("a.json")), "sealed"));
+    const QByteArray sealed = fileBytes(path(QStringLiteral("a.json")));
+
+    secretService->setLocked(true);  // the recorded backend cannot answer
+    auto locked = startWith(file);
+    EXPECT_EQ(locked->readFile(path(QStringLiteral("a.json"))).status, ProtectedRead::Status::locked);
+    EXPECT_FALSE(locked->writeFile(path(QStringLiteral("a.json")), "other"));
+    EXPECT_FALSE(locked->writeFile(path(QStringLiteral("new.json")), "other"));
+    EXPECT_FALSE(holdsKey(*file));
+    secretService->setLocked(false);
+
+    secretService->removeAll(QStringLiteral("app.test.dataprotection"));  // the key is gone for good
+    record.removeAll();
+    auto lost = startWith(file);
+    EXPECT_EQ(lost->prepareKey().status, KeychainStatus::locked);
+    EXPECT_FALSE(lost->writeFile(path(QStringLiteral("new.json")), "other"));
+    EXPECT_FALSE(holdsKey(*file));
+    EXPECT_EQ(fileBytes(path(QStringLiteral("a.json"))), sealed);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("new.json"))));
+
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("a.json"))));  // nothing sealed left: a first key
+    EXPECT_TRUE(startWith(file)->prepareKey().ok());
+    EXPECT_TRUE(holdsKey(*file));
+}
+
+// A keychain whose reads wait until the test lets them go (a keyring prompt).
+class PromptingBackend : public MemoryKeychainBackend {
+public:
+    KeychainRead read(const QString& service, const QString& account) override {
+        waiting.release();
+        answer.acquire();
+        return MemoryKeychainBackend::read(service, account);
+    }
+    QSemaphore waiting, answer;
+};
+
+TEST(FileProtectionLoading, TheMainThreadNeverWaitsForTheKeychain) {
+    auto prompting = std::make_shared<PromptingBackend>();
+    Keychain keychain(prompting);
+    FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
+    protection.setLoadInBackground(true);
+    std::atomic<int> arrived = 0;
+    protection.addKeyListener([&] { ++arrived; });
+
+    EXPECT_EQ(protection.prepareKey().status, KeychainStatus::locked) << "answered at once";
+    EXPECT_FALSE(protection.writeFile(QDir(test::homeFolder()).filePath(QStringLiteral("x.json")), "x"));
+    ASSERT_TRUE(prompting->waiting.tryAcquire(1, 5000)) << "the key is loaded on a worker";
+    EXPECT_EQ(arrived, 0);
+    prompting->answer.release(2);  // the lookup, then the read-back of the new key
+    ASSERT_TRUE(test::waitUntil([&] { return arrived == 1; }));
+    EXPECT_TRUE(protection.prepareKey().ok());
+
+    // Off the main thread a caller waits for the key as before.
+    protection.forgetKey();
+    std::thread worker([&] { EXPECT_TRUE(protection.prepareKey().ok()); });
+    ASSERT_TRUE(prompting->waiting.tryAcquire(1, 5000));
+    prompting->answer.release();
+    worker.join();
+}
+
+// The real Secret Service and the real private file, as two starts see them.
+TEST(FileProtectionSecretService, DataWrittenWithEitherBackendIsReadWithTheOther) {
+    if (const auto why = test::secretServiceMissing()) GTEST_SKIP() << *why;
+    if (!SecretServiceKeychainBackend::isAvailable()) GTEST_SKIP() << "no Secret Service on the session bus";
+    const QString service = QStringLiteral("app.test.dataprotection.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto secretService = std::make_shared<SecretServiceKeychainBackend>();
+    auto file = std::make_shared<FileKeychainBackend>(QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")));
+    Preferences record(QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json")));
+    const QString a = QDir(test::homeFolder()).filePath(QStringLiteral("data/p/a.json"));
+    auto start = [&](std::shared_ptr<KeychainBackend> main, std::shared_ptr<KeychainBackend> other, auto&& body) {
+        Keychain keychain(main);
+        FileProtection::Options options;
+        options.otherBackends = [other](const auto&) { return std::vector<std::shared_ptr<KeychainBackend>>{other}; };
+        options.record = &record;
+        FileProtection protection(keychain, service, QStringLiteral("data-key"), std::move(options));
+        body(protection);
+    };
+    start(file, secretService, [&](FileProtection& p) { ASSERT_TRUE(p.writeFile(a, "from the file keychain")); });
+    start(secretService, file, [&](FileProtection& p) { EXPECT_EQ(p.readFile(a).data, QByteArray("from the file keychain")); });
+    EXPECT_TRUE(secretService->read(service, QStringLiteral("data-key")).found());
+    EXPECT_TRUE(file->read(service, QStringLiteral("data-key")).notFound());
+    start(secretService, file, [&](FileProtection& p) { ASSERT_TRUE(p.writeFile(a, "from the Secret Service")); });
+    start(file, secretService, [&](FileProtection& p) { EXPECT_EQ(p.readFile(a).data, QByteArray("from the Secret Service")); });
+    EXPECT_TRUE(file->read(service, QStringLiteral("data-key")).found());
+    secretService->removeAll(service);
 }
 
 TEST(CryptoTest, MatchesPublishedVectors) {

@@ -30,11 +30,9 @@ class KeychainBackendTest : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (GetParam() == "secret-service") {
-            if (qEnvironmentVariable("TESSALY_SECRET_SERVICE_TESTS") != u"1")
-                GTEST_SKIP() << "Secret Service tests run only under scripts/test, which starts a private "
-                                "gnome-keyring on its own session bus (TESSALY_SECRET_SERVICE_TESTS=1)";
+            if (const auto why = test::secretServiceMissing()) GTEST_SKIP() << *why;
             if (!SecretServiceKeychainBackend::isAvailable())
-                GTEST_SKIP() << "no Secret Service on the session bus (is gnome-keyring installed?)";
+                GTEST_SKIP() << "no Secret Service on the session bus, although scripts/test started one";
         }
         keychain = std::make_unique<Keychain>(makeBackend(GetParam()));
         // Unique names keep runs on a shared keyring apart.

@@ -1,0 +1,52 @@
+#include "System/Lifecycle/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ts {
+
+namespace {
+
+int g_pipe[2] = {-1, -1};  // the handler writes to [0], the event loop reads [1]
+volatile sig_atomic_t g_quitting = 0;
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Only async-signal-safe calls here.
+void onSignal(int signal) {
+    if (g_quitting) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    g_quitting = 1;
+    const char byte = static_cast<char>(signal);
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void quitOnTerminationSignals() {
+    auto* app = QCoreApplication::instance();
+    if (!app || g_pipe[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+        char byte = 0;
+        while (::read(g_pipe[1], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace ts

@@ -3,6 +3,7 @@
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QPointer>
@@ -49,13 +50,24 @@ void NotificationCenter::setSharedForTesting(NotificationCenter* center) { g_sha
 QString NotificationCenter::defaultFolder() { return QDir(paths::dataFolder()).filePath(QStringLiteral("Notifications")); }
 
 NotificationCenter::NotificationCenter(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_file(m_options.folder) {
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_file(m_options.folder, m_options.protection ? *m_options.protection : FileProtection::standard()) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &NotificationCenter::deliverDueNotifications);
+    // The state file opens once its data key has arrived: look at it again then.
+    FileProtection& protection = m_options.protection ? *m_options.protection : FileProtection::standard();
+    protection.addKeyListener([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [this, alive] {
+                if (alive.lock()) scheduleNextPass();
+            });
+    });
 }
 
 NotificationCenter::~NotificationCenter() {
+    m_alive.reset();
     if (g_sharedOverride == this) g_sharedOverride = nullptr;
 }
 

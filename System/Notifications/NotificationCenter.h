@@ -35,6 +35,7 @@ public:
         Preferences* preferences = nullptr;  // keeps the authorisation answer; the standard store when null
         std::function<QDateTime()> clock;    // the current time; the system clock when empty
         QString busAddress;                  // the session bus when empty
+        FileProtection* protection = nullptr;  // seals the state file; the standard one when null
     };
 
     // The instance of the current data folder ("Notifications" in it), on the standard
@@ -115,6 +116,7 @@ private:
 
     Options m_options;
     NotificationStateFile m_file;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     AuthorizationPrompt m_prompt;
     std::unique_ptr<DesktopNotifications> m_desktop;
     std::optional<DeliveryRole> m_role;

@@ -61,7 +61,8 @@ void FileLock::release() {
     m_fd = -1;
 }
 
-NotificationStateFile::NotificationStateFile(QString folder) : m_folder(std::move(folder)) {}
+NotificationStateFile::NotificationStateFile(QString folder, FileProtection& protection)
+    : m_folder(std::move(folder)), m_protection(protection) {}
 
 QString NotificationStateFile::filePath() const { return QDir(m_folder).filePath(kFileName); }
 
@@ -74,29 +75,34 @@ bool NotificationStateFile::update(const std::function<bool(NotificationState&)>
     FileLock lock(QDir(m_folder).filePath(kLockName), FileLock::Mode::exclusive);
     if (!lock.held()) return false;
     std::optional<NotificationState> state = load();
-    if (!state) return false;  // an existing file that cannot be opened is never overwritten
+    if (!state) return false;
     if (!change(*state)) return true;
     return save(*state);
 }
 
 std::optional<NotificationState> NotificationStateFile::load() const {
-    QFile file(filePath());
-    if (!file.exists()) return NotificationState{};
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (auto state = json::decode<NotificationState>(bytes)) return *state;
-    // Unreadable: the bytes are kept aside once before the file starts empty again.
-    const QString aside = filePath() + QStringLiteral(".unreadable");
-    paths::writeFileAtomically(aside, bytes);
-    QFile::remove(filePath());
+    const ProtectedRead read = m_protection.readFile(filePath());
+    switch (read.status) {
+    case ProtectedRead::Status::notFound:
+        return NotificationState{};
+    case ProtectedRead::Status::ok:
+        if (auto state = json::decode<NotificationState>(read.data)) return *state;
+        break;
+    case ProtectedRead::Status::damaged:
+        break;
+    case ProtectedRead::Status::locked:
+    case ProtectedRead::Status::failed:
+        return std::nullopt;  // an existing file that cannot be opened is never overwritten
+    }
+    // Unreadable: the file is kept aside before the state starts empty again.
+    if (!paths::keepAside(filePath())) return std::nullopt;
     return NotificationState{};
 }
 
 bool NotificationStateFile::save(const NotificationState& state) const {
     const auto bytes = json::encode(state);
     if (!bytes) return false;
-    return paths::writeFileAtomically(filePath(), *bytes);
+    return m_protection.writeFile(filePath(), *bytes);
 }
 
 }  // namespace ts::notifications

@@ -2,7 +2,11 @@
 // The notifications' one JSON file ("notifications.json" in its folder), shared by the
 // application and the reminder agent. Every change runs under an exclusive lock on a
 // separate lock file, reading the file afresh first, so the two processes never lose
-// each other's changes and a due request is claimed by exactly one of them.
+// each other's changes and a due request is claimed by exactly one of them. The file
+// holds the titles and bodies of reminders, so it is sealed like the records they come
+// from (FileProtection); while its data key cannot be had it reads as empty and is
+// never written, and a file that cannot be read is kept aside before it starts again.
+#include "System/FileProtection/FileProtection.h"
 #include "System/Notifications/NotificationTypes.h"
 
 #include <QUuid>
@@ -30,11 +34,11 @@ TS_JSON_FIELDS(NotificationState, pending, delivered, categories)
 
 class NotificationStateFile {
 public:
-    explicit NotificationStateFile(QString folder);
+    NotificationStateFile(QString folder, FileProtection& protection);
 
     QString filePath() const;
 
-    // The state as stored (empty when there is no file or it cannot be read).
+    // The state as stored (empty when there is no file, or it cannot be read or opened).
     NotificationState read() const;
     // Reads, changes and writes the state under the exclusive lock. The change returns
     // false when it changed nothing (then nothing is written). False when the file
@@ -46,6 +50,7 @@ private:
     bool save(const NotificationState& state) const;
 
     QString m_folder;
+    FileProtection& m_protection;
 };
 
 // Holds an flock(2) lock on a file for its lifetime.

@@ -25,6 +25,7 @@ std::optional<QDateTime> nextFireDate(const CalendarTrigger& trigger, const QDat
     matching.weekday = trigger.weekday;
     matching.hour = trigger.hour;
     matching.minute = trigger.minute;
+    matching.clampDay = trigger.clampsDay.value_or(false);
 
     QDateTime from = after;
     // Strictly after: one millisecond before the start lets the start itself match.

@@ -34,6 +34,8 @@ struct NotificationContent {
     QString sound;
     QString categoryIdentifier;
     QJsonObject userInfo;
+    // Groups the notifications of one kind (kept when details are hidden).
+    std::optional<QString> threadIdentifier;
 };
 
 // Fires at the next local wall-clock time matching the given fields (floating time:
@@ -51,6 +53,10 @@ struct CalendarTrigger {
     bool repeats = false;
     // The first firing is not before this instant (a repeating rule that starts later).
     std::optional<QDateTime> notBefore;
+    // True: a day past the end of a month fires on that month's last day (a monthly
+    // rule on the 31st fires on 30 April, a yearly one on 29 February on the 28th in
+    // other years). Otherwise such months are skipped.
+    std::optional<bool> clampsDay;
 };
 
 // A request with the identifier of a pending or delivered one replaces it. Without a
@@ -76,8 +82,8 @@ struct NotificationCategory {
 // The request's link ("deeplink" in the user info) when it is a "tessaly:" URL.
 std::optional<QUrl> deepLink(const NotificationContent& content);
 
-TS_JSON_FIELDS(NotificationContent, title, subtitle, body, sound, categoryIdentifier, userInfo)
-TS_JSON_FIELDS(CalendarTrigger, year, month, day, weekday, hour, minute, repeats, notBefore)
+TS_JSON_FIELDS(NotificationContent, title, subtitle, body, sound, categoryIdentifier, userInfo, threadIdentifier)
+TS_JSON_FIELDS(CalendarTrigger, year, month, day, weekday, hour, minute, repeats, notBefore, clampsDay)
 TS_JSON_FIELDS(NotificationRequest, identifier, content, trigger)
 TS_JSON_FIELDS(DeliveredNotification, request, date)
 TS_JSON_FIELDS(NotificationCategory, identifier, hiddenPreviewsBodyPlaceholder)

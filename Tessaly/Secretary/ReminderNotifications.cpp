@@ -4,6 +4,8 @@
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 
+#include <QSet>
+
 using namespace ts::notifications;
 
 NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminder) {
@@ -12,6 +14,7 @@ NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminde
     request.content.title = QStringLiteral("Reminder");
     request.content.body = reminder.title;
     request.content.sound = kDefaultSound;
+    request.content.threadIdentifier = kReminderNotificationThread;
 
     const ts::DateComponents c = ts::Calendar::components(reminder.reminderDate);
     CalendarTrigger trigger;
@@ -30,10 +33,12 @@ NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminde
         break;
     case RepeatInterval::monthly:
         trigger.day = c.day;
+        trigger.clampsDay = true;
         break;
     case RepeatInterval::yearly:
         trigger.month = c.month;
         trigger.day = c.day;
+        trigger.clampsDay = true;
         break;
     }
     trigger.repeats = reminder.repeatInterval != RepeatInterval::none;
@@ -52,4 +57,15 @@ void scheduleReminderNotification(const SecretaryReminder& reminder) {
 
 void withdrawReminderNotification(const QUuid& reminderId) {
     NotificationCenter::shared().removePendingNotificationRequests({ts::json::uuidText(reminderId)});
+}
+
+void withdrawOrphanedReminderNotifications(const QList<SecretaryReminder>& reminders) {
+    QSet<QString> known;
+    for (const SecretaryReminder& r : reminders) known.insert(ts::json::uuidText(r.id));
+    NotificationCenter& center = NotificationCenter::shared();
+    QStringList orphans;
+    for (const NotificationRequest& request : center.pendingNotificationRequests())
+        if (request.content.threadIdentifier == kReminderNotificationThread && !known.contains(request.identifier))
+            orphans.append(request.identifier);
+    if (!orphans.isEmpty()) center.removePendingNotificationRequests(orphans);
 }

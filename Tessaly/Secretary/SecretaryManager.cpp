@@ -341,13 +341,14 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
 // ---- persistence -----------------------------------------------------------------------
 
 template <typename T>
-void SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)()) {
+bool SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)()) {
     auto stored = loadStoredValue<QList<T>>(key, m_store);
-    if (!stored) return;
+    if (!stored) return !m_store.isLocked(key) && !m_store.data(key);  // read: nothing is stored
     list = std::move(*stored);
     invalidateDerivedLists();
     Q_EMIT(this->*signal)();
     Q_EMIT changed();
+    return true;
 }
 
 void SecretaryManager::saveTasks() { secretary::saveRecords(m_tasks, tasksKey, m_store); }
@@ -358,7 +359,13 @@ void SecretaryManager::saveEmailDrafts() { secretary::saveRecords(m_emailDrafts,
 
 void SecretaryManager::loadAll() {
     load(m_tasks, tasksKey, &SecretaryManager::tasksChanged);
-    load(m_reminders, remindersKey, &SecretaryManager::remindersChanged);
+    const bool remindersRead = load(m_reminders, remindersKey, &SecretaryManager::remindersChanged);
+    // A reminder whose save a kill cut short may have left its notification behind. The
+    // first time the list could be read, such notifications are withdrawn.
+    if (remindersRead && !m_orphansWithdrawn) {
+        m_orphansWithdrawn = true;
+        withdrawOrphanedReminderNotifications(m_reminders);
+    }
     load(m_meetings, meetingsKey, &SecretaryManager::meetingsChanged);
     load(m_notes, notesKey, &SecretaryManager::notesChanged);
     load(m_emailDrafts, emailDraftsKey, &SecretaryManager::emailDraftsChanged);

@@ -125,8 +125,9 @@ Q_SIGNALS:
     void significantEvent();
 
 private:
+    // True when the key was read: a stored list, or nothing stored at all.
     template <typename T>
-    void load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)());
+    bool load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)());
     void checkDay();
     void scheduleMidnight();
 
@@ -134,6 +135,7 @@ private:
     Clock m_clock;
     QTimer m_midnight;
     QDateTime m_nextMidnight;
+    bool m_orphansWithdrawn = false;
 
     QList<SecretaryTask> m_tasks;
     QList<SecretaryReminder> m_reminders;

@@ -4,6 +4,8 @@
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Platform/NotifierAgent.h"
 
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
@@ -24,6 +26,8 @@ namespace {
 const QString kChildHomeVariable = QStringLiteral("TESSALY_NOTIFIER_TEST_HOME");
 const QString kServer = QStringLiteral("org.freedesktop.Notifications");
 const QString kServerPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QString keychainFile(const QString& home) { return QDir(home).filePath(QStringLiteral("data/keychain.json")); }
 
 struct NotifyCall {
     uint replaces = 0;
@@ -118,9 +122,13 @@ protected:
     QList<NotifyCall> newCalls() const { return notifyCalls().mid(baseline); }
 
     std::unique_ptr<NotificationCenter> makeCenter(QDateTime* clock) {
-        return std::make_unique<NotificationCenter>(
-            NotificationCenter::Options{NotificationCenter::defaultFolder(), nullptr, [clock] { return *clock; }, s_address});
+        return std::make_unique<NotificationCenter>(NotificationCenter::Options{
+            NotificationCenter::defaultFolder(), nullptr, [clock] { return *clock; }, s_address, &protection});
     }
+
+    // The sealed state file's data key, in a keychain file the agent's process uses too.
+    ts::Keychain keychain{std::make_shared<ts::FileKeychainBackend>(keychainFile(ts::test::homeFolder()))};
+    ts::FileProtection protection{keychain, ts::FileProtection::defaultService()};
 
     static NotificationRequest request(const QString& id, const QString& title, const QString& body,
                                        std::optional<CalendarTrigger> trigger = std::nullopt) {
@@ -200,6 +208,7 @@ TEST(NotifierAgentProcess, DeliversForTheDeliveryTest) {
     const QString home = qEnvironmentVariable(kChildHomeVariable.toLatin1().constData());
     if (home.isEmpty()) GTEST_SKIP() << "the reminder agent's process in NotificationDeliveryTest";
     qputenv("TESSALY_HOME", home.toUtf8());
+    ts::Keychain::standard().setBackend(std::make_shared<ts::FileKeychainBackend>(keychainFile(home)));
     QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
     int argc = 0;
     EXPECT_EQ(runNotifierAgent(argc, nullptr), 0);

@@ -1,5 +1,6 @@
 #include "Tessaly/Platform/NotificationSubmitter.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Calendar.h"
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
@@ -82,6 +83,7 @@ TEST_F(NotificationSubmitterTest, HiddenDetailsNeverReachTheStoredRequest) {
     QFile file(QDir(NotificationCenter::defaultFolder()).filePath(QStringLiteral("notifications.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(ts::FileProtection::isSealed(bytes));
     EXPECT_FALSE(bytes.contains("Nordbank"));
     EXPECT_FALSE(bytes.contains("Pay the rent"));
     EXPECT_FALSE(bytes.contains("tessaly://life"));

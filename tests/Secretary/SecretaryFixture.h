@@ -42,7 +42,7 @@ struct SecretaryFixture : testing::Test {
         ts::Calendar::setDefaultLocale(QStringLiteral("en_US"));
         center = std::make_unique<ts::notifications::NotificationCenter>(ts::notifications::NotificationCenter::Options{
             ts::notifications::NotificationCenter::defaultFolder(), nullptr, [this] { return clock; },
-            QStringLiteral("unix:path=/nonexistent")});
+            QStringLiteral("unix:path=/nonexistent"), &protection});
         ts::notifications::NotificationCenter::setSharedForTesting(center.get());
         ts::Preferences::standard().set(QStringLiteral("notifications.authorizationStatus"), QStringLiteral("authorized"));
         TSAppLogger::setSinkForTesting([this](TSAppLogger::Level, const QString& line) { logLines << line; });

@@ -251,6 +251,42 @@ TEST_F(SecretaryManagerTest, AReminderIsPendingUnderItsIdentifierUntilDeletedOrD
     EXPECT_TRUE(manager->reminders().isEmpty());
 }
 
+// A kill right after adding a reminder loses the reminder (its save waits) but not its
+// notification. At the next start, pending reminder notifications without a reminder
+// are withdrawn; notifications of the stored reminders and of other kinds stay.
+TEST_F(SecretaryManagerTest, AtStartPendingNotificationsOfLostRemindersAreWithdrawn) {
+    const SecretaryReminder kept = reminder(QStringLiteral("Kept"), clock.addSecs(3600));
+    manager->addReminder(kept);
+    manager->addReminder(reminder(QStringLiteral("Lost in a kill"), clock.addSecs(7200)));
+    store.setData(QJsonDocument(QJsonArray{*json::toJsonValue(kept)}).toJson(), SecretaryManager::remindersKey);
+    notifications::NotificationRequest followUp;  // another feature's notification, also named by a UUID
+    followUp.identifier = json::uuidText(QUuid::createUuid());
+    followUp.content.title = QStringLiteral("Follow up");
+    followUp.trigger = reminderNotificationRequest(kept).trigger;
+    ASSERT_TRUE(center->add(followUp));
+    ASSERT_EQ(center->pendingNotificationRequests().size(), 3);
+
+    manager = std::make_unique<SecretaryManager>(store, clockFunction());  // the next start
+    QStringList pending;
+    for (const auto& r : center->pendingNotificationRequests()) pending << r.identifier;
+    pending.sort();
+    QStringList expected{json::uuidText(kept.id), followUp.identifier};
+    expected.sort();
+    EXPECT_EQ(pending, expected);
+}
+
+// While the list cannot be read, nothing is withdrawn.
+TEST_F(SecretaryManagerTest, NothingIsWithdrawnWhileTheRemindersCannotBeRead) {
+    manager->addReminder(reminder(QStringLiteral("Stored"), clock.addSecs(3600)));
+    store.flush();
+    const QString file = store.filePath(SecretaryManager::remindersKey);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));  // a file that cannot be read now
+    manager = std::make_unique<SecretaryManager>(store, clockFunction());
+    EXPECT_TRUE(manager->reminders().isEmpty());
+    EXPECT_EQ(center->pendingNotificationRequests().size(), 1);
+}
+
 TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
     // Monday 6 May 2024, 09:30:45 in Berlin; the seconds are dropped.
     const QDateTime when = at(6, 9, 30, 45);
@@ -265,6 +301,9 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
         {RepeatInterval::monthly, at(6, 9, 31), QDateTime(QDate(2024, 6, 6), QTime(9, 30), secretary_fixture::berlin())},
         {RepeatInterval::yearly, at(6, 9, 31), QDateTime(QDate(2025, 5, 6), QTime(9, 30), secretary_fixture::berlin())},
     };
+    const auto berlinAt = [](int year, int month, int day) {
+        return QDateTime(QDate(year, month, day), QTime(9, 30), secretary_fixture::berlin()).toUTC();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.repeat).toStdString());
         const auto request = reminderNotificationRequest(reminder(QStringLiteral("Stand-up"), when, false, c.repeat));
@@ -273,6 +312,27 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
         EXPECT_EQ(request.trigger->minute, 30);
         EXPECT_EQ(notifications::nextFireDate(*request.trigger, c.after), c.expected.toUTC());
     }
+    // A day the month lacks falls on its last day, as month arithmetic clamps: the 31st
+    // fires on 30 June, 29 February on the 28th in other years.
+    struct Clamped {
+        RepeatInterval repeat;
+        QDateTime start, after, expected;
+    } clamped[] = {
+        {RepeatInterval::monthly, berlinAt(2024, 5, 31), berlinAt(2024, 5, 31), berlinAt(2024, 6, 30)},
+        {RepeatInterval::monthly, berlinAt(2024, 1, 31), berlinAt(2024, 1, 31), berlinAt(2024, 2, 29)},
+        {RepeatInterval::monthly, berlinAt(2024, 5, 31), berlinAt(2024, 6, 30), berlinAt(2024, 7, 31)},
+        {RepeatInterval::yearly, berlinAt(2024, 2, 29), berlinAt(2024, 2, 29), berlinAt(2025, 2, 28)},
+        {RepeatInterval::yearly, berlinAt(2024, 2, 29), berlinAt(2027, 3, 1), berlinAt(2028, 2, 29)},
+    };
+    for (const auto& c : clamped) {
+        SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString() + " after " + c.after.toString(Qt::ISODate).toStdString());
+        const auto request = reminderNotificationRequest(reminder(QStringLiteral("Rent"), c.start, false, c.repeat));
+        EXPECT_EQ(notifications::nextFireDate(*request.trigger, c.after), c.expected);
+        const auto back = json::decode<notifications::CalendarTrigger>(*json::encode(*request.trigger));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(notifications::nextFireDate(*back, c.after), c.expected) << "stored and read back";
+    }
+
     // A repeating reminder keeps firing after its first time; a one-time one does not.
     const auto daily = reminderNotificationRequest(reminder(QStringLiteral("Pills"), when, false, RepeatInterval::daily));
     EXPECT_TRUE(notifications::nextFireDate(*daily.trigger, at(20, 12, 0)));

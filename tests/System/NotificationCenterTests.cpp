@@ -1,3 +1,5 @@
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
@@ -13,10 +15,14 @@ struct NotificationCenterTest : testing::Test {
     QDateTime clock = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
     QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("notifications"));
     ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
+    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
+    ts::Keychain keychain{backend};
+    ts::FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
 
-    std::unique_ptr<NotificationCenter> makeCenter(QString bus = QStringLiteral("unix:path=/nonexistent/bus")) {
+    std::unique_ptr<NotificationCenter> makeCenter(QString bus = QStringLiteral("unix:path=/nonexistent/bus"),
+                                                   ts::FileProtection* sealing = nullptr) {
         return std::make_unique<NotificationCenter>(
-            NotificationCenter::Options{folder, &prefs, [this] { return clock; }, bus});
+            NotificationCenter::Options{folder, &prefs, [this] { return clock; }, bus, sealing ? sealing : &protection});
     }
 
     static NotificationRequest request(const QString& id, std::optional<CalendarTrigger> trigger = std::nullopt) {
@@ -103,6 +109,35 @@ TEST_F(NotificationCenterTest, AnUnreadableFileIsKeptAsideAndTheCenterStartsEmpt
     EXPECT_EQ(aside.readAll(), QByteArrayLiteral("{\"pending\": 12"));
     EXPECT_TRUE(center->add(request(QStringLiteral("new"))));
     EXPECT_EQ(ids(makeCenter()->pendingNotificationRequests()), QStringList{QStringLiteral("new")});
+}
+
+// Titles and bodies are as private as the records they come from: the file is sealed,
+// and another process (the reminder agent) reads it through the same layer. While its
+// data key cannot be had, the file reads as empty and is never written.
+TEST_F(NotificationCenterTest, TheStateFileIsSealedAndReadThroughTheSameLayer) {
+    NotificationRequest r = request(QStringLiteral("passport"));
+    r.content.title = QStringLiteral("Renew passport PLAINTEXT-MARK");
+    ASSERT_TRUE(makeCenter()->add(r));
+    QFile file(QDir(folder).filePath(QStringLiteral("notifications.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    file.close();
+    EXPECT_TRUE(ts::FileProtection::isSealed(onDisk));
+    EXPECT_FALSE(onDisk.contains("PLAINTEXT-MARK"));
+
+    ts::FileProtection agentSide(keychain, protection.service());
+    const auto pending = makeCenter({}, &agentSide)->pendingNotificationRequests();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].content.title, r.content.title);
+
+    backend->setLocked(true);
+    ts::FileProtection lockedOut(keychain, protection.service());
+    auto locked = makeCenter({}, &lockedOut);
+    EXPECT_TRUE(locked->pendingNotificationRequests().isEmpty());
+    EXPECT_FALSE(locked->add(request(QStringLiteral("other"))));
+    locked->removeAllPendingNotificationRequests();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), onDisk);
 }
 
 TEST_F(NotificationCenterTest, WithoutANotificationServerADueRequestWaits) {

@@ -41,8 +41,8 @@ void BackgroundTask::expire() {
 // ---- BackgroundTaskScheduler ---------------------------------------------------------
 
 BackgroundTaskScheduler& BackgroundTaskScheduler::shared() {
-    static BackgroundTaskScheduler* instance = new BackgroundTaskScheduler(
-        QDir(paths::dataFolder()).filePath(QStringLiteral("BackgroundTasks/pending.json")));
+    static BackgroundTaskScheduler* instance =
+        new BackgroundTaskScheduler(QDir(paths::dataFolder()).filePath(QStringLiteral("BackgroundTasks/pending.json")));
     return *instance;
 }
 
@@ -108,14 +108,14 @@ void BackgroundTaskScheduler::load() {
         paths::keepAside(m_stateFile);
         return;
     }
-    for (const StoredRequest& s : *stored)
-        m_pending.append({s.identifier, s.earliestBeginDate.value_or(QDateTime())});
+    for (const StoredRequest& s : *stored) m_pending.append({s.identifier, s.earliestBeginDate.value_or(QDateTime())});
 }
 
 bool BackgroundTaskScheduler::save() {
     QList<StoredRequest> stored;
     for (const auto& r : m_pending)
-        stored.append({r.identifier, r.earliestBeginDate.isValid() ? std::optional(r.earliestBeginDate) : std::nullopt});
+        stored.append(
+            {r.identifier, r.earliestBeginDate.isValid() ? std::optional(r.earliestBeginDate) : std::nullopt});
     const auto bytes = json::encode(stored);
     return bytes && paths::writeFileAtomically(m_stateFile, *bytes);
 }
@@ -187,8 +187,7 @@ QCoro::Task<void> runWork(QPointer<BackgroundTask> task, std::shared_ptr<Cancell
         co_await work(source->token());
     } catch (const CancelledError&) {
         cancelled = true;
-    } catch (...) {
-    }
+    } catch (...) {}
     cancelled = cancelled || source->isCancelled();
     if (task) task->setTaskCompleted(!cancelled);
 }
@@ -204,9 +203,8 @@ void runRefreshTask(BackgroundTask* task, const std::function<void()>& submitNex
     auto source = std::make_shared<CancellationSource>();
     task->setExpirationHandler([source] { source->cancel(); });
     QPointer<BackgroundTask> guard(task);
-    QTimer::singleShot(0, task, [guard, source, work = std::move(work)]() mutable {
-        runWork(guard, source, std::move(work));
-    });
+    QTimer::singleShot(0, task,
+                       [guard, source, work = std::move(work)]() mutable { runWork(guard, source, std::move(work)); });
 }
 
 }  // namespace ts

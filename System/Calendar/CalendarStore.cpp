@@ -91,8 +91,7 @@ QString text(const char* value) { return value ? QString::fromUtf8(value) : QStr
 
 // The property's value as the text it stands for: the typed getters unescape TEXT
 // (commas, semicolons, backslashes, new lines), and icalproperty_new_... escapes it again.
-std::optional<QString> optionalText(icalcomponent* c, icalproperty_kind kind,
-                                    const char* (*get)(const icalproperty*)) {
+std::optional<QString> optionalText(icalcomponent* c, icalproperty_kind kind, const char* (*get)(const icalproperty*)) {
     icalproperty* p = icalcomponent_get_first_property(c, kind);
     if (!p) return std::nullopt;
     const char* v = get(p);
@@ -141,16 +140,19 @@ Length lengthOf(icalcomponent* vevent, icaltimetype start) {
     } else if (icalproperty* d = icalcomponent_get_first_property(vevent, ICAL_DURATION_PROPERTY)) {
         const icaldurationtype duration = icalproperty_get_duration(d);
         const qint64 seconds = icaldurationtype_as_int(duration);
-        if (start.is_date) length.days = static_cast<int>(seconds / 86400);
-        else length.seconds = seconds;
+        if (start.is_date)
+            length.days = static_cast<int>(seconds / 86400);
+        else
+            length.seconds = seconds;
         if (start.is_date && length.days <= 0) length.days = 1;
         return length;
     }
     if (start.is_date) {
-        length.days = icaltime_is_null_time(end)
-                          ? 1
-                          : std::max<qint64>(1, QDate(start.year, start.month, start.day)
-                                                    .daysTo(QDate(end.year, end.month, end.day)));
+        length.days =
+            icaltime_is_null_time(end)
+                ? 1
+                : std::max<qint64>(
+                      1, QDate(start.year, start.month, start.day).daysTo(QDate(end.year, end.month, end.day)));
     } else if (!icaltime_is_null_time(end)) {
         length.seconds = std::max<qint64>(0, toDateTime(start).secsTo(toDateTime(end)));
     }
@@ -276,8 +278,9 @@ QList<CalendarInfo> CalendarStore::folders() const {
         c.color = readMetadata(info.filePath(), "color");
         result.append(c);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const CalendarInfo& a, const CalendarInfo& b) { return a.title.localeAwareCompare(b.title) < 0; });
+    std::stable_sort(result.begin(), result.end(), [](const CalendarInfo& a, const CalendarInfo& b) {
+        return a.title.localeAwareCompare(b.title) < 0;
+    });
     return result;
 }
 
@@ -362,8 +365,10 @@ void CalendarStore::rescan() const {
         }
     }
     for (auto it = m_items.begin(); it != m_items.end();) {
-        if (seen.contains(it.key())) ++it;
-        else it = m_items.erase(it);
+        if (seen.contains(it.key()))
+            ++it;
+        else
+            it = m_items.erase(it);
     }
 }
 
@@ -561,7 +566,8 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     free(ics);
     icalcomponent_free(root);
 
-    const QString target = holder && holder->calendarId == calendarId ? holder->path : itemPath(calendarId, event.identifier);
+    const QString target =
+        holder && holder->calendarId == calendarId ? holder->path : itemPath(calendarId, event.identifier);
     QString writeError;
     if (!paths::writeFileAtomically(target, bytes, &writeError))
         return fail(QStringLiteral("The event could not be saved: %1").arg(writeError));

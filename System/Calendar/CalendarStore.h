@@ -87,8 +87,7 @@ public:
 
     // Events of all calendars (or of the named ones) that overlap [from, to); repeating
     // events are expanded into their occurrences. Order: by start, then title.
-    QList<Event> events(const QDateTime& from, const QDateTime& to,
-                        const QStringList& calendarIdentifiers = {}) const;
+    QList<Event> events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIdentifiers = {}) const;
     std::optional<Event> event(const QString& identifier) const;
 
     // Creates the event (empty identifier: a new upper-case UUID is given to it; a named
@@ -125,8 +124,10 @@ template <>
 struct ts::EnumTable<ts::calendar::AuthorizationStatus> {
     using E = ts::calendar::AuthorizationStatus;
     static constexpr std::array cases{
-        EnumCase<E>{E::notDetermined, "notDetermined"}, EnumCase<E>{E::restricted, "restricted"},
-        EnumCase<E>{E::denied, "denied"},               EnumCase<E>{E::fullAccess, "fullAccess"},
+        EnumCase<E>{E::notDetermined, "notDetermined"},
+        EnumCase<E>{E::restricted, "restricted"},
+        EnumCase<E>{E::denied, "denied"},
+        EnumCase<E>{E::fullAccess, "fullAccess"},
         EnumCase<E>{E::writeOnly, "writeOnly"},
     };
 };

@@ -28,7 +28,10 @@ ProtectedRead refused(ProtectedRead::Status status, const QString& message) {
 }  // namespace
 
 FileProtection::FileProtection(Keychain& keychain, QString service, QString account, Options options)
-    : m_keychain(keychain), m_service(std::move(service)), m_account(std::move(account)), m_options(std::move(options)) {}
+    : m_keychain(keychain),
+      m_service(std::move(service)),
+      m_account(std::move(account)),
+      m_options(std::move(options)) {}
 
 FileProtection::~FileProtection() {
     std::thread loader;
@@ -99,7 +102,8 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure)
     for (const auto& place : places()) {
         const KeychainRead stored = place->read(m_service, m_account);
         if (stored.found()) {
-            if (stored.data.size() != crypto::kKeySize) return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+            if (stored.data.size() != crypto::kKeySize)
+                return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
             if (place == main) {
                 record(main->name());
             } else if (main->save(m_service, m_account, stored.data).ok()) {
@@ -118,17 +122,20 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure)
     }
     if (refusal) return fail(refusal->status, refusal->message);
     if (m_options.sealedFilesExist && m_options.sealedFilesExist())
-        return fail(KeychainStatus::locked, QStringLiteral("protected files exist, but no keychain holds their data key"));
+        return fail(KeychainStatus::locked,
+                    QStringLiteral("protected files exist, but no keychain holds their data key"));
 
     const QByteArray fresh = crypto::randomBytes(crypto::kKeySize);
-    if (fresh.size() != crypto::kKeySize) return fail(KeychainStatus::failed, QStringLiteral("no random bytes for a data key"));
+    if (fresh.size() != crypto::kKeySize)
+        return fail(KeychainStatus::failed, QStringLiteral("no random bytes for a data key"));
     if (const KeychainResult saved = main->save(m_service, m_account, fresh); !saved.ok())
         return fail(saved.status, saved.message);
     record(main->name());
     // Read it back: when another process created a key at the same time, its key wins.
     const KeychainRead stored = main->read(m_service, m_account);
     if (!stored.found()) return fail(stored.status, stored.message);
-    if (stored.data.size() != crypto::kKeySize) return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+    if (stored.data.size() != crypto::kKeySize)
+        return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
     return stored.data;
 }
 
@@ -249,7 +256,8 @@ ProtectedRead FileProtection::open(const QByteArray& bytes, bool& unprovenKeyFai
     const bool sameKey = m_key == k;
     if (!plain) {
         if (sameKey && m_keyProven)
-            return refused(ProtectedRead::Status::damaged, QStringLiteral("the data key opens other files but not this one"));
+            return refused(ProtectedRead::Status::damaged,
+                           QStringLiteral("the data key opens other files but not this one"));
         unprovenKeyFailed = sameKey;
         return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"));
     }

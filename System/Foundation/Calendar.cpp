@@ -18,9 +18,7 @@ QString calendarDefaultLocaleName;
 constexpr qint64 msPerDay = 86'400'000;
 
 // A wall-clock time in a zone as milliseconds "as if UTC", for offset arithmetic.
-qint64 wallClockMsecs(QDate date, QTime time) {
-    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
-}
+qint64 wallClockMsecs(QDate date, QTime time) { return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch(); }
 
 qint64 zoneOffsetMsecsAt(const QTimeZone& zone, qint64 instant) {
     return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC))) * 1000;
@@ -84,9 +82,7 @@ void Calendar::setDefaultLocale(const QString& locale) {
     calendarDefaultLocaleName = locale;
 }
 
-QTimeZone Calendar::resolvedZone(const QTimeZone& zone) {
-    return zone.isValid() ? zone : defaultTimeZone();
-}
+QTimeZone Calendar::resolvedZone(const QTimeZone& zone) { return zone.isValid() ? zone : defaultTimeZone(); }
 
 QDateTime Calendar::dateAt(QDate date, QTime time, const QTimeZone& zone) {
     return resolveWallClock(date, time, resolvedZone(zone));
@@ -105,9 +101,7 @@ QDateTime Calendar::setTime(const QDateTime& day, int hour, int minute, int seco
     return resolveWallClock(inZone(day, z).date(), QTime(hour, minute, second), z);
 }
 
-QDateTime Calendar::startOfDay(const QDateTime& date, const QTimeZone& zone) {
-    return setTime(date, 0, 0, 0, zone);
-}
+QDateTime Calendar::startOfDay(const QDateTime& date, const QTimeZone& zone) { return setTime(date, 0, 0, 0, zone); }
 
 QDateTime Calendar::startOfNextDay(const QDateTime& date, const QTimeZone& zone) {
     const QTimeZone z = resolvedZone(zone);
@@ -194,7 +188,9 @@ QDateTime Calendar::nextDate(const QDateTime& after, const MatchingComponents& m
     const QDate first = afterLocal.date().addDays(-1);
     const QDate last = first.addYears(8).addDays(2);
     for (QDate day = first; day <= last; day = day.addDays(1)) {
-        const auto wantedDay = [&] { return matching.clampDay ? std::min(*matching.day, day.daysInMonth()) : *matching.day; };
+        const auto wantedDay = [&] {
+            return matching.clampDay ? std::min(*matching.day, day.daysInMonth()) : *matching.day;
+        };
         if ((matching.month && day.month() != *matching.month) || (matching.day && day.day() != wantedDay()) ||
             (matching.weekday && weekday(day) != *matching.weekday))
             continue;

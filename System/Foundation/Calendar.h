@@ -49,8 +49,8 @@ public:
     // Defaults used wherever no zone or locale is given (also by the formatters).
     static QTimeZone defaultTimeZone();
     static void setDefaultTimeZone(const QTimeZone& zone);  // invalid zone: back to the system zone
-    static QString defaultLocale();                          // ICU locale name, e.g. "en_US"
-    static void setDefaultLocale(const QString& locale);     // empty: back to the system locale
+    static QString defaultLocale();                         // ICU locale name, e.g. "en_US"
+    static void setDefaultLocale(const QString& locale);    // empty: back to the system locale
 
     // The instant of a wall-clock time on a day (gap and fold rules above).
     static QDateTime dateAt(QDate date, int hour, int minute, int second = 0, const QTimeZone& zone = {});
@@ -60,8 +60,7 @@ public:
     using UtcOffsetAt = std::function<int(qint64 utcMsecs)>;
     static QDateTime dateAt(QDate date, QTime time, const UtcOffsetAt& offsetAt);
     // The same day as `day` (in the zone) at the given wall-clock time.
-    static QDateTime setTime(const QDateTime& day, int hour, int minute, int second = 0,
-                             const QTimeZone& zone = {});
+    static QDateTime setTime(const QDateTime& day, int hour, int minute, int second = 0, const QTimeZone& zone = {});
 
     static QDateTime startOfDay(const QDateTime& date, const QTimeZone& zone = {});
     static QDateTime startOfNextDay(const QDateTime& date, const QTimeZone& zone = {});
@@ -83,8 +82,7 @@ public:
 
     // The first instant strictly after `after` matching the components; invalid when no
     // date within eight years matches (for example February 30).
-    static QDateTime nextDate(const QDateTime& after, const MatchingComponents& matching,
-                              const QTimeZone& zone = {});
+    static QDateTime nextDate(const QDateTime& after, const MatchingComponents& matching, const QTimeZone& zone = {});
 
     // The zone actually used for `zone` (the default when it is invalid).
     static QTimeZone resolvedZone(const QTimeZone& zone);

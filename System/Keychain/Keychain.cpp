@@ -125,8 +125,7 @@ std::shared_ptr<KeychainBackend> Keychain::makeDefaultBackend() {
     if (forced == u"file") return std::make_shared<FileKeychainBackend>(filePath);
     if (forced == u"secret-service" || SecretServiceKeychainBackend::isAvailable())
         return std::make_shared<SecretServiceKeychainBackend>();
-    warn(QStringLiteral("No Secret Service on the session bus; secrets are kept in the private file %1")
-             .arg(filePath));
+    warn(QStringLiteral("No Secret Service on the session bus; secrets are kept in the private file %1").arg(filePath));
     return std::make_shared<FileKeychainBackend>(filePath);
 }
 

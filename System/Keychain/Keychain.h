@@ -119,7 +119,8 @@ private:
     using Items = std::map<QString, std::map<QString, QByteArray>>;
     KeychainResult load(Items& items) const;
     KeychainResult store(const Items& items) const;
-    template <typename F> auto locked(F&& f) const;
+    template <typename F>
+    auto locked(F&& f) const;
     QString m_path;
     mutable QMutex m_mutex;
 };

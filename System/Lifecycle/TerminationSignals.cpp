@@ -1,11 +1,11 @@
 #include "System/Lifecycle/TerminationSignals.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
 
 namespace ts {
 
@@ -38,8 +38,7 @@ void quitOnTerminationSignals() {
     auto* notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, app);
     QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
         char byte = 0;
-        while (::read(g_pipe[1], &byte, 1) > 0) {
-        }
+        while (::read(g_pipe[1], &byte, 1) > 0) {}
         QCoreApplication::quit();
     });
     struct sigaction action {};

@@ -29,7 +29,8 @@ constexpr qint64 kRetryMsecs = 30'000;
 NotificationCenter* g_sharedOverride = nullptr;
 
 void replaceDelivered(NotificationState& state, const DeliveredNotification& entry) {
-    state.delivered.removeIf([&](const DeliveredNotification& d) { return d.request.identifier == entry.request.identifier; });
+    state.delivered.removeIf(
+        [&](const DeliveredNotification& d) { return d.request.identifier == entry.request.identifier; });
     state.delivered.append(entry);
     if (state.delivered.size() > kDeliveredKept) state.delivered.remove(0, state.delivered.size() - kDeliveredKept);
 }
@@ -47,7 +48,9 @@ NotificationCenter& NotificationCenter::shared() {
 
 void NotificationCenter::setSharedForTesting(NotificationCenter* center) { g_sharedOverride = center; }
 
-QString NotificationCenter::defaultFolder() { return QDir(paths::dataFolder()).filePath(QStringLiteral("Notifications")); }
+QString NotificationCenter::defaultFolder() {
+    return QDir(paths::dataFolder()).filePath(QStringLiteral("Notifications"));
+}
 
 NotificationCenter::NotificationCenter(Options options, QObject* parent)
     : QObject(parent),
@@ -135,7 +138,8 @@ bool NotificationCenter::add(const NotificationRequest& request, QString* error)
         return false;
     }
     const bool written = m_file.update([&](NotificationState& state) {
-        state.pending.removeIf([&](const PendingNotification& p) { return p.request.identifier == request.identifier; });
+        state.pending.removeIf(
+            [&](const PendingNotification& p) { return p.request.identifier == request.identifier; });
         state.pending.append(entry);
         return true;
     });
@@ -150,7 +154,8 @@ bool NotificationCenter::add(const NotificationRequest& request, QString* error)
 
 QList<NotificationRequest> NotificationCenter::pendingNotificationRequests() const {
     QList<std::pair<QDateTime, NotificationRequest>> dated;
-    for (const PendingNotification& p : m_file.read().pending) dated.append({fireDate(p).value_or(QDateTime()), p.request});
+    for (const PendingNotification& p : m_file.read().pending)
+        dated.append({fireDate(p).value_or(QDateTime()), p.request});
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<NotificationRequest> out;
     for (auto& d : dated) out.append(std::move(d.second));
@@ -176,7 +181,8 @@ void NotificationCenter::mutate(const std::function<bool(NotificationState&)>& c
 
 void NotificationCenter::removePendingNotificationRequests(const QStringList& identifiers) {
     mutate([&](NotificationState& state) {
-        return state.pending.removeIf([&](const PendingNotification& p) { return identifiers.contains(p.request.identifier); }) > 0;
+        return state.pending.removeIf(
+                   [&](const PendingNotification& p) { return identifiers.contains(p.request.identifier); }) > 0;
     });
 }
 
@@ -193,7 +199,8 @@ QList<DeliveredNotification> NotificationCenter::deliveredNotifications() const 
 void NotificationCenter::removeDeliveredNotifications(const QStringList& identifiers) {
     if (m_desktop) m_desktop->close(identifiers);
     mutate([&](NotificationState& state) {
-        return state.delivered.removeIf([&](const DeliveredNotification& d) { return identifiers.contains(d.request.identifier); }) > 0;
+        return state.delivered.removeIf(
+                   [&](const DeliveredNotification& d) { return identifiers.contains(d.request.identifier); }) > 0;
     });
 }
 
@@ -305,9 +312,7 @@ void NotificationCenter::show(const Claim& claim) {
     desktop().show(claim.before.request, [self, claim, identifier](DesktopNotifications::Outcome outcome) {
         if (!self) return;
         switch (outcome) {
-        case DesktopNotifications::Outcome::shown:
-            Q_EMIT self->delivered(identifier);
-            break;
+        case DesktopNotifications::Outcome::shown: Q_EMIT self->delivered(identifier); break;
         case DesktopNotifications::Outcome::serverMissing:
             // Nothing was shown: the request waits for the server.
             self->putBack(claim);

@@ -31,10 +31,10 @@ class NotificationCenter : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString folder;                      // holds notifications.json and its lock files
-        Preferences* preferences = nullptr;  // keeps the authorisation answer; the standard store when null
-        std::function<QDateTime()> clock;    // the current time; the system clock when empty
-        QString busAddress;                  // the session bus when empty
+        QString folder;                        // holds notifications.json and its lock files
+        Preferences* preferences = nullptr;    // keeps the authorisation answer; the standard store when null
+        std::function<QDateTime()> clock;      // the current time; the system clock when empty
+        QString busAddress;                    // the session bus when empty
         FileProtection* protection = nullptr;  // seals the state file; the standard one when null
     };
 

@@ -2,12 +2,12 @@
 
 #include "System/Paths/Paths.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace ts::notifications {
 
@@ -83,13 +83,11 @@ bool NotificationStateFile::update(const std::function<bool(NotificationState&)>
 std::optional<NotificationState> NotificationStateFile::load() const {
     const ProtectedRead read = m_protection.readFile(filePath());
     switch (read.status) {
-    case ProtectedRead::Status::notFound:
-        return NotificationState{};
+    case ProtectedRead::Status::notFound: return NotificationState{};
     case ProtectedRead::Status::ok:
         if (auto state = json::decode<NotificationState>(read.data)) return *state;
         break;
-    case ProtectedRead::Status::damaged:
-        break;
+    case ProtectedRead::Status::damaged: break;
     case ProtectedRead::Status::locked:
     case ProtectedRead::Status::failed:
         return std::nullopt;  // an existing file that cannot be opened is never overwritten

@@ -1,14 +1,14 @@
 #include "System/Paths/Paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ts::paths {
 
@@ -78,8 +78,7 @@ bool ensurePrivateFolder(const QString& path) {
     QFileInfo info(path);
     if (info.isDir()) return true;
     const QString parent = info.absolutePath();
-    if (parent != info.absoluteFilePath() && !QFileInfo(parent).isDir() && !ensurePrivateFolder(parent))
-        return false;
+    if (parent != info.absoluteFilePath() && !QFileInfo(parent).isDir() && !ensurePrivateFolder(parent)) return false;
     const QByteArray native = QFile::encodeName(info.absoluteFilePath());
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
     return QFileInfo(path).isDir();
@@ -175,7 +174,8 @@ int removeAtomicWriteTemporaries(const QString& folder) {
 std::optional<QString> keepAside(const QString& path) {
     const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = path + QStringLiteral(".unreadable") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+        const QString aside =
+            path + QStringLiteral(".unreadable") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
         struct stat st {};
         if (::lstat(QFile::encodeName(aside).constData(), &st) == 0) continue;  // an earlier copy stays
         if (::rename(from.constData(), QFile::encodeName(aside).constData()) != 0) return std::nullopt;

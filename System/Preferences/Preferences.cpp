@@ -19,27 +19,24 @@ namespace {
 // Each value is stored as {"type": ..., "value": ...}.
 std::optional<QJsonValue> encodeTyped(const QVariant& v) {
     auto tagged = [](const char* type, QJsonValue value) {
-        return QJsonValue(QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("value"), value}});
+        return QJsonValue(
+            QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("value"), value}});
     };
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return tagged("bool", v.toBool());
+    case QMetaType::Bool: return tagged("bool", v.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::Long:
-    case QMetaType::Short:
-        return tagged("integer", v.toLongLong());
+    case QMetaType::Short: return tagged("integer", v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
         if (!std::isfinite(d)) return std::nullopt;
         return tagged("double", d);
     }
-    case QMetaType::QString:
-        return tagged("text", v.toString());
-    case QMetaType::QByteArray:
-        return tagged("data", QString::fromLatin1(v.toByteArray().toBase64()));
+    case QMetaType::QString: return tagged("text", v.toString());
+    case QMetaType::QByteArray: return tagged("data", QString::fromLatin1(v.toByteArray().toBase64()));
     case QMetaType::QDateTime: {
         const QDateTime d = v.toDateTime();
         if (!d.isValid()) return std::nullopt;
@@ -65,8 +62,7 @@ std::optional<QJsonValue> encodeTyped(const QVariant& v) {
         }
         return tagged("dictionary", o);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -103,9 +99,7 @@ std::optional<QVariant> decodeTyped(const QJsonValue& j) {
     return std::nullopt;
 }
 
-QString suitePath(const QString& name) {
-    return QDir(paths::configFolder()).filePath(name + QStringLiteral(".json"));
-}
+QString suitePath(const QString& name) { return QDir(paths::configFolder()).filePath(name + QStringLiteral(".json")); }
 
 Preferences& instanceFor(const QString& path) {
     static QMutex mutex;

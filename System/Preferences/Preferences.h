@@ -48,7 +48,9 @@ public:
     bool boolValue(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
     qint64 integerValue(const QString& key, qint64 fallback) const { return integerValue(key).value_or(fallback); }
     double doubleValue(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
-    QString stringValue(const QString& key, const QString& fallback) const { return stringValue(key).value_or(fallback); }
+    QString stringValue(const QString& key, const QString& fallback) const {
+        return stringValue(key).value_or(fallback);
+    }
 
     // Stores the value (types as for value(); int, QStringList and QJsonValue-free
     // variants are converted). An unsupported type or a non-finite double is refused.

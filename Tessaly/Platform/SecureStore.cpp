@@ -109,16 +109,14 @@ std::optional<QByteArray> SecureStore::data(const QString& key) {
         m_lockedKeys.remove(key);
         return read.data;
     }
-    case ts::ProtectedRead::Status::damaged:
-        return setDamagedFileAside(key);
+    case ts::ProtectedRead::Status::damaged: return setDamagedFileAside(key);
     case ts::ProtectedRead::Status::locked:
     case ts::ProtectedRead::Status::failed: {
         QMutexLocker lock(&m_mutex);
         m_lockedKeys.insert(key);
         return std::nullopt;
     }
-    case ts::ProtectedRead::Status::notFound:
-        break;
+    case ts::ProtectedRead::Status::notFound: break;
     }
     // Migration of a value that an older version kept in the preference store.
     const std::optional<QByteArray> legacy = m_defaults.dataValue(key);

@@ -50,8 +50,8 @@ public:
     static void setSharedForTesting(SecureStore* store);
     static QString defaultDirectory();
 
-    SecureStore(QString directory, ts::Preferences& defaults, ts::FileProtection& protection,
-                Scheduler scheduler = {}, QObject* parent = nullptr);
+    SecureStore(QString directory, ts::Preferences& defaults, ts::FileProtection& protection, Scheduler scheduler = {},
+                QObject* parent = nullptr);
     // Writes what is still pending, then stops the worker.
     ~SecureStore() override;
 

@@ -26,11 +26,8 @@ NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminde
         trigger.month = c.month;
         trigger.day = c.day;
         break;
-    case RepeatInterval::daily:
-        break;
-    case RepeatInterval::weekly:
-        trigger.weekday = c.weekday;
-        break;
+    case RepeatInterval::daily: break;
+    case RepeatInterval::weekly: trigger.weekday = c.weekday; break;
     case RepeatInterval::monthly:
         trigger.day = c.day;
         trigger.clampsDay = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The one local notification of each secretary reminder, titled "Reminder", at the
 // minute of its date, identified by the reminder's id in upper-case text.
-#include "Tessaly/Secretary/SecretaryRecords.h"
 #include "System/Notifications/NotificationTypes.h"
+#include "Tessaly/Secretary/SecretaryRecords.h"
 
 // The request for a reminder. A reminder that does not repeat fires once at the minute
 // of its date (taken in the user's zone now); a repeating one fires every day at that

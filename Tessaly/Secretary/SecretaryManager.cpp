@@ -116,8 +116,10 @@ void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
     auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const SecretaryTask& t) { return t.id == id; });
     if (it == m_tasks.end()) return;
     it->isCompleted = !it->isCompleted;
-    if (it->isCompleted) it->completedAt = now();
-    else it->completedAt.reset();
+    if (it->isCompleted)
+        it->completedAt = now();
+    else
+        it->completedAt.reset();
     const bool completed = it->isCompleted;
     invalidateDerivedLists();
     Q_EMIT tasksChanged();
@@ -138,8 +140,8 @@ void SecretaryManager::deleteReminder(const QUuid& id) {
 }
 
 void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
-    auto it = std::find_if(m_reminders.begin(), m_reminders.end(),
-                           [&](const SecretaryReminder& r) { return r.id == id; });
+    auto it =
+        std::find_if(m_reminders.begin(), m_reminders.end(), [&](const SecretaryReminder& r) { return r.id == id; });
     if (it == m_reminders.end() || it->isCompleted == completed) return;
     it->isCompleted = completed;
     const SecretaryReminder reminder = *it;
@@ -147,8 +149,10 @@ void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
     Q_EMIT remindersChanged();
     Q_EMIT changed();
     saveReminders();
-    if (completed) withdrawReminderNotification(id);
-    else scheduleReminderNotification(reminder);
+    if (completed)
+        withdrawReminderNotification(id);
+    else
+        scheduleReminderNotification(reminder);
 }
 
 void SecretaryManager::addTask(const SecretaryTask& task) {
@@ -239,9 +243,8 @@ QList<SecretaryTask> SecretaryManager::todayTasks() {
     checkDay();
     if (!m_todayTasks) {
         const QDateTime start = m_cacheDay, end = m_cacheNextDay;
-        m_todayTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
-            return t.dueDate && *t.dueDate >= start && *t.dueDate < end;
-        });
+        m_todayTasks = filtered(
+            m_tasks, [&](const SecretaryTask& t) { return t.dueDate && *t.dueDate >= start && *t.dueDate < end; });
     }
     return *m_todayTasks;
 }
@@ -250,9 +253,8 @@ QList<SecretaryTask> SecretaryManager::overdueTasks() {
     checkDay();
     if (!m_overdueTasks) {
         const QDateTime current = now();
-        m_overdueTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
-            return t.dueDate && !t.isCompleted && *t.dueDate < current;
-        });
+        m_overdueTasks = filtered(
+            m_tasks, [&](const SecretaryTask& t) { return t.dueDate && !t.isCompleted && *t.dueDate < current; });
     }
     return *m_overdueTasks;
 }
@@ -261,11 +263,9 @@ QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
     checkDay();
     if (!m_upcomingReminders) {
         const QDateTime current = now();
-        m_upcomingReminders =
-            stableSorted(filtered(m_reminders, [&](const SecretaryReminder& r) { return r.reminderDate > current; }),
-                         [](const SecretaryReminder& a, const SecretaryReminder& b) {
-                             return a.reminderDate < b.reminderDate;
-                         });
+        m_upcomingReminders = stableSorted(
+            filtered(m_reminders, [&](const SecretaryReminder& r) { return r.reminderDate > current; }),
+            [](const SecretaryReminder& a, const SecretaryReminder& b) { return a.reminderDate < b.reminderDate; });
     }
     return *m_upcomingReminders;
 }

@@ -86,12 +86,12 @@ public:
     void addReminders(const QList<SecretaryReminder>& reminders);
 
     // ---- derived lists (cached) -----------------------------------------------------
-    QList<SecretaryTask> pendingTasks();   // open tasks, urgent first, stable
-    QList<SecretaryTask> todayTasks();     // due today, done or not
-    QList<SecretaryTask> overdueTasks();   // open and due strictly before now
+    QList<SecretaryTask> pendingTasks();           // open tasks, urgent first, stable
+    QList<SecretaryTask> todayTasks();             // due today, done or not
+    QList<SecretaryTask> overdueTasks();           // open and due strictly before now
     QList<SecretaryReminder> upcomingReminders();  // strictly after now, soonest first
-    QList<Meeting> todayMeetings();        // starting today, earliest first
-    QList<Meeting> upcomingMeetings();     // starting strictly after now, earliest first
+    QList<Meeting> todayMeetings();                // starting today, earliest first
+    QList<Meeting> upcomingMeetings();             // starting strictly after now, earliest first
 
     // ---- daily briefing ---------------------------------------------------------------
     // Builds the day's summary from the derived lists and publishes it as dailyBriefing().

@@ -4,6 +4,8 @@
 #include "System/SingleInstance/SingleInstance.h"
 #include "tests/App/AppTestSupport.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,8 +14,6 @@
 #include <QSignalSpy>
 #include <csignal>
 #include <future>
-#include <sys/stat.h>
-#include <gtest/gtest.h>
 
 namespace {
 using apptest::pendingFile;
@@ -236,7 +236,8 @@ TEST(Termination, TheProgramAndTheReminderAgentQuitCleanlyOnTheSignals) {
         running.start(program, c.agent ? QStringList{QStringLiteral("--notifier")} : QStringList{});
         ASSERT_TRUE(running.waitForStarted());
         if (c.agent) {
-            const QString agentLock = QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Notifications/agent.lock"));
+            const QString agentLock =
+                QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Notifications/agent.lock"));
             ASSERT_TRUE(ts::test::waitUntil([&] { return QFile::exists(agentLock); }, 20000));
             QFile::remove(agentLock);
         } else {

@@ -9,6 +9,7 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -17,7 +18,6 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace ts::notifications;
 
@@ -47,8 +47,8 @@ protected:
 
     static void SetUpTestSuite() {
         s_bus = new QProcess;
-        s_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                     QStringLiteral("--print-address=1")});
+        s_bus->start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!s_bus->waitForStarted(5000) || !s_bus->waitForReadyRead(5000)) return;
         s_address = QString::fromUtf8(s_bus->readLine()).trimmed();
 
@@ -57,8 +57,9 @@ protected:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s_address);
         s_server->setProcessEnvironment(env);
         s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_server->start(ts::test::systemPython(), {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                                                   QStringLiteral("notification_daemon")});
+        s_server->start(ts::test::systemPython(),
+                        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                         QStringLiteral("notification_daemon")});
         s_server->waitForStarted(5000);
         QDBusConnection bus = testBus();
         ts::test::waitUntil([&] { return bus.interface()->isServiceRegistered(kServer).value(); }, 15000);
@@ -76,18 +77,21 @@ protected:
         QDBusConnection::disconnectFromBus(QStringLiteral("notification-test"));
     }
 
-    static QDBusConnection testBus() { return QDBusConnection::connectToBus(s_address, QStringLiteral("notification-test")); }
+    static QDBusConnection testBus() {
+        return QDBusConnection::connectToBus(s_address, QStringLiteral("notification-test"));
+    }
 
     void SetUp() override {
         ASSERT_FALSE(s_address.isEmpty()) << "dbus-daemon did not start";
-        ASSERT_TRUE(testBus().interface()->isServiceRegistered(kServer).value()) << "the notification server did not start";
+        ASSERT_TRUE(testBus().interface()->isServiceRegistered(kServer).value())
+            << "the notification server did not start";
         baseline = notifyCalls().size();
     }
 
     // Every Notify call the server received since the suite started.
     static QList<NotifyCall> notifyCalls() {
-        QDBusMessage ask = QDBusMessage::createMethodCall(kServer, kServerPath, QStringLiteral("org.freedesktop.DBus.Mock"),
-                                                          QStringLiteral("GetMethodCalls"));
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            kServer, kServerPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetMethodCalls"));
         ask << QStringLiteral("Notify");
         const QDBusMessage reply = testBus().call(ask);
         QList<NotifyCall> calls;
@@ -112,8 +116,10 @@ protected:
             call.summary = values.value(3).toString();
             call.body = values.value(4).toString();
             const QVariant actions = values.value(5);
-            if (actions.canConvert<QDBusArgument>()) qvariant_cast<QDBusArgument>(actions) >> call.actions;
-            else call.actions = actions.toStringList();
+            if (actions.canConvert<QDBusArgument>())
+                qvariant_cast<QDBusArgument>(actions) >> call.actions;
+            else
+                call.actions = actions.toStringList();
             calls.append(call);
         }
         arg.endArray();
@@ -165,8 +171,8 @@ TEST_F(NotificationDeliveryTest, ARequestOneMinuteAheadIsShownOnceAndNotAgainByT
     QStringList shown;
     QObject::connect(center.get(), &NotificationCenter::delivered, [&](const QString& id) { shown.append(id); });
     const QDateTime fireA = clock.addSecs(60);
-    ASSERT_TRUE(center->add(request(QStringLiteral("A"), QStringLiteral("Call the bank"), QStringLiteral("About the loan"),
-                                    minuteOf(fireA))));
+    ASSERT_TRUE(center->add(request(QStringLiteral("A"), QStringLiteral("Call the bank"),
+                                    QStringLiteral("About the loan"), minuteOf(fireA))));
     ASSERT_TRUE(center->add(request(QStringLiteral("B"), QStringLiteral("Water the plants"), QStringLiteral("Balcony"),
                                     minuteOf(clock.addSecs(180)))));
 
@@ -220,8 +226,8 @@ TEST_F(NotificationDeliveryTest, HiddenDetailsReachTheServerAsPlaceholdersOnly) 
     NotificationCenter::setSharedForTesting(center.get());
     ts::Preferences::standard().set(QStringLiteral("notifications.authorizationStatus"), QStringLiteral("authorized"));
     ts::Preferences::standard().set(kHideNotificationDetailsKey, true);
-    NotificationRequest r = request(QStringLiteral("rx"), QStringLiteral("Refill Metformin"), QStringLiteral("Dose 500 mg"),
-                                    minuteOf(clock.addSecs(60)));
+    NotificationRequest r = request(QStringLiteral("rx"), QStringLiteral("Refill Metformin"),
+                                    QStringLiteral("Dose 500 mg"), minuteOf(clock.addSecs(60)));
     r.content.subtitle = QStringLiteral("Medication");
     r.content.userInfo.insert(kDeepLinkKey, QStringLiteral("tessaly://life"));
     scheduleNotification(r, true);
@@ -243,12 +249,15 @@ TEST_F(NotificationDeliveryTest, HiddenDetailsReachTheServerAsPlaceholdersOnly) 
 TEST_F(NotificationDeliveryTest, MarkupIsEscapedAndOnlyTheServerCanOpenTheLink) {
     QDateTime clock = QDateTime::currentDateTimeUtc();
     auto center = makeCenter(&clock);
-    NotificationRequest r = request(QStringLiteral("m"), QStringLiteral("<b>Title</b>"), QStringLiteral("<i>Tom</i> & Jerry"));
+    NotificationRequest r =
+        request(QStringLiteral("m"), QStringLiteral("<b>Title</b>"), QStringLiteral("<i>Tom</i> & Jerry"));
     r.content.userInfo.insert(kDeepLinkKey, QStringLiteral("tessaly://today"));
     ASSERT_TRUE(center->add(r));
     QList<std::pair<QString, QUrl>> opened;
     QObject::connect(center.get(), &NotificationCenter::notificationActivated,
-                     [&](const QString& id, const QUrl& link) { opened.append({id, link}); });
+                     [&](const QString& id, const QUrl& link) {
+                         opened.append({id, link});
+                     });
     bool delivered = false;
     QObject::connect(center.get(), &NotificationCenter::delivered, [&] { delivered = true; });
     center->deliverDueNotifications();
@@ -269,8 +278,8 @@ TEST_F(NotificationDeliveryTest, MarkupIsEscapedAndOnlyTheServerCanOpenTheLink) 
     EXPECT_TRUE(opened.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-intruder"));
 
-    QDBusMessage emit = QDBusMessage::createMethodCall(kServer, kServerPath, QStringLiteral("org.freedesktop.DBus.Mock"),
-                                                       QStringLiteral("EmitSignal"));
+    QDBusMessage emit = QDBusMessage::createMethodCall(
+        kServer, kServerPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"));
     emit << kServer << QStringLiteral("ActionInvoked") << QStringLiteral("us")
          << QVariant::fromValue(QVariantList{QVariant::fromValue(id), QStringLiteral("default")});
     const QDBusMessage reply = testBus().call(emit);
@@ -286,10 +295,12 @@ TEST_F(NotificationDeliveryTest, ARepeatingRequestIsShownOncePerOccurrenceByOneO
     auto first = makeCenter(&clock);
     auto second = makeCenter(&clock);  // the same file, as the agent would have it
     const QDateTime fire = clock.addSecs(3600);
-    ASSERT_TRUE(first->add(request(QStringLiteral("daily"), QStringLiteral("Stretch"), QString(), minuteOf(fire, true))));
+    ASSERT_TRUE(
+        first->add(request(QStringLiteral("daily"), QStringLiteral("Stretch"), QString(), minuteOf(fire, true))));
     const QDateTime firstFire = *first->nextFireDate(QStringLiteral("daily"));
     int delivered = 0;
-    for (auto* c : {first.get(), second.get()}) QObject::connect(c, &NotificationCenter::delivered, [&] { ++delivered; });
+    for (auto* c : {first.get(), second.get()})
+        QObject::connect(c, &NotificationCenter::delivered, [&] { ++delivered; });
 
     clock = firstFire.addSecs(1);
     first->deliverDueNotifications();

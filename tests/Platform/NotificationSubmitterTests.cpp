@@ -5,9 +5,9 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 using namespace ts::notifications;
 
@@ -21,8 +21,9 @@ struct NotificationSubmitterTest : testing::Test {
 
     void SetUp() override {
         ts::Calendar::setDefaultTimeZone(submitterZone());
-        center = std::make_unique<NotificationCenter>(NotificationCenter::Options{
-            NotificationCenter::defaultFolder(), nullptr, [this] { return clock; }, QStringLiteral("unix:path=/nonexistent")});
+        center = std::make_unique<NotificationCenter>(
+            NotificationCenter::Options{NotificationCenter::defaultFolder(), nullptr, [this] { return clock; },
+                                        QStringLiteral("unix:path=/nonexistent")});
         center->setAuthorizationPrompt([this]() -> QCoro::Task<bool> {
             ++asked;
             co_return true;
@@ -33,7 +34,10 @@ struct NotificationSubmitterTest : testing::Test {
         NotificationCenter::setSharedForTesting(nullptr);
         ts::Calendar::setDefaultTimeZone(QTimeZone());
     }
-    void authorise() { ts::Preferences::standard().set(QStringLiteral("notifications.authorizationStatus"), QStringLiteral("authorized")); }
+    void authorise() {
+        ts::Preferences::standard().set(QStringLiteral("notifications.authorizationStatus"),
+                                        QStringLiteral("authorized"));
+    }
 
     static NotificationRequest request(const QString& id, std::optional<CalendarTrigger> trigger = std::nullopt) {
         NotificationRequest r;
@@ -96,14 +100,17 @@ TEST_F(NotificationSubmitterTest, NightRequestsWaitForTheMorningAndScheduledOnes
     CalendarTrigger t;
     t.hour = 23;
     t.minute = 30;
-    for (int i = 0; i < 6; ++i) scheduleNotification(request(QStringLiteral("scheduled") + QString::number(i), t), false);
+    for (int i = 0; i < 6; ++i)
+        scheduleNotification(request(QStringLiteral("scheduled") + QString::number(i), t), false);
 
     const auto pending = center->pendingNotificationRequests();
     ASSERT_EQ(pending.size(), 7);
     EXPECT_EQ(pending.last().identifier, QStringLiteral("alert"));
     EXPECT_EQ(pending.last().content.categoryIdentifier, kPrivateNotificationCategory);
-    EXPECT_EQ(center->nextFireDate(QStringLiteral("alert")), QDateTime(QDate(2024, 5, 7), QTime(7, 30), submitterZone()));
-    EXPECT_EQ(center->nextFireDate(QStringLiteral("scheduled5")), QDateTime(QDate(2024, 5, 6), QTime(23, 30), submitterZone()));
+    EXPECT_EQ(center->nextFireDate(QStringLiteral("alert")),
+              QDateTime(QDate(2024, 5, 7), QTime(7, 30), submitterZone()));
+    EXPECT_EQ(center->nextFireDate(QStringLiteral("scheduled5")),
+              QDateTime(QDate(2024, 5, 6), QTime(23, 30), submitterZone()));
 }
 
 TEST_F(NotificationSubmitterTest, PermissionIsAskedOnlyWhenTheCallerAllowsIt) {

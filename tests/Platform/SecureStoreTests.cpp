@@ -1,8 +1,8 @@
 #include "System/FileProtection/Crypto.h"
 #include "System/FileProtection/FileProtection.h"
-#include "System/Preferences/Preferences.h"
 #include "System/Lifecycle/TerminationSignals.h"
 #include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/BackupService.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -23,7 +24,6 @@
 #include <QTimer>
 #include <csignal>
 #include <thread>
-#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -426,8 +426,8 @@ QString killFolder() { return QDir(test::homeFolder()).filePath(QStringLiteral("
 QString killKeychain() { return QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")); }
 
 QByteArray roundValue(int round) {
-    return QJsonDocument(QJsonObject{{QStringLiteral("round"), round},
-                                     {QStringLiteral("fill"), QString(64 * 1024, u'x')}})
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("round"), round}, {QStringLiteral("fill"), QString(64 * 1024, u'x')}})
         .toJson(QJsonDocument::Compact);
 }
 

@@ -10,8 +10,8 @@
 #include "Tessaly/Platform/TSAppLogger.h"
 #include "tests/Support/TestSupport.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 #include <memory>
 
 namespace secretary_fixture {
@@ -44,7 +44,8 @@ struct SecretaryFixture : testing::Test {
             ts::notifications::NotificationCenter::defaultFolder(), nullptr, [this] { return clock; },
             QStringLiteral("unix:path=/nonexistent"), &protection});
         ts::notifications::NotificationCenter::setSharedForTesting(center.get());
-        ts::Preferences::standard().set(QStringLiteral("notifications.authorizationStatus"), QStringLiteral("authorized"));
+        ts::Preferences::standard().set(QStringLiteral("notifications.authorizationStatus"),
+                                        QStringLiteral("authorized"));
         TSAppLogger::setSinkForTesting([this](TSAppLogger::Level, const QString& line) { logLines << line; });
     }
     void TearDown() override {

@@ -194,16 +194,18 @@ TEST_F(SecretaryManagerTest, ARestoreFollowedByTheReloaderShowsTheRestoredLists)
     manager->addTask(task(QStringLiteral("before"), TaskPriority::low, at(6, 12, 0)));
     EXPECT_EQ(manager->todayTasks().size(), 1);
 
-    store.setData(*json::encode(QList<SecretaryTask>{task(QStringLiteral("restored A"), TaskPriority::low, at(6, 15, 0)),
-                                                     task(QStringLiteral("restored B"), TaskPriority::urgent, at(6, 9, 0))}),
-                  SecretaryManager::tasksKey);
+    store.setData(
+        *json::encode(QList<SecretaryTask>{task(QStringLiteral("restored A"), TaskPriority::low, at(6, 15, 0)),
+                                           task(QStringLiteral("restored B"), TaskPriority::urgent, at(6, 9, 0))}),
+        SecretaryManager::tasksKey);
     store.setData(*json::encode(QList<Meeting>{meeting(QStringLiteral("restored meeting"), at(6, 16, 0))}),
                   SecretaryManager::meetingsKey);
     store.runReloaders();
 
     EXPECT_EQ(titles(manager->tasks()), (QStringList{QStringLiteral("restored A"), QStringLiteral("restored B")}));
     EXPECT_EQ(titles(manager->todayTasks()), (QStringList{QStringLiteral("restored A"), QStringLiteral("restored B")}));
-    EXPECT_EQ(titles(manager->pendingTasks()), (QStringList{QStringLiteral("restored B"), QStringLiteral("restored A")}));
+    EXPECT_EQ(titles(manager->pendingTasks()),
+              (QStringList{QStringLiteral("restored B"), QStringLiteral("restored A")}));
     EXPECT_EQ(titles(manager->overdueTasks()), QStringList{QStringLiteral("restored B")});
     EXPECT_EQ(titles(manager->upcomingMeetings()), QStringList{QStringLiteral("restored meeting")});
 }
@@ -298,7 +300,8 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
         {RepeatInterval::none, at(6, 9, 0), at(6, 9, 30)},
         {RepeatInterval::daily, at(6, 9, 31), at(7, 9, 30)},
         {RepeatInterval::weekly, at(6, 9, 31), at(13, 9, 30)},
-        {RepeatInterval::monthly, at(6, 9, 31), QDateTime(QDate(2024, 6, 6), QTime(9, 30), secretary_fixture::berlin())},
+        {RepeatInterval::monthly, at(6, 9, 31),
+         QDateTime(QDate(2024, 6, 6), QTime(9, 30), secretary_fixture::berlin())},
         {RepeatInterval::yearly, at(6, 9, 31), QDateTime(QDate(2025, 5, 6), QTime(9, 30), secretary_fixture::berlin())},
     };
     const auto berlinAt = [](int year, int month, int day) {
@@ -325,7 +328,8 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
         {RepeatInterval::yearly, berlinAt(2024, 2, 29), berlinAt(2027, 3, 1), berlinAt(2028, 2, 29)},
     };
     for (const auto& c : clamped) {
-        SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString() + " after " + c.after.toString(Qt::ISODate).toStdString());
+        SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString() + " after " +
+                     c.after.toString(Qt::ISODate).toStdString());
         const auto request = reminderNotificationRequest(reminder(QStringLiteral("Rent"), c.start, false, c.repeat));
         EXPECT_EQ(notifications::nextFireDate(*request.trigger, c.after), c.expected);
         const auto back = json::decode<notifications::CalendarTrigger>(*json::encode(*request.trigger));
@@ -334,7 +338,8 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
     }
 
     // A repeating reminder keeps firing after its first time; a one-time one does not.
-    const auto daily = reminderNotificationRequest(reminder(QStringLiteral("Pills"), when, false, RepeatInterval::daily));
+    const auto daily =
+        reminderNotificationRequest(reminder(QStringLiteral("Pills"), when, false, RepeatInterval::daily));
     EXPECT_TRUE(notifications::nextFireDate(*daily.trigger, at(20, 12, 0)));
     const auto once = reminderNotificationRequest(reminder(QStringLiteral("Once"), when));
     EXPECT_FALSE(notifications::nextFireDate(*once.trigger, at(20, 12, 0)));
@@ -342,7 +347,8 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
     // A repeating reminder dated later starts on its own date, not at the next match from now.
     for (RepeatInterval repeat : {RepeatInterval::daily, RepeatInterval::weekly}) {
         SCOPED_TRACE(rawValue(repeat).toStdString());
-        const auto later = reminderNotificationRequest(reminder(QStringLiteral("Later"), at(20, 9, 30, 45), false, repeat));
+        const auto later =
+            reminderNotificationRequest(reminder(QStringLiteral("Later"), at(20, 9, 30, 45), false, repeat));
         EXPECT_EQ(notifications::nextFireDate(*later.trigger, at(6, 10, 0)), at(20, 9, 30).toUTC());
         const auto back = json::decode<notifications::CalendarTrigger>(*json::encode(*later.trigger));
         ASSERT_TRUE(back);
@@ -354,8 +360,8 @@ TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
     struct Greeting {
         int hour, minute;
         const char* text;
-    } greetings[] = {{0, 30, "Good morning"},    {11, 59, "Good morning"},   {12, 0, "Good afternoon"},
-                     {16, 59, "Good afternoon"}, {17, 0, "Good evening"},    {23, 59, "Good evening"}};
+    } greetings[] = {{0, 30, "Good morning"},    {11, 59, "Good morning"}, {12, 0, "Good afternoon"},
+                     {16, 59, "Good afternoon"}, {17, 0, "Good evening"},  {23, 59, "Good evening"}};
     for (const auto& g : greetings) {
         clock = at(6, g.hour, g.minute);
         EXPECT_EQ(manager->briefingGreeting(), QString::fromLatin1(g.text)) << g.hour << ":" << g.minute;
@@ -369,8 +375,10 @@ TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
 
     manager->setTasks({task(QStringLiteral("late 1"), TaskPriority::low, at(3, 9, 0)),
                        task(QStringLiteral("late 2"), TaskPriority::low, at(4, 9, 0))});
-    manager->setMeetings({meeting(QStringLiteral("Review"), at(6, 11, 0)), meeting(QStringLiteral("Standup"), at(6, 9, 30))});
-    manager->setReminders({reminder(QStringLiteral("done"), at(6, 8, 0), true), reminder(QStringLiteral("tomorrow"), at(7, 8, 0))});
+    manager->setMeetings(
+        {meeting(QStringLiteral("Review"), at(6, 11, 0)), meeting(QStringLiteral("Standup"), at(6, 9, 30))});
+    manager->setReminders(
+        {reminder(QStringLiteral("done"), at(6, 8, 0), true), reminder(QStringLiteral("tomorrow"), at(7, 8, 0))});
     manager->invalidateDerivedLists();
     test::run(manager->generateDailyBriefing());
     const DailyBriefing b = *manager->dailyBriefing();

@@ -1,9 +1,9 @@
 #include "tests/Support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 
 namespace ts::test {
 

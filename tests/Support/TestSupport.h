@@ -13,7 +13,9 @@ QString homeFolder();
 
 // Runs a coroutine to completion on the event loop and returns its value.
 template <typename T>
-T run(QCoro::Task<T>&& task) { return QCoro::waitFor(std::move(task)); }
+T run(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
 inline void run(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
 
 // Spins the event loop until pred() is true or msecs pass; returns pred().

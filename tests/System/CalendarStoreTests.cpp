@@ -4,6 +4,7 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace calendar_store_tests {
 
@@ -84,7 +84,8 @@ TEST_F(CalendarStoreTest, ExpandsARepeatingSeriesWithExclusionsOverridesAndZones
     const auto events = store.events(utc("2024-03-01T00:00:00Z"), utc("2024-05-01T00:00:00Z"));
     QStringList got;
     for (const Event& e : events)
-        got << e.startDate.toString(Qt::ISODate) + u' ' + e.title + u' ' + QString::number(e.startDate.secsTo(e.endDate));
+        got << e.startDate.toString(Qt::ISODate) + u' ' + e.title + u' ' +
+                   QString::number(e.startDate.secsTo(e.endDate));
     // Berlin switches to summer time on 31 March; 1 April is excluded; 8 April moved to 9 April 10:00.
     EXPECT_EQ(got, (QStringList{
                        QStringLiteral("2024-03-18T08:30:00Z Standup 900"),
@@ -112,11 +113,12 @@ TEST_F(CalendarStoreTest, DatesAndFloatingTimesAreTakenInTheUsersZone) {
     QDir().mkpath(root + QStringLiteral("/home"));
     QFile f(root + QStringLiteral("/home/local.ics"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n"
-            "BEGIN:VEVENT\r\nUID:gap\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240331T023000\r\n"
-            "DTEND:20240331T040000\r\nSUMMARY:In the gap\r\nEND:VEVENT\r\n"
-            "BEGIN:VEVENT\r\nUID:day\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240704\r\n"
-            "SUMMARY:Holiday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    f.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:gap\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240331T023000\r\n"
+        "DTEND:20240331T040000\r\nSUMMARY:In the gap\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:day\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240704\r\n"
+        "SUMMARY:Holiday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     f.close();
     const auto gap = store.events(utc("2024-03-30T00:00:00Z"), utc("2024-04-01T00:00:00Z"));
     ASSERT_EQ(gap.size(), 1);
@@ -152,8 +154,8 @@ TEST_F(CalendarStoreTest, SavedEventsOverlapRangesAtTheirEdgesAndUpdateInPlace) 
         {"2024-06-03T08:00:00Z", "2024-06-03T09:00:00Z", false},  // ends where the event starts
         {"2024-06-03T10:00:00Z", "2024-06-03T11:00:00Z", false},  // starts where the event ends
         {"2024-06-03T09:59:00Z", "2024-06-03T11:00:00Z", true},
-        {"2024-06-03T09:10:00Z", "2024-06-03T09:20:00Z", true},   // inside
-        {"2024-06-01T00:00:00Z", "2024-06-30T00:00:00Z", true},   // around
+        {"2024-06-03T09:10:00Z", "2024-06-03T09:20:00Z", true},  // inside
+        {"2024-06-01T00:00:00Z", "2024-06-30T00:00:00Z", true},  // around
     };
     for (const auto& c : cases)
         EXPECT_EQ(store.events(utc(c.from), utc(c.to)).size(), c.found ? 1 : 0) << c.from << " " << c.to;
@@ -191,7 +193,8 @@ TEST_F(CalendarStoreTest, AnnouncesChangesMadeByAnotherProgram) {
     const auto cal = store.createCalendar(QStringLiteral("Home"));
     ASSERT_TRUE(cal);
     QSignalSpy spy(&store, &CalendarStore::changed);
-    QFile::copy(QStringLiteral(TESSALY_TEST_DATA "/vdir-series.ics"), root + u'/' + cal->identifier + QStringLiteral("/x.ics"));
+    QFile::copy(QStringLiteral(TESSALY_TEST_DATA "/vdir-series.ics"),
+                root + u'/' + cal->identifier + QStringLiteral("/x.ics"));
     EXPECT_TRUE(test::waitUntil([&] { return spy.count() > 0; }, 3000));
     EXPECT_EQ(store.events(utc("2024-03-01T00:00:00Z"), utc("2024-03-19T00:00:00Z")).size(), 1);
 
@@ -220,7 +223,8 @@ TEST_F(CalendarStoreTest, AnIndependentReaderAndWriterShareTheVdir) {
     const QJsonArray read = QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array();
     ASSERT_EQ(read.size(), 2);
     QJsonObject timed, allDay;
-    for (const auto& v : read) (v[QStringLiteral("summary")].toString() == QStringLiteral("Holiday") ? allDay : timed) = v.toObject();
+    for (const auto& v : read)
+        (v[QStringLiteral("summary")].toString() == QStringLiteral("Holiday") ? allDay : timed) = v.toObject();
     EXPECT_EQ(timed[QStringLiteral("uid")].toString(), e.identifier);
     EXPECT_EQ(timed[QStringLiteral("location")].toString(), QStringLiteral("Room 2"));
     EXPECT_EQ(QDateTime::fromString(timed[QStringLiteral("start")].toString(), Qt::ISODate), e.startDate);
@@ -286,12 +290,13 @@ TEST_F(CalendarStoreTest, ZonedTimesAtClockChangesFollowTheApplicationsRule) {
     QDir().mkpath(root + QStringLiteral("/zones"));
     QFile f(root + QStringLiteral("/zones/changes.ics"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n"
-            "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\n"
-            "BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n"
-            "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
-            "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
-            "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n");
+    f.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+        "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n");
     struct Case {
         const char* uid;
         const char* tzid;
@@ -300,16 +305,20 @@ TEST_F(CalendarStoreTest, ZonedTimesAtClockChangesFollowTheApplicationsRule) {
         const char* zone;  // the same zone by its standard name
         const char* expected;
     } cases[] = {
-        {"berlin-gap", "W. Europe Standard Time", QDate(2024, 3, 31), QTime(2, 30), "Europe/Berlin", "2024-03-31T01:00:00Z"},
-        {"berlin-fold", "W. Europe Standard Time", QDate(2024, 10, 27), QTime(2, 30), "Europe/Berlin", "2024-10-27T00:30:00Z"},
-        {"newyork-gap", "America/New_York", QDate(2024, 3, 10), QTime(2, 30), "America/New_York", "2024-03-10T07:00:00Z"},
-        {"newyork-fold", "America/New_York", QDate(2024, 11, 3), QTime(1, 30), "America/New_York", "2024-11-03T05:30:00Z"},
+        {"berlin-gap", "W. Europe Standard Time", QDate(2024, 3, 31), QTime(2, 30), "Europe/Berlin",
+         "2024-03-31T01:00:00Z"},
+        {"berlin-fold", "W. Europe Standard Time", QDate(2024, 10, 27), QTime(2, 30), "Europe/Berlin",
+         "2024-10-27T00:30:00Z"},
+        {"newyork-gap", "America/New_York", QDate(2024, 3, 10), QTime(2, 30), "America/New_York",
+         "2024-03-10T07:00:00Z"},
+        {"newyork-fold", "America/New_York", QDate(2024, 11, 3), QTime(1, 30), "America/New_York",
+         "2024-11-03T05:30:00Z"},
     };
     for (const Case& c : cases) {
         const QByteArray local = QDateTime(c.date, c.time).toString(QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
-        f.write("BEGIN:VEVENT\r\nUID:" + QByteArray(c.uid) + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=" +
-                QByteArray(c.tzid) + ":" + local + "\r\nDURATION:PT15M\r\nSUMMARY:" + QByteArray(c.uid) +
-                "\r\nEND:VEVENT\r\n");
+        f.write("BEGIN:VEVENT\r\nUID:" + QByteArray(c.uid) +
+                "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=" + QByteArray(c.tzid) + ":" + local +
+                "\r\nDURATION:PT15M\r\nSUMMARY:" + QByteArray(c.uid) + "\r\nEND:VEVENT\r\n");
     }
     f.write("END:VCALENDAR\r\n");
     f.close();

@@ -6,20 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
 #include <QUuid>
 #include <atomic>
 #include <thread>
-#include <sys/stat.h>
 
 namespace ts {
 namespace {
 
 class FileProtectionTest : public testing::Test {
 protected:
-    QString path(const QString& name) const { return QDir(test::homeFolder()).filePath(QStringLiteral("data/p/") + name); }
+    QString path(const QString& name) const {
+        return QDir(test::homeFolder()).filePath(QStringLiteral("data/p/") + name);
+    }
     static QByteArray fileBytes(const QString& p) {
         QFile f(p);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -48,7 +50,8 @@ TEST_F(FileProtectionTest, SealsFilesPrivatelyAndReadsThemBack) {
     const ProtectedRead back = protection.readFile(path(QStringLiteral("tasks.json")));
     ASSERT_TRUE(back.ok()) << back.message.toStdString();
     EXPECT_EQ(back.data, record);
-    EXPECT_EQ(keychain.accounts(QStringLiteral("app.test.dataprotection")).accounts, QStringList{QStringLiteral("data-key")});
+    EXPECT_EQ(keychain.accounts(QStringLiteral("app.test.dataprotection")).accounts,
+              QStringList{QStringLiteral("data-key")});
 
     // Two writes of the same bytes never share a nonce.
     EXPECT_NE(protection.seal(record), protection.seal(record));
@@ -140,9 +143,12 @@ protected:
         return std::make_unique<FileProtection>(*chosen, QStringLiteral("app.test.dataprotection"),
                                                 QStringLiteral("data-key"), std::move(options));
     }
-    bool holdsKey(MemoryKeychainBackend& b) { return b.read(QStringLiteral("app.test.dataprotection"), QStringLiteral("data-key")).found(); }
+    bool holdsKey(MemoryKeychainBackend& b) {
+        return b.read(QStringLiteral("app.test.dataprotection"), QStringLiteral("data-key")).found();
+    }
 
-    std::shared_ptr<MemoryKeychainBackend> secretService = std::make_shared<MemoryKeychainBackend>(QStringLiteral("secret-service"));
+    std::shared_ptr<MemoryKeychainBackend> secretService =
+        std::make_shared<MemoryKeychainBackend>(QStringLiteral("secret-service"));
     std::shared_ptr<MemoryKeychainBackend> file = std::make_shared<MemoryKeychainBackend>(QStringLiteral("file"));
     Preferences record{QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json"))};
     std::unique_ptr<Keychain> chosen;
@@ -233,9 +239,11 @@ TEST(FileProtectionLoading, TheMainThreadNeverWaitsForTheKeychain) {
 TEST(FileProtectionSecretService, DataWrittenWithEitherBackendIsReadWithTheOther) {
     if (const auto why = test::secretServiceMissing()) GTEST_SKIP() << *why;
     if (!SecretServiceKeychainBackend::isAvailable()) GTEST_SKIP() << "no Secret Service on the session bus";
-    const QString service = QStringLiteral("app.test.dataprotection.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString service =
+        QStringLiteral("app.test.dataprotection.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto secretService = std::make_shared<SecretServiceKeychainBackend>();
-    auto file = std::make_shared<FileKeychainBackend>(QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")));
+    auto file =
+        std::make_shared<FileKeychainBackend>(QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")));
     Preferences record(QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json")));
     const QString a = QDir(test::homeFolder()).filePath(QStringLiteral("data/p/a.json"));
     auto start = [&](std::shared_ptr<KeychainBackend> main, std::shared_ptr<KeychainBackend> other, auto&& body) {
@@ -247,11 +255,13 @@ TEST(FileProtectionSecretService, DataWrittenWithEitherBackendIsReadWithTheOther
         body(protection);
     };
     start(file, secretService, [&](FileProtection& p) { ASSERT_TRUE(p.writeFile(a, "from the file keychain")); });
-    start(secretService, file, [&](FileProtection& p) { EXPECT_EQ(p.readFile(a).data, QByteArray("from the file keychain")); });
+    start(secretService, file,
+          [&](FileProtection& p) { EXPECT_EQ(p.readFile(a).data, QByteArray("from the file keychain")); });
     EXPECT_TRUE(secretService->read(service, QStringLiteral("data-key")).found());
     EXPECT_TRUE(file->read(service, QStringLiteral("data-key")).notFound());
     start(secretService, file, [&](FileProtection& p) { ASSERT_TRUE(p.writeFile(a, "from the Secret Service")); });
-    start(file, secretService, [&](FileProtection& p) { EXPECT_EQ(p.readFile(a).data, QByteArray("from the Secret Service")); });
+    start(file, secretService,
+          [&](FileProtection& p) { EXPECT_EQ(p.readFile(a).data, QByteArray("from the Secret Service")); });
     EXPECT_TRUE(file->read(service, QStringLiteral("data-key")).found());
     secretService->removeAll(service);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <sys/stat.h>
 
 namespace ts {
 namespace {
@@ -22,7 +22,8 @@ namespace {
 std::shared_ptr<KeychainBackend> makeBackend(const std::string& kind) {
     if (kind == "memory") return std::make_shared<MemoryKeychainBackend>();
     if (kind == "file")
-        return std::make_shared<FileKeychainBackend>(QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")));
+        return std::make_shared<FileKeychainBackend>(
+            QDir(test::homeFolder()).filePath(QStringLiteral("data/keychain.json")));
     return std::make_shared<SecretServiceKeychainBackend>();
 }
 
@@ -98,15 +99,15 @@ bool setDefaultCollectionLocked(bool locked) {
     const QString service = QStringLiteral("org.freedesktop.secrets");
     const QDBusObjectPath collection(QStringLiteral("/org/freedesktop/secrets/aliases/default"));
     if (locked) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
-                                                           QStringLiteral("org.freedesktop.Secret.Service"),
-                                                           QStringLiteral("Lock"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                           QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
         call << QVariant::fromValue(QList<QDBusObjectPath>{collection});
         return bus.call(call).type() == QDBusMessage::ReplyMessage;
     }
-    QDBusMessage open = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                                       QStringLiteral("OpenSession"));
+    QDBusMessage open =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"));
     open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
     const QDBusMessage opened = bus.call(open);
     if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2) return false;
@@ -116,10 +117,10 @@ bool setDefaultCollectionLocked(bool locked) {
     secret << session << QByteArray() << qEnvironmentVariable("TESSALY_TEST_KEYRING_PASSWORD").toUtf8()
            << QStringLiteral("text/plain");
     secret.endStructure();
-    QDBusMessage unlock = QDBusMessage::createMethodCall(
-        service, QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
-        QStringLiteral("UnlockWithMasterPassword"));
+    QDBusMessage unlock =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                       QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                                       QStringLiteral("UnlockWithMasterPassword"));
     unlock << QVariant::fromValue(collection) << QVariant::fromValue(secret);
     return bus.call(unlock).type() == QDBusMessage::ReplyMessage;
 }

@@ -5,9 +5,9 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 using namespace ts::notifications;
 
@@ -21,8 +21,8 @@ struct NotificationCenterTest : testing::Test {
 
     std::unique_ptr<NotificationCenter> makeCenter(QString bus = QStringLiteral("unix:path=/nonexistent/bus"),
                                                    ts::FileProtection* sealing = nullptr) {
-        return std::make_unique<NotificationCenter>(
-            NotificationCenter::Options{folder, &prefs, [this] { return clock; }, bus, sealing ? sealing : &protection});
+        return std::make_unique<NotificationCenter>(NotificationCenter::Options{
+            folder, &prefs, [this] { return clock; }, bus, sealing ? sealing : &protection});
     }
 
     static NotificationRequest request(const QString& id, std::optional<CalendarTrigger> trigger = std::nullopt) {

@@ -2,11 +2,11 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace ts;
 
@@ -100,9 +100,9 @@ TEST(Preferences, UnreadableFileIsKeptAsideNotOverwritten) {
 
 TEST(Paths, EverythingLivesUnderTessalyHomeInPrivateFolders) {
     const QString home = test::homeFolder();
-    for (const QString& folder : {paths::dataFolder(), paths::documentsFolder(), paths::cacheFolder(),
-                                  paths::configFolder(), paths::groupContainer(), paths::temporaryFolder(),
-                                  paths::runtimeFolder()}) {
+    for (const QString& folder :
+         {paths::dataFolder(), paths::documentsFolder(), paths::cacheFolder(), paths::configFolder(),
+          paths::groupContainer(), paths::temporaryFolder(), paths::runtimeFolder()}) {
         EXPECT_TRUE(folder.startsWith(home)) << folder.toStdString();
     }
     EXPECT_TRUE(paths::documentsFolder().endsWith(QStringLiteral("Documents/Tessaly")));

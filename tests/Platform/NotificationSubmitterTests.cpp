@@ -2,12 +2,13 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Calendar.h"
+#include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
 
 using namespace ts::notifications;
 
@@ -16,6 +17,9 @@ static QTimeZone submitterZone() { return QTimeZone("Europe/Berlin"); }
 // The shared centre on this test's folder, with a clock the test sets and no bus.
 struct NotificationSubmitterTest : testing::Test {
     QDateTime clock = QDateTime(QDate(2024, 5, 6), QTime(10, 0), submitterZone());
+    // The state file's own data key: other tests leave the standard keychain locked.
+    ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
+    ts::FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
     std::unique_ptr<NotificationCenter> center;
     int asked = 0;
 
@@ -23,7 +27,7 @@ struct NotificationSubmitterTest : testing::Test {
         ts::Calendar::setDefaultTimeZone(submitterZone());
         center = std::make_unique<NotificationCenter>(
             NotificationCenter::Options{NotificationCenter::defaultFolder(), nullptr, [this] { return clock; },
-                                        QStringLiteral("unix:path=/nonexistent")});
+                                        QStringLiteral("unix:path=/nonexistent"), &protection});
         center->setAuthorizationPrompt([this]() -> QCoro::Task<bool> {
             ++asked;
             co_return true;

@@ -16,4 +16,18 @@ private:
     QByteArray m_utf8;
 };
 
+// The text of any error: a user-facing error's message, another exception's what()
+// (UTF-8), or a fixed sentence for anything else.
+inline QString errorDescription(std::exception_ptr error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserFacingError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {}
+    return QStringLiteral("The operation couldn't be completed.");
+}
+
 }  // namespace ts

@@ -20,8 +20,6 @@ namespace {
 
 using Reply = std::pair<QString, std::optional<CorvaneTokenUsage>>;
 
-const QString kAppNameFallback = QStringLiteral("Corvane");
-
 qint64 elapsedMs(const QElapsedTimer& clock) { return clock.elapsed(); }
 
 bool mayRetry(const std::exception_ptr& error) {
@@ -307,7 +305,7 @@ QCoro::Task<CorvaneAIClient::AttemptResult> CorvaneAIClient::attempt(CorvaneRout
     spec.maxOutputTokens = request.maxOutputTokens;
     spec.stream = false;
     spec.temperature = request.temperature;
-    spec.appName = m_settings.host() ? CorvaneTSHost::appName() : kAppNameFallback;
+    spec.appName = m_settings.host() ? CorvaneTSHost::appName() : TSAppleIntelligence::fallbackAppName();
     spec.attachments = request.attachments;
 
     const CorvaneProviderRequest httpRequest = providerRequest(spec);

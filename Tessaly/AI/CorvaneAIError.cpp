@@ -1,12 +1,8 @@
 #include "Tessaly/AI/CorvaneAIError.h"
 
-#include "System/Foundation/Cancellation.h"
 #include "System/Foundation/Text.h"
-#include "System/LanguageModel/LanguageModel.h"
 #include "Tessaly/AI/CorvaneAITransport.h"
 #include "Tessaly/AI/CorvaneRequestSpec.h"
-#include "Tessaly/AI/LLMError.h"
-#include "Tessaly/AI/TSAppleIntelligence.h"
 
 namespace {
 
@@ -38,19 +34,6 @@ QString describe(CorvaneAIError::Kind kind, int status, const std::optional<QStr
     return {};
 }
 
-// The reason for an HTTP status shared by both short-reason tables.
-QString statusReason(int status) {
-    if (status == 401 || status == 403) return QStringLiteral("API key rejected");
-    if (status == 404) return QStringLiteral("model not found");
-    if (status == 429) return QStringLiteral("rate limit or quota reached");
-    if (status >= 500 && status <= 599) return QStringLiteral("provider outage");
-    return QStringLiteral("HTTP ") + QString::number(status);
-}
-
-QString transportReason(const CorvaneTransportError& e) {
-    return e.isTimeout() ? QStringLiteral("timed out") : QStringLiteral("network error");
-}
-
 }  // namespace
 
 CorvaneAIError::CorvaneAIError(Kind kind, int status, std::optional<QString> body, QString reason, QStringList lines)
@@ -73,22 +56,19 @@ CorvaneAIError CorvaneAIError::allFailed(QStringList lines) {
 
 namespace corvane {
 
-QString localizedDescription(std::exception_ptr error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const ts::UserFacingError& e) {
-        return e.message();
-    } catch (const ts::GenerationError& e) {
-        return e.description();
-    } catch (const CorvaneTransportError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The operation couldn't be completed.");
+QString statusReason(int status) {
+    if (status == 401 || status == 403) return QStringLiteral("API key rejected");
+    if (status == 404) return QStringLiteral("model not found");
+    if (status == 429) return QStringLiteral("rate limit or quota reached");
+    if (status >= 500 && status <= 599) return QStringLiteral("provider outage");
+    return QStringLiteral("HTTP ") + QString::number(status);
 }
+
+QString transportReason(const CorvaneTransportError& e) {
+    return e.isTimeout() ? QStringLiteral("timed out") : QStringLiteral("network error");
+}
+
+QString localizedDescription(std::exception_ptr error) { return ts::errorDescription(error); }
 
 QString failureReason(std::exception_ptr error) {
     try {
@@ -106,6 +86,7 @@ QString failureReason(std::exception_ptr error) {
         }
     } catch (const CorvaneAIRequestError& e) {
         if (e.kind() == CorvaneAIRequestError::Kind::providerError) return ts::graphemePrefix(e.message(), 80);
+        if (e.kind() == CorvaneAIRequestError::Kind::missingAccountID) return QStringLiteral("account ID missing");
         return QStringLiteral("unreadable answer");
     } catch (const CorvaneTransportError& e) {
         return transportReason(e);
@@ -115,55 +96,3 @@ QString failureReason(std::exception_ptr error) {
 }
 
 }  // namespace corvane
-
-// ---- the older error's bridge and short reason ------------------------------------------
-
-std::exception_ptr LLMError::bridge(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CorvaneAIError& e) {
-        using K = CorvaneAIError::Kind;
-        switch (e.kind()) {
-        case K::http: return std::make_exception_ptr(LLMError::httpError(e.status(), e.body()));
-        case K::appleUnavailable: return std::make_exception_ptr(LLMError::appleUnavailable(e.reason()));
-        case K::allFailed: return std::make_exception_ptr(LLMError::allProvidersFailed(e.lines()));
-        case K::notConfigured: return std::make_exception_ptr(LLMError::notConfigured());
-        case K::cloudConsentRequired: return std::make_exception_ptr(LLMError::cloudConsentRequired());
-        case K::unreadable: return std::make_exception_ptr(LLMError::invalidResponse());
-        case K::offline: return std::make_exception_ptr(LLMError::networkUnavailable());
-        }
-    } catch (const CorvaneAIRequestError&) {
-        return std::make_exception_ptr(LLMError::parseError());
-    } catch (...) {
-    }
-    return error;  // an LLMError, a cancellation or a network error, unchanged
-}
-
-QString LLMError::shortReason(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LLMError& e) {
-        using K = LLMError::Kind;
-        switch (e.kind()) {
-        case K::httpError: return statusReason(e.code());
-        case K::appleUnavailable:
-        case K::appleFailed: return e.text();
-        case K::notConfigured: return QStringLiteral("not set up");
-        case K::invalidResponse:
-        case K::parseError: return QStringLiteral("unreadable answer");
-        case K::networkUnavailable: return QStringLiteral("offline");
-        case K::cloudConsentRequired: return QStringLiteral("cloud AI not allowed");
-        case K::networkError:
-        case K::allProvidersFailed:
-        case K::invalidURL: return e.errorDescription();
-        }
-    } catch (const CorvaneAIError&) {
-        return corvane::failureReason(error);
-    } catch (const ts::GenerationError& e) {
-        return TSAppleIntelligence::describeError(e);
-    } catch (const CorvaneTransportError& e) {
-        return transportReason(e);
-    } catch (...) {
-    }
-    return corvane::localizedDescription(error);
-}

@@ -8,6 +8,8 @@
 #include <exception>
 #include <optional>
 
+class CorvaneTransportError;
+
 class CorvaneAIError : public ts::UserFacingError {
 public:
     enum class Kind { appleUnavailable, http, allFailed, notConfigured, cloudConsentRequired, unreadable, offline };
@@ -54,5 +56,10 @@ QString failureReason(std::exception_ptr error);
 // The user text of any error: the message of an error a screen shows, the text of
 // any other error.
 QString localizedDescription(std::exception_ptr error);
+
+// The short reason of an HTTP status and of a transport failure, shared with the older
+// error's short reasons.
+QString statusReason(int status);
+QString transportReason(const CorvaneTransportError& error);
 
 }  // namespace corvane

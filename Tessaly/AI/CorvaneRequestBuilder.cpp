@@ -255,6 +255,9 @@ CorvaneProviderRequest makeProviderRequest(const CorvaneRequestSpec& spec, const
         urlText = endpoints::cloudflareAPIBaseURL() + QStringLiteral("/client/v4/accounts/") + *segment + QStringLiteral("/ai/v1/chat/completions");
         authKey = account->token;
     } else {
+        // Without its account a Cloudflare key only works through the hosted relay.
+        if (spec.provider == P::cloudflare && endpoints::relayBaseURL().isEmpty())
+            throw CorvaneAIRequestError::missingAccountID();
         urlText = providerEndpointURL(spec, baseURL);
     }
     const auto url = parseRequestURL(urlText);

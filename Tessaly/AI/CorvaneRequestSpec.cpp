@@ -11,5 +11,8 @@ CorvaneAIRequestError::CorvaneAIRequestError(Kind kind, QString message) : m_kin
     case Kind::unreadable:
         m_utf8 = QByteArrayLiteral("unreadable reply");
         break;
+    case Kind::missingAccountID:
+        m_utf8 = QByteArrayLiteral("Cloudflare needs your account ID: save the key as ACCOUNT_ID:API_TOKEN.");
+        break;
     }
 }

@@ -64,13 +64,15 @@ TS_JSON_FIELDS(CorvaneTokenUsage, input, output)
 // budget message), a request URL that cannot be formed, or a reply that cannot be read.
 class CorvaneAIRequestError : public std::exception {
 public:
-    enum class Kind { providerError, invalidURL, unreadable };
+    // missingAccountID: a Cloudflare key without its account while no relay is set up.
+    enum class Kind { providerError, invalidURL, unreadable, missingAccountID };
 
     static CorvaneAIRequestError providerError(QString message) {
         return CorvaneAIRequestError(Kind::providerError, std::move(message));
     }
     static CorvaneAIRequestError invalidURL() { return CorvaneAIRequestError(Kind::invalidURL, {}); }
     static CorvaneAIRequestError unreadable() { return CorvaneAIRequestError(Kind::unreadable, {}); }
+    static CorvaneAIRequestError missingAccountID() { return CorvaneAIRequestError(Kind::missingAccountID, {}); }
 
     Kind kind() const noexcept { return m_kind; }
     // The provider's text for providerError; empty for the other cases.

@@ -1,8 +1,10 @@
 #include "Tessaly/AI/CorvaneTSHost.h"
 
+#include "System/Foundation/BundleIdentifier.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/TSAppleIntelligence.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -100,22 +102,10 @@ std::optional<QString> CorvaneTSHost::systemWithLanguage(const std::optional<QSt
     return text.mid(start, end - start);
 }
 
-QString CorvaneTSHost::appName() {
-    std::optional<QString> displayName;
-    std::optional<QString> bundleName;
-    if (const QCoreApplication* app = QCoreApplication::instance()) {
-        // A GUI application has a display name; the core application has none.
-        const QVariant display = app->property("applicationDisplayName");
-        if (display.isValid()) displayName = display.toString();
-        bundleName = QCoreApplication::applicationName();
-    }
-    return appName(displayName, bundleName);
-}
+QString CorvaneTSHost::appName() { return ts::applicationName(TSAppleIntelligence::fallbackAppName()); }
 
 QString CorvaneTSHost::appName(const std::optional<QString>& displayName, const std::optional<QString>& bundleName) {
-    if (displayName && !displayName->isEmpty()) return *displayName;
-    if (bundleName && !bundleName->isEmpty()) return *bundleName;
-    return QStringLiteral("Corvane");
+    return ts::applicationName(displayName, bundleName, TSAppleIntelligence::fallbackAppName());
 }
 
 QStringList CorvaneTSHost::legacyKeyNames(CorvaneProvider provider) {

@@ -1,8 +1,8 @@
 #include "Tessaly/AI/TSAppleIntelligence.h"
 
+#include "System/Foundation/BundleIdentifier.h"
+#include "System/Foundation/Errors.h"
 #include "System/Foundation/Text.h"
-#include "Tessaly/AI/CorvaneAIError.h"
-#include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/AI/LLMError.h"
 
 namespace {
@@ -21,13 +21,12 @@ std::optional<QString> TSAppleIntelligence::unavailableReason(const ts::Language
     using R = ts::LanguageModelAvailability::Reason;
     if (availability.available) return std::nullopt;
     switch (availability.reason) {
-    case R::deviceNotEligible: return QStringLiteral("This device doesn't support On-Device Intelligence.");
+    case R::deviceNotEligible: return QStringLiteral("This computer doesn't support On-Device Intelligence.");
     case R::turnedOff:
-        return QStringLiteral(
-            "On-Device Intelligence is turned off. Turn it on in Settings > On-Device Intelligence & Siri.");
+        return QStringLiteral("On-Device Intelligence is turned off on this computer. Turn it on in its settings.");
     case R::modelNotReady:
         return QStringLiteral(
-            "On-Device Intelligence is still downloading its model. Keep the device on Wi-Fi and power, then try again.");
+            "On-Device Intelligence is still downloading its model. Keep this computer online, then try again.");
     case R::other: break;
     }
     return QStringLiteral("On-Device Intelligence isn't available right now.");
@@ -62,9 +61,8 @@ QCoro::Task<QString> TSAppleIntelligence::generate(QString prompt, std::optional
     if (!model.isAvailable())
         throw LLMError::appleUnavailable(unavailableReason().value_or(QStringLiteral("On-Device Intelligence isn't available.")));
 
-    const QString instructions =
-        system.value_or(QStringLiteral("You are ") + CorvaneTSHost::appName() +
-                        QStringLiteral(", a private and reliable personal assistant."));
+    const QString instructions = system.value_or(QStringLiteral("You are ") + ts::applicationName(fallbackAppName()) +
+                                                 QStringLiteral(", a private and reliable personal assistant."));
     const qint64 budget = (contextSize() - (estimatedTokens(instructions) + kInstructionReserve)) * kCharactersPerToken;
     if (budget > kTrimmingThreshold && ts::graphemeCount(prompt) > budget) prompt = withEllipsis(prompt, budget - 1);
 
@@ -104,8 +102,8 @@ QString TSAppleIntelligence::describeError(const ts::GenerationError& error) {
         for (const char* marker : {"hostFail", "ModelManagerError", "promptTemplateNotFound"})
             if (text.contains(QLatin1String(marker), Qt::CaseSensitive))
                 return QStringLiteral(
-                    "On-Device Intelligence isn't fully ready on this device yet (its safety model didn't load).");
-        return QStringLiteral("Apple's safety filter blocked this request.");
+                    "On-Device Intelligence isn't fully ready on this computer yet (its safety model didn't load).");
+        return QStringLiteral("The on-device model's safety filter blocked this request.");
     }
     case K::unsupportedGuide:
     case K::decodingFailure: return QStringLiteral("The on-device model couldn't format its answer.");
@@ -124,5 +122,5 @@ QString TSAppleIntelligence::describeError(std::exception_ptr error) {
         return describeError(e);
     } catch (...) {
     }
-    return corvane::localizedDescription(error);
+    return ts::errorDescription(error);
 }

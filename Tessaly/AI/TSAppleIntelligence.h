@@ -20,6 +20,9 @@ public:
 
     TSAppleIntelligence() = delete;
 
+    // The application name when the application gives none.
+    static QString fallbackAppName() { return QStringLiteral("Corvane"); }
+
     // Nothing when the default model is available, else the user text for why not.
     static std::optional<QString> unavailableReason();
     static std::optional<QString> unavailableReason(const ts::LanguageModelAvailability& availability);

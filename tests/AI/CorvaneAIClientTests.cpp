@@ -116,6 +116,9 @@ TEST_F(EngineTest, RetriesOnlyPassingFaultsAndBacksOffMissingModelsAndQuotas) {
         {500, "{}", 2, false, "provider outage"},
         {503, "", 2, false, "provider outage"},
         {409, "{}", 2, false, "HTTP 409"},
+        // A status-200 reply that cannot be read is not retried.
+        {200, "not json", 1, false, "unreadable answer"},
+        {200, "{\"error\":{\"message\":\"Model is overloaded\"}}", 1, false, "Model is overloaded"},
     };
     const QString key = QStringLiteral("Groq (Free)|") + corvane::defaultModel(P::groq);
     for (const auto& row : rows) {
@@ -262,7 +265,7 @@ TEST_F(EngineTest, EmptyPlansAskForConsentOnceThenExplain) {
     ASSERT_TRUE(off);
     EXPECT_EQ(off->kind(), CorvaneAIError::Kind::appleUnavailable);
     EXPECT_EQ(off->errorDescription(),
-              QStringLiteral("On-Device Intelligence is turned off. Turn it on in Settings > On-Device Intelligence & Siri."));
+              QStringLiteral("On-Device Intelligence is turned off on this computer. Turn it on in its settings."));
     EXPECT_FALSE(center.isPresented());
     settings.setHost(nullptr);
 }
@@ -365,4 +368,136 @@ TEST_F(EngineTest, ProcessingStaysOnWhileAnyRequestRuns) {
     EXPECT_FALSE(ts::test::run(std::move(b)));
     EXPECT_FALSE(client.isProcessing());
     EXPECT_EQ(changes, (QList<bool>{true, false}));
+}
+
+TEST_F(EngineTest, EachRequestSendsItsTierModelAndReplyLanguageAndMasksTheSystemText) {
+    settings.keys().setKey(QString(), P::openAI);  // Groq alone answers
+    const QString standard = corvane::defaultModel(P::groq);
+    const QString best = corvane::model(P::groq, CorvaneProviderTier::best);
+    const QString fast = corvane::model(P::groq, CorvaneProviderTier::fast);
+    ASSERT_NE(best, standard);
+    ASSERT_NE(fast, standard);
+    struct Row {
+        CorvaneAITask task;
+        QStringList cached;
+        std::optional<QString> stored;
+        QString model;
+    };
+    const std::vector<Row> models{
+        {CorvaneAITask::standard, {}, std::nullopt, standard},
+        {CorvaneAITask::critical, {}, std::nullopt, best},
+        {CorvaneAITask::quick, {}, std::nullopt, fast},
+        {CorvaneAITask::standard, {}, QStringLiteral("my-model"), QStringLiteral("my-model")},
+        // A tier model missing from the fetched list gives way to the stored model.
+        {CorvaneAITask::critical,
+         {QStringLiteral("x"), QStringLiteral("y")},
+         QStringLiteral("my-model"),
+         QStringLiteral("my-model")},
+        {CorvaneAITask::quick, {QStringLiteral("x")}, std::nullopt, standard},
+        {CorvaneAITask::critical, {best, QStringLiteral("x")}, QStringLiteral("my-model"), best},
+    };
+    groq.setDefaultReply(FakeProviderServer::ok(QStringLiteral("ok")));
+    for (const auto& row : models) {
+        SCOPED_TRACE(row.model.toStdString());
+        catalog.store(row.cached, P::groq);
+        settings.setModel(row.stored.value_or(QString()), P::groq);
+        CorvaneAIClient::Request r = request();
+        r.task = row.task;
+        ts::test::run(client.ask(r));
+        EXPECT_EQ(groq.requests().last().json()[QStringLiteral("model")].toString(), row.model);
+    }
+
+    // The reply-language instruction rides in the system text; private details in it are masked.
+    struct Language {
+        const char* reply;
+        const char* write;
+        bool writing;
+        const char* instruction;
+    };
+    const Language languages[] = {
+        {"fr", "auto", false, "Always reply in French"},
+        {"fr", "de", true, "Write the output entirely in German."},
+    };
+    for (const auto& row : languages) {
+        SCOPED_TRACE(row.instruction);
+        prefs.set(QString::fromLatin1(CorvaneTSHost::kReplyLanguageKey), QString::fromUtf8(row.reply));
+        prefs.set(QString::fromLatin1(CorvaneTSHost::kWriteLanguageKey), QString::fromUtf8(row.write));
+        CorvaneAIClient::Request r = request(QStringLiteral("Mail bob@example.org"));
+        r.system = QStringLiteral("The user is ann@example.com.");
+        r.writing = row.writing;
+        const auto response = ts::test::run(client.ask(r));
+        const auto& sent = groq.requests().last();
+        EXPECT_FALSE(sent.body.contains("@example.")) << sent.body.constData();
+        const QJsonObject system = sent.json()[QStringLiteral("messages")].toArray().first().toObject();
+        EXPECT_EQ(system[QStringLiteral("role")].toString(), QStringLiteral("system"));
+        EXPECT_TRUE(system[QStringLiteral("content")].toString().contains(QString::fromUtf8(row.instruction)));
+        EXPECT_TRUE(system[QStringLiteral("content")].toString().contains(QStringLiteral("⟦EMAIL_2⟧")));
+        EXPECT_EQ(response.maskedDetails, 2);
+    }
+    prefs.remove(QString::fromLatin1(CorvaneTSHost::kReplyLanguageKey));
+    prefs.remove(QString::fromLatin1(CorvaneTSHost::kWriteLanguageKey));
+}
+
+namespace ai_client_tests {
+
+// Sends to the fake server whatever address the engine chose, and keeps that address.
+class RedirectingTransport : public CorvaneAITransport {
+public:
+    explicit RedirectingTransport(const FakeProviderServer& target) : m_port(QUrl(target.baseURL()).port()) {}
+    QCoro::Task<CorvaneHTTPResponse> send(CorvaneProviderRequest request, ts::CancellationToken cancel) override {
+        asked << request.url;
+        QUrl url = request.url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(QStringLiteral("127.0.0.1"));
+        url.setPort(m_port);
+        request.url = url;
+        return m_inner.send(std::move(request), cancel);
+    }
+    QList<QUrl> asked;
+
+private:
+    int m_port;
+    CorvaneNetworkTransport m_inner;
+};
+
+}  // namespace ai_client_tests
+
+TEST_F(EngineTest, ALocalServerAtAnOutsideAddressGetsMaskedText) {
+    struct Row {
+        P provider;
+        QByteArray reply;
+    };
+    const Row rows[] = {
+        {P::ollamaLocal, R"({"message":{"role":"assistant","content":"Mailed ⟦EMAIL_1⟧."}})"},
+        {P::lmStudio, FakeProviderServer::chatReply(QStringLiteral("Mailed ⟦EMAIL_1⟧."))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(corvane::displayName(row.provider).toStdString());
+        FakeProviderServer server;
+        auto transport = std::make_shared<RedirectingTransport>(server);
+        client.setTransport(transport);
+        CorvaneTSHost host;
+        const P provider = row.provider;
+        host.setLocalServerSource(
+            {[provider](P p) { return p == provider ? QStringLiteral("http://203.0.113.7:8080") : QString(); },
+             [provider](P p) { return p == provider; }});
+        settings.setHost(&host);
+        settings.setEngine(CorvaneAIEngine::custom);
+        settings.setSelectedProvider(provider);
+        server.enqueue({200, row.reply});
+
+        CorvaneAIClient::Request r = request(QStringLiteral("Mail ann@example.com"));
+        r.provider = provider;
+        r.allowFailover = false;
+        r.system = QStringLiteral("The user is bob@example.org.");
+        const auto response = ts::test::run(client.ask(r));
+        ASSERT_EQ(server.requests().size(), 1);
+        ASSERT_EQ(transport->asked.size(), 1);
+        EXPECT_EQ(transport->asked[0].host(), QStringLiteral("203.0.113.7"));
+        EXPECT_FALSE(server.requests()[0].body.contains("@example.")) << server.requests()[0].body.constData();
+        EXPECT_TRUE(server.requests()[0].body.contains("⟦EMAIL_1⟧"));
+        EXPECT_EQ(response.maskedDetails, 2);
+        EXPECT_EQ(response.text, QStringLiteral("Mailed ann@example.com."));
+        settings.setHost(nullptr);
+    }
 }

@@ -1,6 +1,7 @@
 #include "Tessaly/AI/CorvaneRequestBuilder.h"
 
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIError.h"
 
 #include <gtest/gtest.h>
 
@@ -164,9 +165,15 @@ TEST(CorvaneRequestBuilder, CloudflareAccountFormAndRelay) {
                   CorvaneAIRequestError::Kind::invalidURL);
     }
 
-    // Without a relay configured a keyless (or account-less) request cannot be formed.
+    // Without a relay configured a keyless or account-less request says the account is missing.
     prefs.remove(QString::fromLatin1(corvane::endpoints::kRelayKey));
-    EXPECT_EQ(errorKind([&] { corvane::makeProviderRequest(spec, QString()); }), CorvaneAIRequestError::Kind::invalidURL);
+    for (const char* key : {"", "plain-token", "http://x:y"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(errorKind([&] { corvane::makeProviderRequest(spec, QString::fromUtf8(key)); }),
+                  CorvaneAIRequestError::Kind::missingAccountID);
+    }
+    EXPECT_EQ(corvane::failureReason(std::make_exception_ptr(CorvaneAIRequestError::missingAccountID())),
+              QStringLiteral("account ID missing"));
 }
 
 TEST(CorvaneRequestBuilder, GeminiModelIsOnePathSegment) {

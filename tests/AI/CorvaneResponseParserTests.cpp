@@ -19,6 +19,7 @@ std::string outcome(const char* body, P provider) {
             return "unreadable";
         case Kind::invalidURL:
             return "invalidURL";
+        case Kind::missingAccountID: return "missingAccountID";
         }
     }
     return {};

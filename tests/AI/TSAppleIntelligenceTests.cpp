@@ -46,19 +46,20 @@ TEST(TSAppleIntelligence, UnavailabilityTexts) {
     using R = LanguageModelAvailability::Reason;
     EXPECT_EQ(TSAppleIntelligence::unavailableReason(LanguageModelAvailability::makeAvailable()), std::nullopt);
     EXPECT_EQ(TSAppleIntelligence::unavailableReason(LanguageModelAvailability::unavailable(R::deviceNotEligible)),
-              QStringLiteral("This device doesn't support On-Device Intelligence."));
+              QStringLiteral("This computer doesn't support On-Device Intelligence."));
     EXPECT_EQ(TSAppleIntelligence::unavailableReason(LanguageModelAvailability::unavailable(R::modelNotReady)),
-              QStringLiteral("On-Device Intelligence is still downloading its model. Keep the device on Wi-Fi and power, "
-                             "then try again."));
+              QStringLiteral(
+                  "On-Device Intelligence is still downloading its model. Keep this computer online, then try again."));
     EXPECT_EQ(TSAppleIntelligence::unavailableReason(LanguageModelAvailability::unavailable(R::other)),
               QStringLiteral("On-Device Intelligence isn't available right now."));
     // The default backend of this system.
-    EXPECT_EQ(TSAppleIntelligence::unavailableReason(), QStringLiteral("This device doesn't support On-Device Intelligence."));
+    EXPECT_EQ(TSAppleIntelligence::unavailableReason(),
+              QStringLiteral("This computer doesn't support On-Device Intelligence."));
 
     ts::ScopedFakeLanguageModel fake;
     fake->availabilityValue = LanguageModelAvailability::unavailable(R::turnedOff);
     EXPECT_EQ(llmText(caughtFrom(TSAppleIntelligence::generate(QStringLiteral("hi")))),
-              QStringLiteral("On-Device Intelligence is turned off. Turn it on in Settings > On-Device Intelligence & Siri."));
+              QStringLiteral("On-Device Intelligence is turned off on this computer. Turn it on in its settings."));
     EXPECT_TRUE(fake->requests.isEmpty());
 }
 
@@ -128,24 +129,39 @@ TEST(TSAppleIntelligence, OverflowIsRetriedOnceAtHalfLength) {
 TEST(TSAppleIntelligence, DescribesEveryGenerationError) {
     using K = GenerationError::Kind;
     const std::vector<std::pair<GenerationError, QString>> rows{
-        {GenerationError(K::exceededContextWindowSize), QStringLiteral("The request was too long for the on-device model.")},
+        {GenerationError(K::exceededContextWindowSize),
+         QStringLiteral("The request was too long for the on-device model.")},
         {GenerationError(K::assetsUnavailable), QStringLiteral("The on-device model isn't ready yet.")},
         {GenerationError(K::guardrailViolation, QStringLiteral("hostFail: 3")),
-         QStringLiteral("On-Device Intelligence isn't fully ready on this device yet (its safety model didn't load).")},
+         QStringLiteral(
+             "On-Device Intelligence isn't fully ready on this computer yet (its safety model didn't load).")},
         {GenerationError(K::guardrailViolation, QStringLiteral("ModelManagerError 1")),
-         QStringLiteral("On-Device Intelligence isn't fully ready on this device yet (its safety model didn't load).")},
+         QStringLiteral(
+             "On-Device Intelligence isn't fully ready on this computer yet (its safety model didn't load).")},
         {GenerationError(K::guardrailViolation, QStringLiteral("promptTemplateNotFound")),
-         QStringLiteral("On-Device Intelligence isn't fully ready on this device yet (its safety model didn't load).")},
+         QStringLiteral(
+             "On-Device Intelligence isn't fully ready on this computer yet (its safety model didn't load).")},
         {GenerationError(K::guardrailViolation, QStringLiteral("hostfail")),
-         QStringLiteral("Apple's safety filter blocked this request.")},
+         QStringLiteral("The on-device model's safety filter blocked this request.")},
         {GenerationError(K::unsupportedGuide), QStringLiteral("The on-device model couldn't format its answer.")},
-        {GenerationError(K::unsupportedLanguageOrLocale), QStringLiteral("This language isn't supported on-device yet.")},
+        {GenerationError(K::unsupportedLanguageOrLocale),
+         QStringLiteral("This language isn't supported on-device yet.")},
         {GenerationError(K::decodingFailure), QStringLiteral("The on-device model couldn't format its answer.")},
         {GenerationError(K::rateLimited), QStringLiteral("The on-device model is busy. Try again shortly.")},
         {GenerationError(K::concurrentRequests), QStringLiteral("The on-device model is handling another request.")},
         {GenerationError(K::refusal), QStringLiteral("The on-device model declined this request.")},
     };
     for (const auto& [error, text] : rows) EXPECT_EQ(TSAppleIntelligence::describeError(error), text);
+    // Texts for this desktop: no phone wording, no other platform's names.
+    QStringList texts;
+    for (const auto& row : rows) texts << TSAppleIntelligence::describeError(row.first);
+    for (auto reason :
+         {LanguageModelAvailability::Reason::deviceNotEligible, LanguageModelAvailability::Reason::turnedOff,
+          LanguageModelAvailability::Reason::modelNotReady, LanguageModelAvailability::Reason::other})
+        texts << *TSAppleIntelligence::unavailableReason(LanguageModelAvailability::unavailable(reason));
+    for (const QString& text : texts)
+        for (const char* word : {"Apple", "Siri", "iPhone", "iPad", "Mac", "Wi-Fi", " device"})
+            EXPECT_FALSE(text.contains(QLatin1String(word))) << text.toStdString();
     EXPECT_EQ(TSAppleIntelligence::describeError(std::make_exception_ptr(LLMError::parseError())),
               QStringLiteral("Failed to parse response"));
 }

@@ -1,10 +1,12 @@
 // Each source folder includes only from its own layer or below:
 // System < Platform, Navigation < Design, Settings < feature roles < Screens < App.
-#include <gtest/gtest.h>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,9 +31,30 @@ struct Violation {
     QString included;
 };
 
-QList<Violation> layerViolations(const QString& root) {
+// The quoted includes of a file.
+QStringList includesOf(const QString& path) {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
+    for (auto m = include.globalMatch(QString::fromUtf8(file.readAll())); m.hasNext();) out << m.next().captured(1);
+    return out;
+}
+
+// Inside the AI engine: the on-device model and the error type it throws, below the
+// engine, below the older facade. -1 for paths outside Tessaly/AI.
+int aiLayerOf(const QString& path) {
+    if (!path.startsWith(u"Tessaly/AI/")) return -1;
+    const QString unit = QFileInfo(path).completeBaseName();
+    if (unit == u"TSAppleIntelligence" || unit == u"LLMError") return 0;
+    if (unit.startsWith(u"LLM")) return 2;
+    return 1;
+}
+
+// Every include of a file of System/ or Tessaly/ that reaches above the file's layer
+// (files the layer function places nowhere, -1, are skipped).
+QList<Violation> layerViolations(const QString& root, const std::function<int(const QString&)>& layer) {
     QList<Violation> found;
     for (const QString& top : {QStringLiteral("System"), QStringLiteral("Tessaly")}) {
         QDirIterator it(root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
@@ -39,17 +62,17 @@ QList<Violation> layerViolations(const QString& root) {
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(root.size() + 1);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            for (auto m = include.globalMatch(text); m.hasNext();) {
-                const QString included = m.next().captured(1);
-                const int target = layerOf(included);
-                if (target > layerOf(relative)) found.append({relative, included});
-            }
+            const int own = layer(relative);
+            if (own < 0) continue;
+            for (const QString& included : includesOf(path))
+                if (layer(included) > own) found.append({relative, included});
         }
     }
     return found;
+}
+
+void reportViolations(const QList<Violation>& violations) {
+    for (const auto& v : violations) ADD_FAILURE() << v.file.toStdString() << " includes " << v.included.toStdString();
 }
 
 }  // namespace
@@ -73,7 +96,24 @@ TEST(Layering, TheLayerOfAPath) {
 }
 
 TEST(Layering, NoFolderIncludesFromAHigherLayer) {
-    const auto violations = layerViolations(sourceDir());
-    for (const auto& v : violations) ADD_FAILURE() << v.file.toStdString() << " includes " << v.included.toStdString();
+    const auto violations = layerViolations(sourceDir(), layerOf);
+    reportViolations(violations);
     EXPECT_TRUE(violations.isEmpty());
+}
+
+TEST(Layering, TheAIEngineDependsOnTheModelAndTheFacadeOnTheEngineOnly) {
+    const auto violations = layerViolations(sourceDir(), aiLayerOf);
+    reportViolations(violations);
+    EXPECT_TRUE(violations.isEmpty());
+    // The older error's members are defined in the facade's own files.
+    static const QRegularExpression member(QStringLiteral("^\\S[^\\n]*\\bLLMError::\\w+\\("),
+                                           QRegularExpression::MultilineOption);
+    QDirIterator it(sourceDir() + QStringLiteral("/Tessaly/AI"), {QStringLiteral("*.cpp")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName().startsWith(u"LLM")) continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(member.match(QString::fromUtf8(file.readAll())).hasMatch()) << path.toStdString();
+    }
 }

@@ -7,9 +7,9 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <cstdio>
+#include <syslog.h>
 
 #ifdef TESSALY_HAVE_SYSTEMD
-#include <syslog.h>
 #include <systemd/sd-journal.h>
 #endif
 
@@ -50,11 +50,22 @@ void TSAppLogger::setSinkForTesting(Sink sink) {
 }
 
 void TSAppLogger::logError(const QString& message, Category category) { write(Level::error, message, category); }
-void TSAppLogger::logWarning(const QString& message, Category category) { write(Level::error, message, category); }
+void TSAppLogger::logWarning(const QString& message, Category category) { write(Level::warning, message, category); }
 void TSAppLogger::logInfo(const QString& message, Category category) { write(Level::info, message, category); }
 
+int TSAppLogger::journalPriority(Level level) {
+    switch (level) {
+    case Level::info: return LOG_INFO;
+    case Level::warning: return LOG_WARNING;
+    case Level::error: return LOG_ERR;
+    }
+    return LOG_ERR;
+}
+
 void TSAppLogger::write(Level level, const QString& message, Category category) {
-    const bool enabled = level == Level::info ? lcTessaly().isInfoEnabled() : lcTessaly().isCriticalEnabled();
+    const bool enabled = level == Level::info      ? lcTessaly().isInfoEnabled()
+                         : level == Level::warning ? lcTessaly().isWarningEnabled()
+                                                   : lcTessaly().isCriticalEnabled();
     if (!enabled) return;
     // The message is an argument, never a format: percent signs are written as they are.
     const QString line = QStringLiteral("[%1] %2").arg(ts::rawValue(category), message);
@@ -69,7 +80,7 @@ void TSAppLogger::write(Level level, const QString& message, Category category) 
 #ifdef TESSALY_HAVE_SYSTEMD
     if (journalRunning()) {
         const QByteArray id = subsystem().toUtf8();
-        sd_journal_send("MESSAGE=%s", utf8.constData(), "PRIORITY=%d", level == Level::info ? LOG_INFO : LOG_ERR,
+        sd_journal_send("MESSAGE=%s", utf8.constData(), "PRIORITY=%d", journalPriority(level),
                         "SYSLOG_IDENTIFIER=tessaly", "TESSALY_SUBSYSTEM=%s", id.constData(), nullptr);
         return;
     }

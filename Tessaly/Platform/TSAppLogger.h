@@ -9,18 +9,20 @@
 class TSAppLogger {
 public:
     enum class Category { general, ai, career, contracts, writing, secretary, performance };
-    enum class Level { info, error };
+    enum class Level { info, warning, error };
 
     static TSAppLogger& shared();
 
     void logError(const QString& message, Category category = Category::general);
-    // The journal has no level between info and error: a warning is written as an error.
     void logWarning(const QString& message, Category category = Category::general);
     void logInfo(const QString& message, Category category = Category::general);
 
     // Tests see every entry written while a sink is set (and nothing goes elsewhere).
     using Sink = std::function<void(Level, const QString& line)>;
     static void setSinkForTesting(Sink sink);
+
+    // The journal's (syslog) priority of a level: 6 info, 4 warning, 3 error.
+    static int journalPriority(Level level);
 
     // The identifier written with each entry (the bundle identifier setting).
     static QString subsystem();

@@ -33,6 +33,15 @@ bool removeAllWithId(QList<T>& list, const QUuid& id) {
     return list.removeIf([&](const T& e) { return e.id == id; }) > 0;
 }
 
+// Replaces the first record with the record's id; false when there is none.
+template <typename T>
+bool replaceFirst(QList<T>& list, const T& record) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const T& r) { return r.id == record.id; });
+    if (it == list.end()) return false;
+    *it = record;
+    return true;
+}
+
 }  // namespace
 
 SecretaryManager& SecretaryManager::shared() {
@@ -93,9 +102,7 @@ void SecretaryManager::invalidateDerivedLists() {
 }
 
 void SecretaryManager::updateTask(const SecretaryTask& task) {
-    auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const SecretaryTask& t) { return t.id == task.id; });
-    if (it == m_tasks.end()) return;
-    *it = task;
+    if (!replaceFirst(m_tasks, task)) return;
     invalidateDerivedLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
@@ -187,6 +194,43 @@ void SecretaryManager::addNote(const QuickNote& note) {
     Q_EMIT notesChanged();
     Q_EMIT changed();
     saveNotes();
+}
+
+void SecretaryManager::updateNote(const QuickNote& note) {
+    if (!replaceFirst(m_notes, note)) return;
+    Q_EMIT notesChanged();
+    Q_EMIT changed();
+    saveNotes();
+}
+
+void SecretaryManager::deleteNote(const QUuid& id) {
+    if (removeAllWithId(m_notes, id)) {
+        Q_EMIT notesChanged();
+        Q_EMIT changed();
+    }
+    saveNotes();
+}
+
+void SecretaryManager::addEmailDraft(const EmailDraft& draft) {
+    m_emailDrafts.prepend(draft);
+    Q_EMIT emailDraftsChanged();
+    Q_EMIT changed();
+    saveEmailDrafts();
+}
+
+void SecretaryManager::updateEmailDraft(const EmailDraft& draft) {
+    if (!replaceFirst(m_emailDrafts, draft)) return;
+    Q_EMIT emailDraftsChanged();
+    Q_EMIT changed();
+    saveEmailDrafts();
+}
+
+void SecretaryManager::deleteEmailDraft(const QUuid& id) {
+    if (removeAllWithId(m_emailDrafts, id)) {
+        Q_EMIT emailDraftsChanged();
+        Q_EMIT changed();
+    }
+    saveEmailDrafts();
 }
 
 void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {

@@ -40,6 +40,8 @@ public:
     inline static const QString emailDraftsKey = QStringLiteral("secretary_email_drafts");
 
     // ---- published state: each setter replaces the value and announces the change ----
+    // The setters neither save nor renew derived lists: they are for tests. Every change
+    // goes through one of the operations below, which save.
     const QList<SecretaryTask>& tasks() const { return m_tasks; }
     void setTasks(QList<SecretaryTask> tasks);
     const QList<SecretaryReminder>& reminders() const { return m_reminders; }
@@ -80,6 +82,14 @@ public:
     bool addMeeting(const Meeting& meeting);
     // Puts the note at the front (newest first) and saves the notes.
     void addNote(const QuickNote& note);
+    // Replaces the first note with the note's id and saves; nothing for an unknown id.
+    void updateNote(const QuickNote& note);
+    // Removes every note with the id and saves.
+    void deleteNote(const QUuid& id);
+    // The same three for e-mail drafts (newest first).
+    void addEmailDraft(const EmailDraft& draft);
+    void updateEmailDraft(const EmailDraft& draft);
+    void deleteEmailDraft(const QUuid& id);
     // Appends several records with one save (imports). Reminders get their notification
     // only while open and due after now or repeating: a finished or past one gets none.
     void addTasks(const QList<SecretaryTask>& tasks);

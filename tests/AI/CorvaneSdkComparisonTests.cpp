@@ -1,8 +1,8 @@
 // Our provider requests against those of the official client libraries: the `openai`
 // and `@anthropic-ai/sdk` npm packages are pointed at a capture server on 127.0.0.1 by
 // tests/AI/sdk/sdk-check.mjs, which compares method, path, headers and JSON bodies.
-// The packages are installed once per build folder, from the lock file, when the test
-// first runs; without node, npm or the registry the test is skipped with the reason.
+// scripts/deps installs the packages from the lock file; without them the test is
+// skipped, or fails under CI.
 #include "Tessaly/AI/CorvaneRequestBuilder.h"
 
 #include "tests/Support/TestSupport.h"
@@ -146,33 +146,15 @@ ProcessRun runProcess(const QString& program, const QStringList& args, const QSt
 
 TEST(CorvaneSdkComparison, RequestsMatchTheOfficialClientLibraries) {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"));
-    if (node.isEmpty() || npm.isEmpty()) GTEST_SKIP() << "node or npm is not installed: SDK comparison skipped";
-
-    const QString sdkSource = QStringLiteral(TESSALY_SOURCE_DIR "/tests/AI/sdk");
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/sdk-check");
-    const QDir dir(folder);
+    if (node.isEmpty()) TS_PEER_MISSING("node is not installed");
+    // scripts/deps installs the libraries from the lock file and keeps a copy of it.
+    const QString folder = QStringLiteral(TESSALY_SOURCE_DIR "/tests/AI/sdk");
+    const QString sdkSource = folder;
     const bool installed = QFile::exists(folder + QStringLiteral("/node_modules/openai/package.json")) &&
                            QFile::exists(folder + QStringLiteral("/node_modules/@anthropic-ai/sdk/package.json")) &&
-                           contents(folder + QStringLiteral("/package-lock.json")) ==
-                               contents(sdkSource + QStringLiteral("/package-lock.json"));
-    if (!installed) {
-        QDir().mkpath(folder);
-        for (const char* file : {"package.json", "package-lock.json"}) {
-            QFile::remove(dir.filePath(QString::fromLatin1(file)));
-            ASSERT_TRUE(QFile::copy(sdkSource + u'/' + QString::fromLatin1(file), dir.filePath(QString::fromLatin1(file))));
-        }
-        // From the lock file, with its integrity hashes; no install scripts run.
-        const ProcessRun install = runProcess(npm,
-                                       {QStringLiteral("ci"), QStringLiteral("--ignore-scripts"), QStringLiteral("--no-audit"),
-                                        QStringLiteral("--no-fund"), QStringLiteral("--prefer-offline"),
-                                        QStringLiteral("--fetch-retries=1"), QStringLiteral("--fetch-timeout=30000")},
-                                       folder, 240000);
-        if (install.exitCode != 0)
-            GTEST_SKIP() << "npm could not install the openai and @anthropic-ai/sdk packages (offline?): SDK comparison "
-                            "skipped\n"
-                         << install.output.right(600).toStdString();
-    }
+                           contents(folder + QStringLiteral("/node_modules/.installed-lock.json")) ==
+                               contents(folder + QStringLiteral("/package-lock.json"));
+    if (!installed) TS_PEER_MISSING("the openai and @anthropic-ai/sdk packages of the lock file are not installed");
 
     QJsonArray list;
     for (const auto& c : cases()) {
@@ -198,4 +180,21 @@ TEST(CorvaneSdkComparison, RequestsMatchTheOfficialClientLibraries) {
     if (check.exitCode == 0 && check.output.contains(QStringLiteral("note:"))) std::cout << check.output.toStdString();
     // Every case reported, none failed.
     EXPECT_EQ(check.output.count(QStringLiteral("ok   ")), qsizetype(cases().size())) << check.output.toStdString();
+}
+
+TEST(CorvaneSdkComparison, AMissingPeerFailsUnderCIAndIsSkippedOtherwise) {
+    for (const bool ci : {true, false}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), ts::test::homeFolder() + QStringLiteral("/no-programs"));
+        env.insert(QStringLiteral("CI"), ci ? QStringLiteral("true") : QStringLiteral("false"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CorvaneSdkComparison.RequestsMatchTheOfficialClientLibraries")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode() != 0, ci) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("node is not installed"))) << output.toStdString();
+    }
 }

@@ -9,6 +9,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTextLayout>
 #include <gtest/gtest.h>

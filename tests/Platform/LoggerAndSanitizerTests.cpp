@@ -25,9 +25,12 @@ TEST(TSAppLogger, WritesCategoryTagAndMessageLiterally) {
     EXPECT_EQ(log.lines[0].first, TSAppLogger::Level::info);
     EXPECT_EQ(log.lines[1].second, QStringLiteral("[ai] 100% %s %d"));
     EXPECT_EQ(log.lines[2].second, QStringLiteral("[performance] "));
-    // A warning and an error carry the same level.
-    EXPECT_EQ(log.lines[2].first, log.lines[3].first);
+    // Warnings reach the journal at its warning level, errors at its error level.
+    EXPECT_EQ(log.lines[2].first, TSAppLogger::Level::warning);
     EXPECT_EQ(log.lines[3].first, TSAppLogger::Level::error);
+    EXPECT_EQ(TSAppLogger::journalPriority(TSAppLogger::Level::info), 6);
+    EXPECT_EQ(TSAppLogger::journalPriority(TSAppLogger::Level::warning), 4);
+    EXPECT_EQ(TSAppLogger::journalPriority(TSAppLogger::Level::error), 3);
     EXPECT_EQ(&TSAppLogger::shared(), &logger);
 }
 

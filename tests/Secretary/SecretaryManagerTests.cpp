@@ -409,4 +409,59 @@ TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
     EXPECT_TRUE(manager->dailyBriefing()->highlights.contains(QStringLiteral("\u2705 1 task(s) due today")));
 }
 
+TEST_F(SecretaryManagerTest, NotesAndEmailDraftsChangeThroughCallsThatSave) {
+    auto note = [this](const QString& title) {
+        QuickNote n;
+        n.id = QUuid::createUuid();
+        n.title = title;
+        n.createdAt = n.updatedAt = clock;
+        return n;
+    };
+    auto draft = [this](const QString& subject) {
+        EmailDraft d;
+        d.id = QUuid::createUuid();
+        d.subject = subject;
+        d.createdAt = d.updatedAt = clock;
+        return d;
+    };
+    auto savedNotes = [this] {
+        return titles(json::decode<QList<QuickNote>>(stored(SecretaryManager::notesKey)).value_or(QList<QuickNote>()));
+    };
+    auto savedDrafts = [this] {
+        QStringList out;
+        for (const auto& d :
+             json::decode<QList<EmailDraft>>(stored(SecretaryManager::emailDraftsKey)).value_or(QList<EmailDraft>()))
+            out << d.subject;
+        return out;
+    };
+    QSignalSpy notes(manager.get(), &SecretaryManager::notesChanged);
+    QSignalSpy drafts(manager.get(), &SecretaryManager::emailDraftsChanged);
+
+    const QuickNote first = note(QStringLiteral("first"));
+    manager->addNote(first);
+    manager->addNote(note(QStringLiteral("second")));
+    QuickNote renamed = first;
+    renamed.title = QStringLiteral("renamed");
+    manager->updateNote(renamed);
+    EXPECT_EQ(savedNotes(), (QStringList{QStringLiteral("second"), QStringLiteral("renamed")}));
+    manager->deleteNote(first.id);
+    EXPECT_EQ(savedNotes(), QStringList{QStringLiteral("second")});
+    manager->updateNote(note(QStringLiteral("stranger")));  // unknown id: nothing
+    EXPECT_EQ(titles(manager->notes()), QStringList{QStringLiteral("second")});
+    EXPECT_EQ(notes.count(), 4);
+
+    const EmailDraft hello = draft(QStringLiteral("Hello"));
+    manager->addEmailDraft(hello);
+    manager->addEmailDraft(draft(QStringLiteral("Later")));
+    EXPECT_EQ(savedDrafts(), (QStringList{QStringLiteral("Later"), QStringLiteral("Hello")}));
+    EmailDraft sent = hello;
+    sent.status = DraftStatus::sent;
+    sent.subject = QStringLiteral("Hello again");
+    manager->updateEmailDraft(sent);
+    EXPECT_EQ(savedDrafts(), (QStringList{QStringLiteral("Later"), QStringLiteral("Hello again")}));
+    manager->deleteEmailDraft(hello.id);
+    EXPECT_EQ(savedDrafts(), QStringList{QStringLiteral("Later")});
+    EXPECT_EQ(drafts.count(), 4);
+}
+
 }  // namespace secretary_manager_tests

@@ -24,11 +24,13 @@ QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
 std::optional<std::string> secretServiceMissing() {
     if (qEnvironmentVariable("TESSALY_SECRET_SERVICE_TESTS") == u"1") return std::nullopt;
     const bool underScriptsTest = qEnvironmentVariableIsSet("TESSALY_IN_DBUS");
-    if (underScriptsTest && qEnvironmentVariable("CI") == u"true")
+    if (underScriptsTest && underCI())
         ADD_FAILURE() << "scripts/test could not start its private gnome-keyring (is gnome-keyring installed?)";
     return underScriptsTest ? "scripts/test could not start its private gnome-keyring; Secret Service tests are skipped"
                             : "Secret Service tests run only under scripts/test, which starts a private gnome-keyring "
                               "on its own session bus (TESSALY_SECRET_SERVICE_TESTS=1)";
 }
+
+bool underCI() { return qEnvironmentVariable("CI").compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0; }
 
 }  // namespace ts::test

@@ -30,4 +30,15 @@ QString systemPython();
 // Under scripts/test with CI=true, a keyring that did not start is a failure instead.
 std::optional<std::string> secretServiceMissing();
 
+// True when the environment says CI=true: a test whose peer (installed by scripts/deps)
+// is missing then fails instead of being skipped.
+bool underCI();
+
 }  // namespace ts::test
+
+// A peer that scripts/deps installs is missing: fails under CI, else skips the test.
+#define TS_PEER_MISSING(why)                                             \
+    do {                                                                 \
+        if (ts::test::underCI()) FAIL() << "missing test peer: " << why; \
+        GTEST_SKIP() << why << " (run scripts/deps)";                    \
+    } while (false)

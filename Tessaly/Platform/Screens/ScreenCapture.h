@@ -6,6 +6,7 @@
 // the tag nothing of this runs.
 #include "Tessaly/Platform/ScreenCaptureRequest.h"
 
+#include <QImage>
 #include <QList>
 #include <functional>
 

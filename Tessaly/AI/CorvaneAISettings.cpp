@@ -42,7 +42,8 @@ CorvaneAISettings& CorvaneAISettings::shared() {
 CorvaneAISettings::CorvaneAISettings(ts::Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(preferences) {
     m_engine = ts::enumFromRawOr(m_preferences.stringValue(key(kEngineKey), QString()), CorvaneAIEngine::smart);
-    m_priority = ts::enumFromRawOr(m_preferences.stringValue(key(kPriorityKey), QString()), CorvaneAIPriority::balanced);
+    m_priority =
+        ts::enumFromRawOr(m_preferences.stringValue(key(kPriorityKey), QString()), CorvaneAIPriority::balanced);
     m_selectedProvider = corvane::providerFromRawValue(m_preferences.stringValue(key(kSelectedProviderKey), QString()))
                              .value_or(CorvaneProvider::groq);
     if (const auto names = m_preferences.stringArray(key(kOptInKey)))
@@ -104,6 +105,11 @@ void CorvaneAISettings::setModel(const QString& model, CorvaneProvider provider)
     QString id = model.trimmed();
     if (id.isEmpty()) id = corvane::defaultModel(provider);
     m_preferences.set(modelKey(provider), id);
+    ++m_revision;
+    Q_EMIT changed();
+}
+
+void CorvaneAISettings::bumpRevision() {
     ++m_revision;
     Q_EMIT changed();
 }

@@ -47,6 +47,8 @@ public:
     // Opting out the selected provider moves the selection to Groq.
     void setOptIn(CorvaneProvider provider, bool on);
     int revision() const { return m_revision; }
+    // After a key was stored or deleted: every AI view observing the settings refreshes.
+    void bumpRevision();
     // The private-only switch, read afresh (no field holds it).
     bool privateOnly() const;
 

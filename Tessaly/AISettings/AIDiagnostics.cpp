@@ -42,7 +42,8 @@ QString AIDiagnostics::networkDetail() const {
 
 void AIDiagnostics::refreshStatuses() {
     m_appleStatus = onDeviceAvailable() ? DiagnosticStatus::ok : DiagnosticStatus::warning;
-    m_providerStatus = m_client.settings().connectedProviders().empty() ? DiagnosticStatus::failed : DiagnosticStatus::unknown;
+    m_providerStatus =
+        m_client.settings().connectedProviders().empty() ? DiagnosticStatus::failed : DiagnosticStatus::unknown;
     m_networkStatus = m_network.isOnline() ? DiagnosticStatus::ok : DiagnosticStatus::warning;
     Q_EMIT changed();
 }

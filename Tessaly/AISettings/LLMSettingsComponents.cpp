@@ -1,12 +1,15 @@
 #include "Tessaly/AISettings/LLMSettingsComponents.h"
 
 #include "System/Foundation/Formatters.h"
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/AI/CorvaneAIKeys.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneModelCatalog.h"
+#include "Tessaly/AI/CorvaneRedactor.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/AI/TSAppleIntelligence.h"
+#include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/Design/DesignSystem.h"
 
 #include <QLocale>
@@ -143,6 +146,129 @@ QString catalogAgeText(const std::optional<QDateTime>& updatedAt, const QDateTim
     return QStringLiteral("Updated ") + ts::Formatters::relativeDate(*updatedAt, now);
 }
 
+QStringList modelOptions(const QStringList& fetched, const QStringList& cached, const QStringList& builtIn,
+                         const QString& selected) {
+    QStringList list = !fetched.isEmpty() ? fetched : !cached.isEmpty() ? cached : builtIn;
+    if (!list.contains(selected)) list.prepend(selected);
+    return list;
+}
+
+QString shortModelName(const QString& model) {
+    const QStringList pieces = model.split(u'/', Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? model : pieces.last();
+}
+
+QString modelCaption(int count, const std::optional<QDateTime>& updatedAt, const QDateTime& now) {
+    if (!updatedAt)
+        return QString::number(count) + QStringLiteral(" recommended models · add a key to load the live list");
+    return QString::number(count) + QStringLiteral(" live model") + (count == 1 ? QString() : QStringLiteral("s")) +
+           QStringLiteral(" · updated ") + ts::Formatters::relativeDate(*updatedAt, now);
+}
+
+QString keyPlaceholder(CorvaneProvider provider) {
+    using P = CorvaneProvider;
+    switch (provider) {
+    case P::openAI: return QStringLiteral("sk-proj-... or sk-...");
+    case P::anthropic: return QStringLiteral("sk-ant-...");
+    case P::googleGemini: return QStringLiteral("AIza...");
+    case P::groq: return QStringLiteral("gsk_...");
+    case P::togetherAI: return QStringLiteral("Enter Together AI key");
+    case P::openRouter: return QStringLiteral("sk-or-...");
+    case P::huggingFace: return QStringLiteral("hf_...");
+    case P::ollamaLocal: return QStringLiteral("Ollama Cloud API key...");
+    case P::lmStudio: return QStringLiteral("lm-studio-... (optional)");
+    default: return QStringLiteral("Enter API key");
+    }
+}
+
+QString keyPageLabel(CorvaneProvider provider) {
+    QString page = corvane::keyPageURL(provider);
+    page.remove(QStringLiteral("https://"));
+    while (page.startsWith(u'/')) page.remove(0, 1);
+    while (page.endsWith(u'/')) page.chop(1);
+    return QStringLiteral("Get your API key → ") + page;
+}
+
+Ratings ratings(CorvaneProvider provider) {
+    static const Ratings table[] = {{4, 5}, {3, 5}, {4, 4}, {5, 4}, {4, 3}, {3, 3}, {2, 2},
+                                    {4, 4}, {3, 4}, {4, 4}, {3, 5}, {5, 4}, {3, 3}, {3, 3}};
+    return table[static_cast<int>(provider)];
+}
+
+QColor groupColor(CorvaneProvider provider) {
+    for (CorvaneProviderCategory category : categoriesInOrder())
+        for (CorvaneProvider each : corvane::inCategory(category))
+            if (each == provider) return categoryLook(category).color;
+    return design::systemOrange();
+}
+
+bool isWebPage(const QUrl& url) { return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http"); }
+
+namespace {
+const QString kTemperatureKey = QStringLiteral("tessaly_llm_temperature");
+const QString kMaxTokensKey = QStringLiteral("tessaly_llm_max_tokens");
+const QString kTopPKey = QStringLiteral("tessaly_llm_top_p");
+const QString kTimeoutKey = QStringLiteral("tessaly_llm_timeout");
+}  // namespace
+
+GenerationParameters GenerationParameters::load(const ts::Preferences& preferences) {
+    GenerationParameters p;
+    p.temperature = preferences.doubleValue(kTemperatureKey, p.temperature);
+    p.maxTokens = preferences.integerValue(kMaxTokensKey, p.maxTokens);
+    p.topP = preferences.doubleValue(kTopPKey, p.topP);
+    p.timeout = preferences.integerValue(kTimeoutKey, p.timeout);
+    return p;
+}
+
+void GenerationParameters::save(ts::Preferences& preferences) const {
+    preferences.set(kTemperatureKey, temperature);
+    preferences.set(kMaxTokensKey, maxTokens);
+    preferences.set(kTopPKey, topP);
+    preferences.set(kTimeoutKey, timeout);
+}
+
+QList<GenerationPreset> generationPresets() {
+    return {
+        {QStringLiteral("Default"), QStringLiteral("dial.medium"), design::systemBlue(), {0.7, 4096, 0.95, 120}},
+        {QStringLiteral("Precise"), QStringLiteral("scope"), design::systemGreen(), {0.2, 4096, 0.9, 120}},
+        {QStringLiteral("Creative"), QStringLiteral("paintbrush"), design::systemPurple(), {0.9, 4096, 0.98, 180}},
+        {QStringLiteral("Fast"), QStringLiteral("bolt"), design::systemOrange(), {0.5, 2000, 0.9, 60}},
+    };
+}
+
+QList<FreeProvider> freeProviders() {
+    using P = CorvaneProvider;
+    return {
+        {QStringLiteral("Groq"), QStringLiteral("Free key · GPT-OSS 120B at ~500 tokens/s"),
+         corvane::keyPageURL(P::groq)},
+        {QStringLiteral("OpenRouter"), QStringLiteral("Free key · openrouter/free picks a free model"),
+         corvane::keyPageURL(P::openRouter)},
+        {QStringLiteral("HuggingFace"), QStringLiteral("Free monthly credits · GPT-OSS, GLM, Qwen"),
+         corvane::keyPageURL(P::huggingFace)},
+        {QStringLiteral("Together AI"), QStringLiteral("Pay-as-you-go · some free models"),
+         corvane::keyPageURL(P::togetherAI)},
+        {QStringLiteral("Ollama"), QStringLiteral("Free · runs on your computer"), corvane::keyPageURL(P::ollamaLocal)},
+        {QStringLiteral("LM Studio"), QStringLiteral("Free · local, OpenAI-compatible server"),
+         corvane::keyPageURL(P::lmStudio)},
+    };
+}
+
+void resetToDefaults(LLMSettingsManager& settings, ts::Preferences& preferences) {
+    settings.setAIEngine(CorvaneAIEngine::smart);
+    settings.setAIPriority(CorvaneAIPriority::balanced);
+    settings.setPrivateProcessing(false);
+    const auto connected = settings.core().connectedProviders();
+    settings.setSelectedProvider(connected.empty() ? CorvaneProvider::groq : connected.front());
+    GenerationParameters{}.save(preferences);
+    preferences.remove(QString::fromLatin1(CorvaneRedactor::kConsentKey));
+}
+
+void clearAllKeys(LLMSettingsManager& settings) {
+    for (CorvaneProvider provider : ts::allCases<CorvaneProvider>()) settings.core().keys().setKey(QString(), provider);
+    settings.core().bumpRevision();
+    Q_EMIT settings.changed();
+}
+
 }  // namespace ts::aisettings
 
 // ---- Provider tiles ----
@@ -229,12 +355,9 @@ QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const CorvaneProvider p = m_providers.at(static_cast<size_t>(index.row()));
     switch (role) {
-    case Qt::DisplayRole:
-        return corvane::shortName(p);
-    case symbolRole:
-        return corvane::symbolName(p);
-    case colorRole:
-        return ts::design::namedColor(corvane::colorName(p), QPalette());
+    case Qt::DisplayRole: return corvane::shortName(p);
+    case symbolRole: return corvane::symbolName(p);
+    case colorRole: return ts::design::namedColor(corvane::colorName(p), QPalette());
     case countRole: {
         const QStringList cached = m_settings.catalog().cachedModels(p);
         return ts::aisettings::catalogCountText(
@@ -248,6 +371,48 @@ QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
         const bool web = page.isValid() && (page.scheme() == u"https" || page.scheme() == u"http");
         return web ? page : QUrl();
     }
+    default: return {};
+    }
+}
+
+// ---- Discovered servers ----
+
+DiscoveredServersModel::DiscoveredServersModel(LocalLLMDiscovery& discovery, CorvaneProvider provider, QObject* parent)
+    : QAbstractListModel(parent), m_discovery(discovery), m_provider(provider) {
+    connect(&discovery, &LocalLLMDiscovery::changed, this, &DiscoveredServersModel::refresh);
+    refresh();
+}
+
+void DiscoveredServersModel::refresh() {
+    QList<int> rows;
+    const auto& servers = m_discovery.discoveredServers();
+    for (int i = 0; i < servers.size(); ++i)
+        if (servers.at(i).provider == m_provider) rows.append(i);
+    if (rows == m_rows) {
+        if (!m_rows.isEmpty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+int DiscoveredServersModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant DiscoveredServersModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const auto& servers = m_discovery.discoveredServers();
+    if (m_rows.at(index.row()) >= servers.size()) return {};
+    const DiscoveredServer& server = servers.at(m_rows.at(index.row()));
+    const auto& active = m_discovery.activeServer(m_provider);
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString(server.displayName() + QStringLiteral(" — ") + server.host + u':' +
+                       QString::number(server.port) + QStringLiteral(" · ") + QString::number(server.latencyMs) +
+                       QStringLiteral(" ms") + (active && *active == server ? QStringLiteral("  ✓") : QString()));
+    case activeRole: return active && *active == server;
     default: return {};
     }
 }

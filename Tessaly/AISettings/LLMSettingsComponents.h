@@ -17,6 +17,10 @@ class CorvaneAIClient;
 struct CorvaneAIKeys;
 class CorvaneAISettings;
 class LLMSettingsManager;
+class QUrl;
+namespace ts {
+class Preferences;
+}
 
 // The five tabs of the AI settings screen.
 enum class TSSettingsTab { overview = 0, providers = 1, setup = 2, diagnostics = 3, advanced = 4 };
@@ -105,6 +109,62 @@ QString maskedKey(const QString& key);
 QString catalogCountText(int count);
 QString catalogAgeText(const std::optional<QDateTime>& updatedAt, const QDateTime& now);
 
+// ---- Setup tab ----
+
+// The model picker's entries: the fetched list, else the cached one, else the built-in
+// one; the selected model first when it is in none of them.
+QStringList modelOptions(const QStringList& fetched, const QStringList& cached, const QStringList& builtIn,
+                         const QString& selected);
+// The last non-empty piece after "/", or the whole identifier.
+QString shortModelName(const QString& model);
+// "N recommended models · add a key to load the live list" or "N live model(s) · updated …".
+QString modelCaption(int count, const std::optional<QDateTime>& updatedAt, const QDateTime& now);
+QString keyPlaceholder(CorvaneProvider provider);
+// "Get your API key → " and the key page without "https://" and outer "/".
+QString keyPageLabel(CorvaneProvider provider);
+struct Ratings {
+    int speed;
+    int quality;
+};
+Ratings ratings(CorvaneProvider provider);
+QColor groupColor(CorvaneProvider provider);
+// True for an http or https address (the only pages the screens open).
+bool isWebPage(const QUrl& url);
+
+// ---- Advanced tab ----
+
+// The four generation parameters of the screen, stored as preferences.
+struct GenerationParameters {
+    double temperature = 0.7;
+    qint64 maxTokens = 4096;
+    double topP = 0.95;
+    qint64 timeout = 120;
+
+    static GenerationParameters load(const ts::Preferences& preferences);
+    void save(ts::Preferences& preferences) const;
+    bool operator==(const GenerationParameters&) const = default;
+};
+struct GenerationPreset {
+    QString name;
+    QString symbol;
+    QColor color;
+    GenerationParameters values;
+};
+QList<GenerationPreset> generationPresets();
+
+struct FreeProvider {
+    QString name;
+    QString detail;
+    QString url;
+};
+QList<FreeProvider> freeProviders();
+
+// Engine, priority, private processing, the selected provider and the four parameters
+// back to their defaults; the cloud consent goes back to "not asked yet".
+void resetToDefaults(LLMSettingsManager& settings, ts::Preferences& preferences);
+// Deletes every provider's key.
+void clearAllKeys(LLMSettingsManager& settings);
+
 }  // namespace ts::aisettings
 
 // The tiles of one provider group.
@@ -160,4 +220,24 @@ private:
     LLMSettingsManager& m_settings;
     std::vector<CorvaneProvider> m_providers;
     QDateTime m_now;
+};
+
+class LocalLLMDiscovery;
+
+// The servers a scan found for one local provider: "name — host:port · N ms".
+class DiscoveredServersModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { activeRole = Qt::UserRole + 1 };
+
+    DiscoveredServersModel(LocalLLMDiscovery& discovery, CorvaneProvider provider, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void refresh();
+    int serverIndex(int row) const { return m_rows.at(row); }
+
+private:
+    LocalLLMDiscovery& m_discovery;
+    CorvaneProvider m_provider;
+    QList<int> m_rows;  // indices into the discovery's list
 };

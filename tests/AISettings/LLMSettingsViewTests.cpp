@@ -1,5 +1,6 @@
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
 
+#include "System/Foundation/Errors.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
@@ -14,20 +15,27 @@
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/AISettings/AIDiagnostics.h"
+#include "Tessaly/AISettings/ConnectionTest.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/AISettings/Screens/AIDiagnosticsCard.h"
 #include "Tessaly/AISettings/Screens/AISettingsWidgets.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
+#include "Tessaly/AISettings/Screens/LLMAdvancedTab.h"
+#include "Tessaly/AISettings/Screens/LLMSetupTab.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
+#include "tests/AI/Caught.h"
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -168,16 +176,20 @@ TEST_F(Screen, ProviderTileSelectsTheProviderAndOpensSetup) {
     clickRow(free, 0);  // Groq
     EXPECT_EQ(settings.selectedProvider(), P::groq);
     EXPECT_EQ(view.selectedTab(), TSSettingsTab::setup);
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("setupProviderTitle"))->text(), corvane::displayName(P::groq));
+    auto* pill = view.findChild<QLabel*>(QStringLiteral("providerPill.text"));
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->text(), corvane::shortName(P::groq));
 
     // A key saved elsewhere shows on the counts; the Setup tab shows it masked only.
     const QString key = QStringLiteral("sk-live-abcdefghijklmnop");
     core.keys().setKey(key, P::openAI);
     settings.setSelectedProvider(P::openAI);
     EXPECT_EQ(premium->text(), QStringLiteral("1/6"));
-    const QString detail = view.findChild<QLabel*>(QStringLiteral("setupProviderDetail"))->text();
-    EXPECT_FALSE(detail.contains(key));
-    EXPECT_TRUE(detail.contains(maskedKey(key)));
+    QApplication::processEvents();  // the old cards go
+    auto* saved = view.findChild<QLabel*>(QStringLiteral("savedKeyLabel"));
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->text().contains(key));
+    EXPECT_TRUE(saved->text().contains(maskedKey(key)));
 }
 
 TEST_F(Screen, DiagnosticsReportNoKeyDeadServerAndWorkingProvider) {
@@ -253,4 +265,156 @@ TEST(AISettingsWindow, LinkOpensTheWindowOnTheNamedTab) {
     EXPECT_TRUE(ts::test::waitUntil([&] { return guard.isNull(); }));  // closed and gone
     EXPECT_FALSE(ts::app::openScreenLink(QUrl(QStringLiteral("https://ai-settings"))));
     EXPECT_FALSE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://no-such-screen"))));
+}
+
+namespace ai_settings_view_tests {
+
+// Every file under the test's data folder, read whole.
+QByteArray allFiles() {
+    QByteArray bytes;
+    QDirIterator it(qEnvironmentVariable("TESSALY_HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly)) bytes += file.readAll();
+    }
+    return bytes;
+}
+
+}  // namespace ai_settings_view_tests
+
+TEST_F(Screen, KeyIsSavedToTheKeychainOnlyAndRemovedOnlyWhenConfirmed) {
+    settings.setSelectedProvider(P::groq);
+    LLMSettingsView view(services());
+    view.show();
+    view.setSelectedTab(TSSettingsTab::setup);
+    auto* save = view.findChild<QPushButton*>(QStringLiteral("saveKeyButton"));
+    auto* field = view.findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
+    ASSERT_TRUE(save && field);
+    EXPECT_FALSE(save->isEnabled());  // a blank field saves nothing
+    const QString key = QStringLiteral("gsk_live_0123456789abcdefXYZ");
+    QTest::keyClicks(field, key);
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    EXPECT_EQ(core.keys().key(P::groq), key);
+    EXPECT_FALSE(allFiles().contains(key.toUtf8()));
+    // After saving the key is shown only by its ends.
+    field = view.findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("savedKeyLabel"))->text(),
+              QStringLiteral("Saved ") + maskedKey(key));
+    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("saveKeyButton"))->isEnabled());
+
+    view.setupTab()->deleteKey(false);  // cancelled
+    EXPECT_EQ(core.keys().key(P::groq), key);
+    view.setupTab()->deleteKey(true);
+    EXPECT_TRUE(core.keys().key(P::groq).isEmpty());
+}
+
+TEST_F(Screen, ConnectionTestReportsSuccessRejectedKeyAndUnreachableServer) {
+    FakeProviderServer server;
+    prefs.set(corvane::endpoints::apiBaseKey(P::groq), server.baseURL());
+    ConnectionTest test(discovery);
+    server.enqueue(FakeProviderServer::ok(QStringLiteral("Connection successful!")));
+    EXPECT_EQ(ts::test::run(test.run(P::groq, QStringLiteral("llama-3.1-8b-instant"), QStringLiteral("gsk-good"))),
+              QStringLiteral("Connection successful!"));
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto body = server.requests().first().json();
+    EXPECT_EQ(body[QStringLiteral("model")].toString(), QStringLiteral("llama-3.1-8b-instant"));
+    EXPECT_EQ(server.requests().first().headers.value("authorization"), QByteArray("Bearer gsk-good"));
+
+    const auto failure = [&](P provider, const QString& key) {
+        const auto error = caughtFrom(test.run(provider, QStringLiteral("m"), key)).as<ts::UserFacingError>();
+        return error ? error->message() : QStringLiteral("no error");
+    };
+    server.enqueue(FakeProviderServer::status(401, R"({"error":{"message":"Invalid API Key"}})"));
+    EXPECT_EQ(failure(P::groq, QStringLiteral("gsk-bad")), QStringLiteral("Invalid API Key"));
+    server.enqueue(FakeProviderServer::status(401, {}));
+    EXPECT_EQ(failure(P::groq, QStringLiteral("gsk-bad")), QStringLiteral("HTTP 401"));
+
+    int deadPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        deadPort = probe.serverPort();
+    }
+    prefs.set(corvane::endpoints::apiBaseKey(P::groq), QStringLiteral("http://127.0.0.1:%1").arg(deadPort));
+    EXPECT_EQ(failure(P::groq, QStringLiteral("gsk-good")), QStringLiteral("Could not connect to the server."));
+
+    // Through the tab: the result panel says what happened.
+    core.keys().setKey(QStringLiteral("gsk-good-0123456789"), P::groq);
+    settings.setSelectedProvider(P::groq);
+    LLMSettingsView view(services());
+    view.show();
+    ts::test::run(view.setupTab()->runConnectionTest());
+    ASSERT_TRUE(view.viewState().testConnectionResult);
+    EXPECT_FALSE(view.viewState().testConnectionResult->success);
+    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("testResultPanel"))
+                    ->text()
+                    .startsWith(QStringLiteral("Connection Failed")));
+}
+
+TEST_F(Screen, LocalServerOnThisMachineIsSavedWithItsPortAndUsed) {
+    FakeProviderServer lm;
+    lm.setDefaultReply({200, QByteArray(R"({"data":[{"id":"qwen2.5-7b"}]})")});
+    settings.setSelectedProvider(P::lmStudio);
+    LLMSettingsView view(services());
+    view.show();
+    view.setSelectedTab(TSSettingsTab::setup);
+    auto* host = view.findChild<QLineEdit*>(QStringLiteral("customHostField"));
+    auto* port = view.findChild<QLineEdit*>(QStringLiteral("customPortField"));
+    ASSERT_TRUE(host && port);
+    QTest::keyClicks(host, QStringLiteral("127.0.0.1"));
+    QTest::keyClicks(port, QStringLiteral("70000"));
+    view.findChild<QPushButton*>(QStringLiteral("connectHostButton"))->click();
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("customHostError"))->isHidden());  // port out of range
+    port = view.findChild<QLineEdit*>(QStringLiteral("customPortField"));
+    port->clear();
+    QTest::keyClicks(port, QString::number(QUrl(lm.baseURL()).port()));
+    view.findChild<QPushButton*>(QStringLiteral("connectHostButton"))->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return discovery.lmStudioHealthy(); }));
+    EXPECT_EQ(discovery.lmStudioBaseURL(), lm.baseURL());
+    EXPECT_EQ(prefs.integerValue(LocalLLMDiscovery::customPortKey(P::lmStudio)), QUrl(lm.baseURL()).port());
+    // The connection test goes to that server too.
+    ConnectionTest test(discovery);
+    lm.setDefaultReply(FakeProviderServer::ok(QStringLiteral("Hi there friend")));
+    EXPECT_EQ(ts::test::run(test.run(P::lmStudio, QStringLiteral("qwen2.5-7b"), QString())),
+              QStringLiteral("Hi there friend"));
+    EXPECT_TRUE(lm.requests().last().path.endsWith("/chat/completions"));
+}
+
+TEST_F(Screen, ResetClearsSettingsConsentAndKeys) {
+    core.keys().setKey(QStringLiteral("sk-0123456789abcdef"), P::openAI);
+    settings.setAIEngine(CorvaneAIEngine::custom);
+    settings.setPrivateProcessing(true);
+    GenerationParameters{0.2, 2000, 0.9, 60}.save(prefs);
+    LLMSettingsView view(services());
+    view.show();
+    view.setSelectedTab(TSSettingsTab::advanced);
+    view.findChild<QPushButton*>(QStringLiteral("resetToDefaultsButton"))->click();
+    EXPECT_EQ(settings.aiEngine(), CorvaneAIEngine::smart);
+    EXPECT_FALSE(settings.privateProcessing());
+    EXPECT_EQ(GenerationParameters::load(prefs), GenerationParameters{});
+    EXPECT_FALSE(CorvaneRedactor::cloudConsent(prefs).has_value());
+    EXPECT_EQ(settings.selectedProvider(), P::openAI);  // the first connected provider
+    view.advancedTab()->clearAllKeys(false);
+    EXPECT_FALSE(core.keys().key(P::openAI).isEmpty());
+    view.advancedTab()->clearAllKeys(true);
+    EXPECT_TRUE(core.keys().key(P::openAI).isEmpty());
+    // A preset sets all four values at once.
+    view.findChild<QToolButton*>(QStringLiteral("preset.fast"))->click();
+    EXPECT_EQ(GenerationParameters::load(prefs), (GenerationParameters{0.5, 2000, 0.9, 60}));
+}
+
+TEST(AISettingsComponents, ModelPickerEntries) {
+    EXPECT_EQ(shortModelName(QStringLiteral("meta-llama/Llama-3-8b")), QStringLiteral("Llama-3-8b"));
+    EXPECT_EQ(shortModelName(QStringLiteral("org/model/")), QStringLiteral("model"));
+    EXPECT_EQ(shortModelName(QStringLiteral("//")), QStringLiteral("//"));
+    EXPECT_EQ(modelOptions({}, {}, {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("x")),
+              (QStringList{QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(modelOptions({QStringLiteral("f")}, {QStringLiteral("c")}, {}, QStringLiteral("f")),
+              QStringList{QStringLiteral("f")});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_TRUE(modelCaption(1, now, now).startsWith(QStringLiteral("1 live model · updated")));
+    EXPECT_EQ(modelCaption(1, std::nullopt, now),
+              QStringLiteral("1 recommended models · add a key to load the live list"));
 }

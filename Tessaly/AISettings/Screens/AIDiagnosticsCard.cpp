@@ -7,7 +7,8 @@ namespace design = ts::design;
 using ts::aisettings::StatusBadge;
 
 AIDiagnosticsCard::AIDiagnosticsCard(AIDiagnostics& diagnostics, QWidget* parent)
-    : SettingsCard(QStringLiteral("AI Diagnostics"), QStringLiteral("stethoscope"), 14, parent), m_diagnostics(diagnostics) {
+    : SettingsCard(QStringLiteral("AI Diagnostics"), QStringLiteral("stethoscope"), 14, parent),
+      m_diagnostics(diagnostics) {
     setObjectName(QStringLiteral("aiDiagnosticsCard"));
     struct Row {
         const char* icon;

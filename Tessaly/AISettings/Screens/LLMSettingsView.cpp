@@ -12,6 +12,8 @@
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/AISettings/Screens/AIDiagnosticsCard.h"
 #include "Tessaly/AISettings/Screens/AISettingsWidgets.h"
+#include "Tessaly/AISettings/Screens/LLMAdvancedTab.h"
+#include "Tessaly/AISettings/Screens/LLMSetupTab.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -140,7 +142,10 @@ LLMSettingsView::LLMSettingsView(Services services, QWidget* parent)
     });
     connect(&m_services.settings.core(), &CorvaneAISettings::changed, this, &LLMSettingsView::redraw);
     connect(&m_services.facade, &LLMClient::lastRouteChanged, this, &LLMSettingsView::redraw);
-    connect(&m_services.discovery, &LocalLLMDiscovery::changed, this, &LLMSettingsView::redraw);
+    connect(&m_services.discovery, &LocalLLMDiscovery::changed, this, [this] {
+        m_answerModel->refresh();
+        m_setupTab->redraw();
+    });
     connect(&ts::Preferences::standard(), &ts::Preferences::changed, this, [this](const QString& key) {
         if (key == QLatin1String(CorvaneRedactor::kConsentKey)) redraw();
     });
@@ -363,40 +368,14 @@ QWidget* LLMSettingsView::buildProviders() {
     return page;
 }
 
-// The provider's configuration lives on this tab; its key and server forms come next.
 QWidget* LLMSettingsView::buildSetup() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 12, 16, 20);
-    auto* card = new SettingsCard(QStringLiteral("Selected Provider"), QStringLiteral("key"), 10);
-    m_setupTitle = plain(QString(), 15, QFont::DemiBold);
-    m_setupTitle->setObjectName(QStringLiteral("setupProviderTitle"));
-    m_setupDetail = captionLabel(QString());
-    m_setupDetail->setObjectName(QStringLiteral("setupProviderDetail"));
-    card->body()->addWidget(m_setupTitle);
-    card->body()->addWidget(m_setupDetail);
-    layout->addWidget(card);
-    layout->addStretch();
-    return page;
+    m_setupTab = new LLMSetupTab(m_services, m_state);
+    return m_setupTab;
 }
 
 QWidget* LLMSettingsView::buildAdvanced() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 12, 16, 20);
-    auto* card = new SettingsCard(QStringLiteral("Generation Parameters"), QStringLiteral("slider.horizontal.3"), 10);
-    const ts::Preferences& prefs = ts::Preferences::standard();
-    const QString text = QStringLiteral("Temperature %1 · Max tokens %2 · Top P %3 · Timeout %4 s")
-                             .arg(prefs.doubleValue(QStringLiteral("tessaly_llm_temperature"), 0.7))
-                             .arg(prefs.integerValue(QStringLiteral("tessaly_llm_max_tokens"), 4096))
-                             .arg(prefs.doubleValue(QStringLiteral("tessaly_llm_top_p"), 0.95))
-                             .arg(prefs.integerValue(QStringLiteral("tessaly_llm_timeout"), 120));
-    auto* values = captionLabel(text);
-    values->setObjectName(QStringLiteral("generationParameters"));
-    card->body()->addWidget(values);
-    layout->addWidget(card);
-    layout->addStretch();
-    return page;
+    m_advancedTab = new LLMAdvancedTab(m_services);
+    return m_advancedTab;
 }
 
 void LLMSettingsView::showEvent(QShowEvent* event) {
@@ -487,13 +466,6 @@ void LLMSettingsView::redraw() {
         label->setPalette(palette);
     }
 
-    // Setup tab.
-    const CorvaneProvider provider = settings.selectedProvider();
-    m_setupTitle->setText(corvane::displayName(provider));
-    QString detail = QStringLiteral("Model: ") + settings.selectedModel();
-    if (corvane::needsKey(provider))
-        detail += keys.key(provider).isEmpty()
-                      ? QStringLiteral(" · No API key saved")
-                      : QStringLiteral(" · API key saved (") + maskedKey(keys.key(provider)) + u')';
-    m_setupDetail->setText(detail);
+    m_setupTab->redraw();
+    m_advancedTab->redraw();
 }

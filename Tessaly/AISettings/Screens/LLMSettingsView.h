@@ -4,6 +4,7 @@
 // settings model at once; the screen keeps only view state.
 #include "Tessaly/AISettings/LLMSettingsComponents.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QWidget>
 #include <map>
@@ -15,7 +16,9 @@ class AnswerOrderModel;
 class CatalogRowsModel;
 class CorvaneAIClient;
 class CorvaneNetwork;
+class LLMAdvancedTab;
 class LLMClient;
+class LLMSetupTab;
 class LLMSettingsManager;
 class LocalLLMDiscovery;
 class ProviderGridModel;
@@ -88,6 +91,8 @@ public:
     QListView* providerGrid(CorvaneProviderCategory category) const { return m_grids.at(category); }
     QLabel* readyCountLabel(CorvaneProviderCategory category) const { return m_counts.at(category); }
     AIDiagnosticsCard* diagnosticsCard() const { return m_diagnosticsCard; }
+    LLMSetupTab* setupTab() const { return m_setupTab; }
+    LLMAdvancedTab* advancedTab() const { return m_advancedTab; }
 
     // Makes the provider the selected one and opens the Setup tab.
     void selectProvider(CorvaneProvider provider);
@@ -137,7 +142,7 @@ private:
     QProgressBar* m_refreshing = nullptr;
     std::map<CorvaneProviderCategory, QListView*> m_grids;
     std::map<CorvaneProviderCategory, QLabel*> m_counts;
-    QLabel* m_setupTitle = nullptr;
-    QLabel* m_setupDetail = nullptr;
+    LLMSetupTab* m_setupTab = nullptr;
+    LLMAdvancedTab* m_advancedTab = nullptr;
     AIDiagnosticsCard* m_diagnosticsCard = nullptr;
 };

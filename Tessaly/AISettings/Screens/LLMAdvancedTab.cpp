@@ -1,0 +1,237 @@
+#include "Tessaly/AISettings/Screens/LLMAdvancedTab.h"
+
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIKeys.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AI/LLMSettingsManager.h"
+#include "Tessaly/AISettings/Screens/AISettingsWidgets.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <cmath>
+
+namespace design = ts::design;
+using namespace ts::aisettings;
+
+namespace {
+
+QLabel* plainText(const QString& value, double size, QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(value);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(design::scaledFont(size, weight));
+    return label;
+}
+
+struct SliderSpec {
+    const char* name;
+    const char* title;
+    double low, high, step;
+    double GenerationParameters::*real = nullptr;
+    qint64 GenerationParameters::*whole = nullptr;
+    const char* lowLabel;
+    const char* highLabel;
+};
+
+QString valueText(const SliderSpec& spec, const GenerationParameters& values) {
+    if (spec.real) return QString::number(values.*spec.real, 'f', spec.step < 0.1 ? 2 : 1);
+    const QString number = QString::number(values.*spec.whole);
+    return spec.whole == &GenerationParameters::timeout ? number + u's' : number;
+}
+
+}  // namespace
+
+LLMAdvancedTab::LLMAdvancedTab(LLMSettingsView::Services services, QWidget* parent)
+    : QWidget(parent), m_services(services) {
+    setObjectName(QStringLiteral("LLMAdvancedTab"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(16, 12, 16, 20);
+    m_layout->setSpacing(16);
+    redraw();
+}
+
+void LLMAdvancedTab::redraw() {
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the tree at once (the old controls are not found again), freed later
+            // (a button may be emitting the click that rebuilt the tab).
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_layout->addWidget(parametersCard());
+    m_layout->addWidget(savedKeysCard());
+    m_layout->addWidget(freeProvidersCard());
+    m_layout->addWidget(resetCard());
+    m_layout->addStretch();
+}
+
+QWidget* LLMAdvancedTab::parametersCard() {
+    auto* card = new SettingsCard(QStringLiteral("Generation Parameters"), QStringLiteral("slider.horizontal.3"), 12);
+    static const SliderSpec specs[] = {
+        {"temperature", "Temperature", 0.0, 1.0, 0.1, &GenerationParameters::temperature, nullptr, "Precise",
+         "Creative"},
+        {"maxTokens", "Max Tokens", 500, 8000, 500, nullptr, &GenerationParameters::maxTokens, "Shorter", "Longer"},
+        {"topP", "Top P", 0.1, 1.0, 0.05, &GenerationParameters::topP, nullptr, "", ""},
+        {"timeout", "Timeout", 15, 300, 15, nullptr, &GenerationParameters::timeout, "", ""},
+    };
+    const GenerationParameters values = GenerationParameters::load(ts::Preferences::standard());
+    for (const SliderSpec& spec : specs) {
+        auto* header = new QHBoxLayout;
+        header->addWidget(plainText(QString::fromLatin1(spec.title), 13, QFont::Medium));
+        header->addStretch();
+        auto* value = plainText(valueText(spec, values), 13);
+        value->setObjectName(QStringLiteral("parameter.") + QString::fromLatin1(spec.name) + QStringLiteral(".value"));
+        header->addWidget(value);
+        card->body()->addLayout(header);
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setObjectName(QStringLiteral("parameter.") + QString::fromLatin1(spec.name));
+        slider->setAccessibleName(QString::fromLatin1(spec.title));
+        const int steps = int(std::lround((spec.high - spec.low) / spec.step));
+        slider->setRange(0, steps);
+        const double current = spec.real ? values.*spec.real : double(values.*spec.whole);
+        slider->setValue(int(std::lround((current - spec.low) / spec.step)));
+        connect(slider, &QSlider::valueChanged, this, [spec, value](int position) {
+            ts::Preferences& prefs = ts::Preferences::standard();
+            GenerationParameters now = GenerationParameters::load(prefs);
+            const double chosen = spec.low + position * spec.step;
+            if (spec.real)
+                now.*spec.real = std::round(chosen * 100) / 100;
+            else
+                now.*spec.whole = static_cast<qint64>(chosen);
+            now.save(prefs);
+            value->setText(valueText(spec, now));
+        });
+        card->body()->addWidget(slider);
+        if (*spec.lowLabel) {
+            auto* ends = new QHBoxLayout;
+            ends->addWidget(captionLabel(QString::fromLatin1(spec.lowLabel)));
+            ends->addStretch();
+            ends->addWidget(captionLabel(QString::fromLatin1(spec.highLabel)));
+            card->body()->addLayout(ends);
+        }
+    }
+    auto* presets = new QHBoxLayout;
+    for (const GenerationPreset& preset : generationPresets()) {
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("preset.") + preset.name.toLower());
+        button->setText(preset.name);
+        button->setIcon(design::symbolIcon(preset.symbol, preset.color, 18));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        connect(button, &QToolButton::clicked, this, [this, values = preset.values] { applyPreset(values); });
+        presets->addWidget(button);
+    }
+    card->body()->addLayout(presets);
+    return card;
+}
+
+void LLMAdvancedTab::applyPreset(const GenerationParameters& values) {
+    values.save(ts::Preferences::standard());
+    redraw();
+}
+
+QWidget* LLMAdvancedTab::savedKeysCard() {
+    auto* card = new SettingsCard(QStringLiteral("Saved API Keys"), QStringLiteral("key.fill"), 8);
+    card->setObjectName(QStringLiteral("savedKeysCard"));
+    const CorvaneAIKeys& keys = m_services.settings.core().keys();
+    int count = 0;
+    for (CorvaneProvider provider : ts::allCases<CorvaneProvider>()) {
+        if (!corvane::needsKey(provider) && keys.key(provider).isEmpty()) continue;
+        if (keys.key(provider).isEmpty()) continue;
+        ++count;
+        auto* row = new QHBoxLayout;
+        auto* icon = new design::SymbolLabel(corvane::symbolName(provider));
+        icon->setPointSize(16);
+        icon->setColor(groupColor(provider));
+        row->addWidget(icon);
+        row->addWidget(plainText(corvane::shortName(provider), 13));
+        row->addStretch();
+        row->addWidget(captionLabel(QString(8, QChar(0x2022))));
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("deleteSavedKey.") + corvane::shortName(provider));
+        remove->setIcon(design::symbolIcon(QStringLiteral("trash"), design::systemRed(), 14));
+        remove->setToolTip(QStringLiteral("Remove the key of ") + corvane::displayName(provider));
+        connect(remove, &QToolButton::clicked, this, [this, provider] {
+            deleteSavedKey(
+                provider,
+                confirm(QStringLiteral("Remove Key"),
+                        QStringLiteral("Remove the saved API key of %1?").arg(corvane::displayName(provider))));
+        });
+        row->addWidget(remove);
+        card->body()->addLayout(row);
+    }
+    if (count == 0) card->body()->addWidget(captionLabel(QStringLiteral("No API keys saved yet.")));
+    return card;
+}
+
+QWidget* LLMAdvancedTab::freeProvidersCard() {
+    auto* card = new SettingsCard(QStringLiteral("Free AI Providers"), QStringLiteral("gift.fill"), 8);
+    for (const FreeProvider& free : freeProviders()) {
+        auto* row = new QHBoxLayout;
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(plainText(free.name, 13, QFont::Medium));
+        texts->addWidget(captionLabel(free.detail));
+        row->addLayout(texts, 1);
+        const QUrl url(free.url, QUrl::StrictMode);
+        if (isWebPage(url)) {
+            auto* link = new QToolButton;
+            link->setIcon(design::symbolIcon(QStringLiteral("arrow.up.right.square"), design::systemBlue(), 14));
+            link->setToolTip(free.url);
+            connect(link, &QToolButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
+            row->addWidget(link);
+        }
+        card->body()->addLayout(row);
+    }
+    return card;
+}
+
+QWidget* LLMAdvancedTab::resetCard() {
+    auto* card = new SettingsCard(QStringLiteral("Reset"), QStringLiteral("arrow.counterclockwise"), 12);
+    auto* reset =
+        new QPushButton(design::symbolIcon(QStringLiteral("arrow.counterclockwise"), design::systemOrange(), 16),
+                        QStringLiteral("Reset to Defaults"));
+    reset->setObjectName(QStringLiteral("resetToDefaultsButton"));
+    connect(reset, &QPushButton::clicked, this, &LLMAdvancedTab::resetToDefaults);
+    auto* clear = new QPushButton(design::symbolIcon(QStringLiteral("trash"), design::systemRed(), 16),
+                                  QStringLiteral("Clear Keys…"));
+    clear->setObjectName(QStringLiteral("clearKeysButton"));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        clearAllKeys(confirm(
+            QStringLiteral("Clear Keys"),
+            QStringLiteral("Remove every saved API key? AI providers stop answering until you add keys again.")));
+    });
+    card->body()->addWidget(reset);
+    card->body()->addWidget(clear);
+    return card;
+}
+
+bool LLMAdvancedTab::confirm(const QString& title, const QString& question) {
+    return QMessageBox::question(this, title, question, QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel) ==
+           QMessageBox::Yes;
+}
+
+void LLMAdvancedTab::resetToDefaults() {
+    ts::aisettings::resetToDefaults(m_services.settings, ts::Preferences::standard());
+    redraw();
+}
+
+void LLMAdvancedTab::clearAllKeys(bool confirmed) {
+    if (!confirmed) return;
+    ts::aisettings::clearAllKeys(m_services.settings);
+    redraw();
+}
+
+void LLMAdvancedTab::deleteSavedKey(CorvaneProvider provider, bool confirmed) {
+    if (!confirmed) return;
+    m_services.settings.core().keys().setKey(QString(), provider);
+    m_services.settings.core().bumpRevision();
+    Q_EMIT m_services.settings.changed();
+    redraw();
+}

@@ -242,6 +242,11 @@ QString Formatters::decimal(double value, int maximumFractionDigits, const QStri
         numberFormatterFor(locale).precision(icu::number::Precision::maxFraction(maximumFractionDigits)), value);
 }
 
+QString Formatters::fixed(double value, int fractionDigits, const QString& locale) {
+    return formatNumber(numberFormatterFor(locale).precision(icu::number::Precision::fixedFraction(fractionDigits)),
+                        value);
+}
+
 QString Formatters::byteCount(qint64 bytes, const QString& locale) {
     if (bytes == 0) return QStringLiteral("Zero KB");
     const auto formatter = numberFormatterFor(locale).roundingMode(UNUM_ROUND_HALFUP);

@@ -54,6 +54,8 @@ public:
     static QString percent(double fraction, int maximumFractionDigits = 0, const QString& locale = {},
                            bool alwaysShowSign = false);
     static QString decimal(double value, int maximumFractionDigits = 3, const QString& locale = {});
+    // Exactly `fractionDigits` fraction digits, with grouping: 1234.5 -> "1,234.50".
+    static QString fixed(double value, int fractionDigits, const QString& locale = {});
     // File sizes in decimal units: "Zero KB", "1 byte", "999 bytes", "2 KB", "1.5 MB", "1.23 GB".
     static QString byteCount(qint64 bytes, const QString& locale = {});
 };

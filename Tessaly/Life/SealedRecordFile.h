@@ -1,0 +1,34 @@
+#pragma once
+// A record file of a store's own under the data folder, sealed at rest like the protected
+// store's files and written whole and atomically. Reading keeps what cannot be decoded:
+// the file is moved aside to "<name>.unreadable" before the store starts empty. While the
+// file exists but cannot be opened (the data key is locked), writes are refused so the
+// file is never replaced by a list that lacks its content.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace ts {
+class FileProtection;
+}
+
+class SealedRecordFile {
+public:
+    SealedRecordFile(QString path, ts::FileProtection& protection, QString owner);
+
+    const QString& path() const { return m_path; }
+    bool isLocked() const { return m_locked; }
+
+    // The file's bytes when `decodes` accepts them; nothing for a missing file, a locked
+    // one, or one that does not decode (then kept aside).
+    std::optional<QByteArray> read(const std::function<bool(const QByteArray&)>& decodes);
+    // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
+    bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
+
+private:
+    QString m_path;
+    ts::FileProtection& m_protection;
+    QString m_owner;
+    bool m_locked = false;
+};

@@ -44,6 +44,32 @@ void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
     save();
 }
 
+std::optional<QString> ChiefOfStaff::captureMemory(const QString& message) {
+    const QString trimmed = message.trimmed();
+    const QString lower = trimmed.toLower();
+    static const QStringList prefixes{QStringLiteral("please remember that "), QStringLiteral("please remember "),
+                                      QStringLiteral("remember that "), QStringLiteral("remember: "),
+                                      QStringLiteral("remember ")};
+    for (const QString& prefix : prefixes) {
+        if (!lower.startsWith(prefix)) continue;
+        QString fact = trimmed.mid(prefix.size());
+        const auto strip = [](QChar c) { return c == u' ' || c == u'.' || c == u'!'; };
+        while (!fact.isEmpty() && strip(fact.front())) fact.remove(0, 1);
+        while (!fact.isEmpty() && strip(fact.back())) fact.chop(1);
+        if (fact.size() < 3) return std::nullopt;
+        const qsizetype first = fact.front().isHighSurrogate() && fact.size() > 1 ? 2 : 1;
+        return fact.left(first).toUpper() + fact.mid(first);
+    }
+    return std::nullopt;
+}
+
+QString ChiefOfStaff::memoryPromptText() const {
+    if (m_memory.isEmpty()) return {};
+    QStringList lines{QStringLiteral("What the user has asked you to remember:")};
+    for (const MemoryFact& fact : m_memory.mid(0, 15)) lines << QStringLiteral("- ") + fact.text;
+    return lines.join(u'\n');
+}
+
 void ChiefOfStaff::refresh(const QDateTime& now) {
     m_lastRefresh = now;
     Q_EMIT refreshed();

@@ -61,6 +61,11 @@ public:
     // Trims the text; adds it first unless it is empty or remembered already (ignoring
     // case), cut to 300 characters, keeping the 200 newest facts, and saves.
     void addMemory(const QString& text, MemoryFact::Kind kind);
+    // The fact a chat message asks to remember ("please remember that …", "remember: …"),
+    // or nothing. Stores nothing.
+    static std::optional<QString> captureMemory(const QString& message);
+    // "What the user has asked you to remember:" and the 15 newest facts; empty without facts.
+    QString memoryPromptText() const;
     void refresh(const QDateTime& now);
     void save();
     void load();

@@ -358,18 +358,25 @@ QCoro::Task<QString> WebResearchService::readPage(QUrl url, ts::CancellationToke
     co_return stripHTMLToText(decoder(page.body));
 }
 
+// Counts the service busy while it lives.
+class WebResearchService::BusyMark {
+public:
+    explicit BusyMark(WebResearchService* service) : m_service(service) {}
+    ~BusyMark() {
+        --m_service->m_busy;
+        Q_EMIT m_service->changed();
+    }
+
+private:
+    WebResearchService* m_service;
+};
+
 QCoro::Task<ResearchResult> WebResearchService::research(QString query, ResearchDomain domain, bool readPages,
                                                          int count, ts::CancellationToken cancel) {
     ++m_busy;
     m_lastError.reset();
     Q_EMIT changed();
-    struct Done {
-        WebResearchService* self;
-        ~Done() {
-            --self->m_busy;
-            Q_EMIT self->changed();
-        }
-    } done{this};
+    const BusyMark done(this);
     try {
         const QString question = query.trimmed();
         if (question.isEmpty()) throw WebResearchError::noResults();

@@ -114,6 +114,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    class BusyMark;
     struct Fetched {
         int status = 0;
         QByteArray body;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -243,10 +244,10 @@ TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {
     r.view->handleOpenURL(QStringLiteral("tessaly://assistant?q=hi"));
     settle();
     EXPECT_EQ(r.router.section(), RootSection::assistant);
-    auto* question = r.view->findChild<QLabel*>(QStringLiteral("pendingQuestion"));
+    // The question waits in the assistant's composer; nothing is sent by the link.
+    auto* question = r.view->findChild<QPlainTextEdit*>(QStringLiteral("composerField"));
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->text(), QStringLiteral("Question waiting: hi"));
-    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_EQ(question->toPlainText(), QStringLiteral("hi"));
 
     const auto refreshes = r.hooks.callLog().count(step::refreshShareInbox);
     r.view->handleOpenURL(QStringLiteral("tessaly://share"));

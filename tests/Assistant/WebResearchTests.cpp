@@ -6,7 +6,7 @@
 
 using namespace assistant_fixture;
 
-namespace {
+namespace web_research_tests {
 
 struct ResearchTest : AssistantFixture {
     void SetUp() override {
@@ -29,7 +29,8 @@ struct ResearchTest : AssistantFixture {
     }
 };
 
-}  // namespace
+}  // namespace web_research_tests
+using namespace web_research_tests;
 
 TEST_F(ResearchTest, ContextTextIsByteExactAgainstFakeSearchAndPageServers) {
     serveBrave("/res/v1/web/search?q=best%20tea&count=5");

@@ -2,12 +2,12 @@
 
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
-#include "Tessaly/App/SectionModes.h"
-#include "Tessaly/App/SectionTint.h"
-#include "Tessaly/Assistant/AssistantInbox.h"
-#include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/ProfileEditorView.h"
+#include "Tessaly/App/SectionModes.h"
+#include "Tessaly/App/SectionTint.h"
+#include "Tessaly/Assistant/Screens/AIHubView.h"
+#include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
@@ -97,21 +97,6 @@ void ModePlaceholder::setModeContent(int index, QWidget* content) {
     showMode(m_mode);
 }
 
-AssistantPlaceholder::AssistantPlaceholder(QWidget* parent)
-    : PlaceholderView(QStringLiteral("AIHubView"), QStringLiteral("Assistant"), parent) {
-    m_question = plainLabel(QString(), 15);
-    m_question->setObjectName(QStringLiteral("pendingQuestion"));
-    body()->addWidget(m_question);
-    connect(&AssistantInbox::shared(), &AssistantInbox::changed, this, &AssistantPlaceholder::refresh);
-    refresh();
-}
-
-void AssistantPlaceholder::refresh() {
-    const auto prompt = AssistantInbox::shared().pendingPrompt();
-    m_question->setVisible(prompt.has_value());
-    m_question->setText(prompt ? QStringLiteral("Question waiting: ") + *prompt : QString());
-}
-
 ProfileSettingsButton::ProfileSettingsButton(std::function<void()> openSettings, QWidget* parent)
     : QToolButton(parent) {
     setObjectName(QStringLiteral("profileSettingsButton"));
@@ -183,8 +168,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         planner->setModeContent(0, new SecretaryListsView);
         return planner;
     }
-    case RootSection::life:
-        return new PlaceholderView(QStringLiteral("LifeHubView"), ts::displayText(section));
+    case RootSection::life: return new PlaceholderView(QStringLiteral("LifeHubView"), ts::displayText(section));
     case RootSection::money: {
         // Finance brings no navigation of its own: its stack carries the settings button.
         auto* stack = new QWidget;
@@ -201,8 +185,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         layout->addWidget(finance, 1);
         return stack;
     }
-    case RootSection::assistant:
-        return new AssistantPlaceholder;
+    case RootSection::assistant: return new AIHubView(std::move(openSettings));
     }
     return new QWidget;
 }
@@ -253,9 +236,9 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
 
 SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent) {
     const bool reminder = handoff.kind == IncomingHandoff::Kind::reminder;
-    auto* sheet = new SheetDialog(QStringLiteral("IncomingHandoffSheet"),
-                                  reminder ? QStringLiteral("Incoming Reminder") : QStringLiteral("Incoming Tasks"),
-                                  parent);
+    auto* sheet =
+        new SheetDialog(QStringLiteral("IncomingHandoffSheet"),
+                        reminder ? QStringLiteral("Incoming Reminder") : QStringLiteral("Incoming Tasks"), parent);
     if (handoff.source) sheet->body()->addWidget(plainLabel(QStringLiteral("From ") + *handoff.source, 13));
     for (const auto& item : handoff.items) sheet->body()->addWidget(plainLabel(QStringLiteral("• ") + item.title, 14));
     sheet->closeButton()->setText(QStringLiteral("Cancel"));
@@ -263,9 +246,9 @@ SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent) {
 }
 
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent) {
-    auto* sheet = new SheetDialog(QStringLiteral("SharedImportSheet"),
-                                  item.kind == u"chores" ? QStringLiteral("Shared Chores") : QStringLiteral("Shared List"),
-                                  parent);
+    auto* sheet = new SheetDialog(
+        QStringLiteral("SharedImportSheet"),
+        item.kind == u"chores" ? QStringLiteral("Shared Chores") : QStringLiteral("Shared List"), parent);
     sheet->closeButton()->setText(QStringLiteral("Cancel"));
     return sheet;
 }

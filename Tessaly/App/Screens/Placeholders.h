@@ -24,7 +24,9 @@ public:
     PlaceholderView(const QString& designName, const QString& title, QWidget* parent = nullptr);
 
 protected:
-    class QVBoxLayout* body() const { return m_body; }
+    class QVBoxLayout* body() const {
+        return m_body;
+    }
     // Shows or hides the title, the "on its way" line and the stretch below them.
     void setPlaceholderShown(bool shown);
 
@@ -52,18 +54,6 @@ private:
     QList<class QPushButton*> m_buttons;
 };
 
-// The Assistant stand-in: shows a question that arrived by link, as plain text, and
-// sends nothing by itself.
-class AssistantPlaceholder : public PlaceholderView {
-    Q_OBJECT
-public:
-    explicit AssistantPlaceholder(QWidget* parent = nullptr);
-
-private:
-    void refresh();
-    class QLabel* m_question;
-};
-
 // The button that opens the settings sheet ("Profile and Settings"): the profile's
 // initials on the brand gradient, or a person symbol while no name is set.
 class ProfileSettingsButton : public QToolButton {
@@ -83,8 +73,12 @@ class SheetDialog : public QDialog {
     Q_OBJECT
 public:
     SheetDialog(const QString& designName, const QString& title, QWidget* parent);
-    class QVBoxLayout* body() const { return m_body; }
-    class QPushButton* closeButton() const { return m_close; }
+    class QVBoxLayout* body() const {
+        return m_body;
+    }
+    class QPushButton* closeButton() const {
+        return m_close;
+    }
 
 private:
     class QVBoxLayout* m_body;

@@ -1,3 +1,5 @@
+#include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/AssistantScreenModels.h"
 #include "Tessaly/Assistant/AssistantSpeaker.h"
@@ -5,10 +7,12 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 #include "Tessaly/Assistant/Screens/AssistantChatView.h"
 #include "Tessaly/Assistant/Screens/AssistantMessageDelegate.h"
+#include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
 #include "tests/Assistant/AssistantFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -45,13 +49,27 @@ void saveScreenshot(QWidget& view, const QString& name) {
 struct ScreensTest : AssistantFixture {
     AssistantInbox inbox;
     AssistantSpeaker speaker;
+    std::unique_ptr<LLMSettingsManager> manager;
+    std::unique_ptr<LLMClient> llm;
     std::unique_ptr<AIHubView> hub;
     int settingsOpened = 0;
+    int assistantShown = 0;
 
     void SetUp() override {
         AssistantFixture::SetUp();
-        hub = std::make_unique<AIHubView>(AIHubView::Services{
-            engine.get(), &speaker, conversations.get(), &inbox, chief.get(), [this] { ++settingsOpened; }, {}});
+        manager = std::make_unique<LLMSettingsManager>(settings, catalog, prefs);
+        llm = std::make_unique<LLMClient>(ai, *manager);
+        hub = std::make_unique<AIHubView>(AIHubView::Services{engine.get(),
+                                                              &speaker,
+                                                              conversations.get(),
+                                                              &inbox,
+                                                              chief.get(),
+                                                              [this] { ++settingsOpened; },
+                                                              {},
+                                                              search.get(),
+                                                              research.get(),
+                                                              llm.get(),
+                                                              [this] { ++assistantShown; }});
         hub->resize(900, 760);
     }
     void TearDown() override {
@@ -321,4 +339,41 @@ TEST_F(ScreensTest, LinkQuestionFillsTheComposerAndTheReminderRequestShowsItsRec
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, undo);
     EXPECT_TRUE(secretary->reminders().isEmpty());
     EXPECT_TRUE(engine->conversation().messages[1].actions[0].undone);
+}
+
+TEST_F(ScreensTest, SearchSettingsShowTheKeysOfTheProviderAndSaveOnlyOnSave) {
+    WebSearchSettingsView view(*search);
+    view.show();
+    view.providerPicker()->setCurrentIndex(static_cast<int>(WebSearchProvider::arXiv));
+    EXPECT_FALSE(view.apiKeyField()->isVisible());
+    EXPECT_EQ(prefs.stringValue(WebSearchSettings::providerKey), QStringLiteral("arXiv"));
+    view.providerPicker()->setCurrentIndex(static_cast<int>(WebSearchProvider::googleCSE));
+    EXPECT_TRUE(view.apiKeyField()->isVisible());
+    EXPECT_TRUE(view.googleCXField()->isVisible());
+    EXPECT_FALSE(view.newsKeyField()->isVisible());
+    QTest::keyClicks(view.apiKeyField(), QStringLiteral("secret"));
+    EXPECT_FALSE(keys.read(WebSearchSettings::apiKeyAccount));  // not before Save
+    view.saveButton()->click();
+    EXPECT_EQ(keys.read(WebSearchSettings::apiKeyAccount), QStringLiteral("secret"));
+    EXPECT_EQ(prefs.stringValue(WebSearchSettings::googleCXKey), QString());
+}
+
+TEST_F(ScreensTest, ResearchSheetRunsAResearchTurnInTheChat) {
+    keys.save(QStringLiteral("k"), WebSearchSettings::apiKeyAccount);
+    web.setRoute("/res/v1/web/search?q=tea&count=5",
+                 {200, QStringLiteral(R"({"web":{"results":[{"title":"Tea","url":"%1/tea","description":"d"}]}})")
+                           .arg(web.baseURL())
+                           .toUtf8()});
+    web.setRoute("/tea", {200, "<p>Leaves.</p>"});
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral("Tea is leaves [1].")));
+    AssistantResearchSheet sheet(*search, [this](const QString& q, ResearchDomain d) { engine->research(q, d); });
+    EXPECT_FALSE(sheet.researchButton()->isEnabled());
+    sheet.questionField()->setPlainText(QStringLiteral(" tea "));
+    ASSERT_TRUE(sheet.researchButton()->isEnabled());
+    sheet.researchButton()->click();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(engine->conversation().messages.size(), 2);
+    EXPECT_EQ(engine->conversation().messages[0].content, QStringLiteral("Research: tea"));
+    EXPECT_EQ(last().content, QStringLiteral("Tea is leaves [1]."));
+    EXPECT_EQ(last().sources.size(), 1);
 }

@@ -1,15 +1,20 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 
+#include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Assistant/AssistantConversationStore.h"
 #include "Tessaly/Assistant/AssistantEngine.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
+#include "Tessaly/Assistant/AssistantResearch.h"
 #include "Tessaly/Assistant/AssistantScreenModels.h"
 #include "Tessaly/Assistant/AssistantSpeaker.h"
 #include "Tessaly/Assistant/Screens/AssistantChatView.h"
+#include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
+#include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/SymbolTable.h"
+#include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 
@@ -287,6 +292,11 @@ AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()
     Q_UNUSED(approvals);
     Q_UNUSED(staff);
     row(QStringLiteral("memory"), QStringLiteral("brain"), QStringLiteral("Memory"), {});
+    section(QStringLiteral("Research"));
+    row(QStringLiteral("webResearch"), QStringLiteral("globe"), QStringLiteral("Web Research"),
+        [this] { Q_EMIT researchRequested(); });
+    row(QStringLiteral("webSearchProvider"), QStringLiteral("magnifyingglass"), QStringLiteral("Web Search Provider"),
+        [this] { Q_EMIT searchSettingsRequested(); });
     section(QStringLiteral("AI"));
     row(QStringLiteral("aiSettings"), QStringLiteral("cpu"), QStringLiteral("AI Provider & Model"), openAISettings);
     column->addStretch();
@@ -298,7 +308,8 @@ AIHubView::AIHubView(std::function<void()> openSettings, QWidget* parent)
     : AIHubView(Services{&AssistantEngine::shared(), &AssistantSpeaker::shared(), &AssistantConversationStore::shared(),
                          &AssistantInbox::shared(), &ChiefOfStaff::shared(),
                          [] { ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://ai-settings"))); },
-                         std::move(openSettings)},
+                         std::move(openSettings), &WebSearchSettings::shared(), &WebResearchService::shared(),
+                         &LLMClient::shared(), [] { AppRouter::shared().setSelectedTab(TessalyTab::assistant); }},
                 parent) {}
 
 AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_services(std::move(services)) {
@@ -337,7 +348,23 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
     m_pages->addWidget(m_chat);
     auto* tools = new AssistantToolsView(*m_services.staff, m_services.openAISettings);
     connect(tools, &AssistantToolsView::backRequested, this, [this] { showTools(false); });
+    connect(tools, &AssistantToolsView::researchRequested, this, &AIHubView::showResearch);
+    connect(tools, &AssistantToolsView::searchSettingsRequested, this, [this] {
+        WebSearchSettingsView view(*m_services.searchSettings, this);
+        view.exec();
+    });
     m_pages->addWidget(tools);
+    m_research = new AIResearchModel(
+        *m_services.research, *m_services.llm, *m_services.engine,
+        [this] {
+            showTools(false);
+            if (m_services.showAssistant) m_services.showAssistant();
+        },
+        this);
+    auto* research = new AIResearchView(*m_research, *m_services.searchSettings);
+    connect(research, &AIResearchView::backRequested, this, [this] { showTools(true); });
+    m_pages->addWidget(research);
+    connect(m_chat, &AssistantChatView::researchRequested, this, &AIHubView::openResearchSheet);
     column->addWidget(m_pages, 1);
 
     connect(m_conversations, &QToolButton::clicked, this, [this] {
@@ -354,6 +381,16 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
 }
 
 void AIHubView::showTools(bool shown) { m_pages->setCurrentIndex(shown ? 1 : 0); }
+
+void AIHubView::showResearch() { m_pages->setCurrentIndex(2); }
+
+void AIHubView::openResearchSheet() {
+    AssistantResearchSheet sheet(
+        *m_services.searchSettings,
+        [this](const QString& question, ResearchDomain domain) { m_services.engine->research(question, domain); },
+        this);
+    sheet.exec();
+}
 
 void AIHubView::refresh() {
     const auto& c = m_services.engine->conversation();

@@ -14,6 +14,10 @@ class AssistantConversationListModel;
 class AssistantChatView;
 class AssistantInbox;
 class ChiefOfStaff;
+class WebSearchSettings;
+class WebResearchService;
+class LLMClient;
+class AIResearchModel;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -62,6 +66,8 @@ public:
 
 Q_SIGNALS:
     void backRequested();
+    void researchRequested();
+    void searchSettingsRequested();
 };
 
 class AIHubView : public QWidget {
@@ -75,6 +81,10 @@ public:
         ChiefOfStaff* staff;
         std::function<void()> openAISettings;
         std::function<void()> openSettings;  // the profile button; none: no profile button
+        WebSearchSettings* searchSettings;
+        WebResearchService* research;
+        LLMClient* llm;
+        std::function<void()> showAssistant;  // selects the Assistant section
     };
     explicit AIHubView(Services services, QWidget* parent = nullptr);
     // Over the shared engine, speaker, store, inbox and chief of staff.
@@ -86,6 +96,9 @@ public:
     QToolButton* toolsButton() const { return m_tools; }
     QToolButton* conversationsButton() const { return m_conversations; }
     void showTools(bool shown);
+    void showResearch();
+    // The chat's research dialog; its question runs as a research turn.
+    void openResearchSheet();
     // Takes a question waiting in the inbox.
     void takePendingQuestion();
 
@@ -101,4 +114,5 @@ private:
     QToolButton* m_tools;
     QStackedWidget* m_pages;
     AssistantChatView* m_chat;
+    AIResearchModel* m_research;
 };

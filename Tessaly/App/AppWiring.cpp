@@ -2,11 +2,15 @@
 
 #include "System/Keychain/Keychain.h"
 #include "System/Notifications/NotificationCenter.h"
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneModelCatalog.h"
 #include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -17,6 +21,7 @@
 #include "Tessaly/Platform/TSAppReviewManager.h"
 #include "Tessaly/Platform/TSCrashReporter.h"
 #include "Tessaly/Platform/TSMetricKitManager.h"
+#include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 void configureAIEngine() {
@@ -31,6 +36,39 @@ void configureAIEngine() {
     });
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
     discovery.connectSavedServers();
+}
+
+// The hub's services and watched stores of the areas built so far; once.
+void wireIntelligenceHub() {
+    static bool wired = false;
+    if (wired) return;
+    wired = true;
+    TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
+    TessalyIntelligenceHub::Services services;
+    services.refreshChiefOfStaff = [] {
+        ChiefOfStaff& chief = ChiefOfStaff::shared();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (!chief.lastRefresh() || chief.lastRefresh()->secsTo(now) >= 15) chief.refresh(now);
+    };
+    services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
+    hub.setServices(std::move(services));
+    SecretaryManager& secretary = SecretaryManager::shared();
+    for (const char* signal : {SIGNAL(tasksChanged()), SIGNAL(remindersChanged()), SIGNAL(meetingsChanged()),
+                               SIGNAL(notesChanged()), SIGNAL(emailDraftsChanged()), SIGNAL(contactsChanged())})
+        hub.watch(&secretary, signal);
+    hub.watch(&ExpenseTracker::shared(), SIGNAL(changed()));
+    // The lock empties the search index at once; the privacy switch empties or rebuilds it.
+    QObject::connect(&TSAppLockService::shared(), &TSAppLockService::changed, [] {
+        if (!SpotlightIndexer::shared().isSpotlightIndexingAllowed()) SpotlightIndexer::shared().removeSpotlightIndex();
+    });
+    QObject::connect(&ts::Preferences::standard(), &ts::Preferences::changed, [](const QString& key) {
+        if (key != SpotlightIndexer::privacyKey) return;
+        SpotlightIndexer& indexer = SpotlightIndexer::shared();
+        if (indexer.isSpotlightIndexingAllowed())
+            indexer.refreshSpotlightIndex(true);
+        else
+            indexer.removeSpotlightIndex();
+    });
 }
 
 void wireAppHooks(AppHooks& hooks) {
@@ -58,6 +96,10 @@ void wireAppHooks(AppHooks& hooks) {
     hooks.set(step::clearAnalyticsQueue, [] { TSAnalytics::shared().removeAll(); });
     hooks.set(step::refreshCatalogs,
               [] { CorvaneModelCatalog::shared().refreshAll(false, &CorvaneAISettings::shared()); });
+    hooks.set(step::refreshIntelligenceHub, [] {
+        wireIntelligenceHub();
+        TessalyIntelligenceHub::shared().refreshIfStale();
+    });
     hooks.set(step::recordLastActive, [] { TSAppLockService::shared().recordLastActive(); });
     hooks.set(step::checkAutoLock, [] { TSAppLockService::shared().checkAutoLock(); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });

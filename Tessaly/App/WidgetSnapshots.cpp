@@ -19,5 +19,4 @@ std::optional<QString> inContainer(const char* fileName) {
 }
 }  // namespace
 
-std::optional<QString> lifeWidgetSnapshotURL() { return inContainer("life-widget.json"); }
 std::optional<QString> glanceWidgetSnapshotURL() { return inContainer("glance-widget.json"); }

@@ -3,32 +3,13 @@
 // glance. Keys are the field names; absent optionals are left out; dates are seconds
 // since 2001-01-01 UTC. Both files lie at the top of the application group container.
 #include "System/Foundation/Json.h"
+#include "System/Widgets/LifeWidgetSnapshot.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-struct LifeWidgetSnapshot {
-    struct Pillar {
-        QString name;  // "Health", "Habits", "Money" or "Admin"
-        int score = 0;  // 0 to 25
-        bool operator==(const Pillar&) const = default;
-    };
-
-    int lifeScore = 0;
-    QList<Pillar> pillars;
-    int streak = 0;
-    int habitsDone = 0;
-    int habitsDue = 0;
-    std::optional<QString> nextAction;
-    QStringList remainingHabits;
-    std::optional<QStringList> remainingHabitIDs;
-    bool showDetails = true;
-    QDateTime updatedAt;
-    bool operator==(const LifeWidgetSnapshot&) const = default;
-};
 
 struct GlanceSnapshot {
     struct Row {
@@ -50,17 +31,11 @@ struct GlanceSnapshot {
     GlanceSnapshot withoutDetails() const;
 };
 
-TS_JSON_FIELDS(LifeWidgetSnapshot::Pillar, name, score)
-TS_JSON_FIELDS(LifeWidgetSnapshot, lifeScore, pillars, streak, habitsDone, habitsDue, nextAction, remainingHabits,
-               remainingHabitIDs, showDetails, updatedAt)
 TS_JSON_FIELDS(GlanceSnapshot::Row, icon, label, value, detail)
 TS_JSON_FIELDS(GlanceSnapshot, title, rows, deepLink, showDetails, updatedAt)
 
 // The widget kinds whose timelines the writers reload.
-inline constexpr const char* kLifeWidgetKind = "TessalyLifeWidget";
 inline constexpr const char* kGlanceWidgetKind = "CorvaneGlanceWidget";
 
-// "life-widget.json" and "glance-widget.json" in the application group container;
-// nothing when there is no container.
-std::optional<QString> lifeWidgetSnapshotURL();
+// "glance-widget.json" in the application group container; nothing when there is no container.
 std::optional<QString> glanceWidgetSnapshotURL();

@@ -12,6 +12,15 @@ void sortBySeverity(QList<WorkSignal>& signals) {
                      [](const WorkSignal& a, const WorkSignal& b) { return a.severity > b.severity; });
 }
 
+int workHealthScore(const QList<WorkSignal>& signals) {
+    int score = 100;
+    for (const WorkSignal& s : signals) {
+        if (s.severity == WorkSignal::Severity::urgent) score -= 15;
+        if (s.severity == WorkSignal::Severity::watch) score -= 6;
+    }
+    return std::clamp(score, 0, 100);
+}
+
 QString signalLines(const QList<WorkSignal>& signals) {
     if (signals.isEmpty()) return QStringLiteral("No open risks detected.");
     QStringList lines;

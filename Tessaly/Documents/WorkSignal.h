@@ -54,6 +54,9 @@ QString areaTitle(WorkSignal::Area area);
 // Most severe first; signals of equal severity keep their order.
 void sortBySeverity(QList<WorkSignal>& signals);
 
+// 100 minus 15 per urgent and 6 per watch signal, within 0 to 100.
+int workHealthScore(const QList<WorkSignal>& signals);
+
 // One line per signal, "- [Area · URGENT] Title: detail", joined by line feeds;
 // "No open risks detected." for none.
 QString signalLines(const QList<WorkSignal>& signals);

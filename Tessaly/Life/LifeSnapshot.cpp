@@ -20,12 +20,14 @@ double monthlyCost(const LifeAdminReading::Subscription& s) {
 
 }  // namespace
 
+DayStarts::DayStarts() : m_zone(ts::Calendar::resolvedZone({})) {}
+
 QDateTime DayStarts::of(const QDateTime& date) {
     const qint64 msecs = date.toMSecsSinceEpoch();
     const qint64 bucket = msecs >= 0 ? msecs / kQuarterHourMSecs : (msecs - kQuarterHourMSecs + 1) / kQuarterHourMSecs;
     auto it = m_cache.constFind(bucket);
     if (it != m_cache.constEnd()) return *it;
-    const QDateTime start = ts::Calendar::startOfDay(date);
+    const QDateTime start = ts::Calendar::startOfDay(date, m_zone);
     m_cache.insert(bucket, start);
     return start;
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 #include <QUuid>
 
 struct LifeSnapshot {
@@ -104,11 +105,14 @@ LifeSnapshot makeLifeSnapshot(const QDateTime& now, const LifeInputs& inputs);
 
 // Starts of calendar days in the default calendar, remembered per quarter hour (every
 // zone offset and clock change falls on a quarter hour), so long series convert fast.
+// The zone is resolved once: asking for the system zone reads the file system each time.
 class DayStarts {
 public:
+    DayStarts();
     QDateTime of(const QDateTime& date);
 
 private:
+    QTimeZone m_zone;
     QHash<qint64, QDateTime> m_cache;
 };
 

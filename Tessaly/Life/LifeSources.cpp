@@ -3,8 +3,10 @@
 #include "System/Foundation/Calendar.h"
 
 bool InMemoryHabits::isCompleted(const QUuid& habit, const QDateTime& date) const {
+    const QTimeZone zone = ts::Calendar::resolvedZone({});
+    const QDateTime start = ts::Calendar::startOfDay(date, zone), end = ts::Calendar::startOfNextDay(date, zone);
     for (const Completion& c : completionList)
-        if (c.habitId == habit && ts::Calendar::isSameDay(c.date, date)) return true;
+        if (c.habitId == habit && c.date >= start && c.date < end) return true;
     return false;
 }
 

@@ -28,7 +28,7 @@ const QSet<QString>& ownersNotBuiltYet() {
         // work documents
         step::migrateDocumentLibrary, step::importDocument,
         // connections hub, life intelligence, health data
-        step::refreshConnections, step::refreshIntelligenceHub, step::rescheduleAutopilot, step::syncHealth,
+        step::refreshConnections, step::rescheduleAutopilot, step::syncHealth,
         // chief of staff, source background refresh, household organizer
         step::scheduleRoutineRefresh, step::handleRoutineTask, step::scheduleSourceRefresh,
         step::handleSourceRefreshTask, step::scheduleDigest,

@@ -1,0 +1,79 @@
+#include "System/Search/SearchIndex.h"
+
+#include "System/Foundation/Json.h"
+#include "System/Paths/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace ts::search {
+
+TS_JSON_FIELDS(SearchableItem, uniqueIdentifier, domainIdentifier, title, contentDescription, keywords, expirationDate)
+
+namespace {
+
+QStringList words(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    return text.toCaseFolded().split(separators, Qt::SkipEmptyParts);
+}
+
+bool matches(const SearchableItem& item, const QStringList& queryWords) {
+    QStringList itemWords = words(item.title) + words(item.contentDescription);
+    for (const QString& k : item.keywords) itemWords += words(k);
+    return std::all_of(queryWords.begin(), queryWords.end(), [&](const QString& q) {
+        return std::any_of(itemWords.begin(), itemWords.end(), [&](const QString& w) { return w.startsWith(q); });
+    });
+}
+
+}  // namespace
+
+SearchIndex& SearchIndex::defaultIndex() {
+    static SearchIndex* index =
+        new SearchIndex(QDir(ts::paths::cacheFolder()).filePath(QStringLiteral("SearchIndex/items.json")));
+    return *index;
+}
+
+SearchIndex::SearchIndex(QString path) : m_path(std::move(path)) {}
+
+QList<SearchableItem> SearchIndex::load() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    // An index that cannot be read is rebuilt by the next indexing; nothing in it is lost.
+    return ts::json::decode<QList<SearchableItem>>(file.readAll()).value_or(QList<SearchableItem>());
+}
+
+bool SearchIndex::store(const QList<SearchableItem>& items) {
+    const std::optional<QByteArray> bytes = ts::json::encode(items);
+    return bytes && ts::paths::writeFileAtomically(m_path, *bytes);
+}
+
+bool SearchIndex::indexItems(const QList<SearchableItem>& added) {
+    QList<SearchableItem> kept = items();
+    QSet<QString> ids;
+    for (const SearchableItem& i : added) ids.insert(i.uniqueIdentifier);
+    kept.removeIf([&](const SearchableItem& i) { return ids.contains(i.uniqueIdentifier); });
+    return store(kept + added);
+}
+
+bool SearchIndex::deleteItems(const QStringList& domains) {
+    QList<SearchableItem> kept = load();
+    kept.removeIf([&](const SearchableItem& i) { return domains.contains(i.domainIdentifier); });
+    return store(kept);
+}
+
+QList<SearchableItem> SearchIndex::items(const QDateTime& now) const {
+    QList<SearchableItem> all = load();
+    all.removeIf([&](const SearchableItem& i) { return i.expirationDate && *i.expirationDate <= now; });
+    return all;
+}
+
+QList<SearchableItem> SearchIndex::search(const QString& query, const QDateTime& now) const {
+    const QStringList queryWords = words(query);
+    if (queryWords.isEmpty()) return {};
+    QList<SearchableItem> found = items(now);
+    found.removeIf([&](const SearchableItem& i) { return !matches(i, queryWords); });
+    return found;
+}
+
+}  // namespace ts::search

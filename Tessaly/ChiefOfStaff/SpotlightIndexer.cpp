@@ -1,0 +1,86 @@
+#include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
+
+#include "System/Foundation/BundleIdentifier.h"
+#include "System/Foundation/Formatters.h"
+#include "System/Foundation/Json.h"
+#include "System/Keychain/Keychain.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Platform/TSAppLockService.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+
+SpotlightIndexer& SpotlightIndexer::shared() {
+    Sources sources;
+    sources.tasks = [] { return SecretaryManager::shared().tasks(); };
+    sources.meetings = [] { return SecretaryManager::shared().meetings(); };
+    sources.appLockEnabled = [] { return TSAppLockService::shared().appLockEnabled(); };
+    static SpotlightIndexer* instance =
+        new SpotlightIndexer(ts::search::SearchIndex::defaultIndex(), ts::Preferences::standard(), sources);
+    return *instance;
+}
+
+SpotlightIndexer::SpotlightIndexer(ts::search::SearchIndex& index, ts::Preferences& preferences, Sources sources)
+    : m_index(index), m_preferences(preferences), m_sources(std::move(sources)) {}
+
+QString SpotlightIndexer::spotlightDomainIdentifier() {
+    const QString bundle = ts::bundleIdentifier();
+    return (bundle.isEmpty() ? QString::fromLatin1(ts::kDefaultBundleIdentifier) : bundle) + QStringLiteral(".items");
+}
+
+bool SpotlightIndexer::isSpotlightIndexingAllowed() const {
+    if (m_preferences.boolValue(privacyKey) == false) return false;
+    return !(m_sources.appLockEnabled && m_sources.appLockEnabled());
+}
+
+void SpotlightIndexer::refreshSpotlightIndex(bool force) {
+    if (!isSpotlightIndexingAllowed()) {
+        removeSpotlightIndex();
+        return;
+    }
+    const QDateTime at = now();
+    if (!force && m_lastIndexDate && m_lastIndexDate->secsTo(at) < throttleSeconds) return;
+    m_lastIndexDate = at;
+    const QList<ts::search::SearchableItem> items = buildSpotlightItems();
+    m_index.deleteItems({spotlightDomainIdentifier()});
+    m_index.indexItems(items);
+}
+
+void SpotlightIndexer::removeSpotlightIndex() {
+    m_lastIndexDate.reset();
+    m_index.deleteItems({spotlightDomainIdentifier()});
+}
+
+QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const {
+    const QDateTime at = now();
+    const QString domain = spotlightDomainIdentifier();
+    const QDateTime expires = at.addSecs(expirationSeconds);
+    QList<ts::search::SearchableItem> items;
+    auto add = [&](const QString& id, const QString& title, const QString& description, const QStringList& keywords) {
+        if (items.size() < maximumItems) items.append({id, domain, title, description, keywords, expires});
+    };
+    if (m_sources.tasks)
+        for (const SecretaryTask& t : m_sources.tasks()) {
+            if (t.isCompleted) continue;
+            add(QStringLiteral("task:") + ts::json::uuidText(t.id), t.title,
+                t.dueDate ? QStringLiteral("Task · due ") + ts::Formatters::date(*t.dueDate, ts::DateStyle::Abbreviated)
+                          : QStringLiteral("Task"),
+                {QStringLiteral("task"), QStringLiteral("tessaly")});
+        }
+    if (m_sources.people)
+        for (const Person& p : m_sources.people()) {
+            QStringList parts;
+            if (!p.title.isEmpty()) parts << p.title;
+            if (!p.company.isEmpty()) parts << p.company;
+            add(QStringLiteral("person:") + ts::json::uuidText(p.id), p.name,
+                parts.isEmpty() ? QStringLiteral("Contact") : parts.join(QStringLiteral(" · ")),
+                {QStringLiteral("contact"), p.company});
+        }
+    if (m_sources.meetings)
+        for (const Meeting& m : m_sources.meetings()) {
+            if (m.startTime <= at.addSecs(-604'800)) continue;
+            add(QStringLiteral("meeting:") + ts::json::uuidText(m.id), m.title,
+                QStringLiteral("Meeting · ") +
+                    ts::Formatters::dateTime(m.startTime, ts::DateStyle::Abbreviated, ts::TimeStyle::Short),
+                {QStringLiteral("meeting")});
+        }
+    return items;
+}

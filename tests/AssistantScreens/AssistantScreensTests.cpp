@@ -4,10 +4,14 @@
 #include "Tessaly/Assistant/AssistantScreenModels.h"
 #include "Tessaly/Assistant/AssistantSpeaker.h"
 #include "Tessaly/Assistant/AssistantText.h"
+#include "Tessaly/Assistant/PlanMyDay.h"
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 #include "Tessaly/Assistant/Screens/AssistantChatView.h"
 #include "Tessaly/Assistant/Screens/AssistantMessageDelegate.h"
 #include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
+#include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Secretary/CalendarManager.h"
 #include "tests/Assistant/AssistantFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -376,4 +380,25 @@ TEST_F(ScreensTest, ResearchSheetRunsAResearchTurnInTheChat) {
     EXPECT_EQ(engine->conversation().messages[0].content, QStringLiteral("Research: tea"));
     EXPECT_EQ(last().content, QStringLiteral("Tea is leaves [1]."));
     EXPECT_EQ(last().sources.size(), 1);
+}
+
+TEST_F(ScreensTest, PlanMyDayShowsThePlanOrTheFailure) {
+    ts::calendar::CalendarStore calendars(QDir(ts::test::homeFolder()).filePath(QStringLiteral("Calendars")), prefs);
+    CalendarManager calendar(calendars);
+    PlanMyDayModel model(
+        ai, *secretary, calendar, [] { return UserProfile{}; }, clockFunction());
+    PlanMyDayView view(model);
+    groq.enqueue(FakeProviderServer::status(401));
+    view.show();  // generates at once
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
+    EXPECT_EQ(view.statusTitle()->text(), QStringLiteral("Couldn't Plan Your Day"));
+    EXPECT_EQ(view.actionButton()->text(), QStringLiteral("Try Again"));
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral(
+        R"({"overview":"Calm day","priorities":["Walk"],"blocks":[{"start":"09:00","end":"10:00","title":"Standup","category":"Meeting"},)"
+        R"({"start":"10:00","end":"11:00","title":"Write","category":"Focus"}],"warnings":["No lunch"]})")));
+    view.actionButton()->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
+    EXPECT_TRUE(view.planList()->isVisible());
+    EXPECT_EQ(view.planList()->findChildren<QToolButton*>(QStringLiteral("addBlock")).size(), 1);  // not the meeting
+    saveScreenshot(view, QStringLiteral("plan-my-day"));
 }

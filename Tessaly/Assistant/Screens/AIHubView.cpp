@@ -1,5 +1,6 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 
+#include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Assistant/AssistantConversationStore.h"
 #include "Tessaly/Assistant/AssistantEngine.h"
@@ -7,16 +8,21 @@
 #include "Tessaly/Assistant/AssistantResearch.h"
 #include "Tessaly/Assistant/AssistantScreenModels.h"
 #include "Tessaly/Assistant/AssistantSpeaker.h"
+#include "Tessaly/Assistant/PlanMyDay.h"
 #include "Tessaly/Assistant/Screens/AssistantChatView.h"
 #include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
+#include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/SymbolTable.h"
+#include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
+#include "Tessaly/Secretary/CalendarManager.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -27,6 +33,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -310,7 +317,17 @@ AIHubView::AIHubView(std::function<void()> openSettings, QWidget* parent)
                          [] { ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://ai-settings"))); },
                          std::move(openSettings), &WebSearchSettings::shared(), &WebResearchService::shared(),
                          &LLMClient::shared(), [] { AppRouter::shared().setSelectedTab(TessalyTab::assistant); }},
-                parent) {}
+                parent) {
+    // tessaly://plan-my-day opens today's plan over the window.
+    QPointer<AIHubView> guard(this);
+    ts::app::registerScreenLink(QStringLiteral("plan-my-day"), [guard](const QUrl&) {
+        if (!guard) return;
+        PlanMyDayModel model(CorvaneAIClient::shared(), SecretaryManager::shared(), CalendarManager::shared(),
+                             [] { return ProfileManager::shared().profile(); });
+        PlanMyDayView view(model, guard->window());
+        view.exec();
+    });
+}
 
 AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("AIHubView"));

@@ -1,0 +1,162 @@
+#include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+
+#include "System/Foundation/Formatters.h"
+#include "Tessaly/Assistant/PlanMyDay.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ts::design;
+
+namespace {
+
+QLabel* text(const QString& value, TextStyle style, QFont::Weight weight = QFont::Normal) {
+    auto* l = new QLabel(value);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(textStyleFont(style, weight));
+    return l;
+}
+
+}  // namespace
+
+PlanMyDayView::PlanMyDayView(PlanMyDayModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
+    setObjectName(QStringLiteral("PlanMyDayView"));
+    setWindowTitle(QStringLiteral("Plan My Day"));
+    resize(560, 680);
+    auto* column = new QVBoxLayout(this);
+    m_status = new QWidget;
+    auto* status = new QVBoxLayout(m_status);
+    status->addStretch();
+    m_statusTitle = text(QString(), TextStyle::title3, QFont::Bold);
+    m_statusTitle->setObjectName(QStringLiteral("statusTitle"));
+    m_statusTitle->setAlignment(Qt::AlignCenter);
+    m_statusText = text(QString(), TextStyle::subheadline);
+    m_statusText->setAlignment(Qt::AlignCenter);
+    m_action = new QPushButton;
+    m_action->setObjectName(QStringLiteral("createPlan"));
+    connect(m_action, &QPushButton::clicked, this, [this] { QCoro::connect(m_model.generate(), this, [] {}); });
+    status->addWidget(m_statusTitle);
+    status->addWidget(m_statusText);
+    status->addWidget(m_action, 0, Qt::AlignHCenter);
+    status->addStretch();
+    column->addWidget(m_status, 1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_plan = new QWidget;
+    m_rows = new QVBoxLayout(m_plan);
+    scroll->setWidget(m_plan);
+    column->addWidget(scroll, 1);
+    m_plan->setProperty("scroll", QVariant::fromValue<QObject*>(scroll));
+
+    auto* done = new QPushButton(QStringLiteral("Done"));
+    done->setObjectName(QStringLiteral("done"));
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    column->addWidget(done, 0, Qt::AlignRight);
+    connect(&model, &PlanMyDayModel::changed, this, &PlanMyDayView::refresh);
+    refresh();
+}
+
+void PlanMyDayView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_model.plan() && !m_model.error() && !m_model.isLoading()) QCoro::connect(m_model.generate(), this, [] {});
+}
+
+void PlanMyDayView::refresh() {
+    auto* scroll = qobject_cast<QWidget*>(m_plan->property("scroll").value<QObject*>());
+    const bool showPlan = !m_model.isLoading() && m_model.plan();
+    m_status->setVisible(!showPlan);
+    if (scroll) scroll->setVisible(showPlan);
+    if (m_model.isLoading()) {
+        m_statusTitle->setText(QStringLiteral("Planning your day…"));
+        m_statusText->setText(QStringLiteral("Tessaly checks tasks, meetings, interviews, and your calendar."));
+        m_action->hide();
+    } else if (!showPlan && m_model.error()) {
+        m_statusTitle->setText(QStringLiteral("Couldn't Plan Your Day"));
+        m_statusText->setText(*m_model.error());
+        m_action->setText(QStringLiteral("Try Again"));
+        m_action->show();
+    } else if (!showPlan) {
+        m_statusTitle->setText(QStringLiteral("Plan My Day"));
+        m_statusText->setText(
+            QStringLiteral("Create a realistic schedule around meetings, priorities, overdue work, and buffers."));
+        m_action->setText(QStringLiteral("Create Plan"));
+        m_action->show();
+    }
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!showPlan) return;
+    const AIDayPlan& plan = *m_model.plan();
+    m_rows->addWidget(text(QStringLiteral("Overview"), TextStyle::caption, QFont::Bold));
+    m_rows->addWidget(text(plan.overview, TextStyle::body));
+    m_rows->addWidget(text(QStringLiteral("Priorities"), TextStyle::caption, QFont::Bold));
+    for (qsizetype i = 0; i < plan.priorities.size(); ++i)
+        m_rows->addWidget(text(QStringLiteral("%1. ").arg(i + 1) + plan.priorities[i], TextStyle::body));
+    m_rows->addWidget(text(QStringLiteral("Plan"), TextStyle::caption, QFont::Bold));
+    for (const AITimeBlock& block : plan.blocks) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(text(block.start + QStringLiteral("–") + block.end, TextStyle::caption));
+        texts->addWidget(text(block.title, TextStyle::subheadline, QFont::Medium));
+        auto* category = text(block.category, TextStyle::caption2);
+        QPalette p = category->palette();
+        p.setColor(QPalette::WindowText, namedColor(plan_my_day::categoryTint(block.category), p));
+        category->setPalette(p);
+        texts->addWidget(category);
+        line->addLayout(texts, 1);
+        if (block.category != u"Meeting") {
+            auto* add = new QToolButton;
+            add->setObjectName(QStringLiteral("addBlock"));
+            add->setAutoRaise(true);
+            const bool added = m_model.isAdded(block);
+            add->setIcon(
+                symbolIcon(added ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("calendar.badge.plus"),
+                           brandPrimary(), 20));
+            add->setEnabled(!added);
+            add->setAccessibleName(QStringLiteral("Add ") + block.title + QStringLiteral(" to calendar"));
+            add->setToolTip(add->accessibleName());
+            connect(add, &QToolButton::clicked, this,
+                    [this, block] { QCoro::connect(m_model.addToCalendar(block), this, [] {}); });
+            line->addWidget(add, 0, Qt::AlignTop);
+        }
+        m_rows->addWidget(row);
+    }
+    if (!plan.warnings.isEmpty()) {
+        m_rows->addWidget(text(QStringLiteral("Needs attention"), TextStyle::caption, QFont::Bold));
+        for (const QString& w : plan.warnings) {
+            auto* l = text(QStringLiteral("⚠ ") + w, TextStyle::body);
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, systemOrange());
+            l->setPalette(p);
+            m_rows->addWidget(l);
+        }
+    }
+    auto* actions = new QHBoxLayout;
+    auto* copy = new QPushButton(symbolIcon(QStringLiteral("doc.on.doc"), brandPrimary(), 16), QStringLiteral("Copy"));
+    copy->setObjectName(QStringLiteral("copyPlan"));
+    connect(copy, &QPushButton::clicked, this, [this] {
+        if (m_model.plan()) copyToPasteboard(m_model.plan()->plainText());
+    });
+    auto* remove = new QPushButton(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("deletePlan"));
+    connect(remove, &QPushButton::clicked, this, [this] { m_model.deletePlan(); });
+    auto* bar = new QWidget;
+    bar->setLayout(actions);
+    actions->addWidget(copy);
+    actions->addWidget(remove);
+    actions->addStretch();
+    m_rows->addWidget(bar);
+    m_rows->addStretch();
+}

@@ -3,6 +3,8 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Assistant/AssistantRecords.h"
+#include "Tessaly/Life/LifeGoalStore.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
@@ -161,6 +163,30 @@ void registerSecretaryContextAreas(AssistantContextBuilder& builder, SecretaryMa
                  lines << QStringLiteral("- ") + x.title + QStringLiteral(" · %1 · ").arg(x.amount, 0, 'f', 2) +
                               ts::displayText(x.category) + QStringLiteral(" · ") +
                               ts::Formatters::date(x.date, ts::DateStyle::Abbreviated);
+             return lines.join(u'\n');
+         }});
+}
+
+void registerLifeContextAreas(AssistantContextBuilder& builder, TessalyIntelligenceHub& hub, LifeGoalStore& goals) {
+    TessalyIntelligenceHub* h = &hub;
+    LifeGoalStore* g = &goals;
+    builder.registerArea({QStringLiteral("attention"),
+                          {QStringLiteral("attention"), QStringLiteral("urgent"), QStringLiteral("important"),
+                           QStringLiteral("focus"), QStringLiteral("forget"), QStringLiteral("week")},
+                          [h](const QDateTime&) -> QString {
+                              h->refreshIfStale();
+                              return QStringLiteral("WHAT NEEDS ATTENTION\n") + h->assistantContext();
+                          }});
+    builder.registerArea(
+        {QStringLiteral("goals"),
+         {QStringLiteral("goal"), QStringLiteral("progress"), QStringLiteral("milestone"), QStringLiteral("aim"),
+          QStringLiteral("resolution")},
+         [g](const QDateTime&) {
+             QStringList lines{QStringLiteral("GOALS (%1)").arg(g->goals().size())};
+             for (const LifeGoal& goal : g->goals().mid(0, 12))
+                 lines << QStringLiteral("- ") + goal.title + QStringLiteral(" (") + ts::displayText(goal.area) +
+                              QStringLiteral(") · %1% done · target ").arg(qRound(goal.progress() * 100)) +
+                              ts::Formatters::date(goal.targetDate, ts::DateStyle::Abbreviated);
              return lines.join(u'\n');
          }});
 }

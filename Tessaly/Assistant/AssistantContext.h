@@ -15,6 +15,8 @@
 struct AssistantSkill;
 class SecretaryManager;
 class ExpenseTracker;
+class TessalyIntelligenceHub;
+class LifeGoalStore;
 
 struct AssistantContextArea {
     QString key;
@@ -47,6 +49,9 @@ private:
 // Registers the secretary's areas (tasks, reminders, meetings, notes) and expenses.
 void registerSecretaryContextAreas(AssistantContextBuilder& builder, SecretaryManager& secretary,
                                    ExpenseTracker& expenses);
+
+// Registers what needs attention across areas (the intelligence hub) and the life goals.
+void registerLifeContextAreas(AssistantContextBuilder& builder, TessalyIntelligenceHub& hub, LifeGoalStore& goals);
 
 namespace assistant {
 // True when the user's own words ask for a task or reminder to be created.

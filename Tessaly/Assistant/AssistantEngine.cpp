@@ -11,6 +11,8 @@
 #include "Tessaly/Assistant/AssistantText.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/Life/LifeGoalStore.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Platform/TextSanitizer.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
@@ -29,6 +31,8 @@ AssistantEngine& AssistantEngine::shared() {
     static AssistantEngine* instance = [] {
         registerSecretaryContextAreas(AssistantContextBuilder::shared(), SecretaryManager::shared(),
                                       ExpenseTracker::shared());
+        registerLifeContextAreas(AssistantContextBuilder::shared(), TessalyIntelligenceHub::shared(),
+                                 LifeGoalStore::shared());
         return new AssistantEngine(Services{&CorvaneAIClient::shared(),
                                             &SecretaryManager::shared(),
                                             &AssistantConversationStore::shared(),

@@ -73,7 +73,8 @@ struct ScreensTest : AssistantFixture {
                                                               search.get(),
                                                               research.get(),
                                                               llm.get(),
-                                                              [this] { ++assistantShown; }});
+                                                              [this] { ++assistantShown; },
+                                                              {}});
         hub->resize(900, 760);
     }
     void TearDown() override {
@@ -215,6 +216,24 @@ TEST_F(ScreensTest, WelcomeGreetingStartersAndReadiness) {
     EXPECT_EQ(engine->conversation().messages[0].content, QStringLiteral("What am I forgetting?"));
     hub->show();
     EXPECT_TRUE(chat().messageList()->isVisible());
+
+    // What needs attention: three of the items, for the default skill only; a click asks about it.
+    engine->startNewConversation(QStringLiteral("auto"));
+    QList<AttentionItem> items;
+    for (int i = 0; i < 5; ++i)
+        items << AttentionItem{QStringLiteral("x|%1").arg(i), QStringLiteral("Item %1").arg(i),
+                               QStringLiteral("detail"),      TessalyTab::today,
+                               WorkSignal::Severity::urgent,  std::nullopt};
+    welcome->setAttentionSource([items] { return items; });
+    EXPECT_FALSE(welcome->attentionCard()->isHidden());
+    const auto rows = welcome->attentionCard()->findChildren<QPushButton*>(QStringLiteral("attentionItem"));
+    ASSERT_EQ(rows.size(), 3);
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral("On it.")));
+    rows[0]->click();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(engine->conversation().messages[0].content, QStringLiteral("Help me with this: Item 0 — detail"));
+    engine->startNewConversation(QStringLiteral("money"));
+    EXPECT_TRUE(welcome->attentionCard()->isHidden());
 }
 
 TEST_F(ScreensTest, ConversationsSearchPinRenameAndDeleteTheOpenOne) {

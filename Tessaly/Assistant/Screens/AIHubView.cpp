@@ -19,6 +19,7 @@
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Secretary/CalendarManager.h"
@@ -316,7 +317,8 @@ AIHubView::AIHubView(std::function<void()> openSettings, QWidget* parent)
                          &AssistantInbox::shared(), &ChiefOfStaff::shared(),
                          [] { ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://ai-settings"))); },
                          std::move(openSettings), &WebSearchSettings::shared(), &WebResearchService::shared(),
-                         &LLMClient::shared(), [] { AppRouter::shared().setSelectedTab(TessalyTab::assistant); }},
+                         &LLMClient::shared(), [] { AppRouter::shared().setSelectedTab(TessalyTab::assistant); },
+                         [] { return TessalyIntelligenceHub::shared().attentionItems(); }},
                 parent) {
     // tessaly://plan-my-day opens today's plan over the window.
     QPointer<AIHubView> guard(this);
@@ -363,6 +365,7 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
     m_pages = new QStackedWidget;
     m_chat = new AssistantChatView(*m_services.engine, *m_services.speaker, m_services.openAISettings);
     m_pages->addWidget(m_chat);
+    if (m_services.attention) m_chat->welcome()->setAttentionSource(m_services.attention);
     auto* tools = new AssistantToolsView(*m_services.staff, m_services.openAISettings);
     connect(tools, &AssistantToolsView::backRequested, this, [this] { showTools(false); });
     connect(tools, &AssistantToolsView::researchRequested, this, &AIHubView::showResearch);

@@ -3,6 +3,8 @@
 // profile button; the chat, and the tools page pushed over it; the saved conversations
 // dialog. A question handed over from outside (link, command, widget) starts a fresh
 // conversation with the question in the composer: the user sends it.
+#include "Tessaly/Life/AttentionItem.h"
+
 #include <QDialog>
 #include <QWidget>
 #include <functional>
@@ -84,7 +86,8 @@ public:
         WebSearchSettings* searchSettings;
         WebResearchService* research;
         LLMClient* llm;
-        std::function<void()> showAssistant;  // selects the Assistant section
+        std::function<void()> showAssistant;              // selects the Assistant section
+        std::function<QList<AttentionItem>()> attention;  // what needs attention across areas
     };
     explicit AIHubView(Services services, QWidget* parent = nullptr);
     // Over the shared engine, speaker, store, inbox and chief of staff.

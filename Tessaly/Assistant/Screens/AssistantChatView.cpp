@@ -327,6 +327,13 @@ AssistantWelcomeView::AssistantWelcomeView(AssistantEngine& engine, std::functio
     m_readiness = card;
     column->addWidget(card);
 
+    m_attention = new QFrame;
+    m_attention->setObjectName(QStringLiteral("attentionCard"));
+    setCardLook(static_cast<QFrame*>(m_attention), cardBackground(palette()));
+    m_attentionRows = new QVBoxLayout(m_attention);
+    m_attentionRows->setSpacing(10);
+    column->addWidget(m_attention);
+
     m_attachmentNote = label(QStringLiteral("Ask anything about the attached document."), TextStyle::caption);
     column->addWidget(m_attachmentNote);
 
@@ -340,8 +347,34 @@ AssistantWelcomeView::AssistantWelcomeView(AssistantEngine& engine, std::functio
     refresh();
 }
 
+void AssistantWelcomeView::setAttentionSource(std::function<QList<AttentionItem>()> source) {
+    m_attentionSource = std::move(source);
+    refresh();
+}
+
 void AssistantWelcomeView::refresh() {
     const AssistantSkill skill = AssistantSkill::skillForID(m_engine.conversation().skillID);
+    const QList<AttentionItem> items =
+        skill.id == u"auto" && m_attentionSource ? m_attentionSource() : QList<AttentionItem>{};
+    while (QLayoutItem* item = m_attentionRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_attention->setVisible(!items.isEmpty());
+    if (!items.isEmpty()) {
+        m_attentionRows->addWidget(label(QStringLiteral("Needs your attention"), TextStyle::subheadline, QFont::Bold));
+        for (const AttentionItem& item : items.mid(0, 3)) {
+            const QColor dot = item.severity == WorkSignal::Severity::urgent ? systemRed() : systemOrange();
+            auto* row = new QPushButton(symbolIcon(QStringLiteral("circle.fill"), dot, 10),
+                                        literalText(item.title + QStringLiteral("\n") + item.detail));
+            row->setObjectName(QStringLiteral("attentionItem"));
+            row->setFlat(true);
+            row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px; }"));
+            connect(row, &QPushButton::clicked, this,
+                    [this, item] { m_engine.send(ui::attentionPrompt(item.title, item.detail)); });
+            m_attentionRows->addWidget(row);
+        }
+    }
     m_greeting->setText(ui::greeting(QDateTime::currentDateTimeUtc(), ProfileManager::shared().profile().firstName));
     m_subtitle->setText(ui::welcomeSubtitle(skill));
     const bool demo = ts::Preferences::standard().boolValue(QStringLiteral("tessaly_demo_mode_enabled"), false);

@@ -4,6 +4,7 @@
 // the composer. Everything it shows comes from the engine it is given.
 #include "Tessaly/Assistant/AIProductivityService.h"
 #include "Tessaly/Assistant/AssistantRecords.h"
+#include "Tessaly/Life/AttentionItem.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -83,6 +84,9 @@ public:
     QLabel* greetingLabel() const { return m_greeting; }
     QWidget* readinessCard() const { return m_readiness; }
     QList<QPushButton*> starterButtons() const { return m_starters; }
+    QWidget* attentionCard() const { return m_attention; }
+    // What needs attention across areas (the first three are shown for the default skill).
+    void setAttentionSource(std::function<QList<AttentionItem>()> source);
     void refresh();
 
 private:
@@ -92,6 +96,9 @@ private:
     QWidget* m_readiness;
     QLabel* m_readinessText;
     QLabel* m_attachmentNote;
+    QWidget* m_attention;
+    QVBoxLayout* m_attentionRows;
+    std::function<QList<AttentionItem>()> m_attentionSource;
     QVBoxLayout* m_starterBox;
     QList<QPushButton*> m_starters;
 };

@@ -6,6 +6,7 @@
 #include "Tessaly/Life/LifeDaily.h"
 #include "Tessaly/Platform/SecureStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <algorithm>
@@ -30,6 +31,13 @@ QString DailyRitualStore::defaultPath() {
 DailyRitualStore::DailyRitualStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent)
     : QObject(parent), m_file(std::move(path), protection, QStringLiteral("DailyRitualStore")) {
     load();
+    // A data key loaded in the background has arrived: a file that was locked opens now.
+    protection.addKeyListener([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [this, alive] {
+                if (alive.lock() && isLocked()) reload();
+            });
+    });
     if (reloads)
         reloads->registerReloader([self = QPointer<DailyRitualStore>(this)] {
             if (self) self->reload();

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class SecureStore;
 namespace ts {
@@ -49,5 +50,6 @@ private:
     static void sortNewestFirst(QList<JournalEntry>& entries);
 
     SealedRecordFile m_file;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QList<JournalEntry> m_entries;
 };

@@ -5,6 +5,7 @@
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <cmath>
@@ -37,6 +38,13 @@ QString LifeGoalStore::defaultPath() {
 LifeGoalStore::LifeGoalStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent)
     : QObject(parent), m_file(std::move(path), protection, QStringLiteral("LifeGoalStore")) {
     load();
+    // A data key loaded in the background has arrived: a file that was locked opens now.
+    protection.addKeyListener([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [this, alive] {
+                if (alive.lock() && isLocked()) reload();
+            });
+    });
     if (reloads)
         reloads->registerReloader([self = QPointer<LifeGoalStore>(this)] {
             if (self) self->reload();

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <memory>
 
 class SecureStore;
 namespace ts {
@@ -63,6 +64,7 @@ private:
     void commit(QList<LifeGoal> goals);
 
     SealedRecordFile m_file;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QList<LifeGoal> m_goals;
     bool m_loading = false;
 };

@@ -289,6 +289,15 @@ TEST(RootView, DropsImportFilesAndSpotlightResultsRoute) {
     r.router.setSection(RootSection::money);
     r.view->handleSpotlightActivity(std::nullopt);
     EXPECT_EQ(r.router.section(), RootSection::money);
+
+    // A found item of the search index arrives as a link.
+    r.view->handleOpenURL(QStringLiteral("tessaly://found?id=person%3A42"));
+    EXPECT_EQ(r.router.section(), RootSection::tasks);
+    r.view->handleOpenURL(QStringLiteral("tessaly://found?id=meeting:7"));
+    EXPECT_EQ(r.router.section(), RootSection::today);
+    r.router.setSection(RootSection::money);
+    r.view->handleOpenURL(QStringLiteral("tessaly://found"));
+    EXPECT_EQ(r.router.section(), RootSection::money);
 }
 
 TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {

@@ -260,9 +260,11 @@ TEST(IntelligenceHub, LifeWidgetIsWrittenOnlyWhenItChanges) {
     EXPECT_TRUE(written.showDetails);
     EXPECT_NE(ts::WidgetCenter::lastReload(QString::fromLatin1(kLifeWidgetKind)), reloadBefore);
 
+    const std::optional<QDateTime> firstReload = ts::WidgetCenter::lastReload(QString::fromLatin1(kLifeWidgetKind));
     f.time.advance(1000);
     f.hub.refresh(true);
     EXPECT_EQ(f.writes.size(), 1) << "only the time differs";
+    EXPECT_EQ(ts::WidgetCenter::lastReload(QString::fromLatin1(kLifeWidgetKind)), firstReload) << "and no reload";
 
     // Dismissing today's action moves the widget on; a failed write is tried again.
     f.s.preferences.set(

@@ -226,6 +226,22 @@ TEST(LifeGoalStore, ARestoreThroughTheBackupIsSeenAtOnce) {
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST(LifeGoalStore, AFileLockedUntilTheKeyArrivesOpensThen) {
+    design_test::ProtectedStore s;
+    const QString path = QDir(ts::test::homeFolder()).filePath(QStringLiteral("data/Life/goals.json"));
+    const LifeGoal kept = goal({kr(1, 2)});
+    LifeGoalStore(path, s.protection).upsert(kept);
+
+    // A second protection on the same keychain loads its key off the main thread.
+    ts::FileProtection later{s.keychain, QStringLiteral("app.test.dataprotection")};
+    later.setLoadInBackground(true);
+    LifeGoalStore store(path, later);
+    EXPECT_TRUE(store.isLocked());
+    EXPECT_TRUE(ts::test::waitUntil([&] { return !store.isLocked(); }));
+    ASSERT_EQ(store.goals().size(), 1);
+    EXPECT_EQ(store.goals().at(0), kept);
+}
+
 TEST(LifeGoalStore, ALockedFileIsNeverOverwritten) {
     design_test::ProtectedStore s;
     const QString path = QDir(ts::test::homeFolder()).filePath(QStringLiteral("data/Life/goals.json"));

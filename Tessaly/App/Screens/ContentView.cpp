@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
@@ -253,6 +254,13 @@ void ContentView::showSection() {
 void ContentView::selectSection(RootSection section) { m_router.setSection(section); }
 
 void ContentView::handleOpenURL(const QString& link) {
+    // A found item of the search index: "tessaly://found?id=task:<UUID>".
+    if (const QUrl url(link);
+        url.scheme().compare(QLatin1String("tessaly"), Qt::CaseInsensitive) == 0 && url.host() == u"found") {
+        const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+        handleSpotlightActivity(id.isEmpty() ? std::nullopt : std::optional(id));
+        return;
+    }
     if (openSecretaryLink(QUrl(link), m_router, this)) return;
     ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the life benchmarks: the timing helper and a year of life data (365 mood
 // entries and sleep logs, 50 habits with a year of completions, 200 bills).
+#include "System/Foundation/Calendar.h"
 #include "Tessaly/Life/LifeSources.h"
 
 #include <QElapsedTimer>
@@ -16,9 +17,24 @@ double microsPerCall(int iterations, F&& work) {
     return static_cast<double>(clock.nsecsElapsed()) / iterations / 1000.0;
 }
 
+// Answers "completed on that day" from a set of days per habit, as the habit store does.
+class IndexedHabits : public InMemoryHabits {
+public:
+    void index() {
+        for (const Completion& c : completionList) m_days[c.habitId].insert(ts::Calendar::startOfDay(c.date, m_zone));
+    }
+    bool isCompleted(const QUuid& habit, const QDateTime& date) const override {
+        return m_days.value(habit).contains(ts::Calendar::startOfDay(date, m_zone));
+    }
+
+private:
+    QTimeZone m_zone = ts::Calendar::resolvedZone({});
+    QHash<QUuid, DaySet> m_days;
+};
+
 struct LifeYear {
     InMemoryWellness wellness;
-    InMemoryHabits habits;
+    IndexedHabits habits;
     InMemoryLifeAdmin admin;
 
     LifeYear(const QDateTime& now, std::mt19937& random) {
@@ -36,6 +52,7 @@ struct LifeYear {
             for (int d = 0; d < 365; ++d)
                 if (random() % 3 == 0) habits.completionList.append({id, now.addDays(-d)});
         }
+        habits.index();
         for (int b = 0; b < 200; ++b)
             admin.billList.append({QUuid::createUuid(), QStringLiteral("Bill %1").arg(b), double(random() % 500),
                                    now.addDays(int(random() % 60) - 30), b % 3 == 0});

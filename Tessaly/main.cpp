@@ -14,6 +14,7 @@
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/Screens/ScreenCapture.h"
+#include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #if __has_include("Tessaly/Platform/NotifierAgent.h")
 #include "Tessaly/Platform/NotifierAgent.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -102,7 +104,30 @@ int main(int argc, char **argv) {
   }
   parser.process(
       ts::capture::withoutCaptureArguments(QApplication::arguments()));
-  const QStringList requests = openRequests(parser.positionalArguments());
+  QStringList requests = openRequests(parser.positionalArguments());
+  // Files named on the command line wait in the share inbox, as anything shared
+  // into Tessaly does; the running instance (or this one) lists it again.
+  QStringList sharedFiles;
+  if (!capture.request) {
+    const QString group = ShareInboxCoordinator::defaultAppGroup();
+    QStringList links;
+    for (const QString &request : std::as_const(requests)) {
+      if (!ts::app::isFileRequest(request)) {
+        links.append(request);
+        continue;
+      }
+      QString why;
+      if (!shareFileIntoInbox(request, group, &why)) {
+        std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n",
+                     qPrintable(request), qPrintable(why));
+        return 1;
+      }
+      sharedFiles.append(QFileInfo(request).fileName());
+    }
+    if (!sharedFiles.isEmpty())
+      links.append(QStringLiteral("tessaly://share"));
+    requests = links;
+  }
 
   ts::SingleInstance instance;
   QString error;
@@ -117,7 +142,12 @@ int main(int argc, char **argv) {
       return 1;
     }
   } else {
-    switch (instance.claim(requests, &error)) {
+    const auto role = instance.claim(requests, &error);
+    if (role != ts::SingleInstance::Role::failed)
+      for (const QString &name : std::as_const(sharedFiles))
+        std::printf("Added %s to the shared items.\n", qPrintable(name));
+    std::fflush(stdout);
+    switch (role) {
     case ts::SingleInstance::Role::forwarded:
       return 0;
     case ts::SingleInstance::Role::failed:

@@ -6,13 +6,13 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -39,37 +39,9 @@ int main(int argc, char** argv) {
     const QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
     SecretaryManager manager(store, [now] { return now; });
 
-    std::mt19937 random(7);
-    auto offset = [&](int days) { return now.addSecs(std::uniform_int_distribution<int>(-days * 86400, days * 86400)(random)); };
-    QList<SecretaryTask> tasks;
-    for (int i = 0; i < 10000; ++i) {
-        SecretaryTask t;
-        t.id = QUuid::createUuid();
-        t.title = QStringLiteral("Task %1").arg(i);
-        t.priority = static_cast<TaskPriority>(random() % 4);
-        t.isCompleted = random() % 3 == 0;
-        if (random() % 4 != 0) t.dueDate = offset(30);
-        t.createdAt = now;
-        tasks.append(t);
-    }
-    QList<SecretaryReminder> reminders;
-    for (int i = 0; i < 2000; ++i) {
-        SecretaryReminder r;
-        r.id = QUuid::createUuid();
-        r.title = QStringLiteral("Reminder %1").arg(i);
-        r.reminderDate = offset(30);
-        r.createdAt = now;
-        reminders.append(r);
-    }
-    QList<Meeting> meetings;
-    for (int i = 0; i < 500; ++i) {
-        Meeting m;
-        m.id = QUuid::createUuid();
-        m.title = QStringLiteral("Meeting %1").arg(i);
-        m.startTime = offset(30);
-        m.createdAt = now;
-        meetings.append(m);
-    }
+    const QList<SecretaryTask> tasks = ts::test::randomTasks(10000, now, 7);
+    const QList<SecretaryReminder> reminders = ts::test::randomReminders(2000, now, 8);
+    const QList<Meeting> meetings = ts::test::randomMeetings(500, now, 9);
     manager.setTasks(tasks);
     manager.setReminders(reminders);
     manager.setMeetings(meetings);

@@ -11,6 +11,7 @@
 #include "Tessaly/Secretary/Screens/SecretaryRows.h"
 #include "Tessaly/Secretary/SecretaryListModels.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,30 +19,11 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <random>
 
 namespace {
 
 constexpr int kTasks = 10000;
 constexpr int kRounds = 30;
-
-QList<SecretaryTask> makeTasks(const QDateTime& now, unsigned seed) {
-    std::mt19937 random(seed);
-    QList<SecretaryTask> tasks;
-    tasks.reserve(kTasks);
-    for (int i = 0; i < kTasks; ++i) {
-        SecretaryTask t;
-        t.id = QUuid::createUuid();
-        t.title = QStringLiteral("Task %1 of the long list").arg(i);
-        t.priority = static_cast<TaskPriority>(random() % 4);
-        t.category = static_cast<TaskCategory>(random() % 8);
-        t.isCompleted = random() % 5 == 0;
-        if (random() % 3 != 0) t.dueDate = now.addSecs(int(random() % (60 * 86400)) - 30 * 86400);
-        t.createdAt = now;
-        tasks.append(t);
-    }
-    return tasks;
-}
 
 double millisPerRound(auto&& open) {
     QElapsedTimer clock;
@@ -64,7 +46,8 @@ int main(int argc, char** argv) {
     SecureStore store(home.filePath(QStringLiteral("SecureData")), preferences, protection, [](auto, auto) {});
     const QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
     SecretaryManager secretary(store, [now] { return now; });
-    const QList<SecretaryTask> lists[2] = {makeTasks(now, 7), makeTasks(now, 8)};
+    const QList<SecretaryTask> lists[2] = {ts::test::randomTasks(kTasks, now, 7),
+                                           ts::test::randomTasks(kTasks, now, 8)};
 
     // The task list: model, delegate and view as the screen builds them.
     TaskListModel model(secretary);

@@ -47,3 +47,17 @@ void AppHooks::runWithFile(const QString& step, const QString& path) {
     }
     (*it)(path);
 }
+
+void AppHooks::setFileImporter(const QString& step, std::function<bool(const QString&)> importer) {
+    m_fileImporters.insert(step, std::move(importer));
+}
+
+bool AppHooks::importFile(const QString& step, const QString& path) {
+    m_callLog.append(step);
+    const auto it = m_fileImporters.constFind(step);
+    if (it == m_fileImporters.constEnd() || !*it) {
+        m_unwired.append(step);
+        return false;
+    }
+    return (*it)(path);
+}

@@ -20,8 +20,11 @@ public:
     void set(const QString& step, std::function<void()> call);
     void setTaskHandler(const QString& step, std::function<void(ts::BackgroundTask*)> handler);
     void setFileHandler(const QString& step, std::function<void(const QString& path)> handler);
+    // A file step that answers whether it took the file in.
+    void setFileImporter(const QString& step, std::function<bool(const QString& path)> importer);
     bool isWired(const QString& step) const {
-        return m_calls.contains(step) || m_taskHandlers.contains(step) || m_fileHandlers.contains(step);
+        return m_calls.contains(step) || m_taskHandlers.contains(step) || m_fileHandlers.contains(step) ||
+               m_fileImporters.contains(step);
     }
 
     // Records the step, then makes its call when one is installed.
@@ -30,6 +33,8 @@ public:
     void runTask(const QString& step, ts::BackgroundTask* task);
     // Records the step, then hands the file to its handler when one is installed.
     void runWithFile(const QString& step, const QString& path);
+    // Records the step, then hands the file to its importer; false when none is installed.
+    bool importFile(const QString& step, const QString& path);
     // Records a step that the shell performs itself.
     void record(const QString& step) { m_callLog.append(step); }
 
@@ -44,12 +49,14 @@ public:
         m_calls.clear();
         m_taskHandlers.clear();
         m_fileHandlers.clear();
+        m_fileImporters.clear();
     }
 
 private:
     QHash<QString, std::function<void()>> m_calls;
     QHash<QString, std::function<void(ts::BackgroundTask*)>> m_taskHandlers;
     QHash<QString, std::function<void(const QString&)>> m_fileHandlers;
+    QHash<QString, std::function<bool(const QString&)>> m_fileImporters;
     QStringList m_callLog;
     QStringList m_unwired;
 };

@@ -23,6 +23,7 @@
 #include "Tessaly/Platform/TSMetricKitManager.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
@@ -104,4 +105,11 @@ void wireAppHooks(AppHooks& hooks) {
     hooks.set(step::checkAutoLock, [] { TSAppLockService::shared().checkAutoLock(); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });
     hooks.set(step::cleanExportsFolder, [] { cleanExportsFolder(); });
+    hooks.set(step::refreshShareInbox, [] { ShareInboxCoordinator::shared().refresh(); });
+    hooks.setFileHandler(step::addFileToShareInbox, [](const QString& path) {
+        QString error;
+        if (!shareFileIntoInbox(path, ShareInboxCoordinator::defaultAppGroup(), &error))
+            TSAppLogger::shared().logWarning(
+                QStringLiteral("Could not add %1 to the shared items: %2").arg(path, error));
+    });
 }

@@ -34,8 +34,8 @@ const QSet<QString>& ownersNotBuiltYet() {
         step::handleSourceRefreshTask, step::scheduleDigest,
         // job alerts, widget intents, shared response cache
         step::scheduleJobAlerts, step::handleJobAlertTask, step::installWidgetIntentHandler, step::clearURLCache,
-        // reminders sync, share inbox
-        step::syncReminders, step::refreshShareInbox, step::addFileToShareInbox};
+        // reminders sync
+        step::syncReminders};
     return steps;
 }
 

@@ -271,7 +271,10 @@ TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {
 TEST(RootView, DropsImportFilesAndSpotlightResultsRoute) {
     Root r;
     QStringList imported;
-    r.hooks.setFileHandler(step::importDocument, [&](const QString& path) { imported << path; });
+    r.hooks.setFileImporter(step::importDocument, [&](const QString& path) {
+        imported << path;
+        return true;
+    });
     QMimeData mime;
     mime.setUrls(
         {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"))});

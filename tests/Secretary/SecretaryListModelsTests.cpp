@@ -2,6 +2,7 @@
 #include "Tessaly/Secretary/SecretaryListModels.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Secretary/SecretaryFixture.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAbstractItemModelTester>
 
@@ -11,14 +12,7 @@ using secretary_fixture::SecretaryFixture;
 
 SecretaryTask task(const QString& title, TaskPriority priority, TaskCategory category = TaskCategory::general,
                    bool completed = false) {
-    SecretaryTask t;
-    t.id = QUuid::createUuid();
-    t.title = title;
-    t.priority = priority;
-    t.category = category;
-    t.isCompleted = completed;
-    t.createdAt = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
-    return t;
+    return ts::test::makeTask(title, priority, category, std::nullopt, completed);
 }
 
 QStringList titles(const QAbstractItemModel& model) {

@@ -1,6 +1,7 @@
 #include "Tessaly/Secretary/ReminderNotifications.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Secretary/SecretaryFixture.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,36 +14,16 @@ using secretary_fixture::SecretaryFixture;
 
 SecretaryTask task(const QString& title, TaskPriority priority = TaskPriority::medium,
                    std::optional<QDateTime> due = std::nullopt, bool done = false) {
-    SecretaryTask t;
-    t.id = QUuid::createUuid();
-    t.title = title;
-    t.priority = priority;
-    t.dueDate = due;
-    t.isCompleted = done;
-    t.createdAt = QDateTime::currentDateTimeUtc();
-    return t;
+    return test::makeTask(title, priority, TaskCategory::general, due, done, QDateTime::currentDateTimeUtc());
 }
 
 SecretaryReminder reminder(const QString& title, const QDateTime& when, bool done = false,
                            RepeatInterval repeat = RepeatInterval::none) {
-    SecretaryReminder r;
-    r.id = QUuid::createUuid();
-    r.title = title;
-    r.reminderDate = when;
-    r.isCompleted = done;
-    r.repeatInterval = repeat;
-    r.createdAt = QDateTime::currentDateTimeUtc();
-    return r;
+    return test::makeReminder(title, when, done, repeat, QDateTime::currentDateTimeUtc());
 }
 
 Meeting meeting(const QString& title, const QDateTime& start, MeetingStatus status = MeetingStatus::scheduled) {
-    Meeting m;
-    m.id = QUuid::createUuid();
-    m.title = title;
-    m.startTime = start;
-    m.status = status;
-    m.createdAt = QDateTime::currentDateTimeUtc();
-    return m;
+    return test::makeMeeting(title, start, status, QDateTime::currentDateTimeUtc());
 }
 
 template <typename T>

@@ -8,6 +8,7 @@
 #include "Tessaly/Sync/HouseholdPack.h"
 #include "Tessaly/Sync/ReminderSyncService.h"
 #include "tests/Secretary/SecretaryFixture.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,13 +24,7 @@ namespace secretary_lists_tests {
 using secretary_fixture::SecretaryFixture;
 
 SecretaryTask task(const QString& title, TaskPriority priority, TaskCategory category = TaskCategory::general) {
-    SecretaryTask t;
-    t.id = QUuid::createUuid();
-    t.title = title;
-    t.priority = priority;
-    t.category = category;
-    t.createdAt = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
-    return t;
+    return ts::test::makeTask(title, priority, category);
 }
 
 QStringList shownTitles(QListView* list) {

@@ -7,6 +7,7 @@
 #include "Tessaly/App/Screens/SecretaryLinks.h"
 #include "Tessaly/App/Screens/SidebarRow.h"
 #include "Tessaly/App/SectionTint.h"
+#include "Tessaly/App/ShareImport.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
@@ -14,6 +15,8 @@
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,6 +74,8 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);
     connect(&router, &AppRouter::sectionChanged, this, [this] { showSection(); });
+    connect(&ShareInboxCoordinator::shared(), &ShareInboxCoordinator::pendingChanged, this,
+            [this] { setPendingCaptureCount(int(ShareInboxCoordinator::shared().pending().size())); });
     connect(&display, &DisplaySettingsManager::changed, this, [this] {
         if (m_tabs) m_tabs->tabBar()->setVisible(!m_display.isFullScreen());
     });
@@ -280,7 +285,15 @@ void ContentView::setPendingCaptureCount(int count) {
     const int old = m_pendingCaptures;
     m_pendingCaptures = count;
     if (count == old || count < 1 || m_shareSheet) return;
-    m_shareSheet = makeShareCaptureSheet(this);
+    AppHooks* hooks = &m_hooks;
+    m_shareSheet = makeShareCaptureSheet(
+        ShareInboxCoordinator::shared(),
+        [hooks](const PendingCapture& item) {
+            return ts::app::importSharedFile(item, SecretaryManager::shared(), [hooks](const QString& path) {
+                return hooks->importFile(step::importDocument, path);
+            });
+        },
+        this);
     m_shareSheet->open();
 }
 
@@ -332,6 +345,6 @@ void ContentView::dropEvent(QDropEvent* event) {
 
 bool ContentView::handleFileDrop(const QMimeData* mime) {
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) m_hooks.runWithFile(step::importDocument, url.toLocalFile());
+        if (url.isLocalFile()) m_hooks.importFile(step::importDocument, url.toLocalFile());
     return true;
 }

@@ -14,6 +14,7 @@
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
+#include "Tessaly/Sync/Screens/ShareCaptureSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -253,6 +254,9 @@ SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* par
     return sheet;
 }
 
-SheetDialog* makeShareCaptureSheet(QWidget* parent) {
-    return new SheetDialog(QStringLiteral("ShareCaptureSheet"), QStringLiteral("Shared Items"), parent);
+SheetDialog* makeShareCaptureSheet(ShareInboxCoordinator& coordinator, std::function<bool(const PendingCapture&)> apply,
+                                   QWidget* parent) {
+    auto* sheet = new SheetDialog(QStringLiteral("ShareCaptureSheet"), QStringLiteral("Shared Items"), parent);
+    sheet->body()->addWidget(new ShareCaptureSheet(coordinator, std::move(apply)), 1);
+    return sheet;
 }

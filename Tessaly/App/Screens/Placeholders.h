@@ -92,4 +92,6 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
 SheetDialog* makeSettingsSheet(QWidget* parent);
 SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent);
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent);
-SheetDialog* makeShareCaptureSheet(QWidget* parent);
+// The Shared Items sheet over the coordinator; Add takes an item in through `apply`.
+SheetDialog* makeShareCaptureSheet(class ShareInboxCoordinator& coordinator,
+                                   std::function<bool(const struct PendingCapture&)> apply, QWidget* parent);

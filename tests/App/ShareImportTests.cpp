@@ -1,0 +1,98 @@
+// Adding an item of the Shared Items sheet: links and texts become tasks, household
+// packs add their items, other files go to the work documents import.
+#include "Tessaly/App/ShareImport.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sync/ShareInboxCoordinator.h"
+#include "tests/Secretary/SecretaryFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace share_import_tests {
+
+using secretary_fixture::SecretaryFixture;
+
+struct ShareImportTest : SecretaryFixture {
+    QStringList importedDocuments;
+    bool documentAccepted = true;
+    ts::app::DocumentImporter importer = [this](const QString& path) {
+        importedDocuments << QFileInfo(path).fileName();
+        return documentAccepted;
+    };
+    PendingCapture capture(ShareCaptureKind kind, const QString& payload, std::optional<QString> title = {},
+                           std::optional<QString> file = {}) {
+        return PendingCapture{ShareCapture::make(kind, payload, std::move(title)), std::move(file)};
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(ts::test::homeFolder()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(ShareImportTest, LinksAndTextsBecomeTasks) {
+    SecretaryManager secretary(store, clockFunction());
+    const QString text120 = QString(40, u'a') + QString(40, u'b') + QString(40, u'c');
+    // A title cut at 300 user-perceived characters never splits one.
+    const QString thumbs = QStringLiteral("\U0001F44D\U0001F3FD");
+    const QString long400 = QString(299, u't') + thumbs + QString(100, u'u');
+    struct Case {
+        PendingCapture item;
+        QString title;
+        QString description;
+    } cases[] = {
+        {capture(ShareCaptureKind::text, text120), QString(40, u'a') + QString(40, u'b'), text120},
+        {capture(ShareCaptureKind::url, QStringLiteral("https://shop.example.org/cart?id=4")),
+         QStringLiteral("shop.example.org"), QStringLiteral("Shared link: https://shop.example.org/cart?id=4")},
+        {capture(ShareCaptureKind::url, QStringLiteral("not a link")), QStringLiteral("not a link"),
+         QStringLiteral("Shared link: not a link")},
+        {capture(ShareCaptureKind::text, QStringLiteral("body"), long400), QString(299, u't') + thumbs,
+         QStringLiteral("body")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ts::app::importSharedFile(c.item, secretary, importer));
+        const SecretaryTask& task = secretary.tasks().last();
+        EXPECT_EQ(task.title, c.title);
+        EXPECT_EQ(task.description, c.description);
+        EXPECT_EQ(task.priority, TaskPriority::medium);
+        EXPECT_FALSE(task.dueDate);
+        EXPECT_FALSE(task.isCompleted);
+    }
+    EXPECT_EQ(secretary.tasks().size(), 4);
+    EXPECT_TRUE(importedDocuments.isEmpty());
+    SecretaryManager reopened(store, clockFunction());
+    EXPECT_EQ(reopened.tasks().size(), 4) << "the tasks were saved";
+}
+
+TEST_F(ShareImportTest, FilesArePacksOrDocuments) {
+    SecretaryManager secretary(store, clockFunction());
+    const QByteArray pack =
+        R"({"version":1,"kind":"tasks","title":"T","sharedBy":"Ann","created":700000000,"items":[{"title":"Milk","completed":false}]})";
+    const QString upper = writeFile(QStringLiteral("Groceries.TESPACK"), pack);
+    QByteArray v2 = pack;
+    v2.replace("\"version\":1", "\"version\":2");
+    const QString newer = writeFile(QStringLiteral("newer.tespack"), v2);
+    const QString pdf = writeFile(QStringLiteral("a.pdf"), "%PDF-1.4");
+
+    EXPECT_FALSE(ts::app::importSharedFile(capture(ShareCaptureKind::file, QStringLiteral("x")), secretary, importer))
+        << "a file capture without its file";
+    ASSERT_TRUE(ts::app::importSharedFile(capture(ShareCaptureKind::file, {}, {}, upper), secretary, importer));
+    ASSERT_EQ(secretary.tasks().size(), 1);
+    EXPECT_EQ(secretary.tasks().first().title, QStringLiteral("Milk"));
+    EXPECT_TRUE(importedDocuments.isEmpty());
+
+    documentAccepted = false;  // a pack of another version is tried as a document, which refuses it
+    EXPECT_FALSE(ts::app::importSharedFile(capture(ShareCaptureKind::file, {}, {}, newer), secretary, importer));
+    EXPECT_EQ(importedDocuments, QStringList{QStringLiteral("newer.tespack")});
+    EXPECT_FALSE(ts::app::importSharedFile(capture(ShareCaptureKind::image, {}, {}, pdf), secretary, importer));
+    documentAccepted = true;
+    EXPECT_TRUE(ts::app::importSharedFile(capture(ShareCaptureKind::pdf, {}, {}, pdf), secretary, importer));
+    EXPECT_EQ(importedDocuments.size(), 3);
+    EXPECT_EQ(secretary.tasks().size(), 1);
+}
+
+}  // namespace share_import_tests

@@ -1,0 +1,235 @@
+#include "System/Paths/Paths.h"
+#include "Tessaly/Sync/Screens/ShareCaptureSheet.h"
+#include "Tessaly/Sync/ShareInbox.h"
+#include "Tessaly/Sync/ShareInboxCoordinator.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QTest>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+namespace share_inbox_tests {
+
+const QString group = QStringLiteral("group.app.test");
+
+QString inbox() { return *CorvaneShareInbox::directory(group); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(inbox());
+    QFile f(QDir(inbox()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+ShareCapture captured(ShareCaptureKind kind, const QString& payload, double at,
+                      std::optional<QString> title = std::nullopt) {
+    ShareCapture c = ShareCapture::make(kind, payload, std::move(title));
+    c.capturedAt = QDateTime::fromMSecsSinceEpoch(qint64(at * 1000), Qt::UTC);
+    return c;
+}
+
+TEST(ShareInbox, AFileIsStoredBesideItsCaptureAndListedWithIt) {
+    const ShareCapture pdf = captured(ShareCaptureKind::pdf, QStringLiteral("report.pdf"), 1000);
+    const auto stored = CorvaneShareInbox::store(pdf, QByteArray("%PDF-1.7 body"), group);
+    ASSERT_TRUE(stored);
+    const QString sideName = ts::json::uuidText(pdf.id) + QStringLiteral("-report.pdf");
+    EXPECT_EQ(QFileInfo(*stored).fileName(), ts::json::uuidText(pdf.id) + QStringLiteral(".json"));
+    EXPECT_EQ(fileBytes(QDir(inbox()).filePath(sideName)), QByteArray("%PDF-1.7 body"));
+    const QJsonObject json = QJsonDocument::fromJson(fileBytes(*stored)).object();
+    EXPECT_EQ(json.value(QStringLiteral("payload")).toString(), sideName);
+    EXPECT_EQ(json.value(QStringLiteral("kind")).toString(), QStringLiteral("pdf"));
+    EXPECT_FALSE(json.contains(QStringLiteral("title"))) << "absent optionals are left out";
+
+    // Without bytes the payload stays; a name with "/" is no side file of the inbox.
+    const ShareCapture plain = captured(ShareCaptureKind::file, QStringLiteral("notes.txt"), 999);
+    const ShareCapture nested = captured(ShareCaptureKind::image, QStringLiteral("a/b.png"), 1001);
+    const ShareCapture link = captured(ShareCaptureKind::url, QStringLiteral("https://example.org/x"), 998);
+    for (const auto& c : {plain, nested, link}) ASSERT_TRUE(CorvaneShareInbox::store(c, std::nullopt, group));
+
+    const auto listed = CorvaneShareInbox::pending(group);
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0].capture.id, link.id) << "oldest first";
+    EXPECT_FALSE(listed[0].file);
+    EXPECT_EQ(listed[1].file, QDir(inbox()).filePath(QStringLiteral("notes.txt")));
+    EXPECT_EQ(listed[2].capture.id, pdf.id);
+    EXPECT_EQ(listed[2].file, QDir(inbox()).filePath(sideName));
+    EXPECT_FALSE(listed[3].file) << "a payload with a slash names no side file";
+
+    CorvaneShareInbox::consume(listed[2].capture, group);
+    EXPECT_FALSE(QFile::exists(QDir(inbox()).filePath(sideName)));
+    EXPECT_FALSE(QFile::exists(*stored));
+    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 3);
+}
+
+TEST(ShareInbox, ListingSkipsWhatItCannotReadAndTakesTheIdOfTheFileName) {
+    const QUuid inName = QUuid::createUuid(), inside = QUuid::createUuid();
+    auto object = [](const QUuid& id, const char* kind, double at, const char* extra = "") {
+        return QStringLiteral(R"({"id":"%1","kind":"%2","payload":"p","capturedAt":%3%4})")
+            .arg(ts::json::uuidText(id), QString::fromLatin1(kind))
+            .arg(at)
+            .arg(QString::fromLatin1(extra))
+            .toUtf8();
+    };
+    writeRaw(ts::json::uuidText(inName).toLower() + QStringLiteral(".json"), object(inside, "text", 5));
+    writeRaw(QStringLiteral("not-a-uuid.json"), object(inside, "url", 4, R"(,"title":null,"extra":1)"));
+    writeRaw(QStringLiteral("bad-kind.json"), object(inside, "audio", 1));
+    writeRaw(QStringLiteral("torn.json"), "{\"id\":");
+    writeRaw(QStringLiteral("upper.JSON"), object(inside, "text", 2));
+    writeRaw(QStringLiteral("X-notes.json"), "[1,2]");  // a side file ending in .json
+
+    const auto listed = CorvaneShareInbox::pending(group);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].capture.id, inside) << "a name that is no UUID keeps the id inside";
+    EXPECT_FALSE(listed[0].capture.title);
+    EXPECT_EQ(listed[1].capture.id, inName) << "the file's name gives the id";
+    CorvaneShareInbox::consume(listed[1].capture, group);
+    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(inbox()).filePath(QStringLiteral("torn.json")))) << "never removed";
+
+    // Removing a link or a file-like capture with an unsafe payload deletes only its capture file.
+    writeRaw(QStringLiteral("keep"), "x");
+    for (const auto& [kind, payload] :
+         {std::pair{ShareCaptureKind::url, QStringLiteral("keep")},
+          std::pair{ShareCaptureKind::file, QStringLiteral("..")}, std::pair{ShareCaptureKind::file, QString()}}) {
+        const ShareCapture c = captured(kind, payload, 3);
+        CorvaneShareInbox::store(c, std::nullopt, group);
+        CorvaneShareInbox::consume(c, group);
+        EXPECT_TRUE(QFile::exists(QDir(inbox()).filePath(QStringLiteral("keep"))));
+        EXPECT_TRUE(QDir(ts::paths::groupContainer()).exists());
+    }
+}
+
+TEST(ShareInbox, KindsOfTypeIdentifiers) {
+    const std::pair<const char*, ShareCaptureKind> cases[] = {
+        {"public.url", ShareCaptureKind::url},
+        {"com.adobe.pdf", ShareCaptureKind::pdf},
+        {"public.utf8-plain-text", ShareCaptureKind::text},
+        {"public.png", ShareCaptureKind::image},
+        {"public.html", ShareCaptureKind::text},
+        {"public.file-url", ShareCaptureKind::url},
+        {"public.zip-archive", ShareCaptureKind::file},
+        {"com.example.unknown", ShareCaptureKind::file},
+        {"image/jpeg", ShareCaptureKind::image},
+        {"application/pdf", ShareCaptureKind::pdf},
+        {"text/html", ShareCaptureKind::text},
+        {"application/zip", ShareCaptureKind::file},
+    };
+    for (const auto& [type, kind] : cases) EXPECT_EQ(CorvaneShareInbox::kind(QString::fromLatin1(type)), kind) << type;
+}
+
+TEST(ShareInbox, AFileSharedFromThisComputerIsCopiedOrRefusedWithTheReason) {
+    const QString pdf = QDir(ts::test::homeFolder()).filePath(QStringLiteral("Q3 & plans.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+    f.close();
+    QString error;
+    const auto shared = shareFileIntoInbox(pdf, group, &error);
+    ASSERT_TRUE(shared) << error.toStdString();
+    EXPECT_EQ(shared->kind, ShareCaptureKind::pdf);
+    const auto listed = CorvaneShareInbox::pending(group);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].capture.title, QStringLiteral("Q3 & plans.pdf"));
+    EXPECT_EQ(fileBytes(*listed[0].file), fileBytes(pdf));
+
+    EXPECT_FALSE(shareFileIntoInbox(pdf + QStringLiteral(".missing"), group, &error));
+    EXPECT_EQ(error, QStringLiteral("no such file"));
+    EXPECT_FALSE(shareFileIntoInbox(ts::test::homeFolder(), group, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("folder")));
+    if (::geteuid() != 0) {  // root reads any file
+        ASSERT_TRUE(f.setPermissions(QFileDevice::WriteOwner));
+        EXPECT_FALSE(shareFileIntoInbox(pdf, group, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 1) << "a refused file leaves nothing behind";
+}
+
+TEST(ShareInboxCoordinator, TitlesOfRows) {
+    struct Case {
+        ShareCaptureKind kind;
+        const char* payload;
+        std::optional<QString> title;
+        const char* shown;
+    } cases[] = {
+        {ShareCaptureKind::url, "https://news.example.org/a?b=1", std::nullopt, "news.example.org"},
+        {ShareCaptureKind::url, "plain words", std::nullopt, "plain words"},
+        {ShareCaptureKind::url, "https://example.org", QString(), "example.org"},
+        {ShareCaptureKind::text, "a text", QStringLiteral("   "), "   "},
+        {ShareCaptureKind::pdf, "x-report.pdf", QStringLiteral("Report"), "Report"},
+    };
+    for (const Case& c : cases) {
+        const PendingCapture p{captured(c.kind, QString::fromLatin1(c.payload), 1, c.title), std::nullopt};
+        EXPECT_EQ(p.displayTitle(), QString::fromLatin1(c.shown)) << c.payload;
+    }
+    EXPECT_EQ((PendingCapture{captured(ShareCaptureKind::pdf, {}, 1), {}}).kindText(), QStringLiteral("Pdf"));
+    EXPECT_EQ((PendingCapture{captured(ShareCaptureKind::url, {}, 1), {}}).kindText(), QStringLiteral("Url"));
+    EXPECT_EQ((PendingCapture{captured(ShareCaptureKind::image, {}, 1), {}}).icon(), QStringLiteral("photo"));
+}
+
+// Add takes an item in only when `apply` says so; the trash button never calls it.
+TEST(ShareCaptureSheet, AddRemovesOnlyWhatWasTakenInAndTrashNeverTakesIn) {
+    for (int i = 0; i < 3; ++i)
+        CorvaneShareInbox::store(captured(ShareCaptureKind::text, QStringLiteral("item %1").arg(i), 10 + i),
+                                 std::nullopt, group);
+    CorvaneShareInbox::store(captured(ShareCaptureKind::file, QStringLiteral("side.bin"), 20), QByteArray("bytes"),
+                             group);
+    ShareInboxCoordinator coordinator(group);
+    int changes = 0;
+    QObject::connect(&coordinator, &ShareInboxCoordinator::pendingChanged, [&] { ++changes; });
+    coordinator.refresh();
+    ASSERT_EQ(coordinator.pending().size(), 4);
+
+    QStringList applied;
+    bool accept = false;
+    ShareCaptureSheet sheet(coordinator, [&](const PendingCapture& p) {
+        applied << p.displayTitle();
+        return accept;
+    });
+    sheet.resize(480, 400);
+    sheet.show();
+    ASSERT_EQ(sheet.model()->rowCount(), 4);
+
+    sheet.addRow(0);  // refused: stays everywhere
+    EXPECT_EQ(applied, QStringList{QStringLiteral("item 0")});
+    EXPECT_EQ(sheet.model()->rowCount(), 4);
+    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 4);
+
+    accept = true;  // a click on the row's Add button
+    const QRect row0 = sheet.list()->visualRect(sheet.model()->index(0, 0));
+    QTest::mouseClick(sheet.list()->viewport(), Qt::LeftButton, {},
+                      ShareCaptureRowDelegate::addButtonRect(row0).center());
+    EXPECT_EQ(applied.size(), 2);
+    EXPECT_EQ(sheet.model()->rowCount(), 3);
+    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 3);
+
+    // The trash button of the file row, then Delete on the first row.
+    const QRect last = sheet.list()->visualRect(sheet.model()->index(2, 0));
+    const QString side = *coordinator.pending().at(2).fileURL;
+    ASSERT_TRUE(QFile::exists(side));
+    QTest::mouseClick(sheet.list()->viewport(), Qt::LeftButton, {},
+                      ShareCaptureRowDelegate::trashButtonRect(last).center());
+    EXPECT_FALSE(QFile::exists(side));
+    sheet.list()->setCurrentIndex(sheet.model()->index(0, 0));
+    QTest::keyClick(sheet.list(), Qt::Key_Delete);
+    EXPECT_EQ(applied.size(), 2) << "the trash never takes an item in";
+    EXPECT_EQ(sheet.model()->rowCount(), 1);
+    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 1);
+    sheet.list()->setCurrentIndex(sheet.model()->index(0, 0));
+    QTest::keyClick(sheet.list(), Qt::Key_Return);
+    EXPECT_EQ(applied.size(), 3);
+    EXPECT_EQ(sheet.model()->rowCount(), 0);
+    EXPECT_TRUE(sheet.findChild<QLabel*>(QStringLiteral("sharedItemsFooter"))->isVisible());
+    EXPECT_EQ(changes, 5);
+}
+
+}  // namespace share_inbox_tests

@@ -11,4 +11,8 @@ void keepUnreadableCopy(const QString& key, const QByteArray& bytes, SecureStore
         QStringLiteral("Couldn't read %1; kept a backup copy (%2 bytes)").arg(key).arg(bytes.size()));
 }
 
+void logEncodingFailure(const QString& key, const QString& error) {
+    TSAppLogger::shared().logError(QStringLiteral("Couldn't encode %1: %2").arg(key, error));
+}
+
 }  // namespace ts::detail

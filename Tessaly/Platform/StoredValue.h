@@ -10,7 +10,8 @@
 
 namespace ts::detail {
 void keepUnreadableCopy(const QString& key, const QByteArray& bytes, SecureStore& store);
-}
+void logEncodingFailure(const QString& key, const QString& error);
+}  // namespace ts::detail
 
 template <typename T>
 std::optional<T> loadStoredValue(const QString& key, SecureStore& store = SecureStore::shared()) {
@@ -19,4 +20,19 @@ std::optional<T> loadStoredValue(const QString& key, SecureStore& store = Secure
     if (std::optional<T> value = ts::json::decode<T>(*bytes)) return value;
     ts::detail::keepUnreadableCopy(key, *bytes, store);
     return std::nullopt;
+}
+
+// Encodes the value and stores it under the key. A value that cannot be encoded (a
+// number that is not finite) is not written, so what was stored stays; the failure is
+// logged and the result is false.
+template <typename T>
+bool saveStoredValue(const T& value, const QString& key, SecureStore& store = SecureStore::shared()) {
+    QString error;
+    const std::optional<QByteArray> bytes = ts::json::encode(value, &error);
+    if (!bytes) {
+        ts::detail::logEncodingFailure(key, error);
+        return false;
+    }
+    store.setData(*bytes, key);
+    return true;
 }

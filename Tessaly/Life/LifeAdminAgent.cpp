@@ -1,0 +1,389 @@
+#include "Tessaly/Life/LifeAdminAgent.h"
+
+#include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Platform/NotificationSubmitter.h"
+#include "Tessaly/Platform/StoredValue.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+using ts::Calendar;
+using ts::notifications::CalendarTrigger;
+using ts::notifications::NotificationRequest;
+
+namespace {
+
+template <typename T>
+QList<T> filtered(const QList<T>& list, auto&& keep) {
+    QList<T> out;
+    for (const T& e : list)
+        if (keep(e)) out.append(e);
+    return out;
+}
+
+template <typename T>
+QList<T> sortedBy(QList<T> list, auto&& date) {
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) { return date(a) < date(b); });
+    return list;
+}
+
+QString money(double amount) { return QString::asprintf("%.2f", amount); }
+
+// now ≤ date ≤ now + days, the end by the calendar (now itself when it cannot be formed).
+bool withinDays(const QDateTime& date, const QDateTime& now, int days) {
+    QDateTime end = Calendar::addDays(now, days);
+    if (!end.isValid()) end = now;
+    return now <= date && date <= end;
+}
+
+struct ReminderTiming {
+    CalendarTrigger trigger;
+    QDateTime fires;  // the instant the trigger matches
+};
+
+// The trigger of a reminder `leadDays` before `reference`, at the start of the moment's
+// hour (or day, without the hour).
+ReminderTiming reminderTiming(const QDateTime& reference, int leadDays, bool withHour) {
+    QDateTime moment = Calendar::addDays(reference, -leadDays);
+    if (!moment.isValid()) moment = reference;
+    const ts::DateComponents c = Calendar::components(moment);
+    ReminderTiming timing;
+    timing.trigger.year = c.year;
+    timing.trigger.month = c.month;
+    timing.trigger.day = c.day;
+    if (withHour) timing.trigger.hour = c.hour;
+    timing.fires = Calendar::dateAt(QDate(c.year, c.month, c.day), withHour ? c.hour : 0, 0);
+    return timing;
+}
+
+NotificationRequest reminderRequest(QString identifier, QString title, QString body, const QDateTime& reference,
+                                    int leadDays, bool withHour, const QDateTime& now) {
+    NotificationRequest request;
+    request.identifier = std::move(identifier);
+    request.content.title = std::move(title);
+    request.content.body = std::move(body);
+    request.content.sound = ts::notifications::kDefaultSound;
+    const ReminderTiming timing = reminderTiming(reference, leadDays, withHour);
+    // A moment already passed would never fire: while the date is still ahead, at once.
+    if (!(timing.fires <= now && reference > now)) request.trigger = timing.trigger;
+    return request;
+}
+
+}  // namespace
+
+// ---- creation, lists ------------------------------------------------------------------
+
+LifeAdminAgent& LifeAdminAgent::shared() {
+    static LifeAdminAgent* agent = new LifeAdminAgent(SecureStore::shared());
+    return *agent;
+}
+
+LifeAdminAgent::LifeAdminAgent(SecureStore& store, Clock clock, Ask ask, Headline headline, QObject* parent)
+    : QObject(parent),
+      m_store(store),
+      m_clock(std::move(clock)),
+      m_ask(std::move(ask)),
+      m_headline(std::move(headline)) {
+    if (!m_ask) m_ask = life::sharedEngineAsk();
+    if (!m_headline) m_headline = [] { return ProfileManager::shared().profile().headline; };
+    loadAll();
+    m_store.registerReloader([self = QPointer<LifeAdminAgent>(this)] {
+        if (self) self->loadAll();
+    });
+}
+
+QDateTime LifeAdminAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+#define TS_LIFE_ADMIN_SETTER(Setter, Member, Type, Signal) \
+    void LifeAdminAgent::Setter(QList<Type> value) {       \
+        Member = std::move(value);                         \
+        Q_EMIT Signal();                                   \
+        Q_EMIT changed();                                  \
+    }
+TS_LIFE_ADMIN_SETTER(setBills, m_bills, Bill, billsChanged)
+TS_LIFE_ADMIN_SETTER(setSubscriptions, m_subscriptions, Subscription, subscriptionsChanged)
+TS_LIFE_ADMIN_SETTER(setWarranties, m_warranties, Warranty, warrantiesChanged)
+TS_LIFE_ADMIN_SETTER(setImportantDates, m_importantDates, ImportantDate, importantDatesChanged)
+#undef TS_LIFE_ADMIN_SETTER
+
+// ---- persistence ------------------------------------------------------------------------
+
+template <typename T>
+void LifeAdminAgent::load(QList<T>& list, const QString& key, void (LifeAdminAgent::*signal)()) {
+    std::optional<QList<T>> stored = loadStoredValue<QList<T>>(key, m_store);
+    if (!stored) return;
+    list = std::move(*stored);
+    Q_EMIT(this->*signal)();
+}
+
+void LifeAdminAgent::loadAll() {
+    load(m_bills, billsKey, &LifeAdminAgent::billsChanged);
+    load(m_subscriptions, subsKey, &LifeAdminAgent::subscriptionsChanged);
+    load(m_warranties, warrantiesKey, &LifeAdminAgent::warrantiesChanged);
+    load(m_importantDates, datesKey, &LifeAdminAgent::importantDatesChanged);
+    Q_EMIT changed();
+}
+
+void LifeAdminAgent::saveBills() { saveStoredValue(m_bills, billsKey, m_store); }
+void LifeAdminAgent::saveSubscriptions() { saveStoredValue(m_subscriptions, subsKey, m_store); }
+void LifeAdminAgent::saveWarranties() { saveStoredValue(m_warranties, warrantiesKey, m_store); }
+void LifeAdminAgent::saveImportantDates() { saveStoredValue(m_importantDates, datesKey, m_store); }
+
+// ---- changes ---------------------------------------------------------------------------
+
+std::optional<QString> LifeAdminAgent::amountError(double amount) {
+    if (!std::isfinite(amount)) return QStringLiteral("The amount must be a number.");
+    if (amount < 0) return QStringLiteral("The amount can't be negative.");
+    return std::nullopt;
+}
+
+std::optional<QString> LifeAdminAgent::addBill(const Bill& bill) {
+    if (auto error = amountError(bill.amount)) return error;
+    m_bills.prepend(bill);
+    Q_EMIT billsChanged();
+    Q_EMIT changed();
+    saveBills();
+    scheduleBillReminder(bill);
+    return std::nullopt;
+}
+
+std::optional<QString> LifeAdminAgent::addSubscription(const Subscription& subscription) {
+    if (auto error = amountError(subscription.amount)) return error;
+    m_subscriptions.prepend(subscription);
+    Q_EMIT subscriptionsChanged();
+    Q_EMIT changed();
+    saveSubscriptions();
+    return std::nullopt;
+}
+
+void LifeAdminAgent::addWarranty(const Warranty& warranty) {
+    m_warranties.prepend(warranty);
+    Q_EMIT warrantiesChanged();
+    Q_EMIT changed();
+    saveWarranties();
+    if (warranty.expiryDate) scheduleWarrantyReminder(warranty, *warranty.expiryDate);
+}
+
+void LifeAdminAgent::addImportantDate(const ImportantDate& date) {
+    m_importantDates.prepend(date);
+    Q_EMIT importantDatesChanged();
+    Q_EMIT changed();
+    saveImportantDates();
+    scheduleDateReminder(date);
+}
+
+bool LifeAdminAgent::dueDateMovesWhenPaid(const Bill& bill) {
+    return bill.isRecurring && bill.frequency != BillFrequency::oneTime;
+}
+
+std::optional<QDateTime> LifeAdminAgent::nextDueDate(const Bill& bill) {
+    switch (bill.frequency) {
+    case BillFrequency::weekly: return Calendar::addDays(bill.dueDate, 7);
+    case BillFrequency::biweekly: return Calendar::addDays(bill.dueDate, 14);
+    case BillFrequency::monthly: return Calendar::addMonths(bill.dueDate, 1);
+    case BillFrequency::quarterly: return Calendar::addMonths(bill.dueDate, 3);
+    case BillFrequency::semiannually: return Calendar::addMonths(bill.dueDate, 6);
+    case BillFrequency::annually: return Calendar::addYears(bill.dueDate, 1);
+    case BillFrequency::oneTime: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void LifeAdminAgent::markBillPaid(const QUuid& id) {
+    auto it = std::find_if(m_bills.begin(), m_bills.end(), [&](const Bill& b) { return b.id == id; });
+    if (it == m_bills.end()) return;
+    it->lastPaidDate = now();
+    it->paidCount += 1;
+    if (it->isRecurring)
+        if (const auto next = nextDueDate(*it); next && next->isValid()) it->dueDate = *next;
+    const Bill paid = *it;
+    Q_EMIT billsChanged();
+    Q_EMIT changed();
+    saveBills();
+    scheduleBillReminder(paid);
+}
+
+bool LifeAdminAgent::isOverdue(const Bill& bill, const QDateTime& now) {
+    return bill.dueDate < now && (dueDateMovesWhenPaid(bill) || !bill.lastPaidDate);
+}
+
+// ---- queries ---------------------------------------------------------------------------
+
+QList<Bill> LifeAdminAgent::overdueBills() const {
+    const QDateTime at = now();
+    return sortedBy(filtered(m_bills, [&](const Bill& b) { return isOverdue(b, at); }),
+                    [](const Bill& b) { return b.dueDate; });
+}
+
+QList<Bill> LifeAdminAgent::upcomingBills() const {
+    const QDateTime at = now();
+    return sortedBy(filtered(m_bills, [&](const Bill& b) { return withinDays(b.dueDate, at, upcomingBillDays); }),
+                    [](const Bill& b) { return b.dueDate; });
+}
+
+QList<Subscription> LifeAdminAgent::activeSubscriptions() const {
+    return filtered(m_subscriptions, [](const Subscription& s) { return s.status == SubscriptionStatus::active; });
+}
+
+QList<Warranty> LifeAdminAgent::expiringWarranties() const {
+    const QDateTime at = now();
+    return sortedBy(filtered(m_warranties,
+                             [&](const Warranty& w) {
+                                 return w.expiryDate && withinDays(*w.expiryDate, at, expiringWarrantyDays);
+                             }),
+                    [](const Warranty& w) { return *w.expiryDate; });
+}
+
+QList<ImportantDate> LifeAdminAgent::upcomingDates() const {
+    const QDateTime at = now();
+    return sortedBy(
+        filtered(m_importantDates, [&](const ImportantDate& d) { return withinDays(d.date, at, upcomingDateDays); }),
+        [](const ImportantDate& d) { return d.date; });
+}
+
+double LifeAdminAgent::monthlyAmount(double amount, BillFrequency frequency) {
+    switch (frequency) {
+    case BillFrequency::weekly: return amount * 4.33;
+    case BillFrequency::biweekly: return amount * 2.17;
+    case BillFrequency::monthly: return amount;
+    case BillFrequency::quarterly: return amount / 3;
+    case BillFrequency::semiannually: return amount / 6;
+    case BillFrequency::annually: return amount / 12;
+    case BillFrequency::oneTime: return 0;
+    }
+    return 0;
+}
+
+double LifeAdminAgent::monthlyAmount(double amount, SubscriptionCycle cycle) {
+    switch (cycle) {
+    case SubscriptionCycle::weekly: return amount * 4.33;
+    case SubscriptionCycle::monthly: return amount;
+    case SubscriptionCycle::quarterly: return amount / 3;
+    case SubscriptionCycle::annually: return amount / 12;
+    case SubscriptionCycle::lifetime: return 0;
+    }
+    return 0;
+}
+
+double LifeAdminAgent::monthlyBillsTotal() const {
+    double total = 0;
+    for (const Bill& b : m_bills)
+        if (b.isRecurring) total += monthlyAmount(b.amount, b.frequency);
+    return total;
+}
+
+double LifeAdminAgent::monthlySubscriptionsTotal() const {
+    double total = 0;
+    for (const Subscription& s : activeSubscriptions()) total += monthlyAmount(s.amount, s.billingCycle);
+    return total;
+}
+
+// ---- due reminders ---------------------------------------------------------------------
+
+NotificationRequest LifeAdminAgent::billReminderRequest(const Bill& bill, const QDateTime& now) {
+    return reminderRequest(QStringLiteral("bill_") + ts::json::uuidText(bill.id), QStringLiteral("Bill Due Soon"),
+                           bill.name + QStringLiteral(": $") + money(bill.amount) + QStringLiteral(" due ") +
+                               ts::Formatters::date(bill.dueDate, ts::DateStyle::Abbreviated),
+                           bill.dueDate, billReminderLeadDays, true, now);
+}
+
+NotificationRequest LifeAdminAgent::warrantyReminderRequest(const Warranty& warranty, const QDateTime& expiryDate,
+                                                            const QDateTime& now) {
+    return reminderRequest(QStringLiteral("warranty_") + ts::json::uuidText(warranty.id),
+                           QStringLiteral("Warranty Expiring"),
+                           warranty.productName + QStringLiteral(" warranty expires ") +
+                               ts::Formatters::date(expiryDate, ts::DateStyle::Abbreviated),
+                           expiryDate, warrantyReminderLeadDays, false, now);
+}
+
+NotificationRequest LifeAdminAgent::dateReminderRequest(const ImportantDate& date, const QDateTime& now) {
+    return reminderRequest(QStringLiteral("date_") + ts::json::uuidText(date.id), date.title,
+                           date.notes.isEmpty() ? QStringLiteral("Upcoming: ") + date.title : date.notes, date.date,
+                           date.reminderDaysBefore, true, now);
+}
+
+void LifeAdminAgent::scheduleBillReminder(const Bill& bill) {
+    scheduleNotification(billReminderRequest(bill, now()), true);
+}
+
+void LifeAdminAgent::scheduleWarrantyReminder(const Warranty& warranty, const QDateTime& expiryDate) {
+    scheduleNotification(warrantyReminderRequest(warranty, expiryDate, now()), true);
+}
+
+void LifeAdminAgent::scheduleDateReminder(const ImportantDate& date) {
+    scheduleNotification(dateReminderRequest(date, now()), true);
+}
+
+// ---- AI reviews ------------------------------------------------------------------------
+
+const QString LifeAdminAgent::auditSystemText = QStringLiteral(
+    "You are a personal finance advisor specializing in subscription optimization. Be specific with savings "
+    "estimates. Don't recommend cancelling things without good reason.");
+const QString LifeAdminAgent::snapshotSystemText = QStringLiteral(
+    "You are a personal life admin assistant. Be practical and action-oriented. Highlight urgent items first.");
+
+QString LifeAdminAgent::describeSubscription(const Subscription& s) {
+    return s.name + QStringLiteral(" \u2014 $") + money(s.amount) + QStringLiteral("/") + ts::rawValue(s.billingCycle) +
+           QStringLiteral(" (") + ts::rawValue(s.category) + QStringLiteral(")");
+}
+
+QString LifeAdminAgent::auditPrompt() const {
+    QStringList lines;
+    for (const Subscription& s : activeSubscriptions()) lines.append(describeSubscription(s));
+    const double monthly = monthlySubscriptionsTotal();
+    return QStringLiteral("Audit these subscriptions for a professional:\n\nACTIVE SUBSCRIPTIONS:\n") +
+           (lines.isEmpty() ? QStringLiteral("None tracked") : lines.join(QLatin1Char('\n'))) +
+           QStringLiteral("\n\nMONTHLY TOTAL: $") + money(monthly) + QStringLiteral("\nANNUAL TOTAL: $") +
+           money(monthly * 12) +
+           QStringLiteral(
+               "\n\nProvide:\n1. Cost assessment \u2014 is this reasonable?\n2. Overlap detection \u2014 any redundant "
+               "services?\n3. Savings opportunities \u2014 cheaper alternatives, unused services to cancel\n4. Missing "
+               "essentials \u2014 important subscriptions they might need\n5. Optimization strategy \u2014 annual vs "
+               "monthly savings, bundle opportunities");
+}
+
+QString LifeAdminAgent::snapshotPrompt() const {
+    const double bills = monthlyBillsTotal();
+    const double subs = monthlySubscriptionsTotal();
+    return QStringLiteral("Generate a life admin financial snapshot:\n\nMONTHLY BILLS: $") + money(bills) +
+           QStringLiteral("\nMONTHLY SUBSCRIPTIONS: $") + money(subs) +
+           QStringLiteral("\nTOTAL MONTHLY FIXED COSTS: $") + money(bills + subs) +
+           QStringLiteral("\nUPCOMING BILLS: ") + QString::number(upcomingBills().size()) +
+           QStringLiteral("\nOVERDUE BILLS: ") + QString::number(overdueBills().size()) +
+           QStringLiteral("\nEXPIRING WARRANTIES: ") + QString::number(expiringWarranties().size()) +
+           QStringLiteral("\nUPCOMING IMPORTANT DATES: ") + QString::number(upcomingDates().size()) +
+           QStringLiteral("\n\nROLE: ") + m_headline() +
+           QStringLiteral(
+               "\n\nProvide:\n1. Financial health summary\n2. Immediate actions needed (overdue items)\n3. "
+               "This week's priorities\n4. Money-saving tips specific to their situation\n5. Upcoming "
+               "deadlines to prepare for");
+}
+
+void LifeAdminAgent::setProcessing(bool starting) {
+    const bool was = isProcessing();
+    m_processing += starting ? 1 : -1;
+    if (was != isProcessing()) {
+        Q_EMIT isProcessingChanged(isProcessing());
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<QString> LifeAdminAgent::auditSubscriptions() {
+    setProcessing(true);
+    return review(auditPrompt(), auditSystemText);
+}
+
+QCoro::Task<QString> LifeAdminAgent::financialSnapshot() {
+    setProcessing(true);
+    return review(snapshotPrompt(), snapshotSystemText);
+}
+
+QCoro::Task<QString> LifeAdminAgent::review(QString prompt, QString system) {
+    const life::OnExit done([self = QPointer<LifeAdminAgent>(this)] {
+        if (self) self->setProcessing(false);
+    });
+    co_return co_await life::askForText(m_ask, std::move(prompt), std::move(system));
+}

@@ -1,0 +1,69 @@
+#include "Tessaly/Life/SmartInboxAgent.h"
+
+#include "System/Notifications/NotificationCenter.h"
+#include "Tessaly/Platform/StoredValue.h"
+
+#include <QPointer>
+#include <algorithm>
+
+SmartInboxAgent& SmartInboxAgent::shared() {
+    static SmartInboxAgent* agent = new SmartInboxAgent(SecureStore::shared());
+    return *agent;
+}
+
+SmartInboxAgent::SmartInboxAgent(SecureStore& store, Clock clock, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(std::move(clock)) {
+    load();
+    m_store.registerReloader([self = QPointer<SmartInboxAgent>(this)] {
+        if (self) self->load();
+    });
+}
+
+QDateTime SmartInboxAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+void SmartInboxAgent::load() {
+    if (auto items = loadStoredValue<QList<InboxItem>>(inboxKey, m_store)) {
+        m_inboxItems = std::move(*items);
+        Q_EMIT inboxItemsChanged();
+    }
+    if (auto followUps = loadStoredValue<QList<FollowUp>>(followUpsKey, m_store)) {
+        m_followUps = std::move(*followUps);
+        Q_EMIT followUpsChanged();
+    }
+    Q_EMIT changed();
+}
+
+void SmartInboxAgent::saveFollowUps() { saveStoredValue(m_followUps, followUpsKey, m_store); }
+
+void SmartInboxAgent::completeFollowUp(const QUuid& id) {
+    auto it = std::find_if(m_followUps.begin(), m_followUps.end(), [&](const FollowUp& f) { return f.id == id; });
+    if (it != m_followUps.end()) {
+        it->isCompleted = true;
+        it->completedAt = now();
+        Q_EMIT followUpsChanged();
+        Q_EMIT changed();
+        saveFollowUps();
+    }
+    ts::notifications::NotificationCenter::shared().removePendingNotificationRequests({ts::json::uuidText(id)});
+}
+
+QList<FollowUp> SmartInboxAgent::overdueFollowUps() const {
+    const QDateTime at = now();
+    QList<FollowUp> out;
+    for (const FollowUp& f : m_followUps)
+        if (!f.isCompleted && f.dueDate < at) out.append(f);
+    return out;
+}
+
+int SmartInboxAgent::unreadCount() const {
+    return static_cast<int>(std::count_if(m_inboxItems.begin(), m_inboxItems.end(), [](const InboxItem& i) {
+        return !i.isRead && i.status == InboxStatus::active;
+    }));
+}
+
+QList<InboxItem> SmartInboxAgent::actionRequiredItems() const {
+    QList<InboxItem> out;
+    for (const InboxItem& i : m_inboxItems)
+        if (i.aiCategory == InboxCategory::actionRequired && i.status == InboxStatus::active) out.append(i);
+    return out;
+}

@@ -7,124 +7,55 @@
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
+#include "tests/Support/NotificationServer.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QProcess>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 using namespace ts::notifications;
 
 namespace {
 
 const QString kChildHomeVariable = QStringLiteral("TESSALY_NOTIFIER_TEST_HOME");
-const QString kServer = QStringLiteral("org.freedesktop.Notifications");
-const QString kServerPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kServer = ts::test::NotificationServer::service;
+const QString kServerPath = ts::test::NotificationServer::path;
 
 QString keychainFile(const QString& home) { return QDir(home).filePath(QStringLiteral("data/keychain.json")); }
 
-struct NotifyCall {
-    uint replaces = 0;
-    QString summary;
-    QString body;
-    QStringList actions;
-};
+using NotifyCall = ts::test::NotificationServer::NotifyCall;
 
 }  // namespace
 
 // One private bus and one notification server for the whole suite.
 class NotificationDeliveryTest : public testing::Test {
 protected:
-    static inline QProcess* s_bus = nullptr;
-    static inline QProcess* s_server = nullptr;
+    static inline ts::test::NotificationServer* s_server = nullptr;
     static inline QString s_address;
 
     static void SetUpTestSuite() {
-        s_bus = new QProcess;
-        s_bus->start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!s_bus->waitForStarted(5000) || !s_bus->waitForReadyRead(5000)) return;
-        s_address = QString::fromUtf8(s_bus->readLine()).trimmed();
-
-        s_server = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s_address);
-        s_server->setProcessEnvironment(env);
-        s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_server->start(ts::test::systemPython(),
-                        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                         QStringLiteral("notification_daemon")});
-        s_server->waitForStarted(5000);
-        QDBusConnection bus = testBus();
-        ts::test::waitUntil([&] { return bus.interface()->isServiceRegistered(kServer).value(); }, 15000);
+        s_server = new ts::test::NotificationServer(QStringLiteral("notification-test"));
+        s_server->start();
+        s_address = s_server->address();
     }
 
     static void TearDownTestSuite() {
-        for (QProcess* p : {s_server, s_bus}) {
-            if (!p) continue;
-            p->terminate();
-            if (!p->waitForFinished(3000)) p->kill();
-            p->waitForFinished(1000);
-            delete p;
-        }
-        s_server = s_bus = nullptr;
-        QDBusConnection::disconnectFromBus(QStringLiteral("notification-test"));
+        delete s_server;
+        s_server = nullptr;
     }
 
-    static QDBusConnection testBus() {
-        return QDBusConnection::connectToBus(s_address, QStringLiteral("notification-test"));
-    }
+    static QDBusConnection testBus() { return s_server->bus(); }
 
     void SetUp() override {
         ASSERT_FALSE(s_address.isEmpty()) << "dbus-daemon did not start";
-        ASSERT_TRUE(testBus().interface()->isServiceRegistered(kServer).value())
-            << "the notification server did not start";
+        ASSERT_TRUE(s_server->isRunning()) << "the notification server did not start";
         baseline = notifyCalls().size();
     }
 
     // Every Notify call the server received since the suite started.
-    static QList<NotifyCall> notifyCalls() {
-        QDBusMessage ask = QDBusMessage::createMethodCall(
-            kServer, kServerPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetMethodCalls"));
-        ask << QStringLiteral("Notify");
-        const QDBusMessage reply = testBus().call(ask);
-        QList<NotifyCall> calls;
-        if (reply.type() != QDBusMessage::ReplyMessage) return calls;
-        const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
-        arg.beginArray();
-        while (!arg.atEnd()) {
-            arg.beginStructure();
-            quint64 stamp = 0;
-            arg >> stamp;
-            QVariantList values;
-            arg.beginArray();
-            while (!arg.atEnd()) {
-                QDBusVariant v;
-                arg >> v;
-                values.append(v.variant());
-            }
-            arg.endArray();
-            arg.endStructure();
-            NotifyCall call;
-            call.replaces = values.value(1).toUInt();
-            call.summary = values.value(3).toString();
-            call.body = values.value(4).toString();
-            const QVariant actions = values.value(5);
-            if (actions.canConvert<QDBusArgument>())
-                qvariant_cast<QDBusArgument>(actions) >> call.actions;
-            else
-                call.actions = actions.toStringList();
-            calls.append(call);
-        }
-        arg.endArray();
-        return calls;
-    }
+    static QList<NotifyCall> notifyCalls() { return s_server->notifyCalls(); }
     QList<NotifyCall> newCalls() const { return notifyCalls().mid(baseline); }
 
     std::unique_ptr<NotificationCenter> makeCenter(QDateTime* clock) {

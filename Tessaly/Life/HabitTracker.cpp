@@ -1,0 +1,353 @@
+#include "Tessaly/Life/HabitTracker.h"
+
+#include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
+#include "System/Notifications/NotificationCenter.h"
+#include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Platform/NotificationSubmitter.h"
+#include "Tessaly/Platform/StoredValue.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+using ts::Calendar;
+
+namespace {
+
+QDateTime dayStart(const QDateTime& date) { return Calendar::startOfDay(date); }
+QDateTime dayBefore(const QDateTime& day) { return Calendar::startOfDay(Calendar::addDays(day, -1)); }
+
+QString reminderIdentifier(const QUuid& id) { return QStringLiteral("habit_") + ts::json::uuidText(id); }
+
+}  // namespace
+
+HabitTracker& HabitTracker::shared() {
+    static HabitTracker* tracker = new HabitTracker(SecureStore::shared());
+    return *tracker;
+}
+
+HabitTracker::HabitTracker(SecureStore& store, Clock clock, Ask ask, ProfileSource profile, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(std::move(clock)), m_ask(std::move(ask)), m_profile(std::move(profile)) {
+    if (!m_ask) m_ask = life::sharedEngineAsk();
+    if (!m_profile)
+        m_profile = [] {
+            const UserProfile& p = ProfileManager::shared().profile();
+            return Profile{p.headline, p.yearsOfExperience};
+        };
+    load();
+    m_store.registerReloader([self = QPointer<HabitTracker>(this)] {
+        if (self) self->load();
+    });
+}
+
+QDateTime HabitTracker::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+void HabitTracker::setHabits(QList<Habit> habits) {
+    m_habits = std::move(habits);
+    Q_EMIT habitsChanged();
+    Q_EMIT changed();
+}
+
+void HabitTracker::setCompletions(QList<HabitCompletion> completions) {
+    m_completions = std::move(completions);
+    rebuildCompletedDays();
+    Q_EMIT completionsChanged();
+    Q_EMIT changed();
+}
+
+// ---- persistence ------------------------------------------------------------------------
+
+void HabitTracker::load() {
+    if (auto habits = loadStoredValue<QList<Habit>>(habitsKey, m_store)) {
+        m_habits = std::move(*habits);
+        Q_EMIT habitsChanged();
+    }
+    if (auto completions = loadStoredValue<QList<HabitCompletion>>(completionsKey, m_store)) {
+        m_completions = std::move(*completions);
+        Q_EMIT completionsChanged();
+    }
+    rebuildCompletedDays();
+    Q_EMIT changed();
+}
+
+void HabitTracker::saveHabits() { saveStoredValue(m_habits, habitsKey, m_store); }
+void HabitTracker::saveCompletions() { saveStoredValue(m_completions, completionsKey, m_store); }
+
+void HabitTracker::rebuildCompletedDays() {
+    QHash<QUuid, QSet<QDateTime>> days;
+    for (const HabitCompletion& c : m_completions) days[c.habitId].insert(dayStart(c.date));
+    m_completedDays = std::move(days);
+}
+
+const QSet<QDateTime>* HabitTracker::daysOf(const QUuid& habitId) const {
+    const auto it = m_completedDays.constFind(habitId);
+    return it == m_completedDays.constEnd() ? nullptr : &*it;
+}
+
+// ---- changes ------------------------------------------------------------------------------
+
+std::optional<QString> HabitTracker::addHabit(const Habit& habit) {
+    if (habit.targetValue && !std::isfinite(*habit.targetValue)) return QStringLiteral("The target must be a number.");
+    m_habits.prepend(habit);
+    Q_EMIT habitsChanged();
+    Q_EMIT changed();
+    saveHabits();
+    scheduleReminder(habit);
+    return std::nullopt;
+}
+
+void HabitTracker::toggleCompletion(const QUuid& habitId, const QDateTime& date) {
+    const QDateTime day = dayStart(date);
+    const auto it = std::find_if(m_completions.begin(), m_completions.end(), [&](const HabitCompletion& c) {
+        return c.habitId == habitId && Calendar::isSameDay(c.date, date);
+    });
+    const bool adding = it == m_completions.end();
+    if (adding) {
+        HabitCompletion completion;
+        completion.habitId = habitId;
+        completion.date = day;
+        m_completions.append(completion);
+    } else {
+        m_completions.erase(it);
+    }
+    rebuildCompletedDays();
+    Q_EMIT completionsChanged();
+    Q_EMIT changed();
+    if (adding) Q_EMIT significantEvent();
+    saveCompletions();
+}
+
+void HabitTracker::deleteHabit(const QUuid& habitId) {
+    m_habits.removeIf([&](const Habit& h) { return h.id == habitId; });
+    Q_EMIT habitsChanged();
+    m_completions.removeIf([&](const HabitCompletion& c) { return c.habitId == habitId; });
+    rebuildCompletedDays();
+    Q_EMIT completionsChanged();
+    Q_EMIT changed();
+    saveHabits();
+    saveCompletions();
+    cancelReminder(habitId);
+}
+
+// ---- derived figures ----------------------------------------------------------------------
+
+QList<Habit> HabitTracker::activeHabits() const {
+    QList<Habit> out;
+    for (const Habit& h : m_habits)
+        if (!h.isArchived) out.append(h);
+    return out;
+}
+
+QList<Habit> HabitTracker::habitsDueToday() const {
+    const int weekday = Calendar::weekday(now());
+    QList<Habit> out;
+    for (const Habit& h : activeHabits())
+        if (h.isDue(weekday)) out.append(h);
+    return out;
+}
+
+bool HabitTracker::isCompleted(const QUuid& habitId, const QDateTime& date) const {
+    const QSet<QDateTime>* days = daysOf(habitId);
+    return days && days->contains(dayStart(date));
+}
+
+int HabitTracker::currentStreak(const QUuid& habitId) const {
+    QDateTime day = dayStart(now());
+    if (!isCompleted(habitId, day)) day = dayBefore(day);
+    const QSet<QDateTime>* days = daysOf(habitId);
+    if (!days) return 0;
+    int count = 0;
+    while (days->contains(day)) {
+        if (count == maxCurrentStreak) return count;
+        ++count;
+        day = dayBefore(day);
+        if (!day.isValid()) break;
+    }
+    return count;
+}
+
+int HabitTracker::longestStreak(const QUuid& habitId) const {
+    QList<QDateTime> dates;
+    for (const HabitCompletion& c : m_completions)
+        if (c.habitId == habitId) dates.append(c.date);
+    std::sort(dates.begin(), dates.end());
+    if (dates.size() < 2) return static_cast<int>(dates.size());
+    int best = 1, run = 1;
+    for (qsizetype i = 1; i < dates.size(); ++i) {
+        const int gap = Calendar::daysBetween(dayStart(dates[i - 1]), dayStart(dates[i]));
+        if (gap == 1) {
+            best = std::max(best, ++run);
+        } else if (gap >= 2) {
+            run = 1;
+        }
+    }
+    return best;
+}
+
+double HabitTracker::completionRate(const Habit& habit, int days) const {
+    if (days <= 0) return 0;
+    const QDateTime at = now();
+    QDateTime point = Calendar::addDays(at, -days);
+    if (!point.isValid()) point = at;
+    const QDateTime firstDay = dayStart(point);
+    int completed = 0;
+    if (const QSet<QDateTime>* done = daysOf(habit.id))
+        completed = static_cast<int>(
+            std::count_if(done->begin(), done->end(), [&](const QDateTime& d) { return d >= firstDay; }));
+    int due = 0;
+    const QDateTime today = dayStart(at);
+    while (point.isValid() && point <= today) {
+        if (habit.isDue(Calendar::weekday(point))) ++due;
+        point = Calendar::addDays(point, 1);
+    }
+    if (due == 0) return 0;
+    return std::min(static_cast<double>(completed) / due, 1.0);
+}
+
+double HabitTracker::todayCompletionFraction() const {
+    const QList<Habit> due = habitsDueToday();
+    if (due.isEmpty()) return 1;
+    const QDateTime today = dayStart(now());
+    const auto done = std::count_if(due.begin(), due.end(), [&](const Habit& h) { return isCompleted(h.id, today); });
+    return static_cast<double>(done) / static_cast<double>(due.size());
+}
+
+int HabitTracker::perfectDayStreak() const {
+    const QList<Habit> active = activeHabits();
+    if (active.isEmpty()) return 0;
+    const bool neverDue = std::all_of(active.begin(), active.end(), [](const Habit& h) {
+        return h.frequency == HabitFrequency::custom && h.scheduledDays.isEmpty();
+    });
+    if (neverDue) return 0;
+    QDateTime day = dayStart(now());
+    if (todayCompletionFraction() < 1) day = dayBefore(day);
+    int count = 0;
+    for (int step = 0; step < perfectDayLookback && day.isValid(); ++step) {
+        const int weekday = Calendar::weekday(day);
+        bool anyDue = false;
+        for (const Habit& h : active) {
+            if (!h.isDue(weekday)) continue;
+            anyDue = true;
+            if (!isCompleted(h.id, day)) return count;
+        }
+        if (anyDue) ++count;
+        day = dayBefore(day);
+    }
+    return count;
+}
+
+// ---- reminders ------------------------------------------------------------------------------
+
+std::optional<ts::notifications::NotificationRequest> HabitTracker::reminderRequest(const Habit& habit) {
+    if (!habit.reminderTime) return std::nullopt;
+    ts::notifications::NotificationRequest request;
+    request.identifier = reminderIdentifier(habit.id);
+    request.content.title = habit.name;
+    request.content.body = habit.goalDescription.isEmpty() ? reminderBody : habit.goalDescription;
+    request.content.sound = ts::notifications::kDefaultSound;
+    const ts::DateComponents c = Calendar::components(*habit.reminderTime);
+    ts::notifications::CalendarTrigger trigger;
+    trigger.hour = c.hour;
+    trigger.minute = c.minute;
+    trigger.repeats = true;
+    request.trigger = trigger;
+    return request;
+}
+
+void HabitTracker::scheduleReminder(const Habit& habit) {
+    if (const auto request = reminderRequest(habit)) scheduleNotification(*request, true);
+}
+
+void HabitTracker::cancelReminder(const QUuid& habitId) {
+    ts::notifications::NotificationCenter::shared().removePendingNotificationRequests({reminderIdentifier(habitId)});
+}
+
+// ---- AI ---------------------------------------------------------------------------------------
+
+const QString HabitTracker::coachingSystemText = QStringLiteral(
+    "You are an expert habit coach and behavioral psychologist. Use data-driven insights. Be encouraging but honest. "
+    "Give actionable, specific advice.");
+const QString HabitTracker::suggestionsSystemText = QStringLiteral(
+    "You are a peak performance coach specializing in professional development habits. Suggest evidence-based habits "
+    "that are actionable and measurable.");
+
+QString HabitTracker::coachingPrompt(const Habit& habit) const {
+    QStringList recent;
+    for (const HabitCompletion& c : m_completions)
+        if (c.habitId == habit.id) recent.append(ts::Formatters::date(c.date, ts::DateStyle::Abbreviated));
+    recent = recent.mid(std::max<qsizetype>(0, recent.size() - 14));
+    const QStringList lines{
+        QStringLiteral("Provide personalized coaching for this habit:"),
+        QString(),
+        QStringLiteral("HABIT: ") + habit.name,
+        QStringLiteral("CATEGORY: ") + ts::rawValue(habit.category),
+        QStringLiteral("GOAL: ") + habit.goalDescription,
+        QStringLiteral("FREQUENCY: ") + ts::rawValue(habit.frequency),
+        QStringLiteral("CURRENT STREAK: ") + QString::number(currentStreak(habit.id)) + QStringLiteral(" days"),
+        QStringLiteral("LONGEST STREAK: ") + QString::number(longestStreak(habit.id)) + QStringLiteral(" days"),
+        QStringLiteral("30-DAY COMPLETION RATE: ") + ts::Formatters::percent(completionRate(habit, 30)),
+        QStringLiteral("RECENT COMPLETIONS (last 14): ") +
+            (recent.isEmpty() ? QStringLiteral("None") : recent.join(QStringLiteral(", "))),
+        QString(),
+        QStringLiteral("Provide:"),
+        QStringLiteral("1. Performance assessment (2 sentences)"),
+        QStringLiteral("2. What's working well"),
+        QStringLiteral("3. One specific improvement suggestion"),
+        QStringLiteral("4. Motivational insight based on their data"),
+        QStringLiteral("5. A micro-challenge for the next 7 days"),
+        QString(),
+        QStringLiteral("Keep it concise, specific, and encouraging. No generic advice."),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString HabitTracker::suggestionsPrompt() const {
+    const Profile profile = m_profile();
+    QStringList names;
+    for (const Habit& h : activeHabits()) names.append(h.name);
+    const QStringList lines{
+        QStringLiteral("Suggest 5 high-impact habits for this professional:"),
+        QString(),
+        QStringLiteral("ROLE: ") + profile.headline,
+        QStringLiteral("EXPERIENCE: ") + QString::number(profile.yearsOfExperience) + QStringLiteral(" years"),
+        QStringLiteral("CURRENT HABITS: ") +
+            (names.isEmpty() ? QStringLiteral("None tracked yet") : names.join(QStringLiteral(", "))),
+        QString(),
+        QStringLiteral("For each suggestion, provide:"),
+        QStringLiteral("- Habit name"),
+        QStringLiteral("- Why it matters for their career stage"),
+        QStringLiteral("- Recommended frequency"),
+        QStringLiteral("- How to start small (2-minute version)"),
+        QStringLiteral("- Expected impact after 30 days"),
+        QString(),
+        QStringLiteral("Focus on habits that compound over time and differentiate top performers."),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+void HabitTracker::setProcessing(bool starting) {
+    const bool was = isProcessing();
+    m_processing += starting ? 1 : -1;
+    if (was != isProcessing()) {
+        Q_EMIT isProcessingChanged(isProcessing());
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<QString> HabitTracker::habitCoaching(Habit habit) {
+    setProcessing(true);
+    return ask(coachingPrompt(habit), coachingSystemText);
+}
+
+QCoro::Task<QString> HabitTracker::suggestHabits() {
+    setProcessing(true);
+    return ask(suggestionsPrompt(), suggestionsSystemText);
+}
+
+QCoro::Task<QString> HabitTracker::ask(QString prompt, QString system) {
+    const life::OnExit done([self = QPointer<HabitTracker>(this)] {
+        if (self) self->setProcessing(false);
+    });
+    co_return co_await life::askForText(m_ask, std::move(prompt), std::move(system));
+}

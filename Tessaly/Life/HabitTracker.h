@@ -1,0 +1,120 @@
+#pragma once
+// The one store of habits and their completions, kept in the protected store under
+// "habit_tracker_habits" and "habit_tracker_completions". It derives the habits due
+// today, streaks, completion rates, today's fraction and the perfect-day streak from a
+// per-habit set of completed days, toggles completions, deletes habits with their
+// completions and reminder, posts each habit's daily reminder through the notification
+// submitter and asks the AI engine for coaching and suggestions.
+//
+// Day arithmetic uses the shared calendar helper's zone at the moment of each call.
+#include "System/Notifications/NotificationTypes.h"
+#include "Tessaly/Life/HabitRecords.h"
+#include "Tessaly/Life/LifeAIRequest.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class SecureStore;
+
+class HabitTracker : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    using Ask = life::EngineAsk;
+    // The user's headline and years of experience; the default reads the shared profile.
+    struct Profile {
+        QString headline;
+        int yearsOfExperience = 0;
+    };
+    using ProfileSource = std::function<Profile()>;
+
+    static HabitTracker& shared();
+    // Loads both lists and registers the reload closure. Empty functions take the system
+    // clock, the shared AI engine and the shared profile.
+    explicit HabitTracker(SecureStore& store, Clock clock = {}, Ask ask = {}, ProfileSource profile = {},
+                          QObject* parent = nullptr);
+
+    inline static const QString habitsKey = QStringLiteral("habit_tracker_habits");
+    inline static const QString completionsKey = QStringLiteral("habit_tracker_completions");
+    inline static const QString reminderBody = QStringLiteral("Time for your habit!");
+    static constexpr int maxCurrentStreak = 3650;
+    static constexpr int perfectDayLookback = 400;
+
+    QDateTime now() const;
+
+    const QList<Habit>& habits() const { return m_habits; }
+    const QList<HabitCompletion>& completions() const { return m_completions; }
+    bool isProcessing() const { return m_processing > 0; }
+    // Replace a list and announce it, without saving (tests).
+    void setHabits(QList<Habit> habits);
+    void setCompletions(QList<HabitCompletion> completions);
+
+    // ---- changes ---------------------------------------------------------------------
+    // Puts the habit at the front, saves the habits and schedules its reminder. A target
+    // that is not a finite number is refused with the reason, and nothing changes.
+    [[nodiscard]] std::optional<QString> addHabit(const Habit& habit);
+    // Removes the habit's completion on the day of `date`, or adds one dated at the start
+    // of that day (any id is accepted); saves the completions.
+    void toggleCompletion(const QUuid& habitId, const QDateTime& date);
+    // Removes every habit with the id and its completions, saves both and cancels its reminder.
+    void deleteHabit(const QUuid& habitId);
+
+    // ---- derived figures -----------------------------------------------------------
+    QList<Habit> activeHabits() const;
+    QList<Habit> habitsDueToday() const;
+    bool isCompleted(const QUuid& habitId, const QDateTime& date) const;
+    int currentStreak(const QUuid& habitId) const;
+    int longestStreak(const QUuid& habitId) const;
+    // Completed days over due days in the last `days` days (today's completion counts,
+    // today's due does not), at most 1; 0 without due days or for a window of 0 or less.
+    double completionRate(const Habit& habit, int days) const;
+    double todayCompletionFraction() const;
+    int perfectDayStreak() const;
+
+    // ---- reminders ------------------------------------------------------------------
+    // "habit_" and the id; every day at the hour and minute of reminderTime, whatever the
+    // frequency. None without a reminder time.
+    static std::optional<ts::notifications::NotificationRequest> reminderRequest(const Habit& habit);
+    void scheduleReminder(const Habit& habit);
+    void cancelReminder(const QUuid& habitId);
+
+    // ---- AI ---------------------------------------------------------------------------
+    QCoro::Task<QString> habitCoaching(Habit habit);
+    QCoro::Task<QString> suggestHabits();
+    QString coachingPrompt(const Habit& habit) const;
+    QString suggestionsPrompt() const;
+    static const QString coachingSystemText;
+    static const QString suggestionsSystemText;
+
+    // ---- persistence --------------------------------------------------------------------
+    void load();
+    void saveHabits();
+    void saveCompletions();
+
+Q_SIGNALS:
+    void habitsChanged();
+    void completionsChanged();
+    void isProcessingChanged(bool processing);
+    void changed();
+    // A completion was added (a moment worth counting for the review prompt).
+    void significantEvent();
+
+private:
+    void rebuildCompletedDays();
+    const QSet<QDateTime>* daysOf(const QUuid& habitId) const;
+    QCoro::Task<QString> ask(QString prompt, QString system);
+    void setProcessing(bool starting);
+
+    SecureStore& m_store;
+    Clock m_clock;
+    Ask m_ask;
+    ProfileSource m_profile;
+    QList<Habit> m_habits;
+    QList<HabitCompletion> m_completions;
+    QHash<QUuid, QSet<QDateTime>> m_completedDays;
+    int m_processing = 0;
+};

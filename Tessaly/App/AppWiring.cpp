@@ -10,6 +10,8 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
+#include "Tessaly/Life/HabitTracker.h"
+#include "Tessaly/Life/HealthDataService.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
@@ -84,7 +86,11 @@ void wireAppHooks(AppHooks& hooks) {
         // A completed task counts towards the review prompt.
         QObject::connect(&SecretaryManager::shared(), &SecretaryManager::significantEvent,
                          [] { TSAppReviewManager().recordSignificantEvent(); });
+        // So does a habit marked done.
+        QObject::connect(&HabitTracker::shared(), &HabitTracker::significantEvent,
+                         [] { TSAppReviewManager().recordSignificantEvent(); });
     });
+    hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });
     hooks.set(step::installUncaughtExceptionHandler, [] {
         TSCrashReporter::shared();
         TSCrashReporter::installUncaughtExceptionHandler();

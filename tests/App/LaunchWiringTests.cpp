@@ -27,8 +27,8 @@ const QSet<QString>& ownersNotBuiltYet() {
     static const QSet<QString> steps{
         // work documents
         step::migrateDocumentLibrary, step::importDocument,
-        // connections hub, life intelligence, health data
-        step::refreshConnections, step::rescheduleAutopilot, step::syncHealth,
+        // connections hub, life intelligence
+        step::refreshConnections, step::rescheduleAutopilot,
         // chief of staff, source background refresh, household organizer
         step::scheduleRoutineRefresh, step::handleRoutineTask, step::scheduleSourceRefresh,
         step::handleSourceRefreshTask, step::scheduleDigest,

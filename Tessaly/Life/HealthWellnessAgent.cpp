@@ -1,0 +1,258 @@
+#include "Tessaly/Life/HealthWellnessAgent.h"
+
+#include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Platform/StoredValue.h"
+#include "Tessaly/Platform/TSAppLogger.h"
+
+#include <QMap>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+using ts::Calendar;
+
+HealthWellnessAgent& HealthWellnessAgent::shared() {
+    static HealthWellnessAgent* agent = new HealthWellnessAgent(SecureStore::shared(), ts::Preferences::standard());
+    return *agent;
+}
+
+HealthWellnessAgent::HealthWellnessAgent(SecureStore& store, ts::Preferences& preferences, Clock clock, Ask ask,
+                                         QObject* parent)
+    : QObject(parent), m_store(store), m_preferences(preferences), m_clock(std::move(clock)), m_ask(std::move(ask)) {
+    if (!m_ask) m_ask = life::sharedEngineAsk();
+    loadAll();
+    m_store.registerReloader([self = QPointer<HealthWellnessAgent>(this)] {
+        if (self) self->loadAll();
+    });
+    loadSettings();
+}
+
+QDateTime HealthWellnessAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+#define TS_WELLNESS_SETTER(Setter, Member, Type, Signal)  \
+    void HealthWellnessAgent::Setter(QList<Type> value) { \
+        Member = std::move(value);                        \
+        Q_EMIT Signal();                                  \
+        Q_EMIT changed();                                 \
+    }
+TS_WELLNESS_SETTER(setWaterLogs, m_waterLogs, WaterLog, waterLogsChanged)
+TS_WELLNESS_SETTER(setSleepLogs, m_sleepLogs, SleepLog, sleepLogsChanged)
+TS_WELLNESS_SETTER(setMoodEntries, m_moodEntries, MoodEntry, moodEntriesChanged)
+TS_WELLNESS_SETTER(setCheckIns, m_checkIns, WellnessCheckIn, checkInsChanged)
+#undef TS_WELLNESS_SETTER
+
+// ---- persistence ------------------------------------------------------------------------
+
+void HealthWellnessAgent::loadAll() {
+    if (auto logs = loadStoredValue<QList<WaterLog>>(waterKey, m_store)) setWaterLogs(std::move(*logs));
+    if (auto logs = loadStoredValue<QList<SleepLog>>(sleepKey, m_store)) setSleepLogs(std::move(*logs));
+    if (auto entries = loadStoredValue<QList<MoodEntry>>(moodKey, m_store)) setMoodEntries(std::move(*entries));
+    if (auto checkIns = loadStoredValue<QList<WellnessCheckIn>>(checkInKey, m_store)) setCheckIns(std::move(*checkIns));
+}
+
+void HealthWellnessAgent::loadSettings() {
+    m_settings = WellnessSettings::read(m_preferences);
+    Q_EMIT changed();
+}
+
+void HealthWellnessAgent::saveWaterLogs() { saveStoredValue(m_waterLogs, waterKey, m_store); }
+void HealthWellnessAgent::saveSleepLogs() { saveStoredValue(m_sleepLogs, sleepKey, m_store); }
+void HealthWellnessAgent::saveMoodEntries() { saveStoredValue(m_moodEntries, moodKey, m_store); }
+void HealthWellnessAgent::saveCheckIns() { saveStoredValue(m_checkIns, checkInKey, m_store); }
+
+// ---- changes ------------------------------------------------------------------------------
+
+bool HealthWellnessAgent::logWater(double amount) {
+    if (!std::isfinite(amount)) {
+        TSAppLogger::shared().logError(QStringLiteral("Refused a water log with an amount that is not a number"));
+        return false;
+    }
+    WaterLog log;
+    log.amount = amount;
+    log.date = now();
+    m_waterLogs.append(log);
+    Q_EMIT waterLogsChanged();
+    Q_EMIT changed();
+    saveWaterLogs();
+    return true;
+}
+
+bool HealthWellnessAgent::removeLastWaterToday() {
+    for (qsizetype i = m_waterLogs.size() - 1; i >= 0; --i) {
+        if (!isToday(m_waterLogs[i].date)) continue;
+        m_waterLogs.removeAt(i);
+        Q_EMIT waterLogsChanged();
+        Q_EMIT changed();
+        saveWaterLogs();
+        return true;
+    }
+    return false;
+}
+
+void HealthWellnessAgent::logSleep(const QDateTime& bedtime, const QDateTime& wakeTime, SleepQuality quality) {
+    SleepLog log;
+    log.bedtime = bedtime;
+    log.wakeTime = wakeTime;
+    log.duration = static_cast<double>(bedtime.msecsTo(wakeTime)) / 1000.0 / 3600.0;
+    log.quality = quality;
+    m_sleepLogs.append(log);
+    Q_EMIT sleepLogsChanged();
+    Q_EMIT changed();
+    saveSleepLogs();
+}
+
+void HealthWellnessAgent::addMoodEntry(const MoodEntry& entry) {
+    m_moodEntries.append(entry);
+    Q_EMIT moodEntriesChanged();
+    Q_EMIT changed();
+    saveMoodEntries();
+}
+
+void HealthWellnessAgent::addCheckIn(const WellnessCheckIn& checkIn) {
+    m_checkIns.append(checkIn);
+    Q_EMIT checkInsChanged();
+    Q_EMIT changed();
+    saveCheckIns();
+}
+
+// ---- figures --------------------------------------------------------------------------------
+
+bool HealthWellnessAgent::isToday(const QDateTime& date) const { return Calendar::isSameDay(date, now()); }
+
+QDateTime HealthWellnessAgent::weekStart() const {
+    const QDateTime at = now();
+    const QDateTime start = Calendar::addDays(at, -7);
+    return start.isValid() ? start : at;
+}
+
+std::optional<SleepLog> HealthWellnessAgent::lastNightSleep() const {
+    QList<SleepLog> logs = m_sleepLogs;
+    std::stable_sort(logs.begin(), logs.end(),
+                     [](const SleepLog& a, const SleepLog& b) { return a.wakeTime > b.wakeTime; });
+    const QDateTime at = now();
+    const QDateTime yesterday = Calendar::addDays(at, -1);
+    for (const SleepLog& log : logs)
+        if (Calendar::isSameDay(log.wakeTime, at) || Calendar::isSameDay(log.wakeTime, yesterday)) return log;
+    return std::nullopt;
+}
+
+std::optional<MoodEntry> HealthWellnessAgent::todaysMood() const {
+    for (auto it = m_moodEntries.crbegin(); it != m_moodEntries.crend(); ++it)
+        if (isToday(it->date)) return *it;
+    return std::nullopt;
+}
+
+std::optional<WellnessCheckIn> HealthWellnessAgent::todaysCheckIn() const {
+    for (auto it = m_checkIns.crbegin(); it != m_checkIns.crend(); ++it)
+        if (isToday(it->date)) return *it;
+    return std::nullopt;
+}
+
+double HealthWellnessAgent::todayWaterTotal() const {
+    double total = 0;
+    for (const WaterLog& log : m_waterLogs)
+        if (isToday(log.date)) total += log.amount;
+    return total;
+}
+
+double HealthWellnessAgent::weeklyWaterAverage() const {
+    const QDateTime start = weekStart();
+    QMap<QDateTime, double> days;
+    for (const WaterLog& log : m_waterLogs)
+        if (log.date >= start) days[Calendar::startOfDay(log.date)] += log.amount;
+    if (days.isEmpty()) return 0;
+    double total = 0;
+    for (double day : days) total += day;
+    return total / static_cast<double>(days.size());
+}
+
+double HealthWellnessAgent::averageSleep7() const {
+    const QDateTime start = weekStart();
+    double total = 0;
+    int nights = 0;
+    for (const SleepLog& log : m_sleepLogs)
+        if (log.wakeTime >= start) {
+            total += log.duration;
+            ++nights;
+        }
+    return nights == 0 ? 0 : total / nights;
+}
+
+double HealthWellnessAgent::weeklyMoodAverage() const {
+    const QDateTime start = weekStart();
+    double total = 0;
+    int entries = 0;
+    for (const MoodEntry& entry : m_moodEntries)
+        if (entry.date >= start) {
+            total += moodScore(entry.mood);
+            ++entries;
+        }
+    return entries == 0 ? 3.0 : total / entries;
+}
+
+int HealthWellnessAgent::wellnessScore() const {
+    const std::optional<WellnessCheckIn> c = todaysCheckIn();
+    if (!c) return 0;
+    return (c->physicalFeeling * 20 + c->mentalClarity * 20 + (6 - c->stressLevel) * 20) / 3;
+}
+
+// ---- insight ---------------------------------------------------------------------------------
+
+QString HealthWellnessAgent::moodSummaryLine(const MoodEntry& entry) {
+    QString line = ts::Formatters::dateTime(entry.date, ts::DateStyle::Abbreviated, ts::TimeStyle::Short) +
+                   QStringLiteral(": ") + ts::rawValue(entry.mood) + QStringLiteral(" (energy: ") +
+                   ts::rawValue(entry.energy) + QStringLiteral(")");
+    if (!entry.notes.isEmpty()) line += QStringLiteral(" \u2014 ") + entry.notes;
+    return line;
+}
+
+QString HealthWellnessAgent::sleepSummaryLine(const SleepLog& log) {
+    return ts::Formatters::date(log.wakeTime, ts::DateStyle::Abbreviated) + QStringLiteral(": ") +
+           QString::asprintf("%.1f", log.duration) + QStringLiteral("h (") + ts::rawValue(log.quality) +
+           QStringLiteral(")");
+}
+
+QString HealthWellnessAgent::insightPrompt() const {
+    auto section = [](const auto& list, qsizetype last, auto&& line) {
+        QStringList lines;
+        for (qsizetype i = std::max<qsizetype>(0, list.size() - last); i < list.size(); ++i) lines << line(list[i]);
+        return lines.isEmpty() ? QStringLiteral("No data") : lines.join(QLatin1Char('\n'));
+    };
+    const QString moods = section(m_moodEntries, 14, &moodSummaryLine);
+    const QString nights = section(m_sleepLogs, 7, &sleepSummaryLine);
+    const double sleep = averageSleep7();
+    const double debt = std::max(0.0, targetSleepHours() - sleep);
+    auto f1 = [](double v) { return QString::asprintf("%.1f", v); };
+    auto f0 = [](double v) { return QString::asprintf("%.0f", v); };
+    return QStringLiteral("Analyze this wellness data and provide personalized insights:\n\nWATER: Today ") +
+           f1(todayWaterTotal()) + QStringLiteral("/") + f0(dailyWaterGoal()) +
+           QStringLiteral(" glasses, Weekly avg: ") + f1(weeklyWaterAverage()) +
+           QStringLiteral("\n\nSLEEP (last 7 nights):\n") + nights + QStringLiteral("\nWeekly avg: ") + f1(sleep) +
+           QStringLiteral("h, Target: ") + f0(targetSleepHours()) + QStringLiteral("h, Debt: ") + f1(debt) +
+           QStringLiteral("h\n\nMOOD (last 14 days):\n") + moods + QStringLiteral("\nWeekly mood avg: ") +
+           f1(weeklyMoodAverage()) + QStringLiteral("/5\n\nWELLNESS SCORE: ") + QString::number(wellnessScore()) +
+           QStringLiteral(
+               "/100\n\nProvide:\n1. Overall wellness assessment (2-3 sentences)\n2. Top pattern noticed (correlation "
+               "between sleep/mood/water)\n3. One specific action to improve this week\n4. Energy optimization tip "
+               "based on their data\n5. A wellness micro-challenge for today\n\nBe specific to their data. No generic "
+               "health advice.");
+}
+
+void HealthWellnessAgent::setProcessing(bool starting) {
+    const bool was = isProcessing();
+    m_processing += starting ? 1 : -1;
+    if (was != isProcessing()) {
+        Q_EMIT isProcessingChanged(isProcessing());
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<QString> HealthWellnessAgent::generateInsight() {
+    setProcessing(true);
+    const life::OnExit done([self = QPointer<HealthWellnessAgent>(this)] {
+        if (self) self->setProcessing(false);
+    });
+    co_return co_await life::askForText(m_ask, insightPrompt(), insightSystemText);
+}

@@ -12,6 +12,8 @@
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthDataService.h"
+#include "Tessaly/Life/LifeSources.h"
+#include "Tessaly/Life/LifeStoreReaders.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
@@ -86,9 +88,10 @@ void wireAppHooks(AppHooks& hooks) {
         // A completed task counts towards the review prompt.
         QObject::connect(&SecretaryManager::shared(), &SecretaryManager::significantEvent,
                          [] { TSAppReviewManager().recordSignificantEvent(); });
-        // So does a habit marked done.
+        // So does a habit marked done. The life stores load and serve the life analysis.
         QObject::connect(&HabitTracker::shared(), &HabitTracker::significantEvent,
                          [] { TSAppReviewManager().recordSignificantEvent(); });
+        registerLifeStoreReaders(LifeReaders::shared());
     });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });
     hooks.set(step::installUncaughtExceptionHandler, [] {

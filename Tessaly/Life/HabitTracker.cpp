@@ -351,3 +351,29 @@ QCoro::Task<QString> HabitTracker::ask(QString prompt, QString system) {
     });
     co_return co_await life::askForText(m_ask, std::move(prompt), std::move(system));
 }
+
+// ---- the life analysis's view -------------------------------------------------------------------
+
+QList<HabitReading::Habit> HabitTracker::Reading::activeHabits() const {
+    QList<HabitReading::Habit> out;
+    for (const ::Habit& h : m_tracker.activeHabits()) out.append({h.id, h.name});
+    return out;
+}
+
+QList<HabitReading::Completion> HabitTracker::Reading::completions() const {
+    QList<Completion> out;
+    for (const HabitCompletion& c : m_tracker.completions()) out.append({c.habitId, c.date});
+    return out;
+}
+
+QSet<QUuid> HabitTracker::Reading::habitsDueToday() const {
+    QSet<QUuid> out;
+    for (const ::Habit& h : m_tracker.habitsDueToday()) out.insert(h.id);
+    return out;
+}
+
+double HabitTracker::Reading::completionRate(const QUuid& habit, int days) const {
+    for (const ::Habit& h : m_tracker.habits())
+        if (h.id == habit) return m_tracker.completionRate(h, days);
+    return 0;
+}

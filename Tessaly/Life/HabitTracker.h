@@ -10,6 +10,7 @@
 #include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/Life/HabitRecords.h"
 #include "Tessaly/Life/LifeAIRequest.h"
+#include "Tessaly/Life/LifeSources.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -45,6 +46,8 @@ public:
     static constexpr int perfectDayLookback = 400;
 
     QDateTime now() const;
+    // The tracker as the life analysis reads it.
+    HabitReading& reading() { return m_reading; }
 
     const QList<Habit>& habits() const { return m_habits; }
     const QList<HabitCompletion>& completions() const { return m_completions; }
@@ -104,6 +107,22 @@ Q_SIGNALS:
     void significantEvent();
 
 private:
+    class Reading : public HabitReading {
+    public:
+        explicit Reading(const HabitTracker& tracker) : m_tracker(tracker) {}
+        QList<HabitReading::Habit> activeHabits() const override;
+        QList<Completion> completions() const override;
+        QSet<QUuid> habitsDueToday() const override;
+        int currentStreak(const QUuid& habit) const override { return m_tracker.currentStreak(habit); }
+        bool isCompleted(const QUuid& habit, const QDateTime& date) const override {
+            return m_tracker.isCompleted(habit, date);
+        }
+        double completionRate(const QUuid& habit, int days) const override;
+
+    private:
+        const HabitTracker& m_tracker;
+    };
+
     void rebuildCompletedDays();
     const QSet<QDateTime>* daysOf(const QUuid& habitId) const;
     QCoro::Task<QString> ask(QString prompt, QString system);
@@ -117,4 +136,5 @@ private:
     QList<HabitCompletion> m_completions;
     QHash<QUuid, QSet<QDateTime>> m_completedDays;
     int m_processing = 0;
+    Reading m_reading{*this};
 };

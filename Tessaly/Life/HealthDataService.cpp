@@ -14,7 +14,7 @@ namespace health = ts::health;
 
 namespace {
 
-constexpr qint64 kWeekSeconds = 604800;
+constexpr qint64 kSecondsInWeek = 604800;
 
 // The day series of daily statistics: sums above 0, or every average present.
 HealthDataService::DaySeries series(const QList<health::DailyStatistic>& statistics, bool sums) {
@@ -67,7 +67,7 @@ void HealthDataService::setLastError(std::optional<QString> error) {
 }
 
 std::optional<double> HealthDataService::averageSteps7() const {
-    const QDateTime cutoff = Calendar::startOfDay(now()).addSecs(-kWeekSeconds);
+    const QDateTime cutoff = Calendar::startOfDay(now()).addSecs(-kSecondsInWeek);
     double total = 0;
     int days = 0;
     for (auto it = m_stepsByDay.begin(); it != m_stepsByDay.end(); ++it)
@@ -163,7 +163,7 @@ QCoro::Task<void> HealthDataService::sync(bool force) {
     if (workouts) {
         QSet<QDateTime> days;
         double minutes = 0;
-        const QDateTime weekAgo = startedAt.addSecs(-kWeekSeconds);
+        const QDateTime weekAgo = startedAt.addSecs(-kSecondsInWeek);
         for (const health::Workout& w : *workouts) {
             days.insert(Calendar::startOfDay(w.start));
             if (w.start >= weekAgo) minutes += w.durationSeconds / 60.0;

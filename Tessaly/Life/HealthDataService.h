@@ -6,6 +6,8 @@
 //
 // Without health data on this computer (always on Linux unless a source is given)
 // connect reports it in lastError() and syncs do nothing: the series stay empty.
+#include "Tessaly/Life/LifeSources.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QMap>
@@ -23,12 +25,12 @@ class HealthStore;
 
 class HealthWellnessAgent;
 
-class HealthDataService : public QObject {
+class HealthDataService : public QObject, public HealthSeriesReading {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
     // Start of a day → value of that day.
-    using DaySeries = QMap<QDateTime, double>;
+    using DaySeries = ::DaySeries;
 
     // Becomes true once a connection request has completed.
     inline static const QString enabledKey = QStringLiteral("health.appleHealthEnabled");
@@ -46,13 +48,13 @@ public:
     bool isConnected() const;
     const std::optional<QString>& lastError() const { return m_lastError; }
 
-    const DaySeries& stepsByDay() const { return m_stepsByDay; }
-    const QSet<QDateTime>& workoutDays() const { return m_workoutDays; }
+    DaySeries stepsByDay() const override { return m_stepsByDay; }
+    DaySet workoutDays() const override { return m_workoutDays; }
     double workoutMinutes7() const { return m_workoutMinutes7; }
-    const DaySeries& hrvByDay() const { return m_hrvByDay; }
-    const DaySeries& restingHRByDay() const { return m_restingHRByDay; }
-    const DaySeries& mindfulByDay() const { return m_mindfulByDay; }
-    const std::optional<QDateTime>& lastSync() const { return m_lastSync; }
+    DaySeries hrvByDay() const override { return m_hrvByDay; }
+    DaySeries restingHRByDay() const override { return m_restingHRByDay; }
+    DaySeries mindfulByDay() const override { return m_mindfulByDay; }
+    std::optional<QDateTime> lastSync() const override { return m_lastSync; }
     int importedNights() const { return m_importedNights; }
     // Mean steps of the days with steps from the start of today minus seven days on.
     std::optional<double> averageSteps7() const;
@@ -80,7 +82,7 @@ private:
     HealthWellnessAgent* m_wellness;
     Clock m_clock;
     DaySeries m_stepsByDay, m_hrvByDay, m_restingHRByDay, m_mindfulByDay;
-    QSet<QDateTime> m_workoutDays;
+    DaySet m_workoutDays;
     double m_workoutMinutes7 = 0;
     std::optional<QDateTime> m_lastSync;
     int m_importedNights = 0;

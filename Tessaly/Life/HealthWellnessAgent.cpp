@@ -256,3 +256,17 @@ QCoro::Task<QString> HealthWellnessAgent::generateInsight() {
     });
     co_return co_await life::askForText(m_ask, insightPrompt(), insightSystemText);
 }
+
+// ---- the life analysis's view -------------------------------------------------------------------
+
+QList<WellnessReading::MoodEntry> HealthWellnessAgent::Reading::moodEntries() const {
+    QList<WellnessReading::MoodEntry> out;
+    for (const ::MoodEntry& e : m_agent.moodEntries()) out.append({e.mood, e.date});
+    return out;
+}
+
+QList<WellnessReading::SleepLog> HealthWellnessAgent::Reading::sleepLogs() const {
+    QList<WellnessReading::SleepLog> out;
+    for (const ::SleepLog& log : m_agent.sleepLogs()) out.append({log.wakeTime, log.duration});
+    return out;
+}

@@ -5,6 +5,7 @@
 // and week figures and the wellness score, and asks the AI engine for an insight.
 // The daily targets are read once from the preference "wellness_settings".
 #include "Tessaly/Life/LifeAIRequest.h"
+#include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/WellnessRecords.h"
 
 #include <QCoro/QCoroTask>
@@ -35,6 +36,8 @@ public:
         "patterns in their data. Keep advice actionable and realistic.");
 
     QDateTime now() const;
+    // The store as the life analysis reads it.
+    WellnessReading& reading() { return m_reading; }
 
     const QList<WaterLog>& waterLogs() const { return m_waterLogs; }
     const QList<SleepLog>& sleepLogs() const { return m_sleepLogs; }
@@ -98,6 +101,19 @@ Q_SIGNALS:
     void changed();
 
 private:
+    class Reading : public WellnessReading {
+    public:
+        explicit Reading(const HealthWellnessAgent& agent) : m_agent(agent) {}
+        QList<WellnessReading::MoodEntry> moodEntries() const override;
+        QList<WellnessReading::SleepLog> sleepLogs() const override;
+        double targetSleepHours() const override { return m_agent.targetSleepHours(); }
+        double weeklyWaterAverage() const override { return m_agent.weeklyWaterAverage(); }
+        double dailyWaterGoal() const override { return m_agent.dailyWaterGoal(); }
+
+    private:
+        const HealthWellnessAgent& m_agent;
+    };
+
     QDateTime weekStart() const;
     bool isToday(const QDateTime& date) const;
     void setProcessing(bool starting);
@@ -112,4 +128,5 @@ private:
     QList<WellnessCheckIn> m_checkIns;
     WellnessSettings m_settings;
     int m_processing = 0;
+    Reading m_reading{*this};
 };

@@ -387,3 +387,40 @@ QCoro::Task<QString> LifeAdminAgent::review(QString prompt, QString system) {
     });
     co_return co_await life::askForText(m_ask, std::move(prompt), std::move(system));
 }
+
+// ---- the life analysis's view -------------------------------------------------------------------
+
+QList<LifeAdminReading::Bill> LifeAdminAgent::Reading::bills() const {
+    QList<LifeAdminReading::Bill> out;
+    for (const ::Bill& b : m_agent.bills()) out.append({b.id, b.name, b.amount, b.dueDate, b.autoPay});
+    return out;
+}
+
+QList<LifeAdminReading::Subscription> LifeAdminAgent::Reading::activeSubscriptions() const {
+    auto cycle = [](SubscriptionCycle c) {
+        switch (c) {
+        case SubscriptionCycle::weekly: return Cycle::weekly;
+        case SubscriptionCycle::monthly: return Cycle::monthly;
+        case SubscriptionCycle::quarterly: return Cycle::quarterly;
+        case SubscriptionCycle::annually: return Cycle::annually;
+        case SubscriptionCycle::lifetime: return Cycle::lifetime;
+        }
+        return Cycle::monthly;
+    };
+    QList<LifeAdminReading::Subscription> out;
+    for (const ::Subscription& s : m_agent.activeSubscriptions())
+        out.append({s.name, s.amount, cycle(s.billingCycle), s.nextBillingDate, s.trialEndDate});
+    return out;
+}
+
+QList<LifeAdminReading::Warranty> LifeAdminAgent::Reading::warranties() const {
+    QList<LifeAdminReading::Warranty> out;
+    for (const ::Warranty& w : m_agent.warranties()) out.append({w.productName, w.expiryDate});
+    return out;
+}
+
+QList<LifeAdminReading::ImportantDate> LifeAdminAgent::Reading::importantDates() const {
+    QList<LifeAdminReading::ImportantDate> out;
+    for (const ::ImportantDate& d : m_agent.importantDates()) out.append({d.title, d.date, d.reminderDaysBefore});
+    return out;
+}

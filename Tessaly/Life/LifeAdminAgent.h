@@ -12,6 +12,7 @@
 #include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/Life/LifeAIRequest.h"
 #include "Tessaly/Life/LifeAdminRecords.h"
+#include "Tessaly/Life/LifeSources.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -49,6 +50,8 @@ public:
     static constexpr int upcomingDateDays = 30;
 
     QDateTime now() const;
+    // The store as the life analysis reads it.
+    LifeAdminReading& reading() { return m_reading; }
 
     // ---- published lists: the setters replace and announce, without saving (tests) ----
     const QList<Bill>& bills() const { return m_bills; }
@@ -139,6 +142,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    class Reading : public LifeAdminReading {
+    public:
+        explicit Reading(const LifeAdminAgent& agent) : m_agent(agent) {}
+        QList<LifeAdminReading::Bill> bills() const override;
+        QList<LifeAdminReading::Subscription> activeSubscriptions() const override;
+        QList<LifeAdminReading::Warranty> warranties() const override;
+        QList<LifeAdminReading::ImportantDate> importantDates() const override;
+
+    private:
+        const LifeAdminAgent& m_agent;
+    };
+
     template <typename T>
     void load(QList<T>& list, const QString& key, void (LifeAdminAgent::*signal)());
     QCoro::Task<QString> review(QString prompt, QString system);
@@ -153,4 +168,5 @@ private:
     QList<Warranty> m_warranties;
     QList<ImportantDate> m_importantDates;
     int m_processing = 0;
+    Reading m_reading{*this};
 };

@@ -326,30 +326,12 @@ QString HabitTracker::suggestionsPrompt() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-void HabitTracker::setProcessing(bool starting) {
-    const bool was = isProcessing();
-    m_processing += starting ? 1 : -1;
-    if (was != isProcessing()) {
-        Q_EMIT isProcessingChanged(isProcessing());
-        Q_EMIT changed();
-    }
-}
-
 QCoro::Task<QString> HabitTracker::habitCoaching(Habit habit) {
-    setProcessing(true);
-    return ask(coachingPrompt(habit), coachingSystemText);
+    return m_requests.ask(this, m_ask, coachingPrompt(habit), coachingSystemText);
 }
 
 QCoro::Task<QString> HabitTracker::suggestHabits() {
-    setProcessing(true);
-    return ask(suggestionsPrompt(), suggestionsSystemText);
-}
-
-QCoro::Task<QString> HabitTracker::ask(QString prompt, QString system) {
-    const life::OnExit done([self = QPointer<HabitTracker>(this)] {
-        if (self) self->setProcessing(false);
-    });
-    co_return co_await life::askForText(m_ask, std::move(prompt), std::move(system));
+    return m_requests.ask(this, m_ask, suggestionsPrompt(), suggestionsSystemText);
 }
 
 // ---- the life analysis's view -------------------------------------------------------------------

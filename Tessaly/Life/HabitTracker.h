@@ -51,7 +51,7 @@ public:
 
     const QList<Habit>& habits() const { return m_habits; }
     const QList<HabitCompletion>& completions() const { return m_completions; }
-    bool isProcessing() const { return m_processing > 0; }
+    bool isProcessing() const { return m_requests.busy(); }
     // Replace a list and announce it, without saving (tests).
     void setHabits(QList<Habit> habits);
     void setCompletions(QList<HabitCompletion> completions);
@@ -125,8 +125,6 @@ private:
 
     void rebuildCompletedDays();
     const QSet<QDateTime>* daysOf(const QUuid& habitId) const;
-    QCoro::Task<QString> ask(QString prompt, QString system);
-    void setProcessing(bool starting);
 
     SecureStore& m_store;
     Clock m_clock;
@@ -135,6 +133,9 @@ private:
     QList<Habit> m_habits;
     QList<HabitCompletion> m_completions;
     QHash<QUuid, QSet<QDateTime>> m_completedDays;
-    int m_processing = 0;
+    life::RequestCount m_requests{[this](bool busy) {
+        Q_EMIT isProcessingChanged(busy);
+        Q_EMIT changed();
+    }};
     Reading m_reading{*this};
 };

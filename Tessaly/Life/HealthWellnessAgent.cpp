@@ -240,21 +240,8 @@ QString HealthWellnessAgent::insightPrompt() const {
                "health advice.");
 }
 
-void HealthWellnessAgent::setProcessing(bool starting) {
-    const bool was = isProcessing();
-    m_processing += starting ? 1 : -1;
-    if (was != isProcessing()) {
-        Q_EMIT isProcessingChanged(isProcessing());
-        Q_EMIT changed();
-    }
-}
-
 QCoro::Task<QString> HealthWellnessAgent::generateInsight() {
-    setProcessing(true);
-    const life::OnExit done([self = QPointer<HealthWellnessAgent>(this)] {
-        if (self) self->setProcessing(false);
-    });
-    co_return co_await life::askForText(m_ask, insightPrompt(), insightSystemText);
+    return m_requests.ask(this, m_ask, insightPrompt(), insightSystemText);
 }
 
 // ---- the life analysis's view -------------------------------------------------------------------

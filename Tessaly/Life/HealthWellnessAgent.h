@@ -43,7 +43,7 @@ public:
     const QList<SleepLog>& sleepLogs() const { return m_sleepLogs; }
     const QList<MoodEntry>& moodEntries() const { return m_moodEntries; }
     const QList<WellnessCheckIn>& wellnessCheckIns() const { return m_checkIns; }
-    bool isProcessing() const { return m_processing > 0; }
+    bool isProcessing() const { return m_requests.busy(); }
     double dailyWaterGoal() const { return m_settings.waterGoal; }
     double targetSleepHours() const { return m_settings.sleepTarget; }
     double breakReminderInterval() const { return m_settings.breakInterval; }
@@ -116,7 +116,6 @@ private:
 
     QDateTime weekStart() const;
     bool isToday(const QDateTime& date) const;
-    void setProcessing(bool starting);
 
     SecureStore& m_store;
     ts::Preferences& m_preferences;
@@ -127,6 +126,9 @@ private:
     QList<MoodEntry> m_moodEntries;
     QList<WellnessCheckIn> m_checkIns;
     WellnessSettings m_settings;
-    int m_processing = 0;
+    life::RequestCount m_requests{[this](bool busy) {
+        Q_EMIT isProcessingChanged(busy);
+        Q_EMIT changed();
+    }};
     Reading m_reading{*this};
 };

@@ -28,4 +28,18 @@ QCoro::Task<QString> askForText(EngineAsk ask, QString prompt, QString system) {
     std::rethrow_exception(LLMError::bridge(failure));
 }
 
+void RequestCount::add(int delta) {
+    const bool was = busy();
+    m_count += delta;
+    if (was != busy() && m_turned) m_turned(busy());
+}
+
+QCoro::Task<QString> RequestCount::ask(QPointer<QObject> owner, EngineAsk engine, QString prompt, QString system) {
+    add(1);
+    const OnExit done([this, owner] {
+        if (owner) add(-1);
+    });
+    co_return co_await askForText(std::move(engine), std::move(prompt), std::move(system));
+}
+
 }  // namespace life

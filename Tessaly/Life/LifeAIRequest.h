@@ -7,6 +7,7 @@
 #include "Tessaly/AI/CorvaneAIClient.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <functional>
 
 namespace life {
@@ -31,6 +32,23 @@ public:
 
 private:
     std::function<void()> m_run;
+};
+
+// Counts a store's AI requests, which may overlap: the store is busy while any runs.
+class RequestCount {
+public:
+    // `turned` runs when the store becomes busy or idle.
+    explicit RequestCount(std::function<void(bool busy)> turned) : m_turned(std::move(turned)) {}
+    bool busy() const { return m_count > 0; }
+    // askForText while the request counts. `owner` holds this count; once it is gone
+    // the count is left alone.
+    QCoro::Task<QString> ask(QPointer<QObject> owner, EngineAsk engine, QString prompt, QString system);
+
+private:
+    void add(int delta);
+
+    std::function<void(bool)> m_turned;
+    int m_count = 0;
 };
 
 }  // namespace life

@@ -362,30 +362,12 @@ QString LifeAdminAgent::snapshotPrompt() const {
                "deadlines to prepare for");
 }
 
-void LifeAdminAgent::setProcessing(bool starting) {
-    const bool was = isProcessing();
-    m_processing += starting ? 1 : -1;
-    if (was != isProcessing()) {
-        Q_EMIT isProcessingChanged(isProcessing());
-        Q_EMIT changed();
-    }
-}
-
 QCoro::Task<QString> LifeAdminAgent::auditSubscriptions() {
-    setProcessing(true);
-    return review(auditPrompt(), auditSystemText);
+    return m_requests.ask(this, m_ask, auditPrompt(), auditSystemText);
 }
 
 QCoro::Task<QString> LifeAdminAgent::financialSnapshot() {
-    setProcessing(true);
-    return review(snapshotPrompt(), snapshotSystemText);
-}
-
-QCoro::Task<QString> LifeAdminAgent::review(QString prompt, QString system) {
-    const life::OnExit done([self = QPointer<LifeAdminAgent>(this)] {
-        if (self) self->setProcessing(false);
-    });
-    co_return co_await life::askForText(m_ask, std::move(prompt), std::move(system));
+    return m_requests.ask(this, m_ask, snapshotPrompt(), snapshotSystemText);
 }
 
 // ---- the life analysis's view -------------------------------------------------------------------

@@ -63,7 +63,7 @@ public:
     const QList<ImportantDate>& importantDates() const { return m_importantDates; }
     void setImportantDates(QList<ImportantDate> dates);
     // An AI review is running.
-    bool isProcessing() const { return m_processing > 0; }
+    bool isProcessing() const { return m_requests.busy(); }
 
     // ---- changes ---------------------------------------------------------------------
     // Each puts a valid record at the front of its list, saves the list and schedules the
@@ -156,8 +156,6 @@ private:
 
     template <typename T>
     void load(QList<T>& list, const QString& key, void (LifeAdminAgent::*signal)());
-    QCoro::Task<QString> review(QString prompt, QString system);
-    void setProcessing(bool starting);
 
     SecureStore& m_store;
     Clock m_clock;
@@ -167,6 +165,9 @@ private:
     QList<Subscription> m_subscriptions;
     QList<Warranty> m_warranties;
     QList<ImportantDate> m_importantDates;
-    int m_processing = 0;
+    life::RequestCount m_requests{[this](bool busy) {
+        Q_EMIT isProcessingChanged(busy);
+        Q_EMIT changed();
+    }};
     Reading m_reading{*this};
 };

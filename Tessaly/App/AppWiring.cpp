@@ -8,6 +8,7 @@
 #include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/HubDashboardSources.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/Life/HabitTracker.h"
@@ -57,6 +58,8 @@ void wireIntelligenceHub() {
     };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
     hub.setServices(std::move(services));
+    // The Today dashboard reads the hub from here on.
+    DashboardSources::setShared(new HubDashboardSources(hub));
     SecretaryManager& secretary = SecretaryManager::shared();
     for (const char* signal : {SIGNAL(tasksChanged()), SIGNAL(remindersChanged()), SIGNAL(meetingsChanged()),
                                SIGNAL(notesChanged()), SIGNAL(emailDraftsChanged()), SIGNAL(contactsChanged())})

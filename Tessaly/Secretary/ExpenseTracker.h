@@ -52,7 +52,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-
     SecureStore& m_store;
     Clock m_clock;
     QList<Expense> m_expenses;

@@ -108,6 +108,11 @@ public:
     QCoro::Task<void> generateDailyBriefing();
     QString briefingGreeting() const;
 
+    // ---- AI e-mail writer -------------------------------------------------------------
+    // The engine's text of an e-mail about `context` (as typed) in the tone. Engine
+    // errors arrive as LLMError; a cancellation stays a cancellation.
+    QCoro::Task<QString> generateEmail(QString context, EmailTone tone);
+
     // ---- persistence --------------------------------------------------------------------
     void saveTasks();
     void saveReminders();

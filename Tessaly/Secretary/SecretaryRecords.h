@@ -125,7 +125,6 @@ struct ts::EnumTable<ExpenseCategory> {
     };
 };
 
-
 struct SecretaryTask {
     QUuid id;
     QString title;

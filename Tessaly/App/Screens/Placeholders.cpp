@@ -13,6 +13,7 @@
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 #include "Tessaly/Sync/Screens/ShareCaptureSheet.h"
 
@@ -161,8 +162,11 @@ SheetDialog::SheetDialog(const QString& designName, const QString& title, QWidge
 
 QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::function<void()> openSettings) {
     switch (section) {
-    case RootSection::today:
-        return new PlaceholderView(QStringLiteral("SecretaryDashboardView"), ts::displayText(section));
+    case RootSection::today: {
+        auto* dashboard = new SecretaryDashboardView;
+        dashboard->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
+        return dashboard;
+    }
     case RootSection::tasks: {
         auto* planner = new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
                                             QStringLiteral("Planner Mode"), ts::app::plannerModes(), preferences);

@@ -132,20 +132,32 @@ SecretarySheet::SecretarySheet(const QString& designName, const QString& title, 
 }
 
 QVBoxLayout* SecretarySheet::addSection(const QString& header) {
-    auto* label = new QLabel(header);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, secondaryLabel(palette()));
-    label->setPalette(pal);
+    // The header and its card in one widget, so a section can be shown and hidden whole.
+    auto* section = new QWidget;
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto* label = new QLabel(header);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, secondaryLabel(palette()));
+        label->setPalette(pal);
+        column->addWidget(label);
+    }
     if (m_sections->count() > 0) m_sections->addSpacing(8);
-    m_sections->addWidget(label);
     auto* card = new TSCard(12);
     auto* body = new QVBoxLayout(card);
     body->setContentsMargins(12, 10, 12, 10);
     body->setSpacing(8);
-    m_sections->addWidget(card);
+    column->addWidget(card);
+    m_sections->addWidget(section);
     return body;
+}
+
+QWidget* SecretarySheet::sectionWidget(QVBoxLayout* section) {
+    return section->parentWidget() ? section->parentWidget()->parentWidget() : nullptr;
 }
 
 void SecretarySheet::setSaveEnabled(bool enabled) { m_save->setEnabled(enabled); }

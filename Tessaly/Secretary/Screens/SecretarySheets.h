@@ -28,8 +28,10 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 protected:
-    // A titled group of controls; gives the layout to fill.
+    // A titled group of controls (no title when empty); gives the layout to fill.
     QVBoxLayout* addSection(const QString& header);
+    // The whole section (title and card) of a layout given by addSection.
+    static QWidget* sectionWidget(QVBoxLayout* section);
     void setSaveEnabled(bool enabled);
     virtual void save() = 0;
 

@@ -1,0 +1,734 @@
+#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
+
+#include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
+#include "Tessaly/Secretary/CalendarManager.h"
+#include "Tessaly/Secretary/InlineMarkdown.h"
+#include "Tessaly/Secretary/Screens/EmailComposerView.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardModel.h"
+#include "Tessaly/Secretary/Screens/SecretaryLists.h"
+#include "Tessaly/Secretary/Screens/SecretaryRows.h"
+#include "Tessaly/Secretary/Screens/SecretarySheets.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sync/ReminderSyncService.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ts::design;
+
+namespace {
+
+constexpr int kAttentionRows = 5;
+constexpr int kCalendarRows = 5;
+constexpr int kMeetingRows = 3;
+constexpr int kTaskRows = 5;
+constexpr int kReminderRows = 3;
+
+QHash<QString, SecretaryDashboardView::ViewFactory>& factories() {
+    static QHash<QString, SecretaryDashboardView::ViewFactory> table;
+    return table;
+}
+
+QLabel* textLabel(const QString& text, TextStyle style, QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(textStyleFont(style, weight));
+    return label;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
+    widget->setPalette(pal);
+}
+
+QToolButton* iconButton(const QString& name, const QString& symbol, const QColor& color, const QString& label,
+                        int size) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(symbolIcon(symbol, color, size));
+    button->setIconSize(QSize(size, size));
+    button->setAutoRaise(true);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    return button;
+}
+
+// The attention item's area: symbol and name.
+std::pair<QString, QString> areaOf(TessalyTab tab) {
+    switch (tab) {
+    case TessalyTab::today: return {QStringLiteral("sun.max.fill"), QStringLiteral("Today")};
+    case TessalyTab::assistant: return {QStringLiteral("sparkles"), QStringLiteral("Assistant")};
+    case TessalyTab::career: return {QStringLiteral("briefcase.fill"), QStringLiteral("Career")};
+    case TessalyTab::work: return {QStringLiteral("tray.full.fill"), QStringLiteral("Work")};
+    case TessalyTab::life: return {QStringLiteral("heart.text.square.fill"), QStringLiteral("Life")};
+    }
+    return {QStringLiteral("sun.max.fill"), QStringLiteral("Today")};
+}
+
+// A screen of another area that is not part of the application yet.
+QDialog* standIn(const QString& name, const QString& title, QWidget* parent) {
+    auto* sheet = new QDialog(parent);
+    sheet->setObjectName(name);
+    sheet->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->addWidget(textLabel(title, TextStyle::title2, QFont::Bold));
+    auto* note = textLabel(QStringLiteral("This screen is on its way."), TextStyle::body);
+    setTextColor(note, secondaryLabel(sheet->palette()));
+    layout->addWidget(note);
+    layout->addStretch();
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("close"));
+    close->setDefault(true);
+    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(close);
+    layout->addLayout(row);
+    sheet->resize(420, 220);
+    return sheet;
+}
+
+}  // namespace
+
+void SecretaryDashboardView::setViewFactory(const QString& name, ViewFactory factory) {
+    if (factory)
+        factories().insert(name, std::move(factory));
+    else
+        factories().remove(name);
+}
+
+SecretaryDashboardView::SecretaryDashboardView(QWidget* parent)
+    : SecretaryDashboardView(SecretaryManager::shared(), CalendarManager::shared(), DashboardSources::shared(),
+                             AppRouter::shared(), DisplaySettingsManager::shared(), parent) {}
+
+SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, CalendarManager& calendar,
+                                               DashboardSources& sources, AppRouter& router,
+                                               DisplaySettingsManager& display, QWidget* parent)
+    : QWidget(parent),
+      m_secretary(secretary),
+      m_calendar(calendar),
+      m_sources(sources),
+      m_router(router),
+      m_display(display),
+      m_model(new SecretaryDashboardModel(secretary, calendar, sources, this)) {
+    setObjectName(QStringLiteral("SecretaryDashboardView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget;
+    outer->addWidget(m_stack);
+
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    buildToolbar(pageLayout);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("dashboardColumn"));
+    column->setAutoFillBackground(true);
+    QPalette pal = column->palette();
+    pal.setColor(QPalette::Window, groupedBackground(palette()));
+    column->setPalette(pal);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(20);
+    // The column is never squeezed below what its cards need: it scrolls instead.
+    m_column->setSizeConstraint(QLayout::SetMinimumSize);
+    for (const QString& name : {QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection")}) {
+        if (const ViewFactory factory = factories().value(name)) {
+            if (QWidget* top = factory(nullptr, {})) {
+                m_column->addWidget(top);
+                m_topCards << top;
+            }
+        }
+    }
+    m_column->addStretch();
+    m_scroll->setWidget(column);
+    pageLayout->addWidget(m_scroll, 1);
+    m_stack->addWidget(page);
+
+    const auto redraw = [this] { scheduleRebuild(); };
+    connect(&secretary, &SecretaryManager::changed, this, redraw);
+    connect(&secretary, &SecretaryManager::derivedListsChanged, this, redraw);
+    connect(&sources, &DashboardSources::changed, this, redraw);
+    connect(&display, &DisplaySettingsManager::changed, this, redraw);
+    connect(m_model, &SecretaryDashboardModel::aiBriefingChanged, this, redraw);
+    connect(m_model, &SecretaryDashboardModel::calendarEventsChanged, this, redraw);
+    connect(m_model, &SecretaryDashboardModel::addedAttentionChanged, this, redraw);
+    rebuild();
+}
+
+SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }
+
+void SecretaryDashboardView::buildToolbar(QVBoxLayout* page) {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("dashboardToolbar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 6);
+    row->setSpacing(12);
+    auto* voice = iconButton(QStringLiteral("voiceAssistant"), QStringLiteral("waveform.circle.fill"), systemBlue(),
+                             QStringLiteral("Voice Assistant"), 26);
+    connect(voice, &QToolButton::clicked, this, &SecretaryDashboardView::showVoiceAssistant);
+    auto* capture = iconButton(QStringLiteral("quickCapture"), QStringLiteral("mic.circle.fill"), systemIndigo(),
+                               QStringLiteral("Quick Capture"), 26);
+    connect(capture, &QToolButton::clicked, this, &SecretaryDashboardView::showQuickCapture);
+    row->addWidget(voice);
+    row->addWidget(capture);
+    row->addStretch();
+    auto* title = textLabel(QStringLiteral("Today"), TextStyle::title, QFont::Bold);
+    title->setObjectName(QStringLiteral("dashboardTitle"));
+    row->addWidget(title);
+    row->addStretch();
+    m_trailing = new QHBoxLayout;
+    m_trailing->setSpacing(8);
+    row->addLayout(m_trailing);
+
+    auto* add = iconButton(QStringLiteral("addMenu"), QStringLiteral("plus.circle.fill"), brandPrimary(),
+                           QStringLiteral("Add new item"), 26);
+    add->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(add);
+    menu->setObjectName(QStringLiteral("addMenuItems"));
+    const auto entry = [this, menu](const QString& name, const QString& text, const QString& symbol,
+                                    const QKeySequence& shortcut, void (SecretaryDashboardView::*slot)()) {
+        QAction* action = menu->addAction(symbolIcon(symbol, brandPrimary(), 16), literalText(text));
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    entry(QStringLiteral("newTask"), QStringLiteral("New Task"), QStringLiteral("checklist"),
+          QKeySequence(QStringLiteral("Ctrl+Shift+T")), &SecretaryDashboardView::showAddTask);
+    entry(QStringLiteral("newMeeting"), QStringLiteral("New Meeting"), QStringLiteral("calendar.badge.plus"),
+          QKeySequence(QStringLiteral("Ctrl+Shift+M")), &SecretaryDashboardView::showAddMeeting);
+    entry(QStringLiteral("newReminder"), QStringLiteral("New Reminder"), QStringLiteral("bell.badge.plus"),
+          QKeySequence(QStringLiteral("Ctrl+Shift+R")), &SecretaryDashboardView::showAddReminder);
+    entry(QStringLiteral("quickNote"), QStringLiteral("Quick Note"), QStringLiteral("note.text.badge.plus"),
+          QKeySequence(QStringLiteral("Ctrl+Shift+N")), &SecretaryDashboardView::showAddNote);
+    entry(QStringLiteral("draftEmail"), QStringLiteral("Draft Email"), QStringLiteral("envelope.badge.plus"),
+          QKeySequence(QStringLiteral("Ctrl+Shift+E")), &SecretaryDashboardView::showEmailComposer);
+    add->setMenu(menu);
+    row->addWidget(add);
+    page->addWidget(bar);
+}
+
+void SecretaryDashboardView::addTrailingToolbarWidget(QWidget* widget) { m_trailing->addWidget(widget); }
+
+void SecretaryDashboardView::openLife() {
+    m_router.setSelectedTab(TessalyTab::life);
+    m_router.syncSectionFromTab();
+}
+
+bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->objectName() == QStringLiteral("statLifeScore")) {
+        const bool click =
+            event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool key =
+            event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
+        if (click || key) {
+            openLife();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SecretaryDashboardView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_model->appear();
+}
+
+void SecretaryDashboardView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_model->disappear();
+}
+
+void SecretaryDashboardView::scheduleRebuild() {
+    if (m_rebuildPending) return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuild();
+    });
+}
+
+void SecretaryDashboardView::rebuild() {
+    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    for (QWidget* w : std::as_const(m_cards)) {
+        w->hide();
+        w->deleteLater();
+    }
+    m_cards.clear();
+    QList<QWidget*> cards{briefingCard(), statisticsStrip()};
+    if (!m_sources.attentionItems().isEmpty()) cards << attentionCard();
+
+    auto* plan = new QPushButton(symbolIcon(QStringLiteral("calendar.day.timeline.leading"), Qt::white, 18),
+                                 QStringLiteral("Plan My Day"));
+    plan->setObjectName(QStringLiteral("planMyDay"));
+    plan->setFont(textStyleFont(TextStyle::headline));
+    plan->setMinimumHeight(44);
+    plan->setCursor(Qt::PointingHandCursor);
+    plan->setStyleSheet(QStringLiteral("QPushButton#planMyDay { background: %1; color: white; border: none; "
+                                       "border-radius: 10px; padding: 10px; } QPushButton#planMyDay:pressed { "
+                                       "background: %2; }")
+                            .arg(brandPrimary().name(), brandPrimary().darker(115).name()));
+    connect(plan, &QPushButton::clicked, this, &SecretaryDashboardView::showPlanMyDay);
+    cards << plan << quickActions();
+    if (!m_model->calendarEvents().isEmpty()) cards << calendarCard();
+    if (!m_secretary.todayMeetings().isEmpty()) cards << meetingsCard();
+    if (!m_secretary.pendingTasks().isEmpty()) cards << tasksCard();
+    if (!m_secretary.upcomingReminders().isEmpty()) cards << remindersCard();
+
+    int at = int(m_topCards.size());
+    for (QWidget* w : cards) {
+        // Cards keep their height; the column scrolls instead.
+        w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+        m_column->insertWidget(at++, w);
+        w->show();
+    }
+    m_cards = cards;
+    QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
+}
+
+QWidget* SecretaryDashboardView::card(const QString& name, int spacing, QVBoxLayout** body) {
+    auto* frame = new TSCard(16);
+    frame->setObjectName(name);
+    *body = new QVBoxLayout(frame);
+    (*body)->setContentsMargins(0, 0, 0, 0);
+    (*body)->setSpacing(spacing);
+    return frame;
+}
+
+QHBoxLayout* SecretaryDashboardView::cardHeader(const QString& title, std::function<void()> seeAll) {
+    auto* header = new QHBoxLayout;
+    header->addWidget(textLabel(title, TextStyle::headline, QFont::DemiBold));
+    header->addStretch();
+    if (seeAll) {
+        auto* link = new QPushButton(QStringLiteral("See All"));
+        link->setObjectName(QStringLiteral("seeAll"));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setFont(textStyleFont(TextStyle::subheadline));
+        link->setAccessibleName(QStringLiteral("See All ") + title);
+        setTextColor(link, brandPrimary());
+        connect(link, &QPushButton::clicked, this, std::move(seeAll));
+        header->addWidget(link);
+    }
+    return header;
+}
+
+QWidget* SecretaryDashboardView::briefingCard() {
+    QVBoxLayout* body = nullptr;
+    QWidget* frame = card(QStringLiteral("briefingCard"), 12, &body);
+    const std::optional<DailyBriefing>& briefing = m_secretary.dailyBriefing();
+    if (!briefing) {
+        auto* row = new QHBoxLayout;
+        auto* spinner = new QProgressBar;
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setMaximumWidth(60);
+        row->addWidget(spinner);
+        auto* loading = textLabel(QStringLiteral("Loading briefing..."), TextStyle::body);
+        loading->setObjectName(QStringLiteral("briefingLoading"));
+        setTextColor(loading, secondaryLabel(palette()));
+        row->addWidget(loading, 1);
+        body->addLayout(row);
+        return frame;
+    }
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto* greeting = textLabel(briefing->greeting, TextStyle::title2, QFont::Bold);
+    greeting->setObjectName(QStringLiteral("briefingGreeting"));
+    auto* date = textLabel(ts::Formatters::date(briefing->date, ts::DateStyle::Long), TextStyle::subheadline);
+    date->setObjectName(QStringLiteral("briefingDate"));
+    setTextColor(date, secondaryLabel(palette()));
+    titles->addWidget(greeting);
+    titles->addWidget(date);
+    header->addLayout(titles);
+    header->addStretch();
+    auto* sun = new SymbolLabel(QStringLiteral("sun.max.fill"));
+    sun->setPointSize(30);
+    sun->setColor(systemYellow());
+    header->addWidget(sun);
+    body->addLayout(header);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    setTextColor(divider, secondaryLabel(palette()).lighter(150));
+    body->addWidget(divider);
+
+    if (const std::optional<QString>& ai = m_model->aiBriefing()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* mark = new SymbolLabel(QStringLiteral("apple.intelligence"));
+        mark->setColor(systemIndigo());
+        row->addWidget(mark, 0, Qt::AlignTop);
+        auto* text = new QLabel(secretary::inlineMarkdownHtml(*ai));
+        text->setObjectName(QStringLiteral("aiBriefing"));
+        text->setTextFormat(Qt::RichText);
+        text->setWordWrap(true);
+        text->setFont(textStyleFont(TextStyle::subheadline));
+        text->setOpenExternalLinks(false);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                      Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(text, &QLabel::linkActivated, this, [](const QString& link) {
+            const QUrl url(link);
+            if (secretary::isOpenableLink(url)) QDesktopServices::openUrl(url);
+        });
+        row->addWidget(text, 1);
+        body->addLayout(row);
+
+        auto* actions = new QHBoxLayout;
+        actions->setSpacing(8);
+        const QString aiText = *ai;
+        auto* copy =
+            new QPushButton(symbolIcon(QStringLiteral("doc.on.doc"), brandPrimary(), 14), QStringLiteral("Copy"));
+        copy->setObjectName(QStringLiteral("copyBriefing"));
+        copy->setFlat(true);
+        connect(copy, &QPushButton::clicked, this, [aiText] { copyToPasteboard(aiText); });
+        auto* remove = new QPushButton(symbolIcon(QStringLiteral("trash"), systemRed(), 14), QStringLiteral("Delete"));
+        remove->setObjectName(QStringLiteral("deleteBriefing"));
+        remove->setFlat(true);
+        connect(remove, &QPushButton::clicked, m_model, &SecretaryDashboardModel::deleteAIBriefing);
+        actions->addWidget(copy);
+        actions->addWidget(remove);
+        actions->addStretch();
+        body->addLayout(actions);
+    }
+    for (const QString& line : briefing->highlights) {
+        auto* highlight = textLabel(line, TextStyle::subheadline);
+        highlight->setObjectName(QStringLiteral("briefingHighlight"));
+        highlight->setWordWrap(true);
+        body->addWidget(highlight);
+    }
+    auto* stats = new QHBoxLayout;
+    stats->setContentsMargins(0, 8, 0, 0);
+    stats->setSpacing(20);
+    stats->addWidget(new BriefingStatBadge(briefing->tasksCount, QStringLiteral("Tasks"), QStringLiteral("checklist"),
+                                           systemBlue()));
+    stats->addWidget(new BriefingStatBadge(briefing->meetingsCount, QStringLiteral("Meetings"),
+                                           QStringLiteral("calendar"), systemPurple()));
+    stats->addWidget(new BriefingStatBadge(briefing->remindersCount, QStringLiteral("Reminders"),
+                                           QStringLiteral("bell"), systemOrange()));
+    stats->addStretch();
+    body->addLayout(stats);
+    return frame;
+}
+
+QWidget* SecretaryDashboardView::statisticsStrip() {
+    auto* strip = new QScrollArea;
+    strip->setObjectName(QStringLiteral("statisticsStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 8);
+    layout->setSpacing(int(std::lround(12 * m_display.zoomLevel())));
+    const auto stat = [&](const QString& name, int value, const QString& label, const QString& icon,
+                          const QColor& color) {
+        auto* c = new TSStatCard(QString::number(value), label, icon, color, m_display);
+        c->setObjectName(name);
+        layout->addWidget(c);
+        return c;
+    };
+    stat(QStringLiteral("statOverdue"), m_model->overdueCount(), QStringLiteral("Overdue"),
+         QStringLiteral("exclamationmark.circle"), systemRed());
+    stat(QStringLiteral("statChores"), m_model->dueChores(), QStringLiteral("Chores Due"),
+         QStringLiteral("person.3.sequence"), systemPurple());
+    stat(QStringLiteral("statRenewals"), m_model->renewals(), QStringLiteral("Renewals"),
+         QStringLiteral("calendar.badge.exclamationmark"), systemOrange());
+    // The life score opens the Life area (click, Return or Space).
+    auto* life = stat(QStringLiteral("statLifeScore"), m_model->lifeScore(), QStringLiteral("Life Score"),
+                      QStringLiteral("heart.text.square"), systemPink());
+    life->setCursor(Qt::PointingHandCursor);
+    life->setFocusPolicy(Qt::StrongFocus);
+    life->setAccessibleName(QStringLiteral("Life Score"));
+    life->installEventFilter(this);
+    layout->addStretch();
+    strip->setWidget(row);
+    strip->setMinimumHeight(row->sizeHint().height());
+    return strip;
+}
+
+QWidget* SecretaryDashboardView::attentionCard() {
+    const QList<DashboardAttentionItem> items = m_sources.attentionItems();
+    QVBoxLayout* body = nullptr;
+    QWidget* frame = card(QStringLiteral("attentionCard"), 12, &body);
+    auto* header = new QHBoxLayout;
+    header->addWidget(textLabel(QStringLiteral("Needs Your Attention"), TextStyle::headline, QFont::DemiBold));
+    header->addStretch();
+    auto* count = textLabel(QString::number(items.size()), TextStyle::caption, QFont::Bold);
+    count->setObjectName(QStringLiteral("attentionCount"));
+    setTextColor(count, secondaryLabel(palette()));
+    header->addWidget(count);
+    body->addLayout(header);
+    for (const DashboardAttentionItem& item : items.mid(0, kAttentionRows)) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        const auto [symbol, area] = areaOf(item.tab);
+        auto* mark = new SymbolLabel(symbol);
+        mark->setColor(item.severity == AttentionSeverity::urgent ? systemRed() : systemOrange());
+        mark->setFixedWidth(22);
+        row->addWidget(mark, 0, Qt::AlignTop);
+        auto* open = new QPushButton;
+        open->setObjectName(QStringLiteral("attentionItem"));
+        open->setFlat(true);
+        open->setCursor(Qt::PointingHandCursor);
+        open->setAccessibleName(item.title);
+        auto* texts = new QVBoxLayout(open);
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(2);
+        auto* title = textLabel(item.title, TextStyle::subheadline, QFont::Medium);
+        title->setWordWrap(true);
+        auto* caption = textLabel(area + QStringLiteral(" \u00B7 ") + item.detail, TextStyle::caption);
+        caption->setWordWrap(true);
+        setTextColor(caption, secondaryLabel(palette()));
+        texts->addWidget(title);
+        texts->addWidget(caption);
+        open->setMinimumHeight(title->sizeHint().height() + caption->sizeHint().height() + 4);
+        connect(open, &QPushButton::clicked, this, [this, tab = item.tab] {
+            m_router.setSelectedTab(tab);
+            m_router.syncSectionFromTab();
+        });
+        row->addWidget(open, 1);
+        if (item.suggestedTask) {
+            const bool added = m_model->addedAttention().contains(item.id);
+            auto* add = iconButton(QStringLiteral("addAttentionTask"),
+                                   added ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle"),
+                                   added ? systemGreen() : brandPrimary(),
+                                   QStringLiteral("Add task: ") + *item.suggestedTask, 20);
+            add->setEnabled(!added);
+            connect(add, &QToolButton::clicked, this, [this, item] { m_model->addSuggestedTask(item); });
+            row->addWidget(add, 0, Qt::AlignTop);
+        }
+        body->addLayout(row);
+    }
+    return frame;
+}
+
+QWidget* SecretaryDashboardView::quickActions() {
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("quickActions"));
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(12);
+    layout->setVerticalSpacing(12);
+    struct Tile {
+        QString title, symbol;
+        QColor color;
+        void (SecretaryDashboardView::*action)();
+    };
+    const QList<Tile> tiles{
+        {QStringLiteral("Tasks"), QStringLiteral("checklist"), systemBlue(), &SecretaryDashboardView::showAddTask},
+        {QStringLiteral("Meetings"), QStringLiteral("calendar"), systemPurple(),
+         &SecretaryDashboardView::showAddMeeting},
+        {QStringLiteral("Reminders"), QStringLiteral("bell"), systemOrange(), &SecretaryDashboardView::showAddReminder},
+        {QStringLiteral("Notes"), QStringLiteral("note.text"), systemGreen(), &SecretaryDashboardView::showAddNote},
+        {QStringLiteral("Email"), QStringLiteral("envelope"), systemIndigo(),
+         &SecretaryDashboardView::showEmailComposer},
+        {QStringLiteral("Capture"), QStringLiteral("viewfinder"), systemTeal(), &SecretaryDashboardView::showCapture},
+    };
+    for (int i = 0; i < tiles.size(); ++i) {
+        const Tile& t = tiles[i];
+        auto* button =
+            new SecretaryActionButton(t.symbol, t.title, t.color, [this, action = t.action] { (this->*action)(); });
+        button->setObjectName(QStringLiteral("quickAction.") + t.title);
+        layout->addWidget(button, i / 3, i % 3);
+    }
+    for (int c = 0; c < 3; ++c) layout->setColumnStretch(c, 1);
+    return grid;
+}
+
+QWidget* SecretaryDashboardView::calendarCard() {
+    QVBoxLayout* body = nullptr;
+    QWidget* frame = card(QStringLiteral("calendarCard"), 10, &body);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* mark = new SymbolLabel(QStringLiteral("calendar"));
+    mark->setColor(brandPrimary());
+    header->addWidget(mark);
+    header->addWidget(textLabel(QStringLiteral("Device Calendar"), TextStyle::headline, QFont::DemiBold));
+    header->addStretch();
+    body->addLayout(header);
+    for (const ts::calendar::Event& event : m_model->calendarEvents().mid(0, kCalendarRows)) {
+        auto* row = new QHBoxLayout;
+        auto* time = textLabel(ts::Formatters::time(event.startDate, ts::TimeStyle::Short), TextStyle::caption);
+        time->setFixedWidth(62);
+        setTextColor(time, secondaryLabel(palette()));
+        auto* title = textLabel(event.title.isEmpty() ? QStringLiteral("Event") : event.title, TextStyle::subheadline);
+        title->setObjectName(QStringLiteral("calendarEvent"));
+        row->addWidget(time);
+        row->addWidget(title, 1);
+        body->addLayout(row);
+    }
+    return frame;
+}
+
+QWidget* SecretaryDashboardView::meetingsCard() {
+    QVBoxLayout* body = nullptr;
+    QWidget* frame = card(QStringLiteral("meetingsCard"), 12, &body);
+    body->addLayout(cardHeader(QStringLiteral("Today's Meetings"),
+                               [this] { push(new MeetingsListView(m_secretary), QStringLiteral("Meetings")); }));
+    for (const Meeting& meeting : m_secretary.todayMeetings().mid(0, kMeetingRows)) {
+        auto* row = new QHBoxLayout;
+        auto* meetingRow = new MeetingRowView(meeting);
+        meetingRow->setMinimumHeight(meetingRow->sizeHint().height());
+        row->addWidget(meetingRow, 1);
+        const auto button = [&](const QString& name, const QString& symbol, const QColor& color, const QString& label,
+                                void (SecretaryDashboardView::*action)(const Meeting&)) {
+            auto* b = new QPushButton(symbolIcon(symbol, color, 16), QString());
+            b->setObjectName(name);
+            b->setToolTip(label + meeting.title);
+            b->setAccessibleName(b->toolTip());
+            connect(b, &QPushButton::clicked, this, [this, meeting, action] { (this->*action)(meeting); });
+            return b;
+        };
+        auto* prep = button(QStringLiteral("prepareMeeting"), QStringLiteral("sparkles"), brandPrimary(),
+                            QStringLiteral("Prepare for "), &SecretaryDashboardView::prepare);
+        auto* rec = button(QStringLiteral("recordMeeting"), QStringLiteral("record.circle"), systemRed(),
+                           QStringLiteral("Record "), &SecretaryDashboardView::record);
+        row->addWidget(prep);
+        row->addWidget(rec);
+        body->addLayout(row);
+    }
+    return frame;
+}
+
+QWidget* SecretaryDashboardView::tasksCard() {
+    QVBoxLayout* body = nullptr;
+    QWidget* frame = card(QStringLiteral("tasksCard"), 12, &body);
+    body->addLayout(cardHeader(QStringLiteral("Pending Tasks"),
+                               [this] { push(new TasksListView(m_secretary), QStringLiteral("Tasks")); }));
+    for (const SecretaryTask& task : m_secretary.pendingTasks().mid(0, kTaskRows))
+        body->addWidget(new TaskRowView(task, m_secretary));
+    return frame;
+}
+
+QWidget* SecretaryDashboardView::remindersCard() {
+    QVBoxLayout* body = nullptr;
+    QWidget* frame = card(QStringLiteral("remindersCard"), 12, &body);
+    body->addLayout(cardHeader(QStringLiteral("Upcoming Reminders"), [this] {
+        push(new RemindersListView(m_secretary, ReminderSyncService::shared()), QStringLiteral("Reminders"));
+    }));
+    for (const SecretaryReminder& reminder : m_secretary.upcomingReminders().mid(0, kReminderRows))
+        body->addWidget(new ReminderRowView(reminder));
+    return frame;
+}
+
+// ---- presentation ----------------------------------------------------------------------------
+
+void SecretaryDashboardView::present(QDialog* sheet) {
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_presented = sheet;
+    sheet->open();
+}
+
+void SecretaryDashboardView::presentNamed(const QString& name, const QString& title, const Meeting* meeting) {
+    if (const ViewFactory factory = factories().value(name)) {
+        auto opened = std::make_shared<QPointer<QWidget>>();
+        QWidget* view = factory(meeting, [opened] {
+            if (*opened) (*opened)->close();
+        });
+        *opened = view;
+        if (auto* dialog = qobject_cast<QDialog*>(view)) {
+            dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
+            present(dialog);
+            return;
+        }
+        if (view) {
+            push(view, title);
+            return;
+        }
+    }
+    present(standIn(name, title, this));
+}
+
+void SecretaryDashboardView::push(QWidget* screen, const QString& title) {
+    if (m_pushedPage) back();
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pushedPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 0);
+    auto* backButton =
+        new QPushButton(symbolIcon(QStringLiteral("chevron.left"), brandPrimary(), 16), QStringLiteral("Today"));
+    backButton->setObjectName(QStringLiteral("back"));
+    backButton->setFlat(true);
+    backButton->setShortcut(QKeySequence::Back);
+    connect(backButton, &QPushButton::clicked, this, &SecretaryDashboardView::back);
+    bar->addWidget(backButton);
+    bar->addStretch();
+    m_pushedTitle = textLabel(title, TextStyle::headline, QFont::DemiBold);
+    bar->addWidget(m_pushedTitle);
+    bar->addStretch();
+    bar->addSpacing(backButton->sizeHint().width());
+    layout->addLayout(bar);
+    layout->addWidget(screen, 1);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    m_pushedPage = page;
+    m_presented = screen;
+}
+
+void SecretaryDashboardView::back() {
+    if (!m_pushedPage) return;
+    m_stack->setCurrentIndex(0);
+    m_stack->removeWidget(m_pushedPage);
+    m_pushedPage->deleteLater();
+    m_pushedPage = nullptr;
+}
+
+void SecretaryDashboardView::showAddTask() { present(new AddTaskView(m_secretary, this)); }
+void SecretaryDashboardView::showAddMeeting() { present(new AddMeetingView(m_secretary, this)); }
+void SecretaryDashboardView::showAddReminder() { present(new AddReminderView(m_secretary, this)); }
+void SecretaryDashboardView::showAddNote() { present(new AddNoteView(m_secretary, this)); }
+void SecretaryDashboardView::showEmailComposer() {
+    present(new EmailComposerView(m_secretary, TSFileManager::shared(), this));
+}
+void SecretaryDashboardView::showPlanMyDay() {
+    presentNamed(QStringLiteral("PlanMyDayView"), QStringLiteral("Plan My Day"));
+}
+void SecretaryDashboardView::showQuickCapture() {
+    presentNamed(QStringLiteral("QuickCaptureView"), QStringLiteral("Quick Capture"));
+}
+void SecretaryDashboardView::showVoiceAssistant() {
+    presentNamed(QStringLiteral("VoiceCommandView"), QStringLiteral("Voice Assistant"));
+}
+void SecretaryDashboardView::showCapture() { presentNamed(QStringLiteral("CaptureView"), QStringLiteral("Capture")); }
+void SecretaryDashboardView::prepare(const Meeting& meeting) {
+    presentNamed(QStringLiteral("MeetingPrepView"), QStringLiteral("Meeting Prep"), &meeting);
+}
+void SecretaryDashboardView::record(const Meeting& meeting) {
+    presentNamed(QStringLiteral("MeetingRecordingView"), QStringLiteral("Record Meeting"), &meeting);
+}

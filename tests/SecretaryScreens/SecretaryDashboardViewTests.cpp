@@ -1,0 +1,393 @@
+#include "Tessaly/Assistant/DayContext.h"
+#include "Tessaly/Assistant/TodayAIFeatures.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/ShareDialog.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Secretary/CalendarManager.h"
+#include "Tessaly/Secretary/ExpenseTracker.h"
+#include "Tessaly/Secretary/Screens/EmailComposerView.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardModel.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
+#include "Tessaly/Secretary/Screens/SecretaryLists.h"
+#include "Tessaly/Secretary/Screens/SecretaryRows.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Secretary/RecordingEngine.h"
+#include "tests/Secretary/SecretaryFixture.h"
+
+#include "Tessaly/AI/LLMError.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace secretary_dashboard_view_tests {
+
+using secretary_fixture::RecordingEngine;
+using secretary_fixture::SecretaryFixture;
+using namespace ts::calendar;
+
+struct ItemSources : DashboardSources {
+    QList<DashboardAttentionItem> items;
+    QList<DashboardAttentionItem> attentionItems() const override { return items; }
+    int lifeScore() const override { return 72; }
+};
+
+// A picture of the screen in the build's screenshots folder, to look at.
+void saveScreenshot(QWidget& view, const QString& name) {
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(view.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+template <typename T>
+QList<T*> visible(QWidget& root, const QString& name = {}) {
+    QList<T*> out;
+    for (T* w : root.findChildren<T*>(name))
+        if (w->isVisibleTo(&root)) out << w;
+    return out;
+}
+
+struct DashboardViewTest : SecretaryFixture {
+    SecretaryManager secretary{store, clockFunction()};
+    ExpenseTracker tracker{store, clockFunction()};
+    CalendarStore calendarStore{ts::test::homeFolder() + QStringLiteral("/vdir"), preferences};
+    std::unique_ptr<CalendarManager> calendar;
+    ItemSources sources;
+    AppRouter router;
+    RecordingEngine engine;
+
+    void SetUp() override {
+        SecretaryFixture::SetUp();
+        briefingCache().reset();
+        calendarStore.setAuthorizationStatus(EntityType::event, AuthorizationStatus::fullAccess);
+        calendar = std::make_unique<CalendarManager>(calendarStore);
+    }
+    std::unique_ptr<SecretaryDashboardView> dashboard() {
+        auto view = std::make_unique<SecretaryDashboardView>(secretary, *calendar, sources, router,
+                                                             DisplaySettingsManager::shared());
+        view->model().setDayContext([]() -> QCoro::Task<QString> { co_return QStringLiteral("DATE: now\nday"); });
+        return view;
+    }
+    void showAndSettle(SecretaryDashboardView& view) {
+        view.show();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !view.model().isLoading(); }));
+        QTest::qWait(20);
+    }
+};
+
+// The day as the user keeps it: today at 09:30 in Berlin (the rows word times against the real clock).
+TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(secretary_fixture::berlin()).date();
+    clock = QDateTime(today, QTime(9, 30), secretary_fixture::berlin());
+    const auto at = [&](int dayOffset, int hour, int minute) {
+        return QDateTime(today.addDays(dayOffset - 6), QTime(hour, minute), secretary_fixture::berlin()).toUTC();
+    };
+    const auto task = [&](const QString& title, TaskPriority priority, std::optional<QDateTime> due,
+                          TaskCategory category) {
+        SecretaryTask t;
+        t.id = QUuid::createUuid();
+        t.title = title;
+        t.priority = priority;
+        t.category = category;
+        t.dueDate = due;
+        t.createdAt = clock;
+        secretary.addTask(t);
+    };
+    task(QStringLiteral("Send the quarterly report"), TaskPriority::urgent, at(5, 17, 0), TaskCategory::work);
+    task(QStringLiteral("Book flights to Lisbon"), TaskPriority::high, at(6, 18, 0), TaskCategory::personal);
+    task(QStringLiteral("Review Anna's pull request"), TaskPriority::high, at(7, 12, 0), TaskCategory::work);
+    task(QStringLiteral("Call the insurance"), TaskPriority::medium, std::nullopt, TaskCategory::call);
+    task(QStringLiteral("Renew gym membership"), TaskPriority::low, at(10, 9, 0), TaskCategory::personal);
+    task(QStringLiteral("Sort the photo archive"), TaskPriority::low, std::nullopt, TaskCategory::general);
+    const auto meeting = [&](const QString& title, int hour, bool isVirtual, int attendees) {
+        Meeting m;
+        m.id = QUuid::createUuid();
+        m.title = title;
+        m.startTime = at(6, hour, 0);
+        m.isVirtual = isVirtual;
+        if (!isVirtual) m.location = QStringLiteral("Room 4");
+        for (int i = 0; i < attendees; ++i) m.attendees << QStringLiteral("person%1@example.org").arg(i);
+        m.createdAt = clock;
+        ASSERT_TRUE(secretary.addMeeting(m));
+    };
+    meeting(QStringLiteral("Design review"), 11, false, 4);
+    meeting(QStringLiteral("1:1 with Sam"), 14, true, 1);
+    meeting(QStringLiteral("Budget sync"), 16, true, 3);
+    meeting(QStringLiteral("Team retro"), 17, false, 6);
+    const auto reminder = [&](const QString& title, const QDateTime& when) {
+        SecretaryReminder r;
+        r.id = QUuid::createUuid();
+        r.title = title;
+        r.reminderDate = when;
+        r.createdAt = clock;
+        secretary.addReminder(r);
+    };
+    reminder(QStringLiteral("Pick up the dry cleaning"), at(6, 18, 30));
+    reminder(QStringLiteral("Water the plants"), at(7, 8, 0));
+    reminder(QStringLiteral("Mum's birthday"), at(9, 9, 0));
+    reminder(QStringLiteral("Pay the rent"), at(31, 9, 0));
+    Expense lunch;
+    lunch.id = QUuid::createUuid();
+    lunch.title = QStringLiteral("Client lunch");
+    lunch.amount = 48.5;
+    lunch.category = ExpenseCategory::meals;
+    lunch.date = clock;
+    ASSERT_TRUE(tracker.addExpense(lunch));
+    auto cal = calendarStore.createCalendar(QStringLiteral("Home"));
+    ASSERT_TRUE(cal);
+    for (const auto& [title, hour] : {std::pair{QStringLiteral("Dentist"), 8}, std::pair{QString(), 19}}) {
+        Event e;
+        e.calendarIdentifier = cal->identifier;
+        e.title = title;
+        e.startDate = at(6, hour, 0);
+        e.endDate = e.startDate.addSecs(1800);
+        ASSERT_TRUE(calendarStore.saveEvent(e));
+    }
+    engine.answer = QStringLiteral(
+        "The **quarterly report** is overdue since yesterday; send it before the 11:00 design review. Then book the "
+        "Lisbon flights, due tonight.");
+
+    auto view = dashboard();
+    view->resize(900, 1000);
+    showAndSettle(*view);
+
+    EXPECT_EQ(view->model().aiBriefing(), engine.answer);
+    auto ai = visible<QLabel>(*view, QStringLiteral("aiBriefing"));
+    ASSERT_EQ(ai.size(), 1);
+    EXPECT_TRUE(ai[0]->text().contains(QStringLiteral("<b>quarterly report</b>")));
+    EXPECT_EQ(visible<QWidget>(*view, QStringLiteral("attentionCard")).size(), 0);
+    EXPECT_EQ(visible<QLabel>(*view, QStringLiteral("calendarEvent")).size(), 2);
+    EXPECT_EQ(visible<MeetingRowView>(*view).size(), 3);
+    EXPECT_EQ(visible<TaskRowView>(*view).size(), 5);
+    EXPECT_EQ(visible<ReminderRowView>(*view).size(), 3);
+    EXPECT_EQ(visible<SecretaryActionButton>(*view).size(), 6);
+    QStringList values;
+    for (auto* card : view->findChildren<ts::design::TSStatCard*>()) {
+        QStringList texts;
+        for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+        values << texts.join(u'/');
+    }
+    EXPECT_EQ(values, (QStringList{QStringLiteral("1/Overdue"), QStringLiteral("0/Chores Due"),
+                                   QStringLiteral("0/Renewals"), QStringLiteral("72/Life Score")}));
+    saveScreenshot(*view, QStringLiteral("today-dashboard"));
+    saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                   QStringLiteral("today-dashboard-column"));
+
+    // Completing a task from its row brings the next one into the five.
+    auto rows = visible<TaskRowView>(*view);
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, secretary::taskCheckRect(rows[0]->rect()).center());
+    QTest::qWait(20);
+    rows = visible<TaskRowView>(*view);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.last()->task().title, QStringLiteral("Sort the photo archive"));
+
+    // "See All" shows the full list over the column, with a way back.
+    QPushButton* seeAll = nullptr;
+    for (auto* b : visible<QPushButton>(*view, QStringLiteral("seeAll")))
+        if (b->accessibleName() == QStringLiteral("See All Today's Meetings")) seeAll = b;
+    ASSERT_NE(seeAll, nullptr);
+    seeAll->click();
+    ASSERT_TRUE(qobject_cast<MeetingsListView*>(view->presented()));
+    EXPECT_TRUE(view->presented()->isVisible());
+    view->back();
+    EXPECT_TRUE(visible<QWidget>(*view, QStringLiteral("briefingCard")).size() == 1);
+}
+
+TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks) {
+    for (int i = 0; i < 8; ++i)
+        sources.items << DashboardAttentionItem{
+            QStringLiteral("life|Health|%1").arg(i),
+            QStringLiteral("Item %1").arg(i),
+            QStringLiteral("detail"),
+            i == 1 ? TessalyTab::career : TessalyTab::life,
+            i == 0 ? AttentionSeverity::urgent : AttentionSeverity::watch,
+            i == 0 ? std::optional(QStringLiteral("Book a check-up")) : std::nullopt};
+    auto view = dashboard();
+    view->resize(800, 900);
+    showAndSettle(*view);
+    auto count = visible<QLabel>(*view, QStringLiteral("attentionCount"));
+    ASSERT_EQ(count.size(), 1);
+    EXPECT_EQ(count[0]->text(), QStringLiteral("8"));
+    EXPECT_EQ(visible<QPushButton>(*view, QStringLiteral("attentionItem")).size(), 5);
+    auto adds = visible<QToolButton>(*view, QStringLiteral("addAttentionTask"));
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_EQ(adds[0]->accessibleName(), QStringLiteral("Add task: Book a check-up"));
+    adds[0]->click();
+    ASSERT_EQ(secretary.tasks().size(), 1);
+    EXPECT_EQ(secretary.tasks()[0].priority, TaskPriority::high);
+    QTest::qWait(20);
+    adds = visible<QToolButton>(*view, QStringLiteral("addAttentionTask"));
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_FALSE(adds[0]->isEnabled());
+
+    // A career item changes the selected tab only.
+    visible<QPushButton>(*view, QStringLiteral("attentionItem"))[1]->click();
+    EXPECT_EQ(router.selectedTab(), TessalyTab::career);
+    EXPECT_EQ(router.section(), RootSection::today);
+    QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("statLifeScore")), Qt::LeftButton);
+    EXPECT_EQ(router.section(), RootSection::life);
+    saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                   QStringLiteral("today-dashboard-attention"));
+}
+
+TEST_F(DashboardViewTest, MenuAndTilesOpenTheirSheets) {
+    auto view = dashboard();
+    showAndSettle(*view);
+    view->findChild<QAction*>(QStringLiteral("newMeeting"))->trigger();
+    ASSERT_TRUE(view->presented());
+    EXPECT_EQ(view->presented()->objectName(), QStringLiteral("AddMeetingView"));
+    view->presented()->close();
+    view->findChild<QAction*>(QStringLiteral("draftEmail"))->trigger();
+    EXPECT_TRUE(qobject_cast<EmailComposerView*>(view->presented()));
+    view->presented()->close();
+    view->findChild<QToolButton*>(QStringLiteral("quickCapture"))->click();
+    EXPECT_EQ(view->presented()->objectName(), QStringLiteral("QuickCaptureView"));
+    view->presented()->close();
+    view->findChild<QToolButton*>(QStringLiteral("voiceAssistant"))->click();
+    EXPECT_EQ(view->presented()->objectName(), QStringLiteral("VoiceCommandView"));
+    view->presented()->close();
+    view->findChild<QPushButton*>(QStringLiteral("planMyDay"))->click();
+    EXPECT_EQ(view->presented()->objectName(), QStringLiteral("PlanMyDayView"));
+    view->presented()->close();
+    view->findChild<SecretaryActionButton*>(QStringLiteral("quickAction.Notes"))->click();
+    EXPECT_EQ(view->presented()->objectName(), QStringLiteral("AddNoteView"));
+    view->presented()->close();
+}
+
+// ---- composer and assistant -----------------------------------------------------------------
+
+struct ComposerTest : DashboardViewTest {
+    TSFileManager files{store};
+    QList<QByteArray> opened;
+    bool mailProgram = true;
+    void SetUp() override {
+        DashboardViewTest::SetUp();
+        EmailComposerView::setMailOpener([this](const QUrl& url) {
+            opened << url.toEncoded();
+            return mailProgram;
+        });
+    }
+    void TearDown() override {
+        EmailComposerView::setMailOpener({});
+        DashboardViewTest::TearDown();
+    }
+};
+
+TEST_F(ComposerTest, SavesDraftsNewestFirstAndSendsTheLinkOrShares) {
+    const QString folder = TSFileManager::ensureImportedFolder();
+    QFile file(QDir(folder).filePath(QStringLiteral("A1_agenda.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF");
+    file.close();
+    ManagedDocument doc;
+    doc.id = QUuid::createUuid();
+    doc.name = QStringLiteral("Agenda");
+    doc.fileExtension = QStringLiteral("pdf");
+    doc.fileSize = 1200000;
+    doc.relativePath = QStringLiteral("A1_agenda.pdf");
+    ManagedDocument escape = doc;
+    escape.id = QUuid::createUuid();
+    escape.name = QStringLiteral("Outside");
+    escape.relativePath = QStringLiteral("../../config/preferences.json");
+    files.setDocuments({doc, escape});
+
+    for (const QString& subject : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        EmailComposerView composer(secretary, files);
+        composer.show();
+        auto* save = composer.saveButton();
+        auto* send = composer.findChild<QPushButton*>(QStringLiteral("sendViaMail"));
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(send->isVisibleTo(&composer));
+        composer.findChild<QLineEdit*>(QStringLiteral("to"))
+            ->setText(QStringLiteral("ann@example.org, bo@example.org"));
+        composer.findChild<QLineEdit*>(QStringLiteral("subject"))->setText(subject);
+        composer.findChild<QPlainTextEdit*>(QStringLiteral("body"))->setPlainText(QStringLiteral("Hi & bye\n"));
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_TRUE(send->isVisibleTo(&composer));
+
+        composer.showDocumentPicker();
+        ASSERT_TRUE(composer.documentPicker());
+        EXPECT_EQ(composer.documentPicker()->list()->count(), 2);
+        EXPECT_EQ(DocumentPickerForEmail::detailText(doc), QStringLiteral(".pdf \u2022 1.2 MB"));
+        composer.documentPicker()->list()->itemClicked(composer.documentPicker()->list()->item(0));
+        composer.showDocumentPicker();
+        composer.documentPicker()->list()->itemClicked(composer.documentPicker()->list()->item(0));
+        composer.showDocumentPicker();
+        composer.documentPicker()->list()->itemClicked(composer.documentPicker()->list()->item(1));
+        EXPECT_EQ(composer.state().attachedDocs.size(), 2);
+
+        mailProgram = true;
+        send->click();
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.last(), QByteArrayLiteral("mailto:ann@example.org,%20bo@example.org?subject=") +
+                                     subject.toUtf8() + QByteArrayLiteral("&body=Hi%20%26%20bye%0A"));
+        EXPECT_FALSE(composer.shareSheet());
+        mailProgram = false;
+        send->click();
+        auto* share = qobject_cast<ts::design::ShareDialog*>(composer.shareSheet());
+        ASSERT_TRUE(share);
+        EXPECT_EQ(share->content().text, QStringLiteral("Hi & bye\n"));
+        EXPECT_EQ(share->content().files, QStringList{QDir(folder).filePath(QStringLiteral("A1_agenda.pdf"))});
+        share->close();
+        EXPECT_TRUE(secretary.emailDrafts().isEmpty() || secretary.emailDrafts()[0].subject != subject);
+        if (subject == QStringLiteral("First")) saveScreenshot(composer, QStringLiteral("email-composer"));
+        save->click();
+        EXPECT_EQ(composer.result(), QDialog::Accepted);
+    }
+    ASSERT_EQ(secretary.emailDrafts().size(), 2);
+    EXPECT_EQ(secretary.emailDrafts()[0].subject, QStringLiteral("Second"));
+    EXPECT_EQ(secretary.emailDrafts()[1].subject, QStringLiteral("First"));
+    EXPECT_EQ(secretary.emailDrafts()[0].to,
+              (QStringList{QStringLiteral("ann@example.org"), QStringLiteral("bo@example.org")}));
+}
+
+TEST_F(ComposerTest, AssistantShowsAFailureApartAndUsesOnlyAGeneratedText) {
+    EmailComposerView composer(secretary, files);
+    composer.show();
+    auto* body = composer.findChild<QPlainTextEdit*>(QStringLiteral("body"));
+    body->setPlainText(QStringLiteral("my own words"));
+    composer.findChild<QComboBox*>(QStringLiteral("tone"))->setCurrentIndex(int(EmailTone::apologetic));
+    composer.showAIAssist();
+    AIEmailAssistView* sheet = composer.assistSheet();
+    ASSERT_TRUE(sheet);
+    auto* button = sheet->saveButton();
+    EXPECT_EQ(button->text(), QStringLiteral("Generate"));
+    EXPECT_FALSE(button->isEnabled());
+    sheet->findChild<QPlainTextEdit*>(QStringLiteral("context"))->setPlainText(QStringLiteral("late delivery"));
+    ASSERT_TRUE(button->isEnabled());
+
+    engine.error = std::make_exception_ptr(LLMError::notConfigured());
+    button->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !sheet->state().isGenerating; }));
+    auto* error = sheet->findChild<QLabel*>(QStringLiteral("generateError"));
+    EXPECT_TRUE(error->isVisibleTo(sheet));
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("Failed to generate: ")));
+    EXPECT_FALSE(sheet->findChild<QLabel*>(QStringLiteral("preview"))->isVisibleTo(sheet));
+    EXPECT_EQ(button->text(), QStringLiteral("Generate"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("my own words"));
+
+    engine.error = nullptr;
+    engine.answer = QStringLiteral("Dear Ann,\n\nSorry for the delay.");
+    button->click();
+    button->click();  // a second press while it runs starts nothing
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !sheet->state().isGenerating; }));
+    EXPECT_EQ(engine.requests.size(), 2);
+    EXPECT_TRUE(engine.requests.last().prompt.contains(QStringLiteral("Tone: Apologetic")));
+    EXPECT_FALSE(error->isVisibleTo(sheet));
+    EXPECT_EQ(button->text(), QStringLiteral("Use This"));
+    saveScreenshot(*sheet, QStringLiteral("ai-email-assistant"));
+    button->click();
+    EXPECT_EQ(body->toPlainText(), engine.answer);
+}
+
+}  // namespace secretary_dashboard_view_tests

@@ -8,6 +8,7 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/AskCommand.h"
+#include "Tessaly/App/IntentCommand.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
@@ -67,6 +68,9 @@ int main(int argc, char **argv) {
   // hand-over.
   if (isAskCommand(argc, argv))
     return runAskCommand(argc, argv);
+  // One intent, run in the running instance.
+  if (isIntentCommand(argc, argv))
+    return runIntentCommand(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--notifier") == 0) {
 #ifdef TESSALY_HAS_NOTIFIER_AGENT
@@ -130,6 +134,8 @@ int main(int argc, char **argv) {
   }
 
   ts::SingleInstance instance;
+  // Calls that reach the socket before the event loop runs wait for it.
+  installIntents(instance);
   QString error;
   if (capture.request) {
     // A capture runs its own window; it never hands its links to a running
@@ -157,6 +163,8 @@ int main(int argc, char **argv) {
       break;
     }
   }
+
+  exportIntentsOnSessionBus(&instance);
 
   // Logout and `kill` quit through the event loop, so pending writes are flushed.
   ts::quitOnTerminationSignals();

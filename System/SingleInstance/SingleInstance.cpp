@@ -10,10 +10,12 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,11 +31,22 @@ QByteArray frameBody(const QStringList& messages) {
     return QJsonDocument(QJsonArray::fromStringList(messages)).toJson(QJsonDocument::Compact);
 }
 
-QByteArray frame(const QStringList& messages) {
-    const QByteArray body = frameBody(messages);
+QByteArray framed(const QByteArray& body) {
     QByteArray out(4, '\0');
     qToBigEndian<quint32>(quint32(body.size()), out.data());
     return out + body;
+}
+
+QByteArray frame(const QStringList& messages) { return framed(frameBody(messages)); }
+
+QByteArray frame(const QJsonObject& object) { return framed(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+
+// Whether the process at the other end of the socket runs as this user.
+bool peerIsThisUser(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           credentials.uid == ::getuid();
 }
 
 }  // namespace
@@ -84,6 +97,36 @@ bool SingleInstance::forward(const QStringList& messages, int timeoutMSecs) cons
         reply += socket.readAll();
     }
     return reply.startsWith(kAck);
+}
+
+SingleInstance::RequestOutcome SingleInstance::request(const QJsonObject& request, QJsonObject* answer,
+                                                       int timeoutMSecs) const {
+    const QByteArray bytes = frame(request);
+    if (bytes.size() - 4 > kMaximumMessageBytes || !folderIsPrivate()) return RequestOutcome::noInstance;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(std::min(timeoutMSecs, 1000))) return RequestOutcome::noInstance;
+    socket.write(bytes);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto left = [&] { return int(std::max<qint64>(1, timeoutMSecs - elapsed.elapsed())); };
+    if (!socket.waitForBytesWritten(left())) return RequestOutcome::noAnswer;
+    QByteArray reply;
+    while (elapsed.elapsed() < timeoutMSecs) {
+        if (reply.size() >= 4) {
+            const quint32 length = qFromBigEndian<quint32>(reply.constData());
+            if (length > kMaximumMessageBytes) return RequestOutcome::noAnswer;
+            if (reply.size() >= qsizetype(4 + length)) {
+                const QJsonDocument doc = QJsonDocument::fromJson(reply.mid(4, length));
+                if (!doc.isObject()) return RequestOutcome::noAnswer;
+                if (answer) *answer = doc.object();
+                return RequestOutcome::answered;
+            }
+        }
+        if (!socket.waitForReadyRead(left())) break;
+        reply += socket.readAll();
+    }
+    return RequestOutcome::noAnswer;
 }
 
 bool SingleInstance::becomePrimary(QString* error) {
@@ -141,7 +184,7 @@ void SingleInstance::acceptConnection() {
         deadline->start(5000);
         connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, deadline] {
             *buffer += socket->readAll();
             if (buffer->size() < 4) return;
             const quint32 length = qFromBigEndian<quint32>(buffer->constData());
@@ -151,6 +194,16 @@ void SingleInstance::acceptConnection() {
             }
             if (buffer->size() < qsizetype(4 + length)) return;
             const QJsonDocument doc = QJsonDocument::fromJson(buffer->mid(4, length));
+            if (doc.isObject()) {
+                buffer->clear();
+                deadline->stop();
+                if (!m_requestHandler || !peerIsThisUser(*socket)) {
+                    socket->abort();
+                    return;
+                }
+                answer(socket, doc.object());
+                return;
+            }
             if (!doc.isArray()) {
                 socket->abort();
                 return;
@@ -165,6 +218,15 @@ void SingleInstance::acceptConnection() {
             Q_EMIT messagesReceived(messages);
         });
     }
+}
+
+QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) {
+    QPointer<QLocalSocket> guard(socket);
+    const QJsonObject reply = co_await m_requestHandler(std::move(request));
+    if (!guard || guard->state() != QLocalSocket::ConnectedState) co_return;
+    guard->write(frame(reply));
+    guard->flush();
+    guard->disconnectFromServer();
 }
 
 }  // namespace ts

@@ -1,14 +1,20 @@
 #pragma once
 // One running Tessaly per user. A second start hands its arguments (links, files, or
 // nothing: "come forward") to the running instance over a local socket in the user's
-// private runtime folder, and ends. The folder must be the user's own and 0700; the
+// private runtime folder, and ends. A request (a JSON object, such as an intent call)
+// is answered with a JSON object of the running instance's handler; requests are taken
+// only from processes of this user. The folder must be the user's own and 0700; the
 // instance that holds the lock file there is the running one.
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace ts {
 
@@ -40,16 +46,26 @@ public:
     // when another instance is running, and say so.
     Role claim(const QStringList& messages, QString* error = nullptr);
 
+    using RequestHandler = std::function<QCoro::Task<QJsonObject>(QJsonObject)>;
+    // Answers requests of later starts; without a handler they are refused.
+    void setRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }
+
+    enum class RequestOutcome { answered, noInstance, noAnswer };
+    // Sends one request to the running instance and waits for its answer.
+    RequestOutcome request(const QJsonObject& request, QJsonObject* answer, int timeoutMSecs = 30000) const;
+
 Q_SIGNALS:
     // Arguments handed over by a later start (empty: bring the window forward).
     void messagesReceived(const QStringList& messages);
 
 private:
     void acceptConnection();
+    QCoro::Task<> answer(QLocalSocket* socket, QJsonObject request);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
+    RequestHandler m_requestHandler;
 };
 
 }  // namespace ts

@@ -16,10 +16,12 @@
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/LifeStoreReaders.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAnalytics.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -123,5 +125,9 @@ void wireAppHooks(AppHooks& hooks) {
         if (!shareFileIntoInbox(path, ShareInboxCoordinator::defaultAppGroup(), &error))
             TSAppLogger::shared().logWarning(
                 QStringLiteral("Could not add %1 to the shared items: %2").arg(path, error));
+    });
+    hooks.set(step::installWidgetIntentHandler, [] {
+        widgetIntentServices().flush = [] { SecureStore::shared().flush(); };
+        setWidgetIntentHandler(handleWidgetIntentAction);
     });
 }

@@ -3,6 +3,10 @@
 #include "System/Foundation/Text.h"
 #include "Tessaly/Platform/StoredValue.h"
 
+#include "Tessaly/Secretary/SecretaryManager.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
 ChiefOfStaff& ChiefOfStaff::shared() {
@@ -74,4 +78,81 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
     m_lastRefresh = now;
     Q_EMIT refreshed();
     save();
+}
+
+std::optional<ProposalAction> ProposalAction::fromJson(const QJsonValue& action) {
+    const QJsonObject object = action.toObject();
+    ProposalAction out;
+    QJsonObject fields;
+    if (object.value(QStringLiteral("createTask")).isObject()) {
+        out.kind = Kind::createTask;
+        fields = object.value(QStringLiteral("createTask")).toObject();
+    } else if (object.value(QStringLiteral("createReminder")).isObject()) {
+        out.kind = Kind::createReminder;
+        fields = object.value(QStringLiteral("createReminder")).toObject();
+    } else {
+        return std::nullopt;
+    }
+    if (!fields.value(QStringLiteral("title")).isString()) return std::nullopt;
+    out.title = fields.value(QStringLiteral("title")).toString();
+    const auto date = [&](const QString& key) -> std::optional<QDateTime> {
+        const QJsonValue value = fields.value(key);
+        if (!value.isDouble()) return std::nullopt;
+        return ts::json::fromReferenceSeconds(value.toDouble());
+    };
+    if (out.kind == Kind::createTask) {
+        out.due = date(QStringLiteral("due"));
+        out.priority = fields.value(QStringLiteral("priority")).toInt(1);
+        for (const QJsonValue& tag : fields.value(QStringLiteral("tags")).toArray())
+            if (tag.isString()) out.tags.append(tag.toString());
+    } else {
+        const auto time = date(QStringLiteral("time"));
+        if (!time) return std::nullopt;
+        out.time = *time;
+    }
+    return out;
+}
+
+void ChiefOfStaff::setPlan(DayPlan plan, QString brief) {
+    m_todayPlan = std::move(plan);
+    m_brief = std::move(brief);
+    Q_EMIT refreshed();
+}
+
+int ChiefOfStaff::approveSafeProposals() {
+    QJsonArray waiting;
+    int approved = 0;
+    auto& secretary = m_secretary ? *m_secretary : SecretaryManager::shared();
+    for (const QJsonValue& proposal : m_proposals.toArray()) {
+        const auto action = ProposalAction::fromJson(proposal.toObject().value(QStringLiteral("action")));
+        const QString id = proposal.toObject().value(QStringLiteral("id")).toString();
+        if (!action) {
+            waiting.append(proposal);
+            continue;
+        }
+        if (action->kind == ProposalAction::Kind::createTask) {
+            SecretaryTask task;
+            task.id = QUuid::createUuid();
+            task.title = action->title;
+            task.dueDate = action->due;
+            task.priority = TaskPriority(std::clamp(action->priority, 0, 3));
+            task.tags = action->tags;
+            task.createdAt = now();
+            secretary.addTask(task);
+        } else {
+            SecretaryReminder reminder;
+            reminder.id = QUuid::createUuid();
+            reminder.title = action->title;
+            reminder.reminderDate = action->time;
+            reminder.createdAt = now();
+            secretary.addReminder(reminder);
+        }
+        m_handled.insert(id, now());
+        ++approved;
+    }
+    if (approved == 0) return 0;
+    m_proposals = waiting;
+    Q_EMIT proposalsChanged();
+    save();
+    return approved;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class SecureStore;
+class SecretaryManager;
 
 struct MemoryFact {
     enum class Kind { preference, person, goal, other };
@@ -33,6 +34,51 @@ struct ts::EnumTable<MemoryFact::Kind> {
         EnumCase<E>{E::goal, "Goal", "Goal"},
         EnumCase<E>{E::other, "Note", "Note"},
     };
+};
+
+// One block of today's plan.
+struct PlanBlock {
+    enum class Kind { meeting, focus, breakTime, buffer };
+    QString id;
+    QString title;
+    QDateTime start;
+    QDateTime end;
+    Kind kind = Kind::focus;
+    double energy = 0;
+};
+
+template <>
+struct ts::EnumTable<PlanBlock::Kind> {
+    using E = PlanBlock::Kind;
+    static constexpr std::array cases{
+        EnumCase<E>{E::meeting, "meeting", "Meeting"},
+        EnumCase<E>{E::focus, "focus", "Focus"},
+        EnumCase<E>{E::breakTime, "breakTime", "Break"},
+        EnumCase<E>{E::buffer, "buffer", "Buffer"},
+    };
+};
+
+// Today's plan: blocks in the planner's order and a note.
+struct DayPlan {
+    QList<PlanBlock> blocks;
+    QString note;
+};
+
+// What approving a proposal does. Stored inside a proposal as
+// {"createTask": {"title", "due"?, "priority", "tags"}} or {"createReminder": {"title", "time"}};
+// the other actions (blockTime, rescheduleTasks, updateApplication) wait for approval
+// on the approvals screen and are kept as stored.
+struct ProposalAction {
+    enum class Kind { createTask, createReminder };
+    Kind kind = Kind::createTask;
+    QString title;
+    std::optional<QDateTime> due;
+    int priority = 1;
+    QStringList tags;
+    QDateTime time;
+
+    // The action of a stored proposal when it is one of the two above.
+    static std::optional<ProposalAction> fromJson(const QJsonValue& action);
 };
 
 class ChiefOfStaff : public QObject {
@@ -66,6 +112,17 @@ public:
     static std::optional<QString> captureMemory(const QString& message);
     // "What the user has asked you to remember:" and the 15 newest facts; empty without facts.
     QString memoryPromptText() const;
+    const QString& brief() const { return m_brief; }
+    const DayPlan& todayPlan() const { return m_todayPlan; }
+    // The planner's result (tests).
+    void setPlan(DayPlan plan, QString brief);
+    int proposalCount() const { return int(m_proposals.toArray().size()); }
+    // Approves, in order, every proposal that creates a task or a reminder: carries it
+    // out, records it as handled and removes it; the others stay waiting. Returns how
+    // many were approved.
+    int approveSafeProposals();
+    // The secretary that approved tasks and reminders go to (the shared one by default).
+    void useSecretary(SecretaryManager& secretary) { m_secretary = &secretary; }
     void refresh(const QDateTime& now);
     void save();
     void load();
@@ -73,6 +130,7 @@ public:
 Q_SIGNALS:
     void memoryChanged();
     void refreshed();
+    void proposalsChanged();
 
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
@@ -83,5 +141,8 @@ private:
     QList<MemoryFact> m_memory;
     QMap<QString, QDateTime> m_handled;
     std::optional<QDateTime> m_lastRefresh;
+    QString m_brief;
+    DayPlan m_todayPlan;
+    SecretaryManager* m_secretary = nullptr;
 };
 TS_JSON_FIELDS(ChiefOfStaff::Saved, proposals, memory, handled)

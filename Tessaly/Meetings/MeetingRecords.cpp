@@ -1,0 +1,1 @@
+#include "Tessaly/Meetings/MeetingRecords.h"

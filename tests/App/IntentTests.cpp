@@ -1,0 +1,185 @@
+// The intents as outside callers reach them: the `tessaly intent` command line (the real
+// program, handing its call to this process as the running instance) and the session
+// bus (a private dbus-daemon started here, called with gdbus).
+#include "System/Intents/IntentBus.h"
+#include "System/Intents/Intents.h"
+#include "System/SingleInstance/SingleInstance.h"
+#include "Tessaly/App/IntentCommand.h"
+#include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Platform/TSAppLockService.h"
+#include "tests/App/AppTestSupport.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program to its end while this process keeps answering.
+Run runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {}) {
+    QProcess process;
+    if (!env.isEmpty()) process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    ts::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The app lock on or off for the gate of the running instance.
+void setLocked(bool locked) {
+    auto& lock = TSAppLockService::shared();
+    lock.setAppLockEnabled(locked);  // the lock screen shows only while the lock is on
+    lock.lock();
+}
+
+class IntentCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::exists(apptest::tessalyProgram()));
+        FocusSessionManager::shared().end();
+        setLocked(false);
+    }
+    void TearDown() override { setLocked(false); }
+    Run intent(const QStringList& words) {
+        return runToEnd(apptest::tessalyProgram(), QStringList{QStringLiteral("intent")} + words);
+    }
+};
+
+}  // namespace
+
+TEST_F(IntentCommandTest, ListsEveryIntentWithItsParametersAndPhrases) {
+    const Run run = intent({QStringLiteral("--list")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    for (const char* piece :
+         {"plan-my-day", "approve-suggestions", "start-focus", "remember", "log-water", "complete-habit", "end-focus",
+          "minutes=5..180", "Start a focus session in Tessaly", "habitID=UUID", "(default: 45)"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(piece))) << piece;
+}
+
+TEST_F(IntentCommandTest, ABadCallIsRefusedBeforeAnyInstanceIsAskedOrStarted) {
+    for (const QStringList& words : {QStringList{QStringLiteral("start-focus"), QStringLiteral("minutes=900")},
+                                     QStringList{QStringLiteral("start-focus"), QStringLiteral("colour=red")},
+                                     QStringList{QStringLiteral("frobnicate")}, QStringList{}}) {
+        const Run run = intent(words);
+        EXPECT_EQ(run.code, 2) << words.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("tessaly: ")) || run.err.startsWith(QStringLiteral("usage")))
+            << run.err.toStdString();
+    }
+    EXPECT_TRUE(intent({QStringLiteral("start-focus"), QStringLiteral("minutes=900")})
+                    .err.contains(QStringLiteral("minutes must be from 5 to 180")));
+    // Nothing listens and nothing was started.
+    EXPECT_FALSE(
+        QFile::exists(ts::SingleInstance(QDir(ts::test::homeFolder()).filePath(QStringLiteral("run"))).socketPath()));
+}
+
+TEST_F(IntentCommandTest, ACallRunsInTheRunningInstanceAndALockedOneIsRefused) {
+    ts::SingleInstance running(QDir(ts::test::homeFolder()).filePath(QStringLiteral("run")));
+    installIntents(running);
+    ASSERT_TRUE(running.becomePrimary());
+
+    Run run = intent({QStringLiteral("start-focus"), QStringLiteral("minutes=25"), QStringLiteral("title=Write")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Focus timer set for 25 minutes.\n"));
+    ASSERT_TRUE(FocusSessionManager::shared().current());
+    EXPECT_EQ(FocusSessionManager::shared().current()->title, QStringLiteral("Write"));
+
+    setLocked(true);
+    run = intent({QStringLiteral("end-focus")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Tessaly is locked"))) << run.err.toStdString();
+    EXPECT_TRUE(FocusSessionManager::shared().current());  // still running
+}
+
+// ---- session bus -----------------------------------------------------------------
+
+class IntentBusTest : public testing::Test {
+protected:
+    static inline QProcess* s_bus = nullptr;
+    static inline QString s_address;
+
+    static void SetUpTestSuite() {
+        s_bus = new QProcess;
+        s_bus->start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!s_bus->waitForStarted(5000) || !s_bus->waitForReadyRead(5000)) return;
+        s_address = QString::fromUtf8(s_bus->readLine()).trimmed();
+    }
+    static void TearDownTestSuite() {
+        if (s_bus) {
+            s_bus->terminate();
+            if (!s_bus->waitForFinished(3000)) s_bus->kill();
+            delete s_bus;
+            s_bus = nullptr;
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("intent-test"));
+    }
+
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty()) TS_PEER_MISSING("gdbus");
+        ASSERT_FALSE(s_address.isEmpty()) << "dbus-daemon did not start";
+        FocusSessionManager::shared().end();
+        setLocked(false);
+        ts::SingleInstance scratch(QDir(ts::test::homeFolder()).filePath(QStringLiteral("run")));
+        installIntents(scratch);  // the registry and its lock gate
+    }
+    void TearDown() override { setLocked(false); }
+
+    Run call(const QString& method, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s_address);
+        return runToEnd(QStringLiteral("gdbus"),
+                        QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                    QStringLiteral("app.tessaly.Tessaly"), QStringLiteral("--object-path"),
+                                    QString::fromLatin1(ts::intents::kBusObjectPath), QStringLiteral("--method"),
+                                    QString::fromLatin1(ts::intents::kBusInterface) + u'.' + method} +
+                            arguments,
+                        env);
+    }
+};
+
+TEST_F(IntentBusTest, TheSameIntentsAnswerOnTheSessionBus) {
+    QDBusConnection bus = QDBusConnection::connectToBus(s_address, QStringLiteral("intent-test"));
+    ts::intents::IntentBus exported(ts::intents::Registry::shared());
+    QString error;
+    ASSERT_TRUE(exported.exportOn(bus, QStringLiteral("app.tessaly.Tessaly"), &error)) << error.toStdString();
+
+    Run run = call(QStringLiteral("Perform"),
+                   {QStringLiteral("start-focus"), QStringLiteral("{'minutes': <'25'>, 'title': <'Write'>}")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed(), QStringLiteral("('Focus timer set for 25 minutes.',)"));
+    ASSERT_TRUE(FocusSessionManager::shared().current());
+    EXPECT_EQ(FocusSessionManager::shared().current()->title, QStringLiteral("Write"));
+
+    // A number given as a number works too; out of range is an error of its own name.
+    run = call(QStringLiteral("Perform"), {QStringLiteral("start-focus"), QStringLiteral("{'minutes': <30>}")});
+    EXPECT_EQ(run.out.trimmed(), QStringLiteral("('Focus timer set for 30 minutes.',)"));
+    run = call(QStringLiteral("Perform"), {QStringLiteral("start-focus"), QStringLiteral("{'minutes': <'4'>}")});
+    EXPECT_NE(run.code, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Intents.Error.InvalidArguments"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("minutes must be from 5 to 180"))) << run.err.toStdString();
+
+    setLocked(true);
+    run = call(QStringLiteral("Perform"), {QStringLiteral("end-focus"), QStringLiteral("{}")});
+    EXPECT_NE(run.code, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Intents.Error.Refused"))) << run.err.toStdString();
+    EXPECT_TRUE(FocusSessionManager::shared().current());
+
+    run = call(QStringLiteral("List"), {});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("approve-suggestions")));
+    bus.unregisterService(QStringLiteral("app.tessaly.Tessaly"));
+    bus.unregisterObject(QString::fromLatin1(ts::intents::kBusObjectPath));
+}

@@ -44,13 +44,13 @@ QCoro::Task<AskOutcome> ask(QString prompt) {
     }
 }
 
-void write(FILE* stream, const QString& text) {
+}  // namespace
+
+void writeCommandOutput(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
-
-}  // namespace
 
 bool isAskCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -75,17 +75,17 @@ int runAskCommand(int argc, char** argv) {
                                        QStringLiteral("prompt"));
     parser.addOption(askOption);
     if (!parser.parse(QCoreApplication::arguments())) {
-        write(stderr, QStringLiteral("tessaly: ") + parser.errorText() + u'\n');
+        writeCommandOutput(stderr, QStringLiteral("tessaly: ") + parser.errorText() + u'\n');
         return 2;
     }
     const QString prompt = parser.value(askOption).trimmed();
     if (prompt.isEmpty()) {
-        write(stderr, QStringLiteral("tessaly: --ask needs a prompt\n"));
+        writeCommandOutput(stderr, QStringLiteral("tessaly: --ask needs a prompt\n"));
         return 2;
     }
 
     configureAIEngine();
     const AskOutcome outcome = QCoro::waitFor(ask(prompt));
-    write(outcome.code == 0 ? stdout : stderr, outcome.output);
+    writeCommandOutput(outcome.code == 0 ? stdout : stderr, outcome.output);
     return outcome.code;
 }

@@ -4,6 +4,12 @@
 // (provider and model); exit code 0. When the engine cannot answer, its message for the
 // user goes to standard error and the exit code is 1 (2 for a malformed command line).
 
+#include <QString>
+#include <cstdio>
+
+// Writes the text as UTF-8 and flushes (the command-line commands' output).
+void writeCommandOutput(FILE* stream, const QString& text);
+
 // Whether the command line asks for this command (an "--ask" or "--ask=…" argument).
 bool isAskCommand(int argc, char** argv);
 

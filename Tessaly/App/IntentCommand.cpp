@@ -1,5 +1,7 @@
 #include "Tessaly/App/IntentCommand.h"
 
+#include "Tessaly/App/AskCommand.h"
+
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
@@ -22,17 +24,11 @@ using ts::intents::Result;
 
 namespace {
 
-void write(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 int finish(const Result& result) {
     if (result.ok()) {
-        if (!result.text.isEmpty()) write(stdout, result.text + u'\n');
+        if (!result.text.isEmpty()) writeCommandOutput(stdout, result.text + u'\n');
     } else {
-        write(stderr, QStringLiteral("tessaly: ") + result.text + u'\n');
+        writeCommandOutput(stderr, QStringLiteral("tessaly: ") + result.text + u'\n');
     }
     return result.exitCode();
 }
@@ -79,11 +75,11 @@ int runIntentCommand(int argc, char** argv) {
 
     const QStringList words = QCoreApplication::arguments().mid(2);
     if (words.isEmpty() || words.first() == QStringLiteral("--help") || words.first() == QStringLiteral("-h")) {
-        write(words.isEmpty() ? stderr : stdout, kUsage);
+        writeCommandOutput(words.isEmpty() ? stderr : stdout, kUsage);
         return words.isEmpty() ? 2 : 0;
     }
     if (words.first() == QStringLiteral("--list")) {
-        write(stdout, registry.listing());
+        writeCommandOutput(stdout, registry.listing());
         return 0;
     }
     const QString name = words.first();

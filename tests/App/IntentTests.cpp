@@ -17,14 +17,14 @@
 
 namespace {
 
-struct Run {
+struct ProcessRun {
     int code = -1;
     QString out;
     QString err;
 };
 
 // Runs a program to its end while this process keeps answering.
-Run runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {}) {
+ProcessRun runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {}) {
     QProcess process;
     if (!env.isEmpty()) process.setProcessEnvironment(env);
     process.start(program, arguments);
@@ -45,6 +45,8 @@ void setLocked(bool locked) {
     lock.lock();
 }
 
+}  // namespace
+
 class IntentCommandTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -53,15 +55,13 @@ protected:
         setLocked(false);
     }
     void TearDown() override { setLocked(false); }
-    Run intent(const QStringList& words) {
+    ProcessRun intent(const QStringList& words) {
         return runToEnd(apptest::tessalyProgram(), QStringList{QStringLiteral("intent")} + words);
     }
 };
 
-}  // namespace
-
 TEST_F(IntentCommandTest, ListsEveryIntentWithItsParametersAndPhrases) {
-    const Run run = intent({QStringLiteral("--list")});
+    const ProcessRun run = intent({QStringLiteral("--list")});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     for (const char* piece :
          {"plan-my-day", "approve-suggestions", "start-focus", "remember", "log-water", "complete-habit", "end-focus",
@@ -73,7 +73,7 @@ TEST_F(IntentCommandTest, ABadCallIsRefusedBeforeAnyInstanceIsAskedOrStarted) {
     for (const QStringList& words : {QStringList{QStringLiteral("start-focus"), QStringLiteral("minutes=900")},
                                      QStringList{QStringLiteral("start-focus"), QStringLiteral("colour=red")},
                                      QStringList{QStringLiteral("frobnicate")}, QStringList{}}) {
-        const Run run = intent(words);
+        const ProcessRun run = intent(words);
         EXPECT_EQ(run.code, 2) << words.join(u' ').toStdString();
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("tessaly: ")) || run.err.startsWith(QStringLiteral("usage")))
             << run.err.toStdString();
@@ -90,7 +90,7 @@ TEST_F(IntentCommandTest, ACallRunsInTheRunningInstanceAndALockedOneIsRefused) {
     installIntents(running);
     ASSERT_TRUE(running.becomePrimary());
 
-    Run run = intent({QStringLiteral("start-focus"), QStringLiteral("minutes=25"), QStringLiteral("title=Write")});
+    ProcessRun run = intent({QStringLiteral("start-focus"), QStringLiteral("minutes=25"), QStringLiteral("title=Write")});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("Focus timer set for 25 minutes.\n"));
     ASSERT_TRUE(FocusSessionManager::shared().current());
@@ -137,7 +137,7 @@ protected:
     }
     void TearDown() override { setLocked(false); }
 
-    Run call(const QString& method, const QStringList& arguments) {
+    ProcessRun call(const QString& method, const QStringList& arguments) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s_address);
         return runToEnd(QStringLiteral("gdbus"),
@@ -156,7 +156,7 @@ TEST_F(IntentBusTest, TheSameIntentsAnswerOnTheSessionBus) {
     QString error;
     ASSERT_TRUE(exported.exportOn(bus, QStringLiteral("app.tessaly.Tessaly"), &error)) << error.toStdString();
 
-    Run run = call(QStringLiteral("Perform"),
+    ProcessRun run = call(QStringLiteral("Perform"),
                    {QStringLiteral("start-focus"), QStringLiteral("{'minutes': <'25'>, 'title': <'Write'>}")});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.trimmed(), QStringLiteral("('Focus timer set for 25 minutes.',)"));

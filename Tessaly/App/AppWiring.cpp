@@ -17,6 +17,7 @@
 #include "Tessaly/Life/LifeStoreReaders.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Life/LifeAutopilot.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -126,6 +127,7 @@ void wireAppHooks(AppHooks& hooks) {
             TSAppLogger::shared().logWarning(
                 QStringLiteral("Could not add %1 to the shared items: %2").arg(path, error));
     });
+    hooks.set(step::rescheduleAutopilot, [] { LifeAutopilot::reschedule(); });
     hooks.set(step::installWidgetIntentHandler, [] {
         widgetIntentServices().flush = [] { SecureStore::shared().flush(); };
         setWidgetIntentHandler(handleWidgetIntentAction);

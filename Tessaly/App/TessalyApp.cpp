@@ -68,7 +68,11 @@ void TessalyApp::scenePhaseChanged(ts::ScenePhase phase) {
         m_hooks.run(step::scheduleSourceRefresh);
         m_hooks.run(step::scheduleDigest);
     } else if (phase == ScenePhase::active) {
-        later(this, [this] { m_hooks.run(step::syncHealth); });
+        // The autopilot re-plans on both sides: a plan is replaced wholesale, so runs repeat safely.
+        later(this, [this] {
+            m_hooks.run(step::rescheduleAutopilot);
+            m_hooks.run(step::syncHealth);
+        });
     }
 }
 

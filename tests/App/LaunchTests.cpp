@@ -80,7 +80,7 @@ TEST(LaunchSequence, ScenePhasesAndMenuCommands) {
     app.scenePhaseChanged(ts::ScenePhase::active);
     EXPECT_EQ(hooks.callLog(), QStringList{step::checkAutoLock});
     settle();
-    EXPECT_EQ(hooks.callLog(), (QStringList{step::checkAutoLock, step::syncHealth}));
+    EXPECT_EQ(hooks.callLog(), (QStringList{step::checkAutoLock, step::rescheduleAutopilot, step::syncHealth}));
 
     router.setSelectedTab(TessalyTab::life);
     app.goCommand(RootSection::tasks);

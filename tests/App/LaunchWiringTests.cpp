@@ -27,13 +27,13 @@ const QSet<QString>& ownersNotBuiltYet() {
     static const QSet<QString> steps{
         // work documents
         step::migrateDocumentLibrary, step::importDocument,
-        // connections hub, life intelligence
-        step::refreshConnections, step::rescheduleAutopilot,
+        // connections hub
+        step::refreshConnections,
         // chief of staff, source background refresh, household organizer
         step::scheduleRoutineRefresh, step::handleRoutineTask, step::scheduleSourceRefresh,
         step::handleSourceRefreshTask, step::scheduleDigest,
-        // job alerts, widget intents, shared response cache
-        step::scheduleJobAlerts, step::handleJobAlertTask, step::installWidgetIntentHandler, step::clearURLCache,
+        // job alerts, shared response cache
+        step::scheduleJobAlerts, step::handleJobAlertTask, step::clearURLCache,
         // reminders sync
         step::syncReminders};
     return steps;

@@ -8,6 +8,7 @@
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/Support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -90,7 +91,8 @@ TEST_F(IntentCommandTest, ACallRunsInTheRunningInstanceAndALockedOneIsRefused) {
     installIntents(running);
     ASSERT_TRUE(running.becomePrimary());
 
-    ProcessRun run = intent({QStringLiteral("start-focus"), QStringLiteral("minutes=25"), QStringLiteral("title=Write")});
+    ProcessRun run =
+        intent({QStringLiteral("start-focus"), QStringLiteral("minutes=25"), QStringLiteral("title=Write")});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("Focus timer set for 25 minutes.\n"));
     ASSERT_TRUE(FocusSessionManager::shared().current());
@@ -107,24 +109,17 @@ TEST_F(IntentCommandTest, ACallRunsInTheRunningInstanceAndALockedOneIsRefused) {
 
 class IntentBusTest : public testing::Test {
 protected:
-    static inline QProcess* s_bus = nullptr;
+    static inline ts::test::PrivateBus* s_bus = nullptr;
     static inline QString s_address;
 
     static void SetUpTestSuite() {
-        s_bus = new QProcess;
-        s_bus->start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!s_bus->waitForStarted(5000) || !s_bus->waitForReadyRead(5000)) return;
-        s_address = QString::fromUtf8(s_bus->readLine()).trimmed();
+        s_bus = new ts::test::PrivateBus;
+        s_address = s_bus->address();
     }
     static void TearDownTestSuite() {
-        if (s_bus) {
-            s_bus->terminate();
-            if (!s_bus->waitForFinished(3000)) s_bus->kill();
-            delete s_bus;
-            s_bus = nullptr;
-        }
         QDBusConnection::disconnectFromBus(QStringLiteral("intent-test"));
+        delete s_bus;
+        s_bus = nullptr;
     }
 
     void SetUp() override {
@@ -157,7 +152,7 @@ TEST_F(IntentBusTest, TheSameIntentsAnswerOnTheSessionBus) {
     ASSERT_TRUE(exported.exportOn(bus, QStringLiteral("app.tessaly.Tessaly"), &error)) << error.toStdString();
 
     ProcessRun run = call(QStringLiteral("Perform"),
-                   {QStringLiteral("start-focus"), QStringLiteral("{'minutes': <'25'>, 'title': <'Write'>}")});
+                          {QStringLiteral("start-focus"), QStringLiteral("{'minutes': <'25'>, 'title': <'Write'>}")});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.trimmed(), QStringLiteral("('Focus timer set for 25 minutes.',)"));
     ASSERT_TRUE(FocusSessionManager::shared().current());

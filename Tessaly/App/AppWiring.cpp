@@ -18,6 +18,7 @@
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Life/LifeAutopilot.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -129,6 +130,10 @@ void wireAppHooks(AppHooks& hooks) {
     });
     hooks.set(step::rescheduleAutopilot, [] { LifeAutopilot::reschedule(); });
     hooks.set(step::installWidgetIntentHandler, [] {
+        widgetIntentServices().refreshHub = [] {
+            wireIntelligenceHub();
+            TessalyIntelligenceHub::shared().refresh(true);
+        };
         widgetIntentServices().flush = [] { SecureStore::shared().flush(); };
         setWidgetIntentHandler(handleWidgetIntentAction);
     });

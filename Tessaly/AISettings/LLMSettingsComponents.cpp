@@ -12,6 +12,7 @@
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/Design/DesignSystem.h"
 
+#include <QHostAddress>
 #include <QLocale>
 #include <QPalette>
 #include <QUrl>
@@ -416,3 +417,24 @@ QVariant DiscoveredServersModel::data(const QModelIndex& index, int role) const 
     default: return {};
     }
 }
+
+namespace ts::aisettings {
+
+QString localServerProblem(const QString& host, const QString& port) {
+    const auto isHost = [](const QString& name) {
+        if (name.isEmpty() || name.contains(u' ') || name.contains(u'/')) return false;
+        QString bare = name;
+        if (bare.startsWith(u'[') && bare.endsWith(u']')) bare = bare.mid(1, bare.size() - 2);
+        if (!QHostAddress(bare).isNull()) return true;
+        const QUrl url(QStringLiteral("http://") + name);
+        return !name.contains(u':') && url.isValid() && !url.host().isEmpty();
+    };
+    if (!isHost(host)) return QStringLiteral("Enter a host name or an address, for example 192.168.1.20 or [fd00::7].");
+    bool ok = port.isEmpty();
+    const int number = port.isEmpty() ? 0 : port.toInt(&ok);
+    if (!ok || (!port.isEmpty() && (number < 1 || number > 65535)))
+        return QStringLiteral("The port must be a number from 1 to 65535.");
+    return {};
+}
+
+}  // namespace ts::aisettings

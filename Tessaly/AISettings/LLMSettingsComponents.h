@@ -120,6 +120,9 @@ QString shortModelName(const QString& model);
 // "N recommended models · add a key to load the live list" or "N live model(s) · updated …".
 QString modelCaption(int count, const std::optional<QDateTime>& updatedAt, const QDateTime& now);
 QString keyPlaceholder(CorvaneProvider provider);
+// Why a model server's host and port (blank for the default) cannot be saved; empty
+// when they can: hosts are names or addresses (IPv6 in brackets), ports 1–65535.
+QString localServerProblem(const QString& host, const QString& port);
 // "Get your API key → " and the key page without "https://" and outer "/".
 QString keyPageLabel(CorvaneProvider provider);
 struct Ratings {

@@ -25,6 +25,7 @@
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "tests/AI/Caught.h"
 #include "tests/AI/FakeProviderServer.h"
+#include "tests/AISettings/ScreenFixture.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,37 +49,6 @@ using C = CorvaneProviderCategory;
 using namespace ts::aisettings;
 
 namespace ai_settings_view_tests {
-
-// The engine and the settings model over an in-memory keychain; cloud consent given.
-struct Screen : testing::Test {
-    ts::Preferences& prefs = ts::Preferences::standard();
-    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
-    ts::Keychain keychain{backend};
-    CorvaneAISettings core{prefs};
-    CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
-    CorvaneAIUsage usage{prefs};
-    CorvaneAIClient client{core, catalog, usage};
-    LLMSettingsManager settings{core, catalog, prefs};
-    LLMClient facade{client, settings};
-    LocalLLMDiscovery discovery{prefs};
-    CorvaneNetwork network{false};
-
-    void SetUp() override {
-        CorvaneAIKeys keys = core.keys();
-        keys.keychain.keychain = &keychain;
-        core.setKeys(keys);
-        prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), true);
-        client.setRetryDelayForTesting(10);
-    }
-    LLMSettingsView::Services services() { return {settings, client, facade, discovery, network}; }
-    QList<CorvaneRoute> plan() {
-        QList<CorvaneRoute> routes;
-        for (const auto& step :
-             client.planRoutes({}, std::nullopt, CorvaneAITask::standard, std::nullopt, std::nullopt, true))
-            routes.append(step.route);
-        return routes;
-    }
-};
 
 void clickRow(QListView* view, int row) {
     const QRect rect = view->visualRect(view->model()->index(row, 0));
@@ -266,21 +236,6 @@ TEST(AISettingsWindow, LinkOpensTheWindowOnTheNamedTab) {
     EXPECT_FALSE(ts::app::openScreenLink(QUrl(QStringLiteral("https://ai-settings"))));
     EXPECT_FALSE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://no-such-screen"))));
 }
-
-namespace ai_settings_view_tests {
-
-// Every file under the test's data folder, read whole.
-QByteArray allFiles() {
-    QByteArray bytes;
-    QDirIterator it(qEnvironmentVariable("TESSALY_HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly)) bytes += file.readAll();
-    }
-    return bytes;
-}
-
-}  // namespace ai_settings_view_tests
 
 TEST_F(Screen, KeyIsSavedToTheKeychainOnlyAndRemovedOnlyWhenConfirmed) {
     settings.setSelectedProvider(P::groq);

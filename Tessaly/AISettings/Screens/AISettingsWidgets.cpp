@@ -103,6 +103,21 @@ SettingsCard::SettingsCard(const QString& title, const QString& symbol, int spac
     m_body->addLayout(m_heading);
 }
 
+QLabel* plainText(const QString& value, double size, QFont::Weight weight) {
+    auto* label = new QLabel(value);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(design::scaledFont(size, weight));
+    return label;
+}
+
+void tint(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
 QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);

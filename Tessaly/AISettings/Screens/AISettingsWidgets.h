@@ -46,6 +46,11 @@ private:
     ts::design::SymbolLabel* m_symbol;
 };
 
+// A plain-text label that wraps, in the scaled font of the size and weight.
+QLabel* plainText(const QString& value, double size, QFont::Weight weight = QFont::Normal);
+// Draws a widget's text (label or button) in the colour.
+void tint(QWidget* widget, const QColor& color);
+
 // A caption label in the secondary colour that wraps.
 QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 

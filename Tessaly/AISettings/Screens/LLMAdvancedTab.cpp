@@ -1,5 +1,7 @@
 #include "Tessaly/AISettings/Screens/LLMAdvancedTab.h"
 
+#include "Tessaly/AISettings/Screens/LLMMonitorView.h"
+
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIKeys.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
@@ -18,13 +20,6 @@ namespace design = ts::design;
 using namespace ts::aisettings;
 
 namespace {
-
-QLabel* plainText(const QString& value, double size, QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(design::scaledFont(size, weight));
-    return label;
-}
 
 struct SliderSpec {
     const char* name;
@@ -67,6 +62,7 @@ void LLMAdvancedTab::redraw() {
     m_layout->addWidget(parametersCard());
     m_layout->addWidget(savedKeysCard());
     m_layout->addWidget(freeProvidersCard());
+    m_layout->addWidget(monitorLink());
     m_layout->addWidget(resetCard());
     m_layout->addStretch();
 }
@@ -189,6 +185,27 @@ QWidget* LLMAdvancedTab::freeProvidersCard() {
         }
         card->body()->addLayout(row);
     }
+    return card;
+}
+
+QWidget* LLMAdvancedTab::monitorLink() {
+    auto* card = new design::TSCard(12);
+    card->setObjectName(QStringLiteral("monitorLink"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new design::SymbolLabel(QStringLiteral("chart.bar.xaxis.ascending"));
+    icon->setPointSize(18);
+    icon->setColor(design::systemCyan());
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(plainText(QStringLiteral("LLM Monitor"), 13, QFont::Medium));
+    texts->addWidget(captionLabel(QStringLiteral("Token usage, throughput, failures, costs")));
+    auto* open = new QPushButton(QStringLiteral("Open…"));
+    open->setObjectName(QStringLiteral("openMonitorButton"));
+    connect(open, &QPushButton::clicked, this, [this] { LLMMonitorView::open(this); });
+    row->addWidget(icon);
+    row->addLayout(texts, 1);
+    row->addWidget(open);
     return card;
 }
 

@@ -24,6 +24,7 @@ private:
     QWidget* parametersCard();
     QWidget* savedKeysCard();
     QWidget* freeProvidersCard();
+    QWidget* monitorLink();
     QWidget* resetCard();
     bool confirm(const QString& title, const QString& question);
 

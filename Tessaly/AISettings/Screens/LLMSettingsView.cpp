@@ -32,14 +32,6 @@ using namespace ts::aisettings;
 
 namespace {
 
-QLabel* plain(const QString& text, double size, QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(design::scaledFont(size, weight));
-    return label;
-}
-
 QPushButton* linkButton(const QString& text, const QString& symbol) {
     auto* button = new QPushButton(design::symbolIcon(symbol, design::brandPrimary(), 16), text);
     button->setFlat(true);
@@ -85,7 +77,7 @@ LLMSettingsView::LLMSettingsView(Services services, QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 10, 16, 6);
-    auto* title = plain(QStringLiteral("AI Settings"), 15, QFont::DemiBold);
+    auto* title = plainText(QStringLiteral("AI Settings"), 15, QFont::DemiBold);
     title->setAlignment(Qt::AlignCenter);
     auto* done = new QPushButton(QStringLiteral("Done"));
     done->setObjectName(QStringLiteral("aiSettingsDoneButton"));
@@ -225,7 +217,7 @@ QWidget* LLMSettingsView::buildOverview() {
     engineCard->body()->addWidget(m_engine);
 
     auto* priorityRow = new QHBoxLayout;
-    priorityRow->addWidget(plain(QStringLiteral("Optimize For"), 13));
+    priorityRow->addWidget(plainText(QStringLiteral("Optimize For"), 13));
     priorityRow->addStretch();
     m_priority = new QButtonGroup(this);
     m_priority->setExclusive(true);
@@ -268,8 +260,9 @@ QWidget* LLMSettingsView::buildOverview() {
     auto* orderCard = new SettingsCard(QStringLiteral("Answer Order"), QStringLiteral("arrow.triangle.branch"), 10);
     orderCard->body()->addWidget(
         captionLabel(QStringLiteral("If one AI fails (offline, quota, too long), Tessaly instantly tries the next.")));
-    m_emptyPlan = plain(QStringLiteral("No AI is available yet. Turn on On-Device Intelligence or connect a provider."),
-                        12, QFont::Bold);
+    m_emptyPlan =
+        plainText(QStringLiteral("No AI is available yet. Turn on On-Device Intelligence or connect a provider."), 12,
+                  QFont::Bold);
     m_emptyPlan->setObjectName(QStringLiteral("emptyPlanLabel"));
     QPalette orange = m_emptyPlan->palette();
     orange.setColor(QPalette::WindowText, design::systemOrange());
@@ -331,9 +324,9 @@ QWidget* LLMSettingsView::buildProviders() {
         icon->setColor(look.color);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(plain(look.title, 13, QFont::DemiBold));
+        texts->addWidget(plainText(look.title, 13, QFont::DemiBold));
         texts->addWidget(captionLabel(look.subtitle));
-        auto* count = plain(QString(), 12, QFont::Medium);
+        auto* count = plainText(QString(), 12, QFont::Medium);
         count->setObjectName(QStringLiteral("readyCount.") + look.title);
         header->addWidget(icon);
         header->addLayout(texts, 1);

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -29,21 +28,6 @@ using P = CorvaneProvider;
 
 namespace {
 
-QLabel* text(const QString& value, double size, QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(design::scaledFont(size, weight));
-    return label;
-}
-
-void tint(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
 // A pill: symbol and text in a colour.
 QWidget* pill(const QString& symbol, const QString& label, const QColor& color, const QString& name) {
     auto* box = new QWidget;
@@ -53,7 +37,7 @@ QWidget* pill(const QString& symbol, const QString& label, const QColor& color, 
     auto* icon = new design::SymbolLabel(symbol);
     icon->setPointSize(14);
     icon->setColor(color);
-    auto* caption = text(label, 12, QFont::Medium);
+    auto* caption = plainText(label, 12, QFont::Medium);
     caption->setObjectName(name + QStringLiteral(".text"));
     row->addWidget(icon);
     row->addWidget(caption);
@@ -72,16 +56,6 @@ QPushButton* pageLink(const QString& title, const QString& address) {
     tint(link, design::systemBlue());
     QObject::connect(link, &QPushButton::clicked, link, [url] { QDesktopServices::openUrl(url); });
     return link;
-}
-
-// A valid host name or address (IPv6 in brackets or plain).
-bool isHost(const QString& host) {
-    if (host.isEmpty() || host.contains(u' ') || host.contains(u'/')) return false;
-    QString bare = host;
-    if (bare.startsWith(u'[') && bare.endsWith(u']')) bare = bare.mid(1, bare.size() - 2);
-    if (!QHostAddress(bare).isNull()) return true;
-    return !host.contains(u':') && QUrl(QStringLiteral("http://") + host).isValid() &&
-           !QUrl(QStringLiteral("http://") + host).host().isEmpty();
 }
 
 }  // namespace
@@ -164,12 +138,12 @@ QWidget* LLMSetupTab::providerCard() {
     auto* badges = new QHBoxLayout;
     badges->setSpacing(6);
     if (corvane::hasFreeTier(provider)) {
-        auto* free = text(QStringLiteral("Free"), 11, QFont::Medium);
+        auto* free = plainText(QStringLiteral("Free"), 11, QFont::Medium);
         tint(free, design::systemGreen());
         badges->addWidget(free);
     }
     if (corvane::isLocal(provider)) {
-        auto* local = text(QStringLiteral("Local"), 11, QFont::Medium);
+        auto* local = plainText(QStringLiteral("Local"), 11, QFont::Medium);
         tint(local, design::systemIndigo());
         badges->addWidget(local);
     }
@@ -245,7 +219,7 @@ QWidget* LLMSetupTab::serverCard() {
     card->body()->addWidget(status);
 
     auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(text(QStringLiteral("Connect by"), 13));
+    modeRow->addWidget(plainText(QStringLiteral("Connect by"), 13));
     auto* mode = new QComboBox;
     mode->setObjectName(QStringLiteral("connectionModeCombo"));
     for (LocalLLMConnectionMode each : ts::allCases<LocalLLMConnectionMode>())
@@ -281,7 +255,7 @@ QWidget* LLMSetupTab::serverCard() {
         row->addWidget(base, 1);
         row->addWidget(connectButton);
         card->body()->addWidget(
-            text(ollama ? QStringLiteral("Cloud URL") : QStringLiteral("Remote server address"), 12));
+            plainText(ollama ? QStringLiteral("Cloud URL") : QStringLiteral("Remote server address"), 12));
         card->body()->addLayout(row);
     } else {
         // Host and port: this computer or another one on the network.
@@ -362,13 +336,8 @@ void LLMSetupTab::connectCustomHost() {
     QString host = m_state.customHost.trimmed();
     if (host.isEmpty()) host = QStringLiteral("localhost");
     const QString portText = m_state.customPort.trimmed();
-    bool ok = portText.isEmpty();
-    const int port = portText.isEmpty() ? 0 : portText.toInt(&ok);
-    QString problem;
-    if (!isHost(host))
-        problem = QStringLiteral("Enter a host name or an address, for example 192.168.1.20 or [fd00::7].");
-    else if (!ok || (!portText.isEmpty() && (port < 1 || port > 65535)))
-        problem = QStringLiteral("The port must be a number from 1 to 65535.");
+    const int port = portText.isEmpty() ? 0 : portText.toInt();
+    const QString problem = localServerProblem(host, portText);
     if (!problem.isEmpty()) {
         if (error) {
             error->setText(problem);
@@ -400,7 +369,7 @@ QWidget* LLMSetupTab::keyCard() {
     if (!needsKey) card->body()->addWidget(captionLabel(QStringLiteral("No API key required — runs locally")));
     if (!stored.isEmpty()) {
         // Only the ends of a saved key are ever shown.
-        auto* saved = text(QStringLiteral("Saved ") + maskedKey(stored), 12);
+        auto* saved = plainText(QStringLiteral("Saved ") + maskedKey(stored), 12);
         saved->setObjectName(QStringLiteral("savedKeyLabel"));
         tint(saved, design::systemGreen());
         card->heading()->addWidget(saved);
@@ -512,7 +481,7 @@ QWidget* LLMSetupTab::connectionCard() {
         if (result->error) lines.append(*result->error);
         if (result->response)
             lines.append(QStringLiteral("Response: ") + result->response->left(100) + QStringLiteral("..."));
-        auto* panel = text(lines.join(u'\n'), 12);
+        auto* panel = plainText(lines.join(u'\n'), 12);
         panel->setObjectName(QStringLiteral("testResultPanel"));
         tint(panel, result->success ? design::systemGreen() : design::systemRed());
         card->body()->addWidget(panel);

@@ -2,6 +2,7 @@
 
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
+#include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/ProfileEditorView.h"
 #include "Tessaly/App/SectionModes.h"
@@ -205,6 +206,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
     };
     row(QStringLiteral("openAISettingsButton"), QStringLiteral("AI Settings…"),
         [sheet] { ts::aisettings::openAISettings(sheet); });
+    row(QStringLiteral("settings.apiKeyManagement"), QStringLiteral("API Key Management…"),
+        [sheet] { LLMSettingsSection::open(sheet); });
     row(QStringLiteral("settings.editProfile"), QStringLiteral("Edit Profile…"),
         [sheet] { (new ProfileEditorView(sheet))->open(); });
     row(QStringLiteral("settings.about"), QStringLiteral("About Corvane"), [sheet] {

@@ -30,3 +30,5 @@ void ConnectionsHub::setMailAccounts(QStringList accounts) {
     m_mailAccounts = std::move(accounts);
     Q_EMIT changed();
 }
+
+void ConnectionsHub::eraseAll() { setMailAccounts({}); }

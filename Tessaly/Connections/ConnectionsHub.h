@@ -29,6 +29,8 @@ public:
     const QStringList& mailAccounts() const { return m_mailAccounts; }
     void setMailAccounts(QStringList accounts);
     bool hasAnyConnection() const { return !m_mailAccounts.isEmpty(); }
+    // Disconnects every mail account and forgets imported social data.
+    void eraseAll();
 
 Q_SIGNALS:
     void changed();

@@ -1,8 +1,10 @@
 #include "Tessaly/Navigation/IncomingHandoff.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Text.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
@@ -81,3 +83,60 @@ std::optional<IncomingHandoff> IncomingHandoff::fromUrl(const QUrl& url) {
     result.id = QUuid::createUuid();
     return result;
 }
+
+std::optional<QDateTime> IncomingHandoff::dueDate(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return std::nullopt;
+    // Full date, "T", time to the second, then "Z" or an offset.
+    static const QRegularExpression instant(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:?\d{2})$)"));
+    if (instant.match(*text).hasMatch()) {
+        const QDateTime parsed = QDateTime::fromString(*text, Qt::ISODate);
+        if (parsed.isValid()) return parsed.toUTC();
+    }
+    static const QRegularExpression day(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    if (day.match(*text).hasMatch()) {
+        const QDate date = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid()) return ts::Calendar::dateAt(date, 0, 0).toUTC();
+    }
+    return std::nullopt;
+}
+
+namespace CorvaneLink {
+
+QList<Target> targets() {
+    static const Target all[] = {
+        {QStringLiteral("Tessaly"), QStringLiteral("tessaly")},
+        {QStringLiteral("Ordwell"), QStringLiteral("ordwell")},
+        {QStringLiteral("Quillmere"), QStringLiteral("quillmere")},
+    };
+    QList<Target> result;
+    for (const Target& target : all)
+        if (!IncomingHandoff::acceptsScheme(target.scheme)) result.append(target);
+    return result;
+}
+
+std::optional<QUrl> handoffURL(const QList<IncomingHandoff::Item>& items, const QString& scheme,
+                               const QString& source) {
+    constexpr qsizetype kMaximumSentNotes = 1000;
+    QList<IncomingHandoff::Item> sent;
+    for (const auto& item : items.mid(0, IncomingHandoff::kMaximumItems)) {
+        IncomingHandoff::Item out{ts::graphemePrefix(item.title, IncomingHandoff::kMaximumTitle), item.due,
+                                  std::nullopt};
+        if (item.notes) out.notes = ts::graphemePrefix(*item.notes, kMaximumSentNotes);
+        sent.append(out);
+    }
+    if (sent.isEmpty()) return std::nullopt;
+    const auto json = ts::json::encode(sent);
+    if (!json) return std::nullopt;
+    const QByteArray encoded = json->toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(QStringLiteral("tasks"));
+    url.setQuery(QStringLiteral("items=") + QString::fromLatin1(encoded) + QStringLiteral("&source=") +
+                     QString::fromUtf8(QUrl::toPercentEncoding(source)),
+                 QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return url;
+}
+
+}  // namespace CorvaneLink

@@ -4,6 +4,7 @@
 // confirms them. Parsing stores nothing.
 #include "System/Foundation/Json.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -45,4 +46,23 @@ struct IncomingHandoff {
 
     // The hand-off a link carries, or nothing when the link is not a valid hand-off.
     static std::optional<IncomingHandoff> fromUrl(const QUrl& url);
+
+    // An item's date text: an ISO 8601 date and time with a zone designator ("Z" or an
+    // offset) gives that instant; "yyyy-MM-dd" the start of that day in the local zone.
+    // Anything else, or no text, gives no date.
+    static std::optional<QDateTime> dueDate(const std::optional<QString>& text);
 };
+
+// The hand-off menu's targets: the companion applications' link schemes, this one left out.
+namespace CorvaneLink {
+struct Target {
+    QString name;
+    QString scheme;
+    bool operator==(const Target&) const = default;
+};
+QList<Target> targets();
+
+// The "tasks" link for the first 50 items (titles cut to 300 characters, notes to 1,000),
+// sent as `source` to the application of `scheme`; nothing when there is no item.
+std::optional<QUrl> handoffURL(const QList<IncomingHandoff::Item>& items, const QString& scheme, const QString& source);
+}  // namespace CorvaneLink

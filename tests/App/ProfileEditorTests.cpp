@@ -4,13 +4,13 @@
 #include "Tessaly/Design/UserProfile.h"
 #include "tests/Design/StoreFixture.h"
 
-#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <gtest/gtest.h>
 
 // Every change is stored at once; closing without "Done" keeps it; only "Done" records
 // the profile-updated event.
@@ -63,4 +63,17 @@ TEST(ProfileSettingsButton, ShowsTheInitialsOfTheSharedProfile) {
     });
     EXPECT_EQ(button.badgeText(), QStringLiteral("AL"));
     EXPECT_EQ(button.accessibleName(), QStringLiteral("Profile and Settings"));
+}
+
+TEST(ProfileEditorView, Picture) {
+    design_test::ProtectedStore s;
+    ProfileManager profile(s.store);
+    AppHooks hooks;
+    auto* editor = new ProfileEditorView(profile, hooks);
+    QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("profile.firstName")), QStringLiteral("Grace"));
+    QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("profile.lastName")), QStringLiteral("Hopper"));
+    editor->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ts::test::saveScreenshot(*editor, QStringLiteral("profile-editor")));
+    delete editor;
 }

@@ -12,7 +12,6 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Design/StoreFixture.h"
 
-#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace ts::design;
 
@@ -240,4 +240,22 @@ TEST(CorvaneMandateView, MarkMetricsAndCommitmentRows) {
         QStringLiteral("Private by design, No account. Your records are encrypted on this device, and nothing you "
                        "add is sent to Corvane."));
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("websiteLink"))->text(), QStringLiteral("corvane.com"));
+}
+
+// A picture of every page at a common window size, to look at.
+TEST(OnboardingView, PicturesOfEachPage) {
+    Fixture f;
+    auto view = f.makeView();
+    view->resize(1100, 760);
+    auto* next = child<QPushButton>(view.get(), QStringLiteral("onboardingNext"));
+    for (int page = 0; page < 6; ++page) {
+        ASSERT_EQ(view->flow().page(), page);
+        if (page == 1) {
+            QTest::mouseClick(child<QWidget>(view.get(), QStringLiteral("goal.career")), Qt::LeftButton);
+            QTest::mouseClick(child<QWidget>(view.get(), QStringLiteral("goal.health")), Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("onboarding-%1").arg(page + 1)));
+        if (page < 5) QTest::mouseClick(next, Qt::LeftButton);
+    }
 }

@@ -278,3 +278,22 @@ TEST_F(Screen, removingThePasscodeAsksFirstAndTurnsTheLockOff) {
 }
 
 }  // namespace
+
+// Pictures of the lock screen with its passcode sheet and of the security settings.
+TEST_F(Screen, pictures) {
+    enableLockWithPasscode(QStringLiteral("2580"));
+    TSSecuritySettingsView settings(service);
+    settings.resize(560, 640);
+    settings.show();
+    settle();
+    EXPECT_TRUE(ts::test::saveScreenshot(settings, QStringLiteral("security-settings")));
+    service.lock();
+    settle();
+    ASSERT_TRUE(shown(layer->lockView()));
+    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("lock-screen")));
+    layer->lockView()->findChild<QPushButton*>(QStringLiteral("usePasscode"))->click();
+    ASSERT_TRUE(shown(layer->lockView()->passcodeEntry()));
+    type(layer->lockView()->passcodeEntry(), QStringLiteral("1"));
+    settle();
+    EXPECT_TRUE(ts::test::saveScreenshot(*layer->lockView()->passcodeEntry(), QStringLiteral("lock-passcode-entry")));
+}

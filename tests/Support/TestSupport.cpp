@@ -1,13 +1,23 @@
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace ts::test {
 
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
+
+bool saveScreenshot(QWidget& widget, const QString& name) {
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    return widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
 
 bool waitUntil(const std::function<bool()>& pred, int msecs) {
     QDeadlineTimer deadline(msecs);

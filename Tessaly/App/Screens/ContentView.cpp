@@ -4,6 +4,7 @@
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/App/Screens/PrivacyLinks.h"
 #include "Tessaly/App/Screens/SecretaryLinks.h"
 #include "Tessaly/App/Screens/SidebarRow.h"
 #include "Tessaly/App/SectionTint.h"
@@ -70,6 +71,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     setObjectName(QStringLiteral("ContentView"));
     setAcceptDrops(true);
     ts::aisettings::registerAISettingsLink(this);
+    registerPrivacyLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -3,7 +3,9 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
+#include "Tessaly/App/Screens/IncomingHandoffSheet.h"
 #include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/Screens/PrivacyLinks.h"
 #include "Tessaly/App/Screens/ProfileEditorView.h"
 #include "Tessaly/App/SectionModes.h"
 #include "Tessaly/App/SectionTint.h"
@@ -154,10 +156,10 @@ SheetDialog::SheetDialog(const QString& designName, const QString& title, QWidge
     m_close->setObjectName(QStringLiteral("sheetDone"));
     m_close->setDefault(true);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_close);
-    layout->addLayout(buttons);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+    m_buttons->addWidget(m_close);
+    layout->addLayout(m_buttons);
     resize(520, 360);
 }
 
@@ -208,6 +210,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         [sheet] { ts::aisettings::openAISettings(sheet); });
     row(QStringLiteral("settings.apiKeyManagement"), QStringLiteral("API Key Management…"),
         [sheet] { LLMSettingsSection::open(sheet); });
+    row(QStringLiteral("settings.privacyCenter"), QStringLiteral("Privacy Center…"),
+        [sheet] { openPrivacyCenter(sheet->parentWidget() ? sheet->parentWidget() : sheet); });
     row(QStringLiteral("settings.editProfile"), QStringLiteral("Edit Profile…"),
         [sheet] { (new ProfileEditorView(sheet))->open(); });
     row(QStringLiteral("settings.about"), QStringLiteral("About Corvane"), [sheet] {
@@ -243,14 +247,7 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
 }
 
 SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent) {
-    const bool reminder = handoff.kind == IncomingHandoff::Kind::reminder;
-    auto* sheet =
-        new SheetDialog(QStringLiteral("IncomingHandoffSheet"),
-                        reminder ? QStringLiteral("Incoming Reminder") : QStringLiteral("Incoming Tasks"), parent);
-    if (handoff.source) sheet->body()->addWidget(plainLabel(QStringLiteral("From ") + *handoff.source, 13));
-    for (const auto& item : handoff.items) sheet->body()->addWidget(plainLabel(QStringLiteral("• ") + item.title, 14));
-    sheet->closeButton()->setText(QStringLiteral("Cancel"));
-    return sheet;
+    return new IncomingHandoffSheet(handoff, nullptr, parent);
 }
 
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent) {

@@ -79,9 +79,14 @@ public:
     class QPushButton* closeButton() const {
         return m_close;
     }
+    // The row of buttons at the bottom, right-aligned.
+    class QHBoxLayout* buttonRow() const {
+        return m_buttons;
+    }
 
 private:
     class QVBoxLayout* m_body;
+    class QHBoxLayout* m_buttons;
     class QPushButton* m_close;
 };
 

@@ -36,7 +36,7 @@ constexpr OptInProvider kOptInProviders[] = {
 };
 
 QPushButton* destructiveButton(const QString& name, const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QPushButton(ts::design::literalText(title), parent);
     button->setObjectName(name);
     QPalette red = button->palette();
     red.setColor(QPalette::ButtonText, ts::design::systemRed());
@@ -86,7 +86,7 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
 
     // A titled group with an optional footer under it.
     const auto section = [&](const QString& header, const QString& footer) {
-        auto* box = new QGroupBox(header, content);
+        auto* box = new QGroupBox(ts::design::literalText(header), content);
         layout->addWidget(box);
         if (!footer.isEmpty()) layout->addWidget(footerLabel(footer, content));
         auto* inner = new QVBoxLayout(box);
@@ -94,7 +94,7 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
         return inner;
     };
     const auto addSwitch = [&](QVBoxLayout* to, const QString& name, const QString& text) {
-        auto* box = new QCheckBox(text, content);
+        auto* box = new QCheckBox(ts::design::literalText(text), content);
         box->setObjectName(name);
         to->addWidget(box);
         return box;
@@ -107,7 +107,7 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
     m_hidePreview = addSwitch(screen, QStringLiteral("hideInAppSwitcher"), QStringLiteral("Hide in App Switcher"));
     m_screenshotProtection =
         addSwitch(screen, QStringLiteral("hideWhileRecording"), QStringLiteral("Hide While Recording or Sharing"));
-    auto* security = new QPushButton(QStringLiteral("App Lock & Passcode…"), content);
+    auto* security = new QPushButton(ts::design::literalText(QStringLiteral("App Lock & Passcode…")), content);
     security->setObjectName(QStringLiteral("openSecuritySettings"));
     screen->addWidget(security, 0, Qt::AlignLeft);
     connect(security, &QPushButton::clicked, this, &PrivacyCenterView::showSecuritySettings);
@@ -241,7 +241,7 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
 
 QCheckBox* PrivacyCenterView::preferenceSwitch(const QString& name, const QString& title, const char* key,
                                                bool fallback) {
-    auto* box = new QCheckBox(title);
+    auto* box = new QCheckBox(ts::design::literalText(title));
     box->setObjectName(name);
     connect(box, &QCheckBox::toggled, this, [this, key](bool on) { m_preferences.set(QString::fromLatin1(key), on); });
     m_bound.append({box, {key, fallback}});

@@ -254,7 +254,7 @@ TEST(OnboardingView, PicturesOfEachPage) {
             QTest::mouseClick(child<QWidget>(view.get(), QStringLiteral("goal.career")), Qt::LeftButton);
             QTest::mouseClick(child<QWidget>(view.get(), QStringLiteral("goal.health")), Qt::LeftButton);
         }
-        QCoreApplication::processEvents();
+        QTest::qWait(200);  // rows added on the way settle in their scroll area
         EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("onboarding-%1").arg(page + 1)));
         if (page < 5) QTest::mouseClick(next, Qt::LeftButton);
     }

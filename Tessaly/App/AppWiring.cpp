@@ -14,6 +14,7 @@
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthDataService.h"
+#include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/LifeAutopilot.h"
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/LifeStoreReaders.h"
@@ -134,6 +135,18 @@ void wireAppHooks(AppHooks& hooks) {
             TessalyIntelligenceHub::shared().refresh(true);
         };
         widgetIntentServices().flush = [] { SecureStore::shared().flush(); };
+        widgetIntentServices().logWater = [](int glasses) { HealthWellnessAgent::shared().logWater(glasses); };
+        widgetIntentServices().activeHabits = [] {
+            QList<QUuid> ids;
+            for (const auto& habit : HabitTracker::shared().activeHabits()) ids.append(habit.id);
+            return ids;
+        };
+        widgetIntentServices().isHabitCompleted = [](const QUuid& habit, const QDateTime& day) {
+            return HabitTracker::shared().isCompleted(habit, day);
+        };
+        widgetIntentServices().toggleHabitCompletion = [](const QUuid& habit, const QDateTime& day) {
+            HabitTracker::shared().toggleCompletion(habit, day);
+        };
         setWidgetIntentHandler(handleWidgetIntentAction);
     });
 }

@@ -9,8 +9,11 @@
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Life/HabitTracker.h"
+#include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
 
@@ -24,18 +27,17 @@ namespace {
 
 // Steps whose owners are not built yet.
 const QSet<QString>& ownersNotBuiltYet() {
-    static const QSet<QString> steps{
-        // work documents
-        step::migrateDocumentLibrary, step::importDocument,
-        // connections hub
-        step::refreshConnections,
-        // chief of staff, source background refresh, household organizer
-        step::scheduleRoutineRefresh, step::handleRoutineTask, step::scheduleSourceRefresh,
-        step::handleSourceRefreshTask, step::scheduleDigest,
-        // job alerts, shared response cache
-        step::scheduleJobAlerts, step::handleJobAlertTask, step::clearURLCache,
-        // reminders sync
-        step::syncReminders};
+    static const QSet<QString> steps{// work documents
+                                     step::migrateDocumentLibrary, step::importDocument,
+                                     // connections hub
+                                     step::refreshConnections,
+                                     // chief of staff, source background refresh, household organizer
+                                     step::scheduleRoutineRefresh, step::handleRoutineTask, step::scheduleSourceRefresh,
+                                     step::handleSourceRefreshTask, step::scheduleDigest,
+                                     // job alerts, shared response cache
+                                     step::scheduleJobAlerts, step::handleJobAlertTask, step::clearURLCache,
+                                     // reminders sync
+                                     step::syncReminders};
     return steps;
 }
 
@@ -96,4 +98,17 @@ TEST(LaunchWiring, EveryStepIsConnectedUnlessItsOwnerIsNotBuiltYet) {
     }
     for (const QString& step : ownersNotBuiltYet())
         EXPECT_TRUE(steps.contains(step)) << step.toStdString() << " is listed but the shell never runs it";
+}
+
+TEST(LaunchWiring, WidgetIntentsReachTheWellnessAndHabitStores) {
+    AppHooks wired;
+    wireAppHooks(wired);
+    wired.run(step::installWidgetIntentHandler);
+    WidgetIntentServices& services = widgetIntentServices();
+    ASSERT_TRUE(services.logWater && services.activeHabits && services.isHabitCompleted &&
+                services.toggleHabitCompletion);
+    const auto before = HealthWellnessAgent::shared().waterLogs().size();
+    services.logWater(1);
+    EXPECT_EQ(HealthWellnessAgent::shared().waterLogs().size(), before + 1);
+    EXPECT_EQ(services.activeHabits().size(), HabitTracker::shared().activeHabits().size());
 }

@@ -10,6 +10,7 @@
 #include "Tessaly/App/AskCommand.h"
 #include "Tessaly/App/IntentCommand.h"
 #include "Tessaly/App/Screens/ContentView.h"
+#include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
@@ -24,6 +25,7 @@
 
 #include "System/Calendar/CalendarStore.h"
 #include "Tessaly/Platform/SecureStore.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -175,6 +177,8 @@ int main(int argc, char **argv) {
   // worker, and the stores show their locked state until it arrives.
   ts::FileProtection::standard().setLoadInBackground(true);
   ts::FileProtection::standard().prepareKey();
+  // The secretary's lists are read and decoded on a worker after the window shows.
+  SecretaryManager::setLoadInBackground(true);
   TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
   app.init();
   // After the AI set-up of the launch sequence, as the launch sequence's last
@@ -230,6 +234,8 @@ int main(int argc, char **argv) {
         co_return answer == QMessageBox::Yes;
       });
 
+  if (ts::app::exitAfterFirstPaintRequested())
+    ts::app::exitAfterFirstPaint(window);
   window.show();
   if (app.rootContentAppeared())
     window.presentOnboarding([&app] { app.onboardingDisappeared(); });

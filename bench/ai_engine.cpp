@@ -2,6 +2,10 @@
 // provider request, sending, reading the reply, unmasking, usage log) against a local
 // server that answers at once, beside a bare HTTP request of the same body to the same
 // server. Prints both and the ratio.
+//
+// The keys live in the real keychain backend: the Secret Service when the session bus has
+// one (run under bench/with-keyring for a private bus with a fresh keyring), else the
+// private file. $TESSALY_KEYCHAIN=memory measures without a keyring.
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
@@ -22,9 +26,8 @@
 
 namespace {
 
-const QByteArray kReply =
-    R"({"choices":[{"message":{"role":"assistant","content":"Done: wrote to ⟦EMAIL_1⟧."}}],)"
-    R"("usage":{"prompt_tokens":40,"completion_tokens":8}})";
+const QByteArray kReply = R"({"choices":[{"message":{"role":"assistant","content":"Done: wrote to ⟦EMAIL_1⟧."}}],)"
+                          R"("usage":{"prompt_tokens":40,"completion_tokens":8}})";
 
 // Answers every complete HTTP request at once with the same chat reply.
 void serve(QTcpServer& server) {
@@ -37,7 +40,10 @@ void serve(QTcpServer& server) {
                 if (end < 0) return;
                 const qsizetype lengthAt = buffer->toLower().indexOf("content-length:");
                 const qsizetype length =
-                    lengthAt < 0 ? 0 : buffer->mid(lengthAt + 15, buffer->indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
+                    lengthAt < 0 ? 0
+                                 : buffer->mid(lengthAt + 15, buffer->indexOf('\r', lengthAt) - lengthAt - 15)
+                                       .trimmed()
+                                       .toLongLong();
                 if (buffer->size() < end + 4 + length) return;
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                               QByteArray::number(kReply.size()) + "\r\nConnection: close\r\n\r\n" + kReply);
@@ -91,12 +97,14 @@ int main(int argc, char** argv) {
     ts::Preferences& prefs = ts::Preferences::standard();
     prefs.set(corvane::endpoints::apiBaseKey(CorvaneProvider::groq), base);
     prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), true);
-    ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
+    ts::Keychain keychain{ts::Keychain::makeDefaultBackend()};
+    std::printf("keychain: %s\n", qPrintable(keychain.backend()->name()));
     CorvaneAISettings settings{prefs};
     CorvaneAIKeys keys = settings.keys();
     keys.keychain.keychain = &keychain;
     settings.setKeys(keys);
     keys.setKey(QStringLiteral("gsk-bench"), CorvaneProvider::groq);
+    keys.preload();  // as the application does at launch, on a worker
     CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
     CorvaneAIUsage usage{prefs};
     CorvaneAIClient engine{settings, catalog, usage};
@@ -134,7 +142,8 @@ int main(int argc, char** argv) {
     std::printf("engine ask against a local server: %.1f us per request\n", viaEngine);
     std::printf("  of which planning %.1f us, usage log with its save %.1f us\n", planning, accounting);
     std::printf("peer, bare HTTP request to the same server: %.1f us per request\n", direct);
-    std::printf("ratio engine / bare request: %.2f (engine overhead %.1f us)\n", viaEngine / direct,
+    std::printf("ratio engine / bare request: %.2f (engine overhead %.1f us; goal <= 1.1)\n", viaEngine / direct,
                 viaEngine - direct);
+    keys.setKey(QString(), CorvaneProvider::groq);  // leaves the keyring as it was
     return sink > 0 ? 0 : 1;
 }

@@ -1,13 +1,14 @@
 // The protected store against plain files: writing and flushing 10,000 keys, and
 // loading one 10,000-record array. Prints the time per operation of each beside the peer
-// (plain files: written with QFile, written atomically as the store does, read and decoded)
-// and the ratio.
+// and the ratio. The peer of the writes is plain files written as safely as the store
+// writes (temporary file, sync, rename); unsafe plain writes (no sync, no rename) are
+// shown below it for scale. The peer of the load is a plain file read and decoded.
+#include "Tessaly/Platform/SecureStore.h"
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Json.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
-#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,14 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kCount; ++i) store.setData(values[i], QStringLiteral("key_%1").arg(i));
         store.flush();
     });
+    // The peer writes the same plain bytes as safely as the store writes (temporary file,
+    // sync, rename): what is left of the ratio is the sealing.
+    const double atomic = seconds([&] {
+        for (int i = 0; i < kCount; ++i)
+            if (!ts::paths::writeFileAtomically(dir.filePath(QStringLiteral("Atomic/key_%1.json").arg(i)), values[i]))
+                std::abort();
+    });
+    report("write and flush 10,000 keys", ours, atomic, kCount);
     QDir().mkpath(dir.filePath(QStringLiteral("Plain")));
     const double plain = seconds([&] {
         for (int i = 0; i < kCount; ++i) {
@@ -71,15 +80,7 @@ int main(int argc, char** argv) {
             if (!f.open(QIODevice::WriteOnly) || f.write(values[i]) != values[i].size()) std::abort();
         }
     });
-    report("write and flush 10,000 keys", ours, plain, kCount);
-    // The same plain bytes written as the store writes (temporary file, sync, rename):
-    // what is left of the ratio is the sealing.
-    const double atomic = seconds([&] {
-        for (int i = 0; i < kCount; ++i)
-            if (!ts::paths::writeFileAtomically(dir.filePath(QStringLiteral("Atomic/key_%1.json").arg(i)), values[i]))
-                std::abort();
-    });
-    report("  ... against atomic plain writes", ours, atomic, kCount);
+    report("  ... against unsafe plain writes", ours, plain, kCount);
 
     // One array of 10,000 records under one key.
     QList<Record> records;

@@ -21,7 +21,8 @@ KeychainResult failure(const QString& message) { return keychainAnswer(KeychainS
 FileKeychainBackend::FileKeychainBackend(QString filePath) : m_path(std::move(filePath)) {}
 
 // Runs f with the in-process mutex and a lock file held, so that two processes sharing
-// the file never lose each other's changes.
+// the file never lose each other's changes. Only changes take the lock file: the file is
+// replaced by a rename, so a read sees either the old or the new file whole.
 template <typename F>
 auto FileKeychainBackend::locked(F&& f) const {
     QMutexLocker lock(&m_mutex);
@@ -72,7 +73,8 @@ KeychainResult FileKeychainBackend::store(const Items& items) const {
 }
 
 KeychainRead FileKeychainBackend::read(const QString& service, const QString& account) {
-    return locked([&] {
+    QMutexLocker lock(&m_mutex);
+    return [&] {
         Items items;
         if (auto loaded = load(items); !loaded.ok()) return keychainAnswer<KeychainRead>(loaded.status, loaded.message);
         const auto s = items.find(service);
@@ -80,7 +82,7 @@ KeychainRead FileKeychainBackend::read(const QString& service, const QString& ac
         KeychainRead r;
         r.data = s->second.at(account);
         return r;
-    });
+    }();
 }
 
 KeychainResult FileKeychainBackend::save(const QString& service, const QString& account, const QByteArray& secret) {
@@ -112,7 +114,8 @@ KeychainResult FileKeychainBackend::removeAll(const QString& service) {
 }
 
 KeychainAccounts FileKeychainBackend::accounts(const QString& service) {
-    return locked([&] {
+    QMutexLocker lock(&m_mutex);
+    return [&] {
         Items items;
         if (auto loaded = load(items); !loaded.ok()) return keychainAnswer<KeychainAccounts>(loaded.status, loaded.message);
         KeychainAccounts r;
@@ -120,7 +123,7 @@ KeychainAccounts FileKeychainBackend::accounts(const QString& service) {
             for (const auto& [account, secret] : s->second) r.accounts.append(account);
         r.accounts.sort();
         return r;
-    });
+    }();
 }
 
 }  // namespace ts

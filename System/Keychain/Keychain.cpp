@@ -147,8 +147,17 @@ void Keychain::warn(const QString& message) {
 }
 
 void Keychain::setBackend(std::shared_ptr<KeychainBackend> backend) {
-    QMutexLocker lock(&m_mutex);
-    m_backend = std::move(backend);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_backend = std::move(backend);
+    }
+    forget([](const auto&) { return true; });
+}
+
+void Keychain::forget(const std::function<bool(const std::pair<QString, QString>&)>& which) const {
+    QMutexLocker lock(&m_cacheMutex);
+    ++m_cacheGeneration;
+    std::erase_if(m_cache, [&](const auto& entry) { return which(entry.first); });
 }
 
 std::shared_ptr<KeychainBackend> Keychain::backend() const {
@@ -160,15 +169,38 @@ KeychainRead Keychain::read(const QString& service, const QString& account) cons
     return backend()->read(service, account);
 }
 
+KeychainRead Keychain::cachedRead(const QString& service, const QString& account) const {
+    const std::pair<QString, QString> item{service, account};
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        if (auto it = m_cache.find(item); it != m_cache.end()) return it->second;
+        generation = m_cacheGeneration;
+    }
+    KeychainRead answer = read(service, account);
+    if (answer.isError()) return answer;
+    QMutexLocker lock(&m_cacheMutex);
+    if (generation == m_cacheGeneration) m_cache[item] = answer;
+    return answer;
+}
+
 KeychainResult Keychain::save(const QString& service, const QString& account, const QByteArray& secret) const {
-    return backend()->save(service, account, secret);
+    const KeychainResult result = backend()->save(service, account, secret);
+    forget([&](const auto& item) { return item.first == service && item.second == account; });
+    return result;
 }
 
 KeychainResult Keychain::remove(const QString& service, const QString& account) const {
-    return backend()->remove(service, account);
+    const KeychainResult result = backend()->remove(service, account);
+    forget([&](const auto& item) { return item.first == service && item.second == account; });
+    return result;
 }
 
-KeychainResult Keychain::removeAll(const QString& service) const { return backend()->removeAll(service); }
+KeychainResult Keychain::removeAll(const QString& service) const {
+    const KeychainResult result = backend()->removeAll(service);
+    forget([&](const auto& item) { return item.first == service; });
+    return result;
+}
 
 KeychainAccounts Keychain::accounts(const QString& service) const { return backend()->accounts(service); }
 

@@ -170,14 +170,25 @@ public:
     std::shared_ptr<KeychainBackend> backend() const;
 
     KeychainRead read(const QString& service, const QString& account) const;
+    // read() answered from memory once the item was read: found and not-found answers
+    // are kept until the item changes through this Keychain or the backend is swapped;
+    // errors are never kept. Items changed by another process are not seen.
+    KeychainRead cachedRead(const QString& service, const QString& account) const;
     KeychainResult save(const QString& service, const QString& account, const QByteArray& secret) const;
     KeychainResult remove(const QString& service, const QString& account) const;
     KeychainResult removeAll(const QString& service) const;
     KeychainAccounts accounts(const QString& service) const;
 
 private:
+    void forget(const std::function<bool(const std::pair<QString, QString>&)>& which) const;
+
     mutable QMutex m_mutex;
     std::shared_ptr<KeychainBackend> m_backend;
+    // Guards the answers kept by cachedRead() and their generation, which every change
+    // moves on, so a read that raced with a change keeps nothing.
+    mutable QMutex m_cacheMutex;
+    mutable std::map<std::pair<QString, QString>, KeychainRead> m_cache;
+    mutable quint64 m_cacheGeneration = 0;
 };
 
 // The application's bundle identifier: the setting "ts_bundle_identifier" of the standard

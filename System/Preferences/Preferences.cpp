@@ -3,14 +3,23 @@
 #include "System/Foundation/Json.h"
 #include "System/Paths/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QPointer>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace ts {
 
@@ -99,6 +108,123 @@ std::optional<QVariant> decodeTyped(const QJsonValue& j) {
     return std::nullopt;
 }
 
+// The one writer thread of every store of the process, and the stores alive (for
+// flushAll). A store on the writer or being flushed by flushAll is "busy": its
+// destructor waits until it is not.
+class PreferenceWriter {
+public:
+    static PreferenceWriter& shared() {
+        static PreferenceWriter* writer = [] {
+            auto* w = new PreferenceWriter;  // kept for the whole process, as its thread
+            std::atexit([] { PreferenceWriter::shared().stop(); });
+            return w;
+        }();
+        return *writer;
+    }
+
+    void add(Preferences* store) {
+        std::lock_guard lock(m_mutex);
+        m_live.insert(store);
+    }
+
+    // Forgets the store once no one is writing it.
+    void remove(Preferences* store) {
+        std::unique_lock lock(m_mutex);
+        std::erase_if(m_queue, [&](const auto& entry) { return entry.first == store; });
+        m_idle.wait(lock, [&] { return !m_busy.count(store); });
+        m_live.erase(store);
+    }
+
+    // Writes the store after the delay, on the writer thread.
+    void enqueue(Preferences* store) {
+        connectToQuit();
+        std::unique_lock lock(m_mutex);
+        if (m_stopped) {
+            lock.unlock();
+            store->flush();
+            return;
+        }
+        if (!m_thread) {
+            m_thread = true;
+            std::thread([this] { run(); }).detach();
+        }
+        m_queue.emplace_back(store, Clock::now() + std::chrono::milliseconds(Preferences::writeDelayMs));
+        m_wake.notify_one();
+    }
+
+    // Runs work on every live store (other than `except`) that `which` picks.
+    void forEach(const std::function<bool(Preferences*)>& which, const Preferences* except = nullptr) {
+        std::unique_lock lock(m_mutex);
+        const std::set<Preferences*> stores = m_live;
+        for (Preferences* store : stores) {
+            if (store == except || !m_live.count(store) || !which(store)) continue;
+            flushBusy(store, lock);
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_stopped) return;
+            if (m_queue.empty()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            const auto due = m_queue.front().second;
+            if (Clock::now() < due) {
+                m_wake.wait_until(lock, due);
+                continue;
+            }
+            Preferences* store = m_queue.front().first;
+            m_queue.pop_front();
+            flushBusy(store, lock);
+        }
+    }
+
+    // Flushes the store outside the lock, marked busy so that it outlives the flush.
+    void flushBusy(Preferences* store, std::unique_lock<std::mutex>& lock) {
+        m_busy.insert(store);
+        lock.unlock();
+        store->flush();
+        lock.lock();
+        m_busy.erase(m_busy.find(store));
+        m_idle.notify_all();
+    }
+
+    // The end of the process: everything pending is written, then writes happen at once.
+    void stop() {
+        forEach([](Preferences*) { return true; });
+        std::unique_lock lock(m_mutex);
+        m_stopped = true;
+        m_queue.clear();
+        m_wake.notify_all();
+        m_idle.wait(lock, [&] { return m_busy.empty(); });
+    }
+
+    // Quitting the application (termination signals quit through it) writes everything.
+    void connectToQuit() {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        std::lock_guard lock(m_mutex);
+        if (m_connectedApp == app) return;
+        m_connectedApp = app;
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, app, [] { Preferences::flushAll(); }, Qt::DirectConnection);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<std::pair<Preferences*, Clock::time_point>> m_queue;
+    std::set<Preferences*> m_live;
+    std::multiset<Preferences*> m_busy;
+    QPointer<QCoreApplication> m_connectedApp;
+    bool m_thread = false;
+    bool m_stopped = false;
+};
+
 QString suitePath(const QString& name) { return QDir(paths::configFolder()).filePath(name + QStringLiteral(".json")); }
 
 Preferences& instanceFor(const QString& path) {
@@ -123,15 +249,32 @@ Preferences& Preferences::suite(const QString& name) {
 void Preferences::removeSuite(const QString& name) {
     Preferences& s = suite(name);
     s.removeAll();
+    s.flush();
     QFile::remove(s.filePath());
 }
 
-Preferences::Preferences(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) { load(); }
+Preferences::Preferences(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) {
+    PreferenceWriter::shared().add(this);
+    load();
+}
+
+Preferences::~Preferences() {
+    PreferenceWriter::shared().remove(this);
+    flush();
+}
+
+void Preferences::flushAll() {
+    PreferenceWriter::shared().forEach([](Preferences*) { return true; });
+}
 
 void Preferences::load() {
+    // Another store of this process may hold changes of the file not yet written.
+    PreferenceWriter::shared().forEach([this](Preferences* other) { return other->m_path == m_path; }, this);
+    QMutexLocker writing(&m_writeMutex);
     QMutexLocker lock(&m_mutex);
     m_values.clear();
     m_frozen = false;
+    m_writtenGeneration = ++m_generation;
     QFile file(m_path);
     if (!file.exists()) return;
     bool good = file.open(QIODevice::ReadOnly);
@@ -159,18 +302,39 @@ void Preferences::load() {
 }
 
 void Preferences::reload() {
+    flush();
     load();
     Q_EMIT changed(QString());
 }
 
-bool Preferences::save() {
-    if (m_frozen) return false;
+bool Preferences::changedLocked() {
+    ++m_generation;
+    if (m_writeQueued || m_frozen) return false;
+    m_writeQueued = true;
+    return true;
+}
+
+void Preferences::queueWrite() { PreferenceWriter::shared().enqueue(this); }
+
+void Preferences::flush() {
+    QMutexLocker writing(&m_writeMutex);
+    QVariantMap snapshot;
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_writeQueued = false;
+        if (m_frozen || m_generation == m_writtenGeneration) return;
+        snapshot = m_values;  // shared, not copied
+        generation = m_generation;
+    }
     QJsonObject o;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         auto j = encodeTyped(it.value());
         if (j) o.insert(it.key(), *j);
     }
-    return paths::writeFileAtomically(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented));
+    // A failed write stays due: the next change or flush tries again.
+    if (paths::writeFileAtomically(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented)))
+        m_writtenGeneration = generation;
 }
 
 bool Preferences::contains(const QString& key) const {
@@ -256,33 +420,39 @@ bool Preferences::set(const QString& key, const QVariant& value) {
     if (!encoded) return false;
     // Normalise to the stored types, so reads see what a reload would see.
     const QVariant normal = *decodeTyped(*encoded);
+    bool queue = false;
     {
         QMutexLocker lock(&m_mutex);
         m_values.insert(key, normal);
-        save();
+        queue = changedLocked();
     }
+    if (queue) queueWrite();
     Q_EMIT changed(key);
     return true;
 }
 
 void Preferences::remove(const QString& key) {
+    bool queue = false;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_values.contains(key)) return;
         m_values.remove(key);
-        save();
+        queue = changedLocked();
     }
+    if (queue) queueWrite();
     Q_EMIT changed(key);
 }
 
 void Preferences::removeAll() {
     QStringList removed;
+    bool queue = false;
     {
         QMutexLocker lock(&m_mutex);
         removed = m_values.keys();
         m_values.clear();
-        save();
+        queue = changedLocked();
     }
+    if (queue) queueWrite();
     for (const QString& key : removed) Q_EMIT changed(key);
 }
 

@@ -4,6 +4,12 @@
 // dictionary), so a stored false, a missing key and the text "false" stay apart.
 // A file that cannot be opened or parsed is moved aside ("<file>.unreadable") before
 // the store starts empty; it is never overwritten.
+//
+// Changes are visible to readers at once and reach the file in one write shortly after
+// a burst of changes, on a shared writer thread (encoded there from a snapshot), so no
+// caller waits on the disk. Quitting the application (termination signals included),
+// the end of the process, destroying the store and opening another store on the same
+// file write what is pending first.
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
@@ -59,18 +65,33 @@ public:
     void removeAll();
     // Reads the file again (another process may have written it).
     void reload();
+    // Writes what is pending now, on the calling thread.
+    void flush();
+    // flush() for every store of the process.
+    static void flushAll();
+
+    ~Preferences() override;
+
+    // How long a change waits for more before it is written.
+    static constexpr int writeDelayMs = 250;
 
 Q_SIGNALS:
     void changed(const QString& key);
 
 private:
     void load();
-    bool save();
+    bool changedLocked();  // m_mutex held: a write is due; true when one must be queued
+    void queueWrite();
 
     QString m_path;
-    mutable QMutex m_mutex;
+    mutable QMutex m_mutex;  // guards the fields below; held only for memory work
     QVariantMap m_values;
-    bool m_frozen = false;  // the file could not be read nor moved aside: never written
+    bool m_frozen = false;     // the file could not be read nor moved aside: never written
+    quint64 m_generation = 0;  // moves on with every change
+    bool m_writeQueued = false;
+    // Held by a write from its snapshot to its rename, so writes land in order.
+    QMutex m_writeMutex;
+    quint64 m_writtenGeneration = 0;  // guarded by m_writeMutex
 };
 
 }  // namespace ts

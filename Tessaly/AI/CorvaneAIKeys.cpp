@@ -8,7 +8,7 @@
 ts::Keychain& CorvaneKeychain::store() const { return keychain ? *keychain : ts::Keychain::standard(); }
 
 std::optional<QString> CorvaneKeychain::read(const QString& account) const {
-    const ts::KeychainRead item = store().read(service, account);
+    const ts::KeychainRead item = store().cachedRead(service, account);
     if (!item.found()) return std::nullopt;
     auto text = corvane::utf8Text(item.data);
     if (!text || text->isEmpty()) return std::nullopt;
@@ -76,4 +76,14 @@ void CorvaneAIKeys::setKey(const QString& key, CorvaneProvider provider) const {
 QString CorvaneAIKeys::hostedRelayCredential() const {
     if (keychain.service.contains(QStringLiteral("tests"))) return {};
     return keychain.read(QString::fromLatin1(kRelayCredentialAccount)).value_or(QString());
+}
+
+void CorvaneAIKeys::preload() const {
+    for (CorvaneProvider provider : corvane::allProviders()) {
+        if (corvane::isLocal(provider)) continue;
+        keychain.read(account(provider));
+        if (legacyAccounts)
+            for (const QString& older : legacyAccounts(provider)) keychain.read(older);
+    }
+    keychain.read(QString::fromLatin1(kRelayCredentialAccount));
 }

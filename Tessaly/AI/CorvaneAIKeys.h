@@ -51,6 +51,10 @@ struct CorvaneAIKeys {
     // The relay credential that lets Cloudflare Workers AI answer without a user key;
     // never for a test service (one whose name contains "tests").
     QString hostedRelayCredential() const;
+    // Reads every cloud provider's accounts (its own, the older ones, the relay
+    // credential) into the Keychain's memory, so later lookups never wait on the keyring.
+    // Changes nothing; meant for a worker thread at launch.
+    void preload() const;
 
 private:
     ts::Preferences& prefs() const;

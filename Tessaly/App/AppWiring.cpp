@@ -34,6 +34,8 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
+#include <QThreadPool>
+
 void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
     CorvaneTSHost::LocalServerSource servers;
@@ -46,6 +48,8 @@ void configureAIEngine() {
     });
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
     discovery.connectSavedServers();
+    // The keys are read once on a worker; requests then find them in memory.
+    QThreadPool::globalInstance()->start([keys = CorvaneAISettings::shared().keys()] { keys.preload(); });
 }
 
 // The hub's services and watched stores of the areas built so far; once.

@@ -67,6 +67,7 @@ void DataEraser::eraseAllData(bool rearm) {
 
     // 6-7: the standard preferences and every named suite, and whatever else the
     // preference folder holds (copies set aside as unreadable).
+    ts::Preferences::flushAll();  // every suite changed in this process has its file
     ts::Preferences& standard = ts::Preferences::standard();
     standard.removeAll();
     const QDir config(ts::paths::configFolder());

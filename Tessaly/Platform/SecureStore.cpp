@@ -65,7 +65,8 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
                 if (alive.lock()) protectedDataDidBecomeAvailable();
             });
         });
-        // Leaving the foreground and quitting write everything at once.
+        // Leaving the foreground writes everything at once on the worker; quitting
+        // waits for it.
         connect(app, &QCoreApplication::aboutToQuit, this, &SecureStore::flush, Qt::DirectConnection);
         if (app->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)") >= 0)
             connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
@@ -85,7 +86,7 @@ SecureStore::~SecureStore() {
 }
 
 void SecureStore::onApplicationStateChanged(Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive) flush();
+    if (state != Qt::ApplicationActive) schedule(std::chrono::milliseconds(0));
 }
 
 QString SecureStore::fileName(const QString& key) {
@@ -96,11 +97,37 @@ QString SecureStore::fileName(const QString& key) {
 
 QString SecureStore::filePath(const QString& key) const { return QDir(m_directory).filePath(fileName(key)); }
 
-std::optional<QByteArray> SecureStore::data(const QString& key) {
-    {
-        QMutexLocker lock(&m_mutex);
-        if (auto it = m_pending.constFind(key); it != m_pending.constEnd()) return it->bytes;
+std::optional<QByteArray> SecureStore::resolve(const QString& key, const Encoder& encode, quint64 generation) {
+    std::optional<QByteArray> bytes = encode();
+    QMutexLocker lock(&m_mutex);
+    auto it = m_pending.find(key);
+    if (it == m_pending.end() || it->generation != generation) return bytes;
+    if (bytes) {
+        it->bytes = *bytes;
+        it->encode = nullptr;
+    } else {
+        m_pending.erase(it);
     }
+    return bytes;
+}
+
+std::optional<QByteArray> SecureStore::pendingData(const QString& key, bool& found) {
+    QMutexLocker lock(&m_mutex);
+    auto it = m_pending.constFind(key);
+    found = it != m_pending.constEnd();
+    if (!found || it->removal) return std::nullopt;
+    if (!it->encode) return it->bytes;
+    const Encoder encode = it->encode;
+    const quint64 generation = it->generation;
+    lock.unlock();
+    std::optional<QByteArray> bytes = resolve(key, encode, generation);
+    found = bytes.has_value();  // a failed encoding dropped the change
+    return bytes;
+}
+
+std::optional<QByteArray> SecureStore::data(const QString& key) {
+    bool pending = false;
+    if (auto bytes = pendingData(key, pending); pending) return bytes;
     const QString path = filePath(key);
     const ts::ProtectedRead read = m_protection.readFile(path);
     switch (read.status) {
@@ -122,10 +149,7 @@ std::optional<QByteArray> SecureStore::data(const QString& key) {
     const std::optional<QByteArray> legacy = m_defaults.dataValue(key);
     if (!legacy) return std::nullopt;
     QMutexLocker writing(&m_writeMutex);
-    {
-        QMutexLocker lock(&m_mutex);
-        if (auto it = m_pending.constFind(key); it != m_pending.constEnd()) return it->bytes;
-    }
+    if (auto bytes = pendingData(key, pending); pending) return bytes;
     if (QFileInfo::exists(path)) {
         // Written meanwhile: that newer value wins over the older preference copy.
         const ts::ProtectedRead again = m_protection.readFile(path);
@@ -138,10 +162,8 @@ std::optional<QByteArray> SecureStore::data(const QString& key) {
 
 std::optional<QByteArray> SecureStore::setDamagedFileAside(const QString& key) {
     QMutexLocker writing(&m_writeMutex);
-    {
-        QMutexLocker lock(&m_mutex);
-        if (auto it = m_pending.constFind(key); it != m_pending.constEnd()) return it->bytes;
-    }
+    bool pending = false;
+    if (auto bytes = pendingData(key, pending); pending) return bytes;
     // Read again under the write lock: a flush may have replaced the file meanwhile.
     const QString path = filePath(key);
     const ts::ProtectedRead again = m_protection.readFile(path);
@@ -165,20 +187,34 @@ std::optional<QByteArray> SecureStore::setDamagedFileAside(const QString& key) {
 }
 
 void SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
-    if (!bytes) {
-        // Waits for a running flush, which could otherwise write the value back.
-        QMutexLocker writing(&m_writeMutex);
-        QMutexLocker lock(&m_mutex);
-        if (m_lockedKeys.contains(key)) return;
-        m_pending.remove(key);
-        QFile::remove(filePath(key));
+    if (bytes) return setPending(Pending{std::move(*bytes), {}, 0, false}, key);
+    // The file goes at once unless a flush is running: then the worker removes it after
+    // that flush, which could otherwise write the value back.
+    if (m_writeMutex.tryLock()) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_lockedKeys.contains(key)) {
+                m_pending.remove(key);
+                QFile::remove(filePath(key));
+            }
+        }
+        m_writeMutex.unlock();
         return;
     }
+    setPending(Pending{{}, {}, 0, true}, key);
+}
+
+void SecureStore::setEncodedData(Encoder encode, const QString& key) {
+    setPending(Pending{{}, std::move(encode), 0, false}, key);
+}
+
+void SecureStore::setPending(Pending pending, const QString& key) {
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_lockedKeys.contains(key)) return;
-        m_pending.insert(key, Pending{std::move(*bytes), ++m_generation});
+        pending.generation = ++m_generation;
+        m_pending.insert(key, std::move(pending));
         if (!m_flushScheduled) {
             m_flushScheduled = true;
             scheduleNow = true;
@@ -208,17 +244,40 @@ void SecureStore::flushWhileWriting() {
     if (snapshot.isEmpty()) return;
     ts::paths::ensurePrivateFolder(m_directory);
     QSet<QString> failed;
-    for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
+    for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
+        if (it->removal) {
+            QFile::remove(filePath(it.key()));
+            continue;
+        }
+        if (it->encode) {
+            // Encoded here, off the thread that made the change.
+            const std::optional<QByteArray> bytes = resolve(it.key(), it->encode, it->generation);
+            if (!bytes) continue;  // dropped: the file keeps the value before
+            it->bytes = *bytes;
+        }
         if (m_beforeFileWrite) m_beforeFileWrite(it.key());
         if (!m_protection.writeFile(filePath(it.key()), it->bytes)) failed.insert(it.key());
     }
-    QMutexLocker lock(&m_mutex);
-    for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
-        auto current = m_pending.find(it.key());
-        // Written again meanwhile: the newer value stays pending for the next flush.
-        if (current == m_pending.end() || current->generation != it->generation) continue;
-        if (!failed.contains(it.key())) m_pending.erase(current);
+    QStringList removals;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
+            auto current = m_pending.find(it.key());
+            // Written again meanwhile: the newer value stays pending for the next flush.
+            if (current == m_pending.end() || current->generation != it->generation) continue;
+            if (!failed.contains(it.key())) m_pending.erase(current);
+        }
+        // Deletions that came while this flush wrote take effect now, after it.
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if (!it->removal) {
+                ++it;
+                continue;
+            }
+            removals.append(it.key());
+            it = m_pending.erase(it);
+        }
     }
+    for (const QString& key : removals) QFile::remove(filePath(key));
 }
 
 void SecureStore::registerReloader(std::function<void()> reloader) {

@@ -15,6 +15,8 @@
 //
 // File writes are serialised: a flush takes its snapshot only once every earlier flush
 // (and every deletion) has finished, so the value written last always wins on disk.
+// No caller waits on the disk but a quit: leaving the foreground starts a flush on the
+// worker, and a deletion that meets a running flush is left to the worker.
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -66,6 +68,12 @@ public:
     // Bytes store a value, nothing deletes it (the file goes at once). Dropped while the
     // key is locked. Any thread.
     void setData(std::optional<QByteArray> bytes, const QString& key);
+    // Stores the value `encode` gives, as setData() would, but encodes it on the worker
+    // when it flushes (or on the first read before that). `encode` runs on any thread, so
+    // it holds an immutable copy of what it encodes (implicitly shared lists copy
+    // cheaply); when it gives nothing, the change is dropped and the value before stays.
+    using Encoder = std::function<std::optional<QByteArray>()>;
+    void setEncodedData(Encoder encode, const QString& key);
     // Writes every pending value now, on the calling thread. A value whose write fails
     // stays pending and readable for the next flush.
     void flush();
@@ -97,8 +105,15 @@ private Q_SLOTS:
 private:
     struct Pending {
         QByteArray bytes;
+        Encoder encode;  // set until the bytes are encoded
         quint64 generation = 0;
+        bool removal = false;  // the file goes (a deletion that met a running flush)
     };
+    void setPending(Pending pending, const QString& key);
+    // Encodes a pending value outside the lock and keeps the bytes; nothing when the
+    // encoder failed (the change is then dropped).
+    std::optional<QByteArray> pendingData(const QString& key, bool& found);
+    std::optional<QByteArray> resolve(const QString& key, const Encoder& encode, quint64 generation);
     void flushWhileWriting();  // m_writeMutex held
     std::optional<QByteArray> setDamagedFileAside(const QString& key);
     void schedule(std::chrono::milliseconds delay);

@@ -205,6 +205,7 @@ void TSCrashReporter::handleUncaughtException(ts::Preferences& preferences, cons
                                               const QString& stackTrace) {
     appendToStored(preferences, {QUuid::createUuid(), message, stackTrace, QDateTime::currentDateTimeUtc(),
                                  crashAppVersion(), QSysInfo::prettyProductName()});
+    preferences.flush();  // the process ends right after
 }
 
 void TSCrashReporter::installUncaughtExceptionHandler() {

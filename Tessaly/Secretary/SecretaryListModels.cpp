@@ -4,6 +4,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace secretary;
 
@@ -23,19 +24,72 @@ TaskListModel::TaskListModel(SecretaryManager& secretary, QObject* parent)
 }
 
 void TaskListModel::refresh() {
-    beginResetModel();
-    m_rows.clear();
+    // Rows are positions in the store's list, in four priority buckets (urgent first;
+    // equal priorities keep the store's order); no record is copied.
     const QList<SecretaryTask>& all = m_secretary.tasks();
-    m_rows.reserve(all.size());
-    for (const SecretaryTask& t : all) {
+    std::array<QList<qsizetype>, 4> byPriority;
+    for (auto& bucket : byPriority) bucket.reserve(all.size() / 2);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const SecretaryTask& t = all[i];
         if (!m_showCompleted && t.isCompleted) continue;
         if (m_filterCategory && t.category != *m_filterCategory) continue;
-        m_rows.append(t);
+        byPriority[3 - std::clamp(ts::rawValue(t.priority), 0, 3)].append(i);
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(), [](const SecretaryTask& a, const SecretaryTask& b) {
-        return ts::rawValue(a.priority) > ts::rawValue(b.priority);
-    });
-    endResetModel();
+    QList<qsizetype> rows;
+    rows.reserve(byPriority[0].size() + byPriority[1].size() + byPriority[2].size() + byPriority[3].size());
+    for (const auto& bucket : byPriority) rows.append(bucket);
+    QList<QUuid> ids;
+    ids.reserve(rows.size());
+    for (qsizetype i : rows) ids.append(all[i].id);
+
+    // Rows added or removed in one run (a task added, completed, deleted) are announced
+    // as such, so views keep their selection and scroll position; other changes reset.
+    const qsizetype oldCount = m_ids.size(), newCount = ids.size();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && m_ids[head] == ids[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head && m_ids[oldCount - 1 - tail] == ids[newCount - 1 - tail])
+        ++tail;
+    const qsizetype removed = oldCount - head - tail, added = newCount - head - tail;
+    const auto adopt = [&] {
+        m_rows = std::move(rows);
+        m_ids = std::move(ids);
+    };
+    if (removed > 0 && added > 0) {
+        beginResetModel();
+        adopt();
+        endResetModel();
+        return;
+    }
+    if (removed > 0) {
+        beginRemoveRows({}, int(head), int(head + removed - 1));
+        adopt();
+        endRemoveRows();
+    } else if (added > 0) {
+        beginInsertRows({}, int(head), int(head + added - 1));
+        adopt();
+        endInsertRows();
+    } else {
+        adopt();
+    }
+    if (!m_rows.isEmpty()) Q_EMIT dataChanged(index(0), index(int(m_rows.size() - 1)));
+}
+
+const SecretaryTask* TaskListModel::taskAt(int row) const {
+    const QList<SecretaryTask>& all = m_secretary.tasks();
+    const qsizetype at = m_rows.at(row);
+    if (at < all.size() && all[at].id == m_ids.at(row)) return &all[at];
+    // The store changed and the rows are not renewed yet (views read while rows go).
+    auto it = std::find_if(all.begin(), all.end(), [&](const SecretaryTask& t) { return t.id == m_ids.at(row); });
+    return it == all.end() ? nullptr : &*it;
+}
+
+QList<SecretaryTask> TaskListModel::tasks() const {
+    QList<SecretaryTask> out;
+    out.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (const SecretaryTask* t = taskAt(row)) out.append(*t);
+    return out;
 }
 
 void TaskListModel::setFilterCategory(std::optional<TaskCategory> category) {
@@ -52,7 +106,9 @@ int TaskListModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const SecretaryTask& t = m_rows.at(index.row());
+    const SecretaryTask* task = taskAt(index.row());
+    if (!task) return {};
+    const SecretaryTask& t = *task;
     switch (role) {
     case Qt::DisplayRole: return t.title;
     case IdRole: return t.id;
@@ -77,11 +133,14 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
 }
 
 void TaskListModel::toggleCompletion(int row) {
-    if (row >= 0 && row < m_rows.size()) m_secretary.toggleTaskCompletion(m_rows.at(row).id);
+    if (row >= 0 && row < m_rows.size()) m_secretary.toggleTaskCompletion(m_ids.at(row));
 }
 
 void TaskListModel::deleteRows(const QList<int>& positions) {
-    deleteShownRows(m_rows, positions, [this](const QUuid& id) { m_secretary.deleteTask(id); });
+    QList<QUuid> ids;
+    for (int p : positions)
+        if (p >= 0 && p < m_ids.size()) ids.append(m_ids.at(p));
+    for (const QUuid& id : ids) m_secretary.deleteTask(id);
 }
 
 // ---- meetings ----------------------------------------------------------------------------

@@ -56,16 +56,20 @@ public:
     bool showCompleted() const { return m_showCompleted; }
     void setShowCompleted(bool show);
 
-    const QList<SecretaryTask>& tasks() const { return m_rows; }
+    // The tasks of the rows, top to bottom.
+    QList<SecretaryTask> tasks() const;
     void toggleCompletion(int row);
     void deleteRows(const QList<int>& positions);
 
 private:
     void refresh();
+    const SecretaryTask* taskAt(int row) const;
     SecretaryManager& m_secretary;
     std::optional<TaskCategory> m_filterCategory;
     bool m_showCompleted = false;
-    QList<SecretaryTask> m_rows;
+    // Each row's position in the store's list, and its id (to tell what a change moved).
+    QList<qsizetype> m_rows;
+    QList<QUuid> m_ids;
 };
 
 // A "Today" section with today's meetings and an "Upcoming" one with those ahead, each

@@ -6,26 +6,52 @@
 #include "Tessaly/Secretary/ReminderNotifications.h"
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
+#include <QCoreApplication>
+#include <QMutex>
 #include <QPointer>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <vector>
 
 using ts::Calendar;
 
 namespace {
 
+// The records that `keep` picks, in list order. Only indices move until the one copy
+// of each record picked.
 template <typename T>
 QList<T> filtered(const QList<T>& list, auto&& keep) {
+    std::vector<qsizetype> picked;
+    picked.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (keep(list[i])) picked.push_back(i);
     QList<T> out;
-    out.reserve(list.size());
-    for (const T& e : list)
-        if (keep(e)) out.append(e);
+    out.reserve(qsizetype(picked.size()));
+    for (qsizetype i : picked) out.append(list[i]);
     return out;
 }
 
+// The records that `keep` picks, stably ordered by `key` (a number, smallest first):
+// the sort moves pairs of key and index, never the records.
 template <typename T>
-QList<T> stableSorted(QList<T> list, auto&& less) {
-    std::stable_sort(list.begin(), list.end(), less);
-    return list;
+QList<T> pickedInOrder(const QList<T>& list, auto&& keep, auto&& key) {
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (keep(list[i])) order.emplace_back(key(list[i]), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<T> out;
+    out.reserve(qsizetype(order.size()));
+    for (const auto& [k, i] : order) out.append(list[i]);
+    return out;
+}
+
+// Orders like QDateTime's comparison: an invalid time before every valid one.
+qint64 timeKey(const QDateTime& time) {
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 template <typename T>
@@ -44,8 +70,31 @@ bool replaceFirst(QList<T>& list, const T& record) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> loadInBackground{false};
+}  // namespace
+
+// What a background read found: a list when stored and decodable; `nothing` when
+// nothing at all is stored (read, empty).
+struct SecretaryManager::Loaded {
+    std::optional<QList<SecretaryTask>> tasks;
+    std::optional<QList<SecretaryReminder>> reminders;
+    std::optional<QList<Meeting>> meetings;
+    std::optional<QList<QuickNote>> notes;
+    std::optional<QList<EmailDraft>> emailDrafts;
+    bool nothing[5] = {};
+};
+
+struct SecretaryManager::Loading {
+    QMutex mutex;
+    QWaitCondition done;
+    std::optional<Loaded> loaded;
+};
+
+void SecretaryManager::setLoadInBackground(bool inBackground) { loadInBackground = inBackground; }
+
 SecretaryManager& SecretaryManager::shared() {
-    static SecretaryManager* manager = new SecretaryManager(SecureStore::shared());
+    static SecretaryManager* manager = new SecretaryManager(SecureStore::shared(), {}, nullptr);
     return *manager;
 }
 
@@ -62,9 +111,17 @@ SecretaryManager::SecretaryManager(SecureStore& store, Clock clock, QObject* par
         Q_EMIT changed();
         scheduleMidnight();
     });
-    loadAll();
-    m_store.registerReloader([self = QPointer<SecretaryManager>(this)] {
-        if (self) self->loadAll();
+    const bool background = loadInBackground && &store == &SecureStore::shared();
+    if (background)
+        loadAllInBackground();
+    else
+        loadAll();
+    m_store.registerReloader([self = QPointer<SecretaryManager>(this), background] {
+        if (!self) return;
+        if (background)
+            self->loadAllInBackground();
+        else
+            self->loadAll();
     });
     scheduleMidnight();
 }
@@ -77,6 +134,7 @@ QDateTime SecretaryManager::now() const { return m_clock ? m_clock() : QDateTime
 
 #define TS_SECRETARY_SETTER(Setter, Member, Type, Signal) \
     void SecretaryManager::Setter(QList<Type> value) {    \
+        finishLoading();                                  \
         Member = std::move(value);                        \
         Q_EMIT Signal();                                  \
         Q_EMIT changed();                                 \
@@ -93,25 +151,37 @@ TS_SECRETARY_SETTER(setVoiceMemos, m_voiceMemos, VoiceMemo, voiceMemosChanged)
 // ---- operations ------------------------------------------------------------------------
 
 void SecretaryManager::invalidateDerivedLists() {
+    invalidateTaskLists();
+    invalidateReminderLists();
+    invalidateMeetingLists();
+}
+
+void SecretaryManager::invalidateTaskLists() {
     m_pendingTasks.reset();
     m_todayTasks.reset();
     m_overdueTasks.reset();
-    m_upcomingReminders.reset();
+}
+
+void SecretaryManager::invalidateReminderLists() { m_upcomingReminders.reset(); }
+
+void SecretaryManager::invalidateMeetingLists() {
     m_todayMeetings.reset();
     m_upcomingMeetings.reset();
 }
 
 void SecretaryManager::updateTask(const SecretaryTask& task) {
+    finishLoading();
     if (!replaceFirst(m_tasks, task)) return;
-    invalidateDerivedLists();
+    invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
     saveTasks();
 }
 
 void SecretaryManager::deleteTask(const QUuid& id) {
+    finishLoading();
     const bool removed = removeAllWithId(m_tasks, id);
-    invalidateDerivedLists();
+    invalidateTaskLists();
     if (removed) {
         Q_EMIT tasksChanged();
         Q_EMIT changed();
@@ -120,6 +190,7 @@ void SecretaryManager::deleteTask(const QUuid& id) {
 }
 
 void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
+    finishLoading();
     auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const SecretaryTask& t) { return t.id == id; });
     if (it == m_tasks.end()) return;
     it->isCompleted = !it->isCompleted;
@@ -128,7 +199,7 @@ void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
     else
         it->completedAt.reset();
     const bool completed = it->isCompleted;
-    invalidateDerivedLists();
+    invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
     if (completed) Q_EMIT significantEvent();
@@ -136,8 +207,9 @@ void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
 }
 
 void SecretaryManager::deleteReminder(const QUuid& id) {
+    finishLoading();
     const bool removed = removeAllWithId(m_reminders, id);
-    invalidateDerivedLists();
+    invalidateReminderLists();
     if (removed) {
         Q_EMIT remindersChanged();
         Q_EMIT changed();
@@ -147,12 +219,13 @@ void SecretaryManager::deleteReminder(const QUuid& id) {
 }
 
 void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
+    finishLoading();
     auto it =
         std::find_if(m_reminders.begin(), m_reminders.end(), [&](const SecretaryReminder& r) { return r.id == id; });
     if (it == m_reminders.end() || it->isCompleted == completed) return;
     it->isCompleted = completed;
     const SecretaryReminder reminder = *it;
-    invalidateDerivedLists();
+    invalidateReminderLists();
     Q_EMIT remindersChanged();
     Q_EMIT changed();
     saveReminders();
@@ -163,16 +236,18 @@ void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
 }
 
 void SecretaryManager::addTask(const SecretaryTask& task) {
+    finishLoading();
     m_tasks.append(task);
-    invalidateDerivedLists();
+    invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
     saveTasks();
 }
 
 void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
+    finishLoading();
     m_reminders.append(reminder);
-    invalidateDerivedLists();
+    invalidateReminderLists();
     Q_EMIT remindersChanged();
     Q_EMIT changed();
     saveReminders();
@@ -180,9 +255,10 @@ void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
 }
 
 bool SecretaryManager::addMeeting(const Meeting& meeting) {
+    finishLoading();
     if (!secretary::acceptsRecord(meeting, QStringLiteral("a meeting"))) return false;
     m_meetings.append(meeting);
-    invalidateDerivedLists();
+    invalidateMeetingLists();
     Q_EMIT meetingsChanged();
     Q_EMIT changed();
     saveMeetings();
@@ -190,6 +266,7 @@ bool SecretaryManager::addMeeting(const Meeting& meeting) {
 }
 
 void SecretaryManager::addNote(const QuickNote& note) {
+    finishLoading();
     m_notes.prepend(note);
     Q_EMIT notesChanged();
     Q_EMIT changed();
@@ -197,6 +274,7 @@ void SecretaryManager::addNote(const QuickNote& note) {
 }
 
 void SecretaryManager::updateNote(const QuickNote& note) {
+    finishLoading();
     if (!replaceFirst(m_notes, note)) return;
     Q_EMIT notesChanged();
     Q_EMIT changed();
@@ -204,6 +282,7 @@ void SecretaryManager::updateNote(const QuickNote& note) {
 }
 
 void SecretaryManager::deleteNote(const QUuid& id) {
+    finishLoading();
     if (removeAllWithId(m_notes, id)) {
         Q_EMIT notesChanged();
         Q_EMIT changed();
@@ -212,6 +291,7 @@ void SecretaryManager::deleteNote(const QUuid& id) {
 }
 
 void SecretaryManager::addEmailDraft(const EmailDraft& draft) {
+    finishLoading();
     m_emailDrafts.prepend(draft);
     Q_EMIT emailDraftsChanged();
     Q_EMIT changed();
@@ -219,6 +299,7 @@ void SecretaryManager::addEmailDraft(const EmailDraft& draft) {
 }
 
 void SecretaryManager::updateEmailDraft(const EmailDraft& draft) {
+    finishLoading();
     if (!replaceFirst(m_emailDrafts, draft)) return;
     Q_EMIT emailDraftsChanged();
     Q_EMIT changed();
@@ -226,6 +307,7 @@ void SecretaryManager::updateEmailDraft(const EmailDraft& draft) {
 }
 
 void SecretaryManager::deleteEmailDraft(const QUuid& id) {
+    finishLoading();
     if (removeAllWithId(m_emailDrafts, id)) {
         Q_EMIT emailDraftsChanged();
         Q_EMIT changed();
@@ -234,18 +316,20 @@ void SecretaryManager::deleteEmailDraft(const QUuid& id) {
 }
 
 void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {
+    finishLoading();
     if (tasks.isEmpty()) return;
     m_tasks.append(tasks);
-    invalidateDerivedLists();
+    invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
     saveTasks();
 }
 
 void SecretaryManager::addReminders(const QList<SecretaryReminder>& reminders) {
+    finishLoading();
     if (reminders.isEmpty()) return;
     m_reminders.append(reminders);
-    invalidateDerivedLists();
+    invalidateReminderLists();
     Q_EMIT remindersChanged();
     Q_EMIT changed();
     saveReminders();
@@ -276,19 +360,21 @@ void SecretaryManager::scheduleMidnight() {
 QList<SecretaryTask> SecretaryManager::pendingTasks() {
     checkDay();
     if (!m_pendingTasks)
-        m_pendingTasks = stableSorted(filtered(m_tasks, [](const SecretaryTask& t) { return !t.isCompleted; }),
-                                      [](const SecretaryTask& a, const SecretaryTask& b) {
-                                          return ts::rawValue(a.priority) > ts::rawValue(b.priority);
-                                      });
+        m_pendingTasks = pickedInOrder(
+            m_tasks, [](const SecretaryTask& t) { return !t.isCompleted; },
+            [](const SecretaryTask& t) { return -qint64(ts::rawValue(t.priority)); });
     return *m_pendingTasks;
 }
 
 QList<SecretaryTask> SecretaryManager::todayTasks() {
     checkDay();
     if (!m_todayTasks) {
-        const QDateTime start = m_cacheDay, end = m_cacheNextDay;
-        m_todayTasks = filtered(
-            m_tasks, [&](const SecretaryTask& t) { return t.dueDate && *t.dueDate >= start && *t.dueDate < end; });
+        const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
+        m_todayTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
+            if (!t.dueDate) return false;
+            const qint64 due = timeKey(*t.dueDate);
+            return due >= start && due < end;
+        });
     }
     return *m_todayTasks;
 }
@@ -296,9 +382,10 @@ QList<SecretaryTask> SecretaryManager::todayTasks() {
 QList<SecretaryTask> SecretaryManager::overdueTasks() {
     checkDay();
     if (!m_overdueTasks) {
-        const QDateTime current = now();
-        m_overdueTasks = filtered(
-            m_tasks, [&](const SecretaryTask& t) { return t.dueDate && !t.isCompleted && *t.dueDate < current; });
+        const qint64 current = timeKey(now());
+        m_overdueTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
+            return t.dueDate && !t.isCompleted && timeKey(*t.dueDate) < current;
+        });
     }
     return *m_overdueTasks;
 }
@@ -306,25 +393,29 @@ QList<SecretaryTask> SecretaryManager::overdueTasks() {
 QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
     checkDay();
     if (!m_upcomingReminders) {
-        const QDateTime current = now();
-        m_upcomingReminders = stableSorted(
-            filtered(m_reminders, [&](const SecretaryReminder& r) { return r.reminderDate > current; }),
-            [](const SecretaryReminder& a, const SecretaryReminder& b) { return a.reminderDate < b.reminderDate; });
+        const qint64 current = timeKey(now());
+        m_upcomingReminders = pickedInOrder(
+            m_reminders, [&](const SecretaryReminder& r) { return timeKey(r.reminderDate) > current; },
+            [](const SecretaryReminder& r) { return timeKey(r.reminderDate); });
     }
     return *m_upcomingReminders;
 }
 
 namespace {
-bool startsEarlier(const Meeting& a, const Meeting& b) { return a.startTime < b.startTime; }
+qint64 startKey(const Meeting& m) { return timeKey(m.startTime); }
 }  // namespace
 
 QList<Meeting> SecretaryManager::todayMeetings() {
     checkDay();
     if (!m_todayMeetings) {
-        const QDateTime start = m_cacheDay, end = m_cacheNextDay;
-        m_todayMeetings = stableSorted(
-            filtered(m_meetings, [&](const Meeting& m) { return m.startTime >= start && m.startTime < end; }),
-            startsEarlier);
+        const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
+        m_todayMeetings = pickedInOrder(
+            m_meetings,
+            [&](const Meeting& m) {
+                const qint64 at = timeKey(m.startTime);
+                return at >= start && at < end;
+            },
+            startKey);
     }
     return *m_todayMeetings;
 }
@@ -332,9 +423,9 @@ QList<Meeting> SecretaryManager::todayMeetings() {
 QList<Meeting> SecretaryManager::upcomingMeetings() {
     checkDay();
     if (!m_upcomingMeetings) {
-        const QDateTime current = now();
-        m_upcomingMeetings =
-            stableSorted(filtered(m_meetings, [&](const Meeting& m) { return m.startTime > current; }), startsEarlier);
+        const qint64 current = timeKey(now());
+        m_upcomingMeetings = pickedInOrder(
+            m_meetings, [&](const Meeting& m) { return timeKey(m.startTime) > current; }, startKey);
     }
     return *m_upcomingMeetings;
 }
@@ -387,21 +478,34 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
 template <typename T>
 bool SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)()) {
     auto stored = loadStoredValue<QList<T>>(key, m_store);
-    if (!stored) return !m_store.isLocked(key) && !m_store.data(key);  // read: nothing is stored
-    list = std::move(*stored);
-    invalidateDerivedLists();
-    Q_EMIT(this->*signal)();
-    Q_EMIT changed();
-    return true;
+    const bool nothingStored = !stored && !m_store.isLocked(key) && !m_store.data(key);
+    return publish(list, stored, nothingStored, signal);
 }
 
-void SecretaryManager::saveTasks() { secretary::saveRecords(m_tasks, tasksKey, m_store); }
-void SecretaryManager::saveReminders() { secretary::saveRecords(m_reminders, remindersKey, m_store); }
-void SecretaryManager::saveMeetings() { secretary::saveRecords(m_meetings, meetingsKey, m_store); }
-void SecretaryManager::saveNotes() { secretary::saveRecords(m_notes, notesKey, m_store); }
-void SecretaryManager::saveEmailDrafts() { secretary::saveRecords(m_emailDrafts, emailDraftsKey, m_store); }
+void SecretaryManager::saveTasks() {
+    finishLoading();
+    secretary::saveRecords(m_tasks, tasksKey, m_store);
+}
+void SecretaryManager::saveReminders() {
+    finishLoading();
+    secretary::saveRecords(m_reminders, remindersKey, m_store);
+}
+void SecretaryManager::saveMeetings() {
+    finishLoading();
+    secretary::saveRecords(m_meetings, meetingsKey, m_store);
+}
+void SecretaryManager::saveNotes() {
+    finishLoading();
+    secretary::saveRecords(m_notes, notesKey, m_store);
+}
+void SecretaryManager::saveEmailDrafts() {
+    finishLoading();
+    secretary::saveRecords(m_emailDrafts, emailDraftsKey, m_store);
+}
 
 void SecretaryManager::loadAll() {
+    const bool wasLoading = isLoading();
+    m_loading.reset();  // a background read still running is superseded
     load(m_tasks, tasksKey, &SecretaryManager::tasksChanged);
     const bool remindersRead = load(m_reminders, remindersKey, &SecretaryManager::remindersChanged);
     // A reminder whose save a kill cut short may have left its notification behind. The
@@ -413,5 +517,77 @@ void SecretaryManager::loadAll() {
     load(m_meetings, meetingsKey, &SecretaryManager::meetingsChanged);
     load(m_notes, notesKey, &SecretaryManager::notesChanged);
     load(m_emailDrafts, emailDraftsKey, &SecretaryManager::emailDraftsChanged);
+    invalidateDerivedLists();
+    if (wasLoading) Q_EMIT loadingChanged();
+}
+
+// ---- background loading ------------------------------------------------------------------
+
+void SecretaryManager::loadAllInBackground() {
+    const bool wasLoading = isLoading();
+    auto loading = std::make_shared<Loading>();
+    m_loading = loading;
+    if (!wasLoading) Q_EMIT loadingChanged();
+    SecureStore* store = &m_store;
+    QThreadPool::globalInstance()->start([loading, store, self = QPointer<SecretaryManager>(this)] {
+        Loaded loaded;
+        const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key) {
+            list = loadStoredValue<QList<T>>(key, *store);
+            nothing = !list && !store->isLocked(key) && !store->data(key);
+        };
+        read(loaded.tasks, loaded.nothing[0], tasksKey);
+        read(loaded.reminders, loaded.nothing[1], remindersKey);
+        read(loaded.meetings, loaded.nothing[2], meetingsKey);
+        read(loaded.notes, loaded.nothing[3], notesKey);
+        read(loaded.emailDrafts, loaded.nothing[4], emailDraftsKey);
+        {
+            QMutexLocker lock(&loading->mutex);
+            loading->loaded = std::move(loaded);
+            loading->done.wakeAll();
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [loading, self] {
+                if (self && self->m_loading == loading) self->finishLoading();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SecretaryManager::finishLoading() {
+    const std::shared_ptr<Loading> loading = std::move(m_loading);
+    if (!loading) return;
+    Loaded loaded;
+    {
+        QMutexLocker lock(&loading->mutex);
+        while (!loading->loaded) loading->done.wait(&loading->mutex);
+        loaded = std::move(*loading->loaded);
+    }
+    publishLoaded(std::move(loaded));
+    Q_EMIT loadingChanged();
+}
+
+template <typename T>
+bool SecretaryManager::publish(QList<T>& list, std::optional<QList<T>>& read, bool nothingStored,
+                               void (SecretaryManager::*signal)()) {
+    if (!read) return nothingStored;
+    list = std::move(*read);
+    invalidateDerivedLists();
+    Q_EMIT(this->*signal)();
+    Q_EMIT changed();
+    return true;
+}
+
+void SecretaryManager::publishLoaded(Loaded loaded) {
+    publish(m_tasks, loaded.tasks, loaded.nothing[0], &SecretaryManager::tasksChanged);
+    const bool remindersRead =
+        publish(m_reminders, loaded.reminders, loaded.nothing[1], &SecretaryManager::remindersChanged);
+    if (remindersRead && !m_orphansWithdrawn) {
+        m_orphansWithdrawn = true;
+        withdrawOrphanedReminderNotifications(m_reminders);
+    }
+    publish(m_meetings, loaded.meetings, loaded.nothing[2], &SecretaryManager::meetingsChanged);
+    publish(m_notes, loaded.notes, loaded.nothing[3], &SecretaryManager::notesChanged);
+    publish(m_emailDrafts, loaded.emailDrafts, loaded.nothing[4], &SecretaryManager::emailDraftsChanged);
     invalidateDerivedLists();
 }

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SecureStore;
@@ -123,6 +124,17 @@ public:
     // followed by ".unreadable" and leave the list as it was.
     void loadAll();
 
+    // The application's store (shared()) reads and decodes its lists on a worker and
+    // publishes them on the main thread, so the window never waits for them; set before
+    // the first shared(). Until they arrive isLoading() is true, and a change made
+    // meanwhile first waits for them, so it never replaces lists not yet read.
+    static void setLoadInBackground(bool inBackground);
+    // Reads the lists on a worker, as loadAll() would; loadingFinished() follows.
+    void loadAllInBackground();
+    bool isLoading() const { return m_loading != nullptr; }
+    // Publishes a running background read now, waiting for it when needed.
+    void finishLoading();
+
 Q_SIGNALS:
     void tasksChanged();
     void remindersChanged();
@@ -138,12 +150,23 @@ Q_SIGNALS:
     void changed();
     // A task was completed (a moment worth counting for the review prompt).
     void significantEvent();
+    // A background read started or was published (isLoading() changed).
+    void loadingChanged();
 
 private:
+    struct Loaded;
+    struct Loading;
     // True when the key was read: a stored list, or nothing stored at all.
     template <typename T>
     bool load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)());
+    template <typename T>
+    bool publish(QList<T>& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)());
+    void publishLoaded(Loaded loaded);
     void checkDay();
+    // Each change renews only the derived lists of what it changed.
+    void invalidateTaskLists();
+    void invalidateReminderLists();
+    void invalidateMeetingLists();
     void scheduleMidnight();
 
     SecureStore& m_store;
@@ -166,4 +189,6 @@ private:
     std::optional<QList<SecretaryTask>> m_pendingTasks, m_todayTasks, m_overdueTasks;
     std::optional<QList<SecretaryReminder>> m_upcomingReminders;
     std::optional<QList<Meeting>> m_todayMeetings, m_upcomingMeetings;
+
+    std::shared_ptr<Loading> m_loading;  // the background read in flight
 };

@@ -17,4 +17,8 @@ void logEncodingFailure(const QString& key, const QString& error) {
 
 void storeEncoded(const QByteArray& bytes, const QString& key, SecureStore& store) { store.setData(bytes, key); }
 
+void storeLater(const QString& key, SecureStore& store, std::function<std::optional<QByteArray>()> encode) {
+    store.setEncodedData(std::move(encode), key);
+}
+
 }  // namespace secretary

@@ -35,6 +35,7 @@ AskRun runAsk(const QString& prompt) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    ts::Preferences::flushAll();  // the settings this test made reach the file the command reads
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(apptest::tessalyProgram(), {QStringLiteral("--ask"), prompt});

@@ -50,6 +50,7 @@ TessalyRun runTessaly(const QStringList &arguments, int msecs = 20000) {
 void completeOnboarding() {
   ts::Preferences::standard().set(
       QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+  ts::Preferences::flushAll(); // read by the programs these tests start
 }
 
 } // namespace

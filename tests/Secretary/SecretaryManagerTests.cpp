@@ -3,6 +3,7 @@
 #include "tests/Secretary/SecretaryFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -189,6 +190,39 @@ TEST_F(SecretaryManagerTest, ARestoreFollowedByTheReloaderShowsTheRestoredLists)
               (QStringList{QStringLiteral("restored B"), QStringLiteral("restored A")}));
     EXPECT_EQ(titles(manager->overdueTasks()), QStringList{QStringLiteral("restored B")});
     EXPECT_EQ(titles(manager->upcomingMeetings()), QStringList{QStringLiteral("restored meeting")});
+}
+
+// The application's store reads its lists on a worker: the lists arrive with one
+// loadingChanged(), and a change made while a read runs waits for it, so the change
+// neither replaces lists not yet read nor is lost to them.
+TEST_F(SecretaryManagerTest, BackgroundLoadingNeverLosesAChangeMadeMeanwhile) {
+    manager->addTask(task(QStringLiteral("stored A")));
+    manager->addTask(task(QStringLiteral("stored B")));
+    manager->addReminder(reminder(QStringLiteral("stored reminder"), clock.addSecs(3600)));
+    SecureStore::setSharedForTesting(&store);
+    SecretaryManager::setLoadInBackground(true);
+    {
+        SecretaryManager loading(store, clockFunction());
+        QSignalSpy loadingChanged(&loading, &SecretaryManager::loadingChanged);
+        EXPECT_TRUE(loading.isLoading());
+        EXPECT_TRUE(test::waitUntil([&] { return !loading.isLoading(); }));
+        EXPECT_EQ(loadingChanged.count(), 1);
+        EXPECT_EQ(titles(loading.tasks()), (QStringList{QStringLiteral("stored A"), QStringLiteral("stored B")}));
+        EXPECT_EQ(titles(loading.upcomingReminders()), QStringList{QStringLiteral("stored reminder")});
+
+        store.runReloaders();  // a restore or an unlocked keyring reads again, in the background
+        EXPECT_TRUE(test::waitUntil([&] { return loading.isLoading(); }));
+        loading.addTask(task(QStringLiteral("added while loading")));
+        EXPECT_FALSE(loading.isLoading());
+        const QStringList all{QStringLiteral("stored A"), QStringLiteral("stored B"),
+                              QStringLiteral("added while loading")};
+        EXPECT_EQ(titles(loading.tasks()), all);
+        EXPECT_EQ(titles(*json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey))), all);
+        QCoreApplication::processEvents();  // the finished read's own publication changes nothing
+        EXPECT_EQ(titles(loading.tasks()), all);
+    }
+    SecretaryManager::setLoadInBackground(false);
+    SecureStore::setSharedForTesting(nullptr);
 }
 
 TEST_F(SecretaryManagerTest, NonFiniteNumbersAreRefusedAndNeverReplaceTheStoredList) {

@@ -1,12 +1,21 @@
+#include "System/Lifecycle/TerminationSignals.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
 
 using namespace ts;
 
@@ -59,7 +68,7 @@ TEST(Preferences, SignalsPerKeyAndRemovesSuites) {
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("a"));
     group.set(QStringLiteral("b"), true);
-    EXPECT_TRUE(QFile::exists(group.filePath()));
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(group.filePath()); }));  // written by the writer
     Preferences::removeSuite(QStringLiteral("group.app.tessaly"));
     EXPECT_FALSE(QFile::exists(group.filePath()));
     EXPECT_FALSE(group.contains(QStringLiteral("b")));
@@ -110,4 +119,74 @@ TEST(Paths, EverythingLivesUnderTessalyHomeInPrivateFolders) {
     ASSERT_TRUE(paths::writeFileAtomically(file, "x"));
     EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0);
     EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, 0);
+}
+
+// A burst of changes is one write, made on the writer thread shortly after; a second
+// store opened on the same file, a reload and the end of a store see every change.
+TEST(Preferences, ABurstOfChangesIsWrittenOnceOffTheCallingThread) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("burst.json"));
+    std::atomic<int> writes{0}, writesHere{0};
+    QThread* const caller = QThread::currentThread();
+    paths::setAtomicWriteHookForTesting([&](paths::AtomicWriteStep step, const QString& written) {
+        if (step != paths::AtomicWriteStep::renamed || written != path) return;
+        ++writes;
+        if (QThread::currentThread() == caller) ++writesHere;
+    });
+    Preferences p(path);
+    for (int i = 0; i < 1000; ++i) p.set(QStringLiteral("count"), i);
+    EXPECT_EQ(p.integerValue(QStringLiteral("count")), 999);  // readers see it at once
+    EXPECT_TRUE(test::waitUntil([&] { return writes.load() > 0; }));
+    EXPECT_LE(writes.load(), 3);
+    EXPECT_EQ(writesHere.load(), 0);
+
+    p.set(QStringLiteral("late"), QStringLiteral("seen"));
+    EXPECT_EQ(Preferences(path).stringValue(QStringLiteral("late")), QStringLiteral("seen"));
+    p.set(QStringLiteral("late"), QStringLiteral("reloaded"));
+    Preferences other(path);
+    p.set(QStringLiteral("late"), QStringLiteral("after"));
+    other.reload();
+    EXPECT_EQ(other.stringValue(QStringLiteral("late")), QStringLiteral("after"));
+    paths::setAtomicWriteHookForTesting({});
+}
+
+// In the child process (started by the test below): an event loop that quits on
+// termination signals, as the application's. It changes a preference and says so, then
+// quits at once ("quit") or waits for the test's signal, long before the delayed write.
+[[maybe_unused]] const bool preferenceWriterChild = [] {
+    const QString mode = qEnvironmentVariable("TESSALY_PREFERENCE_WRITER");
+    if (mode.isEmpty()) return false;
+    int argc = 1;
+    char name[] = "writer";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    quitOnTerminationSignals();
+    Preferences& preferences = Preferences::standard();
+    QTimer::singleShot(0, [&] {
+        preferences.set(QStringLiteral("last"), QStringLiteral("changed right before the end"));
+        std::printf("changed\n");
+        std::fflush(stdout);
+        if (mode == u"quit") QCoreApplication::quit();
+    });
+    std::_Exit(app.exec() == 0 ? 0 : 4);  // no destructors, no exit handlers
+}();
+
+TEST(PreferencesQuitTest, AChangeRightBeforeQuitOrTerminationIsOnDisk) {
+    for (const char* mode : {"quit", "SIGTERM", "SIGINT"}) {
+        SCOPED_TRACE(mode);
+        const QString path = Preferences::standard().filePath();
+        QFile::remove(path);
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSALY_PREFERENCE_WRITER"), QString::fromLatin1(mode));
+        writer.setProcessEnvironment(env);
+        writer.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(test::waitUntil([&] { return writer.readAllStandardOutput().contains("changed"); }, 20000));
+        if (std::strcmp(mode, "SIGTERM") == 0) ::kill(pid_t(writer.processId()), SIGTERM);
+        if (std::strcmp(mode, "SIGINT") == 0) ::kill(pid_t(writer.processId()), SIGINT);
+        ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(10000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 0);
+        EXPECT_EQ(Preferences(path).stringValue(QStringLiteral("last")),
+                  QStringLiteral("changed right before the end"));
+    }
 }

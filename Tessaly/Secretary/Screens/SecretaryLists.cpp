@@ -121,6 +121,15 @@ QList<int> SecretaryListScreen::selectedRows() const {
     return rows;
 }
 
+void SecretaryListScreen::showLoading(SecretaryManager& secretary) {
+    QLabel* loading = textLabel(QStringLiteral("loadingState"), QStringLiteral("Loading…"), TextStyle::body,
+                                secondaryLabel(palette()));
+    m_body->insertWidget(0, loading);
+    const auto update = [loading, &secretary] { loading->setVisible(secretary.isLoading()); };
+    connect(&secretary, &SecretaryManager::loadingChanged, loading, update);
+    update();
+}
+
 void SecretaryListScreen::presentSheet(SecretarySheet* sheet) {
     if (m_sheet) m_sheet->close();
     m_sheet = sheet;
@@ -171,10 +180,11 @@ TasksListView::TasksListView(SecretaryManager& secretary, QWidget* parent)
     connect(toggle, &QAction::triggered, this, [this] {
         // Ids first: each toggle renews the list.
         QList<QUuid> ids;
-        for (int row : selectedRows()) ids << m_model->tasks().at(row).id;
+        for (int row : selectedRows()) ids << m_model->index(row).data(secretary::IdRole).toUuid();
         for (const QUuid& id : ids) m_secretary.toggleTaskCompletion(id);
     });
     list->insertAction(list->actions().value(0), toggle);
+    showLoading(secretary);
 }
 
 void TasksListView::showAddTask() { presentSheet(new AddTaskView(m_secretary, this)); }
@@ -194,6 +204,7 @@ MeetingsListView::MeetingsListView(SecretaryManager& secretary, QWidget* parent)
     // Section headers are taller than rows.
     list->setUniformItemSizes(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    showLoading(secretary);
 }
 
 void MeetingsListView::showAddMeeting() { presentSheet(new AddMeetingView(m_secretary, this)); }
@@ -247,6 +258,7 @@ RemindersListView::RemindersListView(SecretaryManager& secretary, ReminderSyncSe
              [this](const QList<int>& rows) { m_model->deleteRows(rows); });
     connect(&m_secretary, &SecretaryManager::remindersChanged, this, &RemindersListView::refreshShare);
     refreshShare();
+    showLoading(secretary);
     // The relative times move on.
     auto* tick = new QTimer(this);
     connect(tick, &QTimer::timeout, listView()->viewport(), qOverload<>(&QWidget::update));

@@ -44,6 +44,8 @@ protected:
     QListView* makeList(const QString& name, class QAbstractItemModel* model, class QAbstractItemDelegate* delegate,
                         std::function<void(const QList<int>&)> remove = {});
     void presentSheet(SecretarySheet* sheet);
+    // A "Loading…" line above the list while the secretary's lists are being read.
+    void showLoading(SecretaryManager& secretary);
 
 private:
     QHBoxLayout* m_toolbar;

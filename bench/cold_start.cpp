@@ -7,6 +7,8 @@
 //
 //   bench_cold_start [--runs N] [--app PATH]   (PATH: the tessaly program; by default the
 //                                               one of this build)
+//   bench_cold_start --seed DIR                 only fills DIR as the seeded data folder
+//                                               (for timing the pair with other tools)
 // The platform is the environment's QT_QPA_PLATFORM (offscreen when unset; xcb under Xvfb).
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
@@ -86,12 +88,14 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     int runs = 9;
-    QString appPath;
+    QString appPath, seedOnly;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--app") == 0)
             appPath = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            seedOnly = QString::fromLocal8Bit(argv[++i]);
     }
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     if (appPath.isEmpty()) appPath = QFileInfo(self).dir().filePath(QStringLiteral("../tessaly"));
@@ -103,12 +107,13 @@ int main(int argc, char** argv) {
     QTemporaryDir empty, seeded;
     for (const QTemporaryDir* home : {&empty, &seeded}) QDir(home->path()).mkpath(QStringLiteral("config"));
     // Seeded as the application writes, with the file keychain.
-    qputenv("TESSALY_HOME", QFile::encodeName(seeded.path()));
+    qputenv("TESSALY_HOME", QFile::encodeName(seedOnly.isEmpty() ? seeded.path() : seedOnly));
     qputenv("TESSALY_KEYCHAIN", "file");
     QCoreApplication app(argc, argv);
     ts::Preferences::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
     seed();
     ts::Preferences::flushAll();
+    if (!seedOnly.isEmpty()) return 0;
     {
         QFile prefs(QDir(empty.path()).filePath(QStringLiteral("config/preferences.json")));
         if (!prefs.open(QIODevice::WriteOnly) ||

@@ -41,8 +41,8 @@ icu::TimeZone* createIcuZone(const QTimeZone& zone) {
     std::unique_ptr<icu::TimeZone> result(icu::TimeZone::createTimeZone(icuId));
     if (*result == icu::TimeZone::getUnknown()) {
         // Zones ICU does not know by name (fixed offsets such as "UTC+01:00").
-        result = std::make_unique<icu::SimpleTimeZone>(
-            zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) * 1000, icuId);
+        result = std::make_unique<icu::SimpleTimeZone>(zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) * 1000,
+                                                       icuId);
     }
     return result.release();
 }

@@ -36,12 +36,11 @@ public:
     static QString relativeDay(const QDateTime& date, const QDateTime& relativeTo = QDateTime::currentDateTimeUtc(),
                                const QString& locale = {}, const QTimeZone& zone = {});
 
-    static QString date(const QDateTime& date, DateStyle style, const QString& locale = {},
-                        const QTimeZone& zone = {});
+    static QString date(const QDateTime& date, DateStyle style, const QString& locale = {}, const QTimeZone& zone = {});
     static QString time(const QDateTime& date, TimeStyle style = TimeStyle::Short, const QString& locale = {},
                         const QTimeZone& zone = {});
-    static QString dateTime(const QDateTime& date, DateStyle dateStyle, TimeStyle timeStyle,
-                            const QString& locale = {}, const QTimeZone& zone = {});
+    static QString dateTime(const QDateTime& date, DateStyle dateStyle, TimeStyle timeStyle, const QString& locale = {},
+                            const QTimeZone& zone = {});
     // The locale's best pattern for an ICU skeleton: "EEE d MMM" gives "Wed, Dec 16" in en_US.
     static QString withSkeleton(const QDateTime& date, const QString& skeleton, const QString& locale = {},
                                 const QTimeZone& zone = {});

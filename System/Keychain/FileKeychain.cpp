@@ -28,10 +28,12 @@ auto FileKeychainBackend::locked(F&& f) const {
     QMutexLocker lock(&m_mutex);
     using R = decltype(f());
     if (!paths::ensurePrivateFolder(QFileInfo(m_path).absolutePath()))
-        return keychainAnswer<R>(KeychainStatus::unavailable, QStringLiteral("cannot create the folder of %1").arg(m_path));
+        return keychainAnswer<R>(KeychainStatus::unavailable,
+                                 QStringLiteral("cannot create the folder of %1").arg(m_path));
     QLockFile fileLock(m_path + QStringLiteral(".lock"));
     fileLock.setStaleLockTime(10000);
-    if (!fileLock.tryLock(10000)) return keychainAnswer<R>(KeychainStatus::failed, QStringLiteral("cannot lock %1").arg(m_path));
+    if (!fileLock.tryLock(10000))
+        return keychainAnswer<R>(KeychainStatus::failed, QStringLiteral("cannot lock %1").arg(m_path));
     return f();
 }
 
@@ -39,7 +41,8 @@ KeychainResult FileKeychainBackend::load(Items& items) const {
     items.clear();
     QFile file(m_path);
     if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) return failure(QStringLiteral("cannot read %1: %2").arg(m_path, file.errorString()));
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("cannot read %1: %2").arg(m_path, file.errorString()));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject()) return failure(QStringLiteral("%1 is not a keychain file").arg(m_path));
@@ -78,7 +81,8 @@ KeychainRead FileKeychainBackend::read(const QString& service, const QString& ac
         Items items;
         if (auto loaded = load(items); !loaded.ok()) return keychainAnswer<KeychainRead>(loaded.status, loaded.message);
         const auto s = items.find(service);
-        if (s == items.end() || !s->second.count(account)) return keychainAnswer<KeychainRead>(KeychainStatus::notFound);
+        if (s == items.end() || !s->second.count(account))
+            return keychainAnswer<KeychainRead>(KeychainStatus::notFound);
         KeychainRead r;
         r.data = s->second.at(account);
         return r;
@@ -117,7 +121,8 @@ KeychainAccounts FileKeychainBackend::accounts(const QString& service) {
     QMutexLocker lock(&m_mutex);
     return [&] {
         Items items;
-        if (auto loaded = load(items); !loaded.ok()) return keychainAnswer<KeychainAccounts>(loaded.status, loaded.message);
+        if (auto loaded = load(items); !loaded.ok())
+            return keychainAnswer<KeychainAccounts>(loaded.status, loaded.message);
         KeychainAccounts r;
         if (auto s = items.find(service); s != items.end())
             for (const auto& [account, secret] : s->second) r.accounts.append(account);

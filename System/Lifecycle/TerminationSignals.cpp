@@ -1,11 +1,11 @@
 #include "System/Lifecycle/TerminationSignals.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ts {
 

@@ -178,7 +178,8 @@ std::vector<CorvaneProvider> CorvaneAIClient::providersAwaitingConsent() const {
 QCoro::Task<void> CorvaneAIClient::refreshStaleCatalogs() {
     for (CorvaneProvider p : m_settings.connectedProviders()) {
         const auto updated = m_catalog.updatedAt(p);
-        if (!updated || updated->secsTo(QDateTime::currentDateTimeUtc()) >= 86400) co_await m_catalog.refresh(p, &m_settings);
+        if (!updated || updated->secsTo(QDateTime::currentDateTimeUtc()) >= 86400)
+            co_await m_catalog.refresh(p, &m_settings);
     }
 }
 
@@ -213,8 +214,8 @@ QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::Cancell
         }
     }
 
-    const QList<CorvaneRouteStep> steps = planRoutes(request.prompt, system, request.task, request.provider,
-                                                     request.model, request.allowFailover);
+    const QList<CorvaneRouteStep> steps =
+        planRoutes(request.prompt, system, request.task, request.provider, request.model, request.allowFailover);
     if (steps.isEmpty()) {
         publish(CorvaneRouteReport{});
         std::rethrow_exception(emptyPlanError(providersAwaitingConsent()));
@@ -359,6 +360,5 @@ void CorvaneAIClient::noteBackoff(const CorvaneRouteStep& step, std::exception_p
         if (backOff)
             m_backoff.insert(corvane::displayName(*provider) + u'|' + *step.model,
                              QDateTime::currentDateTimeUtc().addSecs(kBackoffSeconds));
-    } catch (...) {
-    }
+    } catch (...) {}
 }

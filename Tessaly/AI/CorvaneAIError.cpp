@@ -18,7 +18,8 @@ QString describe(CorvaneAIError::Kind kind, int status, const std::optional<QStr
     case K::appleUnavailable: return reason;
     case K::http:
         if (body)
-            return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + ts::graphemePrefix(*body, 200);
+            return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") +
+                   ts::graphemePrefix(*body, 200);
         return QStringLiteral("HTTP error ") + QString::number(status);
     case K::allFailed:
         if (lines.isEmpty()) return kNoAI;
@@ -26,8 +27,9 @@ QString describe(CorvaneAIError::Kind kind, int status, const std::optional<QStr
         return QStringLiteral("Every connected AI failed — ") + lines.join(QStringLiteral("; ")) + u'.';
     case K::notConfigured: return kNotSetUp;
     case K::cloudConsentRequired:
-        return QStringLiteral("This needs a cloud AI, and you haven't allowed sending data to one. Allow it in AI "
-                              "Settings › Privacy, or use On-Device Intelligence.");
+        return QStringLiteral(
+            "This needs a cloud AI, and you haven't allowed sending data to one. Allow it in AI "
+            "Settings › Privacy, or use On-Device Intelligence.");
     case K::unreadable: return QStringLiteral("The AI's answer couldn't be read.");
     case K::offline: return QStringLiteral("You're offline.");
     }
@@ -90,8 +92,7 @@ QString failureReason(std::exception_ptr error) {
         return QStringLiteral("unreadable answer");
     } catch (const CorvaneTransportError& e) {
         return transportReason(e);
-    } catch (...) {
-    }
+    } catch (...) {}
     return ts::graphemePrefix(localizedDescription(error), 120);
 }
 

@@ -35,8 +35,8 @@ struct CorvaneAIKeys {
     static constexpr const char* kRelayCredentialAccount = "corvane_hosted_relay_credential";
 
     CorvaneKeychain keychain;
-    Names legacyAccounts;   // older Keychain accounts
-    Names legacyDefaults;   // older preference keys that may hold the key in plain text
+    Names legacyAccounts;                    // older Keychain accounts
+    Names legacyDefaults;                    // older preference keys that may hold the key in plain text
     ts::Preferences* preferences = nullptr;  // the standard preferences when null
 
     // "llm_key_" + the display name in lower case with spaces turned into "_".

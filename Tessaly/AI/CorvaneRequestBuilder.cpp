@@ -108,12 +108,13 @@ QJsonObject geminiBody(const CorvaneRequestSpec& spec, const std::optional<QStri
     QJsonArray parts;
     for (const auto& a : spec.attachments)
         parts.append(QJsonObject{{QStringLiteral("inlineData"), QJsonObject{{QStringLiteral("mimeType"), a.mimeType},
-                                                                             {QStringLiteral("data"), a.base64Data}}}});
+                                                                            {QStringLiteral("data"), a.base64Data}}}});
     parts.append(QJsonObject{{QStringLiteral("text"), spec.prompt}});
 
     QJsonObject config{{QStringLiteral("maxOutputTokens"), spec.maxOutputTokens}};
     if (spec.model.startsWith(u"gemini-3")) {
-        if (effort) config.insert(QStringLiteral("thinkingConfig"), QJsonObject{{QStringLiteral("thinkingLevel"), *effort}});
+        if (effort)
+            config.insert(QStringLiteral("thinkingConfig"), QJsonObject{{QStringLiteral("thinkingLevel"), *effort}});
     } else if (spec.temperature) {
         config.insert(QStringLiteral("temperature"), *spec.temperature);
     }
@@ -190,16 +191,11 @@ std::optional<CloudflareAccountForm> cloudflareAccountForm(const QString& key) {
 
 BodyFamily bodyFamily(CorvaneProvider provider) {
     switch (provider) {
-    case P::anthropic:
-        return BodyFamily::anthropicMessages;
-    case P::googleGemini:
-        return BodyFamily::geminiGenerateContent;
-    case P::xai:
-        return BodyFamily::xaiResponses;
-    case P::ollamaLocal:
-        return BodyFamily::ollamaChat;
-    default:
-        return BodyFamily::openAIChat;
+    case P::anthropic: return BodyFamily::anthropicMessages;
+    case P::googleGemini: return BodyFamily::geminiGenerateContent;
+    case P::xai: return BodyFamily::xaiResponses;
+    case P::ollamaLocal: return BodyFamily::ollamaChat;
+    default: return BodyFamily::openAIChat;
     }
 }
 
@@ -219,26 +215,20 @@ QString providerEndpointURL(const CorvaneRequestSpec& spec, const std::optional<
                (spec.stream ? QStringLiteral(":streamGenerateContent?alt=sse") : QStringLiteral(":generateContent"));
     }
     case P::ollamaLocal:
-    case P::lmStudio:
-        return trimSlashes(baseURL.value_or(QString())) + endpointURL(spec.provider);
-    default:
-        return endpointURL(spec.provider);
+    case P::lmStudio: return trimSlashes(baseURL.value_or(QString())) + endpointURL(spec.provider);
+    default: return endpointURL(spec.provider);
     }
 }
 
 void applyProviderAuth(CorvaneProviderRequest& request, CorvaneProvider provider, const QString& key) {
     if (key.isEmpty()) return;
     switch (provider) {
-    case P::googleGemini:
-        request.setHeader(QByteArrayLiteral("x-goog-api-key"), key.toUtf8());
-        break;
+    case P::googleGemini: request.setHeader(QByteArrayLiteral("x-goog-api-key"), key.toUtf8()); break;
     case P::anthropic:
         request.setHeader(QByteArrayLiteral("x-api-key"), key.toUtf8());
         request.setHeader(QByteArrayLiteral("anthropic-version"), QByteArrayLiteral("2023-06-01"));
         break;
-    default:
-        request.setHeader(QByteArrayLiteral("Authorization"), "Bearer " + key.toUtf8());
-        break;
+    default: request.setHeader(QByteArrayLiteral("Authorization"), "Bearer " + key.toUtf8()); break;
     }
 }
 
@@ -252,7 +242,8 @@ CorvaneProviderRequest makeProviderRequest(const CorvaneRequestSpec& spec, const
         const bool onlyColons = !account->account.isEmpty() && account->account.count(u':') == account->account.size();
         const auto segment = onlyColons ? std::nullopt : pathSegment(account->account);
         if (!segment) throw CorvaneAIRequestError::invalidURL();
-        urlText = endpoints::cloudflareAPIBaseURL() + QStringLiteral("/client/v4/accounts/") + *segment + QStringLiteral("/ai/v1/chat/completions");
+        urlText = endpoints::cloudflareAPIBaseURL() + QStringLiteral("/client/v4/accounts/") + *segment +
+                  QStringLiteral("/ai/v1/chat/completions");
         authKey = account->token;
     } else {
         // Without its account a Cloudflare key only works through the hosted relay.
@@ -289,18 +280,12 @@ bool isOpenAIReasoningModel(const QString& model) {
 
 bool supportsReasoningEffort(CorvaneProvider provider, const QString& model) {
     switch (provider) {
-    case P::openAI:
-        return isOpenAIReasoningModel(model);
-    case P::anthropic:
-        return model.startsWith(u"claude-") && !model.contains(u"haiku") && !model.contains(u"claude-3");
-    case P::googleGemini:
-        return model.startsWith(u"gemini-3");
-    case P::groq:
-        return model.startsWith(u"openai/gpt-oss");
-    case P::xai:
-        return model.startsWith(u"grok-4");
-    default:
-        return false;
+    case P::openAI: return isOpenAIReasoningModel(model);
+    case P::anthropic: return model.startsWith(u"claude-") && !model.contains(u"haiku") && !model.contains(u"claude-3");
+    case P::googleGemini: return model.startsWith(u"gemini-3");
+    case P::groq: return model.startsWith(u"openai/gpt-oss");
+    case P::xai: return model.startsWith(u"grok-4");
+    default: return false;
     }
 }
 
@@ -308,28 +293,20 @@ std::optional<QString> resolvedEffort(const CorvaneRequestSpec& spec) {
     if (!spec.effort || !supportsReasoningEffort(spec.provider, spec.model)) return std::nullopt;
     if (*spec.effort != CorvaneEffort::max) return ts::rawValue(*spec.effort);
     switch (spec.provider) {
-    case P::anthropic:
-        return s("max");
-    case P::xai:
-        return s("xhigh");
-    default:
-        return s("high");
+    case P::anthropic: return s("max");
+    case P::xai: return s("xhigh");
+    default: return s("high");
     }
 }
 
 QJsonObject buildRequestBody(const CorvaneRequestSpec& spec) {
     const auto effort = resolvedEffort(spec);
     switch (bodyFamily(spec.provider)) {
-    case BodyFamily::anthropicMessages:
-        return anthropicBody(spec, effort);
-    case BodyFamily::geminiGenerateContent:
-        return geminiBody(spec, effort);
-    case BodyFamily::xaiResponses:
-        return xaiBody(spec, effort);
-    case BodyFamily::ollamaChat:
-        return ollamaBody(spec);
-    case BodyFamily::openAIChat:
-        return openAIChatBody(spec, effort);
+    case BodyFamily::anthropicMessages: return anthropicBody(spec, effort);
+    case BodyFamily::geminiGenerateContent: return geminiBody(spec, effort);
+    case BodyFamily::xaiResponses: return xaiBody(spec, effort);
+    case BodyFamily::ollamaChat: return ollamaBody(spec);
+    case BodyFamily::openAIChat: return openAIChatBody(spec, effort);
     }
     return {};
 }
@@ -345,7 +322,8 @@ QJsonObject openAIAttachmentPart(const CorvaneAttachment& a) {
 
 QJsonObject anthropicAttachmentBlock(const CorvaneAttachment& a) {
     return QJsonObject{
-        {QStringLiteral("type"), a.mimeType == u"application/pdf" ? QStringLiteral("document") : QStringLiteral("image")},
+        {QStringLiteral("type"),
+         a.mimeType == u"application/pdf" ? QStringLiteral("document") : QStringLiteral("image")},
         {QStringLiteral("source"), QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
                                                {QStringLiteral("media_type"), a.mimeType},
                                                {QStringLiteral("data"), a.base64Data}}},

@@ -9,6 +9,9 @@
 #include <QUuid>
 #include <optional>
 
+struct EmailMessage;
+struct SecretaryContact;
+
 enum class PersonSource { crm, career, contacts, email };
 
 template <>
@@ -50,4 +53,12 @@ struct PersonCard {
     std::optional<QUuid> crmID;
     RelationshipHealth health = RelationshipHealth::fresh;
     bool operator==(const PersonCard&) const = default;
+
+    // The merge key: the trimmed, lower-cased address, else "name:" and the normalised name.
+    static QString directoryKey(const QString& email, const QString& name);
+    // One card per person from the address book and the senders of connected mail (a
+    // sender no other source knows counts from two messages on; automated senders never),
+    // with the relationship health as of `now`; people with a follow-up due first, then by name.
+    static QList<PersonCard> buildDirectory(const QList<SecretaryContact>& contacts,
+                                            const QList<EmailMessage>& messages, const QDateTime& now);
 };

@@ -10,6 +10,7 @@
 #include "Tessaly/App/SectionModes.h"
 #include "Tessaly/App/SectionTint.h"
 #include "Tessaly/Assistant/Screens/AIHubView.h"
+#include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -166,6 +167,10 @@ SheetDialog::SheetDialog(const QString& designName, const QString& title, QWidge
 QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::function<void()> openSettings) {
     switch (section) {
     case RootSection::today: {
+        SecretaryDashboardView::setViewFactory(QStringLiteral("MeetingPrepView"),
+                                               [](const Meeting* meeting, std::function<void()>) -> QWidget* {
+                                                   return meeting ? MeetingPrepView::create(*meeting) : nullptr;
+                                               });
         auto* dashboard = new SecretaryDashboardView;
         dashboard->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
         return dashboard;

@@ -2,8 +2,8 @@
 
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Assistant/PlanMyDay.h"
+#include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
-#include "Tessaly/Platform/ProtectedClipboard.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,18 +13,6 @@
 
 using namespace ts::design;
 
-namespace {
-
-QLabel* text(const QString& value, TextStyle style, QFont::Weight weight = QFont::Normal) {
-    auto* l = new QLabel(value);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(textStyleFont(style, weight));
-    return l;
-}
-
-}  // namespace
-
 PlanMyDayView::PlanMyDayView(PlanMyDayModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
     setObjectName(QStringLiteral("PlanMyDayView"));
     setWindowTitle(QStringLiteral("Plan My Day"));
@@ -33,10 +21,10 @@ PlanMyDayView::PlanMyDayView(PlanMyDayModel& model, QWidget* parent) : QDialog(p
     m_status = new QWidget;
     auto* status = new QVBoxLayout(m_status);
     status->addStretch();
-    m_statusTitle = text(QString(), TextStyle::title3, QFont::Bold);
+    m_statusTitle = plainTextLabel(QString(), TextStyle::title3, QFont::Bold);
     m_statusTitle->setObjectName(QStringLiteral("statusTitle"));
     m_statusTitle->setAlignment(Qt::AlignCenter);
-    m_statusText = text(QString(), TextStyle::subheadline);
+    m_statusText = plainTextLabel(QString(), TextStyle::subheadline);
     m_statusText->setAlignment(Qt::AlignCenter);
     m_action = new QPushButton;
     m_action->setObjectName(QStringLiteral("createPlan"));
@@ -90,27 +78,31 @@ void PlanMyDayView::refresh() {
         m_action->setText(QStringLiteral("Create Plan"));
         m_action->show();
     }
+    // Later: the bar whose Delete is being handled is among these rows.
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     if (!showPlan) return;
     const AIDayPlan& plan = *m_model.plan();
-    m_rows->addWidget(text(QStringLiteral("Overview"), TextStyle::caption, QFont::Bold));
-    m_rows->addWidget(text(plan.overview, TextStyle::body));
-    m_rows->addWidget(text(QStringLiteral("Priorities"), TextStyle::caption, QFont::Bold));
+    m_rows->addWidget(plainTextLabel(QStringLiteral("Overview"), TextStyle::caption, QFont::Bold));
+    m_rows->addWidget(plainTextLabel(plan.overview, TextStyle::body));
+    m_rows->addWidget(plainTextLabel(QStringLiteral("Priorities"), TextStyle::caption, QFont::Bold));
     for (qsizetype i = 0; i < plan.priorities.size(); ++i)
-        m_rows->addWidget(text(QStringLiteral("%1. ").arg(i + 1) + plan.priorities[i], TextStyle::body));
-    m_rows->addWidget(text(QStringLiteral("Plan"), TextStyle::caption, QFont::Bold));
+        m_rows->addWidget(plainTextLabel(QStringLiteral("%1. ").arg(i + 1) + plan.priorities[i], TextStyle::body));
+    m_rows->addWidget(plainTextLabel(QStringLiteral("Plan"), TextStyle::caption, QFont::Bold));
     for (const AITimeBlock& block : plan.blocks) {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(text(block.start + QStringLiteral("–") + block.end, TextStyle::caption));
-        texts->addWidget(text(block.title, TextStyle::subheadline, QFont::Medium));
-        auto* category = text(block.category, TextStyle::caption2);
+        texts->addWidget(plainTextLabel(block.start + QStringLiteral("–") + block.end, TextStyle::caption));
+        texts->addWidget(plainTextLabel(block.title, TextStyle::subheadline, QFont::Medium));
+        auto* category = plainTextLabel(block.category, TextStyle::caption2);
         QPalette p = category->palette();
         p.setColor(QPalette::WindowText, namedColor(plan_my_day::categoryTint(block.category), p));
         category->setPalette(p);
@@ -134,29 +126,20 @@ void PlanMyDayView::refresh() {
         m_rows->addWidget(row);
     }
     if (!plan.warnings.isEmpty()) {
-        m_rows->addWidget(text(QStringLiteral("Needs attention"), TextStyle::caption, QFont::Bold));
+        m_rows->addWidget(plainTextLabel(QStringLiteral("Needs attention"), TextStyle::caption, QFont::Bold));
         for (const QString& w : plan.warnings) {
-            auto* l = text(QStringLiteral("⚠ ") + w, TextStyle::body);
+            auto* l = plainTextLabel(QStringLiteral("⚠ ") + w, TextStyle::body);
             QPalette p = l->palette();
             p.setColor(QPalette::WindowText, systemOrange());
             l->setPalette(p);
             m_rows->addWidget(l);
         }
     }
-    auto* actions = new QHBoxLayout;
-    auto* copy = new QPushButton(symbolIcon(QStringLiteral("doc.on.doc"), brandPrimary(), 16), QStringLiteral("Copy"));
-    copy->setObjectName(QStringLiteral("copyPlan"));
-    connect(copy, &QPushButton::clicked, this, [this] {
-        if (m_model.plan()) copyToPasteboard(m_model.plan()->plainText());
-    });
-    auto* remove = new QPushButton(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete"));
-    remove->setObjectName(QStringLiteral("deletePlan"));
-    connect(remove, &QPushButton::clicked, this, [this] { m_model.deletePlan(); });
-    auto* bar = new QWidget;
-    bar->setLayout(actions);
-    actions->addWidget(copy);
-    actions->addWidget(remove);
-    actions->addStretch();
-    m_rows->addWidget(bar);
+    m_rows->addSpacing(12);
+    m_rows->addWidget(
+        new GeneratedTextActions(plan.plainText(),
+                                 QStringLiteral("Day Plan — ") +
+                                     ts::Formatters::date(QDateTime::currentDateTimeUtc(), ts::DateStyle::Abbreviated),
+                                 [this] { m_model.deletePlan(); }));
     m_rows->addStretch();
 }

@@ -68,6 +68,14 @@ QString literalText(const QString& text) {
     return out.replace(u'&', QStringLiteral("&&"));
 }
 
+QLabel* plainTextLabel(const QString& text, TextStyle style, QFont::Weight weight) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(textStyleFont(style, weight));
+    return label;
+}
+
 QFont textStyleFont(TextStyle style, QFont::Weight weight) {
     switch (style) {
     case TextStyle::title: return scaledFont(24, weight);

@@ -29,6 +29,8 @@ QString literalText(const QString& text);
 // The text styles screens name, as desktop sizes (headline is semibold).
 enum class TextStyle { title, title2, title3, headline, body, subheadline, caption, caption2 };
 QFont textStyleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
+// A word-wrapped plain-text label in a text style.
+QLabel* plainTextLabel(const QString& text, TextStyle style, QFont::Weight weight = QFont::Normal);
 
 // An icon that draws a design symbol in one colour.
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);

@@ -1,0 +1,61 @@
+#pragma once
+// The user's career documents (resume texts and saved AI-written texts), kept in
+// "Career/documents.json" in the data folder; generated texts are filed here from the
+// action bar under them.
+#include "System/Foundation/Json.h"
+#include "System/Foundation/RawEnum.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QUuid>
+#include <optional>
+
+enum class CareerDocumentKind { imported, formatted, generated, edited };
+
+template <>
+struct ts::EnumTable<CareerDocumentKind> {
+    using E = CareerDocumentKind;
+    static constexpr std::array cases{
+        EnumCase<E>{E::imported, "Imported", "Imported"},
+        EnumCase<E>{E::formatted, "AI Formatted", "AI Formatted"},
+        EnumCase<E>{E::generated, "AI Generated", "AI Generated"},
+        EnumCase<E>{E::edited, "My Resume", "My Resume"},
+    };
+};
+
+struct CareerDocument {
+    QUuid id = QUuid::createUuid();
+    QString title;
+    CareerDocumentKind kind = CareerDocumentKind::generated;
+    QString body;
+    std::optional<QString> sourceFileName;
+    QString targetRole;
+    QDateTime createdAt;
+    QDateTime modifiedAt;
+    std::optional<QString> styleID;
+    bool operator==(const CareerDocument&) const = default;
+};
+TS_JSON_FIELDS(CareerDocument, id, title, kind, body, sourceFileName, targetRole, createdAt, modifiedAt, styleID)
+
+class CareerDocumentStore : public QObject {
+    Q_OBJECT
+public:
+    static CareerDocumentStore& shared();
+    // Reads the file; an unreadable file is kept aside and the store starts empty.
+    explicit CareerDocumentStore(QString filePath, QObject* parent = nullptr);
+
+    // Newest change first, as loaded; filed documents go in front.
+    const QList<CareerDocument>& documents() const { return m_documents; }
+    const QString& filePath() const { return m_path; }
+    // Files a generated text as a new document ("Untitled Resume" without a title) and saves.
+    CareerDocument fileGenerated(const QString& text, const QString& title, const QDateTime& now);
+    // Writes the list; a failure is logged and the list in memory stays.
+    void save();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QString m_path;
+    QList<CareerDocument> m_documents;
+};

@@ -13,12 +13,14 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Secretary/RecordingEngine.h"
 #include "tests/Secretary/SecretaryFixture.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include "Tessaly/AI/LLMError.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -261,6 +263,34 @@ TEST_F(DashboardViewTest, MenuAndTilesOpenTheirSheets) {
     view->findChild<SecretaryActionButton*>(QStringLiteral("quickAction.Notes"))->click();
     EXPECT_EQ(view->presented()->objectName(), QStringLiteral("AddNoteView"));
     view->presented()->close();
+}
+
+TEST_F(DashboardViewTest, MeetingRowsOpenThePreparationSheetForThatMeeting) {
+    ASSERT_TRUE(secretary.addMeeting(ts::test::makeMeeting(QStringLiteral("Budget sync"), at(6, 16, 0))));
+    QStringList prepared;
+    SecretaryDashboardView::setViewFactory(QStringLiteral("MeetingPrepView"),
+                                           [&](const Meeting* meeting, std::function<void()>) -> QWidget* {
+                                               prepared << (meeting ? meeting->title : QStringLiteral("none"));
+                                               auto* sheet = new QDialog;
+                                               sheet->setObjectName(QStringLiteral("MeetingPrepView"));
+                                               return sheet;
+                                           });
+    auto view = dashboard();
+    showAndSettle(*view);
+    auto* row = visible<MeetingRowView>(*view).value(0);
+    ASSERT_TRUE(row);
+    auto* prepare = row->findChild<QAction*>(QStringLiteral("prepareMeetingAction"));
+    ASSERT_TRUE(prepare);
+    EXPECT_EQ(prepare->text(), QStringLiteral("Prepare…"));
+    EXPECT_EQ(row->contextMenuPolicy(), Qt::ActionsContextMenu);
+    prepare->trigger();
+    ASSERT_TRUE(view->presented());
+    EXPECT_EQ(view->presented()->objectName(), QStringLiteral("MeetingPrepView"));
+    view->presented()->close();
+    view->findChild<QPushButton*>(QStringLiteral("prepareMeeting"))->click();
+    EXPECT_EQ(prepared, (QStringList{QStringLiteral("Budget sync"), QStringLiteral("Budget sync")}));
+    view->presented()->close();
+    SecretaryDashboardView::setViewFactory(QStringLiteral("MeetingPrepView"), {});
 }
 
 // ---- composer and assistant -----------------------------------------------------------------

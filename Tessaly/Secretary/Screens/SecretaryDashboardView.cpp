@@ -619,6 +619,16 @@ QWidget* SecretaryDashboardView::meetingsCard() {
                            QStringLiteral("Record "), &SecretaryDashboardView::record);
         row->addWidget(prep);
         row->addWidget(rec);
+        // The same two actions from the row's context menu.
+        const auto menuAction = [&](const QString& name, const QString& text, QPushButton* button) {
+            auto* action = new QAction(text, meetingRow);
+            action->setObjectName(name);
+            connect(action, &QAction::triggered, button, &QPushButton::click);
+            meetingRow->addAction(action);
+        };
+        menuAction(QStringLiteral("prepareMeetingAction"), QStringLiteral("Prepare…"), prep);
+        menuAction(QStringLiteral("recordMeetingAction"), QStringLiteral("Record…"), rec);
+        meetingRow->setContextMenuPolicy(Qt::ActionsContextMenu);
         body->addLayout(row);
     }
     return frame;

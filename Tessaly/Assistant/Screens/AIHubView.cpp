@@ -2,6 +2,8 @@
 
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/Agents/Screens/AgentDetailView.h"
+#include "Tessaly/Agents/Screens/AgentHistoryViews.h"
 #include "Tessaly/Assistant/AssistantConversationStore.h"
 #include "Tessaly/Assistant/AssistantEngine.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
@@ -36,6 +38,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -258,7 +261,15 @@ void AssistantConversationsView::showMenu(const QPoint& position) {
 AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()> openAISettings, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("AssistantToolsView"));
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* page = new QWidget;
+    scroll->setWidget(page);
+    auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 12, 20, 12);
     auto* back =
         new QPushButton(symbolIcon(QStringLiteral("chevron.left"), brandPrimary(), 16), QStringLiteral("Chat"));
@@ -300,11 +311,20 @@ AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()
     Q_UNUSED(approvals);
     Q_UNUSED(staff);
     row(QStringLiteral("memory"), QStringLiteral("brain"), QStringLiteral("Memory"), {});
+    section(QStringLiteral("Specialist Agents"));
+    for (AgentType type : ts::allCases<AgentType>()) {
+        QPushButton* agent = agent_ui::agentToolRow(type);
+        connect(agent, &QPushButton::clicked, this, [this, type] { Q_EMIT agentRequested(type); });
+        column->addWidget(agent);
+    }
     section(QStringLiteral("Research"));
     row(QStringLiteral("webResearch"), QStringLiteral("globe"), QStringLiteral("Web Research"),
         [this] { Q_EMIT researchRequested(); });
     row(QStringLiteral("webSearchProvider"), QStringLiteral("magnifyingglass"), QStringLiteral("Web Search Provider"),
         [this] { Q_EMIT searchSettingsRequested(); });
+    section(QStringLiteral("History"));
+    row(QStringLiteral("agentResults"), QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Agent Results"),
+        [this] { Q_EMIT agentHistoryRequested(); });
     section(QStringLiteral("AI"));
     row(QStringLiteral("aiSettings"), QStringLiteral("cpu"), QStringLiteral("AI Provider & Model"), openAISettings);
     column->addStretch();
@@ -373,6 +393,16 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
         WebSearchSettingsView view(*m_services.searchSettings, this);
         view.exec();
     });
+    connect(tools, &AssistantToolsView::agentRequested, this, [this](AgentType type) {
+        auto* page = new AgentDetailView(type);
+        connect(page, &AgentDetailView::backRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
+    connect(tools, &AssistantToolsView::agentHistoryRequested, this, [this] {
+        auto* page = new AgentHistoryListView;
+        connect(page, &AgentHistoryListView::backRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
     m_pages->addWidget(tools);
     m_research = new AIResearchModel(
         *m_services.research, *m_services.llm, *m_services.engine,
@@ -403,6 +433,19 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
 void AIHubView::showTools(bool shown) { m_pages->setCurrentIndex(shown ? 1 : 0); }
 
 void AIHubView::showResearch() { m_pages->setCurrentIndex(2); }
+
+void AIHubView::pushTool(QWidget* page) {
+    // Chat, tools and research stay; a screen pushed before goes.
+    while (m_pages->count() > 3) popTool(m_pages->widget(3));
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+}
+
+void AIHubView::popTool(QWidget* page) {
+    showTools(true);
+    m_pages->removeWidget(page);
+    page->deleteLater();
+}
 
 void AIHubView::openResearchSheet() {
     AssistantResearchSheet sheet(

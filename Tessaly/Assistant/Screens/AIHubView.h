@@ -3,6 +3,7 @@
 // profile button; the chat, and the tools page pushed over it; the saved conversations
 // dialog. A question handed over from outside (link, command, widget) starts a fresh
 // conversation with the question in the composer: the user sends it.
+#include "Tessaly/Agents/AgentRecords.h"
 #include "Tessaly/Life/AttentionItem.h"
 
 #include <QDialog>
@@ -70,6 +71,8 @@ Q_SIGNALS:
     void backRequested();
     void researchRequested();
     void searchSettingsRequested();
+    void agentRequested(AgentType type);
+    void agentHistoryRequested();
 };
 
 class AIHubView : public QWidget {
@@ -100,6 +103,9 @@ public:
     QToolButton* conversationsButton() const { return m_conversations; }
     void showTools(bool shown);
     void showResearch();
+    // Shows a screen opened from the tools page; its back button returns to the tools.
+    void pushTool(QWidget* page);
+    void popTool(QWidget* page);
     // The chat's research dialog; its question runs as a research turn.
     void openResearchSheet();
     // Takes a question waiting in the inbox.

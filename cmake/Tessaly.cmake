@@ -71,3 +71,17 @@ function(tessaly_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 900)
 endfunction()
+
+# A test of a test program's cases FILTER that runs on a real X server (xvfb-run), with
+# the file keychain shared with any program the test starts.
+function(tessaly_xvfb_test name target filter)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    set(XVFB_RUN xvfb-run)  # installed by scripts/deps; the test fails without it
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TESSALY_KEYCHAIN=file;TESSALY_END_TO_END=1;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    TIMEOUT 300)
+endfunction()

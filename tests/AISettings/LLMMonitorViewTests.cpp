@@ -120,9 +120,7 @@ TEST(LLMMonitorView, FiguresFollowTheRecordsAndClearingEmptiesThem) {
               (QStringList{QStringLiteral("5"), QStringLiteral("4.8K"), QStringLiteral("80.0%"),
                            QStringLiteral("200ms"), QStringLiteral("$0.0005"), QStringLiteral("1")}));
     EXPECT_EQ(view.page()->findChild<QLabel*>(QStringLiteral("today.Failures"))->text(), QStringLiteral("1"));
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view.grab().save(QDir(folder).filePath(QStringLiteral("llm-monitor.png"))));
+    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("llm-monitor")));
 
     // Providers follow the time range; failures do not.
     view.setTab(figures::providers);

@@ -19,12 +19,6 @@ using namespace ai_settings_view_tests;
 
 namespace {
 
-void saveScreenshot(QWidget& view, const QString& name) {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();  // controls added to a shown form show on the next turn
-    EXPECT_TRUE(view.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-}
 
 }  // namespace
 
@@ -47,7 +41,8 @@ TEST_F(Screen, InlineFormKeyIsStoredOnlyInTheKeychainAndClearedOnlyWhenConfirmed
     EXPECT_TRUE(form.findChild<QLineEdit*>(QStringLiteral("apiKeyField"))->text().isEmpty());
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("storedKeyLabel"))->text(),
               QStringLiteral("Stored ") + ts::aisettings::maskedKey(key));
-    saveScreenshot(form, QStringLiteral("api-key-management"));
+    QCoreApplication::processEvents();  // controls added to a shown form show on the next turn
+    EXPECT_TRUE(ts::test::saveScreenshot(form, QStringLiteral("api-key-management")));
 
     form.clearKey(false);
     EXPECT_EQ(core.keys().key(P::groq), key);

@@ -89,7 +89,9 @@ TEST(IncomingHandoff, parserEdgeCases) {
         ASSERT_EQ(parsed.has_value(), c.kind.has_value());
         if (!parsed) continue;
         EXPECT_EQ(parsed->kind, *c.kind);
-        if (!c.items.isEmpty()) EXPECT_EQ(parsed->items, c.items);
+        if (!c.items.isEmpty()) {
+            EXPECT_EQ(parsed->items, c.items);
+        }
         EXPECT_EQ(parsed->source, c.source);
     }
     EXPECT_EQ(IncomingHandoff::fromUrl(QUrl(tasksLink + encoded(titles(60))))->items.size(), 50);

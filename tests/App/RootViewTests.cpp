@@ -58,12 +58,6 @@ struct Root {
     }
 };
 
-QString screenshotFolder() {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
 }  // namespace
 
 TEST(RootView, SidebarShowsTheFiveSectionsAndSelects) {
@@ -194,7 +188,7 @@ TEST(RootView, ZoomScalesTheSidebarAndScreenshotsAreSaved) {
         const QImage shot = r.window.grab().toImage();
         EXPECT_FALSE(shot.isNull());
         const QString file =
-            QDir(screenshotFolder()).filePath(QStringLiteral("root-window-zoom-%1.png").arg(zoom, 0, 'f', 1));
+            QDir(ts::test::screenshotFolder()).filePath(QStringLiteral("root-window-zoom-%1.png").arg(zoom, 0, 'f', 1));
         EXPECT_TRUE(shot.save(file)) << file.toStdString();
     }
     EXPECT_EQ(SidebarRow::kCornerRadius, 12);

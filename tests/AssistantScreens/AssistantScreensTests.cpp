@@ -44,12 +44,6 @@ AssistantMessage question(const QString& content) {
     return m;
 }
 
-void saveScreenshot(QWidget& view, const QString& name) {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-}
-
 struct ScreensTest : AssistantFixture {
     AssistantInbox inbox;
     AssistantSpeaker speaker;
@@ -313,7 +307,7 @@ TEST_F(ScreensTest, MarkdownRendersEveryBlockKindAndAStoredConversationIsPicture
     hub->show();
     QApplication::processEvents();
     EXPECT_EQ(hub->titleLabel()->text(), QStringLiteral("Seeded"));
-    saveScreenshot(*hub, QStringLiteral("assistant-conversation"));
+    EXPECT_TRUE(ts::test::saveScreenshot(*hub, QStringLiteral("assistant-conversation")));
 }
 
 TEST_F(ScreensTest, LinkQuestionFillsTheComposerAndTheReminderRequestShowsItsRecord) {
@@ -419,5 +413,5 @@ TEST_F(ScreensTest, PlanMyDayShowsThePlanOrTheFailure) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
     EXPECT_TRUE(view.planList()->isVisible());
     EXPECT_EQ(view.planList()->findChildren<QToolButton*>(QStringLiteral("addBlock")).size(), 1);  // not the meeting
-    saveScreenshot(view, QStringLiteral("plan-my-day"));
+    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("plan-my-day")));
 }

@@ -86,13 +86,6 @@ struct Machine {
     BackupRestoreView view;
 };
 
-// A picture of the screen in the build's screenshots folder, to look at.
-void saveScreenshot(QWidget& view, const QString& name) {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-}
-
 QString backupPath() { return QDir(homeFolder()).filePath(QStringLiteral("Drive/Tessaly Backup.tessalybackup")); }
 
 TEST(BackupRestoreView, BackUpNowNeedsEightCharactersTypedTwice) {
@@ -130,7 +123,7 @@ TEST(BackupRestoreView, NothingToBackUpSaysSoAndShowsNoExporter) {
     QTest::mouseClick(machine.control<QPushButton>("backUpNow"), Qt::LeftButton);
     EXPECT_FALSE(machine.control<QPushButton>("backUpNow")->isEnabled());  // while it is being built
     EXPECT_TRUE(machine.control<QFrame>("encryptingOverlay")->isVisibleTo(&machine.view));
-    saveScreenshot(machine.view, QStringLiteral("backup-encrypting"));
+    EXPECT_TRUE(ts::test::saveScreenshot(machine.view, QStringLiteral("backup-encrypting")));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !machine.view.model()->working(); }, 60000));
     EXPECT_EQ(machine.message(), QStringLiteral("There's nothing to back up yet."));
     EXPECT_EQ(machine.picker->exporterShown, 0);
@@ -180,7 +173,7 @@ TEST(BackupRestoreView, TaskWrittenBeforeComesBackOnAFreshMachine) {
     after.type("restorePassword", QStringLiteral("correct hors"));
     QTest::mouseClick(after.control<QPushButton>("restoreButton"), Qt::LeftButton);
     EXPECT_EQ(after.message(), QStringLiteral("That password doesn't open this backup."));
-    saveScreenshot(after.view, QStringLiteral("backup-wrong-password"));
+    EXPECT_TRUE(ts::test::saveScreenshot(after.view, QStringLiteral("backup-wrong-password")));
     EXPECT_TRUE(after.restoreControlsShown());
     EXPECT_TRUE(fresh.tasks().isEmpty());
 

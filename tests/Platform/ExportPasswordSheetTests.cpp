@@ -59,9 +59,7 @@ TEST_F(ExportPasswordSheetTest, SaveNeedsSixMatchingCharactersAndMismatchShowsAt
         EXPECT_EQ(ExportPasswordForm::isValid(QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)), c.valid);
     }
     // A picture of the sheet with the mismatch line, in the build's screenshots folder.
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    EXPECT_TRUE(sheet.grab().save(QDir(folder).filePath(QStringLiteral("export-password-mismatch.png"))));
+    EXPECT_TRUE(ts::test::saveScreenshot(sheet, QStringLiteral("export-password-mismatch")));
 }
 
 TEST_F(ExportPasswordSheetTest, SaveStoresInTheKeyringAndReportsOnceBeforeClosing) {

@@ -43,13 +43,6 @@ struct ItemSources : DashboardSources {
     int lifeScore() const override { return 72; }
 };
 
-// A picture of the screen in the build's screenshots folder, to look at.
-void saveScreenshot(QWidget& view, const QString& name) {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-}
-
 template <typename T>
 QList<T*> visible(QWidget& root, const QString& name = {}) {
     QList<T*> out;
@@ -180,9 +173,9 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
     }
     EXPECT_EQ(values, (QStringList{QStringLiteral("1/Overdue"), QStringLiteral("0/Chores Due"),
                                    QStringLiteral("0/Renewals"), QStringLiteral("72/Life Score")}));
-    saveScreenshot(*view, QStringLiteral("today-dashboard"));
-    saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                   QStringLiteral("today-dashboard-column"));
+    EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("today-dashboard")));
+    EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                   QStringLiteral("today-dashboard-column")));
 
     // Completing a task from its row brings the next one into the five.
     auto rows = visible<TaskRowView>(*view);
@@ -237,8 +230,8 @@ TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks)
     EXPECT_EQ(router.section(), RootSection::today);
     QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("statLifeScore")), Qt::LeftButton);
     EXPECT_EQ(router.section(), RootSection::life);
-    saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                   QStringLiteral("today-dashboard-attention"));
+    EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                   QStringLiteral("today-dashboard-attention")));
 }
 
 TEST_F(DashboardViewTest, MenuAndTilesOpenTheirSheets) {
@@ -369,7 +362,9 @@ TEST_F(ComposerTest, SavesDraftsNewestFirstAndSendsTheLinkOrShares) {
         EXPECT_EQ(share->content().files, QStringList{QDir(folder).filePath(QStringLiteral("A1_agenda.pdf"))});
         share->close();
         EXPECT_TRUE(secretary.emailDrafts().isEmpty() || secretary.emailDrafts()[0].subject != subject);
-        if (subject == QStringLiteral("First")) saveScreenshot(composer, QStringLiteral("email-composer"));
+        if (subject == QStringLiteral("First")) {
+            EXPECT_TRUE(ts::test::saveScreenshot(composer, QStringLiteral("email-composer")));
+        }
         save->click();
         EXPECT_EQ(composer.result(), QDialog::Accepted);
     }
@@ -415,7 +410,7 @@ TEST_F(ComposerTest, AssistantShowsAFailureApartAndUsesOnlyAGeneratedText) {
     EXPECT_TRUE(engine.requests.last().prompt.contains(QStringLiteral("Tone: Apologetic")));
     EXPECT_FALSE(error->isVisibleTo(sheet));
     EXPECT_EQ(button->text(), QStringLiteral("Use This"));
-    saveScreenshot(*sheet, QStringLiteral("ai-email-assistant"));
+    EXPECT_TRUE(ts::test::saveScreenshot(*sheet, QStringLiteral("ai-email-assistant")));
     button->click();
     EXPECT_EQ(body->toPlainText(), engine.answer);
 }

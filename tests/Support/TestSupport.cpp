@@ -13,10 +13,14 @@ namespace ts::test {
 
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
 
-bool saveScreenshot(QWidget& widget, const QString& name) {
+QString screenshotFolder() {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
-    return widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    return folder;
+}
+
+bool saveScreenshot(QWidget& widget, const QString& name) {
+    return widget.grab().save(QDir(screenshotFolder()).filePath(name + QStringLiteral(".png")));
 }
 
 bool waitUntil(const std::function<bool()>& pred, int msecs) {

@@ -20,6 +20,8 @@ inline void run(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
 
 // Saves a picture of the widget as NAME.png in the build's "screenshots" folder, to look at.
 bool saveScreenshot(class QWidget& widget, const QString& name);
+// The build's "screenshots" folder, made when missing.
+QString screenshotFolder();
 
 // Spins the event loop until pred() is true or msecs pass; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int msecs = 5000);

@@ -1,7 +1,8 @@
 // The request engine's overhead per request: a whole ask (planning, masking, building the
 // provider request, sending, reading the reply, unmasking, usage log) against a local
 // server that answers at once, beside a bare HTTP request of the same body to the same
-// server. Prints both and the ratio.
+// server. The two run in turns (rounds of 100 requests each, the order swapped every
+// round); prints the medians of both and of the round-by-round ratios.
 //
 // The keys live in the real keychain backend: the Secret Service when the session bus has
 // one (run under bench/with-keyring for a private bus with a fresh keyring), else the
@@ -22,7 +23,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,11 @@ QCoro::Task<qint64> runBare(QNetworkAccessManager& manager, QNetworkRequest requ
     co_return bytes;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 template <typename T>
 double microsPer(int count, QCoro::Task<T>&& task, T& sink) {
     QElapsedTimer clock;
@@ -120,30 +128,40 @@ int main(int argc, char** argv) {
     const CorvaneProviderRequest bare = corvane::makeProviderRequest(spec, QStringLiteral("gsk-bench"));
     QNetworkAccessManager manager;
 
-    const int count = 300;
+    const int count = 100, rounds = 15;
     qint64 sink = 0;
     microsPer(count / 10, runEngine(engine, count / 10), sink);  // warm-up
     microsPer(count / 10, runBare(manager, bare.toNetworkRequest(), bare.body, count / 10), sink);
-    const double viaEngine = microsPer(count, runEngine(engine, count), sink);
-    const double direct = microsPer(count, runBare(manager, bare.toNetworkRequest(), bare.body, count), sink);
+    std::vector<double> engineTimes, bareTimes, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double viaEngine = 0, direct = 0;
+        if (round % 2 == 0) viaEngine = microsPer(count, runEngine(engine, count), sink);
+        direct = microsPer(count, runBare(manager, bare.toNetworkRequest(), bare.body, count), sink);
+        if (round % 2 == 1) viaEngine = microsPer(count, runEngine(engine, count), sink);
+        engineTimes.push_back(viaEngine);
+        bareTimes.push_back(direct);
+        ratios.push_back(viaEngine / direct);
+    }
+    const double viaEngine = median(engineTimes), direct = median(bareTimes);
     // Where the engine's own time goes: planning (settings, keys, catalogue, planner) and
     // the usage log, which is saved to the preference file after every attempt.
+    const int probes = 300;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < probes; ++i)
         sink += engine.planRoutes(spec.prompt, std::nullopt, CorvaneAITask::standard, std::nullopt, std::nullopt, true)
                     .size();
-    const double planning = static_cast<double>(clock.nsecsElapsed()) / count / 1000;
+    const double planning = static_cast<double>(clock.nsecsElapsed()) / probes / 1000;
     clock.restart();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < probes; ++i)
         usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::groq), spec.model, 1, spec.prompt, kReply,
                             std::nullopt);
-    const double accounting = static_cast<double>(clock.nsecsElapsed()) / count / 1000;
-    std::printf("engine ask against a local server: %.1f us per request\n", viaEngine);
+    const double accounting = static_cast<double>(clock.nsecsElapsed()) / probes / 1000;
+    std::printf("engine ask against a local server: %.1f us per request (median)\n", viaEngine);
     std::printf("  of which planning %.1f us, usage log with its save %.1f us\n", planning, accounting);
-    std::printf("peer, bare HTTP request to the same server: %.1f us per request\n", direct);
-    std::printf("ratio engine / bare request: %.2f (engine overhead %.1f us; goal <= 1.1)\n", viaEngine / direct,
-                viaEngine - direct);
+    std::printf("peer, bare HTTP request to the same server: %.1f us per request (median)\n", direct);
+    std::printf("ratio engine / bare request: %.2f (median of %d rounds; engine overhead %.1f us; goal <= 1.1)\n",
+                median(ratios), rounds, viaEngine - direct);
     keys.setKey(QString(), CorvaneProvider::groq);  // leaves the keyring as it was
     return sink > 0 ? 0 : 1;
 }

@@ -8,6 +8,20 @@
 namespace ts {
 
 qsizetype graphemeCount(const QString& text) {
+    // Below U+0300 every character stands alone, but for CR LF (no combining marks,
+    // joiners, surrogates or Hangul there): count without a boundary finder.
+    qsizetype count = 0;
+    bool simple = true;
+    for (qsizetype i = 0; i < text.size() && simple; ++i) {
+        const char16_t c = text[i].unicode();
+        simple = c < 0x300;
+        if (!(c == u'\n' && i > 0 && text[i - 1] == u'\r')) ++count;
+    }
+    if (simple) return count;
+    return graphemeCountByFinder(text);
+}
+
+qsizetype graphemeCountByFinder(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1) ++count;
@@ -41,7 +55,8 @@ std::optional<QByteArray> base64UrlDecode(QByteArrayView text) {
     } else if (input.size() % 4 == 1) {
         return std::nullopt;
     }
-    auto r = QByteArray::fromBase64Encoding(input, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto r =
+        QByteArray::fromBase64Encoding(input, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!r) return std::nullopt;
     return *r;
 }

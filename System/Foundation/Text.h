@@ -8,6 +8,8 @@ namespace ts {
 
 // Number of user-perceived characters ("N characters" in the design).
 qsizetype graphemeCount(const QString& text);
+// The same, always through the boundary finder (the reference for the quick path).
+qsizetype graphemeCountByFinder(const QString& text);
 // The first `count` user-perceived characters of the text.
 QString graphemePrefix(const QString& text, qsizetype count);
 

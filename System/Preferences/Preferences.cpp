@@ -238,7 +238,23 @@ Preferences& instanceFor(const QString& path) {
 
 }  // namespace
 
-Preferences& Preferences::standard() { return instanceFor(suitePath(QStringLiteral("preferences"))); }
+Preferences& Preferences::standard() {
+    // The file follows the variables the config folder is made of; the path is made again
+    // only when one of them changed (tests move $TESSALY_HOME).
+    static QMutex mutex;
+    static QByteArray lastVariables;
+    static Preferences* last = nullptr;
+    const QByteArray variables = qgetenv("TESSALY_HOME") + '\0' + qgetenv("XDG_CONFIG_HOME") + '\0' + qgetenv("HOME");
+    {
+        QMutexLocker lock(&mutex);
+        if (last && variables == lastVariables) return *last;
+    }
+    Preferences& store = instanceFor(suitePath(QStringLiteral("preferences")));
+    QMutexLocker lock(&mutex);
+    lastVariables = variables;
+    last = &store;
+    return store;
+}
 
 Preferences& Preferences::suite(const QString& name) {
     QString safe = name;
@@ -416,10 +432,14 @@ bool Preferences::set(const QString& key, const QVariant& value) {
         remove(key);
         return true;
     }
-    auto encoded = encodeTyped(value);
-    if (!encoded) return false;
-    // Normalise to the stored types, so reads see what a reload would see.
-    const QVariant normal = *decodeTyped(*encoded);
+    // Normalise to the stored types, so reads see what a reload would see (bytes are
+    // stored as they are).
+    QVariant normal = value;
+    if (value.typeId() != QMetaType::QByteArray) {
+        auto encoded = encodeTyped(value);
+        if (!encoded) return false;
+        normal = *decodeTyped(*encoded);
+    }
     bool queue = false;
     {
         QMutexLocker lock(&m_mutex);

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QStringDecoder>
+#include <map>
 
 namespace {
 
@@ -118,20 +119,21 @@ CorvaneAIRouter::Inputs CorvaneAIClient::routerInputs(const QString& prompt, con
     for (auto it = m_backoff.begin(); it != m_backoff.end();)
         it = it.value() <= now ? m_backoff.erase(it) : std::next(it);
 
-    // The model table of this request: provider display name + "|" + tier name.
-    QHash<QString, QString> table;
-    for (CorvaneProvider p : corvane::allProviders()) {
-        const QString stored = m_settings.storedModel(p);
-        const QStringList cached = m_catalog.cachedModels(p);
-        for (CorvaneProviderTier tier : ts::allCases<CorvaneProviderTier>()) {
-            QString id = stored;
-            if (tier != CorvaneProviderTier::standard && !corvane::isLocal(p)) {
-                id = corvane::model(p, tier, cached);
-                if (!cached.isEmpty() && !cached.contains(id) && p != CorvaneProvider::openRouter) id = stored;
-            }
-            table.insert(corvane::displayName(p) + u'|' + ts::rawValue(tier), id);
+    // The model of a provider and tier, looked up when the planner asks (once each).
+    auto models = std::make_shared<std::map<std::pair<CorvaneProvider, CorvaneProviderTier>, QString>>();
+    auto resolve = [this, models](CorvaneProvider p, CorvaneProviderTier tier) {
+        const auto found = models->find({p, tier});
+        if (found != models->end()) return found->second;
+        QString id = m_settings.storedModel(p);
+        if (tier != CorvaneProviderTier::standard && !corvane::isLocal(p)) {
+            const QStringList cached = m_catalog.cachedModels(p);
+            const QString stored = id;
+            id = corvane::model(p, tier, cached);
+            if (!cached.isEmpty() && !cached.contains(id) && p != CorvaneProvider::openRouter) id = stored;
         }
-    }
+        models->emplace(std::pair{p, tier}, id);
+        return id;
+    };
 
     const bool hasHost = m_settings.host() != nullptr;
     CorvaneAIRouter::Inputs in;
@@ -153,10 +155,7 @@ CorvaneAIRouter::Inputs CorvaneAIClient::routerInputs(const QString& prompt, con
     in.forced = provider;
     in.forcedModel = std::move(model);
     in.allowFailover = allowFailover;
-    in.resolveModel = [table = std::move(table)](CorvaneProvider p, CorvaneProviderTier tier) {
-        const auto it = table.constFind(corvane::displayName(p) + u'|' + ts::rawValue(tier));
-        return it != table.constEnd() ? *it : corvane::model(p, tier);
-    };
+    in.resolveModel = std::move(resolve);
     for (auto it = m_backoff.cbegin(); it != m_backoff.cend(); ++it) in.backedOff.insert(it.key());
     return in;
 }

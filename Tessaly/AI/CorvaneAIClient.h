@@ -94,12 +94,13 @@ public:
     QCoro::Task<CorvaneAIResponse> ask(Request request, ts::CancellationToken cancel = {});
 
     // The planner's inputs for one request (prompt and final system text), and the plan.
+    // The inputs look models up in this client's settings when asked: plan while it lives.
     CorvaneAIRouter::Inputs routerInputs(const QString& prompt, const std::optional<QString>& system,
                                          CorvaneAITask task, std::optional<CorvaneProvider> provider,
                                          std::optional<QString> model, bool allowFailover);
-    QList<CorvaneRouteStep> planRoutes(const QString& prompt, const std::optional<QString>& system,
-                                       CorvaneAITask task, std::optional<CorvaneProvider> provider,
-                                       std::optional<QString> model, bool allowFailover);
+    QList<CorvaneRouteStep> planRoutes(const QString& prompt, const std::optional<QString>& system, CorvaneAITask task,
+                                       std::optional<CorvaneProvider> provider, std::optional<QString> model,
+                                       bool allowFailover);
 
     // The connected providers a cloud request would need consent for; empty once given.
     std::vector<CorvaneProvider> providersAwaitingConsent() const;

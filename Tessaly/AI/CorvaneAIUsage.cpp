@@ -17,6 +17,8 @@ CorvaneAIUsage::CorvaneAIUsage(ts::Preferences& preferences, QObject* parent)
         if (const auto saved = ts::json::decode<CorvaneAIUsageSaved>(*bytes)) {
             m_stats = saved->stats;
             m_recent = saved->recent;
+            m_encodedRecent.reserve(m_recent.size());
+            for (const Entry& entry : m_recent) m_encodedRecent.push_back(ts::json::encode(entry));
             return;
         }
     }
@@ -66,8 +68,12 @@ void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optiona
 }
 
 void CorvaneAIUsage::insert(Entry entry) {
+    m_encodedRecent.insert(m_encodedRecent.begin(), ts::json::encode(entry));
     m_recent.insert(m_recent.begin(), std::move(entry));
-    if (m_recent.size() > size_t(kRecentLimit)) m_recent.resize(kRecentLimit);
+    if (m_recent.size() > size_t(kRecentLimit)) {
+        m_recent.resize(kRecentLimit);
+        m_encodedRecent.resize(kRecentLimit);
+    }
     save();
     Q_EMIT changed();
 }
@@ -75,12 +81,29 @@ void CorvaneAIUsage::insert(Entry entry) {
 void CorvaneAIUsage::clear() {
     m_stats.clear();
     m_recent.clear();
+    m_encodedRecent.clear();
     save();
     Q_EMIT changed();
 }
 
+std::optional<QByteArray> CorvaneAIUsage::encoded() const {
+    // The compact encoding of CorvaneAIUsageSaved: its keys in order, "recent" then "stats".
+    const auto stats = ts::json::encode(m_stats);
+    if (!stats) return std::nullopt;
+    QByteArray out = "{\"recent\":[";
+    for (const auto& entry : m_encodedRecent) {
+        if (!entry) return ts::json::encode(CorvaneAIUsageSaved{m_stats, m_recent});
+        if (out.back() != '[') out += ',';
+        out += *entry;
+    }
+    out += "],\"stats\":";
+    out += *stats;
+    out += '}';
+    return out;
+}
+
 void CorvaneAIUsage::save() {
-    const auto bytes = ts::json::encode(CorvaneAIUsageSaved{m_stats, m_recent});
+    const auto bytes = encoded();
     if (!bytes) return;  // the in-memory log is still current
     m_preferences.set(QString::fromLatin1(kStorageKey), *bytes);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The request engine's own log of what each route did: running totals per route
 // (requests, failures, latency, tokens, an estimated cost) and the 50 most recent
-// attempts, saved in the standard preferences after every record.
+// attempts, saved in the standard preferences after every record. Each entry is encoded
+// once, when it is recorded; a save joins the kept encodings.
 #include "System/Foundation/Json.h"
 #include "Tessaly/AI/CorvaneRequestSpec.h"
 #include "Tessaly/AI/CorvaneRoute.h"
@@ -80,8 +81,11 @@ Q_SIGNALS:
 
 private:
     void insert(Entry entry);
+    // The stored form, from the kept encodings of the entries.
+    std::optional<QByteArray> encoded() const;
 
     ts::Preferences& m_preferences;
     std::map<QString, Stats> m_stats;
     std::vector<Entry> m_recent;
+    std::vector<std::optional<QByteArray>> m_encodedRecent;  // parallel to m_recent
 };

@@ -68,16 +68,32 @@ std::vector<int> digits(const QString& text) {
     return out;
 }
 
+// Whether the text holds at least `count` decimal digits (any script's, as \\d matches).
+bool hasDigits(const QString& text, int count) {
+    for (qsizetype i = 0; i < text.size() && count > 0; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            --count;
+        } else if (c >= 0x80) {
+            UChar32 code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, text[++i].unicode());
+            if (u_isdigit(code)) --count;
+        }
+    }
+    return count <= 0;
+}
+
 }  // namespace
 
 const std::vector<CorvaneRedactor::Rule>& CorvaneRedactor::rules() {
     static const std::vector<Rule> built{
         {QStringLiteral("SECRET"), compile(kSecret), always},
-        {QStringLiteral("EMAIL"), compile(kEmail), always},
-        {QStringLiteral("IBAN"), compile(kIban), always},
-        {QStringLiteral("CARD"), compile(kCard), passesLuhn},
-        {QStringLiteral("ID"), compile(kId), always},
-        {QStringLiteral("PHONE"), compile(kPhone), isPhoneNumber},
+        {QStringLiteral("EMAIL"), compile(kEmail), always, 0, u'@'},
+        {QStringLiteral("IBAN"), compile(kIban), always, 2},
+        {QStringLiteral("CARD"), compile(kCard), passesLuhn, 13},
+        {QStringLiteral("ID"), compile(kId), always, 9, u'-'},
+        {QStringLiteral("PHONE"), compile(kPhone), isPhoneNumber, 9},
     };
     return built;
 }
@@ -92,6 +108,8 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
         if (!pieces.isEmpty()) counters[pieces.first()] += 1;
     }
     for (const Rule& rule : rules()) {
+        if (rule.needs && !result.text.contains(QChar(rule.needs))) continue;
+        if (rule.minDigits > 0 && !hasDigits(result.text, rule.minDigits)) continue;
         const auto found = matches(*rule.regex, result.text);
         for (auto m = found.rbegin(); m != found.rend(); ++m) {
             const QString matched = result.text.mid(m->first, m->second);
@@ -112,7 +130,8 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
 
 QString CorvaneRedactor::unmask(const QString& text, const Mapping& mapping) {
     QStringList tokens = mapping.keys();
-    std::stable_sort(tokens.begin(), tokens.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::stable_sort(tokens.begin(), tokens.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString out = text;
     for (const QString& token : tokens) out.replace(token, mapping.value(token));
     return out;

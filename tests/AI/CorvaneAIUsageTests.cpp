@@ -29,8 +29,8 @@ TEST_F(UsageTest, TotalsTokensAndCostPerRoute) {
     EXPECT_EQ(s.outputTokens, 50);
     EXPECT_DOUBLE_EQ(s.estimatedCost, 0.0006);
 
-    usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::anthropic), QStringLiteral("c"), 10, QString(), QString(),
-                        CorvaneTokenUsage{1000, 500});
+    usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::anthropic), QStringLiteral("c"), 10, QString(),
+                        QString(), CorvaneTokenUsage{1000, 500});
     EXPECT_DOUBLE_EQ(usage.stats().at(QStringLiteral("Claude")).estimatedCost, 0.009);
 
     usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::groq), QStringLiteral("g"), 5, QString(40, u'x'),
@@ -40,7 +40,8 @@ TEST_F(UsageTest, TotalsTokensAndCostPerRoute) {
     EXPECT_EQ(usage.stats().at(QStringLiteral("Groq")).estimatedCost, 0.0);
 
     // On-device: tokens (user-perceived characters) but no cost, and no model in the entry.
-    usage.recordSuccess(CorvaneRoute::apple(), std::nullopt, 30, QStringLiteral("👨‍👩‍👧").repeated(8), QString(), std::nullopt);
+    usage.recordSuccess(CorvaneRoute::apple(), std::nullopt, 30, QStringLiteral("👨‍👩‍👧").repeated(8),
+                        QString(), std::nullopt);
     EXPECT_EQ(usage.stats().at(QStringLiteral("On-Device Intelligence")).inputTokens, 2);
     EXPECT_EQ(usage.stats().at(QStringLiteral("On-Device Intelligence")).estimatedCost, 0.0);
     EXPECT_FALSE(usage.recent().front().model.has_value());
@@ -76,6 +77,27 @@ TEST_F(UsageTest, KeepsTheNewestFiftyAndSurvivesARestart) {
     EXPECT_EQ(restarted.recent().front().model, QStringLiteral("m50"));
     EXPECT_EQ(restarted.stats().at(QStringLiteral("OpenAI")).requests, 51);
     EXPECT_EQ(restarted.stats().at(QStringLiteral("OpenAI")).failures, 51);
+}
+
+// The stored bytes are the stored form's own encoding, from a fresh log and from one read back.
+TEST_F(UsageTest, StoredBytesAreTheEncodingOfTheWholeLog) {
+    const auto stored = [&](const CorvaneAIUsage& usage) {
+        EXPECT_EQ(prefs.dataValue(QString::fromLatin1(CorvaneAIUsage::kStorageKey)),
+                  ts::json::encode(CorvaneAIUsageSaved{usage.stats(), usage.recent()}));
+    };
+    {
+        CorvaneAIUsage usage(prefs);
+        usage.clear();
+        stored(usage);
+        usage.recordSuccess(openAI, QStringLiteral("gpt"), 12, QStringLiteral("p"), QStringLiteral("a"), std::nullopt);
+        usage.recordSuccess(CorvaneRoute::apple(), std::nullopt, 3, QString(), QString(), CorvaneTokenUsage{7, 2});
+        usage.recordFailure(openAI, QStringLiteral("gpt"), 40, QStringLiteral("Quote \" and ⟦x⟧"));
+        stored(usage);
+    }
+    CorvaneAIUsage restarted(prefs);
+    ASSERT_EQ(restarted.recent().size(), 3u);
+    restarted.recordFailure(CorvaneRoute::provider(CorvaneProvider::groq), QStringLiteral("g"), 1, QStringLiteral("x"));
+    stored(restarted);
 }
 
 TEST_F(UsageTest, UnreadableStoredLogStartsEmptyAndIsKeptAside) {

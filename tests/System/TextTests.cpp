@@ -16,6 +16,19 @@ TEST(Text, GraphemesCountWhatPeopleSee) {
     EXPECT_EQ(graphemePrefix(QStringLiteral("ab"), 0), QString());
 }
 
+// The quick count below U+0300 agrees with the boundary finder: every such character
+// alone, beside a letter, CR, LF and itself, and at the edge where the quick path stops.
+TEST(Text, QuickGraphemeCountAgreesWithTheFinder) {
+    for (char16_t c = 0; c < 0x300; ++c) {
+        const QString one(QChar{c});
+        const QStringList texts{one, one + u'a', one + u'\r', one + u'\n', u'\r' + one, one + one, one + QChar(0x0301)};
+        for (const QString& text : texts) {
+            ASSERT_EQ(graphemeCount(text), graphemeCountByFinder(text)) << int(c);
+        }
+    }
+    EXPECT_EQ(graphemeCount(QStringLiteral("a\r\nb\n\rc\r\r\n")), 8);
+}
+
 TEST(Text, Base64UrlWithAndWithoutPadding) {
     const QByteArray data("\xfb\xff\xfe", 3);
     EXPECT_EQ(base64UrlEncode(data), QByteArray("-__-"));

@@ -4,6 +4,7 @@
 // which the program reads too (ctest runs this as AISettingsEndToEnd, under xvfb-run).
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneRoute.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
@@ -124,6 +125,8 @@ TEST(AISettingsEndToEnd, AProviderSetUpInTheWindowAnswersTheAskCommand) {
     click(control<QPushButton>(QStringLiteral("aiSettingsDoneButton")));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !window || !window->isVisible(); }));
 
+    // Settings reach their file shortly after a change: written now, for the scan and the program.
+    ts::Preferences::flushAll();
     // The key is in the keychain file only, never in the clear elsewhere.
     QDirIterator files(ts::paths::home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {

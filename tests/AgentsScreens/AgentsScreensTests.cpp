@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -55,12 +56,15 @@ TEST_F(AgentScreensTest, TheRunScreenShowsTheResultOrTheErrorAndFillsTheHistoryO
     view.runButton()->click();
     EXPECT_EQ(view.runButton()->text(), QStringLiteral("Processing..."));
     EXPECT_FALSE(view.runButton()->isEnabled());
+    EXPECT_TRUE(view.busyIndicator()->isVisible());
+    ts::test::saveScreenshot(view, QStringLiteral("agent-negotiation-processing"));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isProcessing(); }, 10000));
     EXPECT_TRUE(
         sentPrompt().contains(QStringLiteral("ROLE: Product Manager\nCOMPANY: Apple\n"
                                              "LOCATION: Not specified\nYEARS EXPERIENCE: 9\n")));
     EXPECT_TRUE(sentPrompt().endsWith(QStringLiteral("OFFER DETAILS: Base 140k")));
     EXPECT_EQ(view.runButton()->text(), QStringLiteral("Run Agent"));
+    EXPECT_FALSE(view.busyIndicator()->isVisible());
     EXPECT_TRUE(view.resultBlock()->isVisible());
     EXPECT_FALSE(view.errorLine()->isVisible());
     EXPECT_EQ(texts(view, QStringLiteral("sectionBody")).size(), 3);

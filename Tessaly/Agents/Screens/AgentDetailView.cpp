@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -220,7 +221,17 @@ void AgentDetailView::build() {
     connect(shortcut, &QShortcut::activated, this, [this] {
         if (m_run->isEnabled()) run();
     });
-    column->addWidget(m_run);
+    auto* runBox = new QVBoxLayout;
+    runBox->setSpacing(6);
+    runBox->addWidget(m_run);
+    m_busy = new QProgressBar;
+    m_busy->setObjectName(QStringLiteral("busy"));
+    m_busy->setRange(0, 0);  // moves until the agent answers
+    m_busy->setTextVisible(false);
+    m_busy->setMaximumHeight(4);
+    m_busy->setAccessibleName(QStringLiteral("Processing"));
+    runBox->addWidget(m_busy);
+    column->addLayout(runBox);
 
     m_result = new QWidget;
     m_result->setObjectName(QStringLiteral("resultBlock"));
@@ -259,6 +270,7 @@ void AgentDetailView::run() {
 void AgentDetailView::refresh() {
     const bool busy = m_model.isProcessing();
     m_run->setEnabled(!busy);
+    m_busy->setVisible(busy);
     m_run->setText(busy ? QStringLiteral("Processing...") : QStringLiteral("Run Agent"));
     m_run->setIcon(busy ? QIcon() : symbolIcon(QStringLiteral("play.fill"), Qt::white, 16));
     m_errorLine->setVisible(m_model.errorMessage().has_value());

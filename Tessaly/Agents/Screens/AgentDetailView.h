@@ -10,6 +10,7 @@
 
 class AgentRunModel;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -28,6 +29,7 @@ public:
 
     AgentRunModel& model() const { return m_model; }
     QPushButton* runButton() const { return m_run; }
+    QProgressBar* busyIndicator() const { return m_busy; }
     QPushButton* copyButton() const { return m_copy; }
     QWidget* errorLine() const { return m_errorLine; }
     QLabel* errorText() const { return m_errorText; }
@@ -49,6 +51,7 @@ private:
     QWidget* m_errorLine = nullptr;
     QLabel* m_errorText = nullptr;
     QPushButton* m_run = nullptr;
+    QProgressBar* m_busy = nullptr;
     QPushButton* m_copy = nullptr;
     QWidget* m_result = nullptr;
     QVBoxLayout* m_resultColumn = nullptr;

@@ -14,6 +14,7 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/Screens/ScreenCapture.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
@@ -214,10 +215,13 @@ int main(int argc, char **argv) {
                      bringForward(window);
                    });
 #ifdef TESSALY_HAS_NOTIFIER_AGENT
-  startApplicationNotificationDelivery([&](const QUrl &link) {
-    if (!link.isEmpty())
-      content.handleOpenURL(link.toString(QUrl::FullyEncoded));
-    bringForward(window);
+  // Delivery reads and writes its state file: after the first frame.
+  ts::design::afterFirstFrame(&window, &window, [&] {
+    startApplicationNotificationDelivery([&](const QUrl &link) {
+      if (!link.isEmpty())
+        content.handleOpenURL(link.toString(QUrl::FullyEncoded));
+      bringForward(window);
+    });
   });
 #endif
 

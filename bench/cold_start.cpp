@@ -3,7 +3,9 @@
 // that does the same (this program run with --empty-window). Both start as new processes,
 // in turn, each pair timed in the same run; prints the median times and the median of the
 // pair-by-pair ratios, for an empty data folder and for one seeded with 10,000 tasks and
-// 2,000 reminders.
+// 2,000 reminders. Timed to the "first paint" line both write once their first paint is
+// over and, beside it, to the end of the process (which adds the tear-down, and waiting
+// for work still running then, such as the lists being read on a worker).
 //
 //   bench_cold_start [--runs N] [--app PATH]   (PATH: the tessaly program; by default the
 //                                               one of this build)
@@ -65,19 +67,29 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double runOnce(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+struct Timing {
+    double firstPaint = 0;  // to the program's "first paint" line, right after that paint
+    double exit = 0;        // to the end of the process
+};
+
+Timing runOnce(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+    Timing timing;
+    QByteArray out;
+    while (!out.contains("first paint\n") && process.waitForReadyRead(60000)) out += process.readAllStandardOutput();
+    timing.firstPaint = double(clock.nsecsElapsed()) / 1e6;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        !out.contains("first paint\n")) {
         std::fprintf(stderr, "%s did not finish cleanly\n", qPrintable(program));
         std::exit(1);
     }
-    return double(clock.nsecsElapsed()) / 1e6;
+    timing.exit = double(clock.nsecsElapsed()) / 1e6;
+    return timing;
 }
 
 }  // namespace
@@ -131,14 +143,21 @@ int main(int argc, char** argv) {
         env.insert(QStringLiteral("TESSALY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
         runOnce(appPath, {}, env);  // warm-up: caches, fonts, the data key
         runOnce(self, {QStringLiteral("--empty-window")}, env);
-        std::vector<double> ours, peer, ratios;
+        std::vector<double> ours, peer, ratios, oursExit, peerExit, exitRatios;
         for (int i = 0; i < runs; ++i) {
-            ours.push_back(runOnce(appPath, {}, env));
-            peer.push_back(runOnce(self, {QStringLiteral("--empty-window")}, env));
-            ratios.push_back(ours.back() / peer.back());
+            const Timing app = runOnce(appPath, {}, env);
+            const Timing empty = runOnce(self, {QStringLiteral("--empty-window")}, env);
+            ours.push_back(app.firstPaint);
+            peer.push_back(empty.firstPaint);
+            ratios.push_back(app.firstPaint / empty.firstPaint);
+            oursExit.push_back(app.exit);
+            peerExit.push_back(empty.exit);
+            exitRatios.push_back(app.exit / empty.exit);
         }
         std::printf("  %-32s tessaly %7.1f ms   empty window %7.1f ms   ratio %.2f (goal <= 2)\n", label, median(ours),
                     median(peer), median(ratios));
+        std::printf("  %-32s to the end of the process: %.1f ms vs %.1f ms, ratio %.2f\n", "", median(oursExit),
+                    median(peerExit), median(exitRatios));
     }
     return 0;
 }

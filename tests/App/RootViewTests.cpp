@@ -161,9 +161,12 @@ TEST(RootView, TabLayoutForCompactWidthAndFullScreenHidesItsBar) {
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 5);
     EXPECT_EQ(tabs->tabText(3), QStringLiteral("Finance"));
+    // A page's content is built when the page first shows.
+    EXPECT_EQ(r.view->findChild<QWidget*>(QStringLiteral("financeNavigationStack")), nullptr);
     r.window.findChild<QAction*>(QStringLiteral("go.money"))->trigger();
     settle();
     EXPECT_EQ(tabs->currentIndex(), 3);
+    EXPECT_TRUE(r.visibleContent("financeNavigationStack"));
     tabs->setCurrentIndex(1);
     EXPECT_EQ(r.router.section(), RootSection::tasks);
     EXPECT_TRUE(tabs->tabBar()->isVisible());

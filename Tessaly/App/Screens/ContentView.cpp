@@ -15,6 +15,7 @@
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
@@ -30,7 +31,6 @@
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -43,6 +43,28 @@ int px(double v) { return int(std::lround(v)); }
 bool isDroppable(const QMimeData* mime) {
     return mime->hasUrls() || mime->hasFormat(QStringLiteral("application/pdf")) || mime->hasImage();
 }
+
+// A tab page whose section content is built the first time the page shows.
+class LazyTabPage : public QWidget {
+public:
+    explicit LazyTabPage(std::function<QWidget*()> make) : m_make(std::move(make)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (!m_make) return;
+        QWidget* content = std::exchange(m_make, nullptr)();
+        layout()->addWidget(content);
+        layout()->activate();
+        content->show();
+    }
+
+private:
+    std::function<QWidget*()> m_make;
+};
 
 // Replaces the item waiting for confirmation and its sheet; closing the sheet clears it.
 template <typename T, typename Make>
@@ -85,7 +107,8 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
             [this](const QString& name) {
                 if (name == QLatin1String(ts::app::kOpenSettingsNotification)) openSettings();
             });
-    rebuild();
+    // The layout is built once the width is known (the first resize, at the latest on show)
+    // or a size class is forced, so a view made before its window is sized builds once.
 }
 
 void ContentView::setSizeClass(std::optional<ts::design::SizeClass> sizeClass) {
@@ -195,7 +218,8 @@ QWidget* ContentView::buildTabLayout() {
     tabs->setDocumentMode(true);
     tabs->setTabPosition(QTabWidget::South);
     for (RootSection section : ts::allCases<RootSection>()) {
-        QWidget* page = sectionContent(section, m_preferences, [this] { openSettings(); });
+        auto* page = new LazyTabPage(
+            [this, section] { return sectionContent(section, m_preferences, [this] { openSettings(); }); });
         tabs->addTab(page, ts::design::symbolIcon(ts::symbolName(section), sectionTint(section)),
                      ts::displayText(section));
     }
@@ -317,6 +341,7 @@ void ContentView::setSharedImport(std::optional<SharedImportRequest> item) {
 
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_layoutWidget) rebuild();
     // The window's minimum size, and a larger first frame while it is narrow.
     // Both stay inside the screen's work area, less the window manager's decorations.
     QWidget* window = this->window();
@@ -329,8 +354,8 @@ void ContentView::showEvent(QShowEvent* event) {
             window->setGeometry(frame->toRect());
     }
     window->setMinimumSize(ts::app::minimumWindowSize(available.size()).toSize());
-    // The launch task: nothing awaits its calls.
-    QTimer::singleShot(0, this, [this] {
+    // The launch task, after the first frame: nothing awaits its calls.
+    ts::design::afterFirstFrame(this, this, [this] {
         m_hooks.run(step::refreshIntelligenceHub);
         m_hooks.run(step::refreshShareInbox);
         m_hooks.run(step::syncReminders);

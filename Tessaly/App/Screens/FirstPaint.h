@@ -6,7 +6,8 @@ class QWidget;
 namespace ts::app {
 
 bool exitAfterFirstPaintRequested();
-// Quits the application once `window` has finished its first paint.
+// Quits the application once `window` has finished its first paint, writing the line
+// "first paint" to the standard output then (before the quit's tear-down).
 void exitAfterFirstPaint(QWidget& window);
 
 }  // namespace ts::app

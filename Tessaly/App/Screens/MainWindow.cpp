@@ -6,6 +6,7 @@
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
@@ -14,13 +15,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 
 MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     : QMainWindow(parent), m_content(content ? content : new ContentView) {
     setWindowTitle(QStringLiteral("Tessaly"));
     setObjectName(QStringLiteral("mainWindow"));
     setCentralWidget(m_content);
+    // The window starts at its least size within the screen, so the layout the root view
+    // builds first is the one of the first frame.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(ts::app::minimumWindowSize(QSizeF(screen->availableGeometry().size())).toSize());
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tessaly"));
     QAction* settings = appMenu->addAction(QStringLiteral("Settings…"));

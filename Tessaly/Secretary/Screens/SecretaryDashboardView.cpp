@@ -3,6 +3,7 @@
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/CalendarManager.h"
@@ -262,7 +263,10 @@ bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
 
 void SecretaryDashboardView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_model->appear();
+    // The first appearance (briefing, calendar, AI summary) starts after the window's first frame.
+    ts::design::afterFirstFrame(this, this, [this] {
+        if (isVisible()) m_model->appear();
+    });
 }
 
 void SecretaryDashboardView::hideEvent(QHideEvent* event) {

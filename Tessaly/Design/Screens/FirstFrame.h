@@ -1,0 +1,19 @@
+#pragma once
+// Work that need not be on screen in a window's first frame waits until that frame is
+// painted: launch steps and the first appearance of screens start right after it.
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+namespace ts::design {
+
+// Whether the widget's window has painted its first frame.
+bool hasPaintedFirstFrame(const QWidget* widget);
+
+// Runs the work now when the widget's window has painted its first frame; else on the
+// event loop right after that frame (or after a second when none comes). Nothing runs
+// once the context is gone.
+void afterFirstFrame(const QWidget* widget, const QObject* context, std::function<void()> work);
+
+}  // namespace ts::design

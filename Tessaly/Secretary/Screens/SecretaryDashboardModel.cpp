@@ -62,6 +62,7 @@ void SecretaryDashboardModel::appear() {
 }
 
 void SecretaryDashboardModel::disappear() {
+    m_appearing = false;
     if (!m_running) return;
     m_running->cancel();
     m_running.reset();

@@ -52,7 +52,9 @@ public:
     // Starts the appearance's work (cancelling one still running), and cancels it.
     void appear();
     void disappear();
-    bool isLoading() const { return m_running.has_value(); }
+    // An appearance is on its way (it starts after the window's first frame): loading until it ends.
+    void willAppear() { m_appearing = true; }
+    bool isLoading() const { return m_running.has_value() || m_appearing; }
     // The whole appearance, awaited (tests).
     QCoro::Task<void> runAppearance(ts::CancellationToken cancel = {});
 
@@ -67,6 +69,7 @@ private:
     static QCoro::Task<void> loadAIBriefing(QPointer<SecretaryDashboardModel> self, ts::CancellationToken cancel);
     void setAIBriefing(std::optional<QString> text);
 
+    bool m_appearing = false;
     SecretaryManager& m_secretary;
     CalendarManager& m_calendar;
     DashboardSources& m_sources;

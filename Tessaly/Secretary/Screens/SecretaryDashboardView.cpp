@@ -264,6 +264,7 @@ bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
 void SecretaryDashboardView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The first appearance (briefing, calendar, AI summary) starts after the window's first frame.
+    m_model->willAppear();
     ts::design::afterFirstFrame(this, this, [this] {
         if (isVisible()) m_model->appear();
     });

@@ -7,11 +7,16 @@
 #include "Tessaly/App/Screens/SidebarRow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
+#include "Tessaly/Assistant/Screens/MeetingPrepView.h"
+#include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -336,4 +341,28 @@ TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
     EXPECT_LE(r.window.minimumWidth(), available.width());
     EXPECT_LE(r.window.minimumHeight(), available.height());
     EXPECT_TRUE(available.contains(r.window.geometry())) << r.window.geometry().width();
+}
+
+TEST(RootView, TodayOpensPlanMyDayAndMeetingPrepOverTheDashboard) {
+    ASSERT_TRUE(SecretaryManager::shared().addMeeting(
+        ts::test::makeMeeting(QStringLiteral("Budget sync"), QDateTime(QDate::currentDate(), QTime(12, 0)))));
+    Root r;
+    r.router.setSection(RootSection::today);
+    settle();
+    auto* dashboard = r.view->findChild<SecretaryDashboardView*>();
+    ASSERT_TRUE(dashboard);
+    auto* plan = dashboard->findChild<QPushButton*>(QStringLiteral("planMyDay"));
+    ASSERT_TRUE(plan);
+    plan->click();
+    ASSERT_TRUE(qobject_cast<PlanMyDayView*>(dashboard->presented()));
+    dashboard->presented()->close();
+    settle();
+    auto* prepare = dashboard->findChild<QPushButton*>(QStringLiteral("prepareMeeting"));
+    ASSERT_TRUE(prepare);
+    prepare->click();
+    auto* sheet = qobject_cast<MeetingPrepView*>(dashboard->presented());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Budget sync"));
+    sheet->close();
+    settle();
 }

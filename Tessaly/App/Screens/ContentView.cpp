@@ -12,6 +12,7 @@
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
+#include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -94,6 +95,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     setAcceptDrops(true);
     ts::aisettings::registerAISettingsLink(this);
     registerPrivacyLinks(this);
+    registerPlanMyDayLink(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -11,6 +11,7 @@
 #include "Tessaly/App/SectionTint.h"
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
+#include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -171,6 +172,9 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
                                                [](const Meeting* meeting, std::function<void()>) -> QWidget* {
                                                    return meeting ? MeetingPrepView::create(*meeting) : nullptr;
                                                });
+        SecretaryDashboardView::setViewFactory(
+            QStringLiteral("PlanMyDayView"),
+            [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });
         auto* dashboard = new SecretaryDashboardView;
         dashboard->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
         return dashboard;

@@ -10,10 +10,8 @@
 #include "Tessaly/Assistant/AssistantResearch.h"
 #include "Tessaly/Assistant/AssistantScreenModels.h"
 #include "Tessaly/Assistant/AssistantSpeaker.h"
-#include "Tessaly/Assistant/PlanMyDay.h"
 #include "Tessaly/Assistant/Screens/AssistantChatView.h"
 #include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
-#include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -24,7 +22,6 @@
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
-#include "Tessaly/Secretary/CalendarManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QDialogButtonBox>
@@ -339,17 +336,7 @@ AIHubView::AIHubView(std::function<void()> openSettings, QWidget* parent)
                          std::move(openSettings), &WebSearchSettings::shared(), &WebResearchService::shared(),
                          &LLMClient::shared(), [] { AppRouter::shared().setSelectedTab(TessalyTab::assistant); },
                          [] { return TessalyIntelligenceHub::shared().attentionItems(); }},
-                parent) {
-    // tessaly://plan-my-day opens today's plan over the window.
-    QPointer<AIHubView> guard(this);
-    ts::app::registerScreenLink(QStringLiteral("plan-my-day"), [guard](const QUrl&) {
-        if (!guard) return;
-        PlanMyDayModel model(CorvaneAIClient::shared(), SecretaryManager::shared(), CalendarManager::shared(),
-                             [] { return ProfileManager::shared().profile(); });
-        PlanMyDayView view(model, guard->window());
-        view.exec();
-    });
-}
+                parent) {}
 
 AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("AIHubView"));

@@ -1,17 +1,40 @@
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Assistant/PlanMyDay.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
+#include "Tessaly/Secretary/CalendarManager.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace ts::design;
+
+PlanMyDayView* PlanMyDayView::create(QWidget* parent) {
+    auto* model = new PlanMyDayModel(CorvaneAIClient::shared(), SecretaryManager::shared(), CalendarManager::shared(),
+                                     [] { return ProfileManager::shared().profile(); });
+    auto* view = new PlanMyDayView(*model, parent);
+    model->setParent(view);
+    return view;
+}
+
+void registerPlanMyDayLink(QWidget* parent) {
+    QPointer<QWidget> guard(parent);
+    ts::app::registerScreenLink(QStringLiteral("plan-my-day"), [guard](const QUrl&) {
+        if (!guard) return;
+        std::unique_ptr<PlanMyDayView> view(PlanMyDayView::create(guard->window()));
+        view->exec();
+    });
+}
 
 PlanMyDayView::PlanMyDayView(PlanMyDayModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
     setObjectName(QStringLiteral("PlanMyDayView"));

@@ -13,6 +13,8 @@ class PlanMyDayView : public QDialog {
     Q_OBJECT
 public:
     explicit PlanMyDayView(PlanMyDayModel& model, QWidget* parent = nullptr);
+    // Today's plan over the shared stores; the dialog owns its model.
+    static PlanMyDayView* create(QWidget* parent = nullptr);
     QLabel* statusTitle() const { return m_statusTitle; }
     QPushButton* actionButton() const { return m_action; }
     QWidget* planList() const { return m_plan; }
@@ -30,3 +32,6 @@ private:
     QWidget* m_plan;
     QVBoxLayout* m_rows;
 };
+
+// tessaly://plan-my-day opens today's plan over the parent's window.
+void registerPlanMyDayLink(QWidget* parent);

@@ -25,19 +25,15 @@ using agent_ui::plainLabel;
 
 namespace {
 
-class AgentHistoryRowDelegate : public QStyledItemDelegate {
+class AgentHistoryRowDelegate : public PaintedRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), 54);
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using M = AgentHistoryListModel;
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        base.features &= ~QStyleOptionViewItem::HasDisplay;
-        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, p, option.widget);
+        paintBackground(p, option, index);
         p->save();
         const QRect r = option.rect.adjusted(14, 8, -14, -8);
         const auto type = static_cast<AgentType>(index.data(M::AgentRole).toInt());

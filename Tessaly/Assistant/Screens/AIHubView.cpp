@@ -59,19 +59,15 @@ QToolButton* barButton(const QString& name, const QString& symbol, const QString
 }
 
 // A conversation row: symbol, title, preview and the meta line.
-class ConversationRowDelegate : public QStyledItemDelegate {
+class ConversationRowDelegate : public PaintedRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), 74);
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using M = AssistantConversationListModel;
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        base.features &= ~QStyleOptionViewItem::HasDisplay;
-        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, p, option.widget);
+        paintBackground(p, option, index);
         p->save();
         const QRect r = option.rect.adjusted(12, 8, -12, -8);
         const bool pinned = index.data(M::PinnedRole).toBool();

@@ -270,4 +270,14 @@ void TSStatCard::restyle() {
     m_label->setPalette(labelPalette);
 }
 
+void PaintedRowDelegate::paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    base.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+}
+
 }  // namespace ts::design

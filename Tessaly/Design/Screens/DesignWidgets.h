@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 
@@ -105,6 +106,16 @@ private:
     QLabel* m_value;
     QLabel* m_label;
     QColor m_color;
+};
+
+// A delegate that paints its row's content itself over the style's item background
+// (selection, hover, focus).
+class PaintedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void paintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };
 
 }  // namespace ts::design

@@ -5,6 +5,8 @@
 #include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
+#include <map>
+
 ts::Keychain& CorvaneKeychain::store() const { return keychain ? *keychain : ts::Keychain::standard(); }
 
 std::optional<QString> CorvaneKeychain::read(const QString& account) const {
@@ -29,6 +31,15 @@ void CorvaneKeychain::remove(const QString& account) const { store().remove(serv
 ts::Preferences& CorvaneAIKeys::prefs() const { return preferences ? *preferences : ts::Preferences::standard(); }
 
 QString CorvaneAIKeys::account(CorvaneProvider provider) {
+    // Made once per provider: every request asks for each provider's key.
+    static const std::map<CorvaneProvider, QString> accounts = [] {
+        std::map<CorvaneProvider, QString> made;
+        for (CorvaneProvider p : corvane::allProviders())
+            made.emplace(p, QStringLiteral("llm_key_") + corvane::displayName(p).toLower().replace(u' ', u'_'));
+        return made;
+    }();
+    const auto it = accounts.find(provider);
+    if (it != accounts.end()) return it->second;
     return QStringLiteral("llm_key_") + corvane::displayName(provider).toLower().replace(u' ', u'_');
 }
 

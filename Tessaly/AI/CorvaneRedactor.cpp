@@ -84,11 +84,26 @@ bool hasDigits(const QString& text, int count) {
     return count <= 0;
 }
 
+// Whether the text holds `length` characters in a row that a key shape can hold: ASCII
+// letters, digits, '_', '-', '.', and (for the letters' case variants) any non-ASCII.
+bool hasKeyRun(const QString& text, int length) {
+    int run = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool keyish = c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+                            (c >= u'A' && c <= u'Z') || c == u'_' || c == u'-' || c == u'.';
+        run = keyish ? run + 1 : 0;
+        if (run >= length) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<CorvaneRedactor::Rule>& CorvaneRedactor::rules() {
     static const std::vector<Rule> built{
-        {QStringLiteral("SECRET"), compile(kSecret), always},
+        // The shortest key shape (xox?-, ten more) is 15 characters.
+        {QStringLiteral("SECRET"), compile(kSecret), always, 0, 0, 15},
         {QStringLiteral("EMAIL"), compile(kEmail), always, 0, u'@'},
         {QStringLiteral("IBAN"), compile(kIban), always, 2},
         {QStringLiteral("CARD"), compile(kCard), passesLuhn, 13},
@@ -110,6 +125,7 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
     for (const Rule& rule : rules()) {
         if (rule.needs && !result.text.contains(QChar(rule.needs))) continue;
         if (rule.minDigits > 0 && !hasDigits(result.text, rule.minDigits)) continue;
+        if (rule.minKeyRun > 0 && !hasKeyRun(result.text, rule.minKeyRun)) continue;
         const auto found = matches(*rule.regex, result.text);
         for (auto m = found.rbegin(); m != found.rend(); ++m) {
             const QString matched = result.text.mid(m->first, m->second);

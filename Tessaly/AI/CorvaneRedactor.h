@@ -25,9 +25,11 @@ public:
         std::shared_ptr<const icu::RegexPattern> regex;  // ICU syntax, case-insensitive
         std::function<bool(const QString&)> validate;
         // What a text needs for a match that passes: this many decimal digits, this
-        // character. A text without them is not searched.
+        // character, a run of this many characters a key can hold. A text without them is
+        // not searched.
         int minDigits = 0;
         char16_t needs = 0;
+        int minKeyRun = 0;
     };
     // Token -> the real text it stands for; one mapping belongs to one provider attempt.
     using Mapping = QHash<QString, QString>;

@@ -56,11 +56,15 @@ QString trimSlashes(const QString& text) {
 
 // An absolute http(s) URL with a host, or nothing.
 std::optional<QUrl> parseRequestURL(const QString& text) {
+    // Requests go to the same few addresses: the last answer is kept (one per thread).
+    thread_local std::optional<std::pair<QString, std::optional<QUrl>>> last;
+    if (last && last->first == text) return last->second;
+    std::optional<QUrl> answer;
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
     const QString scheme = url.scheme();
-    if (scheme != u"http" && scheme != u"https") return std::nullopt;
-    return url;
+    if (url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https")) answer = url;
+    last.emplace(text, answer);
+    return answer;
 }
 
 QString systemText(const CorvaneRequestSpec& spec) { return spec.system.value_or(QString()).trimmed(); }

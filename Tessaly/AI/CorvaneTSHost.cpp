@@ -29,10 +29,11 @@ QString storedLanguage(const ts::Preferences& preferences, const char* key) {
 CorvaneTSHost::CorvaneTSHost(QObject* parent) : QObject(parent) {}
 
 const QStringList& CorvaneTSHost::supportedLanguageCodes() {
-    static const QStringList codes = QStringLiteral(
-                                         "en es pt fr de ar hi id ja zh-Hans ko tr vi it nl pl ru uk sw am yo ha zu ak ur "
-                                         "bn fa th ms fil el he sv da nb fi cs ro hu")
-                                         .split(u' ');
+    static const QStringList codes =
+        QStringLiteral(
+            "en es pt fr de ar hi id ja zh-Hans ko tr vi it nl pl ru uk sw am yo ha zu ak ur "
+            "bn fa th ms fil el he sv da nb fi cs ro hu")
+            .split(u' ');
     return codes;
 }
 
@@ -42,7 +43,9 @@ void CorvaneTSHost::setPreferredLanguagesForTesting(std::optional<QStringList> l
 
 QString CorvaneTSHost::preferredLanguageCode() {
     if (const auto& languages = preferredLanguagesOverride()) return preferredLanguageCode(*languages);
-    return preferredLanguageCode(QLocale::system().uiLanguages());
+    // The system's languages, read once: every request asks.
+    static const QString system = preferredLanguageCode(QLocale::system().uiLanguages());
+    return system;
 }
 
 QString CorvaneTSHost::preferredLanguageCode(const QStringList& preferredLanguages) {
@@ -69,7 +72,9 @@ QString CorvaneTSHost::languageDisplayName(const QString& code, const QString& d
     return text.isEmpty() ? code : text;
 }
 
-QString CorvaneTSHost::languageInstruction(bool writing) { return languageInstruction(writing, ts::Preferences::standard()); }
+QString CorvaneTSHost::languageInstruction(bool writing) {
+    return languageInstruction(writing, ts::Preferences::standard());
+}
 
 QString CorvaneTSHost::languageInstruction(bool writing, const ts::Preferences& preferences) {
     QString code = storedLanguage(preferences, kReplyLanguageKey);

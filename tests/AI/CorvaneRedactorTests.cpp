@@ -10,7 +10,9 @@
 
 namespace redactor_tests {
 
-QString tok(const char* label, int n) { return QChar(0x27E6) + QString::fromLatin1(label) + u'_' + QString::number(n) + QChar(0x27E7); }
+QString tok(const char* label, int n) {
+    return QChar(0x27E6) + QString::fromLatin1(label) + u'_' + QString::number(n) + QChar(0x27E7);
+}
 
 QString masked(const QString& text) { return CorvaneRedactor::mask(text).text; }
 
@@ -22,19 +24,24 @@ TEST(CorvaneRedactor, MaskingTable) {
     const std::vector<std::pair<QString, QString>> cases{
         // Numbers rise from the end of the text; a repeated detail keeps its token.
         {QStringLiteral("Mail ana@example.org or bo@example.com, again ana@example.org"),
-         QStringLiteral("Mail ") + tok("EMAIL", 1) + QStringLiteral(" or ") + tok("EMAIL", 2) + QStringLiteral(", again ") +
-             tok("EMAIL", 1)},
+         QStringLiteral("Mail ") + tok("EMAIL", 1) + QStringLiteral(" or ") + tok("EMAIL", 2) +
+             QStringLiteral(", again ") + tok("EMAIL", 1)},
         {QStringLiteral("ana@example.org, bo@example.com"), tok("EMAIL", 2) + QStringLiteral(", ") + tok("EMAIL", 1)},
-        {QStringLiteral("Card 4111 1111 1111 1111 please"), QStringLiteral("Card ") + tok("CARD", 1) + QStringLiteral(" please")},
+        {QStringLiteral("Card 4111 1111 1111 1111 please"),
+         QStringLiteral("Card ") + tok("CARD", 1) + QStringLiteral(" please")},
         {QStringLiteral("Not a card 4111 1111 1111 1112"), QStringLiteral("Not a card 4111 1111 1111 1112")},
         {QStringLiteral("Ref 1234 5678 9012 30"), QStringLiteral("Ref ") + tok("PHONE", 1)},
-        {QStringLiteral("Pay de89 3704 0044 0532 0130 00, today"), QStringLiteral("Pay ") + tok("IBAN", 1) + QStringLiteral(", today")},
+        {QStringLiteral("Pay de89 3704 0044 0532 0130 00, today"),
+         QStringLiteral("Pay ") + tok("IBAN", 1) + QStringLiteral(", today")},
         {QStringLiteral("SSN 123-45-6789."), QStringLiteral("SSN ") + tok("ID", 1) + u'.'},
         {QStringLiteral("Short 1234 5678"), QStringLiteral("Short 1234 5678")},
         {QStringLiteral("Call +44 (20) 7946-0958 or 555.123.4567"),
          QStringLiteral("Call ") + tok("PHONE", 2) + QStringLiteral(" or ") + tok("PHONE", 1)},
         {QStringLiteral("Arabic-Indic digits ٠١٢٣٤٥٦٧٨٩"), QStringLiteral("Arabic-Indic digits ") + tok("PHONE", 1)},
-        {QStringLiteral("Key sk-proj-AbCdEfGh12345678XYZ in text"), QStringLiteral("Key ") + tok("SECRET", 1) + QStringLiteral(" in text")},
+        {QStringLiteral("Key sk-proj-AbCdEfGh12345678XYZ in text"),
+         QStringLiteral("Key ") + tok("SECRET", 1) + QStringLiteral(" in text")},
+        // The shortest key shape, 15 characters.
+        {QStringLiteral("Token xoxb-abcdefghij"), QStringLiteral("Token ") + tok("SECRET", 1)},
         {QStringLiteral("GSK_abcdefghij0123456789 and ") + jwt,
          tok("SECRET", 2) + QStringLiteral(" and ") + tok("SECRET", 1)},
         {QStringLiteral("ghp_") + QString(36, u'a') + QStringLiteral(" AIza") + QString(35, u'B'),
@@ -71,7 +78,8 @@ TEST(CorvaneRedactor, OneMappingAcrossPromptAndSystemAndUnmasking) {
     EXPECT_EQ(CorvaneRedactor::unmask(QStringLiteral("⟦⟦A⟧⟧ ⟦A⟧"), nested), QStringLiteral("long short"));
 
     // Counters start after the numbers already in the mapping.
-    CorvaneRedactor::Mapping seeded{{tok("EMAIL", 1), QStringLiteral("a@b.io")}, {tok("EMAIL", 2), QStringLiteral("c@d.io")}};
+    CorvaneRedactor::Mapping seeded{{tok("EMAIL", 1), QStringLiteral("a@b.io")},
+                                    {tok("EMAIL", 2), QStringLiteral("c@d.io")}};
     EXPECT_EQ(CorvaneRedactor::mask(QStringLiteral("e@f.io"), seeded).text, tok("EMAIL", 3));
 }
 

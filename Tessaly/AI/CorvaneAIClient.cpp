@@ -334,9 +334,8 @@ QCoro::Task<Reply> CorvaneAIClient::send(CorvaneProviderRequest request, Corvane
                                          ts::CancellationToken cancel) {
     const CorvaneHTTPResponse response = co_await m_transport->send(std::move(request), cancel);
     if (response.statusCode == 200) {
-        auto usage = corvane::parseTokenUsage(response.body, provider);
-        QString text = corvane::parseReplyText(response.body, provider);
-        co_return Reply{std::move(text), usage};
+        corvane::ParsedReply parsed = corvane::parseReply(response.body, provider);
+        co_return Reply{std::move(parsed.text), parsed.usage};
     }
     std::optional<QString> body;
     auto decoder = QStringDecoder(QStringDecoder::Utf8);

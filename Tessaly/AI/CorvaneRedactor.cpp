@@ -40,24 +40,24 @@ std::shared_ptr<const icu::RegexPattern> compile(const char16_t* pattern) {
 
 bool always(const QString&) { return true; }
 
-icu::UnicodeString toICU(const QString& text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+// A matcher for the pattern, made once per thread and reused; it keeps the pattern alive.
+icu::RegexMatcher* matcherFor(const std::shared_ptr<const icu::RegexPattern>& pattern) {
+    thread_local std::vector<std::pair<std::shared_ptr<const icu::RegexPattern>, std::unique_ptr<icu::RegexMatcher>>>
+        made;
+    for (const auto& [known, matcher] : made)
+        if (known == pattern) return matcher.get();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
+    if (U_FAILURE(status) || !matcher) return nullptr;
+    matcher->useTransparentBounds(true);
+    return made.emplace_back(pattern, std::move(matcher)).second.get();
 }
 
-// The ranges (UTF-16 start, length) of every match in the text.
-std::vector<std::pair<qsizetype, qsizetype>> matches(const icu::RegexPattern& pattern, const QString& text) {
-    std::vector<std::pair<qsizetype, qsizetype>> out;
-    const icu::UnicodeString input = toICU(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
-    if (U_FAILURE(status)) return out;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const int32_t start = matcher->start(status);
-        const int32_t end = matcher->end(status);
-        if (U_FAILURE(status)) break;
-        out.emplace_back(start, end - start);
-    }
-    return out;
+// A character an e-mail-shaped match can hold besides its '@' (non-ASCII for the letters'
+// case variants).
+bool inAddressRun(char16_t c) {
+    return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
+           c == u'_' || c == u'%' || c == u'+' || c == u'-';
 }
 
 // The decimal digits of the text (any script's digits), in order.
@@ -104,7 +104,7 @@ const std::vector<CorvaneRedactor::Rule>& CorvaneRedactor::rules() {
     static const std::vector<Rule> built{
         // The shortest key shape (xox?-, ten more) is 15 characters.
         {QStringLiteral("SECRET"), compile(kSecret), always, 0, 0, 15},
-        {QStringLiteral("EMAIL"), compile(kEmail), always, 0, u'@'},
+        {QStringLiteral("EMAIL"), compile(kEmail), always, 0, u'@', 0, u'@'},
         {QStringLiteral("IBAN"), compile(kIban), always, 2},
         {QStringLiteral("CARD"), compile(kCard), passesLuhn, 13},
         {QStringLiteral("ID"), compile(kId), always, 9, u'-'},
@@ -126,7 +126,7 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
         if (rule.needs && !result.text.contains(QChar(rule.needs))) continue;
         if (rule.minDigits > 0 && !hasDigits(result.text, rule.minDigits)) continue;
         if (rule.minKeyRun > 0 && !hasKeyRun(result.text, rule.minKeyRun)) continue;
-        const auto found = matches(*rule.regex, result.text);
+        const auto found = find(rule, result.text);
         for (auto m = found.rbegin(); m != found.rend(); ++m) {
             const QString matched = result.text.mid(m->first, m->second);
             if (matched.startsWith(QChar(kOpen))) continue;  // an existing token
@@ -142,6 +142,47 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
         }
     }
     return result;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& rule, const QString& text) {
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    icu::RegexMatcher* matcher = matcherFor(rule.regex);
+    if (!matcher) return out;
+    // Read in place: the matcher only holds the text during this call.
+    const icu::UnicodeString input(false, reinterpret_cast<const UChar*>(text.utf16()),
+                                   static_cast<int32_t>(text.size()));
+    matcher->reset(input);
+    UErrorCode status = U_ZERO_ERROR;
+    auto collect = [&] {
+        while (matcher->find(status) && U_SUCCESS(status)) {
+            const int32_t start = matcher->start(status);
+            const int32_t end = matcher->end(status);
+            if (U_FAILURE(status)) return;
+            out.emplace_back(start, end - start);
+        }
+    };
+    if (!rule.around) {
+        collect();
+    } else {
+        // A match lies in the run around its one anchor, and runs are searched in order
+        // from the end of the last match, as one search of the whole text goes.
+        qsizetype from = 0;
+        for (qsizetype at = text.indexOf(QChar(rule.around)); at >= 0 && U_SUCCESS(status);
+             at = text.indexOf(QChar(rule.around), at + 1)) {
+            qsizetype start = at, end = at + 1;
+            while (start > 0 && inAddressRun(text[start - 1].unicode())) --start;
+            while (end < text.size() && inAddressRun(text[end].unicode())) ++end;
+            start = std::max(start, from);
+            if (start >= end) continue;
+            matcher->region(start, end, status);
+            const size_t before = out.size();
+            collect();
+            if (out.size() > before) from = out.back().first + out.back().second;
+        }
+    }
+    static const icu::UnicodeString none;
+    matcher->reset(none);
+    return out;
 }
 
 QString CorvaneRedactor::unmask(const QString& text, const Mapping& mapping) {

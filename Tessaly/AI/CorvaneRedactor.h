@@ -30,6 +30,10 @@ public:
         int minDigits = 0;
         char16_t needs = 0;
         int minKeyRun = 0;
+        // When set, every match holds this character once and otherwise only ASCII letters,
+        // digits, '.', '_', '%', '+', '-' or non-ASCII characters: only the run of those
+        // around each such character is searched (word boundaries still see past it).
+        char16_t around = 0;
     };
     // Token -> the real text it stands for; one mapping belongs to one provider attempt.
     using Mapping = QHash<QString, QString>;
@@ -42,6 +46,10 @@ public:
 
     // SECRET, EMAIL, IBAN, CARD, ID, PHONE, in that order; compiled once and shared.
     static const std::vector<Rule>& rules();
+
+    // The ranges (UTF-16 start, length) of the rule's matches in the text, as a search of
+    // the whole text finds them; before validation.
+    static std::vector<std::pair<qsizetype, qsizetype>> find(const Rule& rule, const QString& text);
 
     // Masks the text, extending the mapping; equal details get equal tokens, also across
     // texts masked with one mapping. Never fails.

@@ -17,7 +17,8 @@ QString anthropicText(const QJsonObject& reply) {
     QStringList texts;
     for (const QJsonObject& block : objectsIn(reply.value(QStringLiteral("content")))) {
         const QJsonValue type = block.value(QStringLiteral("type"));
-        if (type.isUndefined() || type.toString() == u"text") texts.append(wire::stringIn(block, QLatin1String("text")));
+        if (type.isUndefined() || type.toString() == u"text")
+            texts.append(wire::stringIn(block, QLatin1String("text")));
     }
     return texts.join(u'\n');
 }
@@ -29,7 +30,8 @@ QString xaiText(const QJsonObject& reply) {
     for (const QJsonObject& item : objectsIn(reply.value(QStringLiteral("output")))) {
         if (item.value(QStringLiteral("type")).toString() != u"message") continue;
         for (const QJsonObject& part : objectsIn(item.value(QStringLiteral("content"))))
-            if (part.value(QStringLiteral("type")).toString() == u"output_text") text += wire::stringIn(part, QLatin1String("text"));
+            if (part.value(QStringLiteral("type")).toString() == u"output_text")
+                text += wire::stringIn(part, QLatin1String("text"));
     }
     return text;
 }
@@ -37,7 +39,8 @@ QString xaiText(const QJsonObject& reply) {
 QString openAIText(const QJsonObject& reply) {
     const auto choices = objectsIn(reply.value(QStringLiteral("choices")));
     if (choices.isEmpty()) return {};
-    const QJsonValue content = choices.first().value(QStringLiteral("message")).toObject().value(QStringLiteral("content"));
+    const QJsonValue content =
+        choices.first().value(QStringLiteral("message")).toObject().value(QStringLiteral("content"));
     if (content.isString()) return content.toString();
     QString text;
     for (const QJsonObject& part : objectsIn(content)) text += wire::stringIn(part, QLatin1String("text"));
@@ -46,16 +49,12 @@ QString openAIText(const QJsonObject& reply) {
 
 QString rawText(const QJsonObject& reply, CorvaneProvider provider) {
     switch (bodyFamily(provider)) {
-    case BodyFamily::anthropicMessages:
-        return anthropicText(reply);
-    case BodyFamily::geminiGenerateContent:
-        return geminiReplyText(reply).value_or(QString());
-    case BodyFamily::xaiResponses:
-        return xaiText(reply);
+    case BodyFamily::anthropicMessages: return anthropicText(reply);
+    case BodyFamily::geminiGenerateContent: return geminiReplyText(reply).value_or(QString());
+    case BodyFamily::xaiResponses: return xaiText(reply);
     case BodyFamily::ollamaChat:
         return wire::stringIn(reply.value(QStringLiteral("message")).toObject(), QLatin1String("content"));
-    case BodyFamily::openAIChat:
-        return openAIText(reply);
+    case BodyFamily::openAIChat: return openAIText(reply);
     }
     return {};
 }
@@ -98,24 +97,22 @@ QString removeThinkBlocks(QString text) {
     return text;
 }
 
-QString parseReplyText(const QByteArray& body, CorvaneProvider provider) {
-    const auto reply = decodeObject(body);
-    if (!reply) throw CorvaneAIRequestError::unreadable();
-    if (const auto error = providerErrorMessage(*reply)) throw CorvaneAIRequestError::providerError(*error);
+namespace {
 
-    const QString text = removeThinkBlocks(rawText(*reply, provider)).trimmed();
+QString replyText(const QJsonObject& reply, CorvaneProvider provider) {
+    if (const auto error = providerErrorMessage(reply)) throw CorvaneAIRequestError::providerError(*error);
+
+    const QString text = removeThinkBlocks(rawText(reply, provider)).trimmed();
     if (!text.isEmpty()) return text;
 
-    const auto reason = stopReason(*reply);
+    const auto reason = stopReason(reply);
     if (reason && (*reason == u"max_tokens" || *reason == u"length"))
         throw CorvaneAIRequestError::providerError(replyBudgetMessage());
     throw CorvaneAIRequestError::unreadable();
 }
 
-std::optional<CorvaneTokenUsage> parseTokenUsage(const QByteArray& body, CorvaneProvider provider) {
-    const auto reply = decodeObject(body);
-    if (!reply) return std::nullopt;
-
+std::optional<CorvaneTokenUsage> tokenUsage(const QJsonObject& object, CorvaneProvider provider) {
+    const QJsonObject* const reply = &object;
     auto fromContainer = [&](const char* container, const char* input,
                              const char* output) -> std::optional<CorvaneTokenUsage> {
         const QJsonValue c = reply->value(QLatin1String(container));
@@ -125,16 +122,34 @@ std::optional<CorvaneTokenUsage> parseTokenUsage(const QByteArray& body, Corvane
 
     switch (bodyFamily(provider)) {
     case BodyFamily::anthropicMessages:
-    case BodyFamily::xaiResponses:
-        return fromContainer("usage", "input_tokens", "output_tokens");
+    case BodyFamily::xaiResponses: return fromContainer("usage", "input_tokens", "output_tokens");
     case BodyFamily::geminiGenerateContent:
         return fromContainer("usageMetadata", "promptTokenCount", "candidatesTokenCount");
     case BodyFamily::ollamaChat:
         return CorvaneTokenUsage{tokenCount(*reply, "prompt_eval_count"), tokenCount(*reply, "eval_count")};
-    case BodyFamily::openAIChat:
-        return fromContainer("usage", "prompt_tokens", "completion_tokens");
+    case BodyFamily::openAIChat: return fromContainer("usage", "prompt_tokens", "completion_tokens");
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+QString parseReplyText(const QByteArray& body, CorvaneProvider provider) {
+    const auto reply = decodeObject(body);
+    if (!reply) throw CorvaneAIRequestError::unreadable();
+    return replyText(*reply, provider);
+}
+
+std::optional<CorvaneTokenUsage> parseTokenUsage(const QByteArray& body, CorvaneProvider provider) {
+    const auto reply = decodeObject(body);
+    if (!reply) return std::nullopt;
+    return tokenUsage(*reply, provider);
+}
+
+ParsedReply parseReply(const QByteArray& body, CorvaneProvider provider) {
+    const auto reply = decodeObject(body);
+    if (!reply) throw CorvaneAIRequestError::unreadable();
+    return ParsedReply{replyText(*reply, provider), tokenUsage(*reply, provider)};
 }
 
 std::optional<QString> providerErrorMessage(const QJsonObject& reply) {

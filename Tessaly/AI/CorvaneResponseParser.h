@@ -21,6 +21,14 @@ QString parseReplyText(const QByteArray& body, CorvaneProvider provider);
 // The token counts, or nothing when the reply has no usage container; never throws.
 std::optional<CorvaneTokenUsage> parseTokenUsage(const QByteArray& body, CorvaneProvider provider);
 
+// The answer text and token counts of one reply, read with one parse; throws as
+// parseReplyText.
+struct ParsedReply {
+    QString text;
+    std::optional<CorvaneTokenUsage> usage;
+};
+ParsedReply parseReply(const QByteArray& body, CorvaneProvider provider);
+
 // The error text a reply object carries, or nothing.
 std::optional<QString> providerErrorMessage(const QJsonObject& reply);
 

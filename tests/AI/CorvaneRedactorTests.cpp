@@ -53,6 +53,46 @@ TEST(CorvaneRedactor, MaskingTable) {
     for (const auto& [input, output] : cases) EXPECT_EQ(masked(input), output) << input.toStdString();
 }
 
+// The e-mail rule searches only the runs around each '@'; it must find what a search of
+// the whole text with the same pattern finds.
+TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
+    const CorvaneRedactor::Rule& email = CorvaneRedactor::rules().at(1);
+    ASSERT_EQ(email.label, QStringLiteral("EMAIL"));
+    auto wholeText = [&](const QString& text) {
+        std::vector<std::pair<qsizetype, qsizetype>> out;
+        const icu::UnicodeString input(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> matcher(email.regex->matcher(input, status));
+        while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status))
+            out.emplace_back(matcher->start(status), matcher->end(status) - matcher->start(status));
+        return out;
+    };
+    const QStringList cases{
+        QStringLiteral("Write a short note to ann@example.com about Friday's meeting."),
+        QStringLiteral("ana@example.org, bo@example.com"),
+        QStringLiteral("a@b.com@c.org and x@y.z@w.info"),
+        QStringLiteral("@example.com ann@ @@ a@@b.co a@b.c ann@host"),
+        QStringLiteral("first.last+tag%x@sub-domain.example.co.uk."),
+        QStringLiteral("(ann@example.com)<bo@example.org>\"cy@example.net\""),
+        QStringLiteral("ANN@EXAMPLE.COM Ann@Example.Com"),
+        QStringLiteral("name_@ex_ample.com _x@example.com x@example.com_ x@example.c0m"),
+        QStringLiteral("über@bücher.de ann@exämple.com jo@example.ﬁsh"),
+        QStringLiteral("\u017Fam@example.com ann@example.\u212Aom ann@examp\u0301le.com ann@example.com\u0301"),
+        QStringLiteral("ann@example.com\u200Dx ann@example.com\U0001F600 \U0001D400@example.com"),
+        QStringLiteral("a.b.c@d.e.f.gh-i@j.kl"),
+        QStringLiteral("trail@example.com- lead-@example.com .dot@example.com dot.@example.com"),
+        QStringLiteral("x@example.com\ny@example.org\tz@example.net"),
+        QStringLiteral("⟦EMAIL_1⟧@example.com ann@⟦EMAIL_2⟧.com"),
+        QString(300, u'a') + QStringLiteral("@") + QString(300, u'b') + QStringLiteral(".cc"),
+    };
+    for (const QString& text : cases) {
+        const auto expected = wholeText(text);
+        EXPECT_EQ(CorvaneRedactor::find(email, text), expected) << text.toStdString();
+    }
+    // The table holds matches, not only misses.
+    EXPECT_EQ(wholeText(cases.first()).size(), 1u);
+}
+
 TEST(CorvaneRedactor, OneMappingAcrossPromptAndSystemAndUnmasking) {
     const auto prompt = CorvaneRedactor::mask(QStringLiteral("Write to ana@example.org"));
     EXPECT_EQ(prompt.text, QStringLiteral("Write to ") + tok("EMAIL", 1));

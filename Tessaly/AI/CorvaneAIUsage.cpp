@@ -90,9 +90,15 @@ std::optional<QByteArray> CorvaneAIUsage::encoded() const {
     // The compact encoding of CorvaneAIUsageSaved: its keys in order, "recent" then "stats".
     const auto stats = ts::json::encode(m_stats);
     if (!stats) return std::nullopt;
-    QByteArray out = "{\"recent\":[";
+    qsizetype size = stats->size() + 24;
     for (const auto& entry : m_encodedRecent) {
         if (!entry) return ts::json::encode(CorvaneAIUsageSaved{m_stats, m_recent});
+        size += entry->size() + 1;
+    }
+    QByteArray out;
+    out.reserve(size);
+    out += "{\"recent\":[";
+    for (const auto& entry : m_encodedRecent) {
         if (out.back() != '[') out += ',';
         out += *entry;
     }

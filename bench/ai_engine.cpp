@@ -2,7 +2,8 @@
 // provider request, sending, reading the reply, unmasking, usage log) against a local
 // server that answers at once, beside a bare HTTP request of the same body to the same
 // server. The two run in turns (rounds of 100 requests each, the order swapped every
-// round); prints the medians of both and of the round-by-round ratios.
+// round); prints the medians of both and of the round-by-round ratios, and the CPU time
+// the event-loop thread spends per request in each (far steadier than the wall clock).
 //
 // The keys live in the real keychain backend: the Secret Service when the session bus has
 // one (run under bench/with-keyring for a private bus with a fresh keyring), else the
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -83,11 +85,22 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// CPU time of the calling thread (the one that runs the event loop), in nanoseconds.
+qint64 threadCpuNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Wall-clock microseconds per request; adds the calling thread's CPU microseconds per
+// request to `cpu` when given.
 template <typename T>
-double microsPer(int count, QCoro::Task<T>&& task, T& sink) {
+double microsPer(int count, QCoro::Task<T>&& task, T& sink, std::vector<double>* cpu = nullptr) {
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuStart = threadCpuNanos();
     sink += QCoro::waitFor(std::move(task));
+    if (cpu) cpu->push_back(static_cast<double>(threadCpuNanos() - cpuStart) / count / 1000);
     return static_cast<double>(clock.nsecsElapsed()) / count / 1000;
 }
 
@@ -132,12 +145,12 @@ int main(int argc, char** argv) {
     qint64 sink = 0;
     microsPer(count / 10, runEngine(engine, count / 10), sink);  // warm-up
     microsPer(count / 10, runBare(manager, bare.toNetworkRequest(), bare.body, count / 10), sink);
-    std::vector<double> engineTimes, bareTimes, ratios;
+    std::vector<double> engineTimes, bareTimes, ratios, engineCpu, bareCpu;
     for (int round = 0; round < rounds; ++round) {
         double viaEngine = 0, direct = 0;
-        if (round % 2 == 0) viaEngine = microsPer(count, runEngine(engine, count), sink);
-        direct = microsPer(count, runBare(manager, bare.toNetworkRequest(), bare.body, count), sink);
-        if (round % 2 == 1) viaEngine = microsPer(count, runEngine(engine, count), sink);
+        if (round % 2 == 0) viaEngine = microsPer(count, runEngine(engine, count), sink, &engineCpu);
+        direct = microsPer(count, runBare(manager, bare.toNetworkRequest(), bare.body, count), sink, &bareCpu);
+        if (round % 2 == 1) viaEngine = microsPer(count, runEngine(engine, count), sink, &engineCpu);
         engineTimes.push_back(viaEngine);
         bareTimes.push_back(direct);
         ratios.push_back(viaEngine / direct);
@@ -160,6 +173,8 @@ int main(int argc, char** argv) {
     std::printf("engine ask against a local server: %.1f us per request (median)\n", viaEngine);
     std::printf("  of which planning %.1f us, usage log with its save %.1f us\n", planning, accounting);
     std::printf("peer, bare HTTP request to the same server: %.1f us per request (median)\n", direct);
+    std::printf("CPU of the event-loop thread per request (median): engine %.1f us, bare request %.1f us\n",
+                median(engineCpu), median(bareCpu));
     std::printf("ratio engine / bare request: %.2f (median of %d rounds; engine overhead %.1f us; goal <= 1.1)\n",
                 median(ratios), rounds, viaEngine - direct);
     keys.setKey(QString(), CorvaneProvider::groq);  // leaves the keyring as it was

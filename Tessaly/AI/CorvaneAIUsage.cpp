@@ -4,6 +4,57 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
+#include <cmath>
+
+namespace {
+
+// Whether the text is written as it stands inside a JSON string.
+bool plainText(const QString& text) {
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c >= 0x7F || c == u'"' || c == u'\\') return false;
+    }
+    return true;
+}
+
+void appendNumber(QByteArray& out, double value) {
+    // As the JSON writer does: an integral value as an integer, else the shortest form.
+    if (value >= -9007199254740992.0 && value <= 9007199254740992.0 && value == std::floor(value))
+        out += QByteArray::number(static_cast<qint64>(value));
+    else
+        out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void appendText(QByteArray& out, const char* key, const QString& text) {
+    out += key;
+    out += '"';
+    out += text.toLatin1();
+    out += '"';
+}
+
+}  // namespace
+
+std::optional<QByteArray> CorvaneAIUsage::encodeEntry(const Entry& entry) {
+    const bool plain = entry.date.isValid() && !entry.id.isNull() && plainText(entry.route) &&
+                       (!entry.model || plainText(*entry.model)) && (!entry.detail || plainText(*entry.detail));
+    if (!plain) return ts::json::encode(entry);
+    // The keys in the order the JSON writer sorts them.
+    QByteArray out;
+    out.reserve(160 + entry.route.size() + (entry.model ? entry.model->size() : 0) +
+                (entry.detail ? entry.detail->size() : 0));
+    out += "{\"date\":";
+    appendNumber(out, ts::json::toReferenceSeconds(entry.date));
+    if (entry.detail) appendText(out, ",\"detail\":", *entry.detail);
+    out += ",\"id\":\"";
+    out += entry.id.toByteArray(QUuid::WithoutBraces).toUpper();
+    out += "\",\"latencyMs\":";
+    out += QByteArray::number(entry.latencyMs);
+    if (entry.model) appendText(out, ",\"model\":", *entry.model);
+    appendText(out, ",\"route\":", entry.route);
+    out += entry.success ? ",\"success\":true}" : ",\"success\":false}";
+    return out;
+}
+
 CorvaneAIUsage& CorvaneAIUsage::shared() {
     static CorvaneAIUsage* usage = new CorvaneAIUsage(ts::Preferences::standard());
     return *usage;
@@ -18,7 +69,7 @@ CorvaneAIUsage::CorvaneAIUsage(ts::Preferences& preferences, QObject* parent)
             m_stats = saved->stats;
             m_recent = saved->recent;
             m_encodedRecent.reserve(m_recent.size());
-            for (const Entry& entry : m_recent) m_encodedRecent.push_back(ts::json::encode(entry));
+            for (const Entry& entry : m_recent) m_encodedRecent.push_back(encodeEntry(entry));
             return;
         }
     }
@@ -68,7 +119,7 @@ void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optiona
 }
 
 void CorvaneAIUsage::insert(Entry entry) {
-    m_encodedRecent.insert(m_encodedRecent.begin(), ts::json::encode(entry));
+    m_encodedRecent.insert(m_encodedRecent.begin(), encodeEntry(entry));
     m_recent.insert(m_recent.begin(), std::move(entry));
     if (m_recent.size() > size_t(kRecentLimit)) {
         m_recent.resize(kRecentLimit);

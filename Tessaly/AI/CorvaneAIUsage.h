@@ -73,6 +73,9 @@ public:
     void recordFailure(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
                        const QString& reason);
     void save();
+    // The entry's compact encoding, the bytes ts::json::encode gives (written directly when
+    // its texts are printable ASCII without '"' or '\\').
+    static std::optional<QByteArray> encodeEntry(const Entry& entry);
     // Forgets every total and entry, and stores the empty log.
     void clear();
 

@@ -4,6 +4,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QSignalSpy>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace ai_usage_tests {
@@ -98,6 +99,38 @@ TEST_F(UsageTest, StoredBytesAreTheEncodingOfTheWholeLog) {
     ASSERT_EQ(restarted.recent().size(), 3u);
     restarted.recordFailure(CorvaneRoute::provider(CorvaneProvider::groq), QStringLiteral("g"), 1, QStringLiteral("x"));
     stored(restarted);
+}
+
+// Entries are written without the JSON document when their texts allow; the bytes must be
+// the generic encoding's.
+TEST(CorvaneAIUsageEntry, DirectEncodingIsTheGenericEncoding) {
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    const QUuid id = QUuid::fromString(QStringLiteral("{6ba7b810-9dad-11d1-80b4-00c04fd430c8}"));
+    using Entry = CorvaneAIUsageEntry;
+    const std::vector<Entry> cases{
+        {id, reference, QStringLiteral("OpenAI"), QStringLiteral("gpt-4o"), 12, true, std::nullopt},
+        {id, reference.addMSecs(1), QStringLiteral("Apple"), std::nullopt, 0, false, QStringLiteral("timed out")},
+        {id, reference.addMSecs(-1500), QStringLiteral("Groq"), QStringLiteral("llama"), -3, true, std::nullopt},
+        {id, reference.addSecs(789'654'321).addMSecs(987), QStringLiteral("r"), QStringLiteral("m/x:1"),
+         std::numeric_limits<qint64>::max(), false, QStringLiteral("HTTP 429 {quota} ~ok")},
+        {id, reference.addSecs(789'654'321), QString(), QString(), 1, true, QString()},
+        {id, QDateTime::currentDateTimeUtc(), QStringLiteral("OpenAI"), QStringLiteral("gpt"), 700, true, std::nullopt},
+        {QUuid::createUuid(), reference.addYears(-40).addMSecs(123), QStringLiteral("Mistral"), QStringLiteral("m"), 5,
+         true, std::nullopt},
+        {id, reference.addYears(3000), QStringLiteral("xAI"), QStringLiteral("grok"), 9, true, std::nullopt},
+        {id, reference.addYears(-2000), QStringLiteral("xAI"), QStringLiteral("grok"), 9, true, std::nullopt},
+        {id, reference.addYears(3000).addMSecs(7), QStringLiteral("xAI"), QStringLiteral("grok"), 9, true,
+         std::nullopt},
+        // Texts the JSON writer escapes or encodes.
+        {id, reference, QStringLiteral("Quote \" here"), QStringLiteral("back\\slash"), 1, false,
+         QStringLiteral("Line\nbreak\ttab \u0001 ⟦x⟧ é \u007F")},
+        {QUuid(), reference, QStringLiteral("OpenAI"), std::nullopt, 1, true, std::nullopt},
+    };
+    for (const Entry& entry : cases) {
+        const auto generic = ts::json::encode(entry);
+        ASSERT_TRUE(generic.has_value());
+        EXPECT_EQ(CorvaneAIUsage::encodeEntry(entry), generic) << generic->toStdString();
+    }
 }
 
 TEST_F(UsageTest, UnreadableStoredLogStartsEmptyAndIsKeptAside) {

@@ -29,6 +29,7 @@ void ChiefOfStaff::load() {
     m_memory = std::move(saved->memory);
     m_handled = std::move(saved->handled);
     Q_EMIT memoryChanged();
+    Q_EMIT proposalsChanged();
 }
 
 void ChiefOfStaff::save() {
@@ -46,6 +47,10 @@ void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
     if (m_memory.size() > kMaximumFacts) m_memory.resize(kMaximumFacts);
     Q_EMIT memoryChanged();
     save();
+}
+
+void ChiefOfStaff::removeMemory(const QUuid& id) {
+    if (m_memory.removeIf([&](const MemoryFact& fact) { return fact.id == id; }) > 0) Q_EMIT memoryChanged();
 }
 
 std::optional<QString> ChiefOfStaff::captureMemory(const QString& message) {

@@ -107,6 +107,8 @@ public:
     // Trims the text; adds it first unless it is empty or remembered already (ignoring
     // case), cut to 300 characters, keeping the 200 newest facts, and saves.
     void addMemory(const QString& text, MemoryFact::Kind kind);
+    // Forgets the fact with this id; saving is left to the caller.
+    void removeMemory(const QUuid& id);
     // The fact a chat message asks to remember ("please remember that …", "remember: …"),
     // or nothing. Stores nothing.
     static std::optional<QString> captureMemory(const QString& message);

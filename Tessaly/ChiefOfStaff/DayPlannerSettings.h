@@ -12,6 +12,8 @@ enum class Chronotype { morning, neutral, evening };
 inline const QString chronotypeKey = QStringLiteral("planner.chronotype");
 inline const QString startKey = QStringLiteral("planner.start");
 inline const QString endKey = QStringLiteral("planner.end");
+// Whether the morning brief may post a notification (missing: yes).
+inline const QString morningNotificationKey = QStringLiteral("cos.morningNotification");
 inline constexpr Chronotype kDefaultChronotype = Chronotype::neutral;
 inline constexpr int kDefaultStart = 9;
 inline constexpr int kDefaultEnd = 17;

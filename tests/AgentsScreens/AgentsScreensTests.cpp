@@ -4,11 +4,17 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/AssistantSpeaker.h"
 #include "Tessaly/Assistant/Screens/AIHubView.h"
+#include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
+#include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
+#include "Tessaly/Settings/Screens/AILanguageSettingsView.h"
 #include "tests/Agents/AgentFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -24,6 +30,29 @@ using namespace agent_fixture;
 namespace agents_screens_tests {
 
 struct AgentScreensTest : AgentFixture {
+    std::unique_ptr<AssistantInbox> inbox;
+    std::unique_ptr<AssistantSpeaker> speaker;
+    // The assistant section over the fixture's stores, showing its tools page.
+    std::unique_ptr<AIHubView> toolsPage() {
+        inbox = std::make_unique<AssistantInbox>();
+        speaker = std::make_unique<AssistantSpeaker>();
+        auto hub = std::make_unique<AIHubView>(AIHubView::Services{engine.get(),
+                                                                   speaker.get(),
+                                                                   conversations.get(),
+                                                                   inbox.get(),
+                                                                   chief.get(),
+                                                                   [] {},
+                                                                   {},
+                                                                   search.get(),
+                                                                   research.get(),
+                                                                   llm.get(),
+                                                                   {},
+                                                                   {}});
+        hub->resize(900, 1000);
+        hub->show();
+        hub->showTools(true);
+        return hub;
+    }
     QStringList texts(QWidget& root, const QString& name) {
         QStringList out;
         for (QLabel* l : root.findChildren<QLabel*>(name)) out << l->text();
@@ -162,23 +191,8 @@ TEST_F(AgentScreensTest, HistoryListOpensDeletesAndClears) {
 
 TEST_F(AgentScreensTest, TheToolsPageOpensEachAgentAndTheResults) {
     SecureStore::setSharedForTesting(&store);
-    AssistantInbox inbox;
-    AssistantSpeaker speaker;
-    AIHubView hub(AIHubView::Services{engine.get(),
-                                      &speaker,
-                                      conversations.get(),
-                                      &inbox,
-                                      chief.get(),
-                                      [] {},
-                                      {},
-                                      search.get(),
-                                      research.get(),
-                                      llm.get(),
-                                      {},
-                                      {}});
-    hub.resize(900, 1000);
-    hub.show();
-    hub.showTools(true);
+    auto hubView = toolsPage();
+    AIHubView& hub = *hubView;
     auto* tools = hub.findChild<AssistantToolsView*>();
     ASSERT_TRUE(tools);
     QStringList agentRows;
@@ -202,6 +216,58 @@ TEST_F(AgentScreensTest, TheToolsPageOpensEachAgentAndTheResults) {
     auto* list = qobject_cast<AgentHistoryListView*>(pages->currentWidget());
     ASSERT_TRUE(list);
     list->findChild<QPushButton*>(QStringLiteral("back"))->click();
+    EXPECT_EQ(pages->currentWidget(), tools);
+    SecureStore::setSharedForTesting(nullptr);
+}
+
+TEST_F(AgentScreensTest, TheToolsPageOpensTheChiefOfStaffAndLanguageScreensAndCountsApprovals) {
+    SecureStore::setSharedForTesting(&store);
+    chief->useSecretary(*secretary);
+    auto hubView = toolsPage();
+    AIHubView& hub = *hubView;
+    auto* tools = hub.findChild<AssistantToolsView*>();
+    ASSERT_TRUE(tools);
+    auto* count = tools->findChild<QLabel*>(QStringLiteral("approvalsCount"));
+    ASSERT_TRUE(count);
+    EXPECT_FALSE(count->isVisible());
+
+    // Proposals arriving and being approved change the count while the page shows.
+    const QJsonArray proposals{
+        QJsonObject{{"id", "tasks|a"}, {"action", QJsonObject{{"createTask", QJsonObject{{"title", "File taxes"}}}}}},
+        QJsonObject{{"id", "calendar|b"},
+                    {"action", QJsonObject{{"blockTime", QJsonObject{{"title", "Focus"}, {"minutes", 60}}}}}},
+    };
+    store.setData(
+        QJsonDocument(QJsonObject{{"proposals", proposals}, {"memory", QJsonArray()}, {"handled", QJsonObject()}})
+            .toJson(),
+        ChiefOfStaff::storeKey);
+    chief->load();
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("2"));
+    ts::test::saveScreenshot(hub, QStringLiteral("assistant-tools-approvals"));
+    EXPECT_EQ(chief->approveSafeProposals(), 1);
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+
+    auto* pages = hub.findChild<QStackedWidget*>();
+    const auto open = [&](const char* row) {
+        tools->findChild<QPushButton*>(QString::fromLatin1(row))->click();
+        return pages->currentWidget();
+    };
+    auto* memory = qobject_cast<MemoryView*>(open("memory"));
+    ASSERT_TRUE(memory);
+    memory->findChild<QPushButton*>(QStringLiteral("back"))->click();
+    EXPECT_EQ(pages->currentWidget(), tools);
+
+    auto* planner = qobject_cast<PlannerSettingsView*>(open("plannerSettings"));
+    ASSERT_TRUE(planner);
+    ts::test::saveScreenshot(hub, QStringLiteral("assistant-tools-planner"));
+    planner->doneButton()->click();
+    EXPECT_EQ(pages->currentWidget(), tools);
+    EXPECT_TRUE(chief->lastRefresh());
+
+    auto* languages = qobject_cast<AILanguageSettingsView*>(open("languages"));
+    ASSERT_TRUE(languages);
+    languages->findChild<QPushButton*>(QStringLiteral("back"))->click();
     EXPECT_EQ(pages->currentWidget(), tools);
     SecureStore::setSharedForTesting(nullptr);
 }

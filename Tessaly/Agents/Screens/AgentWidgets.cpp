@@ -47,15 +47,6 @@ QVBoxLayout* scrollColumn(QVBoxLayout* outer, int spacing) {
     return column;
 }
 
-QPushButton* backButton(const QString& text) {
-    auto* b = new QPushButton(symbolIcon(QStringLiteral("chevron.left"), brandPrimary(), 16), text);
-    b->setObjectName(QStringLiteral("back"));
-    b->setFlat(true);
-    b->setShortcut(QKeySequence(QStringLiteral("Alt+Left")));
-    b->setToolTip(QStringLiteral("Back to %1 (Alt+Left)").arg(text));
-    return b;
-}
-
 QLabel* markdownLabel(const QString& text, TextStyle style) {
     auto* l = new QLabel(secretary::inlineMarkdownHtml(text));
     l->setTextFormat(Qt::RichText);

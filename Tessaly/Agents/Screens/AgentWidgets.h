@@ -17,7 +17,7 @@ QFrame* divider();
 // Adds a frameless scroll area to `outer` and gives the column of its page (standard
 // margins, `spacing` between blocks).
 QVBoxLayout* scrollColumn(QVBoxLayout* outer, int spacing);
-QPushButton* backButton(const QString& text);
+using ts::design::backButton;
 // Inline Markdown (bold, italics, code, links) as rich text; only http, https and mailto
 // links open.
 QLabel* markdownLabel(const QString& text, ts::design::TextStyle style);

@@ -1,5 +1,6 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Agents/Screens/AgentDetailView.h"
@@ -14,6 +15,8 @@
 #include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
+#include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/SymbolTable.h"
@@ -23,6 +26,7 @@
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Settings/Screens/AILanguageSettingsView.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -301,9 +305,25 @@ AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()
         QStringLiteral("Specialist agents watch your data and propose actions. Nothing happens until you approve it."));
     auto* approvals =
         row(QStringLiteral("approvals"), QStringLiteral("checkmark.seal"), QStringLiteral("Approvals"), {});
-    Q_UNUSED(approvals);
-    Q_UNUSED(staff);
-    row(QStringLiteral("memory"), QStringLiteral("brain"), QStringLiteral("Memory"), {});
+    // The number of proposals waiting, in red at the trailing end; nothing when none wait.
+    auto* approvalsLine = new QHBoxLayout(approvals);
+    approvalsLine->setContentsMargins(6, 0, 10, 0);
+    approvalsLine->addStretch();
+    auto* count = new QLabel;
+    count->setObjectName(QStringLiteral("approvalsCount"));
+    count->setStyleSheet(QStringLiteral("color: %1;").arg(systemRed().name()));
+    approvalsLine->addWidget(count);
+    const auto showCount = [count, &staff] {
+        const int n = staff.proposalCount();
+        count->setText(QString::number(n));
+        count->setVisible(n > 0);
+    };
+    connect(&staff, &ChiefOfStaff::proposalsChanged, count, showCount);
+    showCount();
+    row(QStringLiteral("memory"), QStringLiteral("brain"), QStringLiteral("Memory"),
+        [this] { Q_EMIT memoryRequested(); });
+    row(QStringLiteral("plannerSettings"), QStringLiteral("calendar.day.timeline.leading"),
+        QStringLiteral("Day Planner Preferences"), [this] { Q_EMIT plannerSettingsRequested(); });
     section(QStringLiteral("Specialist Agents"));
     for (AgentType type : ts::allCases<AgentType>()) {
         QPushButton* agent = agent_ui::agentToolRow(type);
@@ -320,6 +340,8 @@ AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()
         [this] { Q_EMIT agentHistoryRequested(); });
     section(QStringLiteral("AI"));
     row(QStringLiteral("aiSettings"), QStringLiteral("cpu"), QStringLiteral("AI Provider & Model"), openAISettings);
+    row(QStringLiteral("languages"), QStringLiteral("globe.europe.africa"), QStringLiteral("Languages"),
+        [this] { Q_EMIT languagesRequested(); });
     column->addStretch();
 }
 
@@ -379,6 +401,21 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
     connect(tools, &AssistantToolsView::agentRequested, this, [this](AgentType type) {
         auto* page = new AgentDetailView(type);
         connect(page, &AgentDetailView::backRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
+    connect(tools, &AssistantToolsView::memoryRequested, this, [this] {
+        auto* page = new MemoryView(*m_services.staff, QStringLiteral("Tools"));
+        connect(page, &MemoryView::backRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
+    connect(tools, &AssistantToolsView::plannerSettingsRequested, this, [this] {
+        auto* page = new PlannerSettingsView(*m_services.staff, ts::Preferences::standard(), QStringLiteral("Tools"));
+        connect(page, &PlannerSettingsView::closeRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
+    connect(tools, &AssistantToolsView::languagesRequested, this, [this] {
+        auto* page = new AILanguageSettingsView(QStringLiteral("Tools"));
+        connect(page, &AILanguageSettingsView::backRequested, this, [this, page] { popTool(page); });
         pushTool(page);
     });
     connect(tools, &AssistantToolsView::agentHistoryRequested, this, [this] {

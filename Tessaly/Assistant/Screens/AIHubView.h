@@ -73,6 +73,9 @@ Q_SIGNALS:
     void searchSettingsRequested();
     void agentRequested(AgentType type);
     void agentHistoryRequested();
+    void memoryRequested();
+    void plannerSettingsRequested();
+    void languagesRequested();
 };
 
 class AIHubView : public QWidget {

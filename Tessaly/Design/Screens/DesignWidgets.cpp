@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -100,6 +101,27 @@ QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {
     p.setPen(color);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, materialIconName(symbol));
     return QIcon(pixmap);
+}
+
+QPushButton* backButton(const QString& text) {
+    auto* b = new QPushButton(symbolIcon(QStringLiteral("chevron.left"), brandPrimary(), 16), text);
+    b->setObjectName(QStringLiteral("back"));
+    b->setFlat(true);
+    b->setShortcut(QKeySequence(QStringLiteral("Alt+Left")));
+    b->setToolTip(QStringLiteral("Back to %1 (Alt+Left)").arg(text));
+    return b;
+}
+
+QPushButton* addTitleBar(QBoxLayout* column, const QString& title, const QString& back) {
+    auto* top = new QHBoxLayout;
+    QPushButton* button = back.isEmpty() ? nullptr : backButton(back);
+    if (button) top->addWidget(button);
+    top->addStretch();
+    top->addWidget(plainTextLabel(title, TextStyle::headline));
+    top->addStretch();
+    if (button) top->addSpacing(button->sizeHint().width());
+    column->addLayout(top);
+    return button;
 }
 
 // ---- SymbolLabel ---------------------------------------------------------------

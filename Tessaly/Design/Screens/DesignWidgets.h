@@ -11,6 +11,8 @@
 #include <functional>
 
 class DisplaySettingsManager;
+class QBoxLayout;
+class QPushButton;
 
 namespace ts::design {
 
@@ -35,6 +37,10 @@ QLabel* plainTextLabel(const QString& text, TextStyle style, QFont::Weight weigh
 
 // An icon that draws a design symbol in one colour.
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);
+// A flat "‹ TEXT" button that leads back to the screen named TEXT (also Alt+Left).
+QPushButton* backButton(const QString& text);
+// A screen's top line: the back button to BACK (none when empty, returned) and the title centred.
+QPushButton* addTitleBar(QBoxLayout* column, const QString& title, const QString& back);
 
 // A design symbol drawn by ligature in a colour or a gradient brush.
 class SymbolLabel : public QWidget {

@@ -55,6 +55,29 @@ std::optional<QByteArray> CorvaneAIUsage::encodeEntry(const Entry& entry) {
     return out;
 }
 
+std::optional<QByteArray> CorvaneAIUsage::encodeStats(const std::map<QString, Stats>& stats) {
+    for (const auto& [route, s] : stats)
+        if (!plainText(route) || !std::isfinite(s.estimatedCost)) return ts::json::encode(stats);
+    QByteArray out;
+    out.reserve(qsizetype(stats.size()) * 160 + 2);
+    out += '{';
+    for (const auto& [route, s] : stats) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        out += route.toLatin1();
+        out += "\":{\"estimatedCost\":";
+        appendNumber(out, s.estimatedCost);
+        out += ",\"failures\":" + QByteArray::number(s.failures);
+        out += ",\"inputTokens\":" + QByteArray::number(s.inputTokens);
+        out += ",\"outputTokens\":" + QByteArray::number(s.outputTokens);
+        out += ",\"requests\":" + QByteArray::number(s.requests);
+        out += ",\"totalLatencyMs\":" + QByteArray::number(s.totalLatencyMs);
+        out += '}';
+    }
+    out += '}';
+    return out;
+}
+
 CorvaneAIUsage& CorvaneAIUsage::shared() {
     static CorvaneAIUsage* usage = new CorvaneAIUsage(ts::Preferences::standard());
     return *usage;
@@ -139,7 +162,7 @@ void CorvaneAIUsage::clear() {
 
 std::optional<QByteArray> CorvaneAIUsage::encoded() const {
     // The compact encoding of CorvaneAIUsageSaved: its keys in order, "recent" then "stats".
-    const auto stats = ts::json::encode(m_stats);
+    const auto stats = encodeStats(m_stats);
     if (!stats) return std::nullopt;
     qsizetype size = stats->size() + 24;
     for (const auto& entry : m_encodedRecent) {

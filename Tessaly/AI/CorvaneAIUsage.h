@@ -76,6 +76,8 @@ public:
     // The entry's compact encoding, the bytes ts::json::encode gives (written directly when
     // its texts are printable ASCII without '"' or '\\').
     static std::optional<QByteArray> encodeEntry(const Entry& entry);
+    // The same for the totals per route (written directly when every route name is plain).
+    static std::optional<QByteArray> encodeStats(const std::map<QString, Stats>& stats);
     // Forgets every total and entry, and stores the empty log.
     void clear();
 

@@ -133,6 +133,26 @@ TEST(CorvaneAIUsageEntry, DirectEncodingIsTheGenericEncoding) {
     }
 }
 
+TEST(CorvaneAIUsageStats, DirectEncodingIsTheGenericEncoding) {
+    using Stats = CorvaneAIUsageStats;
+    const std::vector<std::map<QString, Stats>> cases{
+        {},
+        {{QStringLiteral("OpenAI"), Stats{3, 1, 1234, 40, 8, 0.192}}},
+        {{QStringLiteral("OpenAI"), Stats{1, 0, 5, 7, 2, 0.0}},
+         {QStringLiteral("apple"), Stats{2, 2, 0, 0, 0, 2.4e-05}},
+         {QStringLiteral("Groq"), Stats{-1, 0, std::numeric_limits<qint64>::max(), 1, 1, 12345678.0}},
+         {QStringLiteral("Z_9 x"), Stats{0, 0, 0, 0, 0, 1e300}},
+         {QString(), Stats{1, 1, 1, 1, 1, -0.5}}},
+        // Route names the JSON writer escapes or encodes.
+        {{QStringLiteral("Quote \""), Stats{1, 0, 1, 1, 1, 0.1}}, {QStringLiteral("Ünï"), Stats{}}},
+    };
+    for (const auto& stats : cases) {
+        const auto generic = ts::json::encode(stats);
+        ASSERT_TRUE(generic.has_value());
+        EXPECT_EQ(CorvaneAIUsage::encodeStats(stats), generic) << generic->toStdString();
+    }
+}
+
 TEST_F(UsageTest, UnreadableStoredLogStartsEmptyAndIsKeptAside) {
     prefs.set(QStringLiteral("corvane.ai.usage.v1"), QByteArray("{not json"));
     CorvaneAIUsage usage(prefs);

@@ -101,10 +101,9 @@ PlannerSettingsView::PlannerSettingsView(ChiefOfStaff& staff, ts::Preferences& p
             [this](int index) { m_preferences.set(planner::chronotypeKey, m_chronotype->itemData(index).toString()); });
     energy->addRow(QStringLiteral("Your energy peaks"), m_chronotype);
     column->addLayout(energy);
-    column->addWidget(
-        plainTextLabel(QStringLiteral("Demanding tasks go where your energy is highest. With Apple Health "
-                                      "connected, a short night lightens the plan automatically."),
-                       TextStyle::caption));
+    column->addWidget(plainTextLabel(QStringLiteral("Demanding tasks go where your energy is highest. With sleep data "
+                                                    "connected, a short night lightens the plan automatically."),
+                                     TextStyle::caption));
 
     m_morning = new QCheckBox(QStringLiteral("Morning brief notification"));
     m_morning->setObjectName(QStringLiteral("morningNotification"));

@@ -240,11 +240,19 @@ Preferences& instanceFor(const QString& path) {
 
 Preferences& Preferences::standard() {
     // The file follows the variables the config folder is made of; the path is made again
-    // only when one of them changed (tests move $TESSALY_HOME).
+    // only when one of them changed (tests move $TESSALY_HOME). setenv never frees a value
+    // it replaces and gives each new value its own string, so the same three pointers mean
+    // the same three values, and the usual call reads them without copying.
+    struct Variables {
+        const char* home;
+        const char* xdgConfig;
+        const char* userHome;
+        bool operator==(const Variables&) const = default;
+    };
     static QMutex mutex;
-    static QByteArray lastVariables;
+    static Variables lastVariables{};
     static Preferences* last = nullptr;
-    const QByteArray variables = qgetenv("TESSALY_HOME") + '\0' + qgetenv("XDG_CONFIG_HOME") + '\0' + qgetenv("HOME");
+    const Variables variables{::getenv("TESSALY_HOME"), ::getenv("XDG_CONFIG_HOME"), ::getenv("HOME")};
     {
         QMutexLocker lock(&mutex);
         if (last && variables == lastVariables) return *last;

@@ -49,6 +49,9 @@ QString providerEndpointURL(const CorvaneRequestSpec& spec, const std::optional<
 void applyProviderAuth(CorvaneProviderRequest& request, CorvaneProvider provider, const QString& key);
 
 QJsonObject buildRequestBody(const CorvaneRequestSpec& spec);
+// The compact JSON of buildRequestBody (the chat body without attachments is written
+// directly, the same bytes).
+QByteArray requestBodyBytes(const CorvaneRequestSpec& spec);
 
 bool supportsReasoningEffort(CorvaneProvider provider, const QString& model);
 bool isOpenAIReasoningModel(const QString& model);

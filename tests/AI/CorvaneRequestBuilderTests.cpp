@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 using P = CorvaneProvider;
 
 namespace {
@@ -346,4 +348,58 @@ TEST(CorvaneRequestBuilder, ModelListRequests) {
     EXPECT_EQ(r.url.toString(), QStringLiteral("https://generativelanguage.googleapis.com/v1beta/models?pageSize=200"));
     EXPECT_EQ(r.timeoutSeconds, 15);
     EXPECT_EQ(r.header("x-goog-api-key"), QByteArray("g-key"));
+}
+
+// The chat body written directly is the compact QJsonDocument form of buildRequestBody.
+TEST(CorvaneRequestBuilder, DirectChatBodyIsTheGenericEncoding) {
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c) controls += QChar(c);
+    controls += QChar(0x7f);
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("Hello"),
+        QStringLiteral("  padded \n"),
+        QStringLiteral("say \"hi\" \\ back/slash </script>"),
+        controls,
+        QStringLiteral("caf\u00e9 \u00fc\u00df \u20ac \u4e2d\u6587 \u27e6EMAIL_1\u27e7 \U0001F600 end"),
+        QStringLiteral("\u0080\u07ff\u0800\uffff\U00010000\U0010FFFF"),
+        QString(QChar(0xD83D)) + u"lone high",
+        u"lone low " + QString(QChar(0xDE00)),
+        QString(QChar(0xDE00)) + QString(QChar(0xD83D)),
+    };
+    const std::pair<P, QString> models[] = {
+        {P::groq, {}},
+        {P::openAI, QStringLiteral("gpt-4.1")},
+        {P::openAI, QStringLiteral("o3-mini")},
+        {P::openRouter, QStringLiteral("vendor/m\u00f6del \"x\"")},
+        {P::groq, QStringLiteral("openai/gpt-oss-20b")},
+        {P::lmStudio, {}},
+        {P::cloudflare, {}},
+        {P::mistral, {}},
+    };
+    int cases = 0;
+    for (const auto& [provider, model] : models) {
+        for (const QString& text : texts) {
+            for (int variant = 0; variant < 6; ++variant) {
+                CorvaneRequestSpec spec = baseSpec(provider, model);
+                spec.prompt = text;
+                spec.system =
+                    variant == 1 ? std::nullopt : std::optional<QString>(variant == 2 ? QStringLiteral("  \n") : text);
+                spec.stream = variant == 3;
+                spec.maxOutputTokens = variant == 4 ? std::numeric_limits<qint64>::max() : (variant == 5 ? -5 : 700);
+                spec.effort = variant == 4 ? std::optional(CorvaneEffort::max) : std::nullopt;
+                if (variant == 3 || variant == 5) spec.effort = CorvaneEffort::low;
+                spec.temperature = variant == 5 ? std::optional(0.25) : std::nullopt;
+                if (variant == 2)
+                    spec.attachments.append(CorvaneAttachment{QStringLiteral("image/png"), QStringLiteral("AAAA"),
+                                                              QStringLiteral("a.png")});
+                const QByteArray generic =
+                    QJsonDocument(corvane::buildRequestBody(spec)).toJson(QJsonDocument::Compact);
+                EXPECT_EQ(corvane::requestBodyBytes(spec), generic)
+                    << int(provider) << ' ' << variant << ' ' << text.toStdString();
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 8 * 10 * 6);
 }

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUtf8StringView>
+#include <QVarLengthArray>
 
 namespace corvane {
 
@@ -99,6 +101,258 @@ QString removeThinkBlocks(QString text) {
 
 namespace {
 
+// A reader for the usual chat reply, {"choices":[{"message":{"content":"..."}}],"usage":{...}},
+// that gives up (nullopt) on anything it is not sure to read as QJsonDocument does: then the
+// reply is parsed by QJsonDocument.
+class QuickChatReply {
+public:
+    explicit QuickChatReply(const QByteArray& body) : m_p(body.constData()), m_end(body.constData() + body.size()) {}
+
+    std::optional<ParsedReply> read() {
+        space();
+        if (!topObject()) return std::nullopt;
+        space();
+        if (m_p != m_end || !m_content) return std::nullopt;
+        QString text = removeThinkBlocks(*m_content).trimmed();
+        if (text.isEmpty()) return std::nullopt;
+        std::optional<CorvaneTokenUsage> usage;
+        if (m_usage) usage = CorvaneTokenUsage{m_promptTokens, m_completionTokens};
+        return ParsedReply{std::move(text), usage};
+    }
+
+private:
+    using Field = bool (QuickChatReply::*)(QStringView key, std::set<QString>& seen);
+
+    void space() {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) ++m_p;
+    }
+    bool take(char c) {
+        space();
+        if (m_p == m_end || *m_p != c) return false;
+        ++m_p;
+        return true;
+    }
+
+    // A string; escapes of surrogates, raw control characters and bytes that are not
+    // UTF-8 are given up on.
+    std::optional<QString> string() {
+        if (!take('"')) return std::nullopt;
+        QString out;
+        const char* run = m_p;
+        bool plain = true;
+        auto flush = [&] {
+            const QByteArrayView bytes(run, m_p - run);
+            if (!plain && !QUtf8StringView(bytes).isValidUtf8()) return false;
+            out += QString::fromUtf8(bytes);
+            plain = true;
+            return true;
+        };
+        while (m_p < m_end) {
+            const unsigned char c = *m_p;
+            if (c == '"') {
+                if (!flush()) return std::nullopt;
+                ++m_p;
+                return out;
+            }
+            if (c < 0x20) return std::nullopt;
+            if (c >= 0x80) plain = false;
+            if (c != '\\') {
+                ++m_p;
+                continue;
+            }
+            if (!flush()) return std::nullopt;
+            if (++m_p == m_end) return std::nullopt;
+            switch (*m_p++) {
+            case '"': out += u'"'; break;
+            case '\\': out += u'\\'; break;
+            case '/': out += u'/'; break;
+            case 'b': out += u'\b'; break;
+            case 'f': out += u'\f'; break;
+            case 'n': out += u'\n'; break;
+            case 'r': out += u'\r'; break;
+            case 't': out += u'\t'; break;
+            case 'u': {
+                if (m_end - m_p < 4) return std::nullopt;
+                char16_t u = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const char h = *m_p++;
+                    int d;
+                    if (h >= '0' && h <= '9')
+                        d = h - '0';
+                    else if (h >= 'a' && h <= 'f')
+                        d = h - 'a' + 10;
+                    else if (h >= 'A' && h <= 'F')
+                        d = h - 'A' + 10;
+                    else
+                        return std::nullopt;
+                    u = char16_t(u * 16 + d);
+                }
+                if (QChar::isSurrogate(u)) return std::nullopt;
+                out += QChar(u);
+                break;
+            }
+            default: return std::nullopt;
+            }
+            run = m_p;
+        }
+        return std::nullopt;
+    }
+
+    // A number without fraction or exponent of at most 15 digits (others are given up on).
+    std::optional<qint64> integer() {
+        space();
+        const char* start = m_p;
+        if (m_p < m_end && *m_p == '-') ++m_p;
+        const char* digits = m_p;
+        while (m_p < m_end && *m_p >= '0' && *m_p <= '9') ++m_p;
+        const qsizetype n = m_p - digits;
+        if (n == 0 || n > 15 || (n > 1 && *digits == '0')) return std::nullopt;
+        if (m_p < m_end && (*m_p == '.' || *m_p == 'e' || *m_p == 'E')) return std::nullopt;
+        qint64 v = 0;
+        for (const char* d = digits; d < m_p; ++d) v = v * 10 + (*d - '0');
+        return *start == '-' ? -v : v;
+    }
+
+    bool word(const char* w) {
+        space();
+        const qsizetype n = qstrlen(w);
+        if (m_end - m_p < n || qstrncmp(m_p, w, n) != 0) return false;
+        m_p += n;
+        return true;
+    }
+
+    // Any value, read and dropped.
+    bool skip(int depth = 0) {
+        if (depth > 64) return false;
+        space();
+        if (m_p == m_end) return false;
+        switch (*m_p) {
+        case '"': return string().has_value();
+        case 't': return word("true");
+        case 'f': return word("false");
+        case 'n': return word("null");
+        case '[':
+            ++m_p;
+            if (take(']')) return true;
+            do {
+                if (!skip(depth + 1)) return false;
+            } while (take(','));
+            return take(']');
+        case '{': return object([](QuickChatReply& r, QStringView, int d) { return r.skip(d); }, depth + 1);
+        default: return number();
+        }
+    }
+
+    // Any number of the JSON grammar with an exponent of at most two digits.
+    bool number() {
+        space();
+        if (m_p < m_end && *m_p == '-') ++m_p;
+        auto digits = [&] {
+            const char* start = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9') ++m_p;
+            return m_p - start;
+        };
+        const char* first = m_p;
+        const qsizetype whole = digits();
+        if (whole == 0 || (whole > 1 && *first == '0')) return false;
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (digits() == 0) return false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
+            const qsizetype n = digits();
+            if (n == 0 || n > 2) return false;
+        }
+        return true;
+    }
+
+    // An object whose members go to field(reader, key, depth); a key seen twice is given up on.
+    template <typename F>
+    bool object(F field, int depth) {
+        if (!take('{')) return false;
+        if (take('}')) return true;
+        QVarLengthArray<QString, 8> seen;
+        do {
+            const auto key = string();
+            if (!key || seen.contains(*key) || !take(':')) return false;
+            seen.append(*key);
+            if (!field(*this, *key, depth)) return false;
+        } while (take(','));
+        return take('}');
+    }
+
+    bool topObject() {
+        return object(
+            [](QuickChatReply& r, QStringView key, int d) {
+                if (key == u"error" || key == u"stop_reason") return false;
+                if (key == u"choices") return r.choices(d);
+                if (key == u"usage") return r.usage(d);
+                return r.skip(d);
+            },
+            0);
+    }
+
+    bool choices(int depth) {
+        if (!take('[')) return false;
+        space();
+        if (m_p == m_end || *m_p != '{') return false;
+        if (!object(
+                [](QuickChatReply& r, QStringView key, int d) {
+                    if (key != u"message") return r.skip(d);
+                    return r.object(
+                        [](QuickChatReply& r, QStringView key, int d) {
+                            if (key != u"content") return r.skip(d);
+                            r.space();
+                            if (r.m_p == r.m_end || *r.m_p != '"') return false;
+                            r.m_content = r.string();
+                            return r.m_content.has_value();
+                        },
+                        d + 1);
+                },
+                depth + 1))
+            return false;
+        while (take(','))
+            if (!skip(depth + 1)) return false;
+        return take(']');
+    }
+
+    bool usage(int depth) {
+        space();
+        if (m_p == m_end || *m_p != '{') return false;
+        m_usage = true;
+        return object(
+            [](QuickChatReply& r, QStringView key, int d) {
+                qint64* count = key == u"prompt_tokens"       ? &r.m_promptTokens
+                                : key == u"completion_tokens" ? &r.m_completionTokens
+                                                              : nullptr;
+                if (!count) return r.skip(d);
+                r.space();
+                if (r.m_p < r.m_end && (*r.m_p == '-' || (*r.m_p >= '0' && *r.m_p <= '9'))) {
+                    const auto v = r.integer();
+                    if (!v) return false;
+                    *count = *v;
+                    return true;
+                }
+                return r.skip(d);  // not a number: counts as 0
+            },
+            depth + 1);
+    }
+
+    const char* m_p;
+    const char* const m_end;
+    std::optional<QString> m_content;
+    bool m_usage = false;
+    qint64 m_promptTokens = 0, m_completionTokens = 0;
+};
+
+}  // namespace
+
+std::optional<ParsedReply> quickChatReply(const QByteArray& body) { return QuickChatReply(body).read(); }
+
+namespace {
+
 QString replyText(const QJsonObject& reply, CorvaneProvider provider) {
     if (const auto error = providerErrorMessage(reply)) throw CorvaneAIRequestError::providerError(*error);
 
@@ -147,6 +401,8 @@ std::optional<CorvaneTokenUsage> parseTokenUsage(const QByteArray& body, Corvane
 }
 
 ParsedReply parseReply(const QByteArray& body, CorvaneProvider provider) {
+    if (bodyFamily(provider) == BodyFamily::openAIChat)
+        if (auto quick = quickChatReply(body)) return std::move(*quick);
     const auto reply = decodeObject(body);
     if (!reply) throw CorvaneAIRequestError::unreadable();
     return ParsedReply{replyText(*reply, provider), tokenUsage(*reply, provider)};

@@ -28,6 +28,9 @@ struct ParsedReply {
     std::optional<CorvaneTokenUsage> usage;
 };
 ParsedReply parseReply(const QByteArray& body, CorvaneProvider provider);
+// parseReply of a chat-family reply in its usual shape, read without QJsonDocument;
+// nullopt for anything else (parseReply then reads it with QJsonDocument).
+std::optional<ParsedReply> quickChatReply(const QByteArray& body);
 
 // The error text a reply object carries, or nothing.
 std::optional<QString> providerErrorMessage(const QJsonObject& reply);

@@ -105,3 +105,59 @@ TEST(CorvaneResponseParser, TokenUsageOfEachFamily) {
     };
     for (const auto& c : cases) EXPECT_EQ(corvane::parseTokenUsage(QByteArray(c.body), c.provider), c.expected) << c.body;
 }
+
+// The quick reader of chat replies reads what QJsonDocument reads, or gives up.
+TEST(CorvaneResponseParser, QuickChatReaderMatchesQJsonDocument) {
+    const QByteArray replies[] = {
+        R"({"choices":[{"message":{"role":"assistant","content":"Done."}}],"usage":{"prompt_tokens":12,"completion_tokens":3}})",
+        R"( {"id":"x","object":"chat.completion","created":1700000000,"model":"m","choices":[{"index":0,"message":{"role":"assistant","content":"  Hi <think>a</think>there \n"},"logprobs":null,"finish_reason":"stop"}],"usage":{"prompt_tokens":-4,"completion_tokens":0,"total_tokens":7,"cost":0.00012,"x":1.5e-7,"details":{"a":[1,2,{"b":[]}]}}} )",
+        R"({"choices":[{"message":{"content":"esc \" \\ \/ \b\f\n\r\t \u00e9\u4E2D\u0000 end"}}]})",
+        "{\"choices\":[{\"message\":{\"content\":\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80 \xe2\x9f\xa6" "EMAIL_1\xe2\x9f\xa7\"}}]}",
+        R"({"choices":[{"message":{"content":"pair \ud83d\ude00 and lone \ud83d"}}]})",
+        "{\"choices\":[{\"message\":{\"content\":\"bad \xc3\x28\"}}]}",
+        "{\"choices\":[{\"message\":{\"content\":\"overlong \xc0\xaf\"}}]}",
+        "{\"choices\":[{\"message\":{\"content\":\"surrogate \xed\xa0\x80\"}}]}",
+        "{\"choices\":[{\"message\":{\"content\":\"raw\ttab\"}}]}",
+        R"({"choices":[{"message":{"content":"a"}}],"usage":{"prompt_tokens":1.0,"completion_tokens":2.5}})",
+        R"({"choices":[{"message":{"content":"a"}}],"usage":{"prompt_tokens":"7","completion_tokens":null}})",
+        R"({"choices":[{"message":{"content":"a"}}],"usage":{"prompt_tokens":123456789012345678,"completion_tokens":1e2}})",
+        R"({"choices":[{"message":{"content":"a"}}],"usage":null})",
+        R"({"choices":[{"message":{"content":"first"}},{"message":{"content":"second"}}]})",
+        R"({"choices":["text",{"message":{"content":"object after a string"}}]})",
+        R"({"choices":[{"message":{"content":[{"type":"text","text":"parts"}]}}]})",
+        R"({"choices":[{"message":{"content":"   "}}],"stop_reason":"max_tokens"})",
+        R"({"choices":[{"message":{"content":""},"finish_reason":"length"}]})",
+        R"({"error":{"message":"quota"},"choices":[{"message":{"content":"a"}}]})",
+        R"({"choices":[{"message":{"content":"a"}}],"error":null})",
+        R"({"choices":[{"message":{"content":"one"}}],"choices":[{"message":{"content":"two"}}]})",
+        R"({"choices":[{"message":{"content":"one","content":"two"}}]})",
+        R"({"choices":[{"message":{"content":"a"}}]} trailing)",
+        R"({"choices":[{"message":{"content":"a"}}],})",
+        R"({"choices":[{"message":{"content":"a"}}],"n":01})",
+        R"({"choices":[{"message":{"content":"a"}}],"n":-})",
+        R"({"choices":[{"message":{"content":"a"}}],"n":1.})",
+        R"({"choices":[{"message":{"content":"a"}}],"n":1e400})",
+        R"({"choices":[{"message":{"content":"a"}}],"n":tru})",
+        R"({"choices":[{"message":{"content":"a\x"}}]})",
+        R"({"choices":[{"message":{"content":"a\u12G4"}}]})",
+        R"({"choices":[{"message":{"content":"a"}}])",
+        "\xef\xbb\xbf{\"choices\":[{\"message\":{\"content\":\"bom\"}}]}",
+        R"([{"choices":[]}])",
+        "",
+    };
+    int quick = 0;
+    for (const QByteArray& body : replies) {
+        std::optional<corvane::ParsedReply> generic;  // through QJsonDocument
+        try {
+            generic = corvane::ParsedReply{corvane::parseReplyText(body, P::groq), corvane::parseTokenUsage(body, P::groq)};
+        } catch (const CorvaneAIRequestError&) {
+        }
+        const auto fast = corvane::quickChatReply(body);
+        if (!fast) continue;
+        ++quick;
+        ASSERT_TRUE(generic.has_value()) << body.toStdString();
+        EXPECT_EQ(fast->text, generic->text) << body.toStdString();
+        EXPECT_EQ(fast->usage, generic->usage) << body.toStdString();
+    }
+    EXPECT_GE(quick, 6);  // the usual shapes are read quickly
+}

@@ -1,5 +1,6 @@
 #include "Tessaly/AI/CorvaneAIUsage.h"
 
+#include "System/Foundation/JsonString.h"
 #include "System/Foundation/Text.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -8,7 +9,8 @@
 
 namespace {
 
-// Whether the text is written as it stands inside a JSON string.
+// Whether the text is written as it stands inside a JSON string (route names: their order
+// as keys is then the JSON writer's too).
 bool plainText(const QString& text) {
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
@@ -25,32 +27,28 @@ void appendNumber(QByteArray& out, double value) {
         out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-void appendText(QByteArray& out, const char* key, const QString& text) {
+bool appendText(QByteArray& out, const char* key, const QString& text) {
     out += key;
-    out += '"';
-    out += text.toLatin1();
-    out += '"';
+    return ts::json::appendString(out, text);
 }
 
 }  // namespace
 
 std::optional<QByteArray> CorvaneAIUsage::encodeEntry(const Entry& entry) {
-    const bool plain = entry.date.isValid() && !entry.id.isNull() && plainText(entry.route) &&
-                       (!entry.model || plainText(*entry.model)) && (!entry.detail || plainText(*entry.detail));
-    if (!plain) return ts::json::encode(entry);
+    if (!entry.date.isValid() || entry.id.isNull()) return ts::json::encode(entry);
     // The keys in the order the JSON writer sorts them.
     QByteArray out;
     out.reserve(160 + entry.route.size() + (entry.model ? entry.model->size() : 0) +
                 (entry.detail ? entry.detail->size() : 0));
     out += "{\"date\":";
     appendNumber(out, ts::json::toReferenceSeconds(entry.date));
-    if (entry.detail) appendText(out, ",\"detail\":", *entry.detail);
+    if (entry.detail && !appendText(out, ",\"detail\":", *entry.detail)) return ts::json::encode(entry);
     out += ",\"id\":\"";
     out += entry.id.toByteArray(QUuid::WithoutBraces).toUpper();
     out += "\",\"latencyMs\":";
     out += QByteArray::number(entry.latencyMs);
-    if (entry.model) appendText(out, ",\"model\":", *entry.model);
-    appendText(out, ",\"route\":", entry.route);
+    if (entry.model && !appendText(out, ",\"model\":", *entry.model)) return ts::json::encode(entry);
+    if (!appendText(out, ",\"route\":", entry.route)) return ts::json::encode(entry);
     out += entry.success ? ",\"success\":true}" : ",\"success\":false}";
     return out;
 }

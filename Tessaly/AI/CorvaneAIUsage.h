@@ -73,8 +73,8 @@ public:
     void recordFailure(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
                        const QString& reason);
     void save();
-    // The entry's compact encoding, the bytes ts::json::encode gives (written directly when
-    // its texts are printable ASCII without '"' or '\\').
+    // The entry's compact encoding, the bytes ts::json::encode gives (written directly unless
+    // a text holds a lone surrogate).
     static std::optional<QByteArray> encodeEntry(const Entry& entry);
     // The same for the totals per route (written directly when every route name is plain).
     static std::optional<QByteArray> encodeStats(const std::map<QString, Stats>& stats);

@@ -124,6 +124,7 @@ TEST(CorvaneAIUsageEntry, DirectEncodingIsTheGenericEncoding) {
         // Texts the JSON writer escapes or encodes.
         {id, reference, QStringLiteral("Quote \" here"), QStringLiteral("back\\slash"), 1, false,
          QStringLiteral("Line\nbreak\ttab \u0001 ⟦x⟧ é \u007F")},
+        {id, reference, QStringLiteral("OpenAI"), QString(QChar(0xD800)), 1, true, std::nullopt},  // lone surrogate
         {QUuid(), reference, QStringLiteral("OpenAI"), std::nullopt, 1, true, std::nullopt},
     };
     for (const Entry& entry : cases) {

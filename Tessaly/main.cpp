@@ -40,212 +40,186 @@ namespace {
 
 // Links and files named on the command line, in the form handed to the running
 // instance.
-QStringList openRequests(const QStringList &arguments) {
-  QStringList requests;
-  for (const QString &argument : arguments) {
-    if (const auto request = ts::app::openRequestForArgument(argument))
-      requests.append(*request);
-  }
-  return requests;
+QStringList openRequests(const QStringList& arguments) {
+    QStringList requests;
+    for (const QString& argument : arguments) {
+        if (const auto request = ts::app::openRequestForArgument(argument)) requests.append(*request);
+    }
+    return requests;
 }
 
-void openRequest(ContentView &content, const QString &request) {
-  if (ts::app::isFileRequest(request))
-    content.handleOpenFile(request);
-  else
-    content.handleOpenURL(request);
+void openRequest(ContentView& content, const QString& request) {
+    if (ts::app::isFileRequest(request))
+        content.handleOpenFile(request);
+    else
+        content.handleOpenURL(request);
 }
 
-void bringForward(QWidget &window) {
-  if (window.isMinimized())
-    window.showNormal();
-  window.show();
-  window.raise();
-  window.activateWindow();
+void bringForward(QWidget& window) {
+    if (window.isMinimized()) window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
-  // One AI request from the command line: no window, no single-instance
-  // hand-over.
-  if (isAskCommand(argc, argv))
-    return runAskCommand(argc, argv);
-  // One intent, run in the running instance.
-  if (isIntentCommand(argc, argv))
-    return runIntentCommand(argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--notifier") == 0) {
+int main(int argc, char** argv) {
+    // One AI request from the command line: no window, no single-instance
+    // hand-over.
+    if (isAskCommand(argc, argv)) return runAskCommand(argc, argv);
+    // One intent, run in the running instance.
+    if (isIntentCommand(argc, argv)) return runIntentCommand(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--notifier") == 0) {
 #ifdef TESSALY_HAS_NOTIFIER_AGENT
-      return runNotifierAgent(argc, argv);
+            return runNotifierAgent(argc, argv);
 #else
-      std::fprintf(stderr, "tessaly: this build has no notifier agent\n");
-      return 2;
+            std::fprintf(stderr, "tessaly: this build has no notifier agent\n");
+            return 2;
 #endif
+        }
     }
-  }
 
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tessaly"));
-  QApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
-  QApplication::setOrganizationDomain(
-      QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
-  QApplication::setDesktopFileName(QStringLiteral("tessaly"));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
+    QApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
+    QApplication::setDesktopFileName(QStringLiteral("tessaly"));
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Tessaly, a private personal organiser."));
-  parser.addHelpOption();
-  parser.addPositionalArgument(
-      QStringLiteral("links-or-files"),
-      QStringLiteral(
-          "tessaly: links to open, or files to add to the shared items."),
-      QStringLiteral("[URL|FILE…]"));
-  // The screenshot mode's options are read apart; its tag names a file.
-  const ts::capture::CaptureArguments capture =
-      ts::capture::parseCaptureArguments(QApplication::arguments());
-  if (capture.refused) {
-    std::fprintf(stderr, "tessaly: the capture tag must be a plain file name "
-                         "(no \"/\", no \"..\")\n");
-    return 2;
-  }
-  parser.process(
-      ts::capture::withoutCaptureArguments(QApplication::arguments()));
-  QStringList requests = openRequests(parser.positionalArguments());
-  // Files named on the command line wait in the share inbox, as anything shared
-  // into Tessaly does; the running instance (or this one) lists it again.
-  QStringList sharedFiles;
-  if (!capture.request) {
-    const QString group = ShareInboxCoordinator::defaultAppGroup();
-    QStringList links;
-    for (const QString &request : std::as_const(requests)) {
-      if (!ts::app::isFileRequest(request)) {
-        links.append(request);
-        continue;
-      }
-      QString why;
-      if (!shareFileIntoInbox(request, group, &why)) {
-        std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n",
-                     qPrintable(request), qPrintable(why));
-        return 1;
-      }
-      sharedFiles.append(QFileInfo(request).fileName());
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tessaly, a private personal organiser."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("links-or-files"),
+                                 QStringLiteral("tessaly: links to open, or files to add to the shared items."),
+                                 QStringLiteral("[URL|FILE…]"));
+    // The screenshot mode's options are read apart; its tag names a file.
+    const ts::capture::CaptureArguments capture = ts::capture::parseCaptureArguments(QApplication::arguments());
+    if (capture.refused) {
+        std::fprintf(stderr,
+                     "tessaly: the capture tag must be a plain file name "
+                     "(no \"/\", no \"..\")\n");
+        return 2;
     }
-    if (!sharedFiles.isEmpty())
-      links.append(QStringLiteral("tessaly://share"));
-    requests = links;
-  }
-
-  ts::SingleInstance instance;
-  // Calls that reach the socket before the event loop runs wait for it.
-  installIntents(instance);
-  QString error;
-  if (capture.request) {
-    // A capture runs its own window; it never hands its links to a running
-    // Tessaly.
-    if (!instance.becomePrimary(&error)) {
-      std::fprintf(stderr,
-                   "tessaly: capture mode needs Tessaly closed for this data "
-                   "folder: %s\n",
-                   qPrintable(error));
-      return 1;
+    parser.process(ts::capture::withoutCaptureArguments(QApplication::arguments()));
+    QStringList requests = openRequests(parser.positionalArguments());
+    // Files named on the command line wait in the share inbox, as anything shared
+    // into Tessaly does; the running instance (or this one) lists it again.
+    QStringList sharedFiles;
+    if (!capture.request) {
+        const QString group = ShareInboxCoordinator::defaultAppGroup();
+        QStringList links;
+        for (const QString& request : std::as_const(requests)) {
+            if (!ts::app::isFileRequest(request)) {
+                links.append(request);
+                continue;
+            }
+            QString why;
+            if (!shareFileIntoInbox(request, group, &why)) {
+                std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n", qPrintable(request),
+                             qPrintable(why));
+                return 1;
+            }
+            sharedFiles.append(QFileInfo(request).fileName());
+        }
+        if (!sharedFiles.isEmpty()) links.append(QStringLiteral("tessaly://share"));
+        requests = links;
     }
-  } else {
-    const auto role = instance.claim(requests, &error);
-    if (role != ts::SingleInstance::Role::failed)
-      for (const QString &name : std::as_const(sharedFiles))
-        std::printf("Added %s to the shared items.\n", qPrintable(name));
-    std::fflush(stdout);
-    switch (role) {
-    case ts::SingleInstance::Role::forwarded:
-      return 0;
-    case ts::SingleInstance::Role::failed:
-      std::fprintf(stderr, "tessaly: %s\n", qPrintable(error));
-      return 1;
-    case ts::SingleInstance::Role::primary:
-      break;
+
+    ts::SingleInstance instance;
+    // Calls that reach the socket before the event loop runs wait for it.
+    installIntents(instance);
+    QString error;
+    if (capture.request) {
+        // A capture runs its own window; it never hands its links to a running
+        // Tessaly.
+        if (!instance.becomePrimary(&error)) {
+            std::fprintf(stderr,
+                         "tessaly: capture mode needs Tessaly closed for this data "
+                         "folder: %s\n",
+                         qPrintable(error));
+            return 1;
+        }
+    } else {
+        const auto role = instance.claim(requests, &error);
+        if (role != ts::SingleInstance::Role::failed)
+            for (const QString& name : std::as_const(sharedFiles))
+                std::printf("Added %s to the shared items.\n", qPrintable(name));
+        std::fflush(stdout);
+        switch (role) {
+        case ts::SingleInstance::Role::forwarded: return 0;
+        case ts::SingleInstance::Role::failed: std::fprintf(stderr, "tessaly: %s\n", qPrintable(error)); return 1;
+        case ts::SingleInstance::Role::primary: break;
+        }
     }
-  }
 
-  exportIntentsOnSessionBus(&instance);
+    exportIntentsOnSessionBus(&instance);
 
-  // Logout and `kill` quit through the event loop, so pending writes are flushed.
-  ts::quitOnTerminationSignals();
+    // Logout and `kill` quit through the event loop, so pending writes are flushed.
+    ts::quitOnTerminationSignals();
 
-  AppHooks &hooks = AppHooks::shared();
-  wireAppHooks(hooks);
-  // The window never waits on the keyring (it may prompt): the data key loads on a
-  // worker, and the stores show their locked state until it arrives.
-  ts::FileProtection::standard().setLoadInBackground(true);
-  ts::FileProtection::standard().prepareKey();
-  // The secretary's lists are read and decoded on a worker after the window shows.
-  SecretaryManager::setLoadInBackground(true);
-  TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
-  app.init();
-  // After the AI set-up of the launch sequence, as the launch sequence's last
-  // act there.
-  ts::capture::startScreenCaptureIfRequested(
-      [] { TessalyApp::openSettingsCommand(); });
-  AppDelegate delegate(ts::BackgroundTaskScheduler::shared(),
-                       ts::ApplicationLifecycle::shared(), hooks);
-  delegate.didFinishLaunching();
-  ts::BackgroundTaskScheduler::shared().start();
+    AppHooks& hooks = AppHooks::shared();
+    wireAppHooks(hooks);
+    // The window never waits on the keyring (it may prompt): the data key loads on a
+    // worker, and the stores show their locked state until it arrives.
+    ts::FileProtection::standard().setLoadInBackground(true);
+    ts::FileProtection::standard().prepareKey();
+    // The secretary's lists are read and decoded on a worker after the window shows.
+    SecretaryManager::setLoadInBackground(true);
+    TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
+    app.init();
+    // After the AI set-up of the launch sequence, as the launch sequence's last
+    // act there.
+    ts::capture::startScreenCaptureIfRequested([] { TessalyApp::openSettingsCommand(); });
+    AppDelegate delegate(ts::BackgroundTaskScheduler::shared(), ts::ApplicationLifecycle::shared(), hooks);
+    delegate.didFinishLaunching();
+    ts::BackgroundTaskScheduler::shared().start();
 
-  MainWindow window(app);
-  ContentView &content = *window.contentView();
-  auto &lifecycle = ts::ApplicationLifecycle::shared();
-  QObject::connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, &app,
-                   [&](ts::ScenePhase phase) {
-                     app.scenePhaseChanged(phase);
-                     if (phase == ts::ScenePhase::active) {
-                       content.refreshShareInbox();
-                       // The keyring may have been unlocked while Tessaly was
-                       // in the background.
-                       SecureStore::shared().protectedDataDidBecomeAvailable();
-                     }
-                   });
-  QObject::connect(&lifecycle, &ts::ApplicationLifecycle::didEnterBackground,
-                   &delegate, &AppDelegate::didEnterBackground);
-  QObject::connect(&lifecycle, &ts::ApplicationLifecycle::willTerminate,
-                   &delegate, &AppDelegate::willTerminate);
-  QObject::connect(&instance, &ts::SingleInstance::messagesReceived, &window,
-                   [&](const QStringList &messages) {
-                     for (const QString &request : messages)
-                       openRequest(content, request);
-                     bringForward(window);
-                   });
-#ifdef TESSALY_HAS_NOTIFIER_AGENT
-  // Delivery reads and writes its state file: after the first frame.
-  ts::design::afterFirstFrame(&window, &window, [&] {
-    startApplicationNotificationDelivery([&](const QUrl &link) {
-      if (!link.isEmpty())
-        content.handleOpenURL(link.toString(QUrl::FullyEncoded));
-      bringForward(window);
+    MainWindow window(app);
+    ContentView& content = *window.contentView();
+    auto& lifecycle = ts::ApplicationLifecycle::shared();
+    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, &app, [&](ts::ScenePhase phase) {
+        app.scenePhaseChanged(phase);
+        if (phase == ts::ScenePhase::active) {
+            content.refreshShareInbox();
+            // The keyring may have been unlocked while Tessaly was
+            // in the background.
+            SecureStore::shared().protectedDataDidBecomeAvailable();
+        }
     });
-  });
+    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::didEnterBackground, &delegate,
+                     &AppDelegate::didEnterBackground);
+    QObject::connect(&lifecycle, &ts::ApplicationLifecycle::willTerminate, &delegate, &AppDelegate::willTerminate);
+    QObject::connect(&instance, &ts::SingleInstance::messagesReceived, &window, [&](const QStringList& messages) {
+        for (const QString& request : messages) openRequest(content, request);
+        bringForward(window);
+    });
+#ifdef TESSALY_HAS_NOTIFIER_AGENT
+    // Delivery reads and writes its state file: after the first frame.
+    ts::design::afterFirstFrame(&window, &window, [&] {
+        startApplicationNotificationDelivery([&](const QUrl& link) {
+            if (!link.isEmpty()) content.handleOpenURL(link.toString(QUrl::FullyEncoded));
+            bringForward(window);
+        });
+    });
 #endif
 
-  // Calendar access is granted by the user, once, in a dialog.
-  ts::calendar::CalendarStore::shared().setAccessPrompt(
-      [&window](ts::calendar::EntityType type) -> QCoro::Task<bool> {
-        const QString what = type == ts::calendar::EntityType::event
-                                 ? QStringLiteral("calendars")
-                                 : QStringLiteral("reminder lists");
-        const auto answer = QMessageBox::question(
-            &window, QStringLiteral("Calendar Access"),
-            QStringLiteral("Allow Tessaly to read and change your %1?")
-                .arg(what));
-        co_return answer == QMessageBox::Yes;
-      });
+    // Calendar access is granted by the user, once, in a dialog.
+    ts::calendar::CalendarStore::shared().setAccessPrompt(
+        [&window](ts::calendar::EntityType type) -> QCoro::Task<bool> {
+            const QString what = type == ts::calendar::EntityType::event ? QStringLiteral("calendars")
+                                                                         : QStringLiteral("reminder lists");
+            const auto answer =
+                QMessageBox::question(&window, QStringLiteral("Calendar Access"),
+                                      QStringLiteral("Allow Tessaly to read and change your %1?").arg(what));
+            co_return answer == QMessageBox::Yes;
+        });
 
-  if (ts::app::exitAfterFirstPaintRequested())
-    ts::app::exitAfterFirstPaint(window);
-  window.show();
-  if (app.rootContentAppeared())
-    window.presentOnboarding([&app] { app.onboardingDisappeared(); });
-  QTimer::singleShot(0, &window, [&content, requests] {
-    for (const QString &request : requests)
-      openRequest(content, request);
-  });
-  return application.exec();
+    if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
+    window.show();
+    if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
+    QTimer::singleShot(0, &window, [&content, requests] {
+        for (const QString& request : requests) openRequest(content, request);
+    });
+    return application.exec();
 }

@@ -67,7 +67,8 @@ namespace step {
 inline const QString eraseAllData = QStringLiteral("eraseAllData");
 inline const QString migrateDocumentLibrary = QStringLiteral("migrateDocumentLibrary");
 inline const QString configureAIHost = QStringLiteral("configureAIHost");
-inline const QString installUncaughtExceptionHandler = QStringLiteral("TSCrashReporter.installUncaughtExceptionHandler");
+inline const QString installUncaughtExceptionHandler =
+    QStringLiteral("TSCrashReporter.installUncaughtExceptionHandler");
 inline const QString loadCrashLogs = QStringLiteral("TSCrashReporter.load");
 inline const QString startMetrics = QStringLiteral("TSMetricKitManager.shared");
 inline const QString logAppInitialized = QStringLiteral("TSAppLogger.logInfo(App initialized)");

@@ -4,9 +4,6 @@
 #include "System/Foundation/Formatters.h"
 #include "System/LanguageModel/GenerationSchema.h"
 #include "System/LanguageModel/LanguageModel.h"
-#include "Tessaly/AI/TSAppleIntelligence.h"
-#include "System/LanguageModel/GenerationSchema.h"
-#include "System/LanguageModel/LanguageModel.h"
 #include "Tessaly/AI/LLMError.h"
 #include "Tessaly/AI/TSAppleIntelligence.h"
 #include "Tessaly/Life/LifeGoalStore.h"
@@ -45,19 +42,28 @@ ts::GenerationSchema goalPlanSchema() {
                                      QStringLiteral("Unit, e.g. km, books, sessions, dollars"),
                                      GenerationValueType::string(),
                                      {}}}};
-    return ts::GenerationSchema{
-        QStringLiteral("AIGoalPlan"),
-        std::nullopt,
-        {{QStringLiteral("keyResults"), QStringLiteral("Two to four measurable key results"),
-          GenerationValueType::arrayOf(GenerationValueType::objectOf(keyResult)), {GenerationGuide::count(2, 4)}},
-         {QStringLiteral("milestones"), QStringLiteral("Chronological milestones"), texts,
-          {GenerationGuide::count(3, 6)}},
-         {QStringLiteral("weeklyActions"), QStringLiteral("Concrete actions for this week"), texts,
-          {GenerationGuide::count(2, 5)}},
-         {QStringLiteral("habits"), QStringLiteral("Small daily or weekly habits that compound toward the goal"), texts,
-          {GenerationGuide::count(1, 3)}},
-         {QStringLiteral("obstacles"), QStringLiteral("Likely obstacles and how to handle them"), texts,
-          {GenerationGuide::maximumCount(3)}}}};
+    return ts::GenerationSchema{QStringLiteral("AIGoalPlan"),
+                                std::nullopt,
+                                {{QStringLiteral("keyResults"),
+                                  QStringLiteral("Two to four measurable key results"),
+                                  GenerationValueType::arrayOf(GenerationValueType::objectOf(keyResult)),
+                                  {GenerationGuide::count(2, 4)}},
+                                 {QStringLiteral("milestones"),
+                                  QStringLiteral("Chronological milestones"),
+                                  texts,
+                                  {GenerationGuide::count(3, 6)}},
+                                 {QStringLiteral("weeklyActions"),
+                                  QStringLiteral("Concrete actions for this week"),
+                                  texts,
+                                  {GenerationGuide::count(2, 5)}},
+                                 {QStringLiteral("habits"),
+                                  QStringLiteral("Small daily or weekly habits that compound toward the goal"),
+                                  texts,
+                                  {GenerationGuide::count(1, 3)}},
+                                 {QStringLiteral("obstacles"),
+                                  QStringLiteral("Likely obstacles and how to handle them"),
+                                  texts,
+                                  {GenerationGuide::maximumCount(3)}}}};
 }
 
 QCoro::Task<AIGoalPlan> makeGoalPlan(LifeGoal goal, GoalPlanAsk ask) {

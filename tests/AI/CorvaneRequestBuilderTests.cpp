@@ -64,7 +64,8 @@ TEST(CorvaneRequestBuilder, GoldenRequestPerProvider) {
     const char* user = R"({"role":"user","content":" Hello "})";
     const QString chatMessages = QStringLiteral("[%1,%2]").arg(QLatin1String(sys), QLatin1String(user));
     auto compatible = [&](const QString& model) {
-        return QStringLiteral(R"({"model":"%1","messages":%2,"max_tokens":2048,"temperature":0.5})").arg(model, chatMessages);
+        return QStringLiteral(R"({"model":"%1","messages":%2,"max_tokens":2048,"temperature":0.5})")
+            .arg(model, chatMessages);
     };
     const QString bearer = QStringLiteral("Content-Type: application/json\nAuthorization: Bearer k-1");
 
@@ -77,15 +78,15 @@ TEST(CorvaneRequestBuilder, GoldenRequestPerProvider) {
     };
     const Golden goldens[] = {
         {P::openAI, "https://api.openai.com/v1/chat/completions", bearer,
-         QStringLiteral(R"({"model":"gpt-6.1-sol","messages":%1,"max_completion_tokens":16000,"reasoning_effort":"high"})")
+         QStringLiteral(
+             R"({"model":"gpt-6.1-sol","messages":%1,"max_completion_tokens":16000,"reasoning_effort":"high"})")
              .arg(chatMessages)},
         {P::anthropic, "https://api.anthropic.com/v1/messages",
          QStringLiteral("Content-Type: application/json\nx-api-key: k-1\nanthropic-version: 2023-06-01"),
          QStringLiteral(R"({"model":"claude-sonnet-5-5","max_tokens":2048,"messages":[%1],"system":"Be brief.",)"
                         R"("output_config":{"effort":"high"}})")
              .arg(QLatin1String(user))},
-        {P::googleGemini,
-         "https://generativelanguage.googleapis.com/v1beta/models/gemini-3.8-flash:generateContent",
+        {P::googleGemini, "https://generativelanguage.googleapis.com/v1beta/models/gemini-3.8-flash:generateContent",
          QStringLiteral("Content-Type: application/json\nx-goog-api-key: k-1"),
          QStringLiteral(R"({"contents":[{"role":"user","parts":[{"text":" Hello "}]}],)"
                         R"("generationConfig":{"maxOutputTokens":2048,"thinkingConfig":{"thinkingLevel":"high"}},)"
@@ -101,12 +102,14 @@ TEST(CorvaneRequestBuilder, GoldenRequestPerProvider) {
          compatible(QStringLiteral("openrouter/free"))},
         {P::huggingFace, "https://router.huggingface.co/v1/chat/completions", bearer,
          compatible(QStringLiteral("openai/gpt-oss-120b"))},
-        {P::mistral, "https://api.mistral.ai/v1/chat/completions", bearer, compatible(QStringLiteral("mistral-medium-latest"))},
+        {P::mistral, "https://api.mistral.ai/v1/chat/completions", bearer,
+         compatible(QStringLiteral("mistral-medium-latest"))},
         {P::xai, "https://api.x.ai/v1/responses", bearer,
          QStringLiteral(R"({"model":"grok-4.7","input":%1,"store":false,"max_output_tokens":2048,)"
                         R"("reasoning":{"effort":"high"}})")
              .arg(chatMessages)},
-        {P::deepSeek, "https://api.deepseek.com/chat/completions", bearer, compatible(QStringLiteral("deepseek-flash"))},
+        {P::deepSeek, "https://api.deepseek.com/chat/completions", bearer,
+         compatible(QStringLiteral("deepseek-flash"))},
         {P::meta, "https://api.llama.com/v1/chat/completions", bearer, compatible(QStringLiteral("muse-spark-1.3"))},
         {P::cloudflare, "http://127.0.0.1:9/v1/chat/completions", bearer + QStringLiteral("\nX-Corvane-App: Tessaly"),
          compatible(QStringLiteral("@cf/meta/llama-3.3-70b-instruct-fp8-fast"))},
@@ -114,7 +117,8 @@ TEST(CorvaneRequestBuilder, GoldenRequestPerProvider) {
          QStringLiteral(R"({"model":"gpt-oss:20b","messages":%1,"stream":false,"options":{"temperature":0.5}})")
              .arg(chatMessages),
          300},
-        {P::lmStudio, "http://127.0.0.1:1234/v1/chat/completions", bearer, compatible(QStringLiteral("local-model")), 300},
+        {P::lmStudio, "http://127.0.0.1:1234/v1/chat/completions", bearer, compatible(QStringLiteral("local-model")),
+         300},
     };
     ASSERT_EQ(std::size(goldens), corvane::allProviders().size());
 
@@ -184,8 +188,10 @@ TEST(CorvaneRequestBuilder, GeminiModelIsOnePathSegment) {
               QStringLiteral("/v1beta/models/gemini%203%20test:generateContent"));
     spec.model = QStringLiteral("gemini-3.8-flash");
     spec.stream = true;
-    EXPECT_EQ(corvane::makeProviderRequest(spec, QStringLiteral("k")).url.toString(),
-              QStringLiteral("https://generativelanguage.googleapis.com/v1beta/models/gemini-3.8-flash:streamGenerateContent?alt=sse"));
+    EXPECT_EQ(
+        corvane::makeProviderRequest(spec, QStringLiteral("k")).url.toString(),
+        QStringLiteral(
+            "https://generativelanguage.googleapis.com/v1beta/models/gemini-3.8-flash:streamGenerateContent?alt=sse"));
     for (const char* model : {"../../v1/files", "tunedModels/x", "m?key=1", "m#x", "", ".."}) {
         SCOPED_TRACE(model);
         spec.model = QString::fromUtf8(model);
@@ -240,8 +246,8 @@ TEST(CorvaneRequestBuilder, EffortMappingAndReasoningModelLimits) {
         EXPECT_EQ(effort, c.expected ? std::optional<QString>(QString::fromUtf8(*c.expected)) : std::nullopt);
         // The effort lands in the family's own key, and nowhere when not resolved.
         const QByteArray body = QJsonDocument(corvane::buildRequestBody(spec)).toJson(QJsonDocument::Compact);
-        const bool hasEffortKey = body.contains("\"effort\"") || body.contains("reasoning_effort") ||
-                                  body.contains("thinkingLevel");
+        const bool hasEffortKey =
+            body.contains("\"effort\"") || body.contains("reasoning_effort") || body.contains("thinkingLevel");
         EXPECT_EQ(hasEffortKey, c.expected.has_value()) << body.toStdString();
     }
 
@@ -294,7 +300,8 @@ TEST(CorvaneRequestBuilder, BlankSystemAndStreamFlags) {
 TEST(CorvaneRequestBuilder, AttachmentsPerFamily) {
     const CorvaneAttachment pdf{QStringLiteral("application/pdf"), QStringLiteral("JVBERi0="), QStringLiteral("a.pdf")};
     const CorvaneAttachment png{QStringLiteral("image/png"), QStringLiteral("iVBORw=="), QStringLiteral("b.png")};
-    const CorvaneAttachment shouty{QStringLiteral("APPLICATION/PDF"), QStringLiteral("JVBERi0="), QStringLiteral("c.pdf")};
+    const CorvaneAttachment shouty{QStringLiteral("APPLICATION/PDF"), QStringLiteral("JVBERi0="),
+                                   QStringLiteral("c.pdf")};
 
     auto spec = baseSpec(P::openRouter);
     spec.attachments = {pdf, png, shouty};

@@ -13,12 +13,9 @@ std::string outcome(const char* body, P provider) {
         return "text: " + corvane::parseReplyText(QByteArray(body), provider).toStdString();
     } catch (const CorvaneAIRequestError& e) {
         switch (e.kind()) {
-        case Kind::providerError:
-            return "providerError: " + e.message().toStdString();
-        case Kind::unreadable:
-            return "unreadable";
-        case Kind::invalidURL:
-            return "invalidURL";
+        case Kind::providerError: return "providerError: " + e.message().toStdString();
+        case Kind::unreadable: return "unreadable";
+        case Kind::invalidURL: return "invalidURL";
         case Kind::missingAccountID: return "missingAccountID";
         }
     }
@@ -50,7 +47,8 @@ TEST(CorvaneResponseParser, TextOfEachFamily) {
          "text: Answer!"},
         {P::googleGemini, R"({"candidates":[]})", "unreadable"},
         // xAI: the top-level output_text wins over output.
-        {P::xai, R"({"output_text":"Direct","output":[{"type":"message","content":[{"type":"output_text","text":"No"}]}]})",
+        {P::xai,
+         R"({"output_text":"Direct","output":[{"type":"message","content":[{"type":"output_text","text":"No"}]}]})",
          "text: Direct"},
         {P::xai,
          R"({"output":[{"type":"reasoning","content":[{"type":"output_text","text":"No"}]},
@@ -93,7 +91,8 @@ TEST(CorvaneResponseParser, TokenUsageOfEachFamily) {
     const Case cases[] = {
         {P::anthropic, R"({"usage":{"input_tokens":12,"output_tokens":34}})", CorvaneTokenUsage{12, 34}},
         {P::xai, R"({"usage":{"input_tokens":5}})", CorvaneTokenUsage{5, 0}},
-        {P::googleGemini, R"({"usageMetadata":{"promptTokenCount":7,"candidatesTokenCount":8}})", CorvaneTokenUsage{7, 8}},
+        {P::googleGemini, R"({"usageMetadata":{"promptTokenCount":7,"candidatesTokenCount":8}})",
+         CorvaneTokenUsage{7, 8}},
         {P::googleGemini, R"({"usage":{"input_tokens":1}})", std::nullopt},
         {P::ollamaLocal, R"({"prompt_eval_count":9})", CorvaneTokenUsage{9, 0}},
         {P::ollamaLocal, R"({})", CorvaneTokenUsage{0, 0}},
@@ -103,7 +102,8 @@ TEST(CorvaneResponseParser, TokenUsageOfEachFamily) {
         {P::openAI, R"({"usage":7})", std::nullopt},
         {P::ollamaLocal, "not json", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(corvane::parseTokenUsage(QByteArray(c.body), c.provider), c.expected) << c.body;
+    for (const auto& c : cases)
+        EXPECT_EQ(corvane::parseTokenUsage(QByteArray(c.body), c.provider), c.expected) << c.body;
 }
 
 // The quick reader of chat replies reads what QJsonDocument reads, or gives up.
@@ -112,7 +112,8 @@ TEST(CorvaneResponseParser, QuickChatReaderMatchesQJsonDocument) {
         R"({"choices":[{"message":{"role":"assistant","content":"Done."}}],"usage":{"prompt_tokens":12,"completion_tokens":3}})",
         R"( {"id":"x","object":"chat.completion","created":1700000000,"model":"m","choices":[{"index":0,"message":{"role":"assistant","content":"  Hi <think>a</think>there \n"},"logprobs":null,"finish_reason":"stop"}],"usage":{"prompt_tokens":-4,"completion_tokens":0,"total_tokens":7,"cost":0.00012,"x":1.5e-7,"details":{"a":[1,2,{"b":[]}]}}} )",
         R"({"choices":[{"message":{"content":"esc \" \\ \/ \b\f\n\r\t \u00e9\u4E2D\u0000 end"}}]})",
-        "{\"choices\":[{\"message\":{\"content\":\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80 \xe2\x9f\xa6" "EMAIL_1\xe2\x9f\xa7\"}}]}",
+        "{\"choices\":[{\"message\":{\"content\":\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80 \xe2\x9f\xa6"
+        "EMAIL_1\xe2\x9f\xa7\"}}]}",
         R"({"choices":[{"message":{"content":"pair \ud83d\ude00 and lone \ud83d"}}]})",
         "{\"choices\":[{\"message\":{\"content\":\"bad \xc3\x28\"}}]}",
         "{\"choices\":[{\"message\":{\"content\":\"overlong \xc0\xaf\"}}]}",
@@ -149,9 +150,9 @@ TEST(CorvaneResponseParser, QuickChatReaderMatchesQJsonDocument) {
     for (const QByteArray& body : replies) {
         std::optional<corvane::ParsedReply> generic;  // through QJsonDocument
         try {
-            generic = corvane::ParsedReply{corvane::parseReplyText(body, P::groq), corvane::parseTokenUsage(body, P::groq)};
-        } catch (const CorvaneAIRequestError&) {
-        }
+            generic =
+                corvane::ParsedReply{corvane::parseReplyText(body, P::groq), corvane::parseTokenUsage(body, P::groq)};
+        } catch (const CorvaneAIRequestError&) {}
         const auto fast = corvane::quickChatReply(body);
         if (!fast) continue;
         ++quick;

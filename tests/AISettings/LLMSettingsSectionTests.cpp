@@ -17,10 +17,7 @@
 using P = CorvaneProvider;
 using namespace ai_settings_view_tests;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(Screen, InlineFormKeyIsStoredOnlyInTheKeychainAndClearedOnlyWhenConfirmed) {
     settings.setSelectedProvider(P::groq);

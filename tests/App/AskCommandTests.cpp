@@ -11,10 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 #include <QProcess>
+#include <QUrl>
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -61,8 +60,8 @@ TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
 
     // One body answers both the health checks (the discovery's own and the command's,
     // in any number) and the chat request.
-    QJsonObject body = QJsonDocument::fromJson(FakeProviderServer::chatReply(QStringLiteral("Hello from the local server.")))
-                           .object();
+    QJsonObject body =
+        QJsonDocument::fromJson(FakeProviderServer::chatReply(QStringLiteral("Hello from the local server."))).object();
     body[QStringLiteral("data")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("local-model")}}};
     server.setDefaultReply({200, QJsonDocument(body).toJson(QJsonDocument::Compact)});
 

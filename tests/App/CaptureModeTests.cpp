@@ -20,124 +20,108 @@
 namespace {
 
 struct TessalyRun {
-  int exitCode = -1;
-  QString err;
+    int exitCode = -1;
+    QString err;
 };
 
-TessalyRun runTessaly(const QStringList &arguments, int msecs = 20000) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
-  environment.insert(QStringLiteral("TESSALY_KEYCHAIN"),
-                     QStringLiteral("memory"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                     QStringLiteral("offscreen"));
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(apptest::tessalyProgram(), arguments);
-  EXPECT_TRUE(process.waitForStarted(10000));
-  if (!process.waitForFinished(msecs)) {
-    process.terminate();
-    if (!process.waitForFinished(5000))
-      process.kill();
-    process.waitForFinished(5000);
-    return {-1, QString::fromUtf8(process.readAllStandardError())};
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode()
-                                                       : -1,
-          QString::fromUtf8(process.readAllStandardError())};
+TessalyRun runTessaly(const QStringList& arguments, int msecs = 20000) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
+    environment.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(apptest::tessalyProgram(), arguments);
+    EXPECT_TRUE(process.waitForStarted(10000));
+    if (!process.waitForFinished(msecs)) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+        process.waitForFinished(5000);
+        return {-1, QString::fromUtf8(process.readAllStandardError())};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 void completeOnboarding() {
-  ts::Preferences::standard().set(
-      QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
-  ts::Preferences::flushAll(); // read by the programs these tests start
+    ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+    ts::Preferences::flushAll();  // read by the programs these tests start
 }
 
-} // namespace
+}  // namespace
 
 TEST(CaptureMode, ProgramWritesOnePngPerLinkedSectionAndQuits) {
-  completeOnboarding();
-  const QStringList links{QStringLiteral("today"), QStringLiteral("work"),
-                          QStringLiteral("life"), QStringLiteral("assistant")};
-  QList<QImage> images;
-  for (const QString &host : links) {
-    SCOPED_TRACE(host.toStdString());
-    const TessalyRun run =
-        runTessaly({QStringLiteral("-CorvaneCaptureTag"), host,
-                    QStringLiteral("tessaly://") + host});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QImage image(ts::capture::captureFile(host));
-    ASSERT_FALSE(image.isNull());
-    EXPECT_GT(image.width(), 200);
-    images.append(image);
-  }
-  // Each link showed its own section.
-  for (int i = 0; i < images.size(); ++i)
-    for (int j = i + 1; j < images.size(); ++j)
-      EXPECT_NE(images[i], images[j]) << i << " " << j;
+    completeOnboarding();
+    const QStringList links{QStringLiteral("today"), QStringLiteral("work"), QStringLiteral("life"),
+                            QStringLiteral("assistant")};
+    QList<QImage> images;
+    for (const QString& host : links) {
+        SCOPED_TRACE(host.toStdString());
+        const TessalyRun run =
+            runTessaly({QStringLiteral("-CorvaneCaptureTag"), host, QStringLiteral("tessaly://") + host});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QImage image(ts::capture::captureFile(host));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GT(image.width(), 200);
+        images.append(image);
+    }
+    // Each link showed its own section.
+    for (int i = 0; i < images.size(); ++i)
+        for (int j = i + 1; j < images.size(); ++j) EXPECT_NE(images[i], images[j]) << i << " " << j;
 }
 
 TEST(CaptureMode, NoTagWritesNothingAndABadTagIsRefused) {
-  completeOnboarding();
-  // The tag option as the last argument leaves the mode off: the program runs
-  // on.
-  EXPECT_EQ(runTessaly({QStringLiteral("tessaly://today"),
-                        QStringLiteral("-CorvaneCaptureTag")},
-                       2500)
-                .exitCode,
-            -1);
-  for (const QString &tag : {QStringLiteral("../escaped"),
-                             QStringLiteral("a/b"), QStringLiteral("..")}) {
-    const TessalyRun run = runTessaly({QStringLiteral("-CorvaneCaptureTag"),
-                                       tag, QStringLiteral("tessaly://today")});
-    EXPECT_EQ(run.exitCode, 2) << tag.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("plain file name")))
-        << run.err.toStdString();
-  }
-  EXPECT_FALSE(QDir(ts::capture::captureFolder()).exists());
-  EXPECT_FALSE(QFile::exists(QDir(ts::capture::captureFolder())
-                                 .filePath(QStringLiteral("../escaped.png"))));
+    completeOnboarding();
+    // The tag option as the last argument leaves the mode off: the program runs
+    // on.
+    EXPECT_EQ(runTessaly({QStringLiteral("tessaly://today"), QStringLiteral("-CorvaneCaptureTag")}, 2500).exitCode, -1);
+    for (const QString& tag : {QStringLiteral("../escaped"), QStringLiteral("a/b"), QStringLiteral("..")}) {
+        const TessalyRun run =
+            runTessaly({QStringLiteral("-CorvaneCaptureTag"), tag, QStringLiteral("tessaly://today")});
+        EXPECT_EQ(run.exitCode, 2) << tag.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("plain file name"))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QDir(ts::capture::captureFolder()).exists());
+    EXPECT_FALSE(QFile::exists(QDir(ts::capture::captureFolder()).filePath(QStringLiteral("../escaped.png"))));
 }
 
 TEST(CaptureMode, EachRootSectionIsCapturedAtTheWindowsSize) {
-  ts::Preferences prefs{
-      QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
-  TSAccessibility accessibility{prefs};
-  DisplaySettingsManager display{prefs, accessibility};
-  AppHooks hooks;
-  AppRouter router;
-  TessalyApp app{prefs, hooks, router};
-  auto *view = new ContentView(router, display, prefs, hooks);
-  MainWindow window{app, view};
-  window.resize(1100, 720);
-  window.show();
-  apptest::settle();
-
-  // Finance has no link of its own; it is chosen in the window.
-  const QList<std::pair<RootSection, QString>> sections{
-      {RootSection::today, QStringLiteral("tessaly://today")},
-      {RootSection::tasks, QStringLiteral("tessaly://work")},
-      {RootSection::life, QStringLiteral("tessaly://life")},
-      {RootSection::money, QString()},
-      {RootSection::assistant, QStringLiteral("tessaly://assistant")},
-  };
-  for (const auto &[section, link] : sections) {
-    const QString tag = ts::rawValue(section);
-    SCOPED_TRACE(tag.toStdString());
-    if (link.isEmpty())
-      view->selectSection(section);
-    else
-      view->handleOpenURL(link);
+    ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
+    TSAccessibility accessibility{prefs};
+    DisplaySettingsManager display{prefs, accessibility};
+    AppHooks hooks;
+    AppRouter router;
+    TessalyApp app{prefs, hooks, router};
+    auto* view = new ContentView(router, display, prefs, hooks);
+    MainWindow window{app, view};
+    window.resize(1100, 720);
+    window.show();
     apptest::settle();
-    ASSERT_EQ(router.section(), section);
-    ts::capture::ScreenCaptureRequest request;
-    request.tag = tag;
-    std::optional<QString> written;
-    ts::capture::runScreenCapture(request, {},
-                                  [&](const QString &path) { written = path; });
-    ASSERT_TRUE(ts::test::waitUntil([&] { return written.has_value(); }, 5000));
-    const QImage image(*written);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
-  }
+
+    // Finance has no link of its own; it is chosen in the window.
+    const QList<std::pair<RootSection, QString>> sections{
+        {RootSection::today, QStringLiteral("tessaly://today")},
+        {RootSection::tasks, QStringLiteral("tessaly://work")},
+        {RootSection::life, QStringLiteral("tessaly://life")},
+        {RootSection::money, QString()},
+        {RootSection::assistant, QStringLiteral("tessaly://assistant")},
+    };
+    for (const auto& [section, link] : sections) {
+        const QString tag = ts::rawValue(section);
+        SCOPED_TRACE(tag.toStdString());
+        if (link.isEmpty())
+            view->selectSection(section);
+        else
+            view->handleOpenURL(link);
+        apptest::settle();
+        ASSERT_EQ(router.section(), section);
+        ts::capture::ScreenCaptureRequest request;
+        request.tag = tag;
+        std::optional<QString> written;
+        ts::capture::runScreenCapture(request, {}, [&](const QString& path) { written = path; });
+        ASSERT_TRUE(ts::test::waitUntil([&] { return written.has_value(); }, 5000));
+        const QImage image(*written);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
+    }
 }

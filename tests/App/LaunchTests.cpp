@@ -25,8 +25,6 @@ struct LogCapture {
     ~LogCapture() { TSAppLogger::setSinkForTesting({}); }
 };
 
-
-
 }  // namespace
 
 TEST(LaunchSequence, RunsInOrderAndErasesFirstWhenAsked) {
@@ -101,14 +99,14 @@ TEST(AppDelegate, RegistersTheThreeTasksAndRunsHousekeeping) {
     LogCapture log;
     AppDelegate delegate(scheduler, lifecycle, hooks);
     EXPECT_TRUE(delegate.didFinishLaunching());
-    EXPECT_EQ(scheduler.registeredIdentifiers(),
-              (QStringList{QStringLiteral("app.tessaly.Tessaly.jobalerts"), QStringLiteral("app.tessaly.Tessaly.routines"),
-                           QStringLiteral("app.tessaly.Tessaly.sources")}));
+    EXPECT_EQ(scheduler.registeredIdentifiers(), (QStringList{QStringLiteral("app.tessaly.Tessaly.jobalerts"),
+                                                              QStringLiteral("app.tessaly.Tessaly.routines"),
+                                                              QStringLiteral("app.tessaly.Tessaly.sources")}));
     EXPECT_EQ(hooks.callLog(), QStringList{step::installWidgetIntentHandler});
     settle();
-    EXPECT_EQ(hooks.callLog(), (QStringList{step::installWidgetIntentHandler, step::logAppLaunched,
-                                            step::trackAppLaunched, step::cleanExportsFolder,
-                                            step::registerPrivateNotificationCategory}));
+    EXPECT_EQ(hooks.callLog(),
+              (QStringList{step::installWidgetIntentHandler, step::logAppLaunched, step::trackAppLaunched,
+                           step::cleanExportsFolder, step::registerPrivateNotificationCategory}));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[general] App launched")));
 
     hooks.clearLog();

@@ -62,7 +62,9 @@ TEST(SharedFileCommand, AddsTheFileToTheRunningInstancesSharedItemsOrSaysWhyNot)
     for (const QString& bad : QStringList{pdf + QStringLiteral(".gone"), ts::test::homeFolder()}) {
         const CommandRun refused = runSharedFileCommand(QStringList{bad});
         EXPECT_NE(refused.exitCode, 0);
-        EXPECT_TRUE(refused.err.contains(QStringLiteral("tessaly: cannot add ") + bad + QStringLiteral(" to the shared items: "))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("tessaly: cannot add ") + bad +
+                                         QStringLiteral(" to the shared items: ")))
+            << refused.err.toStdString();
         EXPECT_TRUE(refused.out.isEmpty());
     }
     EXPECT_EQ(CorvaneShareInbox::pending(ShareInboxCoordinator::defaultAppGroup()).size(), 1);

@@ -8,6 +8,7 @@
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
@@ -50,6 +51,9 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
         item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(position)));
         connect(item, &QAction::triggered, this, [&app, section] { app.goCommand(section); });
     }
+    go->addSeparator();
+    go->addMenu(makeLifeSegmentMenu(
+        m_content->preferences(), [&app] { app.goCommand(RootSection::life); }, go));
 
     // The lock screen, the privacy shields and the screenshot banner lie over everything.
     m_lockLayer = new TSLockScreenModifier(this, TSAppLockService::shared(), ts::ApplicationLifecycle::shared(),

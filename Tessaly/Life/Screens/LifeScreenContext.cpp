@@ -1,0 +1,20 @@
+#include "Tessaly/Life/Screens/LifeScreenContext.h"
+
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
+
+LifeScreenContext LifeScreenContext::shared() {
+    LifeScreenContext context;
+    context.preferences = &ts::Preferences::standard();
+    context.hub = &TessalyIntelligenceHub::shared();
+    context.display = &DisplaySettingsManager::shared();
+    return context;
+}
+
+void LifeScreenContext::refreshHubIfStale() const {
+    if (refreshIfStale)
+        refreshIfStale();
+    else if (hub)
+        hub->refreshIfStale();
+}

@@ -3,6 +3,7 @@
 // folder, display settings, and the context the hub hands to its screens.
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/DailyRitualStore.h"
+#include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/Screens/LifeScreenContext.h"
@@ -10,13 +11,36 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Life/LifeFixture.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
+#include <chrono>
 
 namespace life_screens_test {
 
 inline QString dataPath(const QString& name) {
     return QDir(ts::test::homeFolder()).filePath(QStringLiteral("data/") + name);
 }
+
+// The AI engine the stores ask: answers `answer`, fails with `failure`, after `delay`.
+struct FakeEngine {
+    QString answer = QStringLiteral("**Plan:** drink water\n- walk");
+    std::exception_ptr failure;
+    std::chrono::milliseconds delay{0};
+    int asks = 0;
+    life::EngineAsk ask() {
+        return [this](CorvaneAIClient::Request) -> QCoro::Task<CorvaneAIResponse> {
+            ++asks;
+            if (delay.count() > 0) {
+                QCoro::Task<> wait = QCoro::sleepFor(delay);
+                co_await std::move(wait);
+            }
+            if (failure) std::rethrow_exception(failure);
+            CorvaneAIResponse response;
+            response.text = answer;
+            co_return response;
+        };
+    }
+};
 
 struct Fixture {
     life_test::ZoneScope zone;
@@ -28,6 +52,8 @@ struct Fixture {
     TessalyIntelligenceHub hub{goals, journal, readers, s.preferences, [this] { return now; }};
     TSAccessibility accessibility{s.preferences};
     DisplaySettingsManager display{s.preferences, accessibility};
+    FakeEngine engine;
+    HabitTracker habits{s.store, [this] { return now; }, engine.ask(), [] { return HabitTracker::Profile{}; }};
     int refreshRequests = 0;
 
     LifeScreenContext context() {
@@ -35,6 +61,7 @@ struct Fixture {
         c.preferences = &s.preferences;
         c.hub = &hub;
         c.display = &display;
+        c.habits = &habits;
         c.refreshIfStale = [this] { ++refreshRequests; };
         return c;
     }

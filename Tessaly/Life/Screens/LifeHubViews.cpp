@@ -7,7 +7,9 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
+#include "Tessaly/Life/Screens/HabitTrackerViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 
 #include <QActionGroup>
@@ -357,7 +359,7 @@ QWidget* LifeHubView::makeSegment(Segment segment) {
                              QStringLiteral("Every area of your life with how it stands will show here."));
     case Segment::progress: {
         auto* view = new LifeProgressScienceView(*m_context.hub, preferences);
-        connect(view, &LifeProgressScienceView::openHabitsRequested, this, &LifeHubView::openHabits);
+        connect(view, &LifeProgressScienceView::openHabitsRequested, this, [this] { openHabits(); });
         return view;
     }
     case Segment::profile: return new LifeProfileSettingsSubTabView(preferences, m_context.openSettings);
@@ -420,14 +422,38 @@ bool LifeHubView::openPath(const QStringList& path) {
         LifeHub::storeSegment(*m_context.preferences, segment);
         return true;
     }
-    if (first == u"habits") openHabits();
+    if (first == u"habits") {
+        HabitTrackerHubView* habits = openHabits();
+        const QString detail = path.value(1);
+        if (detail.compare(QLatin1String("new"), Qt::CaseInsensitive) == 0) {
+            habits->showAddHabit();
+        } else if (const QUuid id(detail); !id.isNull()) {
+            // The habits may still be on their way from the disk: the page opens once they come.
+            HabitTracker* tracker = m_context.habits;
+            const auto open = [tracker, habits = QPointer(habits), id] {
+                for (const Habit& h : tracker->habits())
+                    if (h.id == id && habits) {
+                        habits->showDetail(h);
+                        return true;
+                    }
+                return false;
+            };
+            if (!open()) {
+                auto once = std::make_shared<QMetaObject::Connection>();
+                *once = connect(tracker, &HabitTracker::habitsChanged, habits, [open, once] {
+                    if (open()) QObject::disconnect(*once);
+                });
+            }
+        }
+    }
     return true;
 }
 
-void LifeHubView::openHabits() {
-    push(new EmptyState(QStringLiteral("checklist"), QStringLiteral("Habits"),
-                        QStringLiteral("Your habits with their streaks will show here.")),
-         QStringLiteral("Habits"));
+HabitTrackerHubView* LifeHubView::openHabits() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new HabitTrackerHubView(*m_context.habits);
+    push(view, QStringLiteral("Habits"));
+    return view;
 }
 
 void LifeHubView::showEvent(QShowEvent* event) {

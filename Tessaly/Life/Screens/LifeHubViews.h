@@ -15,6 +15,7 @@
 
 class AppRouter;
 class DisplaySettingsManager;
+class HabitTrackerHubView;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -147,11 +148,12 @@ public:
     static LifeHubView* enclosing(const QWidget* widget);
 
     // A path of a "tessaly://life/…" link: a segment's name in lower case ("progress")
-    // or a screen ("habits"). False, and nothing changes, for a path it does not know.
+    // or a screen: "habits", "habits/new" (the add form), "habits/ID" (a habit's page).
+    // False, and nothing changes, for a path it does not know.
     bool openPath(const QStringList& path);
     static bool isKnownPath(const QStringList& path);
-    // The habits hub.
-    void openHabits();
+    // The habits hub, over the segments.
+    HabitTrackerHubView* openHabits();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 
 LifeScreenContext LifeScreenContext::shared() {
@@ -9,6 +10,7 @@ LifeScreenContext LifeScreenContext::shared() {
     context.preferences = &ts::Preferences::standard();
     context.hub = &TessalyIntelligenceHub::shared();
     context.display = &DisplaySettingsManager::shared();
+    context.habits = &HabitTracker::shared();
     return context;
 }
 

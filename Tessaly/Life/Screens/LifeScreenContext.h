@@ -4,6 +4,7 @@
 #include <functional>
 
 class DisplaySettingsManager;
+class HabitTracker;
 class TessalyIntelligenceHub;
 namespace ts {
 class Preferences;
@@ -13,6 +14,7 @@ struct LifeScreenContext {
     ts::Preferences* preferences = nullptr;
     TessalyIntelligenceHub* hub = nullptr;
     DisplaySettingsManager* display = nullptr;
+    HabitTracker* habits = nullptr;
     // Asks the intelligence hub for a refresh when its state is stale; the hub's own
     // refreshIfStale when unset.
     std::function<void()> refreshIfStale;

@@ -4,6 +4,7 @@
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/HabitTracker.h"
+#include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/Screens/LifeScreenContext.h"
@@ -54,6 +55,7 @@ struct Fixture {
     DisplaySettingsManager display{s.preferences, accessibility};
     FakeEngine engine;
     HabitTracker habits{s.store, [this] { return now; }, engine.ask(), [] { return HabitTracker::Profile{}; }};
+    HealthWellnessAgent wellness{s.store, s.preferences, [this] { return now; }, engine.ask()};
     int refreshRequests = 0;
 
     LifeScreenContext context() {
@@ -62,6 +64,7 @@ struct Fixture {
         c.hub = &hub;
         c.display = &display;
         c.habits = &habits;
+        c.wellness = &wellness;
         c.refreshIfStale = [this] { ++refreshRequests; };
         return c;
     }

@@ -10,6 +10,7 @@
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
+#include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 
 #include <QActionGroup>
@@ -410,7 +411,7 @@ bool LifeHubView::isKnownPath(const QStringList& path) {
     const QString first = path.first().toLower();
     for (Segment segment : ts::allCases<Segment>())
         if (ts::displayText(segment).toLower() == first) return true;
-    return first == u"habits";
+    return first == u"habits" || first == u"wellness";
 }
 
 bool LifeHubView::openPath(const QStringList& path) {
@@ -446,7 +447,24 @@ bool LifeHubView::openPath(const QStringList& path) {
             }
         }
     }
+    if (first == u"wellness") {
+        WellnessHubView* wellness = openWellness();
+        const QString log = path.value(1).toLower();
+        if (log == u"mood")
+            wellness->showMoodLog();
+        else if (log == u"sleep")
+            wellness->showSleepLog();
+        else if (log == u"checkin")
+            wellness->showCheckIn();
+    }
     return true;
+}
+
+WellnessHubView* LifeHubView::openWellness() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new WellnessHubView(*m_context.wellness);
+    push(view, QStringLiteral("Wellness"));
+    return view;
 }
 
 HabitTrackerHubView* LifeHubView::openHabits() {

@@ -16,6 +16,7 @@
 class AppRouter;
 class DisplaySettingsManager;
 class HabitTrackerHubView;
+class WellnessHubView;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -148,12 +149,15 @@ public:
     static LifeHubView* enclosing(const QWidget* widget);
 
     // A path of a "tessaly://life/…" link: a segment's name in lower case ("progress")
-    // or a screen: "habits", "habits/new" (the add form), "habits/ID" (a habit's page).
+    // or a screen: "habits", "habits/new" (the add form), "habits/ID" (a habit's page),
+    // "wellness", "wellness/mood", "wellness/sleep", "wellness/checkin" (its logs).
     // False, and nothing changes, for a path it does not know.
     bool openPath(const QStringList& path);
     static bool isKnownPath(const QStringList& path);
     // The habits hub, over the segments.
     HabitTrackerHubView* openHabits();
+    // The wellness hub, over the segments.
+    WellnessHubView* openWellness();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/HabitTracker.h"
+#include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 
 LifeScreenContext LifeScreenContext::shared() {
@@ -11,6 +12,7 @@ LifeScreenContext LifeScreenContext::shared() {
     context.hub = &TessalyIntelligenceHub::shared();
     context.display = &DisplaySettingsManager::shared();
     context.habits = &HabitTracker::shared();
+    context.wellness = &HealthWellnessAgent::shared();
     return context;
 }
 

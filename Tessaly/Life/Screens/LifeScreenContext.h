@@ -5,6 +5,7 @@
 
 class DisplaySettingsManager;
 class HabitTracker;
+class HealthWellnessAgent;
 class TessalyIntelligenceHub;
 namespace ts {
 class Preferences;
@@ -15,6 +16,7 @@ struct LifeScreenContext {
     TessalyIntelligenceHub* hub = nullptr;
     DisplaySettingsManager* display = nullptr;
     HabitTracker* habits = nullptr;
+    HealthWellnessAgent* wellness = nullptr;
     // Asks the intelligence hub for a refresh when its state is stale; the hub's own
     // refreshIfStale when unset.
     std::function<void()> refreshIfStale;

@@ -250,6 +250,7 @@ AIRequestLine::AIRequestLine(const QString& symbol, const QString& text, QWidget
     m_busy->hide();
     row->addWidget(m_busy);
     row->addStretch();
+    m_row = row;
     column->addLayout(row);
     auto* failure = new QHBoxLayout;
     m_error = plainTextLabel({}, TextStyle::caption);
@@ -265,6 +266,12 @@ AIRequestLine::AIRequestLine(const QString& symbol, const QString& text, QWidget
             [] { ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://ai-settings"))); });
     failure->addWidget(m_settings);
     column->addLayout(failure);
+}
+
+void AIRequestLine::placeTrailing() {
+    // The stretch moves in front of the button and its busy indicator.
+    delete m_row->takeAt(m_row->count() - 1);
+    m_row->insertStretch(0);
 }
 
 void AIRequestLine::setRequest(Request request, std::function<void(const QString&)> onAnswer) {

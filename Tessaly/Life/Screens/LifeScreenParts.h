@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -126,6 +127,8 @@ public:
     AIRequestLine(const QString& symbol, const QString& text, QWidget* parent = nullptr);
 
     void setRequest(Request request, std::function<void(const QString& answer)> onAnswer);
+    // The button at the trailing end of the line (at the leading end unless asked).
+    void placeTrailing();
     void start();
     bool isRunning() const { return m_running; }
     QPushButton* button() const { return m_button; }
@@ -146,6 +149,7 @@ private:
     QProgressBar* m_busy;
     QLabel* m_error;
     QPushButton* m_settings;
+    QHBoxLayout* m_row;
 };
 
 // A card: a column on the card background, headed by `title` when given.

@@ -34,14 +34,14 @@ TEST(LifeHub, OpensOnTheStoredSegmentAndTodayForAnythingElse) {
         LifeHubSegment shown;
         const char* content;
     } cases[] = {
-        {"Today", LifeHubSegment::today, "emptyState"},
+        {"Today", LifeHubSegment::today, "LifeTodayList"},
         {"Plan", LifeHubSegment::plan, "emptyState"},
         {"Areas", LifeHubSegment::areas, "emptyState"},
         {"Progress", LifeHubSegment::progress, "LifeProgressScienceView"},
         {"Profile", LifeHubSegment::profile, "LifeProfileSettingsSubTabView"},
-        {"progress", LifeHubSegment::today, "emptyState"},
-        {"", LifeHubSegment::today, "emptyState"},
-        {"Areas ", LifeHubSegment::today, "emptyState"},
+        {"progress", LifeHubSegment::today, "LifeTodayList"},
+        {"", LifeHubSegment::today, "LifeTodayList"},
+        {"Areas ", LifeHubSegment::today, "LifeTodayList"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

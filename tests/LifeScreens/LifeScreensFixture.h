@@ -5,18 +5,23 @@
 #include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
+#include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/Screens/LifeScreenContext.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Life/LifeFixture.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QWidget>
 #include <chrono>
 
 namespace life_screens_test {
+
+inline QColor textColor(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
 
 inline QString dataPath(const QString& name) {
     return QDir(ts::test::homeFolder()).filePath(QStringLiteral("data/") + name);
@@ -56,7 +61,17 @@ struct Fixture {
     FakeEngine engine;
     HabitTracker habits{s.store, [this] { return now; }, engine.ask(), [] { return HabitTracker::Profile{}; }};
     HealthWellnessAgent wellness{s.store, s.preferences, [this] { return now; }, engine.ask()};
+    LifeAdminAgent admin{s.store, [this] { return now; }, engine.ask(), [] { return QString(); }};
+    SecretaryManager secretary{s.store};
+    BurnoutAssessment burnout;
     int refreshRequests = 0;
+
+    // The hub reads the test's stores.
+    Fixture() {
+        readers.setHabits(&habits.reading(), &habits);
+        readers.setWellness(&wellness.reading(), &wellness);
+        readers.setLifeAdmin(&admin.reading(), &admin);
+    }
 
     LifeScreenContext context() {
         LifeScreenContext c;
@@ -65,6 +80,12 @@ struct Fixture {
         c.display = &display;
         c.habits = &habits;
         c.wellness = &wellness;
+        c.journal = &journal;
+        c.goals = &goals;
+        c.lifeAdmin = &admin;
+        c.secretary = &secretary;
+        c.clock = [this] { return now; };
+        c.burnout = [this] { return burnout; };
         c.refreshIfStale = [this] { ++refreshRequests; };
         return c;
     }

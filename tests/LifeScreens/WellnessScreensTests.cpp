@@ -23,8 +23,6 @@ namespace wd = WellnessDisplay;
 
 namespace {
 
-QColor textColor(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
-
 SleepLog night(const QDateTime& wake, double hours) {
     SleepLog s;
     s.wakeTime = wake;

@@ -10,6 +10,7 @@
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
+#include "Tessaly/Life/Screens/LifeDailyViews.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 
@@ -348,16 +349,45 @@ void LifeHubView::showSegment() {
 QWidget* LifeHubView::makeSegment(Segment segment) {
     ts::Preferences& preferences = *m_context.preferences;
     switch (segment) {
-    case Segment::today:
-        return comingSegment(preferences, QStringLiteral("sun.max"), QStringLiteral("Today"),
-                             QStringLiteral("Your check-in, habits, water and the days ahead will show here."));
+    case Segment::today: {
+        auto* today = new LifeTodayList(m_context);
+        connect(today, &LifeTodayList::openHabitsRequested, this, [this] { openHabits(); });
+        connect(today, &LifeTodayList::openLifeAdminRequested, this, [this] { openLifeAdmin(); });
+        return today;
+    }
     case Segment::plan:
         return comingSegment(
             preferences, QStringLiteral("flag.checkered"), QStringLiteral("Plan"),
             QStringLiteral("Goals with their check-ins, the weekly review and the journal will show here."));
-    case Segment::areas:
-        return comingSegment(preferences, QStringLiteral("square.grid.2x2"), QStringLiteral("Areas"),
-                             QStringLiteral("Every area of your life with how it stands will show here."));
+    case Segment::areas: {
+        // Until the grid of areas comes, its screens that exist are a click away here.
+        auto* page = new ListPage;
+        page->add(new LifeSegmentPicker(preferences));
+        auto* empty = new EmptyState(QStringLiteral("square.grid.2x2"), QStringLiteral("Areas"),
+                                     QStringLiteral("Every area of your life with how it stands will show here. For "
+                                                    "now, open one of these:"));
+        page->add(empty);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        const auto area = [this, row](const QString& name, const QString& symbol, const QString& title,
+                                      std::function<void()> open) {
+            auto* b = new QPushButton(symbolIcon(symbol, brandPrimary(), 18), literalText(title));
+            b->setObjectName(name);
+            connect(b, &QPushButton::clicked, this, std::move(open));
+            row->addWidget(b);
+        };
+        area(QStringLiteral("area.habits"), QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Habits"),
+             [this] { openHabits(); });
+        area(QStringLiteral("area.wellness"), QStringLiteral("heart.fill"), QStringLiteral("Wellness"),
+             [this] { openWellness(); });
+        area(QStringLiteral("area.lifeAdmin"), QStringLiteral("house.fill"), QStringLiteral("Life Admin"),
+             [this] { openLifeAdmin(); });
+        area(QStringLiteral("area.journal"), QStringLiteral("book.closed"), QStringLiteral("Journal"),
+             [this] { openJournal(); });
+        row->addStretch();
+        static_cast<QVBoxLayout*>(empty->layout())->addLayout(row);
+        return page;
+    }
     case Segment::progress: {
         auto* view = new LifeProgressScienceView(*m_context.hub, preferences);
         connect(view, &LifeProgressScienceView::openHabitsRequested, this, [this] { openHabits(); });
@@ -411,7 +441,8 @@ bool LifeHubView::isKnownPath(const QStringList& path) {
     const QString first = path.first().toLower();
     for (Segment segment : ts::allCases<Segment>())
         if (ts::displayText(segment).toLower() == first) return true;
-    return first == u"habits" || first == u"wellness";
+    return first == u"habits" || first == u"wellness" || first == u"journal" || first == u"goal-checkin" ||
+           first == u"admin";
 }
 
 bool LifeHubView::openPath(const QStringList& path) {
@@ -447,6 +478,13 @@ bool LifeHubView::openPath(const QStringList& path) {
             }
         }
     }
+    if (first == u"journal") openJournal();
+    if (first == u"admin") openLifeAdmin();
+    if (first == u"goal-checkin") {
+        while (!m_pushed.isEmpty()) back();
+        LifeHub::storeSegment(*m_context.preferences, Segment::today);
+        if (auto* today = qobject_cast<LifeTodayList*>(m_content.data())) today->showGoalCheckIn();
+    }
     if (first == u"wellness") {
         WellnessHubView* wellness = openWellness();
         const QString log = path.value(1).toLower();
@@ -458,6 +496,21 @@ bool LifeHubView::openPath(const QStringList& path) {
             wellness->showCheckIn();
     }
     return true;
+}
+
+LifeJournalView* LifeHubView::openJournal() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new LifeJournalView(*m_context.journal, m_context.clock);
+    push(view, QStringLiteral("Journal"));
+    return view;
+}
+
+QWidget* LifeHubView::openLifeAdmin() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new EmptyState(QStringLiteral("house.fill"), QStringLiteral("Life Admin"),
+                                QStringLiteral("Bills, subscriptions, warranties and important dates will show here."));
+    push(view, QStringLiteral("Life Admin"));
+    return view;
 }
 
 WellnessHubView* LifeHubView::openWellness() {

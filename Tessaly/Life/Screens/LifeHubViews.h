@@ -16,6 +16,7 @@
 class AppRouter;
 class DisplaySettingsManager;
 class HabitTrackerHubView;
+class LifeJournalView;
 class WellnessHubView;
 class QButtonGroup;
 class QHBoxLayout;
@@ -150,7 +151,8 @@ public:
 
     // A path of a "tessaly://life/…" link: a segment's name in lower case ("progress")
     // or a screen: "habits", "habits/new" (the add form), "habits/ID" (a habit's page),
-    // "wellness", "wellness/mood", "wellness/sleep", "wellness/checkin" (its logs).
+    // "wellness", "wellness/mood", "wellness/sleep", "wellness/checkin" (its logs),
+    // "journal", "goal-checkin" (over Today), "admin".
     // False, and nothing changes, for a path it does not know.
     bool openPath(const QStringList& path);
     static bool isKnownPath(const QStringList& path);
@@ -158,6 +160,8 @@ public:
     HabitTrackerHubView* openHabits();
     // The wellness hub, over the segments.
     WellnessHubView* openWellness();
+    LifeJournalView* openJournal();
+    QWidget* openLifeAdmin();
 
 protected:
     void showEvent(QShowEvent* event) override;

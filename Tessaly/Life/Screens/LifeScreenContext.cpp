@@ -2,9 +2,13 @@
 
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
+#include "Tessaly/Life/LifeAdminAgent.h"
+#include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 
 LifeScreenContext LifeScreenContext::shared() {
     LifeScreenContext context;
@@ -13,6 +17,10 @@ LifeScreenContext LifeScreenContext::shared() {
     context.display = &DisplaySettingsManager::shared();
     context.habits = &HabitTracker::shared();
     context.wellness = &HealthWellnessAgent::shared();
+    context.journal = &DailyRitualStore::shared();
+    context.goals = &LifeGoalStore::shared();
+    context.lifeAdmin = &LifeAdminAgent::shared();
+    context.secretary = &SecretaryManager::shared();
     return context;
 }
 

@@ -30,6 +30,8 @@ QColor bandColor(LifeHub::Band band) {
     return systemGray();
 }
 
+QColor namedColorOf(const QString& name, const QWidget* widget) { return namedColor(name, widget->palette()); }
+
 // ---- ScoreRing ------------------------------------------------------------------------
 
 ScoreRing::ScoreRing(double diameter, double lineWidth, QWidget* parent)

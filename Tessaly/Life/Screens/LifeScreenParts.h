@@ -20,6 +20,8 @@ class QVBoxLayout;
 namespace life_ui {
 
 QColor bandColor(LifeHub::Band band);
+// A design colour by name ("green") in the widget's palette.
+QColor namedColorOf(const QString& name, const QWidget* widget);
 
 // A ring of a score from 0 to 100: a full track and an arc from the top, clockwise, with
 // the number (and an optional caption under it) in the middle.

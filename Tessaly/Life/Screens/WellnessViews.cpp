@@ -29,8 +29,6 @@ namespace wd = WellnessDisplay;
 
 namespace {
 
-QColor named(const QString& name, const QWidget* widget) { return namedColor(name, widget->palette()); }
-
 // Cancel and a default Save at the bottom of a dialog.
 QPushButton* addDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& saveText) {
     auto* buttons = new QDialogButtonBox;
@@ -169,7 +167,7 @@ RatingPicker::RatingPicker(const QString& label, const QString& lowLabel, const 
 }
 
 QColor RatingPicker::circleColor(int number) const {
-    if (number <= m_value) return named(wd::ratingColor(number), this);
+    if (number <= m_value) return namedColorOf(wd::ratingColor(number), this);
     QColor gray = systemGray();
     gray.setAlphaF(0.2f);
     return gray;
@@ -220,7 +218,7 @@ MoodLogView::MoodLogView(HealthWellnessAgent& wellness, QWidget* parent)
     auto* moods = new QHBoxLayout;
     for (MoodLevel mood : ts::allCases<MoodLevel>()) {
         const auto look = wd::moodLook(mood);
-        auto* b = new ChoiceButton(look.symbol, ts::displayText(mood), named(look.color, this), true);
+        auto* b = new ChoiceButton(look.symbol, ts::displayText(mood), namedColorOf(look.color, this), true);
         b->setObjectName(QStringLiteral("mood.") + ts::displayText(mood));
         m_moods->addButton(b, int(mood));
         moods->addWidget(b);
@@ -230,7 +228,7 @@ MoodLogView::MoodLogView(HealthWellnessAgent& wellness, QWidget* parent)
     auto* energies = new QHBoxLayout;
     for (WellnessEnergyLevel energy : ts::allCases<WellnessEnergyLevel>()) {
         const auto look = wd::energyLook(energy);
-        auto* b = new ChoiceButton(look.symbol, ts::displayText(energy), named(look.color, this), false);
+        auto* b = new ChoiceButton(look.symbol, ts::displayText(energy), namedColorOf(look.color, this), false);
         b->setObjectName(QStringLiteral("energy.") + ts::displayText(energy));
         m_energies->addButton(b, int(energy));
         energies->addWidget(b);
@@ -330,7 +328,7 @@ SleepLogView::SleepLogView(HealthWellnessAgent& wellness, QWidget* parent)
     auto* row = new QHBoxLayout;
     for (SleepQuality q : ts::allCases<SleepQuality>()) {
         const auto look = wd::sleepLook(q);
-        auto* b = new ChoiceButton(look.symbol, ts::displayText(q), named(look.color, this), false);
+        auto* b = new ChoiceButton(look.symbol, ts::displayText(q), namedColorOf(look.color, this), false);
         b->setObjectName(QStringLiteral("quality.") + ts::displayText(q));
         m_qualities->addButton(b, int(q));
         row->addWidget(b);
@@ -578,7 +576,7 @@ void WellnessHubView::refresh() {
     const HealthWellnessAgent& w = m_wellness;
     const int score = w.wellnessScore();
     const auto band = wd::scoreBand(score);
-    const QColor bandColor = named(band.color, this);
+    const QColor bandColor = namedColorOf(band.color, this);
     m_ring->setValue(score);
     m_ring->setArcColor(bandColor);
     m_ring->setNumberStyle(textStyleFont(TextStyle::title3, QFont::Bold), bandColor);
@@ -604,10 +602,10 @@ void WellnessHubView::refresh() {
         const auto look = wd::moodLook(mood->mood);
         m_moodValue->setText(ts::displayText(mood->mood));
         m_moodSymbol->setSymbol(look.symbol);
-        m_moodSymbol->setColor(named(look.color, this));
+        m_moodSymbol->setColor(namedColorOf(look.color, this));
         m_moodSymbol->show();
         m_moodValue->setFont(textStyleFont(TextStyle::subheadline));
-        setTextColor(m_moodValue, named(look.color, this));
+        setTextColor(m_moodValue, namedColorOf(look.color, this));
         m_moodButton->setText(QStringLiteral("Update Mood"));
         m_moodButton->setIcon(symbolIcon(QStringLiteral("arrow.clockwise"), systemPurple(), 16));
     } else {
@@ -625,7 +623,7 @@ void WellnessHubView::refresh() {
         const auto look = wd::sleepLook(night->quality);
         m_sleepValue->setText(wd::figure("%.1fh", night->duration));
         m_sleepSymbol->setSymbol(look.symbol);
-        m_sleepSymbol->setColor(named(look.color, this));
+        m_sleepSymbol->setColor(namedColorOf(look.color, this));
         m_sleepSymbol->setToolTip(ts::displayText(night->quality));
         m_sleepSymbol->show();
     } else {

@@ -21,4 +21,7 @@ std::optional<QByteArray> base64UrlDecode(QByteArrayView text);
 std::optional<double> parseDouble(QStringView text);
 std::optional<qint64> parseInteger(QStringView text);
 
+// HTML reduced to plain lines (see the definition for the order of the steps).
+QString stripHTMLToText(const QString& html);
+
 }  // namespace ts

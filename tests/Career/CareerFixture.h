@@ -2,6 +2,7 @@
 // Shared pieces of the career tests: a data key in memory and raw file access.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
+#include "Tessaly/Career/JobListing.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,12 @@ inline void writeRaw(const QString& path, const QByteArray& bytes) {
 inline QByteArray readRaw(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QStringList ids(const QList<JobListing>& listings) {
+    QStringList out;
+    for (const JobListing& l : listings) out << l.id;
+    return out;
 }
 
 }  // namespace career_test

@@ -1,22 +1,19 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Text.h"
 #include "Tessaly/Career/JobFeedParser.h"
+#include "tests/Career/CareerFixture.h"
 
 #include <QFile>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+using career_test::ids;
 
 namespace {
 
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(TESSALY_TEST_DATA "/") + QString::fromLatin1(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList ids(const QList<JobListing>& listings) {
-    QStringList out;
-    for (const JobListing& l : listings) out << l.id;
-    return out;
 }
 
 QDateTime utc(int y, int mo, int d, int h, int mi = 0, int s = 0) {

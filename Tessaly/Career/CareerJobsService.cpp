@@ -8,6 +8,7 @@
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Career/CareerDocuments.h"
+#include "Tessaly/Career/CareerStoreReads.h"
 #include "Tessaly/Career/JobFeedParser.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Documents/KeywordTokens.h"

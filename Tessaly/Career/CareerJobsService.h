@@ -143,6 +143,3 @@ private:
     std::function<QStringList()> m_skills;
     QList<QSslCertificate> m_trusted;
 };
-
-// The skills of every resume of the career store, resume by resume.
-QList<QStringList> careerResumeSkills();

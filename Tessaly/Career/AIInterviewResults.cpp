@@ -18,13 +18,14 @@ GenerationValueType texts() { return GenerationValueType::arrayOf(GenerationValu
 }  // namespace
 
 GenerationSchema AIInterviewQuestion::schema() {
-    return {QStringLiteral("AIInterviewQuestion"),
-            std::nullopt,
-            {property("question", QStringLiteral("The question exactly as an interviewer would ask it"),
-                      GenerationValueType::string()),
-             property("competency",
-                      QStringLiteral("Competency tested, e.g. Leadership, Problem solving, Technical depth, Collaboration"),
-                      GenerationValueType::string())}};
+    return {
+        QStringLiteral("AIInterviewQuestion"),
+        std::nullopt,
+        {property("question", QStringLiteral("The question exactly as an interviewer would ask it"),
+                  GenerationValueType::string()),
+         property("competency",
+                  QStringLiteral("Competency tested, e.g. Leadership, Problem solving, Technical depth, Collaboration"),
+                  GenerationValueType::string())}};
 }
 
 GenerationSchema AIInterviewQuestionSet::schema() {
@@ -41,8 +42,9 @@ GenerationSchema AIAnswerEvaluation::schema() {
             {property("score", QStringLiteral("Overall score from 1 to 10"), GenerationValueType::integer(),
                       {GenerationGuide::range(1, 10)}),
              property("strengths", QStringLiteral("What was strong"), texts(), {GenerationGuide::maximumCount(3)}),
-             property("improvements", QStringLiteral("Specific improvements: STAR structure, specifics, metrics, relevance"),
-                      texts(), {GenerationGuide::count(1, 4)}),
+             property("improvements",
+                      QStringLiteral("Specific improvements: STAR structure, specifics, metrics, relevance"), texts(),
+                      {GenerationGuide::count(1, 4)}),
              property("improvedAnswer",
                       QStringLiteral("A stronger version using only facts the candidate gave; mark missing numbers as "
                                      "[metric]"),
@@ -50,15 +52,16 @@ GenerationSchema AIAnswerEvaluation::schema() {
 }
 
 GenerationSchema AISTARDraft::schema() {
-    return {QStringLiteral("AISTARDraft"),
-            std::nullopt,
-            {property("title", std::nullopt, GenerationValueType::string()),
-             property("situation", std::nullopt, GenerationValueType::string()),
-             property("task", std::nullopt, GenerationValueType::string()),
-             property("action", std::nullopt, GenerationValueType::string()),
-             property("result", QStringLiteral("Result; keep the candidate's numbers, use [metric] where one is missing"),
-                      GenerationValueType::string()),
-             property("skills", QStringLiteral("Skills demonstrated"), texts(), {GenerationGuide::maximumCount(5)})}};
+    return {
+        QStringLiteral("AISTARDraft"),
+        std::nullopt,
+        {property("title", std::nullopt, GenerationValueType::string()),
+         property("situation", std::nullopt, GenerationValueType::string()),
+         property("task", std::nullopt, GenerationValueType::string()),
+         property("action", std::nullopt, GenerationValueType::string()),
+         property("result", QStringLiteral("Result; keep the candidate's numbers, use [metric] where one is missing"),
+                  GenerationValueType::string()),
+         property("skills", QStringLiteral("Skills demonstrated"), texts(), {GenerationGuide::maximumCount(5)})}};
 }
 
 size_t qHash(const AIInterviewQuestion& q, size_t seed) { return qHashMulti(seed, q.question, q.competency); }

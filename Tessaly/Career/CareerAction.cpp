@@ -32,8 +32,8 @@ const QSet<S>& offerStatuses() {
 }
 
 bool needsFollowUp(S status) {
-    static const QSet<S> set{S::applied, S::screening, S::phoneInterview, S::interview, S::technicalRound,
-                             S::finalRound};
+    static const QSet<S> set{S::applied,   S::screening,      S::phoneInterview,
+                             S::interview, S::technicalRound, S::finalRound};
     return set.contains(status);
 }
 
@@ -107,42 +107,41 @@ QList<CareerAction> CareerAction::nextActions(const QList<JobApplication>& appli
     for (const Interview& interview : interviews) {
         if (!within(interview.date, now, 3 * kDay) || !isBlank(interview.prepNotes)) continue;
         const JobApplication* app = byId.value(interview.applicationId);
-        actions << CareerAction{Kind::prepInterview,
-                                QStringLiteral("Prepare ") + (app ? app->company : QStringLiteral("your")) +
-                                    QStringLiteral(" interview"),
-                                ts::rawValue(interview.interviewType) + u' ' +
-                                    ts::Formatters::relativeDate(interview.date, now) +
-                                    QStringLiteral(" \u2014 no prep notes yet."),
-                                100};
+        actions << CareerAction{
+            Kind::prepInterview,
+            QStringLiteral("Prepare ") + (app ? app->company : QStringLiteral("your")) + QStringLiteral(" interview"),
+            ts::rawValue(interview.interviewType) + u' ' + ts::Formatters::relativeDate(interview.date, now) +
+                QStringLiteral(" \u2014 no prep notes yet."),
+            100};
     }
     for (const JobOffer& offer : offers) {
         if (offer.status != JobOffer::Status::pending || !offer.deadline || !within(*offer.deadline, now, 5 * kDay))
             continue;
-        actions << CareerAction{Kind::decideOffer, QStringLiteral("Decide on ") + offer.company + QStringLiteral(" offer"),
-                                QStringLiteral("Deadline ") + ts::Formatters::relativeDate(*offer.deadline, now) + u'.',
-                                95};
+        actions << CareerAction{
+            Kind::decideOffer, QStringLiteral("Decide on ") + offer.company + QStringLiteral(" offer"),
+            QStringLiteral("Deadline ") + ts::Formatters::relativeDate(*offer.deadline, now) + u'.', 95};
     }
     for (const JobApplication& app : applications) {
         if (!needsFollowUp(app.status) || !(app.lastUpdated < now.addSecs(-kWeek))) continue;
         const qint64 days = app.lastUpdated.secsTo(now) / kDay;
-        actions << CareerAction{Kind::followUp, QStringLiteral("Follow up with ") + app.company,
-                                app.position + QStringLiteral(" \u2014 no update for ") + QString::number(days) +
-                                    QStringLiteral(" days."),
-                                int(60 + std::min<qint64>(days, 30))};
+        actions << CareerAction{
+            Kind::followUp, QStringLiteral("Follow up with ") + app.company,
+            app.position + QStringLiteral(" \u2014 no update for ") + QString::number(days) + QStringLiteral(" days."),
+            int(60 + std::min<qint64>(days, 30))};
     }
     if (analytics.appliedLast7Days < analytics.weeklyGoal) {
         const int remaining = analytics.weeklyGoal - analytics.appliedLast7Days;
-        const auto best = std::find_if(analytics.sources.begin(), analytics.sources.end(), [](const auto& s) {
-            return s.source != u"Unknown" && s.applied > 2;
-        });
+        const auto best = std::find_if(analytics.sources.begin(), analytics.sources.end(),
+                                       [](const auto& s) { return s.source != u"Unknown" && s.applied > 2; });
         const QString detail =
             best != analytics.sources.end()
                 ? best->source + QStringLiteral(" has your best response rate (") +
                       ts::Formatters::percent(best->responseRate(), 0) + QStringLiteral(").")
                 : QStringLiteral("You're at %1 of %2.").arg(analytics.appliedLast7Days).arg(analytics.weeklyGoal);
-        actions << CareerAction{Kind::apply, QStringLiteral("Apply to ") + plural(remaining, QStringLiteral("more role")) +
-                                                 QStringLiteral(" this week"),
-                                detail, 40};
+        actions << CareerAction{
+            Kind::apply,
+            QStringLiteral("Apply to ") + plural(remaining, QStringLiteral("more role")) + QStringLiteral(" this week"),
+            detail, 40};
     }
     if (newJobMatches > 0)
         actions << CareerAction{Kind::apply,

@@ -28,8 +28,7 @@ QString CareerCoachStore::defaultPath() {
     return QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Career/coach.json"));
 }
 
-CareerCoachStore::CareerCoachStore(QString path, ts::FileProtection& protection, SecureStore* reloads,
-                                   QObject* parent)
+CareerCoachStore::CareerCoachStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent)
     : QObject(parent), m_file(std::move(path), protection, QStringLiteral("CareerCoachStore")) {
     load();
     m_file.reloadWhenReadable(this, reloads, [this] { reload(); });

@@ -239,7 +239,8 @@ QCoro::Task<QByteArray> JobAlertService::fetchFeedData(QUrl url, ts::Cancellatio
     if (!m_network) m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setTransferTimeout(kFeedTimeoutMs);
-    request.setRawHeader("User-Agent", "Tessaly/1.0 (job alerts; +" + corvane::websiteURL(m_preferences).toEncoded() + ")");
+    request.setRawHeader("User-Agent",
+                         "Tessaly/1.0 (job alerts; +" + corvane::websiteURL(m_preferences).toEncoded() + ")");
     if (!m_trusted.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates(m_trusted);
@@ -280,8 +281,7 @@ QCoro::Task<QList<JobListing>> JobAlertService::fetchListings(SavedJobSearch sea
             case Feed::arbeitnow: read = JobFeedParser::parseArbeitnow(body); break;
             case Feed::muse: read = JobFeedParser::parseMuse(body); break;
             }
-        } catch (...) {
-        }
+        } catch (...) {}
         if (!read) {
             ++failures;
             continue;

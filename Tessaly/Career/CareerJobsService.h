@@ -89,8 +89,7 @@ public:
     // sort, at most 60 results with the count of unseen ones, save, then the notification.
     // Held back within 30 minutes of a refresh that kept results, unless forced. When
     // every source fails the search keeps its previous results. Never throws.
-    QCoro::Task<void> refreshSearch(SavedJobSearch search, bool notify, bool force,
-                                    ts::CancellationToken cancel = {});
+    QCoro::Task<void> refreshSearch(SavedJobSearch search, bool notify, bool force, ts::CancellationToken cancel = {});
     // Posts one notification for the search's new matches when notifications are allowed
     // (never asks).
     QCoro::Task<void> notifyNewMatches(SavedJobSearch search, QList<JobListing> newMatches);

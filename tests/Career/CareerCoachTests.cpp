@@ -1,4 +1,5 @@
 #include "System/FileProtection/FileProtection.h"
+#include "System/LanguageModel/LanguageModel.h"
 #include "Tessaly/Career/AIInterviewResults.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"

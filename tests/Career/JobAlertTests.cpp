@@ -28,11 +28,12 @@ QTimeZone zone() { return QTimeZone("Europe/Berlin"); }
 QByteArray remotiveReply(int count, const QString& title = QStringLiteral("Data Engineer")) {
     QJsonArray jobs;
     for (int i = 0; i < count; ++i)
-        jobs.append(QJsonObject{{"id", 1000 + i},
-                                {"url", QStringLiteral("https://r.example/%1").arg(i)},
-                                {"title", title},
-                                {"company_name", QStringLiteral("Co%1").arg(i)},
-                                {"publication_date", QStringLiteral("2024-03-%1T12:00:00").arg(1 + i % 28, 2, 10, QChar(u'0'))}});
+        jobs.append(QJsonObject{
+            {"id", 1000 + i},
+            {"url", QStringLiteral("https://r.example/%1").arg(i)},
+            {"title", title},
+            {"company_name", QStringLiteral("Co%1").arg(i)},
+            {"publication_date", QStringLiteral("2024-03-%1T12:00:00").arg(1 + i % 28, 2, 10, QChar(u'0'))}});
     return QJsonDocument(QJsonObject{{"jobs", jobs}}).toJson(QJsonDocument::Compact);
 }
 
@@ -130,7 +131,8 @@ TEST_F(JobAlertTest, RefreshFiltersScoresSortsAndCountsUnseenBeforeTheCap) {
 
     // The listing at the minimum score stays when the cut leaves room.
     clock = clock.addSecs(6 * 3600);
-    bodies.insert(QStringLiteral("/api/remote-jobs"), remotiveReply(2).replace("]}", R"(,{"id":1,"url":"https://r.example/min",
+    bodies.insert(QStringLiteral("/api/remote-jobs"),
+                  remotiveReply(2).replace("]}", R"(,{"id":1,"url":"https://r.example/min",
         "title":"Analyst","company_name":"Min","description":"sql"}]})"));
     ts::test::run(alerts->refreshSearch(s, false, true));
     EXPECT_EQ(ids(alerts->searches()[0].results), (QStringList{"remotive-1001", "remotive-1000", "remotive-1"}));
@@ -146,7 +148,8 @@ TEST_F(JobAlertTest, TheHalfHourWindowAndUnknownSearches) {
     bodies.insert(QStringLiteral("/api/job-board-api"), R"({"data":[]})");
     SavedJobSearch withResults = search(QStringLiteral("data"));
     withResults.lastChecked = clock.addSecs(-29 * 60);
-    withResults.results = {JobListing{"remotive-9", "Old", "", "", QUrl("https://r.example/9"), "Remotive", {}, {}, "", true, "", 50, {}}};
+    withResults.results = {
+        JobListing{"remotive-9", "Old", "", "", QUrl("https://r.example/9"), "Remotive", {}, {}, "", true, "", 50, {}}};
     SavedJobSearch empty = search(QStringLiteral("data"));
     empty.lastChecked = withResults.lastChecked;
     seed({withResults, empty});
@@ -232,12 +235,14 @@ TEST_F(JobAlertTest, SourcesEncodeEverythingButUnreservedCharacters) {
     s.location = QStringLiteral("   ");
     const auto sources = alerts->sources(s);
     ASSERT_EQ(sources.size(), 4);
-    EXPECT_EQ(sources[0], (JobAlertService::Source{"remotive-c++ r&d",
-                                                   "https://remotive.com/api/remote-jobs?search=C%2B%2B%20R%26D&limit=100",
-                                                   JobAlertService::Feed::remotive}));
+    EXPECT_EQ(sources[0],
+              (JobAlertService::Source{"remotive-c++ r&d",
+                                       "https://remotive.com/api/remote-jobs?search=C%2B%2B%20R%26D&limit=100",
+                                       JobAlertService::Feed::remotive}));
     EXPECT_EQ(sources[1].address, QStringLiteral("https://www.arbeitnow.com/api/job-board-api"));
-    EXPECT_EQ(sources[2], (JobAlertService::Source{"muse-   -1", "https://127.0.0.1:8443/api/public/jobs?page=1&location=%20%20%20",
-                                                   JobAlertService::Feed::muse}));
+    EXPECT_EQ(sources[2],
+              (JobAlertService::Source{"muse-   -1", "https://127.0.0.1:8443/api/public/jobs?page=1&location=%20%20%20",
+                                       JobAlertService::Feed::muse}));
     EXPECT_EQ(sources[3].cacheKey, QStringLiteral("muse-   -2"));
     s.location.clear();
     EXPECT_EQ(alerts->sources(s)[3].address, QStringLiteral("https://127.0.0.1:8443/api/public/jobs?page=2"));
@@ -247,9 +252,19 @@ TEST_F(JobAlertTest, NotificationTexts) {
     SavedJobSearch s = search(QStringLiteral("data engineer"));
     QList<JobListing> matches;
     for (int i = 0; i < 5; ++i)
-        matches << JobListing{QStringLiteral("remotive-%1").arg(i), QStringLiteral("Data Engineer %1").arg(i),
-                              QStringLiteral("Acme"), "", QUrl("https://r.example"), "Remotive", {}, {}, "", true, "",
-                              58 - i, {}};
+        matches << JobListing{QStringLiteral("remotive-%1").arg(i),
+                              QStringLiteral("Data Engineer %1").arg(i),
+                              QStringLiteral("Acme"),
+                              "",
+                              QUrl("https://r.example"),
+                              "Remotive",
+                              {},
+                              {},
+                              "",
+                              true,
+                              "",
+                              58 - i,
+                              {}};
     const auto one = JobAlertService::newMatchRequest(s, matches.mid(0, 1));
     EXPECT_EQ(one.identifier, QStringLiteral("tessaly.jobs.") + s.id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(one.content.title, QStringLiteral("1 new job match: data engineer"));

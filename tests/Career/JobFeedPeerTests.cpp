@@ -43,7 +43,7 @@ protected:
         s_server = new QProcess;
         s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         s_server->start(ts::test::systemPython(), {QStringLiteral(TESSALY_TEST_DATA "/job_feed_server.py"),
-                                                  s_folder->path(), file("cert.pem"), file("key.pem")});
+                                                   s_folder->path(), file("cert.pem"), file("key.pem")});
         if (s_server->waitForReadyRead(10000)) s_port = s_server->readLine().trimmed().toInt();
     }
     static void TearDownTestSuite() {
@@ -63,7 +63,8 @@ protected:
             {"/api/job-board-api", QJsonObject{{"status", 200}, {"file", TESSALY_TEST_DATA "/arbeitnow.json"}}},
             {"/api/public/jobs", QJsonObject{{"status", 200}, {"file", TESSALY_TEST_DATA "/muse.json"}}},
         };
-        for (auto it = failing.begin(); it != failing.end(); ++it) routes.insert(it.key(), QJsonObject{{"status", *it}});
+        for (auto it = failing.begin(); it != failing.end(); ++it)
+            routes.insert(it.key(), QJsonObject{{"status", *it}});
         career_test::writeRaw(file("routes.json"), QJsonDocument(routes).toJson());
     }
     // The requests the server received since the last call.
@@ -83,7 +84,8 @@ protected:
         if (!s_port) TS_PEER_MISSING("openssl or python3 for the job feed stand-in");
         writeRoutes({});
         requests();
-        for (auto feed : {JobAlertService::Feed::remotive, JobAlertService::Feed::arbeitnow, JobAlertService::Feed::muse})
+        for (auto feed :
+             {JobAlertService::Feed::remotive, JobAlertService::Feed::arbeitnow, JobAlertService::Feed::muse})
             preferences.set(JobAlertService::hostKey(feed), QStringLiteral("127.0.0.1:%1").arg(s_port));
     }
 

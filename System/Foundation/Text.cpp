@@ -84,6 +84,16 @@ std::optional<qint64> parseInteger(QStringView text) {
     return value;
 }
 
+bool isSpaceNotLineBreak(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+QString trimmedOfSpaces(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isSpaceNotLineBreak(text[from])) ++from;
+    while (to > from && isSpaceNotLineBreak(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
 QString stripHTMLToText(const QString& html) {
     using O = QRegularExpression;
     static const O blocks(QStringLiteral(R"(<(nav|script|style|svg)\b[^>]*>.*?</\1\s*>)"),

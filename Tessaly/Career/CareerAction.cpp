@@ -1,6 +1,7 @@
 #include "Tessaly/Career/CareerAction.h"
 
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/Text.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 
 #include <QHash>
@@ -42,15 +43,6 @@ bool hasNoSource(const JobApplication& a) { return !a.source || a.source->isEmpt
 // Strictly inside (now, now + seconds).
 bool within(const QDateTime& date, const QDateTime& now, qint64 seconds) {
     return date > now && date < now.addSecs(seconds);
-}
-
-// Spaces and tabs (not line breaks) trimmed from both ends.
-bool isBlank(const QString& text) {
-    for (const QChar c : text)
-        if (!(c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar(0x85) &&
-              c != QChar(0x2028) && c != QChar(0x2029)))
-            return false;
-    return true;
 }
 
 QString plural(qint64 count, const QString& word) {
@@ -105,7 +97,7 @@ QList<CareerAction> CareerAction::nextActions(const QList<JobApplication>& appli
 
     QList<CareerAction> actions;
     for (const Interview& interview : interviews) {
-        if (!within(interview.date, now, 3 * kDay) || !isBlank(interview.prepNotes)) continue;
+        if (!within(interview.date, now, 3 * kDay) || !ts::trimmedOfSpaces(interview.prepNotes).isEmpty()) continue;
         const JobApplication* app = byId.value(interview.applicationId);
         actions << CareerAction{
             Kind::prepInterview,

@@ -103,10 +103,7 @@ JobMatch JobAlertService::scoreListing(const JobListing& listing, const QString&
     JobMatch match;
     for (const QString& skill : skills) {
         // Trimmed of white space, not of line breaks.
-        const QString needle = trimmed(skill, [](QChar c) {
-                                   return c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' &&
-                                          c != QChar(0x85) && c != QChar(0x2028) && c != QChar(0x2029);
-                               }).toLower();
+        const QString needle = ts::trimmedOfSpaces(skill).toLower();
         if (ts::graphemeCount(needle) < 2) continue;
         const QRegularExpression word(
             QStringLiteral("\\b") + QRegularExpression::escape(needle) + QStringLiteral("\\b"),
@@ -305,16 +302,7 @@ bool JobAlertService::keepsLocation(const SavedJobSearch& search, const JobListi
     if (search.remoteOnly)
         return listing.isRemote || listing.location.contains(QStringLiteral("remote"), Qt::CaseInsensitive);
     // Trimmed of white space, not of line breaks.
-    qsizetype from = 0;
-    qsizetype to = search.location.size();
-    const auto blank = [&](qsizetype i) {
-        const QChar c = search.location[i];
-        return c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar(0x85) &&
-               c != QChar(0x2028) && c != QChar(0x2029);
-    };
-    while (from < to && blank(from)) ++from;
-    while (to > from && blank(to - 1)) --to;
-    const QString place = search.location.mid(from, to - from);
+    const QString place = ts::trimmedOfSpaces(search.location);
     if (place.isEmpty()) return true;
     const QStringList parts = place.split(u',', Qt::SkipEmptyParts);
     const QString sought = parts.isEmpty() ? place : parts.first();

@@ -319,10 +319,12 @@ TEST(IntelligenceHub, CareerStepsComeFromTheApplicationsAndTheCoach) {
     ASSERT_FALSE(f.hub.careerActions().isEmpty());
     EXPECT_EQ(f.hub.careerActions()[0].title, QStringLiteral("Prepare Acme interview"));
     EXPECT_EQ(f.hub.careerActions()[0].priority, 100);
-    const QList<AttentionItem> items = f.hub.attentionItems();
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const AttentionItem& item) {
-        return item.title == QStringLiteral("Prepare Acme interview") && item.tab == TessalyTab::career;
-    }));
+    // Ranked as an urgent career item (the hub itself keeps only the today and life tabs).
+    const QList<AttentionItem> items = rankAttentionItems({}, f.hub.careerActions(), {}, {}, 8, {});
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items[0].title, QStringLiteral("Prepare Acme interview"));
+    EXPECT_EQ(items[0].tab, TessalyTab::career);
+    EXPECT_EQ(items[0].severity, V::urgent);
 }
 
 }  // namespace hub_test

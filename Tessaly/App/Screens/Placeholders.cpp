@@ -18,6 +18,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
@@ -204,6 +205,16 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         layout->setContentsMargins(0, 8, 16, 0);
         auto* bar = new QHBoxLayout;
         bar->addStretch();
+        // Bills and subscriptions are kept in Life Admin.
+        auto* bills =
+            new QPushButton(ts::design::symbolIcon(QStringLiteral("dollarsign.circle"), ts::design::brandPrimary(), 16),
+                            QStringLiteral("Bills && Subscriptions"));
+        bills->setObjectName(QStringLiteral("billsAndSubscriptions"));
+        bills->setFlat(true);
+        QObject::connect(bills, &QPushButton::clicked, stack, [stack] {
+            openLifeLink(QUrl(QStringLiteral("tessaly://life/admin")), AppRouter::shared(), stack->window());
+        });
+        bar->addWidget(bills);
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
         auto* finance = new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),

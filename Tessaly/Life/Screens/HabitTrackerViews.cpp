@@ -32,34 +32,6 @@ namespace {
 
 QColor habitColor(const QString& name, const QPalette& palette) { return namedColor(name, palette); }
 
-// The check button of today's lists: a click on a row's check area toggles the habit and
-// goes no further (no selection change, no opening).
-class CheckClicks : public QObject {
-public:
-    CheckClicks(QListView* list, std::function<void(const QModelIndex&)> toggle)
-        : QObject(list), m_list(list), m_toggle(std::move(toggle)) {
-        list->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
-            event->type() != QEvent::MouseButtonDblClick)
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
-        if (!index.isValid() || mouse->button() != Qt::LeftButton ||
-            !HabitRowDelegate::checkRect(m_list->visualRect(index)).contains(mouse->position().toPoint()))
-            return false;
-        if (event->type() == QEvent::MouseButtonRelease) m_toggle(index);
-        return true;
-    }
-
-private:
-    QListView* m_list;
-    std::function<void(const QModelIndex&)> m_toggle;
-};
-
 // A colour swatch: a filled circle, ringed in the label colour while chosen.
 class SwatchButton : public QToolButton {
 public:
@@ -195,7 +167,13 @@ FitListView* makeTodayHabitsList(HabitTracker& tracker, TodayHabitsModel* model,
     const auto toggle = [&tracker, model](const QModelIndex& index) {
         if (index.isValid()) tracker.toggleCompletion(model->habit(index.row()).id, tracker.now());
     };
-    new CheckClicks(list, toggle);
+    // A click on a row's check button toggles the habit and goes no further.
+    new RowButtons(
+        list,
+        [](const QModelIndex&, const QRect& row, const QPoint& at) {
+            return HabitRowDelegate::checkRect(row).contains(at) ? 0 : -1;
+        },
+        [toggle](const QModelIndex& index, int) { toggle(index); });
     auto* space = new QAction(QStringLiteral("Done Today"), list);
     space->setShortcut(Qt::Key_Space);
     space->setShortcutContext(Qt::WidgetShortcut);
@@ -338,17 +316,9 @@ AddHabitView::AddHabitView(HabitTracker& tracker, QWidget* parent)
     timeForm->addRow(QStringLiteral("Time"), m_time);
     reminder->addRow(m_timeRow);
 
-    auto* buttons = new QDialogButtonBox;
-    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setAutoDefault(false);
-    m_save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setDefault(true);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &AddHabitView::save);
     column->addStretch();
-    column->addWidget(buttons);
+    m_save = addDialogButtons(this, column, QStringLiteral("Save"), &m_cancel);
+    connect(m_save, &QPushButton::clicked, this, &AddHabitView::save);
 
     connect(m_name, &QLineEdit::textChanged, this, &AddHabitView::refresh);
     connect(m_frequency, &QComboBox::currentIndexChanged, this, &AddHabitView::refresh);

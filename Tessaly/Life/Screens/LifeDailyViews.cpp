@@ -70,39 +70,6 @@ QPlainTextEdit* growingField(const QString& name, const QString& placeholder, in
     return field;
 }
 
-// Clicks on the painted buttons of a list's rows: `hit` names the button under a point of
-// a row (or nothing), `press` runs it. Such clicks change neither the selection nor open.
-class RowButtons : public QObject {
-public:
-    using Hit = std::function<int(const QModelIndex&, const QRect& row, const QPoint& at)>;
-    using Press = std::function<void(const QModelIndex&, int button)>;
-    RowButtons(QListView* list, Hit hit, Press press)
-        : QObject(list), m_list(list), m_hit(std::move(hit)), m_press(std::move(press)) {
-        list->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        const auto type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-            type != QEvent::MouseButtonDblClick)
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = mouse->position().toPoint();
-        const QModelIndex index = m_list->indexAt(at);
-        if (!index.isValid() || mouse->button() != Qt::LeftButton) return false;
-        const int button = m_hit(index, m_list->visualRect(index), at);
-        if (button < 0) return false;
-        if (type == QEvent::MouseButtonRelease) m_press(index, button);
-        return true;
-    }
-
-private:
-    QListView* m_list;
-    Hit m_hit;
-    Press m_press;
-};
-
 // Paints a symbol and a word as a small button; returns its width.
 int paintRowButton(QPainter* p, const QRect& r, const QString& symbol, const QString& text, const QColor& color,
                    bool enabled, bool bordered) {

@@ -10,6 +10,7 @@
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
+#include "Tessaly/Life/Screens/LifeAdminViews.h"
 #include "Tessaly/Life/Screens/LifeDailyViews.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
@@ -479,7 +480,14 @@ bool LifeHubView::openPath(const QStringList& path) {
         }
     }
     if (first == u"journal") openJournal();
-    if (first == u"admin") openLifeAdmin();
+    if (first == u"admin") {
+        LifeAdminHubView* admin = openLifeAdmin();
+        for (const QString& part : path.mid(1)) {
+            for (LifeAdminSection section : ts::allCases<LifeAdminSection>())
+                if (ts::displayText(section).toLower() == part.toLower()) admin->setSection(section);
+            if (part.toLower() == u"new") admin->showAdd();
+        }
+    }
     if (first == u"goal-checkin") {
         while (!m_pushed.isEmpty()) back();
         LifeHub::storeSegment(*m_context.preferences, Segment::today);
@@ -505,10 +513,9 @@ LifeJournalView* LifeHubView::openJournal() {
     return view;
 }
 
-QWidget* LifeHubView::openLifeAdmin() {
+LifeAdminHubView* LifeHubView::openLifeAdmin() {
     while (!m_pushed.isEmpty()) back();
-    auto* view = new EmptyState(QStringLiteral("house.fill"), QStringLiteral("Life Admin"),
-                                QStringLiteral("Bills, subscriptions, warranties and important dates will show here."));
+    auto* view = new LifeAdminHubView(*m_context.lifeAdmin, m_context.clock);
     push(view, QStringLiteral("Life Admin"));
     return view;
 }

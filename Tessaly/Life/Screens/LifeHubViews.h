@@ -16,6 +16,7 @@
 class AppRouter;
 class DisplaySettingsManager;
 class HabitTrackerHubView;
+class LifeAdminHubView;
 class LifeJournalView;
 class WellnessHubView;
 class QButtonGroup;
@@ -152,7 +153,7 @@ public:
     // A path of a "tessaly://life/…" link: a segment's name in lower case ("progress")
     // or a screen: "habits", "habits/new" (the add form), "habits/ID" (a habit's page),
     // "wellness", "wellness/mood", "wellness/sleep", "wellness/checkin" (its logs),
-    // "journal", "goal-checkin" (over Today), "admin".
+    // "journal", "goal-checkin" (over Today), "admin", "admin/SECTION", "admin/SECTION/new".
     // False, and nothing changes, for a path it does not know.
     bool openPath(const QStringList& path);
     static bool isKnownPath(const QStringList& path);
@@ -161,7 +162,7 @@ public:
     // The wellness hub, over the segments.
     WellnessHubView* openWellness();
     LifeJournalView* openJournal();
-    QWidget* openLifeAdmin();
+    LifeAdminHubView* openLifeAdmin();
 
 protected:
     void showEvent(QShowEvent* event) override;

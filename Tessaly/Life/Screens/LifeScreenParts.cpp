@@ -8,8 +8,12 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -231,6 +235,41 @@ QSize FitListView::sizeHint() const {
     return {QListView::sizeHint().width(), height + 2 * frameWidth()};
 }
 
+// ---- RowButtons --------------------------------------------------------------------------
+
+RowButtons::RowButtons(QListView* list, Hit hit, Press press)
+    : QObject(list), m_list(list), m_hit(std::move(hit)), m_press(std::move(press)) {
+    list->viewport()->installEventFilter(this);
+}
+
+bool RowButtons::eventFilter(QObject*, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const QModelIndex index = m_list->indexAt(at);
+    if (!index.isValid() || mouse->button() != Qt::LeftButton) return false;
+    const int button = m_hit(index, m_list->visualRect(index), at);
+    if (button < 0) return false;
+    if (type == QEvent::MouseButtonRelease) m_press(index, button);
+    return true;
+}
+
+QPushButton* addDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& saveText, QPushButton** cancel) {
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* no = buttons->addButton(QDialogButtonBox::Cancel);
+    no->setObjectName(QStringLiteral("cancel"));
+    no->setAutoDefault(false);
+    QPushButton* save = buttons->addButton(saveText, QDialogButtonBox::AcceptRole);
+    save->setObjectName(QStringLiteral("save"));
+    save->setDefault(true);
+    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    if (cancel) *cancel = no;
+    return save;
+}
+
 // ---- AIRequestLine ----------------------------------------------------------------------
 
 AIRequestLine::AIRequestLine(const QString& symbol, const QString& text, QWidget* parent) : QWidget(parent) {
@@ -294,17 +333,31 @@ void AIRequestLine::fail(const QString& message) {
 }
 
 void AIRequestLine::start() {
-    if (m_running || !m_request) return;
+    if (m_request) run(m_request, m_onAnswer);
+}
+
+QAction* AIRequestLine::addMenuRequest(const QString& symbol, const QString& title, Request request,
+                                       std::function<void(const QString&)> onAnswer) {
+    if (!m_button->menu()) m_button->setMenu(new QMenu(m_button));
+    QAction* item = m_button->menu()->addAction(symbolIcon(symbol, brandPrimary(), 16), literalText(title));
+    connect(item, &QAction::triggered, this,
+            [this, request = std::move(request), onAnswer = std::move(onAnswer)] { run(request, onAnswer); });
+    return item;
+}
+
+void AIRequestLine::run(Request request, std::function<void(const QString&)> onAnswer) {
+    if (m_running || !request) return;
     m_error->hide();
     m_settings->hide();
     setRunning(true);
-    auto run = [](QPointer<AIRequestLine> self, Request request) -> QCoro::Task<void> {
+    auto task = [](QPointer<AIRequestLine> self, Request request,
+                   std::function<void(const QString&)> onAnswer) -> QCoro::Task<void> {
         try {
             QCoro::Task<QString> pending = request();
             const QString answer = co_await std::move(pending);
             if (!self) co_return;
             self->setRunning(false);
-            if (self->m_onAnswer) self->m_onAnswer(answer);
+            if (onAnswer) onAnswer(answer);
         } catch (...) {
             const QString reason = ts::errorDescription(std::current_exception());
             if (!self) co_return;
@@ -313,7 +366,7 @@ void AIRequestLine::start() {
         }
         if (self) Q_EMIT self->finished();
     };
-    QCoro::connect(run(QPointer<AIRequestLine>(this), m_request), this, [] {});
+    QCoro::connect(task(QPointer<AIRequestLine>(this), std::move(request), std::move(onAnswer)), this, [] {});
 }
 
 // ---- card -------------------------------------------------------------------------------

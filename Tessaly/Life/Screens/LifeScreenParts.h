@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+class QAction;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -119,6 +120,27 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
+// Clicks on the buttons a delegate paints in a list's rows: `hit` names the button under a
+// point of a row (or -1), `press` runs it. Such clicks neither select nor open the row.
+class RowButtons : public QObject {
+public:
+    using Hit = std::function<int(const QModelIndex&, const QRect& row, const QPoint& at)>;
+    using Press = std::function<void(const QModelIndex&, int button)>;
+    RowButtons(QListView* list, Hit hit, Press press);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QListView* m_list;
+    Hit m_hit;
+    Press m_press;
+};
+
+// Cancel and the default save button (`saveText`) at the bottom of a dialog; Cancel rejects.
+QPushButton* addDialogButtons(class QDialog* dialog, QVBoxLayout* column, const QString& saveText,
+                              QPushButton** cancel = nullptr);
+
 // A button that asks the AI: while its request runs the button is disabled beside a busy
 // indicator, so one request runs at a time; a failure shows its message under it, with a
 // way to AI Settings when the message names them; an answer goes to `onAnswer`.
@@ -129,6 +151,9 @@ public:
     AIRequestLine(const QString& symbol, const QString& text, QWidget* parent = nullptr);
 
     void setRequest(Request request, std::function<void(const QString& answer)> onAnswer);
+    // The button opens a menu of requests instead; each item's answer goes to `onAnswer`.
+    QAction* addMenuRequest(const QString& symbol, const QString& title, Request request,
+                            std::function<void(const QString& answer)> onAnswer);
     // The button at the trailing end of the line (at the leading end unless asked).
     void placeTrailing();
     void start();
@@ -142,6 +167,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void run(Request request, std::function<void(const QString&)> onAnswer);
     void setRunning(bool running);
     void fail(const QString& message);
     Request m_request;

@@ -29,21 +29,6 @@ namespace wd = WellnessDisplay;
 
 namespace {
 
-// Cancel and a default Save at the bottom of a dialog.
-QPushButton* addDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& saveText) {
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
-    QPushButton* save = buttons->addButton(saveText, QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("save"));
-    save->setDefault(true);
-    save->setAutoDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return save;
-}
-
 // A card's header: its symbol and name, and today's value (after an optional symbol).
 QHBoxLayout* cardHeader(const QString& symbol, const QString& title, const QColor& accent, QLabel* value,
                         SymbolLabel* valueSymbol = nullptr) {

@@ -111,10 +111,13 @@ QCoro::Task<void> PlanMyDayModel::generate() {
     m_error.reset();
     Q_EMIT changed();
     try {
-        const QString prompt = co_await upcomingInterviewsContext(true, m_secretary, m_calendar,
-                                                                  m_profile ? m_profile() : UserProfile{}, now());
+        // Named locals: g++ 12 destroys a temporary made inside a co_await statement twice.
+        const UserProfile profile = m_profile ? m_profile() : UserProfile{};
+        const QDateTime at = now();
+        const QString prompt = co_await upcomingInterviewsContext(true, m_secretary, m_calendar, profile, at);
         if (!self) co_return;
-        AIDayPlan plan = co_await generateStructured<AIDayPlan>(prompt, plan_my_day::instructions(), m_ai);
+        const QString instructions = plan_my_day::instructions();
+        AIDayPlan plan = co_await generateStructured<AIDayPlan>(prompt, instructions, m_ai);
         if (!self) co_return;
         m_plan = std::move(plan);
     } catch (...) {

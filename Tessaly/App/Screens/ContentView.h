@@ -4,6 +4,7 @@
 // place where opened links, dropped files and handed-over files reach the application;
 // the settings, hand-off, shared-import and Shared Items sheets.
 #include "Tessaly/App/LinkRouting.h"
+#include "Tessaly/App/Screens/Placeholders.h"  // SheetDialog, complete for the QPointer accessors
 #include "Tessaly/Design/AdaptiveDisplay.h"
 #include "Tessaly/Navigation/RootSection.h"
 
@@ -16,7 +17,6 @@ class AppHooks;
 class AppRouter;
 class AssistantInbox;
 class DisplaySettingsManager;
-class SheetDialog;
 class QStackedLayout;
 namespace ts {
 class Preferences;

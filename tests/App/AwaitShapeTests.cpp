@@ -1,8 +1,10 @@
-// g++ 12 destroys the object a `?:` makes inside a statement that awaits twice (a
-// profile was once saved from freed memory that way). No such statement may stay in
-// the tree: the value goes to a named local first.
+// Two shapes g++ 12 gets wrong, kept out of the tree: a `?:` that makes an object inside
+// a statement that awaits (the object is destroyed twice; a profile was once saved from
+// freed memory that way), and an await in the condition of an `if` or `switch` (the
+// awaited task is never freed). The value goes to a named local first.
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -47,22 +49,39 @@ QString codeOnly(const QString& source) {
     return out;
 }
 
-// The first lines of the statements that await and hold a conditional operator.
-QList<int> awaitingConditionals(const QString& source) {
+// The condition of an `if` or `switch` that starts the statement, when it awaits and
+// declares nothing (`if (auto x = co_await f())` is compiled right).
+bool awaitsInCondition(const QString& statement) {
+    static const QRegularExpression head(QStringLiteral("^\\s*(?:else\\s+)?(?:if|switch)\\s*\\("));
+    const auto match = head.match(statement);
+    if (!match.hasMatch()) return false;
+    int depth = 1;
+    qsizetype end = match.capturedEnd();
+    for (; end < statement.size() && depth > 0; ++end)
+        depth += statement[end] == u'(' ? 1 : statement[end] == u')' ? -1 : 0;
+    const QString condition = statement.mid(match.capturedEnd(), end - match.capturedEnd() - 1);
+    static const QRegularExpression declaration(QStringLiteral("^\\s*(?:const\\s+)?auto\\b"));
+    return condition.contains(QStringLiteral("co_await")) && !declaration.match(condition).hasMatch();
+}
+
+// The first lines of the statements that await and hold a conditional operator, or await
+// in an if's or switch's condition.
+QList<int> awaitShapes(const QString& source) {
     const QString code = codeOnly(source);
     QList<int> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= code.size(); ++i) {
         if (i < code.size() && code[i] != u';' && code[i] != u'{' && code[i] != u'}') continue;
         const QString statement = code.mid(start, i - start);
-        if (statement.contains(QStringLiteral("co_await")) && statement.contains(u'?'))
+        if (statement.contains(QStringLiteral("co_await")) &&
+            (statement.contains(u'?') || awaitsInCondition(statement)))
             lines << int(code.left(start + statement.indexOf(QStringLiteral("co_await"))).count(u'\n')) + 1;
         start = i + 1;
     }
     return lines;
 }
 
-TEST(AwaitShape, ConditionalsInAwaitingStatementsAreFound) {
+TEST(AwaitShape, ConditionalsAndAwaitingConditionsAreFound) {
     const struct {
         const char* source;
         QList<int> lines;
@@ -73,14 +92,20 @@ TEST(AwaitShape, ConditionalsInAwaitingStatementsAreFound) {
         {"x = co_await f(\"a?b\", '?'); // why?\n/* c ? d : e */", {}},
         {"x = co_await f(R\"(a ? b)\");", {}},
         {"if (ok) {\n  y = 1;\n  z = co_await f(ok ? 1 : 2);\n}", {3}},
+        {"if (!co_await allowed()) co_return;", {1}},
+        {"} else if (co_await allowed()) {", {1}},
+        {"switch (co_await kind()) {", {1}},
+        {"if (ready) x = co_await f();", {}},
+        {"if (auto steps = co_await read()) {", {}},
+        {"const bool ok = co_await allowed();\nif (!ok) co_return;", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(awaitingConditionals(QString::fromUtf8(c.source)), c.lines);
+        EXPECT_EQ(awaitShapes(QString::fromUtf8(c.source)), c.lines);
     }
 }
 
-TEST(AwaitShape, NoAwaitingStatementInTheTreeHoldsAConditional) {
+TEST(AwaitShape, NoStatementInTheTreeHasEitherShape) {
     QStringList found;
     int files = 0;
     for (const QString& top : {QStringLiteral("System"), QStringLiteral("Tessaly"), QStringLiteral("TessalyWidgets"),
@@ -91,7 +116,7 @@ TEST(AwaitShape, NoAwaitingStatementInTheTreeHoldsAConditional) {
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly)) continue;
             ++files;
-            for (int line : awaitingConditionals(QString::fromUtf8(file.readAll())))
+            for (int line : awaitShapes(QString::fromUtf8(file.readAll())))
                 found << file.fileName().mid(sourceDir().size() + 1) + u':' + QString::number(line);
         }
     }

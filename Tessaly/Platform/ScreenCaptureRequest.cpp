@@ -46,6 +46,9 @@ CaptureArguments parseCaptureArguments(const QStringList& arguments) {
     request.forceLandscape = indexOfOption(arguments, kForceLandscapeArgument) >= 0;
     request.tapIndex = tapSegmentedIndexArgument(arguments);
     request.openSettings = indexOfOption(arguments, kOpenSettingsArgument) >= 0;
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QLatin1String(kKeysArgument)))
+            request.keys = argument.mid(qsizetype(qstrlen(kKeysArgument))).split(u' ', Qt::SkipEmptyParts);
     return {request, false};
 }
 
@@ -63,7 +66,7 @@ QStringList withoutCaptureArguments(const QStringList& arguments) {
             ++i;  // the tag, whatever it reads
         } else if (argument == QLatin1String(kTapSegmentedIndexArgument)) {
             if (i + 1 < arguments.size() && !isFlag(arguments.at(i + 1))) ++i;  // its value, read or not
-        } else if (!isFlag(argument)) {
+        } else if (!isFlag(argument) && !argument.startsWith(QLatin1String(kKeysArgument))) {
             rest.append(argument);
         }
     }

@@ -5,6 +5,8 @@
 //   -CorvaneForceLandscape         a window taller than wide is turned wide
 //   -CorvaneTapSegmentedIndex N    selects segment N in every segmented control
 //   -CorvaneOpenSettingsSheet      opens the settings sheet before the capture
+//   -TessalyCaptureKeys=KEYS       types KEYS (key sequences apart by spaces, such as
+//                                  "Ctrl+2 Down" or "Alt+H") before the capture
 // The tag becomes a file name, so only a plain file-name component is accepted.
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,7 @@ inline constexpr const char* kForceLightArgument = "-CorvaneForceLightMode";
 inline constexpr const char* kForceLandscapeArgument = "-CorvaneForceLandscape";
 inline constexpr const char* kTapSegmentedIndexArgument = "-CorvaneTapSegmentedIndex";
 inline constexpr const char* kOpenSettingsArgument = "-CorvaneOpenSettingsSheet";
+inline constexpr const char* kKeysArgument = "-TessalyCaptureKeys=";
 inline constexpr const char* kCaptureFolderName = "RealCaptures";
 
 struct ScreenCaptureRequest {
@@ -24,6 +27,7 @@ struct ScreenCaptureRequest {
     bool forceLandscape = false;
     std::optional<qint64> tapIndex;
     bool openSettings = false;
+    QStringList keys;  // key sequences, typed in order
     QString tag;
 };
 

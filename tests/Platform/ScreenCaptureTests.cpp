@@ -3,11 +3,17 @@
 #include "Tessaly/Platform/Screens/ScreenCapture.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -202,4 +208,40 @@ TEST(ScreenCapture, WritesThePngOfTheWindowAndItsSheetAndReplacesAnEarlierOne) {
     EXPECT_LT(dimmed.blue(), 255);
     EXPECT_EQ(QColor(image.pixel(150, 150)), QColor(255, 0, 0));
     EXPECT_GE(QFileInfo(path).lastModified(), first);
+}
+
+// "-TessalyCaptureKeys=..." types its keys before the capture as the keyboard would: a
+// window's shortcut and a menu's Alt letter fire, other keys reach the focused widget.
+TEST(CaptureKeys, AreReadAndTypedAsTheKeyboardWould) {
+    const auto parsed = parseCaptureArguments(
+        args({"-CorvaneCaptureTag", "t", "-TessalyCaptureKeys=Ctrl+2 Down  Alt+H", "tessaly://today"}));
+    ASSERT_TRUE(parsed.request);
+    EXPECT_EQ(parsed.request->keys,
+              (QStringList{QStringLiteral("Ctrl+2"), QStringLiteral("Down"), QStringLiteral("Alt+H")}));
+    EXPECT_EQ(withoutCaptureArguments(args({"-TessalyCaptureKeys=Down", "tessaly://today"})),
+              args({"tessaly://today"}));
+
+    QMainWindow window;
+    QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("About"));
+    auto* list = new QListWidget;
+    list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    window.setCentralWidget(list);
+    int shortcuts = 0;
+    auto* go = new QAction(&window);
+    go->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
+    window.addAction(go);
+    QObject::connect(go, &QAction::triggered, [&] { ++shortcuts; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    list->setCurrentRow(0);
+
+    typeKeys({QStringLiteral("Ctrl+2"), QStringLiteral("Down"), QStringLiteral("Alt+H")}, &window);
+    EXPECT_EQ(shortcuts, 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(list->item(1)->isSelected());
+    EXPECT_TRUE(help->isVisible());
+    help->close();
 }

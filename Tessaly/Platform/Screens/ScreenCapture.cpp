@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPalette>
@@ -14,6 +15,10 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+
+// Qt's own shortcut dispatch for a key press (exported by Qt GUI; its test library types with it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace ts::capture {
 
@@ -104,6 +109,25 @@ void applyCaptureOverrides(const ScreenCaptureRequest& request, QWidget* window,
         }
     }
     if (request.openSettings && openSettings) openSettings();
+    typeKeys(request.keys, window);
+}
+
+void typeKeys(const QStringList& keys, QWidget* window) {
+    for (const QString& text : keys) {
+        const QKeySequence sequence(text);
+        if (sequence.isEmpty()) continue;
+        const int key = sequence[0].key();
+        const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        // As the keyboard does: a shortcut (a menu's Alt letter) first, else the focused widget.
+        if (!qt_sendShortcutOverrideEvent(target, 0, key, modifiers)) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+            QApplication::sendEvent(target, &release);
+        }
+        QApplication::processEvents();
+    }
 }
 
 QImage renderFrontWindow(QWidget* window) {
@@ -116,8 +140,9 @@ QImage renderFrontWindow(QWidget* window) {
     QList<QWidget*> sheets;
     for (QWidget* other : visibleWindows())
         if (other != window && other->parentWidget() && other->parentWidget()->window() == window) sheets.append(other);
-    // Behind open sheets the window is dimmed, as a modal sheet shows it.
-    if (!sheets.isEmpty()) painter.fillRect(window->rect(), QColor(0, 0, 0, kSheetDimAlpha));
+    // Behind open sheets the window is dimmed, as a modal sheet shows it (an open menu dims nothing).
+    if (std::any_of(sheets.begin(), sheets.end(), [](const QWidget* w) { return w->windowType() != Qt::Popup; }))
+        painter.fillRect(window->rect(), QColor(0, 0, 0, kSheetDimAlpha));
     for (QWidget* sheet : sheets) {
         QRect frame(window->mapFromGlobal(sheet->geometry().topLeft()), sheet->size());
         if (!frame.intersects(window->rect())) frame.moveCenter(window->rect().center());

@@ -33,6 +33,8 @@ void runScreenCapture(ScreenCaptureRequest request, std::function<void()> openSe
 
 // The steps without the waits (tests): the overrides, then the rendered front
 // window.
+// Types the key sequences into the window's focused widget, as the keyboard would.
+void typeKeys(const QStringList& keys, QWidget* window);
 void applyCaptureOverrides(const ScreenCaptureRequest& request, QWidget* window,
                            const std::function<void()>& openSettings);
 QWidget* captureWindow();  // the active window, else the first big visible window

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kFirstWaitMSecs = 700;
 constexpr int kSecondWaitMSecs = 500;
+constexpr int kActivationWaitMSecs = 2000;
 constexpr int kMinimumWindowWidth = 200;
 constexpr int kSheetDimAlpha = 60;
 constexpr int kSheetBorderAlpha = 90;
@@ -113,6 +115,15 @@ void applyCaptureOverrides(const ScreenCaptureRequest& request, QWidget* window,
 }
 
 void typeKeys(const QStringList& keys, QWidget* window) {
+    if (keys.isEmpty()) return;
+    // Keys go to the active window: without a window manager nothing activates it.
+    if (window && QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QElapsedTimer waited;
+        waited.start();
+        while (QApplication::activeWindow() != window && waited.elapsed() < kActivationWaitMSecs)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     for (const QString& text : keys) {
         const QKeySequence sequence(text);
         if (sequence.isEmpty()) continue;

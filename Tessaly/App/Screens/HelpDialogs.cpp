@@ -88,8 +88,7 @@ QDialog* makeKeyboardShortcutsDialog(const QMenuBar* menus, QWidget* parent) {
         {QStringLiteral("Delete the selected rows"),
          native(QKeySequence::Delete) + QStringLiteral(", ") + native(QKeySequence(Qt::Key_Backspace))},
         {QStringLiteral("Mark the selected tasks done or open"), native(QKeySequence(Qt::Key_Space))},
-        {QStringLiteral("Open a row's menu"),
-         native(QKeySequence(Qt::Key_Menu)) + QStringLiteral(", ") + native(QKeySequence(Qt::SHIFT | Qt::Key_F10))},
+        {QStringLiteral("Open a row's menu"), native(QKeySequence(Qt::Key_Menu))},
         {QStringLiteral("Save a sheet"), native(QKeySequence(Qt::Key_Return)) + QStringLiteral(", ") +
                                              native(QKeySequence(QStringLiteral("Ctrl+Return")))},
         {QStringLiteral("Close a sheet without saving"), native(QKeySequence(Qt::Key_Escape))},

@@ -39,6 +39,12 @@ public:
     void setSizeClass(std::optional<ts::design::SizeClass> sizeClass);
 
     void selectSection(RootSection section);
+    // Moves the keyboard focus into the section's content as soon as the section shows
+    // (at once when it already does): to its marked control, else its first one.
+    void focusSection(RootSection section);
+    // The content of the section on screen (null before the layout is built).
+    QWidget* shownContent() const;
+    DisplaySettingsManager& display() const { return m_display; }
     void handleOpenURL(const QString& link);
     // A file opened from outside ("tessaly FILE"): it waits in the share inbox.
     void handleOpenFile(const QString& path);
@@ -75,6 +81,7 @@ private:
     QWidget* buildTabLayout();
     void restyleSidebar();
     void scaleChanged(const ts::design::AdaptiveScale& scale);
+    void applyPendingFocus();
 
     AppRouter& m_router;
     DisplaySettingsManager& m_display;
@@ -88,6 +95,7 @@ private:
     QPointer<class QTabWidget> m_tabs;
     bool m_sidebarShown = false;
     std::optional<RootSection> m_shownSection;
+    std::optional<RootSection> m_pendingFocus;
     std::optional<IncomingHandoff> m_incomingHandoff;
     std::optional<SharedImportRequest> m_sharedImport;
     QPointer<SheetDialog> m_settingsSheet;

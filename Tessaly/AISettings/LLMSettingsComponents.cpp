@@ -116,8 +116,9 @@ OnDeviceState onDeviceState() {
     }
     if (!TSAppleIntelligence::isSupported())
         return {false,
-                QStringLiteral("Not part of this computer. Tessaly answers with the providers and local AI servers you "
-                               "connect."),
+                QStringLiteral(
+                    "Not available on this computer. Tessaly answers with the providers and local AI servers you "
+                    "connect."),
                 false};
     return {false, reason->isEmpty() ? QStringLiteral("Not available.") : *reason};
 }

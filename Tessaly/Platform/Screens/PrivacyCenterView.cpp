@@ -202,7 +202,7 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
             allow->setObjectName(QStringLiteral("calendarAccess.") + ts::rawValue(type));
             row->addWidget(allow, 1);
             auto* state = screenLabel(QString(), ts::design::designFont(12), ts::design::secondaryLabel(palette()),
-                                      content, Qt::AlignRight);
+                                      content, Qt::AlignRight | Qt::AlignVCenter);
             state->setObjectName(QStringLiteral("calendarAccessState.") + ts::rawValue(type));
             row->addWidget(state);
             access->addLayout(row);

@@ -1,25 +1,17 @@
 // Through the real window, with no AI provider: the chat and Plan My Day say so and
 // open AI Settings from their button; Escape on the calendar question decides nothing.
 #include "System/Calendar/CalendarStore.h"
-#include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIError.h"
-#include "Tessaly/App/AppHooks.h"
-#include "Tessaly/App/Screens/ContentView.h"
-#include "Tessaly/App/Screens/MainWindow.h"
-#include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Assistant/AssistantEngine.h"
 #include "Tessaly/Assistant/Screens/AssistantChatView.h"
 #include "Tessaly/Assistant/Screens/AssistantMessageDelegate.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
-#include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/Screens/CalendarAccessPrompt.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
-#include "Tessaly/Settings/TSAccessibility.h"
-#include "tests/App/AppTestSupport.h"
+#include "tests/App/WindowFixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -35,22 +27,7 @@ using apptest::settle;
 using ts::calendar::AuthorizationStatus;
 using ts::calendar::EntityType;
 
-struct Window {
-    ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
-    TSAccessibility accessibility{prefs};
-    DisplaySettingsManager display{prefs, accessibility};
-    AppHooks hooks;
-    AppRouter router;
-    TessalyApp app{prefs, hooks, router};
-    ContentView* view = new ContentView(router, display, prefs, hooks);
-    MainWindow window{app, view};
-
-    Window() {
-        window.resize(1280, 800);
-        window.show();
-        settle();
-    }
-};
+using apptest::Window;
 
 // The visible AI Settings window, if one is open.
 QWidget* aiSettingsWindow() {

@@ -254,15 +254,28 @@ void CalendarStore::setAuthorizationStatus(EntityType type, AuthorizationStatus 
     Q_EMIT authorizationChanged(type);
 }
 
+void CalendarStore::setAccessPrompt(std::function<QCoro::Task<bool>(EntityType)> prompt) {
+    if (!prompt) {
+        m_prompt = {};
+        return;
+    }
+    m_prompt = [prompt = std::move(prompt)](EntityType type) -> QCoro::Task<std::optional<bool>> {
+        const auto ask = prompt;  // in the frame: the closure may go while the question is open
+        const bool answer = co_await ask(type);
+        co_return answer;
+    };
+}
+
 QCoro::Task<bool> CalendarStore::requestFullAccess(EntityType type) {
     const AuthorizationStatus status = authorizationStatus(type);
     if (status == AuthorizationStatus::fullAccess) co_return true;
     if (status != AuthorizationStatus::notDetermined || !m_prompt) co_return false;
     AccessPrompt prompt = m_prompt;
-    const bool granted = co_await prompt(type);
+    const std::optional<bool> answer = co_await prompt(type);
+    if (!answer) co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;  // dismissed: undecided
     // The answer may have been given elsewhere meanwhile; the first decision stands.
     if (authorizationStatus(type) == AuthorizationStatus::notDetermined)
-        setAuthorizationStatus(type, granted ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied);
+        setAuthorizationStatus(type, *answer ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied);
     co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;
 }
 

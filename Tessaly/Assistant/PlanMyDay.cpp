@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
+#include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Secretary/CalendarManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -30,6 +31,14 @@ std::optional<QDateTime> parseTime(const QString& text, const QDateTime& now) {
     const QDateTime at = ts::Calendar::setTime(ts::Calendar::startOfDay(now), int(numbers[0]), int(numbers[1]));
     if (!at.isValid()) return std::nullopt;
     return at;
+}
+
+QString blockTimes(const AITimeBlock& block, const QDateTime& now) {
+    const auto shown = [&now](const QString& text) {
+        const auto at = parseTime(text, now);
+        return at ? ts::Formatters::time(*at, ts::TimeStyle::Short) : text;
+    };
+    return shown(block.start) + QStringLiteral("–") + shown(block.end);
 }
 
 QString instructions() {
@@ -109,6 +118,7 @@ QCoro::Task<void> PlanMyDayModel::generate() {
     QPointer<PlanMyDayModel> self(this);
     m_loading = true;
     m_error.reset();
+    m_errorNeedsAISettings = false;
     Q_EMIT changed();
     try {
         // Named locals: g++ 12 destroys a temporary made inside a co_await statement twice.
@@ -123,6 +133,7 @@ QCoro::Task<void> PlanMyDayModel::generate() {
     } catch (...) {
         if (!self) co_return;
         m_error = ts::errorDescription(std::current_exception());
+        m_errorNeedsAISettings = corvane::needsAISettings(std::current_exception());
     }
     m_loading = false;
     Q_EMIT changed();

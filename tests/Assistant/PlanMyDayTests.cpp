@@ -51,6 +51,16 @@ TEST(PlanMyDayRules, KeysTintsAndTimes) {
     EXPECT_FALSE(plan_my_day::parseTime(QStringLiteral("9:30 AM"), now));
     EXPECT_FALSE(plan_my_day::parseTime(QStringLiteral("9"), now));
     EXPECT_FALSE(plan_my_day::parseTime(QStringLiteral("25:00"), now));
+    // Shown in the locale's own time form, like every other time on screen.
+    const AITimeBlock block{QStringLiteral("09:30"), QStringLiteral("14:00"), QStringLiteral("Deep work"),
+                            QStringLiteral("Focus")};
+    ts::Calendar::setDefaultLocale(QStringLiteral("en_US"));
+    EXPECT_EQ(plan_my_day::blockTimes(block, now), QStringLiteral("9:30\u202fAM–2:00\u202fPM"));
+    ts::Calendar::setDefaultLocale(QStringLiteral("de_DE"));
+    EXPECT_EQ(plan_my_day::blockTimes(block, now), QStringLiteral("09:30–14:00"));
+    EXPECT_EQ(plan_my_day::blockTimes({QStringLiteral("soon"), QStringLiteral("14:00"), {}, {}}, now),
+              QStringLiteral("soon–14:00"));
+    ts::Calendar::setDefaultLocale(QString());
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 namespace ts::crypto {
@@ -69,6 +70,15 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
     QByteArray out(length, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), u8(salt), int(salt.size()), iterations,
                           EVP_sha256(), length, u8(out)) != 1)
+        return {};
+    return out;
+}
+
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& message) {
+    QByteArray out(32, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), u8(message), size_t(message.size()), u8(out), &length) ||
+        length != 32)
         return {};
     return out;
 }

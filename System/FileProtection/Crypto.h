@@ -1,6 +1,6 @@
 #pragma once
 // The few OpenSSL primitives the application uses: secure random bytes, AES-256-GCM and
-// PBKDF2-HMAC-SHA256.
+// PBKDF2-HMAC-SHA256, HMAC-SHA256.
 #include <QByteArray>
 #include <optional>
 
@@ -22,6 +22,9 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& no
 
 // PBKDF2 with HMAC-SHA256 over the bytes of the password as given.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
+// HMAC-SHA256 of the message; empty when it fails.
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& message);
 
 // Equal bytes, compared in a time that does not depend on where they differ.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);

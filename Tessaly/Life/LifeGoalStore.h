@@ -9,7 +9,7 @@
 // The store reads the file again after a backup restore and when protected data becomes
 // available.
 #include "Tessaly/Life/LifeGoal.h"
-#include "Tessaly/Life/SealedRecordFile.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QHash>
 #include <QObject>

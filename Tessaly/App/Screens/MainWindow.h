@@ -12,6 +12,7 @@
 #include <functional>
 
 class ContentView;
+class DataNoticeBar;
 class TSLockScreenModifier;
 class TessalyApp;
 
@@ -22,6 +23,7 @@ public:
     ContentView* contentView() const { return m_content; }
     CloudAIConsentSheet* consentSheet() const { return m_consentSheet; }
     TSLockScreenModifier* lockLayer() const { return m_lockLayer; }
+    DataNoticeBar* dataNotice() const { return m_dataNotice; }
 
     // Shows the onboarding over the root view until the flow finishes, then calls
     // `closed`. Nothing happens while it is already shown.
@@ -38,4 +40,5 @@ private:
     QPointer<CloudAIConsentSheet> m_consentSheet;
     QPointer<OnboardingView> m_onboarding;
     TSLockScreenModifier* m_lockLayer;
+    DataNoticeBar* m_dataNotice;
 };

@@ -421,6 +421,102 @@ ProtectedRead FileProtection::readFile(const QString& path) {
     return read;
 }
 
+bool FileProtection::writeFileFrom(QIODevice& source, const QString& path, QString* error, qint64 maximumBytes) {
+    KeychainResult failure;
+    const auto k = key(&failure);
+    if (!k) {
+        if (error) *error = QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message);
+        return false;
+    }
+    return paths::writeFileAtomicallyFrom(
+        path,
+        [&](const paths::ChunkWriter& write, QString* why) {
+            const QByteArray nonce = crypto::randomBytes(crypto::kGcmNonceSize);
+            crypto::AesGcmStream stream(true, *k, nonce, magic());
+            if (nonce.size() != crypto::kGcmNonceSize || !stream.isValid()) {
+                *why = QStringLiteral("sealing failed");
+                return false;
+            }
+            const QByteArray header = magic() + nonce;
+            if (!write(header.constData(), header.size())) return false;
+            qint64 total = 0;
+            while (true) {
+                const QByteArray piece = source.read(kPieceBytes);
+                if (piece.isEmpty()) {
+                    if (source.atEnd() || source.bytesAvailable() == 0) break;
+                    *why = source.errorString();
+                    return false;
+                }
+                total += piece.size();
+                if (maximumBytes >= 0 && total > maximumBytes) {
+                    *why = QStringLiteral("more than %1 bytes").arg(maximumBytes);
+                    return false;
+                }
+                const std::optional<QByteArray> sealed = stream.update(piece);
+                if (!sealed) {
+                    *why = QStringLiteral("sealing failed");
+                    return false;
+                }
+                if (!write(sealed->constData(), sealed->size())) return false;
+            }
+            const std::optional<QByteArray> tag = stream.finish();
+            if (!tag) {
+                *why = QStringLiteral("sealing failed");
+                return false;
+            }
+            return write(tag->constData(), tag->size());
+        },
+        error);
+}
+
+ProtectedRead FileProtection::readFileInto(const QString& path, QIODevice& target) {
+    QFile file(path);
+    if (!file.exists()) return refused(ProtectedRead::Status::notFound, QString());
+    if (!file.open(QIODevice::ReadOnly)) return refused(ProtectedRead::Status::failed, file.errorString());
+    const qsizetype header = magic().size() + crypto::kGcmNonceSize;
+    const QByteArray start = file.read(header);
+    auto copy = [&](const QByteArray& first, qint64 upTo, auto&& transform) -> bool {
+        if (!first.isEmpty() && target.write(first) != first.size()) return false;
+        qint64 left = upTo;
+        while (left != 0) {
+            const QByteArray piece = file.read(left < 0 ? kPieceBytes : std::min(left, kPieceBytes));
+            if (piece.isEmpty()) return left < 0 && file.error() == QFileDevice::NoError;
+            if (left > 0) left -= piece.size();
+            const std::optional<QByteArray> out = transform(piece);
+            if (!out || target.write(*out) != out->size()) return false;
+        }
+        return true;
+    };
+    if (!isSealed(start)) {
+        // Written before files were protected: as it is.
+        if (!copy(start, -1, [](const QByteArray& piece) { return std::optional(piece); }))
+            return refused(ProtectedRead::Status::failed, file.errorString());
+        return ProtectedRead{};
+    }
+    KeychainResult failure;
+    KeyProblem problem = KeyProblem::none;
+    const auto k = key(&failure, &problem);
+    if (!k)
+        return refused(ProtectedRead::Status::locked,
+                       QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message),
+                       problem);
+    const qint64 textSize = file.size() - header - crypto::kGcmTagSize;
+    crypto::AesGcmStream stream(false, *k, start.mid(magic().size()), magic());
+    bool opened = start.size() == header && textSize >= 0 && stream.isValid() &&
+                  copy(QByteArray(), textSize, [&](const QByteArray& piece) { return stream.update(piece); });
+    opened = opened && stream.finish(file.read(crypto::kGcmTagSize)).has_value();
+    QMutexLocker lock(&m_mutex);
+    const bool sameKey = m_key == k;
+    if (!opened) {
+        if (sameKey && m_keyProven)
+            return refused(ProtectedRead::Status::damaged, QStringLiteral("the data key does not open this file, "
+                                                                          "though it is the key of the stored files"));
+        return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"),
+                       KeyProblem::otherKey);
+    }
+    return ProtectedRead{};
+}
+
 bool FileProtection::writeFile(const QString& path, const QByteArray& plain, QString* error) {
     const auto sealed = seal(plain, error);
     return sealed && paths::writeFileAtomically(path, *sealed, error);

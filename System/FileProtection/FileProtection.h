@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QMutex>
 #include <QString>
 #include <atomic>
@@ -100,6 +101,15 @@ public:
     // Seals and writes the file atomically (0600, folders 0700). False when the key
     // cannot be had or the write fails; the old file is then unchanged.
     bool writeFile(const QString& path, const QByteArray& plain, QString* error = nullptr);
+
+    // Large files, in pieces of `kPieceBytes`. writeFileFrom seals what `source` gives
+    // up to its end (refused when that is more than `maximumBytes`, unless negative) into
+    // `path` atomically; false, with why, when the key cannot be had or the source fails.
+    // readFileInto opens the file (sealed or plain) into `target`, answering as readFile
+    // does with the data left empty; nothing written to `target` counts unless it is ok.
+    static constexpr qint64 kPieceBytes = 1 << 20;
+    bool writeFileFrom(QIODevice& source, const QString& path, QString* error = nullptr, qint64 maximumBytes = -1);
+    ProtectedRead readFileInto(const QString& path, QIODevice& target);
 
     std::optional<QByteArray> seal(const QByteArray& plain, QString* error = nullptr);
     ProtectedRead open(const QByteArray& bytes);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
@@ -88,6 +89,37 @@ TEST_F(FileProtectionTest, AnyChangedByteOrAnotherKeyReadsAsLocked) {
     ASSERT_TRUE(keychain.save(protection.service(), QStringLiteral("data-key"), crypto::randomBytes(32)).ok());
     protection.forgetKey();
     EXPECT_EQ(protection.open(sealed).status, ProtectedRead::Status::locked);
+}
+
+// Large files go in pieces, in the same sealed form as a whole write: each way reads the
+// other's file, a changed byte fails, and a source above the limit leaves the old file.
+TEST_F(FileProtectionTest, FilesSealedAndOpenedInPiecesMatchWholeOnes) {
+    QByteArray big(int(FileProtection::kPieceBytes * 2 + 5), Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+    QBuffer source(&big);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(protection.writeFileFrom(source, path(QStringLiteral("big.bin"))));
+    EXPECT_EQ(protection.readFile(path(QStringLiteral("big.bin"))).data, big);
+
+    ASSERT_TRUE(protection.writeFile(path(QStringLiteral("whole.bin")), big));
+    QBuffer opened;
+    ASSERT_TRUE(opened.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(protection.readFileInto(path(QStringLiteral("whole.bin")), opened).ok());
+    EXPECT_EQ(opened.data(), big);
+
+    QByteArray changed = fileBytes(path(QStringLiteral("whole.bin")));
+    changed[changed.size() - 20] = char(changed[changed.size() - 20] ^ 1);
+    ASSERT_TRUE(paths::writeFileAtomically(path(QStringLiteral("whole.bin")), changed));
+    QBuffer refused;
+    ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(protection.readFileInto(path(QStringLiteral("whole.bin")), refused).ok());
+
+    source.seek(0);
+    QString error;
+    EXPECT_FALSE(protection.writeFileFrom(source, path(QStringLiteral("big.bin")), &error, 1000));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than 1000 bytes"))) << error.toStdString();
+    EXPECT_EQ(protection.readFile(path(QStringLiteral("big.bin"))).data, big) << "the old file stays";
+    EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files).size(), 2) << "no temporary left";
 }
 
 TEST_F(FileProtectionTest, LockedKeychainNeverLeadsToASecondKey) {

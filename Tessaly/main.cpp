@@ -121,12 +121,18 @@ int main(int argc, char** argv) {
                 continue;
             }
             QString why;
-            if (!shareFileIntoInbox(request, group, &why)) {
+            QString linkTarget;
+            const auto shared = shareFileIntoInbox(request, group, &why, &linkTarget);
+            if (!shared) {
                 std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n", qPrintable(request),
                              qPrintable(why));
                 return 1;
             }
-            sharedFiles.append(QFileInfo(request).fileName());
+            // A link names the file that was shared in its place.
+            sharedFiles.append(
+                linkTarget.isEmpty()
+                    ? QFileInfo(request).fileName()
+                    : QStringLiteral("%1 (%2 is a link to %1)").arg(linkTarget, QFileInfo(request).fileName()));
         }
         if (!sharedFiles.isEmpty()) links.append(QStringLiteral("tessaly://share"));
         requests = links;

@@ -1,5 +1,7 @@
 #include "System/Calendar/CalendarStore.h"
 
+#include "System/Calendar/IcsText.h"
+
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Json.h"
 #include "System/Paths/Paths.h"
@@ -106,10 +108,11 @@ void removeAll(icalcomponent* c, icalproperty_kind kind) {
     }
 }
 
+// An empty text is kept as an empty value: it reads back as empty, not as absent.
 void setOptionalText(icalcomponent* c, icalproperty_kind kind, const std::optional<QString>& value,
                      icalproperty* (*make)(const char*)) {
     removeAll(c, kind);
-    if (value && !value->isEmpty()) icalcomponent_add_property(c, make(value->toUtf8().constData()));
+    if (value) icalcomponent_add_property(c, make(cleanText(*value).toUtf8().constData()));
 }
 
 bool isRecurring(icalcomponent* vevent) {
@@ -370,6 +373,7 @@ void CalendarStore::rescan() const {
             item->modified = info.lastModified();
             icalcomponent* parsed = icalparser_parse_string(bytes.constData());
             if (parsed && icalcomponent_isa(parsed) == ICAL_VCALENDAR_COMPONENT) {
+                restoreTexts(parsed, bytes);
                 item->root = parsed;
             } else if (parsed) {
                 icalcomponent_free(parsed);
@@ -550,7 +554,7 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     removeAll(vevent, ICAL_DTSTAMP_PROPERTY);
     icalcomponent_add_property(vevent, icalproperty_new_dtstamp(utcTime(QDateTime::currentDateTimeUtc())));
     removeAll(vevent, ICAL_SUMMARY_PROPERTY);
-    icalcomponent_add_property(vevent, icalproperty_new_summary(event.title.toUtf8().constData()));
+    icalcomponent_add_property(vevent, icalproperty_new_summary(cleanText(event.title).toUtf8().constData()));
     setOptionalText(vevent, ICAL_LOCATION_PROPERTY, event.location, icalproperty_new_location);
     setOptionalText(vevent, ICAL_DESCRIPTION_PROPERTY, event.notes, icalproperty_new_description);
     setOptionalText(vevent, ICAL_URL_PROPERTY,

@@ -237,17 +237,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         about->resize(520, 640);
         about->open();
     });
-    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title), [sheet] {
-        auto* page = new QDialog(sheet);
-        page->setObjectName(QStringLiteral("backupRestoreSheet"));
-        page->setWindowTitle(BackupRestoreView::title);
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new BackupRestoreView);
-        page->resize(600, 760);
-        page->open();
-    });
+    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title),
+        [sheet] { BackupRestoreView::openSheet(sheet); });
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

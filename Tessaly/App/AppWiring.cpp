@@ -9,6 +9,7 @@
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
@@ -73,6 +74,7 @@ void wireIntelligenceHub() {
                                SIGNAL(notesChanged()), SIGNAL(emailDraftsChanged()), SIGNAL(contactsChanged())})
         hub.watch(&secretary, signal);
     hub.watch(&ExpenseTracker::shared(), SIGNAL(changed()));
+    hub.watch(&CareerManager::shared(), SIGNAL(changed()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.
     QObject::connect(&TSAppLockService::shared(), &TSAppLockService::changed, [] {
         if (!SpotlightIndexer::shared().isSpotlightIndexingAllowed()) SpotlightIndexer::shared().removeSpotlightIndex();

@@ -3,6 +3,8 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
+#include "Tessaly/Assistant/DayContext.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Secretary/CalendarManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -55,7 +57,8 @@ QString taskLines(const QString& heading, const QList<SecretaryTask>& tasks) {
 }  // namespace
 
 QCoro::Task<QString> upcomingInterviewsContext(bool includeTimes, SecretaryManager& secretary,
-                                               CalendarManager& calendar, UserProfile profile, QDateTime now) {
+                                               CalendarManager& calendar, UserProfile profile, QDateTime now,
+                                               const CareerManager* career) {
     QStringList blocks;
     blocks << QStringLiteral("DATE: ") + ts::Formatters::dateTime(now, ts::DateStyle::Complete, ts::TimeStyle::Short);
     QString user = QStringLiteral("USER: ") + QString(profile.firstName + u' ' + profile.lastName).trimmed();
@@ -71,9 +74,11 @@ QCoro::Task<QString> upcomingInterviewsContext(bool includeTimes, SecretaryManag
         meetings << QStringLiteral("- ") + time(m.startTime) + QStringLiteral("–") +
                         time(m.startTime.addSecs(qint64(m.duration))) + u' ' + m.title;
     blocks << meetings.join(u'\n');
-    // The career store is not part of this build: no applications, no interviews.
-    blocks << QStringLiteral("ACTIVE JOB APPLICATIONS: 0");
-    blocks << QStringLiteral("UPCOMING INTERVIEWS:");
+    blocks << QStringLiteral("ACTIVE JOB APPLICATIONS: ") +
+                  QString::number(career ? career->activeApplications().size() : 0);
+    blocks << (QStringList{QStringLiteral("UPCOMING INTERVIEWS:")} +
+               (career ? upcomingInterviewLines(*career) : QStringList()))
+                  .join(u'\n');
     if (includeTimes) {
         bool granted = false;
         try {
@@ -111,8 +116,10 @@ QCoro::Task<void> PlanMyDayModel::generate() {
     m_error.reset();
     Q_EMIT changed();
     try {
-        const QString prompt = co_await upcomingInterviewsContext(true, m_secretary, m_calendar,
-                                                                  m_profile ? m_profile() : UserProfile{}, now());
+        UserProfile profile = m_profile ? m_profile() : UserProfile{};
+        const QDateTime at = now();
+        const QString prompt =
+            co_await upcomingInterviewsContext(true, m_secretary, m_calendar, std::move(profile), at, m_career);
         if (!self) co_return;
         AIDayPlan plan = co_await generateStructured<AIDayPlan>(prompt, plan_my_day::instructions(), m_ai);
         if (!self) co_return;

@@ -3,6 +3,7 @@
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Assistant/PlanMyDay.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -22,6 +23,7 @@ using namespace ts::design;
 PlanMyDayView* PlanMyDayView::create(QWidget* parent) {
     auto* model = new PlanMyDayModel(CorvaneAIClient::shared(), SecretaryManager::shared(), CalendarManager::shared(),
                                      [] { return ProfileManager::shared().profile(); });
+    model->useCareer(CareerManager::shared());
     auto* view = new PlanMyDayView(*model, parent);
     model->setParent(view);
     return view;

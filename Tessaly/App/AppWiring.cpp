@@ -60,11 +60,7 @@ void wireIntelligenceHub() {
     wired = true;
     TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
     TessalyIntelligenceHub::Services services;
-    services.refreshChiefOfStaff = [] {
-        ChiefOfStaff& chief = ChiefOfStaff::shared();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (!chief.lastRefresh() || chief.lastRefresh()->secsTo(now) >= 15) chief.refresh(now);
-    };
+    services.refreshChiefOfStaff = [] { ChiefOfStaff::shared().refreshIfStale(15); };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
     hub.setServices(std::move(services));
     // The Today dashboard reads the hub from here on.

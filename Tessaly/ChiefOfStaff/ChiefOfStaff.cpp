@@ -5,9 +5,11 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
+#include "Tessaly/ChiefOfStaff/StaffAgents.h"
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/StoredValue.h"
+#include "Tessaly/Secretary/CalendarManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QPointer>
@@ -137,8 +139,53 @@ QString ChiefOfStaff::morningBrief(const StaffContext& context, int meetingCount
     return brief;
 }
 
+QList<Proposal> ChiefOfStaff::runAgents(const StaffContext& context) { return runStaffAgents(context); }
+
+bool ChiefOfStaff::isPending(const Proposal& proposal) const {
+    return isActiveStaffAgent(proposal.agent) && !m_handled.contains(proposal.id);
+}
+
+DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime& now) const {
+    const QDateTime dayStart = ts::Calendar::startOfDay(now);
+    const QDateTime dayEnd = dayStart.addSecs(86'400);
+    QList<DayPlanner::Fixed> fixed;
+    for (const Meeting& meeting : secretary().todayMeetings())
+        fixed << DayPlanner::Fixed{meeting.title, meeting.startTime,
+                                   meeting.startTime.addSecs(qint64(meeting.duration))};
+    CalendarManager& calendar = m_stores.calendar ? *m_stores.calendar : CalendarManager::shared();
+    if (calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
+        ts::calendar::AuthorizationStatus::fullAccess) {
+        for (const ts::calendar::Event& event : calendar.eventStore().events(dayStart, dayEnd)) {
+            if (event.isAllDay || event.availability == ts::calendar::Availability::free) continue;
+            const QString title = event.title.isEmpty() ? QStringLiteral("Busy") : event.title;
+            const bool known = std::any_of(fixed.begin(), fixed.end(), [&](const DayPlanner::Fixed& f) {
+                return f.title == title && std::abs(f.start.secsTo(event.startDate)) < 60;
+            });
+            if (!known) fixed << DayPlanner::Fixed{title, event.startDate, event.endDate};
+        }
+    }
+    QList<WorkItem> items;
+    for (const WorkItem& item : m_sources.workItems ? m_sources.workItems(now) : QList<WorkItem>()) {
+        if (items.size() == 12) break;
+        if ((item.due && *item.due < dayEnd) || (!item.due && item.priority >= 2)) items << item;
+    }
+    const auto slept = context.life.sleepByDay.constFind(dayStart);
+    const std::optional<double> sleepHours =
+        slept != context.life.sleepByDay.constEnd() ? std::optional<double>(*slept) : std::nullopt;
+    const ts::Preferences& preferences = m_stores.preferences ? *m_stores.preferences : ts::Preferences::standard();
+    return DayPlanner::plan(now, now, fixed, items, DayPlannerSettings::startHour(preferences),
+                            DayPlannerSettings::endHour(preferences), sleepHours, context.life.sleepTarget,
+                            DayPlannerSettings::chronotype(preferences));
+}
+
 void ChiefOfStaff::refresh(const QDateTime& now) {
     const StaffContext context = makeContext(now);
+    QList<Proposal> pending;
+    for (const Proposal& proposal : runAgents(context))
+        if (isPending(proposal)) pending << proposal;
+    m_proposals = std::move(pending);
+    Q_EMIT proposalsChanged();
+
     SecretaryManager& secretary = this->secretary();
     double meetingSeconds = 0;
     for (const Meeting& meeting : secretary.todayMeetings()) meetingSeconds += meeting.duration;
@@ -147,8 +194,27 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
                       [&](const SecretaryTask& t) { return t.dueDate && ts::Calendar::isSameDay(*t.dueDate, now); });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);
+    m_todayPlan = makeTodayPlan(context, now);
+    m_burnout = BurnoutAssessment::assess(context.life, context.meetingHoursWeek, context.lateNights14, now);
     m_lastRefresh = now;
     Q_EMIT refreshed();
+    save();
+}
+
+void ChiefOfStaff::refreshIfStale(qint64 seconds) {
+    const QDateTime current = now();
+    if (m_lastRefresh && *m_lastRefresh <= current && m_lastRefresh->msecsTo(current) < seconds * 1000) return;
+    refresh(current);
+}
+
+void ChiefOfStaff::markHandled(const Proposal& proposal) {
+    m_handled.insert(proposal.id, now());
+    const QString id = proposal.id;  // the proposal may be one of those removed
+    if (m_proposals.removeIf([&](const Proposal& p) { return p.id == id; }) > 0) Q_EMIT proposalsChanged();
+}
+
+void ChiefOfStaff::dismiss(const Proposal& proposal) {
+    markHandled(proposal);
     save();
 }
 

@@ -2,8 +2,11 @@
 // The chief of staff's store: the proposals waiting for approval, the facts the user
 // asked it to remember and the ids of handled proposals, kept together under
 // "chief_of_staff" in the protected store; and, recomputed at every refresh from one
-// staff context, the morning brief and today's plan.
+// staff context, the agents' proposals, the morning brief, today's plan and the burnout
+// assessment. An approved or dismissed proposal's id is held back for 14 days.
 #include "System/Foundation/Json.h"
+#include "Tessaly/ChiefOfStaff/BurnoutAssessment.h"
+#include "Tessaly/ChiefOfStaff/DayPlanner.h"
 #include "Tessaly/ChiefOfStaff/Proposal.h"
 #include "Tessaly/ChiefOfStaff/StaffContext.h"
 
@@ -13,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class CalendarManager;
 class CareerManager;
 class ConnectionsHub;
 class SecureStore;
@@ -41,34 +45,6 @@ struct ts::EnumTable<MemoryFact::Kind> {
         EnumCase<E>{E::goal, "Goal", "Goal"},
         EnumCase<E>{E::other, "Note", "Note"},
     };
-};
-
-// One block of today's plan.
-struct PlanBlock {
-    enum class Kind { meeting, focus, breakTime, buffer };
-    QString id;
-    QString title;
-    QDateTime start;
-    QDateTime end;
-    Kind kind = Kind::focus;
-    double energy = 0;
-};
-
-template <>
-struct ts::EnumTable<PlanBlock::Kind> {
-    using E = PlanBlock::Kind;
-    static constexpr std::array cases{
-        EnumCase<E>{E::meeting, "meeting", "Meeting"},
-        EnumCase<E>{E::focus, "focus", "Focus"},
-        EnumCase<E>{E::breakTime, "breakTime", "Break"},
-        EnumCase<E>{E::buffer, "buffer", "Buffer"},
-    };
-};
-
-// Today's plan: blocks in the planner's order and a note.
-struct DayPlan {
-    QList<PlanBlock> blocks;
-    QString note;
 };
 
 class ChiefOfStaff : public QObject {
@@ -102,6 +78,8 @@ public:
         std::function<QList<EmailMessage>()> messages;
         // The alerts the household and connected-source stores derive at a moment.
         std::function<QList<ConnectedSignal>(const QDateTime& now)> connectedSignals;
+        // The open work of tasks, projects and inbox follow-ups, for today's plan.
+        std::function<QList<WorkItem>(const QDateTime& now)> workItems;
     };
 
     // The stores the context reads; an unset one is the shared instance.
@@ -111,6 +89,7 @@ public:
         CareerManager* career = nullptr;
         ConnectionsHub* connections = nullptr;
         ts::Preferences* preferences = nullptr;
+        CalendarManager* calendar = nullptr;
     };
 
     static ChiefOfStaff& shared();
@@ -128,6 +107,7 @@ public:
     std::optional<QDateTime> lastRefresh() const { return m_lastRefresh; }
     const QString& brief() const { return m_brief; }
     const DayPlan& todayPlan() const { return m_todayPlan; }
+    const BurnoutAssessment& burnout() const { return m_burnout; }
 
     // Trims the text; adds it first unless it is empty or remembered already (ignoring
     // case), cut to 300 characters, keeping the 200 newest facts, and saves.
@@ -146,13 +126,29 @@ public:
     // The one-paragraph summary of the day, in fixed English.
     static QString morningBrief(const StaffContext& context, int meetingCount, int dueCount, int suggestionCount,
                                 double meetingHours);
+    // The eight agents' proposals for the context, in proposal order.
+    static QList<Proposal> runAgents(const StaffContext& context);
+    // Today's plan: today's meetings and, with full calendar access, the busy timed
+    // events of the device calendar, and the open work due today or important.
+    DayPlan makeTodayPlan(const StaffContext& context, const QDateTime& now) const;
+    // Whether a freshly proposed proposal is shown: an active agent's, not handled.
+    bool isPending(const Proposal& proposal) const;
 
     // Approves, in order, every proposal that creates a task or a reminder: carries it
     // out, records it as handled and removes it; the others stay waiting. Returns how
     // many were approved.
     int approveSafeProposals();
-    // Builds the context for `now` and publishes the brief; stamps the refresh and saves.
+    // Builds the context for `now`, lets the agents propose, keeps what is pending and
+    // publishes the proposals, brief, plan and burnout assessment; stamps the refresh and
+    // saves.
     void refresh(const QDateTime& now);
+    // Refreshes with the current moment unless the last refresh is younger than
+    // `seconds`. A last refresh later than now (the clock was set back) counts as stale.
+    void refreshIfStale(qint64 seconds);
+    // Records the proposal's id as handled now and removes every proposal with that id.
+    void markHandled(const Proposal& proposal);
+    // Marks it handled and saves.
+    void dismiss(const Proposal& proposal);
     void save();
     void load();
 
@@ -179,5 +175,6 @@ private:
     std::optional<QDateTime> m_lastRefresh;
     QString m_brief;
     DayPlan m_todayPlan;
+    BurnoutAssessment m_burnout;
 };
 TS_JSON_FIELDS(ChiefOfStaff::Saved, proposals, memory, handled)

@@ -311,12 +311,169 @@ TEST(ChiefOfStaff, RefreshPublishesTheBriefOfAFreshContext) {
         {ts::test::makeTask(QStringLiteral("Due"), TaskPriority::high, TaskCategory::work, f.clock.addSecs(7200)),
          ts::test::makeTask(QStringLiteral("Done"), TaskPriority::high, TaskCategory::work, f.clock.addSecs(7200),
                             true)});
-    f.chief.setProposals({proposal(QStringLiteral("tasks|x"), 1, QStringLiteral("X"),
-                                   ProposalAction::CreateTask{QStringLiteral("X"), {}, 1, {}})});
+    ChiefOfStaff::Sources sources;
+    sources.connectedSignals = [](const QDateTime& now) {
+        return QList<ConnectedSignal>{{QStringLiteral("x"), QStringLiteral("X"), {}, now, {}, 1, {}}};
+    };
+    f.chief.setSources(sources);
     QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
     f.chief.refresh(f.clock);
     EXPECT_EQ(f.chief.brief(), QStringLiteral("Today: 1 meeting (0.5 h), 1 task due. I have 1 suggestion for you."));
     EXPECT_EQ(f.chief.lastRefresh(), f.clock);
     EXPECT_EQ(refreshed.count(), 1);
+    ts::Calendar::setDefaultTimeZone(QTimeZone());
+}
+
+namespace {
+
+ConnectedSignal signalNamed(const char* id, int priority = 2) {
+    return ConnectedSignal{QString::fromLatin1(id),
+                           QString::fromLatin1(id).toUpper(),
+                           QStringLiteral("why"),
+                           std::nullopt,
+                           std::nullopt,
+                           priority,
+                           {}};
+}
+
+}  // namespace
+
+// A refresh runs the agents, keeps what is pending and publishes proposals, brief, plan
+// and burnout; a refresh when stale waits 15 seconds, and a clock set back counts as stale.
+TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
+    staff_test::StaffFixture f;
+    ts::Calendar::setDefaultTimeZone(QTimeZone::utc());
+    QList<ConnectedSignal> signals_{signalNamed("low", 1), signalNamed("high", 3)};
+    ChiefOfStaff::Sources sources;
+    sources.connectedSignals = [&](const QDateTime&) { return signals_; };
+    f.chief.setSources(sources);
+    TessalyIntelligenceHub::Services hubServices;
+    hubServices.careerActions = [](const CareerAnalytics&, const QDateTime&) {
+        return QList<CareerAction>{{CareerAction::Kind::prepInterview, QStringLiteral("Prep"), {}, 3}};
+    };
+    f.hub.setServices(hubServices);
+    f.hub.refresh(true);
+    Meeting standup = ts::test::makeMeeting(QStringLiteral("Standup"), f.clock.addSecs(3600));
+    f.secretary.setMeetings({standup});
+    f.connections.setCalendarAuthorized(true);
+
+    QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
+    f.chief.refreshIfStale(15);  // never refreshed: stale
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(titles(f.chief.proposals()), (QStringList{QStringLiteral("HIGH"), QStringLiteral("LOW")}));
+    EXPECT_EQ(f.chief.brief(), QStringLiteral("Today: 1 meeting (1.0 h). I have 2 suggestions for you."));
+    ASSERT_EQ(f.chief.todayPlan().blocks.size(), 1);
+    EXPECT_EQ(f.chief.todayPlan().blocks[0].title, QStringLiteral("Standup"));
+    EXPECT_EQ(f.chief.burnout().level, BurnoutAssessment::Level::unknown);
+    EXPECT_EQ(f.chief.lastRefresh(), f.clock);
+
+    const QDateTime first = f.clock;
+    f.clock = first.addSecs(14);
+    f.chief.refreshIfStale(15);
+    EXPECT_EQ(refreshed.count(), 1);
+    f.clock = first.addSecs(15);
+    f.chief.refreshIfStale(15);
+    EXPECT_EQ(refreshed.count(), 2);
+    f.clock = first.addSecs(-3600);  // the clock was set back
+    f.chief.refreshIfStale(15);
+    EXPECT_EQ(refreshed.count(), 3);
+    EXPECT_EQ(f.chief.lastRefresh(), f.clock);
+
+    // A restart keeps the proposals and the handled ids.
+    f.chief.dismiss(f.chief.proposals()[1]);
+    ChiefOfStaff again(f.s.store, [&] { return f.clock; });
+    EXPECT_EQ(again.proposals(), f.chief.proposals());
+    EXPECT_EQ(again.handled(), f.chief.handled());
+    ts::Calendar::setDefaultTimeZone(QTimeZone());
+}
+
+// A dismissed subject stays away until a save finds its entry older than 14 days; the
+// refresh whose own save prunes it still holds it back.
+TEST(ChiefOfStaffStore, DismissedSubjectsStayAwayForFourteenDays) {
+    staff_test::StaffFixture f;
+    ChiefOfStaff::Sources sources;
+    sources.connectedSignals = [](const QDateTime&) { return QList<ConnectedSignal>{signalNamed("s1")}; };
+    f.chief.setSources(sources);
+    const QDateTime start = f.clock;
+    f.chief.refresh(f.clock);
+    ASSERT_EQ(f.chief.proposalCount(), 1);
+    f.chief.dismiss(f.chief.proposals()[0]);
+    EXPECT_EQ(f.chief.handled().value(QStringLiteral("connected|s1")), start);
+
+    f.clock = start.addDays(1);
+    f.chief.refresh(f.clock);
+    EXPECT_EQ(f.chief.proposalCount(), 0);
+    f.clock = start.addSecs(ChiefOfStaff::kHandledLifetimeSeconds);  // exactly 14 days: pruned by this save
+    f.chief.refresh(f.clock);
+    EXPECT_EQ(f.chief.proposalCount(), 0);
+    EXPECT_FALSE(f.chief.handled().contains(QStringLiteral("connected|s1")));
+    f.chief.refresh(f.clock);
+    EXPECT_EQ(f.chief.proposalCount(), 1);
+
+    // Equal ids go together.
+    const Proposal twin = f.chief.proposals()[0];
+    f.chief.setProposals({twin, proposal(QStringLiteral("other"), 1, QStringLiteral("O")), twin});
+    f.chief.dismiss(twin);
+    EXPECT_EQ(titles(f.chief.proposals()), QStringList{QStringLiteral("O")});
+}
+
+// Today's plan takes today's meetings and, with full access, the busy timed events of
+// the device calendar that are not the same meeting; the work items due today or
+// important, at most twelve.
+TEST(ChiefOfStaffStore, TodaysPlanGathersMeetingsEventsAndWork) {
+    staff_test::StaffFixture f;
+    ts::Calendar::setDefaultTimeZone(QTimeZone::utc());
+    Meeting sync = ts::test::makeMeeting(QStringLiteral("Sync"), f.clock.addSecs(3600));  // 10:00
+    sync.duration = 1800;
+    f.secretary.setMeetings({sync});
+    const auto event = [&](const char* title, int hour, int minute, bool allDay = false,
+                           ts::calendar::Availability availability = ts::calendar::Availability::busy) {
+        ts::calendar::Event e;
+        e.title = QString::fromLatin1(title);
+        e.startDate = staff_test::utc(2024, 5, 6, hour, minute);
+        e.endDate = e.startDate.addSecs(3600);
+        e.isAllDay = allDay;
+        e.availability = availability;
+        ASSERT_TRUE(f.calendarStore.saveEvent(e));
+    };
+    event("Sync", 10, 0, false);   // the meeting again, a few seconds apart at most
+    event("", 13, 0);              // untitled: "Busy"
+    event("Holiday", 0, 0, true);  // all day
+    event("Gym", 15, 0, false, ts::calendar::Availability::free);
+    QList<WorkItem> items;
+    for (int i = 0; i < 14; ++i)
+        items << WorkItem{QStringLiteral("w%1").arg(i),
+                          QStringLiteral("W%1").arg(i),
+                          {},
+                          std::nullopt,
+                          WorkItemSource::task,
+                          2,
+                          false};
+    items.prepend(WorkItem{
+        QStringLiteral("later"), QStringLiteral("Later"), {}, f.clock.addDays(2), WorkItemSource::task, 3, false});
+    items.prepend(
+        WorkItem{QStringLiteral("minor"), QStringLiteral("Minor"), {}, std::nullopt, WorkItemSource::task, 1, false});
+    ChiefOfStaff::Sources sources;
+    sources.workItems = [&](const QDateTime&) { return items; };
+    f.chief.setSources(sources);
+
+    const auto meetingTitles = [&] {
+        QStringList out;
+        for (const PlanBlock& b : f.chief.makeTodayPlan(f.chief.makeContext(f.clock), f.clock).blocks)
+            if (b.kind == PlanBlock::Kind::meeting) out << b.title;
+        return out;
+    };
+    EXPECT_EQ(meetingTitles(), QStringList{QStringLiteral("Sync")});  // no access: the secretary only
+    f.calendarStore.setAuthorizationStatus(ts::calendar::EntityType::event,
+                                           ts::calendar::AuthorizationStatus::fullAccess);
+    EXPECT_EQ(meetingTitles(), (QStringList{QStringLiteral("Sync"), QStringLiteral("Busy")}));
+
+    const DayPlan plan = f.chief.makeTodayPlan(f.chief.makeContext(f.clock), f.clock);
+    QStringList work;
+    for (const PlanBlock& b : plan.blocks)
+        if (b.sourceID) work << *b.sourceID;
+    for (const WorkItem& w : plan.unscheduled) work << w.id;
+    EXPECT_EQ(work.size(), 12);
+    EXPECT_FALSE(work.contains(QStringLiteral("later")) || work.contains(QStringLiteral("minor")));
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }

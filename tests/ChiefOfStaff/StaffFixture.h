@@ -13,6 +13,10 @@
 #include "tests/Design/StoreFixture.h"
 
 #include <QDir>
+#include <ostream>
+
+// Texts print as text when a comparison fails.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace staff_test {
 
@@ -36,7 +40,7 @@ struct StaffFixture {
     ConnectionsHub connections{calendar, [this] { return clock; }};
     ChiefOfStaff chief{s.store, [this] { return clock; }};
 
-    StaffFixture() { chief.useStores({&secretary, &hub, &career, &connections, &s.preferences}); }
+    StaffFixture() { chief.useStores({&secretary, &hub, &career, &connections, &s.preferences, &calendar}); }
 };
 
 }  // namespace staff_test

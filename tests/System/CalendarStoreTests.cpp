@@ -4,7 +4,6 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 namespace calendar_store_tests {
 
@@ -280,6 +280,28 @@ TEST_F(CalendarStoreTest, LocationAndNotesRoundTripWithAnIndependentPeer) {
         EXPECT_EQ(v[QStringLiteral("location")].toString(), location);
         EXPECT_EQ(v[QStringLiteral("description")].toString().toStdString(), notes.toStdString());
     }
+}
+
+// Free time (TRANSP:TRANSPARENT) is read and written; busy is the default and leaves
+// no property behind.
+TEST_F(CalendarStoreTest, AvailabilityFollowsTransparency) {
+    runPeer({QStringLiteral("write-text"), root, QStringLiteral("peer"), QStringLiteral("busy-1"), QStringLiteral("x"),
+             QStringLiteral("y")});
+    auto read = store.event(QStringLiteral("busy-1"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->availability, Availability::busy);
+
+    Event e = *read;
+    e.availability = Availability::free;
+    ASSERT_TRUE(store.saveEvent(e));
+    EXPECT_EQ(store.event(QStringLiteral("busy-1"))->availability, Availability::free);
+    EXPECT_EQ(QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array()[0][QStringLiteral("transp")],
+              QStringLiteral("TRANSPARENT"));
+    e.availability = Availability::busy;
+    ASSERT_TRUE(store.saveEvent(e));
+    EXPECT_EQ(store.event(QStringLiteral("busy-1"))->availability, Availability::busy);
+    EXPECT_EQ(QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array()[0][QStringLiteral("transp")],
+              QString());
 }
 
 // Times in a named zone at clock changes follow the same rule as everything else in the

@@ -1,9 +1,10 @@
 #pragma once
-// The career store's records besides job applications: resumes, cover letters, saved
-// jobs, interviews and networking contacts. Read strictly: every field that is not
+// The career store's records besides job applications and interviews: resumes, cover
+// letters, saved jobs and networking contacts. Read strictly: every field that is not
 // optional must be present with a value of its type.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Career/JobApplication.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,36 +14,9 @@
 #include <QUuid>
 #include <optional>
 
-enum class InterviewType { phone, video, inPerson, technical, panel, behavioral, caseStudy };
-enum class InterviewStatus { scheduled, completed, cancelled, rescheduled };
 enum class ContactRelationship { fresh, connected, informational, referral, mentor, recruiter, colleague };
 enum class CoverLetterTone { professional, enthusiastic, confident, creative, formal };
 enum class ResumeTemplate { professional, modern, executive, creative, academic, minimal, technical };
-
-template <>
-struct ts::EnumTable<InterviewType> {
-    using E = InterviewType;
-    static constexpr std::array cases{
-        EnumCase<E>{E::phone, "Phone Screen", "Phone Screen"},
-        EnumCase<E>{E::video, "Video Call", "Video Call"},
-        EnumCase<E>{E::inPerson, "In Person", "In Person"},
-        EnumCase<E>{E::technical, "Technical", "Technical"},
-        EnumCase<E>{E::panel, "Panel", "Panel"},
-        EnumCase<E>{E::behavioral, "Behavioral", "Behavioral"},
-        EnumCase<E>{E::caseStudy, "Case Study", "Case Study"},
-    };
-};
-
-template <>
-struct ts::EnumTable<InterviewStatus> {
-    using E = InterviewStatus;
-    static constexpr std::array cases{
-        EnumCase<E>{E::scheduled, "Scheduled", "Scheduled"},
-        EnumCase<E>{E::completed, "Completed", "Completed"},
-        EnumCase<E>{E::cancelled, "Cancelled", "Cancelled"},
-        EnumCase<E>{E::rescheduled, "Rescheduled", "Rescheduled"},
-    };
-};
 
 template <>
 struct ts::EnumTable<ContactRelationship> {
@@ -191,22 +165,6 @@ struct SavedJob {
     QStringList tags;
 };
 TS_JSON_FIELDS(SavedJob, id, title, company, location, salary, jobDescription, url, savedDate, notes, isRemote, tags)
-
-struct Interview {
-    QUuid id;
-    QUuid applicationId;
-    QDateTime date;
-    InterviewType interviewType = InterviewType::phone;
-    std::optional<QString> interviewerName;
-    std::optional<QString> location;
-    std::optional<QString> meetingLink;
-    QString notes;
-    QString prepNotes;
-    std::optional<QString> feedback;
-    InterviewStatus status = InterviewStatus::scheduled;
-};
-TS_JSON_FIELDS(Interview, id, applicationId, date, interviewType, interviewerName, location, meetingLink, notes,
-               prepNotes, feedback, status)
 
 struct NetworkingContact {
     QUuid id;

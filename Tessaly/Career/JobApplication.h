@@ -1,7 +1,8 @@
 #pragma once
-// A tracked job application and the stages it moves through. Stored applications are
-// read leniently: only "id", "company" and "position" are required, every other key
-// falls back to its default when it is missing or null.
+// A tracked job application, the stages it moves through, and its interviews. Stored
+// applications are read leniently: only "id", "company" and "position" are required,
+// every other key falls back to its default when it is missing or null; interviews are
+// read strictly.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
 
@@ -101,6 +102,52 @@ struct ts::json::Codec<JobApplication> {
     static QJsonValue encode(const JobApplication& application, Coder& coder);
     static bool decode(const QJsonValue& json, JobApplication& out, Coder& coder);
 };
+
+enum class InterviewType { phone, video, inPerson, technical, panel, behavioral, caseStudy };
+enum class InterviewStatus { scheduled, completed, cancelled, rescheduled };
+
+template <>
+struct ts::EnumTable<InterviewType> {
+    using E = InterviewType;
+    static constexpr std::array cases{
+        EnumCase<E>{E::phone, "Phone Screen", "Phone Screen"},
+        EnumCase<E>{E::video, "Video Call", "Video Call"},
+        EnumCase<E>{E::inPerson, "In Person", "In Person"},
+        EnumCase<E>{E::technical, "Technical", "Technical"},
+        EnumCase<E>{E::panel, "Panel", "Panel"},
+        EnumCase<E>{E::behavioral, "Behavioral", "Behavioral"},
+        EnumCase<E>{E::caseStudy, "Case Study", "Case Study"},
+    };
+};
+
+template <>
+struct ts::EnumTable<InterviewStatus> {
+    using E = InterviewStatus;
+    static constexpr std::array cases{
+        EnumCase<E>{E::scheduled, "Scheduled", "Scheduled"},
+        EnumCase<E>{E::completed, "Completed", "Completed"},
+        EnumCase<E>{E::cancelled, "Cancelled", "Cancelled"},
+        EnumCase<E>{E::rescheduled, "Rescheduled", "Rescheduled"},
+    };
+};
+
+// One interview of an application.
+struct Interview {
+    QUuid id = QUuid::createUuid();
+    QUuid applicationId;
+    QDateTime date;
+    InterviewType interviewType = InterviewType::video;
+    std::optional<QString> interviewerName;
+    std::optional<QString> location;
+    std::optional<QString> meetingLink;
+    QString notes;
+    QString prepNotes;
+    std::optional<QString> feedback;
+    InterviewStatus status = InterviewStatus::scheduled;
+    bool operator==(const Interview&) const = default;
+};
+TS_JSON_FIELDS(Interview, id, applicationId, date, interviewType, interviewerName, location, meetingLink, notes,
+               prepNotes, feedback, status)
 
 // The position of a stage in the pipeline saved ... accepted; none for rejected and withdrawn.
 int pipelineIndex(ApplicationStatus status);

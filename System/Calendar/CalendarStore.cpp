@@ -184,6 +184,11 @@ Event eventFrom(icalcomponent* vevent, const QString& calendarId) {
         QUrl u(*url);
         if (u.isValid()) e.url = u;
     }
+    if (icalproperty* transp = icalcomponent_get_first_property(vevent, ICAL_TRANSP_PROPERTY)) {
+        const icalproperty_transp value = icalproperty_get_transp(transp);
+        if (value == ICAL_TRANSP_TRANSPARENT || value == ICAL_TRANSP_TRANSPARENTNOCONFLICT)
+            e.availability = Availability::free;
+    }
     const icaltimetype start = startOf(vevent);
     e.isAllDay = start.is_date;
     e.startDate = toDateTime(start);
@@ -560,6 +565,18 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     setOptionalText(vevent, ICAL_URL_PROPERTY,
                     event.url ? std::optional<QString>(event.url->toString(QUrl::FullyEncoded)) : std::nullopt,
                     icalproperty_new_url);
+    // Free time is written; busy is the default, so an existing OPAQUE stays as it is.
+    const bool wasFree = [&] {
+        icalproperty* transp = icalcomponent_get_first_property(vevent, ICAL_TRANSP_PROPERTY);
+        return transp && icalproperty_get_transp(transp) != ICAL_TRANSP_OPAQUE &&
+               icalproperty_get_transp(transp) != ICAL_TRANSP_OPAQUENOCONFLICT;
+    }();
+    if (event.availability == Availability::free) {
+        removeAll(vevent, ICAL_TRANSP_PROPERTY);
+        icalcomponent_add_property(vevent, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    } else if (wasFree) {
+        removeAll(vevent, ICAL_TRANSP_PROPERTY);
+    }
     if (!isRecurring(vevent)) {
         removeAll(vevent, ICAL_DTSTART_PROPERTY);
         removeAll(vevent, ICAL_DTEND_PROPERTY);

@@ -523,3 +523,29 @@ TEST(RootView, MenusShortcutsHelpAndFocus) {
     ASSERT_TRUE(row->hasFocus());
     EXPECT_NE(row->grab().toImage(), plain);
 }
+
+// The View menu's Life items and "tessaly://life/…" links show the Life section on a segment;
+// the Profile segment's button opens the window's one settings sheet.
+TEST(RootView, LifeSegmentsFromTheViewMenuAndLinksAndTheProfileOpensTheSettings) {
+    Root r;
+    auto* progress = r.window.findChild<QAction*>(QStringLiteral("go.life.Progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+4")));
+    progress->trigger();
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::life);
+    EXPECT_TRUE(r.visibleContent("LifeProgressScienceView"));
+
+    r.router.setSection(RootSection::today);
+    settle();
+    r.view->handleOpenURL(QStringLiteral("tessaly://life/profile"));
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::life);
+    EXPECT_EQ(r.prefs.stringValue(QStringLiteral("life.segment")), QStringLiteral("Profile"));
+    auto* open = r.view->findChild<QPushButton*>(QStringLiteral("openFullProfile"));
+    ASSERT_TRUE(open);
+    open->click();
+    open->click();
+    settle();
+    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
+}

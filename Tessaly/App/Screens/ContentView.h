@@ -32,6 +32,7 @@ public:
     explicit ContentView(QWidget* parent = nullptr);
 
     AppRouter& router() const { return m_router; }
+    ts::Preferences& preferences() const { return m_preferences; }
     AdaptiveDisplayModifier* adaptiveDisplay() const { return m_adaptive; }
     // The layout in use: the sidebar for the regular size class, tabs otherwise.
     bool showsSidebar() const { return m_sidebarShown; }

@@ -12,6 +12,7 @@
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
@@ -151,6 +152,8 @@ void MainWindow::buildMenus(TessalyApp& app) {
             m_content->focusSection(section);
         });
     }
+    view->addMenu(makeLifeSegmentMenu(
+        m_content->preferences(), [&app] { app.goCommand(RootSection::life); }, view));
     view->addSeparator();
     DisplaySettingsManager& display = m_content->display();
     command(view, "command.zoomIn", QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, [&display] {

@@ -26,4 +26,12 @@ std::optional<QByteArray> base64UrlDecode(QByteArrayView text);
 std::optional<double> parseDouble(QStringView text);
 std::optional<qint64> parseInteger(QStringView text);
 
+// White space other than line breaks (spaces, tabs and the other space separators).
+bool isSpaceNotLineBreak(QChar c);
+// The text without such white space at either end (line breaks stay).
+QString trimmedOfSpaces(const QString& text);
+
+// HTML reduced to plain lines (see the definition for the order of the steps).
+QString stripHTMLToText(const QString& html);
+
 }  // namespace ts

@@ -66,3 +66,12 @@ TEST(Text, NumbersNeedFullConsumptionAndFiniteValues) {
     EXPECT_FALSE(parseInteger(u"4.2"));
     EXPECT_FALSE(parseInteger(u"99999999999999999999"));
 }
+
+TEST(Text, HtmlIsReducedToLines) {
+    EXPECT_EQ(
+        stripHTMLToText(QStringLiteral("<SCRIPT type=x>\nalert(1)\n</script>A<br/>B<div>C</DIV>&lt;b&gt; &quot;q&quot; "
+                                       "&#39;s&#39;<svg><path/></svg>\n\n  x   y  ")),
+        QStringLiteral("A\nB C\n<b> \"q\" 's'\nx y"));
+    // Tags written as entities survive one pass and go with a second.
+    EXPECT_EQ(stripHTMLToText(stripHTMLToText(QStringLiteral("&lt;p&gt;Hi&lt;/p&gt;"))), QStringLiteral("Hi"));
+}

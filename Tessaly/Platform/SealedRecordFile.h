@@ -4,6 +4,8 @@
 // the file is moved aside to "<name>.unreadable" before the store starts empty. While the
 // file exists but cannot be opened (the data key is locked), writes are refused so the
 // file is never replaced by a list that lacks its content.
+#include "Tessaly/Platform/TSAppLogger.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -12,10 +14,13 @@
 namespace ts {
 class FileProtection;
 }
+class QObject;
+class SecureStore;
 
 class SealedRecordFile {
 public:
-    SealedRecordFile(QString path, ts::FileProtection& protection, QString owner);
+    SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
+                     TSAppLogger::Category category = TSAppLogger::Category::general);
 
     const QString& path() const { return m_path; }
     bool isLocked() const { return m_locked; }
@@ -26,9 +31,15 @@ public:
     // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
     bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
 
+    // Runs `reload` on the main thread while `owner` lives: when a data key loaded in the
+    // background arrives while the file is locked, and after a restore (through `reloads`,
+    // when given).
+    void reloadWhenReadable(QObject* owner, SecureStore* reloads, std::function<void()> reload);
+
 private:
     QString m_path;
     ts::FileProtection& m_protection;
     QString m_owner;
+    TSAppLogger::Category m_category;
     bool m_locked = false;
 };

@@ -70,8 +70,11 @@ void PlaceholderView::setPlaceholderShown(bool shown) {
 }
 
 ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
-                                 QStringList modes, ts::Preferences& preferences, QWidget* parent)
-    : PlaceholderView(designName, title, parent), m_modes(std::move(modes)), m_preferences(preferences) {
+                                 ts::app::ModeSection section, ts::Preferences& preferences, QWidget* parent)
+    : PlaceholderView(designName, title, parent),
+      m_section(section),
+      m_modes(ts::app::modes(section)),
+      m_preferences(preferences) {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     auto* picker = new QWidget;
@@ -83,7 +86,7 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("mode.%1").arg(i));
         connect(button, &QPushButton::clicked, this, [this, i] {
-            ts::app::setSharedSubtab(m_preferences, i);
+            ts::app::storeMode(m_preferences, m_section, i);
             showMode(i);
         });
         row->addWidget(button);
@@ -91,7 +94,7 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
     }
     row->addStretch();
     body()->addWidget(picker);
-    showMode(ts::app::sharedSubtab(preferences, int(m_modes.size())));
+    showMode(ts::app::storedMode(preferences, section));
 }
 
 void ModePlaceholder::showMode(int index) {
@@ -184,7 +187,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
     }
     case RootSection::tasks: {
         auto* planner = new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
-                                            QStringLiteral("Planner Mode"), ts::app::plannerModes(), preferences);
+                                            QStringLiteral("Planner Mode"), ts::app::ModeSection::planner, preferences);
         planner->setModeContent(0, new SecretaryListsView);
         return planner;
     }
@@ -218,7 +221,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
         auto* finance = new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),
-                                            QStringLiteral("Finance View"), ts::app::financeModes(), preferences);
+                                            QStringLiteral("Finance View"), ts::app::ModeSection::finance, preferences);
         finance->setModeContent(0, new ExpenseTrackerView);
         layout->addWidget(finance, 1);
         return stack;
@@ -255,17 +258,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         about->resize(520, 640);
         about->open();
     });
-    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title), [sheet] {
-        auto* page = new QDialog(sheet);
-        page->setObjectName(QStringLiteral("backupRestoreSheet"));
-        page->setWindowTitle(BackupRestoreView::title);
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new BackupRestoreView);
-        page->resize(600, 760);
-        page->open();
-    });
+    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title),
+        [sheet] { BackupRestoreView::openSheet(sheet); });
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

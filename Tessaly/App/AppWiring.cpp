@@ -12,6 +12,7 @@
 #include "Tessaly/Career/CareerAction.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Career/CareerJobsService.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/CareerStoreReads.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
@@ -63,11 +64,7 @@ void wireIntelligenceHub() {
     wired = true;
     TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
     TessalyIntelligenceHub::Services services;
-    services.refreshChiefOfStaff = [] {
-        ChiefOfStaff& chief = ChiefOfStaff::shared();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (!chief.lastRefresh() || chief.lastRefresh()->secsTo(now) >= 15) chief.refresh(now);
-    };
+    services.refreshChiefOfStaff = [] { ChiefOfStaff::shared().refreshIfStale(15); };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
     services.careerAnalytics = [](const QDateTime& now) {
         return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);
@@ -84,6 +81,7 @@ void wireIntelligenceHub() {
                                SIGNAL(notesChanged()), SIGNAL(emailDraftsChanged()), SIGNAL(contactsChanged())})
         hub.watch(&secretary, signal);
     hub.watch(&ExpenseTracker::shared(), SIGNAL(changed()));
+    hub.watch(&CareerManager::shared(), SIGNAL(changed()));
     hub.watch(&CareerCoachStore::shared(), SIGNAL(changed()));
     hub.watch(&JobAlertService::shared(), SIGNAL(changed()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.

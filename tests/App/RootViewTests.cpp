@@ -515,9 +515,9 @@ TEST(RootView, MenusShortcutsHelpAndFocus) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.window.findChild<AddTaskView*>() != nullptr; }));  // a button's click
     const QPointer<AddTaskView> sheet = r.window.findChild<AddTaskView*>();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
-    ASSERT_NE(sheet->focusWidget(), nullptr);
-    EXPECT_EQ(sheet->focusWidget()->objectName(), QStringLiteral("title"));
-    press(sheet->focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("title"));
+    press(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(SecretaryManager::shared().tasks().size(), tasks);
 
@@ -527,4 +527,30 @@ TEST(RootView, MenusShortcutsHelpAndFocus) {
     row->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(row->hasFocus());
     EXPECT_NE(row->grab().toImage(), plain);
+}
+
+// The View menu's Life items and "tessaly://life/…" links show the Life section on a segment;
+// the Profile segment's button opens the window's one settings sheet.
+TEST(RootView, LifeSegmentsFromTheViewMenuAndLinksAndTheProfileOpensTheSettings) {
+    Root r;
+    auto* progress = r.window.findChild<QAction*>(QStringLiteral("go.life.Progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+4")));
+    progress->trigger();
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::life);
+    EXPECT_TRUE(r.visibleContent("LifeProgressScienceView"));
+
+    r.router.setSection(RootSection::today);
+    settle();
+    r.view->handleOpenURL(QStringLiteral("tessaly://life/profile"));
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::life);
+    EXPECT_EQ(r.prefs.stringValue(QStringLiteral("life.segment")), QStringLiteral("Profile"));
+    auto* open = r.view->findChild<QPushButton*>(QStringLiteral("openFullProfile"));
+    ASSERT_TRUE(open);
+    open->click();
+    open->click();
+    settle();
+    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
 }

@@ -19,6 +19,7 @@
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
@@ -316,6 +317,7 @@ void ContentView::handleOpenURL(const QString& link) {
         return;
     }
     if (openSecretaryLink(QUrl(link), m_router, this)) return;
+    if (openLifeLink(QUrl(link), m_router, this)) return;
     ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
 }
 

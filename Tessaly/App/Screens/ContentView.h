@@ -4,6 +4,7 @@
 // place where opened links, dropped files and handed-over files reach the application;
 // the settings, hand-off, shared-import and Shared Items sheets.
 #include "Tessaly/App/LinkRouting.h"
+#include "Tessaly/App/Screens/Placeholders.h"  // SheetDialog, complete for the QPointer accessors
 #include "Tessaly/Design/AdaptiveDisplay.h"
 #include "Tessaly/Navigation/RootSection.h"
 
@@ -16,7 +17,6 @@ class AppHooks;
 class AppRouter;
 class AssistantInbox;
 class DisplaySettingsManager;
-class SheetDialog;
 class QStackedLayout;
 namespace ts {
 class Preferences;
@@ -32,6 +32,7 @@ public:
     explicit ContentView(QWidget* parent = nullptr);
 
     AppRouter& router() const { return m_router; }
+    ts::Preferences& preferences() const { return m_preferences; }
     AdaptiveDisplayModifier* adaptiveDisplay() const { return m_adaptive; }
     // The layout in use: the sidebar for the regular size class, tabs otherwise.
     bool showsSidebar() const { return m_sidebarShown; }

@@ -12,8 +12,11 @@
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
+#include "Tessaly/Platform/Screens/DataNoticeBar.h"
 #include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/Screens/EmailComposerView.h"
@@ -24,6 +27,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolBar>
 #include <QUndoStack>
 
 namespace {
@@ -50,6 +54,18 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
 
     m_undo = ts::design::makeUndoStack(this);
     buildMenus(app);
+
+    // What the user must know about the stored data sits above the root view.
+    auto* noticeArea = new QToolBar(QStringLiteral("Data Notice"), this);
+    noticeArea->setObjectName(QStringLiteral("dataNoticeArea"));
+    noticeArea->setMovable(false);
+    noticeArea->setFloatable(false);
+    noticeArea->toggleViewAction()->setVisible(false);
+    m_dataNotice = new DataNoticeBar(DataNotices::shared(), DataNoticeBar::standardActions(), noticeArea);
+    noticeArea->addWidget(m_dataNotice);
+    addToolBar(Qt::TopToolBarArea, noticeArea);
+    noticeArea->setVisible(!m_dataNotice->isHidden());
+    connect(m_dataNotice, &DataNoticeBar::needed, noticeArea, &QToolBar::setVisible);
 
     // The lock screen, the privacy shields and the screenshot banner lie over everything.
     m_lockLayer = new TSLockScreenModifier(this, TSAppLockService::shared(), ts::ApplicationLifecycle::shared(),
@@ -136,6 +152,8 @@ void MainWindow::buildMenus(TessalyApp& app) {
             m_content->focusSection(section);
         });
     }
+    view->addMenu(makeLifeSegmentMenu(
+        m_content->preferences(), [&app] { app.goCommand(RootSection::life); }, view));
     view->addSeparator();
     DisplaySettingsManager& display = m_content->display();
     command(view, "command.zoomIn", QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, [&display] {

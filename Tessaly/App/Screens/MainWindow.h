@@ -19,6 +19,7 @@
 class ContentView;
 class QDialog;
 class QUndoStack;
+class DataNoticeBar;
 class TSLockScreenModifier;
 class TessalyApp;
 
@@ -30,6 +31,7 @@ public:
     CloudAIConsentSheet* consentSheet() const { return m_consentSheet; }
     TSLockScreenModifier* lockLayer() const { return m_lockLayer; }
     QUndoStack* undoStack() const { return m_undo; }
+    DataNoticeBar* dataNotice() const { return m_dataNotice; }
 
     // Shows the onboarding over the root view until the flow finishes, then calls
     // `closed`. Nothing happens while it is already shown.
@@ -58,4 +60,5 @@ private:
     QPointer<OnboardingView> m_onboarding;
     QPointer<QDialog> m_sheet;
     TSLockScreenModifier* m_lockLayer;
+    DataNoticeBar* m_dataNotice;
 };

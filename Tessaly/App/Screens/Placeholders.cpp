@@ -3,6 +3,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
+#include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/IncomingHandoffSheet.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/PrivacyLinks.h"
@@ -17,6 +18,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
@@ -188,7 +190,15 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         planner->setModeContent(0, new SecretaryListsView);
         return planner;
     }
-    case RootSection::life: return new PlaceholderView(QStringLiteral("LifeHubView"), ts::displayText(section));
+    case RootSection::life: {
+        LifeScreenContext context = LifeScreenContext::shared();
+        context.preferences = &preferences;
+        context.refreshIfStale = [] { AppHooks::shared().run(step::refreshIntelligenceHub); };
+        context.openSettings = openSettings;
+        auto* hub = new LifeHubView(std::move(context));
+        hub->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
+        return hub;
+    }
     case RootSection::money: {
         // Finance brings no navigation of its own: its stack carries the settings button.
         auto* stack = new QWidget;
@@ -237,17 +247,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         about->resize(520, 640);
         about->open();
     });
-    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title), [sheet] {
-        auto* page = new QDialog(sheet);
-        page->setObjectName(QStringLiteral("backupRestoreSheet"));
-        page->setWindowTitle(BackupRestoreView::title);
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new BackupRestoreView);
-        page->resize(600, 760);
-        page->open();
-    });
+    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title),
+        [sheet] { BackupRestoreView::openSheet(sheet); });
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

@@ -383,7 +383,9 @@ void AssistantWelcomeView::refresh() {
     const bool shown = ui::readinessCardShown(ts::SystemLanguageModel::defaultModel().isAvailable(),
                                               !LLMSettingsManager::shared().core().connectedProviders().empty(), demo);
     m_readiness->setVisible(shown);
-    if (shown) m_readinessText->setText(ui::readinessText(TSAppleIntelligence::unavailableReason()));
+    if (shown)
+        m_readinessText->setText(
+            ui::readinessText(TSAppleIntelligence::unavailableReason(), TSAppleIntelligence::isSupported()));
     m_attachmentNote->setVisible(m_engine.conversation().attachment.has_value());
 
     QStringList current;

@@ -362,7 +362,7 @@ ExpenseTrackerView::ExpenseTrackerView(ExpenseTracker& tracker, QWidget* parent)
     refreshTotal();
 }
 
-void ExpenseTrackerView::refreshTotal() { m_total->setText(secretary::dollars(m_tracker.totalThisMonth())); }
+void ExpenseTrackerView::refreshTotal() { m_total->setText(secretary::amountText(m_tracker.totalThisMonth())); }
 
 QString ExpenseTrackerView::monthTotalText() const { return m_total->text(); }
 

@@ -73,7 +73,7 @@ std::pair<QRect, QRect> titleAndDetail(const QRect& column, TextStyle title, Tex
 
 }  // namespace
 
-QString dollars(double amount) { return u'$' + QString::number(amount, 'f', 2); }
+QString amountText(double amount) { return ts::Formatters::currency(amount); }
 
 QString dueText(const QDateTime& due) { return ts::Formatters::withSkeleton(due, QStringLiteral("MMMd")); }
 
@@ -203,7 +203,7 @@ void paintExpenseRow(QPainter& p, const QRect& rect, const ExpenseRowContent& ro
     drawSymbol(p, symbol, ts::symbolName(row.category), lineHeight(TextStyle::body),
                ink.accent(namedColor(colorName(row.category), ink.palette)));
     const QFont amountFont = textStyleFont(TextStyle::body, QFont::Medium);
-    const QString amount = dollars(row.amount);
+    const QString amount = amountText(row.amount);
     // A little room over the measured width: the amount is never elided.
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
     const QRect amountRect(rect.right() - kInset - amountWidth, rect.top(), amountWidth, rect.height());

@@ -52,8 +52,9 @@ struct ExpenseRowContent {
     double amount = 0;
 };
 
-// "$" and the amount with two decimals (a point, whatever the locale).
-QString dollars(double amount);
+// The amount as money in the user's currency and locale ("$1,234.50" in en_US,
+// "1.234,50 €" in de_DE).
+QString amountText(double amount);
 // The task row's texts (tests read them): the due date as abbreviated month and day.
 QString dueText(const QDateTime& due);
 QColor dueColor(const TaskRowContent& row, const ts::design::RowInk& ink);

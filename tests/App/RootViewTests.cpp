@@ -30,8 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -415,8 +415,11 @@ TEST(RootView, TypedTaskIsSavedAndADeletionIsUndoneByKeyboard) {
     auto* sheet = qobject_cast<AddTaskView*>(r.window.presentedSheet());
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Renew passport"));
-    press(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* title = sheet->focusWidget();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->objectName(), QStringLiteral("title"));
+    QTest::keyClicks(title, QStringLiteral("Renew passport"));
+    press(title, Qt::Key_Return);
     const std::optional<SecretaryTask> added = taskTitled(QStringLiteral("Renew passport"));
     ASSERT_TRUE(added);
     EXPECT_FALSE(r.window.presentedSheet());
@@ -513,6 +516,7 @@ TEST(RootView, MenusShortcutsHelpAndFocus) {
     const QPointer<AddTaskView> sheet = r.window.findChild<AddTaskView*>();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("title"));
     press(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(SecretaryManager::shared().tasks().size(), tasks);

@@ -1,14 +1,20 @@
 #pragma once
-// The user's career documents (resume texts and saved AI-written texts), kept in
-// "Career/documents.json" in the data folder; generated texts are filed here from the
-// action bar under them.
+// The user's career documents (resume texts and saved AI-written texts), kept sealed in
+// "Career/documents.json" in the data folder (an older plain file is still read);
+// generated texts are filed here from the action bar under them.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QUuid>
 #include <optional>
+
+class SecureStore;
+namespace ts {
+class FileProtection;
+}
 
 enum class CareerDocumentKind { imported, formatted, generated, edited };
 
@@ -41,12 +47,15 @@ class CareerDocumentStore : public QObject {
     Q_OBJECT
 public:
     static CareerDocumentStore& shared();
-    // Reads the file; an unreadable file is kept aside and the store starts empty.
-    explicit CareerDocumentStore(QString filePath, QObject* parent = nullptr);
+    // Reads the file; one that does not decode is kept aside and the store starts empty.
+    // Sealed with `protection` (the standard one unless given); `reloads` runs the reload
+    // after a restore.
+    explicit CareerDocumentStore(QString filePath, QObject* parent = nullptr, ts::FileProtection* protection = nullptr,
+                                 SecureStore* reloads = nullptr);
 
     // Newest change first, as loaded; filed documents go in front.
     const QList<CareerDocument>& documents() const { return m_documents; }
-    const QString& filePath() const { return m_path; }
+    const QString& filePath() const { return m_file.path(); }
     // Files a generated text as a new document ("Untitled Resume" without a title) and saves.
     CareerDocument fileGenerated(const QString& text, const QString& title, const QDateTime& now);
     // Writes the list; a failure is logged and the list in memory stays.
@@ -56,6 +65,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QString m_path;
+    void load();
+    void reload();
+    SealedRecordFile m_file;
     QList<CareerDocument> m_documents;
 };

@@ -3,7 +3,11 @@
 #include "System/FileProtection/FileProtection.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/DataNotices.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 SealedRecordFile::SealedRecordFile(QString path, ts::FileProtection& protection, QString owner, DataNotices* notices)
     : m_path(std::move(path)),
@@ -48,4 +52,18 @@ bool SealedRecordFile::write(const std::optional<QByteArray>& bytes, const QStri
     }
     TSAppLogger::shared().logError(m_owner + QStringLiteral(" save failed: ") + error);
     return false;
+}
+
+void SealedRecordFile::reloadWhenOpenable(QObject* store, std::function<void()> reload, SecureStore* reloads) {
+    const QPointer<QObject> alive(store);
+    m_protection.addKeyListener([this, alive, reload] {
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [this, alive, reload] {
+                if (alive && m_locked) reload();
+            });
+    });
+    if (reloads)
+        reloads->registerReloader([alive, reload] {
+            if (alive) reload();
+        });
 }

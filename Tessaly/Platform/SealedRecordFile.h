@@ -11,6 +11,8 @@
 #include <optional>
 
 class DataNotices;
+class QObject;
+class SecureStore;
 namespace ts {
 class FileProtection;
 }
@@ -28,6 +30,11 @@ public:
     std::optional<QByteArray> read(const std::function<bool(const QByteArray&)>& decodes);
     // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
     bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
+
+    // Runs `reload` on the main thread when a data key loaded in the background arrives
+    // while the file is locked, and, with `reloads`, whenever the protected store runs
+    // its reloaders (a restore, locks released); never once `store` is gone.
+    void reloadWhenOpenable(QObject* store, std::function<void()> reload, SecureStore* reloads);
 
 private:
     QString m_path;

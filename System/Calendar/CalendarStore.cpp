@@ -184,6 +184,11 @@ Event eventFrom(icalcomponent* vevent, const QString& calendarId) {
         QUrl u(*url);
         if (u.isValid()) e.url = u;
     }
+    if (icalproperty* transp = icalcomponent_get_first_property(vevent, ICAL_TRANSP_PROPERTY)) {
+        const icalproperty_transp value = icalproperty_get_transp(transp);
+        if (value == ICAL_TRANSP_TRANSPARENT || value == ICAL_TRANSP_TRANSPARENTNOCONFLICT)
+            e.availability = Availability::free;
+    }
     const icaltimetype start = startOf(vevent);
     e.isAllDay = start.is_date;
     e.startDate = toDateTime(start);
@@ -257,15 +262,28 @@ void CalendarStore::setAuthorizationStatus(EntityType type, AuthorizationStatus 
     Q_EMIT authorizationChanged(type);
 }
 
+void CalendarStore::setAccessPrompt(std::function<QCoro::Task<bool>(EntityType)> prompt) {
+    if (!prompt) {
+        m_prompt = {};
+        return;
+    }
+    m_prompt = [prompt = std::move(prompt)](EntityType type) -> QCoro::Task<std::optional<bool>> {
+        const auto ask = prompt;  // in the frame: the closure may go while the question is open
+        const bool answer = co_await ask(type);
+        co_return answer;
+    };
+}
+
 QCoro::Task<bool> CalendarStore::requestFullAccess(EntityType type) {
     const AuthorizationStatus status = authorizationStatus(type);
     if (status == AuthorizationStatus::fullAccess) co_return true;
     if (status != AuthorizationStatus::notDetermined || !m_prompt) co_return false;
     AccessPrompt prompt = m_prompt;
-    const bool granted = co_await prompt(type);
+    const std::optional<bool> answer = co_await prompt(type);
+    if (!answer) co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;  // dismissed: undecided
     // The answer may have been given elsewhere meanwhile; the first decision stands.
     if (authorizationStatus(type) == AuthorizationStatus::notDetermined)
-        setAuthorizationStatus(type, granted ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied);
+        setAuthorizationStatus(type, *answer ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied);
     co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;
 }
 
@@ -547,6 +565,18 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     setOptionalText(vevent, ICAL_URL_PROPERTY,
                     event.url ? std::optional<QString>(event.url->toString(QUrl::FullyEncoded)) : std::nullopt,
                     icalproperty_new_url);
+    // Free time is written; busy is the default, so an existing OPAQUE stays as it is.
+    const bool wasFree = [&] {
+        icalproperty* transp = icalcomponent_get_first_property(vevent, ICAL_TRANSP_PROPERTY);
+        return transp && icalproperty_get_transp(transp) != ICAL_TRANSP_OPAQUE &&
+               icalproperty_get_transp(transp) != ICAL_TRANSP_OPAQUENOCONFLICT;
+    }();
+    if (event.availability == Availability::free) {
+        removeAll(vevent, ICAL_TRANSP_PROPERTY);
+        icalcomponent_add_property(vevent, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    } else if (wasFree) {
+        removeAll(vevent, ICAL_TRANSP_PROPERTY);
+    }
     if (!isRecurring(vevent)) {
         removeAll(vevent, ICAL_DTSTART_PROPERTY);
         removeAll(vevent, ICAL_DTEND_PROPERTY);

@@ -261,12 +261,11 @@ ActionPlanStore::ActionPlanStore(QString filePath, SecretaryManager& secretary, 
                                  QObject* parent, ts::FileProtection* protection, SecureStore* reloads)
     : QObject(parent),
       m_file(std::move(filePath), protection ? *protection : ts::FileProtection::standard(),
-             QStringLiteral("ActionPlanStore")),
+             QStringLiteral("ActionPlanStore"), TSAppLogger::Category::ai),
       m_secretary(secretary),
       m_calendar(calendar) {
     load();
-    m_file.reloadWhenOpenable(
-        this, [this] { reload(); }, reloads);
+    m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
 }
 
 void ActionPlanStore::reload() {

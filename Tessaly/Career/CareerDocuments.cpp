@@ -3,44 +3,42 @@
 #include "System/FileProtection/FileProtection.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/SecureStore.h"
-#include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 CareerDocumentStore& CareerDocumentStore::shared() {
     static auto* instance =
-        new CareerDocumentStore(QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Career/documents.json")),
-                                nullptr, &ts::FileProtection::standard(), &SecureStore::shared());
+        new CareerDocumentStore(defaultPath(), ts::FileProtection::standard(), &SecureStore::shared());
     return *instance;
 }
 
-CareerDocumentStore::CareerDocumentStore(QString filePath, QObject* parent, ts::FileProtection* protection,
-                                         SecureStore* reloads)
+QString CareerDocumentStore::defaultPath() {
+    return QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Career/documents.json"));
+}
+
+CareerDocumentStore::CareerDocumentStore(QString filePath, ts::FileProtection& protection, SecureStore* reloads,
+                                         QObject* parent)
     : QObject(parent),
-      m_file(std::move(filePath), protection ? *protection : ts::FileProtection::standard(),
-             QStringLiteral("CareerDocumentStore")) {
+      m_file(std::move(filePath), protection, QStringLiteral("CareerDocumentStore"), TSAppLogger::Category::career) {
     load();
-    m_file.reloadWhenOpenable(
-        this, [this] { reload(); }, reloads);
+    m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
+}
+
+void CareerDocumentStore::load() {
+    std::optional<QList<CareerDocument>> loaded;
+    m_file.read([&](const QByteArray& bytes) {
+        loaded = ts::json::decode<QList<CareerDocument>>(bytes);
+        return loaded.has_value();
+    });
+    m_documents = loaded.value_or(QList<CareerDocument>());
+    std::stable_sort(m_documents.begin(), m_documents.end(),
+                     [](const CareerDocument& a, const CareerDocument& b) { return a.modifiedAt > b.modifiedAt; });
 }
 
 void CareerDocumentStore::reload() {
     load();
     Q_EMIT changed();
-}
-
-void CareerDocumentStore::load() {
-    std::optional<QList<CareerDocument>> documents;
-    m_file.read([&](const QByteArray& bytes) {
-        documents = ts::json::decode<QList<CareerDocument>>(bytes);
-        return documents.has_value();
-    });
-    m_documents = documents.value_or(QList<CareerDocument>());
-    std::stable_sort(m_documents.begin(), m_documents.end(),
-                     [](const CareerDocument& a, const CareerDocument& b) { return a.modifiedAt > b.modifiedAt; });
 }
 
 CareerDocument CareerDocumentStore::fileGenerated(const QString& text, const QString& title, const QDateTime& now) {
@@ -58,6 +56,6 @@ CareerDocument CareerDocumentStore::fileGenerated(const QString& text, const QSt
 
 void CareerDocumentStore::save() {
     QString error;
-    const auto bytes = ts::json::encode(m_documents, &error);
+    const std::optional<QByteArray> bytes = ts::json::encode(m_documents, &error);
     m_file.write(bytes, error);
 }

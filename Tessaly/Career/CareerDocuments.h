@@ -1,7 +1,7 @@
 #pragma once
 // The user's career documents (resume texts and saved AI-written texts), kept sealed in
-// "Career/documents.json" in the data folder (an older plain file is still read);
-// generated texts are filed here from the action bar under them.
+// "Career/documents.json" in the data folder; generated texts are filed here from the
+// action bar under them.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
@@ -10,11 +10,6 @@
 #include <QObject>
 #include <QUuid>
 #include <optional>
-
-class SecureStore;
-namespace ts {
-class FileProtection;
-}
 
 enum class CareerDocumentKind { imported, formatted, generated, edited };
 
@@ -47,11 +42,13 @@ class CareerDocumentStore : public QObject {
     Q_OBJECT
 public:
     static CareerDocumentStore& shared();
-    // Reads the file; one that does not decode is kept aside and the store starts empty.
-    // Sealed with `protection` (the standard one unless given); `reloads` runs the reload
-    // after a restore.
-    explicit CareerDocumentStore(QString filePath, QObject* parent = nullptr, ts::FileProtection* protection = nullptr,
-                                 SecureStore* reloads = nullptr);
+    // <data folder>/Career/documents.json
+    static QString defaultPath();
+    // Reads the file (a plain one written before sealing too); an undecodable file is kept
+    // aside and the store starts empty. Read again when a locked file opens and after a
+    // restore (through `reloads`, when given).
+    CareerDocumentStore(QString filePath, ts::FileProtection& protection, SecureStore* reloads = nullptr,
+                        QObject* parent = nullptr);
 
     // Newest change first, as loaded; filed documents go in front.
     const QList<CareerDocument>& documents() const { return m_documents; }
@@ -60,13 +57,15 @@ public:
     CareerDocument fileGenerated(const QString& text, const QString& title, const QDateTime& now);
     // Writes the list; a failure is logged and the list in memory stays.
     void save();
+    // Reads the file again.
+    void reload();
 
 Q_SIGNALS:
     void changed();
 
 private:
     void load();
-    void reload();
+
     SealedRecordFile m_file;
     QList<CareerDocument> m_documents;
 };

@@ -50,6 +50,5 @@ private:
     static void sortNewestFirst(QList<JournalEntry>& entries);
 
     SealedRecordFile m_file;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QList<JournalEntry> m_entries;
 };

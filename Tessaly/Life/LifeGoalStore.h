@@ -64,7 +64,6 @@ private:
     void commit(QList<LifeGoal> goals);
 
     SealedRecordFile m_file;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QList<LifeGoal> m_goals;
     bool m_loading = false;
 };

@@ -4,15 +4,16 @@
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/SecureStore.h"
-#include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
-SealedRecordFile::SealedRecordFile(QString path, ts::FileProtection& protection, QString owner, DataNotices* notices)
+SealedRecordFile::SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
+                                   TSAppLogger::Category category, DataNotices* notices)
     : m_path(std::move(path)),
       m_protection(protection),
       m_owner(std::move(owner)),
+      m_category(category),
       m_notices(notices ? *notices : DataNotices::shared()) {}
 
 std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const QByteArray&)>& decodes) {
@@ -24,7 +25,8 @@ std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const 
     case ts::ProtectedRead::Status::failed:
         m_locked = true;
         m_notices.setLocked(m_owner, DataNotices::Lock{file.problem, file.message});
-        TSAppLogger::shared().logWarning(m_owner + QStringLiteral(": file unreadable for now: ") + file.message);
+        TSAppLogger::shared().logWarning(m_owner + QStringLiteral(": file unreadable for now: ") + file.message,
+                                         m_category);
         return std::nullopt;
     case ts::ProtectedRead::Status::ok:
         m_notices.setLocked(m_owner, std::nullopt);
@@ -38,7 +40,7 @@ std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const 
         m_notices.keptAside(m_owner, *aside);
     else
         m_locked = true;
-    TSAppLogger::shared().logWarning(m_owner + QStringLiteral(": file could not be decoded; kept aside"));
+    TSAppLogger::shared().logWarning(m_owner + QStringLiteral(": file could not be decoded; kept aside"), m_category);
     return std::nullopt;
 }
 
@@ -50,20 +52,20 @@ bool SealedRecordFile::write(const std::optional<QByteArray>& bytes, const QStri
     } else if (bytes && m_protection.writeFile(m_path, *bytes, &error)) {
         return true;
     }
-    TSAppLogger::shared().logError(m_owner + QStringLiteral(" save failed: ") + error);
+    TSAppLogger::shared().logError(m_owner + QStringLiteral(" save failed: ") + error, m_category);
     return false;
 }
 
-void SealedRecordFile::reloadWhenOpenable(QObject* store, std::function<void()> reload, SecureStore* reloads) {
-    const QPointer<QObject> alive(store);
-    m_protection.addKeyListener([this, alive, reload] {
+void SealedRecordFile::reloadWhenReadable(QObject* owner, SecureStore* reloads, std::function<void()> reload) {
+    // The key listener outlives the owner: it checks the guard on the main thread.
+    m_protection.addKeyListener([this, guard = QPointer<QObject>(owner), reload] {
         if (auto* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [this, alive, reload] {
-                if (alive && m_locked) reload();
+            QMetaObject::invokeMethod(app, [this, guard, reload] {
+                if (guard && m_locked) reload();
             });
     });
     if (reloads)
-        reloads->registerReloader([alive, reload] {
-            if (alive) reload();
+        reloads->registerReloader([guard = QPointer<QObject>(owner), reload] {
+            if (guard) reload();
         });
 }

@@ -5,22 +5,25 @@
 // data notices name it. While the file exists but cannot be opened (the data key is
 // locked), writes are refused so the file is never replaced by a list that lacks its
 // content; the notices hear of the lock and of each refused write.
+#include "Tessaly/Platform/TSAppLogger.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class DataNotices;
-class QObject;
-class SecureStore;
 namespace ts {
 class FileProtection;
 }
+class QObject;
+class SecureStore;
 
 class SealedRecordFile {
 public:
     // `owner` names the store in logs and notices.
-    SealedRecordFile(QString path, ts::FileProtection& protection, QString owner, DataNotices* notices = nullptr);
+    SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
+                     TSAppLogger::Category category = TSAppLogger::Category::general, DataNotices* notices = nullptr);
 
     const QString& path() const { return m_path; }
     bool isLocked() const { return m_locked; }
@@ -31,15 +34,16 @@ public:
     // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
     bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
 
-    // Runs `reload` on the main thread when a data key loaded in the background arrives
-    // while the file is locked, and, with `reloads`, whenever the protected store runs
-    // its reloaders (a restore, locks released); never once `store` is gone.
-    void reloadWhenOpenable(QObject* store, std::function<void()> reload, SecureStore* reloads);
+    // Runs `reload` on the main thread while `owner` lives: when a data key loaded in the
+    // background arrives while the file is locked, and after a restore (through `reloads`,
+    // when given).
+    void reloadWhenReadable(QObject* owner, SecureStore* reloads, std::function<void()> reload);
 
 private:
     QString m_path;
     ts::FileProtection& m_protection;
     QString m_owner;
+    TSAppLogger::Category m_category;
     DataNotices& m_notices;
     bool m_locked = false;
 };

@@ -70,11 +70,11 @@ TEST_F(SealedStoresTest, PrivateTextIsSealedAndOlderPlainFilesAreRead) {
     writePlain(documentsPath,
                R"([{"id":"01234567-89AB-CDEF-0123-456789ABCDEF","title":"Old resume","kind":"Imported","body":"b",)"
                R"("targetRole":"","createdAt":0,"modifiedAt":0}])");
-    CareerDocumentStore documents(documentsPath, nullptr, &protection);
+    CareerDocumentStore documents(documentsPath, protection);
     ASSERT_EQ(documents.documents().size(), 1) << "an older plain file is read";
     documents.fileGenerated(QStringLiteral("Cover letter ") + QString::fromLatin1(kMark), QStringLiteral("Letter"),
                             clock.toUTC());
-    EXPECT_EQ(CareerDocumentStore(documentsPath, nullptr, &protection).documents().size(), 2);
+    EXPECT_EQ(CareerDocumentStore(documentsPath, protection).documents().size(), 2);
 
     for (const QString& path : {indexPath, plansPath, documentsPath}) {
         QFile f(path);

@@ -224,23 +224,22 @@ TEST(Intents, PlanMyDayNamesTheFirstFiveBlocksThatAreNotBreaks) {
 
 TEST(Intents, ApproveTakesTasksAndRemindersAndLeavesTheRestWaiting) {
     IntentFixture f;
-    const double at = ts::json::toReferenceSeconds(kNine.addDays(1));
-    const QJsonArray proposals{
-        QJsonObject{{"id", "tasks|a"},
-                    {"action", QJsonObject{{"createTask", QJsonObject{{"title", "File taxes"},
-                                                                      {"priority", 9},
-                                                                      {"tags", QJsonArray{"money"}}}}}}},
-        QJsonObject{{"id", "calendar|b"},
-                    {"action", QJsonObject{{"blockTime", QJsonObject{{"title", "Focus"}, {"minutes", 60}}}}}},
-        QJsonObject{{"id", "inbox|c"},
-                    {"action", QJsonObject{{"createReminder", QJsonObject{{"title", "Call Ann"}, {"time", at}}}}}},
-        QJsonObject{{"id", "money|d"}, {"action", QJsonObject{{"createTask", QJsonObject{{"title", "Pay rent"}}}}}},
+    const auto proposal = [](const char* id, ProposalAction::Value action) {
+        return Proposal{QString::fromLatin1(id),
+                        StaffAgentID::tasks,
+                        QStringLiteral("t"),
+                        QStringLiteral("r"),
+                        {std::move(action)},
+                        1,
+                        kNine};
     };
-    f.s.store.setData(
-        QJsonDocument(QJsonObject{{"proposals", proposals}, {"memory", QJsonArray()}, {"handled", QJsonObject()}})
-            .toJson(),
-        ChiefOfStaff::storeKey);
-    f.chief.load();
+    const QList<Proposal> proposals{
+        proposal("tasks|a", ProposalAction::CreateTask{QStringLiteral("File taxes"), {}, 9, {QStringLiteral("money")}}),
+        proposal("calendar|b", ProposalAction::BlockTime{QStringLiteral("Focus"), kNine, 60}),
+        proposal("inbox|c", ProposalAction::CreateReminder{QStringLiteral("Call Ann"), kNine.addDays(1)}),
+        proposal("money|d", ProposalAction::CreateTask{QStringLiteral("Pay rent"), {}, 1, {}}),
+    };
+    f.chief.setProposals(proposals);
     EXPECT_EQ(f.perform(QStringLiteral("approve-suggestions")).text, QStringLiteral("Added 3 items to Tessaly."));
     EXPECT_EQ(f.chief.proposalCount(), 1);  // the calendar block waits
     ASSERT_EQ(f.secretary.tasks().size(), 2);
@@ -253,12 +252,7 @@ TEST(Intents, ApproveTakesTasksAndRemindersAndLeavesTheRestWaiting) {
               (QStringList{QStringLiteral("inbox|c"), QStringLiteral("money|d"), QStringLiteral("tasks|a")}));
     EXPECT_EQ(f.perform(QStringLiteral("approve-suggestions")).text, QStringLiteral("Nothing to approve right now."));
 
-    f.s.store.setData(
-        QJsonDocument(
-            QJsonObject{{"proposals", QJsonArray{proposals[3]}}, {"memory", QJsonArray()}, {"handled", QJsonObject()}})
-            .toJson(),
-        ChiefOfStaff::storeKey);
-    f.chief.load();
+    f.chief.setProposals({proposals[3]});
     EXPECT_EQ(f.perform(QStringLiteral("approve-suggestions")).text, QStringLiteral("Added 1 item to Tessaly."));
 }
 

@@ -100,7 +100,7 @@ TEST(StartFresh, KeepsTheOldFilesBesideTheDataFolderAndTheStoresSaveAgain) {
     SecureStore store(data + QStringLiteral("/SecureData"), preferences, protection, [](auto, auto) {});
     store.setNotices(notices);
     SealedRecordFile goals(data + QStringLiteral("/Life/goals.json"), protection, QStringLiteral("LifeGoalStore"),
-                           &notices);
+                           TSAppLogger::Category::general, &notices);
     int reloads = 0;
     store.registerReloader([&] {
         ++reloads;

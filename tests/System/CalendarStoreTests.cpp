@@ -328,6 +328,28 @@ TEST_F(CalendarStoreTest, TextsReadBackExactlyAndControlCharactersAreDropped) {
     }
 }
 
+// Free time (TRANSP:TRANSPARENT) is read and written; busy is the default and leaves
+// no property behind.
+TEST_F(CalendarStoreTest, AvailabilityFollowsTransparency) {
+    runPeer({QStringLiteral("write-text"), root, QStringLiteral("peer"), QStringLiteral("busy-1"), QStringLiteral("x"),
+             QStringLiteral("y")});
+    auto read = store.event(QStringLiteral("busy-1"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->availability, Availability::busy);
+
+    Event e = *read;
+    e.availability = Availability::free;
+    ASSERT_TRUE(store.saveEvent(e));
+    EXPECT_EQ(store.event(QStringLiteral("busy-1"))->availability, Availability::free);
+    EXPECT_EQ(QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array()[0][QStringLiteral("transp")],
+              QStringLiteral("TRANSPARENT"));
+    e.availability = Availability::busy;
+    ASSERT_TRUE(store.saveEvent(e));
+    EXPECT_EQ(store.event(QStringLiteral("busy-1"))->availability, Availability::busy);
+    EXPECT_EQ(QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array()[0][QStringLiteral("transp")],
+              QString());
+}
+
 // Times in a named zone at clock changes follow the same rule as everything else in the
 // application (notification triggers included): the next existing time in a gap, the
 // first occurrence in a fold. One zone comes from the file's own definition under a

@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -224,8 +223,7 @@ int main(int argc, char** argv) {
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
     window.show();
     if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
-    QTimer::singleShot(0, &window, [&content, requests] {
-        for (const QString& request : requests) openRequest(content, request);
-    });
+    // This start's own links go the way handed-over ones go: a few per turn of the loop.
+    if (!requests.isEmpty()) instance.deliver(requests);
     return application.exec();
 }

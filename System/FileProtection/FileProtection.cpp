@@ -179,12 +179,19 @@ std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure, KeyPr
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
     }
-    std::optional<QByteArray> found = findOrMakeKey(failure, problem);
-    if (!found) return std::nullopt;
+    KeyProblem why = KeyProblem::none;
+    std::optional<QByteArray> found = findOrMakeKey(failure, &why);
+    if (problem) *problem = why;
+    if (!found) {
+        QMutexLocker lock(&m_mutex);
+        m_lastProblem = why;
+        return std::nullopt;
+    }
     const bool checked = passesCheck(*found);
     QMutexLocker lock(&m_mutex);
     m_key = found;
     m_keyProven = checked;
+    m_lastProblem = KeyProblem::none;
     return m_key;
 }
 
@@ -238,6 +245,12 @@ std::optional<QByteArray> FileProtection::key(KeychainResult* failure, KeyProble
     std::optional<QByteArray> found = loadKey(failure, &why);
     if (problem) *problem = why;
     return found;
+}
+
+KeyProblem FileProtection::knownProblem() const {
+    QMutexLocker lock(&m_mutex);
+    if (m_key) return KeyProblem::none;
+    return m_lastProblem != KeyProblem::none || !m_loading ? m_lastProblem : KeyProblem::loading;
 }
 
 KeychainResult FileProtection::prepareKey() {

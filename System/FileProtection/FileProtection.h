@@ -118,6 +118,9 @@ public:
     // of a background-loading instance. Answers the Keychain's status when it fails
     // (locked, unavailable, failed).
     KeychainResult prepareKey();
+    // Why the key is not at hand, as far as known without asking the Keychain: none when
+    // it is (or has not been asked for yet), else why the last attempt failed, or loading.
+    KeyProblem knownProblem() const;
     // Drops the key kept in memory (after an erase, or when the Keychain item changed).
     void forgetKey();
     // Deletes the data key from every backend it may be kept in, and forgets it.
@@ -159,7 +162,7 @@ private:
     QString m_account;
     Options m_options;
     std::atomic<bool> m_loadInBackground = false;
-    QMutex m_mutex;  // guards the members below
+    mutable QMutex m_mutex;  // guards the members below
     std::optional<QByteArray> m_key;
     bool m_keyProven = false;  // the key has opened a sealed file or passed its check
     bool m_loading = false;

@@ -256,6 +256,23 @@ void SecureStore::reportLocks() {
 }
 
 bool SecureStore::setPending(Pending pending, const QString& key) {
+    // No key to seal it with, and none coming by itself: a value kept only in memory
+    // would be lost, so it is refused like a locked key's. The key is asked for once more
+    // first (on a worker, when this is the window's thread).
+    const auto unsealable = [this] {
+        const ts::KeyProblem problem = m_protection.knownProblem();
+        return problem == ts::KeyProblem::keyUnusable || problem == ts::KeyProblem::keychainLocked;
+    };
+    if (!pending.removal && unsealable()) m_protection.prepareKey();
+    if (!pending.removal && unsealable()) {
+        const DataNotices::Lock lock{m_protection.knownProblem(), QStringLiteral("the data key cannot be had")};
+        {
+            QMutexLocker locker(&m_mutex);
+            m_lock = std::pair(lock.problem, lock.reason);
+        }
+        m_notices->setLocked(m_directory, lock);
+        return refuseWrite(key);
+    }
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -358,7 +375,7 @@ void SecureStore::protectedDataDidBecomeAvailable() {
         m_lockedKeys.clear();
         hasPending = !m_pending.isEmpty();
     }
-    if (hadLocked) reportLocks();
+    reportLocks();
     if (hasPending) schedule(std::chrono::milliseconds(0));
     if (hadLocked) QMetaObject::invokeMethod(this, &SecureStore::runReloaders, Qt::QueuedConnection);
 }

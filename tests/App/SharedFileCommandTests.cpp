@@ -22,11 +22,8 @@ struct CommandRun {
 
 CommandRun runSharedFileCommand(const QStringList& arguments) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The command seals its copy with the data key the running instance opens it with.
-    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(apptest::programEnvironment(QStringLiteral("file")));
     p.start(apptest::tessalyProgram(), arguments);
     EXPECT_TRUE(p.waitForFinished(30000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -36,15 +33,8 @@ CommandRun runSharedFileCommand(const QStringList& arguments) {
 
 TEST(SharedFileCommand, AddsTheFileToTheRunningInstancesSharedItemsOrSaysWhyNot) {
     QProcess running;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    running.setProcessEnvironment(env);
-    running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    running.start(apptest::tessalyProgram(), {});
-    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(apptest::startRunningProgram(running, QStringLiteral("file"))) << "the instance runs";
     const ts::SingleInstance probe;
-    ASSERT_TRUE(ts::test::waitUntil([&] { return probe.forward({}); }, 20000)) << "the instance runs";
 
     const QString pdf = QDir(ts::test::homeFolder()).filePath(QStringLiteral("some.pdf"));
     QFile file(pdf);

@@ -245,15 +245,25 @@ TEST_F(SecureStoreTest, ALockedKeyUnlocksAloneWhenItsFileReadsAgain) {
 }
 
 TEST_F(SecureStoreTest, FailedWriteStaysReadableUntilTheNextFlush) {
+    DataNotices notices;
+    store->setNotices(notices);
     backend->setLocked(true);  // the data key cannot be had: every file write fails
     store->setData(QByteArray("v"), QStringLiteral("k"));
     scheduler.runAll();
     EXPECT_TRUE(store->hasPending(QStringLiteral("k")));
     EXPECT_EQ(store->data(QStringLiteral("k")), QByteArray("v"));
     EXPECT_TRUE(scheduler.tasks.empty()) << "a failed write is not retried by itself";
+    // Known now to have no key to seal with: a new value is refused, not kept in memory only.
+    EXPECT_FALSE(store->setData(QByteArray("w"), QStringLiteral("fresh")));
+    ASSERT_TRUE(notices.lock());
+    EXPECT_EQ(notices.lock()->problem, KeyProblem::keychainLocked);
     backend->setLocked(false);
+    EXPECT_TRUE(store->setData(QByteArray("w"), QStringLiteral("fresh"))) << "the key is asked for again";
     store->flush();
     EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("v"));
+    EXPECT_EQ(onDisk(QStringLiteral("fresh")), QByteArray("w"));
+    store->protectedDataDidBecomeAvailable();
+    EXPECT_FALSE(notices.lock());
 }
 
 TEST_F(SecureStoreTest, KeysWithASlashShareTheFileOfTheUnderscoreKey) {

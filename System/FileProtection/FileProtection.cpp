@@ -1,6 +1,7 @@
 #include "System/FileProtection/FileProtection.h"
 
 #include "System/FileProtection/Crypto.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 
@@ -34,24 +35,22 @@ FileProtection::FileProtection(Keychain& keychain, QString service, QString acco
       m_options(std::move(options)) {}
 
 FileProtection::~FileProtection() {
-    std::thread loader;
-    {
-        QMutexLocker lock(&m_mutex);
-        loader = std::move(m_loader);
-    }
-    if (loader.joinable()) loader.join();
+    // A load queued on the keychain thread uses this instance until it ends.
+    QMutexLocker lock(&m_mutex);
+    while (m_loading) m_loadEnded.wait(&m_mutex);
 }
 
 FileProtection& FileProtection::standard() {
-    static FileProtection instance = [] {
+    // Never destroyed: exit does not wait for a load that waits on a keyring prompt.
+    static FileProtection* instance = [] {
         Keychain& keychain = Keychain::standard();
         Options options;
         options.otherBackends = &Keychain::otherBackends;
         options.record = &Preferences::standard();
         options.sealedFilesExist = [] { return folderHoldsSealedFiles(paths::dataFolder()); };
-        return FileProtection(keychain, defaultService(), QStringLiteral("data-key"), std::move(options));
+        return new FileProtection(keychain, defaultService(), QStringLiteral("data-key"), std::move(options));
     }();
-    return instance;
+    return *instance;
 }
 
 QString FileProtection::defaultService() { return bundleIdentifier() + QStringLiteral(".dataprotection"); }
@@ -145,7 +144,10 @@ std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure) {
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
     }
-    std::optional<QByteArray> found = findOrMakeKey(failure);
+    KeychainResult why;
+    std::optional<QByteArray> found = findOrMakeKey(&why);
+    KeychainActivity::answered(found ? KeychainStatus::ok : why.status, why.message);
+    if (failure) *failure = why;
     if (!found) return std::nullopt;
     QMutexLocker lock(&m_mutex);
     m_key = found;
@@ -154,27 +156,25 @@ std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure) {
 }
 
 void FileProtection::startBackgroundLoad() {
-    std::thread previous;
-    {
+    QMutexLocker lock(&m_mutex);
+    // After a failed load (a locked keyring) the next try waits a moment, so that
+    // a burst of reads does not ask the keyring, and perhaps the user, again and again.
+    if (m_key || m_loading || !m_retryAfter.hasExpired()) return;
+    m_loading = true;
+    // On the keychain thread, behind the calls queued before: one prompt at a time.
+    KeychainThread::post([this] {
+        const bool loaded = loadKey(nullptr).has_value();
+        std::vector<std::function<void()>> listeners;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
+            if (loaded) listeners = m_listeners;
+        }
+        for (const auto& listener : listeners) listener();
         QMutexLocker lock(&m_mutex);
-        // After a failed load (a locked keyring) the next try waits a moment, so that
-        // a burst of reads does not ask the keyring, and perhaps the user, again and again.
-        if (m_key || m_loading || !m_retryAfter.hasExpired()) return;
-        m_loading = true;
-        previous = std::move(m_loader);
-        m_loader = std::thread([this] {
-            const bool loaded = loadKey(nullptr).has_value();
-            std::vector<std::function<void()>> listeners;
-            {
-                QMutexLocker lock(&m_mutex);
-                m_loading = false;
-                m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
-                if (loaded) listeners = m_listeners;
-            }
-            for (const auto& listener : listeners) listener();
-        });
-    }
-    if (previous.joinable()) previous.join();  // it has finished its load
+        m_loading = false;
+        m_loadEnded.wakeAll();
+    });
 }
 
 std::optional<QByteArray> FileProtection::key(KeychainResult* failure) {
@@ -206,6 +206,7 @@ void FileProtection::forgetKey() {
 }
 
 void FileProtection::eraseKey() {
+    Keychain::checkNotOnUiThread("data key erase");
     QMutexLocker loading(&m_loadMutex);
     for (const auto& place : places()) place->remove(m_service, m_account);
     if (m_options.record) m_options.record->remove(recordKey());

@@ -21,10 +21,10 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace ts {
@@ -100,7 +100,7 @@ public:
     void eraseKey();
     // With a window, the main thread never waits on the Keychain (it may show a prompt):
     // while the key is not in memory, a request from the main thread starts loading it on
-    // a worker and answers `locked`; the listeners hear when it has arrived.
+    // the keychain thread and answers `locked`; the listeners hear when it has arrived.
     void setLoadInBackground(bool inBackground) { m_loadInBackground = inBackground; }
     // Called, on the loading thread, each time a key loaded in the background arrives.
     // Listeners must not block; they hand the news to their own thread.
@@ -124,9 +124,9 @@ private:
     QMutex m_mutex;  // guards the members below
     std::optional<QByteArray> m_key;
     bool m_keyProven = false;  // the key has opened a sealed file
-    bool m_loading = false;
+    bool m_loading = false;    // a load is queued or runs on the keychain thread
+    QWaitCondition m_loadEnded;
     QDeadlineTimer m_retryAfter{0};
-    std::thread m_loader;
     std::vector<std::function<void()>> m_listeners;
     QMutex m_loadMutex;  // one load at a time
 };

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
 #include <QUuid>
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 namespace ts {
@@ -19,6 +19,8 @@ namespace {
 
 class FileProtectionTest : public testing::Test {
 protected:
+    // These tests drive the synchronous calls the keychain thread makes.
+    Keychain::UiThreadCallsAllowed synchronousCalls;
     QString path(const QString& name) const {
         return QDir(test::homeFolder()).filePath(QStringLiteral("data/p/") + name);
     }

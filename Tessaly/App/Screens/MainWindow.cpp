@@ -1,5 +1,6 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/ScreenCapture/ScreenCaptureMonitor.h"
 #include "Tessaly/AI/CorvaneConsent.h"
@@ -10,6 +11,7 @@
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
+#include "Tessaly/Platform/Screens/KeychainNoticeBar.h"
 #include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 
@@ -50,6 +52,10 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
         item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(position)));
         connect(item, &QAction::triggered, this, [&app, section] { app.goCommand(section); });
     }
+
+    // What the keyring makes wait, or refused, shows above the content.
+    m_keychainNotice = new KeychainNoticeBar(ts::KeychainActivity::shared(), this);
+    addToolBar(Qt::TopToolBarArea, m_keychainNotice);
 
     // The lock screen, the privacy shields and the screenshot banner lie over everything.
     m_lockLayer = new TSLockScreenModifier(this, TSAppLockService::shared(), ts::ApplicationLifecycle::shared(),

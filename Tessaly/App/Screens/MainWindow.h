@@ -1,8 +1,9 @@
 #pragma once
 // The application window: the root view and the menu commands ("Settings…" with
 // Ctrl+comma, and the "Go" menu of the five sections with Ctrl+1 … Ctrl+5), the
-// cloud-AI consent sheet, shown while the consent centre asks for it, and the lock
-// layer over everything. The onboarding covers the root view, sized to the window,
+// cloud-AI consent sheet, shown while the consent centre asks for it, the keyring's
+// notice above the content while it makes Tessaly wait or refused, and the lock layer
+// over everything. The onboarding covers the root view, sized to the window,
 // while it runs.
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
@@ -12,6 +13,7 @@
 #include <functional>
 
 class ContentView;
+class KeychainNoticeBar;
 class TSLockScreenModifier;
 class TessalyApp;
 
@@ -22,6 +24,7 @@ public:
     ContentView* contentView() const { return m_content; }
     CloudAIConsentSheet* consentSheet() const { return m_consentSheet; }
     TSLockScreenModifier* lockLayer() const { return m_lockLayer; }
+    KeychainNoticeBar* keychainNotice() const { return m_keychainNotice; }
 
     // Shows the onboarding over the root view until the flow finishes, then calls
     // `closed`. Nothing happens while it is already shown.
@@ -38,4 +41,5 @@ private:
     QPointer<CloudAIConsentSheet> m_consentSheet;
     QPointer<OnboardingView> m_onboarding;
     TSLockScreenModifier* m_lockLayer;
+    KeychainNoticeBar* m_keychainNotice;
 };

@@ -40,6 +40,11 @@ KeychainNoticeBar::KeychainNoticeBar(ts::KeychainActivity& activity, QWidget* pa
 
 QString KeychainNoticeBar::text() const { return m_text->text(); }
 
+void KeychainNoticeBar::setRefusalToldElsewhere(bool told) {
+    m_refusalToldElsewhere = told;
+    refresh();
+}
+
 void KeychainNoticeBar::refresh() {
     using State = ts::KeychainActivity::State;
     const State state = m_activity.state();
@@ -51,5 +56,5 @@ void KeychainNoticeBar::refresh() {
                                tint, 18)
             .pixmap(18, 18));
     m_tryAgain->setVisible(refused);
-    setVisible(state != State::answering);
+    setVisible(state == State::waiting || (refused && !m_refusalToldElsewhere));
 }

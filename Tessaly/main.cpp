@@ -171,10 +171,10 @@ int main(int argc, char** argv) {
 
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);
-    // The window never waits on the keyring (it may prompt): the data key loads on a
-    // worker, and the stores show their locked state until it arrives.
+    // The window never waits on the keyring (it may prompt): the data key loads on the
+    // keychain thread (queued by the launch sequence, after an erase it may run), and the
+    // stores show their locked state until it arrives.
     ts::FileProtection::standard().setLoadInBackground(true);
-    ts::FileProtection::standard().prepareKey();
     // The secretary's lists are read and decoded on a worker after the window shows.
     SecretaryManager::setLoadInBackground(true);
     TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
     installCalendarAccessPrompt(&window);
 
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
+    if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared());
     window.show();
     if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
     // This start's own links go the way handed-over ones go: a few per turn of the loop.

@@ -1,6 +1,7 @@
 #include "System/FileProtection/FileProtection.h"
 
 #include "System/FileProtection/Crypto.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 
@@ -43,24 +44,22 @@ FileProtection::FileProtection(Keychain& keychain, QString service, QString acco
       m_options(std::move(options)) {}
 
 FileProtection::~FileProtection() {
-    std::thread loader;
-    {
-        QMutexLocker lock(&m_mutex);
-        loader = std::move(m_loader);
-    }
-    if (loader.joinable()) loader.join();
+    // A load queued on the keychain thread uses this instance until it ends.
+    QMutexLocker lock(&m_mutex);
+    while (m_queuedLoads > 0) m_loadEnded.wait(&m_mutex);
 }
 
 FileProtection& FileProtection::standard() {
-    static FileProtection instance = [] {
+    // Never destroyed: exit does not wait for a load that waits on a keyring prompt.
+    static FileProtection* instance = [] {
         Keychain& keychain = Keychain::standard();
         Options options;
         options.otherBackends = &Keychain::otherBackends;
         options.record = &Preferences::standard();
         options.sealedFilesExist = [] { return folderHoldsSealedFiles(paths::dataFolder()); };
-        return FileProtection(keychain, defaultService(), QStringLiteral("data-key"), std::move(options));
+        return new FileProtection(keychain, defaultService(), QStringLiteral("data-key"), std::move(options));
     }();
-    return instance;
+    return *instance;
 }
 
 QString FileProtection::defaultService() { return bundleIdentifier() + QStringLiteral(".dataprotection"); }
@@ -179,8 +178,11 @@ std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure, KeyPr
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
     }
+    KeychainResult answer;
     KeyProblem why = KeyProblem::none;
-    std::optional<QByteArray> found = findOrMakeKey(failure, &why);
+    std::optional<QByteArray> found = findOrMakeKey(&answer, &why);
+    KeychainActivity::answered(found ? KeychainStatus::ok : answer.status, answer.message);
+    if (failure) *failure = answer;
     if (problem) *problem = why;
     if (!found) {
         QMutexLocker lock(&m_mutex);
@@ -196,34 +198,34 @@ std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure, KeyPr
 }
 
 void FileProtection::startBackgroundLoad() {
-    std::thread previous;
-    {
+    QMutexLocker lock(&m_mutex);
+    // After a failed load (a locked keyring) the next try waits a moment, so that
+    // a burst of reads does not ask the keyring, and perhaps the user, again and again.
+    if (m_key || m_loading || !m_retryAfter.hasExpired()) return;
+    m_loading = true;
+    ++m_queuedLoads;
+    // On the keychain thread, behind the calls queued before: one prompt at a time.
+    KeychainThread::post([this] {
+        KeyProblem problem = KeyProblem::none;
+        const bool loaded = loadKey(nullptr, &problem).has_value();
+        std::vector<std::function<void()>> listeners;
+        std::vector<std::function<void(KeyProblem)>> problemListeners;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_loading = false;
+            m_lastProblem = loaded ? KeyProblem::none : problem;
+            m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
+            if (loaded)
+                listeners = m_listeners;
+            else
+                problemListeners = m_problemListeners;
+        }
+        for (const auto& listener : listeners) listener();
+        for (const auto& listener : problemListeners) listener(problem);
         QMutexLocker lock(&m_mutex);
-        // After a failed load (a locked keyring) the next try waits a moment, so that
-        // a burst of reads does not ask the keyring, and perhaps the user, again and again.
-        if (m_key || m_loading || !m_retryAfter.hasExpired()) return;
-        m_loading = true;
-        previous = std::move(m_loader);
-        m_loader = std::thread([this] {
-            KeyProblem problem = KeyProblem::none;
-            const bool loaded = loadKey(nullptr, &problem).has_value();
-            std::vector<std::function<void()>> listeners;
-            std::vector<std::function<void(KeyProblem)>> problemListeners;
-            {
-                QMutexLocker lock(&m_mutex);
-                m_loading = false;
-                m_lastProblem = loaded ? KeyProblem::none : problem;
-                m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
-                if (loaded)
-                    listeners = m_listeners;
-                else
-                    problemListeners = m_problemListeners;
-            }
-            for (const auto& listener : listeners) listener();
-            for (const auto& listener : problemListeners) listener(problem);
-        });
-    }
-    if (previous.joinable()) previous.join();  // it has finished its load
+        --m_queuedLoads;
+        m_loadEnded.wakeAll();
+    });
 }
 
 std::optional<QByteArray> FileProtection::key(KeychainResult* failure, KeyProblem* problem) {
@@ -267,6 +269,7 @@ void FileProtection::forgetKey() {
 }
 
 void FileProtection::eraseKey() {
+    Keychain::checkNotOnUiThread("data key erase");
     QMutexLocker loading(&m_loadMutex);
     for (const auto& place : places()) place->remove(m_service, m_account);
     if (m_options.record) {

@@ -24,10 +24,10 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace ts {
@@ -136,7 +136,7 @@ public:
                                                     QString* error = nullptr);
     // With a window, the main thread never waits on the Keychain (it may show a prompt):
     // while the key is not in memory, a request from the main thread starts loading it on
-    // a worker and answers `locked`; the listeners hear when it has arrived.
+    // the keychain thread and answers `locked`; the listeners hear when it has arrived.
     void setLoadInBackground(bool inBackground) { m_loadInBackground = inBackground; }
     // Called, on the loading thread, each time a key loaded in the background arrives.
     // Listeners must not block; they hand the news to their own thread.
@@ -165,10 +165,11 @@ private:
     mutable QMutex m_mutex;  // guards the members below
     std::optional<QByteArray> m_key;
     bool m_keyProven = false;  // the key has opened a sealed file or passed its check
-    bool m_loading = false;
+    bool m_loading = false;    // a load is queued or runs on the keychain thread
+    int m_queuedLoads = 0;     // loads on the keychain thread that still use this instance
+    QWaitCondition m_loadEnded;
     KeyProblem m_lastProblem = KeyProblem::none;  // why the last background load failed
     QDeadlineTimer m_retryAfter{0};
-    std::thread m_loader;
     std::vector<std::function<void()>> m_listeners;
     std::vector<std::function<void(KeyProblem)>> m_problemListeners;
     QMutex m_loadMutex;  // one load at a time

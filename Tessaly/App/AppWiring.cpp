@@ -1,14 +1,18 @@
 #include "Tessaly/App/AppWiring.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneModelCatalog.h"
 #include "Tessaly/AI/CorvaneTSHost.h"
+#include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
+#include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/Career/CareerAction.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Career/CareerJobsService.h"
@@ -39,8 +43,6 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
-#include <QThreadPool>
-
 void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
     CorvaneTSHost::LocalServerSource servers;
@@ -53,8 +55,27 @@ void configureAIEngine() {
     });
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
     discovery.connectSavedServers();
-    // The keys are read once on a worker; requests then find them in memory.
-    QThreadPool::globalInstance()->start([keys = CorvaneAISettings::shared().keys()] { keys.preload(); });
+    readSecretsAtLaunch();
+    // After the keyring refused, the user's "Try Again" asks for them once more.
+    static bool retrying = false;
+    if (!retrying) {
+        retrying = true;
+        QObject::connect(&ts::KeychainActivity::shared(), &ts::KeychainActivity::retryRequested,
+                         [] { readSecretsAtLaunch(); });
+    }
+}
+
+void readSecretsAtLaunch() {
+    // The data key first (the stores wait on it); then the secrets the screens and
+    // requests look up, so that they find them in memory.
+    ts::FileProtection::standard().prepareKey();
+    ts::KeychainThread::post([keys = CorvaneAISettings::shared().keys()] { keys.preload(); });
+    KeychainManager& general = KeychainManager::shared();
+    ts::KeychainThread::post([&general] {
+        for (const QString& account :
+             {kExportPasswordAccount, WebSearchSettings::apiKeyAccount, WebSearchSettings::newsKeyAccount})
+            ts::Keychain::standard().cachedRead(general.service(), account);
+    });
 }
 
 // The hub's services and watched stores of the areas built so far; once.

@@ -125,10 +125,10 @@ void registerSecretaryContextAreas(AssistantContextBuilder& builder, SecretaryMa
           QStringLiteral("today"), QStringLiteral("tomorrow")},
          [s](const QDateTime& now) {
              QList<Meeting> soon;
+             const QDateTime today = ts::Calendar::startOfDay(now);
+             const QDateTime end = now.addDays(14);
              for (const Meeting& m : s->meetings())
-                 if (m.status != MeetingStatus::cancelled && m.startTime >= ts::Calendar::startOfDay(now) &&
-                     m.startTime < now.addDays(14))
-                     soon << m;
+                 if (m.status != MeetingStatus::cancelled && m.startTime >= today && m.startTime < end) soon << m;
              std::sort(soon.begin(), soon.end(),
                        [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
              QStringList lines{QStringLiteral("MEETINGS, NEXT 14 DAYS (%1)").arg(soon.size())};

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QThread>
-#include <thread>
 
 DataNotices& DataNotices::shared() {
     static DataNotices* instance = [] {
@@ -189,7 +188,8 @@ QString keptFolderFor(const QString& dataFolder, const QDateTime& now) {
 void startFresh(SecureStore& store, ts::FileProtection& protection, const QString& dataFolder,
                 std::function<void(StartFreshOutcome)> done) {
     QPointer<SecureStore> guard(&store);
-    std::thread([&protection, guard, dataFolder, done = std::move(done)] {
+    // On the keychain thread: the key's places are asked there, after the calls before.
+    ts::KeychainThread::post([&protection, guard, dataFolder, done = std::move(done)] {
         StartFreshOutcome outcome;
         outcome.keptFolder = keptFolderFor(dataFolder, QDateTime::currentDateTime());
         if (guard) guard->flush();  // what can be written is on disk before anything moves
@@ -208,7 +208,7 @@ void startFresh(SecureStore& store, ts::FileProtection& protection, const QStrin
             if (outcome.ok && guard) guard->protectedDataDidBecomeAvailable();
             if (done) done(outcome);
         });
-    }).detach();
+    });
 }
 
 void startFresh(std::function<void(StartFreshOutcome)> done) {

@@ -191,9 +191,9 @@ TEST_F(SecureStoreTest, WrongDataKeyLocksKeysInsteadOfEmptyingThem) {
     store->setData(QByteArray(R"(["keep me"])"), QStringLiteral("k"));
     store->flush();
     const QByteArray sealed = fileBytes(QStringLiteral("k"));
-    const QByteArray goodKey = keychain.read(protection.service(), QStringLiteral("data-key")).data;
+    const QByteArray goodKey = keychain.readAsync(protection.service(), QStringLiteral("data-key")).result().data;
 
-    keychain.save(protection.service(), QStringLiteral("data-key"), crypto::randomBytes(32));
+    keychain.saveAsync(protection.service(), QStringLiteral("data-key"), crypto::randomBytes(32)).waitForFinished();
     protection.forgetKey();
     int reloads = 0;
     store->registerReloader([&] { ++reloads; });
@@ -217,7 +217,7 @@ TEST_F(SecureStoreTest, WrongDataKeyLocksKeysInsteadOfEmptyingThem) {
     scheduler.runAll();
     EXPECT_EQ(fileBytes(QStringLiteral("k")), sealed) << "a file that could not be read was changed";
 
-    keychain.save(protection.service(), QStringLiteral("data-key"), goodKey);
+    keychain.saveAsync(protection.service(), QStringLiteral("data-key"), goodKey).waitForFinished();
     protection.forgetKey();
     store->protectedDataDidBecomeAvailable();
     EXPECT_FALSE(store->isLocked(QStringLiteral("k")));
@@ -390,7 +390,7 @@ TEST_F(SecureStoreTest, StoresReloadWhenAKeyLoadedInTheBackgroundArrives) {
     store.reset();
     auto prompting = std::make_shared<PromptingBackend>();
     prompting->save(protection.service(), QStringLiteral("data-key"),
-                    keychain.read(protection.service(), QStringLiteral("data-key")).data);
+                    keychain.readAsync(protection.service(), QStringLiteral("data-key")).result().data);
     Keychain slow(prompting);
     FileProtection background(slow, protection.service());
     background.setLoadInBackground(true);

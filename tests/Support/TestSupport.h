@@ -33,6 +33,10 @@ QString screenshotFolder();
 // Spins the event loop until pred() is true or msecs pass; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int msecs = 5000);
 
+// Waits until every call queued on the keychain thread so far has run (and lets the
+// answers they posted to this thread arrive).
+void drainKeychainThread();
+
 // /usr/bin/python3 (Debian's modules belong to it).
 QString systemPython();
 

@@ -20,6 +20,8 @@ namespace {
 
 class FileProtectionTest : public testing::Test {
 protected:
+    // These tests drive the synchronous calls the keychain thread makes.
+    Keychain::UiThreadCallsAllowed synchronousCalls;
     QString path(const QString& name) const {
         return QDir(test::homeFolder()).filePath(QStringLiteral("data/p/") + name);
     }

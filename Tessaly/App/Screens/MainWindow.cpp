@@ -1,5 +1,6 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/ScreenCapture/ScreenCaptureMonitor.h"
 #include "Tessaly/AI/CorvaneConsent.h"
@@ -17,6 +18,7 @@
 #include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Platform/Screens/DataNoticeBar.h"
+#include "Tessaly/Platform/Screens/KeychainNoticeBar.h"
 #include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/Screens/EmailComposerView.h"
@@ -66,6 +68,13 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     addToolBar(Qt::TopToolBarArea, noticeArea);
     noticeArea->setVisible(!m_dataNotice->isHidden());
     connect(m_dataNotice, &DataNoticeBar::needed, noticeArea, &QToolBar::setVisible);
+
+    // What the keyring makes wait, or refused, shows above the content; a refusal the data
+    // notice already tells is not told twice.
+    m_keychainNotice = new KeychainNoticeBar(ts::KeychainActivity::shared(), this);
+    addToolBar(Qt::TopToolBarArea, m_keychainNotice);
+    m_keychainNotice->setRefusalToldElsewhere(!m_dataNotice->isHidden());
+    connect(m_dataNotice, &DataNoticeBar::needed, m_keychainNotice, &KeychainNoticeBar::setRefusalToldElsewhere);
 
     // The lock screen, the privacy shields and the screenshot banner lie over everything.
     m_lockLayer = new TSLockScreenModifier(this, TSAppLockService::shared(), ts::ApplicationLifecycle::shared(),

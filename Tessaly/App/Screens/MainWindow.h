@@ -1,6 +1,7 @@
 #pragma once
 // The application window: the root view, the menus and the window-wide commands, the
-// cloud-AI consent sheet, shown while the consent centre asks for it, and the lock
+// cloud-AI consent sheet, shown while the consent centre asks for it, the keyring's
+// notice above the content while it makes Tessaly wait or refused, and the lock
 // layer over everything. The onboarding covers the root view, sized to the window,
 // while it runs.
 //
@@ -20,6 +21,7 @@ class ContentView;
 class QDialog;
 class QUndoStack;
 class DataNoticeBar;
+class KeychainNoticeBar;
 class TSLockScreenModifier;
 class TessalyApp;
 
@@ -32,6 +34,7 @@ public:
     TSLockScreenModifier* lockLayer() const { return m_lockLayer; }
     QUndoStack* undoStack() const { return m_undo; }
     DataNoticeBar* dataNotice() const { return m_dataNotice; }
+    KeychainNoticeBar* keychainNotice() const { return m_keychainNotice; }
 
     // Shows the onboarding over the root view until the flow finishes, then calls
     // `closed`. Nothing happens while it is already shown.
@@ -61,4 +64,5 @@ private:
     QPointer<QDialog> m_sheet;
     TSLockScreenModifier* m_lockLayer;
     DataNoticeBar* m_dataNotice;
+    KeychainNoticeBar* m_keychainNotice;
 };

@@ -1,5 +1,7 @@
 #include "Tessaly/Platform/Screens/DataNoticeBar.h"
 
+#include "System/Keychain/KeychainActivity.h"
+
 #include "System/FileProtection/FileProtection.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Platform/DataNotices.h"
@@ -57,6 +59,7 @@ QPushButton* noticeButton(const QString& text, const QString& name, QWidget* par
 DataNoticeBar::Actions DataNoticeBar::standardActions() {
     Actions actions;
     actions.tryAgain = [] {
+        ts::KeychainActivity::shared().retry();  // the keyring may ask again
         ts::FileProtection::standard().forgetKey();
         SecureStore::shared().protectedDataDidBecomeAvailable();
     };

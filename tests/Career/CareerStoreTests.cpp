@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+namespace career_store_tests {
+
 namespace {
 
 QDateTime utc(int y, int m, int d, int h = 0, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0, s), Qt::UTC); }
@@ -256,3 +258,5 @@ TEST(CareerManager, ABadListIsEmptyAloneAndARestoreReloadsEverything) {
     EXPECT_EQ(career.upcomingInterviews().size(), 1);
     EXPECT_TRUE(career.networkingContacts().isEmpty());
 }
+
+}  // namespace career_store_tests

@@ -232,38 +232,3 @@ void ChiefOfStaff::setPlan(DayPlan plan, QString brief) {
 SecretaryManager& ChiefOfStaff::secretary() const {
     return m_stores.secretary ? *m_stores.secretary : SecretaryManager::shared();
 }
-
-int ChiefOfStaff::approveSafeProposals() {
-    QList<Proposal> waiting;
-    int approved = 0;
-    SecretaryManager& secretary = this->secretary();
-    for (const Proposal& proposal : std::as_const(m_proposals)) {
-        if (const auto* task = proposal.action.as<ProposalAction::CreateTask>()) {
-            SecretaryTask created;
-            created.id = QUuid::createUuid();
-            created.title = task->title;
-            created.dueDate = task->due;
-            created.priority = TaskPriority(std::clamp(task->priority, 0, 3));
-            created.tags = task->tags;
-            created.createdAt = now();
-            secretary.addTask(created);
-        } else if (const auto* reminder = proposal.action.as<ProposalAction::CreateReminder>()) {
-            SecretaryReminder created;
-            created.id = QUuid::createUuid();
-            created.title = reminder->title;
-            created.reminderDate = reminder->at;
-            created.createdAt = now();
-            secretary.addReminder(created);
-        } else {
-            waiting.append(proposal);
-            continue;
-        }
-        m_handled.insert(proposal.id, now());
-        ++approved;
-    }
-    if (approved == 0) return 0;
-    m_proposals = waiting;
-    Q_EMIT proposalsChanged();
-    save();
-    return approved;
-}

@@ -73,11 +73,16 @@ public:
     // Access. A status other than not determined is never changed by a request.
     AuthorizationStatus authorizationStatus(EntityType type) const;
     void setAuthorizationStatus(EntityType type, AuthorizationStatus status);
-    using AccessPrompt = std::function<QCoro::Task<bool>(EntityType)>;
+    // The question to the user: true allows, false refuses, nothing means the question
+    // was dismissed (Escape, closed) and decides nothing.
+    using AccessPrompt = std::function<QCoro::Task<std::optional<bool>>(EntityType)>;
     void setAccessPrompt(AccessPrompt prompt) { m_prompt = std::move(prompt); }
+    // A prompt that always decides.
+    void setAccessPrompt(std::function<QCoro::Task<bool>(EntityType)> prompt);
     // True when full access is held. While undecided, asks through the prompt and keeps
-    // the answer (granted: full access, refused: denied). Without a prompt the status
-    // stays undecided and the answer is false. An error of the prompt is rethrown.
+    // the answer (granted: full access, refused: denied); a dismissed question leaves it
+    // undecided. Without a prompt the status stays undecided and the answer is false.
+    // An error of the prompt is rethrown.
     QCoro::Task<bool> requestFullAccess(EntityType type);
 
     // Every calendar folder of the vdir, sorted by title; with a type, only the folders

@@ -43,6 +43,18 @@ QString graphemePrefix(const QString& text, qsizetype count) {
     return text.left(pos);
 }
 
+qsizetype wordCount(QStringView text) {
+    // QChar::isSpace is exactly that set: Zs, Zl, Zp, U+0009 to U+000D and U+0085.
+    qsizetype count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord) ++count;
+        inWord = !space;
+    }
+    return count;
+}
+
 QByteArray base64UrlEncode(const QByteArray& data, bool padding) {
     QByteArray::Base64Options options = QByteArray::Base64UrlEncoding;
     if (!padding) options |= QByteArray::OmitTrailingEquals;

@@ -13,6 +13,11 @@ qsizetype graphemeCountByFinder(const QString& text);
 // The first `count` user-perceived characters of the text.
 QString graphemePrefix(const QString& text, qsizetype count);
 
+// Number of words: the non-empty pieces of the text split at white space and line
+// breaks (Unicode space separators, line and paragraph separators, tab, line feed,
+// vertical tab, form feed, carriage return, next line).
+qsizetype wordCount(QStringView text);
+
 QByteArray base64UrlEncode(const QByteArray& data, bool padding = false);
 // Accepts text with or without padding; nothing for characters outside the alphabet.
 std::optional<QByteArray> base64UrlDecode(QByteArrayView text);

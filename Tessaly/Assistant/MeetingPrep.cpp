@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -92,6 +93,7 @@ QCoro::Task<void> MeetingPrepModel::load() {
     }
     m_loading = true;
     m_error.reset();
+    m_errorNeedsAISettings = false;
     Q_EMIT changed();
     const QString context = meetingPrepContext(m_meeting, m_sources);
     try {
@@ -101,6 +103,7 @@ QCoro::Task<void> MeetingPrepModel::load() {
     } catch (...) {
         if (!self) co_return;
         m_error = ts::errorDescription(std::current_exception());
+        m_errorNeedsAISettings = corvane::needsAISettings(std::current_exception());
     }
     m_loading = false;
     Q_EMIT changed();

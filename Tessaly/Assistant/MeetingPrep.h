@@ -56,6 +56,8 @@ public:
     const std::optional<AIMeetingPrep>& prep() const { return m_prep; }
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
+    // The error is mended in AI Settings (nothing connected, cloud AI not allowed, ...).
+    bool errorNeedsAISettings() const { return m_errorNeedsAISettings; }
     QDateTime now() const { return m_sources.now ? m_sources.now() : QDateTime::currentDateTimeUtc(); }
 
     // Rebuilds the dossier and, when there is no brief yet, generates one.
@@ -76,4 +78,5 @@ private:
     std::optional<AIMeetingPrep> m_prep;
     bool m_loading = false;
     std::optional<QString> m_error;
+    bool m_errorNeedsAISettings = false;
 };

@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
+#include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Assistant/DayContext.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -32,6 +33,14 @@ std::optional<QDateTime> parseTime(const QString& text, const QDateTime& now) {
     const QDateTime at = ts::Calendar::setTime(ts::Calendar::startOfDay(now), int(numbers[0]), int(numbers[1]));
     if (!at.isValid()) return std::nullopt;
     return at;
+}
+
+QString blockTimes(const AITimeBlock& block, const QDateTime& now) {
+    const auto shown = [&now](const QString& text) {
+        const auto at = parseTime(text, now);
+        return at ? ts::Formatters::time(*at, ts::TimeStyle::Short) : text;
+    };
+    return shown(block.start) + QStringLiteral("–") + shown(block.end);
 }
 
 QString instructions() {
@@ -114,19 +123,22 @@ QCoro::Task<void> PlanMyDayModel::generate() {
     QPointer<PlanMyDayModel> self(this);
     m_loading = true;
     m_error.reset();
+    m_errorNeedsAISettings = false;
     Q_EMIT changed();
     try {
-        UserProfile profile = m_profile ? m_profile() : UserProfile{};
+        // Named locals: g++ 12 destroys a temporary made inside a co_await statement twice.
+        const UserProfile profile = m_profile ? m_profile() : UserProfile{};
         const QDateTime at = now();
-        const QString prompt =
-            co_await upcomingInterviewsContext(true, m_secretary, m_calendar, std::move(profile), at, m_career);
+        const QString prompt = co_await upcomingInterviewsContext(true, m_secretary, m_calendar, profile, at, m_career);
         if (!self) co_return;
-        AIDayPlan plan = co_await generateStructured<AIDayPlan>(prompt, plan_my_day::instructions(), m_ai);
+        const QString instructions = plan_my_day::instructions();
+        AIDayPlan plan = co_await generateStructured<AIDayPlan>(prompt, instructions, m_ai);
         if (!self) co_return;
         m_plan = std::move(plan);
     } catch (...) {
         if (!self) co_return;
         m_error = ts::errorDescription(std::current_exception());
+        m_errorNeedsAISettings = corvane::needsAISettings(std::current_exception());
     }
     m_loading = false;
     Q_EMIT changed();

@@ -23,6 +23,9 @@ QString blockKey(const AITimeBlock& block);
 QString categoryTint(const QString& category);
 // "HH:mm" as today's time; nothing unless exactly two whole numbers are read.
 std::optional<QDateTime> parseTime(const QString& text, const QDateTime& now);
+// The block's start and end in the locale's time form ("9:00 AM–10:30 AM" in en_US,
+// "09:00–10:30" in de_DE); the model's own text where a time does not read.
+QString blockTimes(const AITimeBlock& block, const QDateTime& now);
 QString instructions();
 }  // namespace plan_my_day
 
@@ -46,6 +49,8 @@ public:
     const std::optional<AIDayPlan>& plan() const { return m_plan; }
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
+    // The error is mended in AI Settings (nothing connected, cloud AI not allowed, ...).
+    bool errorNeedsAISettings() const { return m_errorNeedsAISettings; }
     bool isAdded(const AITimeBlock& block) const { return m_added.contains(plan_my_day::blockKey(block)); }
 
     QCoro::Task<void> generate();
@@ -66,5 +71,6 @@ private:
     std::optional<AIDayPlan> m_plan;
     bool m_loading = false;
     std::optional<QString> m_error;
+    bool m_errorNeedsAISettings = false;
     QSet<QString> m_added;
 };

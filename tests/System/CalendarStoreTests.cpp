@@ -282,6 +282,52 @@ TEST_F(CalendarStoreTest, LocationAndNotesRoundTripWithAnIndependentPeer) {
     }
 }
 
+// Texts come back exactly as saved, spaces and a blank location included; control
+// characters are dropped on the way to the file (a NUL used to cut the rest off) and a
+// carriage return, alone or before a new line, is a new line.
+TEST_F(CalendarStoreTest, TextsReadBackExactlyAndControlCharactersAreDropped) {
+    struct Case {
+        QString title;
+        std::optional<QString> location, notes;
+        QString titleBack;
+        std::optional<QString> locationBack, notesBack;
+    };
+    const QChar nul(u'\0');
+    const QList<Case> cases{
+        {QStringLiteral("  Lunch  "), QStringLiteral(" Room 2 "), QStringLiteral("\tindented\n\ntwo breaks "),
+         QStringLiteral("  Lunch  "), QStringLiteral(" Room 2 "), QStringLiteral("\tindented\n\ntwo breaks ")},
+        {QStringLiteral("Blank place"), QString(), QStringLiteral("   "), QStringLiteral("Blank place"), QString(),
+         QStringLiteral("   ")},
+        {QStringLiteral("Before") + nul + QStringLiteral("after"), QStringLiteral("A") + nul + QStringLiteral("B"),
+         QStringLiteral("one") + nul + QStringLiteral("two"), QStringLiteral("Beforeafter"), QStringLiteral("AB"),
+         QStringLiteral("onetwo")},
+        {QStringLiteral("bell\a esc\x1b[31m del\x7f c1\u0085!"), std::nullopt,
+         QStringLiteral("lone\rreturn, pair\r\nend"), QStringLiteral("bell esc[31m del c1!"), std::nullopt,
+         QStringLiteral("lone\nreturn, pair\nend")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titleBack.toStdString());
+        Event e;
+        e.title = c.title;
+        e.location = c.location;
+        e.notes = c.notes;
+        e.startDate = utc("2024-06-03T09:00:00Z");
+        e.endDate = utc("2024-06-03T10:00:00Z");
+        ASSERT_TRUE(store.saveEvent(e));
+        QFile file(root + u'/' + e.calendarIdentifier + u'/' + e.identifier + QStringLiteral(".ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (char control : {'\0', '\a', '\x1b', '\x7f'}) EXPECT_FALSE(bytes.contains(control)) << int(control);
+
+        CalendarStore reopened(root, prefs);
+        const auto back = reopened.event(e.identifier);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->title, c.titleBack);
+        EXPECT_EQ(back->location, c.locationBack);
+        EXPECT_EQ(back->notes, c.notesBack);
+    }
+}
+
 // Free time (TRANSP:TRANSPARENT) is read and written; busy is the default and leaves
 // no property behind.
 TEST_F(CalendarStoreTest, AvailabilityFollowsTransparency) {

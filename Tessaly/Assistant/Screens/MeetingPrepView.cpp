@@ -2,6 +2,7 @@
 
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Assistant/MeetingPrep.h"
+#include "Tessaly/Assistant/Screens/AISettingsOffer.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -89,6 +90,8 @@ MeetingPrepView::MeetingPrepView(MeetingPrepModel& model, QWidget* parent) : QDi
     status->addWidget(m_statusTitle);
     status->addWidget(m_statusText);
     status->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    m_openSettings = openAISettingsButton(this);
+    status->addWidget(m_openSettings, 0, Qt::AlignHCenter);
     status->addStretch();
     column->addWidget(m_status, 1);
 
@@ -150,6 +153,7 @@ void MeetingPrepView::refresh() {
     m_progress->setVisible(loading);
     m_failureSymbol->setVisible(failed);
     m_tryAgain->setVisible(failed);
+    m_openSettings->setVisible(failed && m_model.errorNeedsAISettings());
     if (loading) {
         m_statusTitle->setText(QStringLiteral("Preparing you…"));
         m_statusText->setText(m_model.meeting().title);

@@ -79,7 +79,7 @@ TSSecuritySettingsView::TSSecuritySettingsView(TSAppLockService& service, QWidge
         passcode->addWidget(w, 0, w == m_passcodeMessage ? Qt::Alignment() : Qt::AlignLeft);
 
     QVBoxLayout* privacy = section(QStringLiteral("Privacy"));
-    m_hidePreview = new QCheckBox(QStringLiteral("Hide Preview in App Switcher"), this);
+    m_hidePreview = new QCheckBox(QStringLiteral("Hide Contents When Minimised"), this);
     m_hidePreview->setObjectName(QStringLiteral("hidePreviewInSwitcher"));
     privacy->addWidget(m_hidePreview);
     m_screenshotProtection = new QCheckBox(QStringLiteral("Hide While Recording or Sharing"), this);

@@ -178,7 +178,22 @@ DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime
                             DayPlannerSettings::chronotype(preferences));
 }
 
+void ChiefOfStaff::refreshAgainWhenLoaded() {
+    SecretaryManager& secretary = this->secretary();
+    CareerManager& career = this->career();
+    if (!m_loadWatch.isEmpty() || (!secretary.isLoading() && !career.isLoading())) return;
+    const auto again = [this] {
+        if (this->secretary().isLoading() || this->career().isLoading()) return;
+        for (const QMetaObject::Connection& c : std::as_const(m_loadWatch)) disconnect(c);
+        m_loadWatch.clear();
+        refresh(this->now());
+    };
+    m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again)
+                << connect(&career, &CareerManager::loaded, this, again);
+}
+
 void ChiefOfStaff::refresh(const QDateTime& now) {
+    refreshAgainWhenLoaded();
     const StaffContext context = makeContext(now);
     QList<Proposal> pending;
     for (const Proposal& proposal : runAgents(context))

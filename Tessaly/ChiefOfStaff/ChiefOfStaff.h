@@ -220,6 +220,9 @@ private:
     bool calendarAccess() const;
     bool saveCalendarEvent(const QString& title, const QDateTime& start, const QDateTime& end,
                            const QString& notes) const;
+    // A refresh made while the secretary or the career store is still reading its lists
+    // saw them empty: refresh again once both are read.
+    void refreshAgainWhenLoaded();
 
     SecureStore& m_store;
     Clock m_clock;
@@ -232,5 +235,6 @@ private:
     QString m_brief;
     DayPlan m_todayPlan;
     BurnoutAssessment m_burnout;
+    QList<QMetaObject::Connection> m_loadWatch;
 };
 TS_JSON_FIELDS(ChiefOfStaff::Saved, proposals, memory, handled)

@@ -1,5 +1,6 @@
 #include "Tessaly/App/AppWiring.h"
 
+#include "System/BackgroundTasks/BackgroundTaskScheduler.h"
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Keychain/KeychainActivity.h"
@@ -10,6 +11,7 @@
 #include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
+#include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
 #include "Tessaly/Assistant/WebResearch.h"
@@ -166,6 +168,16 @@ void wireAppHooks(AppHooks& hooks) {
     });
     hooks.set(step::rescheduleAutopilot, [] { LifeAutopilot::reschedule(); });
     hooks.set(step::scheduleJobAlerts, [] { JobAlertService::scheduleJobAlerts(); });
+    // The morning routine: requested for the next 07:30 whenever the window leaves the
+    // foreground, and again by each run before it refreshes.
+    const auto scheduleRoutine = [] {
+        ChiefOfStaff::scheduleRoutineRefresh(ts::BackgroundTaskScheduler::shared(), AppDelegate::routinesIdentifier(),
+                                             QDateTime::currentDateTimeUtc());
+    };
+    hooks.set(step::scheduleRoutineRefresh, scheduleRoutine);
+    hooks.setTaskHandler(step::handleRoutineTask, [scheduleRoutine](ts::BackgroundTask* task) {
+        ChiefOfStaff::shared().handleRoutineTask(task, scheduleRoutine);
+    });
     hooks.setTaskHandler(step::handleJobAlertTask, JobAlertService::handleJobAlertTaskShared);
     hooks.set(step::installWidgetIntentHandler, [] {
         widgetIntentServices().refreshHub = [] {

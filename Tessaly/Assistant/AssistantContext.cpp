@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Assistant/AssistantRecords.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
@@ -189,6 +190,24 @@ void registerLifeContextAreas(AssistantContextBuilder& builder, TessalyIntellige
                               ts::Formatters::date(goal.targetDate, ts::DateStyle::Abbreviated);
              return lines.join(u'\n');
          }});
+}
+
+void registerChiefOfStaffContextAreas(AssistantContextBuilder& builder, ChiefOfStaff& chief) {
+    ChiefOfStaff* c = &chief;
+    builder.registerArea({QStringLiteral("plan"),
+                          {QStringLiteral("plan"), QStringLiteral("schedule"), QStringLiteral("agenda"),
+                           QStringLiteral("suggest"), QStringLiteral("approv")},
+                          [c](const QDateTime&) { return c->assistantContext(); }});
+    builder.registerArea({QStringLiteral("people"),
+                          {QStringLiteral("people"), QStringLiteral("person"), QStringLiteral("contact"),
+                           QStringLiteral("friend"), QStringLiteral("colleague"), QStringLiteral("network"),
+                           QStringLiteral("relationship"), QStringLiteral("follow")},
+                          [c](const QDateTime&) { return c->peopleContext(); }});
+    builder.registerArea({QStringLiteral("money"),
+                          {QStringLiteral("money"), QStringLiteral("spend"), QStringLiteral("spent"),
+                           QStringLiteral("budget"), QStringLiteral("bill"), QStringLiteral("subscription"),
+                           QStringLiteral("pay"), QStringLiteral("cost"), QStringLiteral("afford")},
+                          [c](const QDateTime&) { return c->moneyContext(); }});
 }
 
 namespace assistant {

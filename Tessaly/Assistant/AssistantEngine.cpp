@@ -33,6 +33,7 @@ AssistantEngine& AssistantEngine::shared() {
                                       ExpenseTracker::shared());
         registerLifeContextAreas(AssistantContextBuilder::shared(), TessalyIntelligenceHub::shared(),
                                  LifeGoalStore::shared());
+        registerChiefOfStaffContextAreas(AssistantContextBuilder::shared(), ChiefOfStaff::shared());
         return new AssistantEngine(Services{&CorvaneAIClient::shared(),
                                             &SecretaryManager::shared(),
                                             &AssistantConversationStore::shared(),

@@ -1,7 +1,18 @@
 #include "Tessaly/Career/CareerManager.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
+
+struct CareerManager::Lists {
+    QList<Resume> resumes;
+    QList<CoverLetter> coverLetters;
+    QList<JobApplication> jobApplications;
+    QList<SavedJob> savedJobs;
+    QList<Interview> interviews;
+    QList<NetworkingContact> networkingContacts;
+};
 
 CareerManager& CareerManager::shared() {
     static auto* instance = new CareerManager(SecureStore::shared());
@@ -10,24 +21,64 @@ CareerManager& CareerManager::shared() {
 
 CareerManager::CareerManager(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
-    load();
+    // The shared instance is made on the main thread while the window shows: it reads
+    // in the background. Stores of tests read at once.
+    m_background = &store == &SecureStore::shared() && QCoreApplication::instance();
+    if (m_background)
+        loadInBackground();
+    else
+        load();
     m_store.registerReloader([self = QPointer<CareerManager>(this)] {
-        if (self) self->load();
+        if (!self) return;
+        if (self->m_background)
+            self->loadInBackground();
+        else
+            self->load();
     });
 }
 
-void CareerManager::load() {
-    m_resumes = loadSecureValue<QList<Resume>>(resumesKey, m_store).value_or(QList<Resume>());
-    m_coverLetters = loadSecureValue<QList<CoverLetter>>(coverLettersKey, m_store).value_or(QList<CoverLetter>());
-    m_jobApplications =
-        loadSecureValue<QList<JobApplication>>(applicationsKey, m_store).value_or(QList<JobApplication>());
-    m_savedJobs = loadSecureValue<QList<SavedJob>>(savedJobsKey, m_store).value_or(QList<SavedJob>());
-    m_interviews = loadSecureValue<QList<Interview>>(interviewsKey, m_store).value_or(QList<Interview>());
-    m_networkingContacts =
-        loadSecureValue<QList<NetworkingContact>>(networkingKey, m_store).value_or(QList<NetworkingContact>());
+CareerManager::Lists CareerManager::read(SecureStore& store) {
+    Lists lists;
+    lists.resumes = loadSecureValue<QList<Resume>>(resumesKey, store).value_or(QList<Resume>());
+    lists.coverLetters = loadSecureValue<QList<CoverLetter>>(coverLettersKey, store).value_or(QList<CoverLetter>());
+    lists.jobApplications =
+        loadSecureValue<QList<JobApplication>>(applicationsKey, store).value_or(QList<JobApplication>());
+    lists.savedJobs = loadSecureValue<QList<SavedJob>>(savedJobsKey, store).value_or(QList<SavedJob>());
+    lists.interviews = loadSecureValue<QList<Interview>>(interviewsKey, store).value_or(QList<Interview>());
+    lists.networkingContacts =
+        loadSecureValue<QList<NetworkingContact>>(networkingKey, store).value_or(QList<NetworkingContact>());
+    return lists;
+}
+
+void CareerManager::publish(Lists lists) {
+    m_resumes = std::move(lists.resumes);
+    m_coverLetters = std::move(lists.coverLetters);
+    m_jobApplications = std::move(lists.jobApplications);
+    m_savedJobs = std::move(lists.savedJobs);
+    m_interviews = std::move(lists.interviews);
+    m_networkingContacts = std::move(lists.networkingContacts);
     m_activeApplications.reset();
     m_upcomingInterviews.reset();
     Q_EMIT changed();
+}
+
+void CareerManager::load() { publish(read(m_store)); }
+
+void CareerManager::loadInBackground() {
+    ++m_loading;
+    SecureStore* store = &m_store;
+    QThreadPool::globalInstance()->start([store, self = QPointer<CareerManager>(this)] {
+        auto lists = std::make_shared<Lists>(read(*store));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, lists] {
+                if (!self) return;
+                --self->m_loading;
+                self->publish(std::move(*lists));
+                Q_EMIT self->loaded();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 const QList<JobApplication>& CareerManager::activeApplications() const {

@@ -35,9 +35,12 @@ public:
     inline static const QString interviewsKey = QStringLiteral("career_interviews");
     inline static const QString networkingKey = QStringLiteral("career_networking");
 
+    // The application's store: it reads its lists on a worker (at creation and on every
+    // reload) and publishes them on the main thread, so the window never waits for them.
     static CareerManager& shared();
     // Loads the lists and registers the reload closure.
     explicit CareerManager(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
+    bool isLoading() const { return m_loading > 0; }
 
     const QList<Resume>& resumes() const { return m_resumes; }
     const QList<CoverLetter>& coverLetters() const { return m_coverLetters; }
@@ -58,11 +61,18 @@ public:
     void updateApplication(const JobApplication& application);
     // Re-reads all six lists and clears both caches.
     void load();
+    // The same on a worker; the lists are published on the main thread when read.
+    void loadInBackground();
 
 Q_SIGNALS:
     void changed();
+    // A background read was published.
+    void loaded();
 
 private:
+    struct Lists;
+    static Lists read(SecureStore& store);
+    void publish(Lists lists);
     void saveApplications();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
@@ -76,4 +86,6 @@ private:
     QList<NetworkingContact> m_networkingContacts;
     mutable std::optional<QList<JobApplication>> m_activeApplications;
     mutable std::optional<QList<Interview>> m_upcomingInterviews;
+    int m_loading = 0;
+    bool m_background = false;
 };

@@ -178,7 +178,22 @@ DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime
                             DayPlannerSettings::chronotype(preferences));
 }
 
+void ChiefOfStaff::refreshAgainWhenLoaded() {
+    SecretaryManager& secretary = this->secretary();
+    CareerManager& career = this->career();
+    if (!m_loadWatch.isEmpty() || (!secretary.isLoading() && !career.isLoading())) return;
+    const auto again = [this] {
+        if (this->secretary().isLoading() || this->career().isLoading()) return;
+        for (const QMetaObject::Connection& c : std::as_const(m_loadWatch)) disconnect(c);
+        m_loadWatch.clear();
+        refresh(this->now());
+    };
+    m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again)
+                << connect(&career, &CareerManager::loaded, this, again);
+}
+
 void ChiefOfStaff::refresh(const QDateTime& now) {
+    refreshAgainWhenLoaded();
     const StaffContext context = makeContext(now);
     QList<Proposal> pending;
     for (const Proposal& proposal : runAgents(context))
@@ -231,39 +246,4 @@ void ChiefOfStaff::setPlan(DayPlan plan, QString brief) {
 
 SecretaryManager& ChiefOfStaff::secretary() const {
     return m_stores.secretary ? *m_stores.secretary : SecretaryManager::shared();
-}
-
-int ChiefOfStaff::approveSafeProposals() {
-    QList<Proposal> waiting;
-    int approved = 0;
-    SecretaryManager& secretary = this->secretary();
-    for (const Proposal& proposal : std::as_const(m_proposals)) {
-        if (const auto* task = proposal.action.as<ProposalAction::CreateTask>()) {
-            SecretaryTask created;
-            created.id = QUuid::createUuid();
-            created.title = task->title;
-            created.dueDate = task->due;
-            created.priority = TaskPriority(std::clamp(task->priority, 0, 3));
-            created.tags = task->tags;
-            created.createdAt = now();
-            secretary.addTask(created);
-        } else if (const auto* reminder = proposal.action.as<ProposalAction::CreateReminder>()) {
-            SecretaryReminder created;
-            created.id = QUuid::createUuid();
-            created.title = reminder->title;
-            created.reminderDate = reminder->at;
-            created.createdAt = now();
-            secretary.addReminder(created);
-        } else {
-            waiting.append(proposal);
-            continue;
-        }
-        m_handled.insert(proposal.id, now());
-        ++approved;
-    }
-    if (approved == 0) return 0;
-    m_proposals = waiting;
-    Q_EMIT proposalsChanged();
-    save();
-    return approved;
 }

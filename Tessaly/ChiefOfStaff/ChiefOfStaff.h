@@ -5,10 +5,12 @@
 // staff context, the agents' proposals, the morning brief, today's plan and the burnout
 // assessment. An approved or dismissed proposal's id is held back for 14 days.
 #include "System/Foundation/Json.h"
+#include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/ChiefOfStaff/BurnoutAssessment.h"
 #include "Tessaly/ChiefOfStaff/DayPlanner.h"
 #include "Tessaly/ChiefOfStaff/Proposal.h"
 #include "Tessaly/ChiefOfStaff/StaffContext.h"
+#include "Tessaly/Connections/MoneySummary.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -17,14 +19,17 @@
 #include <optional>
 
 class CalendarManager;
+struct Subscription;
 class CareerManager;
 class ConnectionsHub;
 class SecureStore;
 class SecretaryManager;
 class TessalyIntelligenceHub;
 namespace ts {
+class BackgroundTask;
+class BackgroundTaskScheduler;
 class Preferences;
-}
+}  // namespace ts
 
 struct MemoryFact {
     enum class Kind { preference, person, goal, other };
@@ -46,6 +51,22 @@ struct ts::EnumTable<MemoryFact::Kind> {
         EnumCase<E>{E::other, "Note", "Note"},
     };
 };
+
+// What carrying out an approved action did: the line a screen shows, and whether the
+// action was carried out (screens show failures apart).
+struct ApprovalOutcome {
+    bool succeeded = true;
+    QString message;
+    bool operator==(const ApprovalOutcome&) const = default;
+};
+
+// One line of the assistant's blocks each.
+QString planBlockLine(const PlanBlock& block);
+QString personLine(const PersonCard& person);
+QString lastContactPhrase(const std::optional<QDateTime>& lastContact);
+QString dueLine(const MoneySummary::Due& due);
+// A subscription's cost per month by its billing cycle (lifetime: 0).
+double subscriptionMonthlyCost(const Subscription& subscription);
 
 class ChiefOfStaff : public QObject {
     Q_OBJECT
@@ -80,6 +101,8 @@ public:
         std::function<QList<ConnectedSignal>(const QDateTime& now)> connectedSignals;
         // The open work of tasks, projects and inbox follow-ups, for today's plan.
         std::function<QList<WorkItem>(const QDateTime& now)> workItems;
+        // The money overview of expenses, bills, subscriptions and budgets.
+        std::function<MoneySummary(const QDateTime& now)> moneySummary;
     };
 
     // The stores the context reads; an unset one is the shared instance.
@@ -134,10 +157,38 @@ public:
     // Whether a freshly proposed proposal is shown: an active agent's, not handled.
     bool isPending(const Proposal& proposal) const;
 
-    // Approves, in order, every proposal that creates a task or a reminder: carries it
-    // out, records it as handled and removes it; the others stay waiting. Returns how
-    // many were approved.
-    int approveSafeProposals();
+    // Carries out the action: a secretary task or reminder, a time block in the device
+    // calendar, new due dates, or a job application's new stage. Never throws.
+    ApprovalOutcome apply(const ProposalAction& action);
+    // Carries out the proposal's action, marks it handled, learns from it and saves. A
+    // time block that could not be written stays waiting, unmarked.
+    ApprovalOutcome approve(const Proposal& proposal);
+    // Approves, in order, every waiting task and reminder proposal; the others stay.
+    // Returns how many were carried out; the lines of those that failed go to `failures`.
+    int approveAll(QStringList* failures = nullptr);
+    // An approved time block teaches whether focus time is preferred in the morning or
+    // the afternoon, once.
+    void learn(const Proposal& proposal);
+    // Copies today's upcoming focus blocks into the device calendar, skipping those
+    // copied before.
+    ApprovalOutcome addFocusBlocksToCalendar();
+
+    // The morning routine: the next 07:30 after `now`, the request for it, and the
+    // background run (the next request first, then a refresh and the brief notification).
+    static QDateTime nextRoutineRun(const QDateTime& now);
+    static void scheduleRoutineRefresh(ts::BackgroundTaskScheduler& scheduler, const QString& identifier,
+                                       const QDateTime& now);
+    void handleRoutineTask(ts::BackgroundTask* task, const std::function<void()>& scheduleNext);
+    // "Your morning brief is ready" naming the waiting proposals of priority 2 or more;
+    // nothing without one, or when "cos.morningNotification" holds a stored false.
+    std::optional<ts::notifications::NotificationRequest> morningBriefNotification() const;
+    void notifyMorningBrief();
+
+    // The assistant's blocks: today's plan with the waiting suggestions, the people who
+    // need attention, and the money overview.
+    QString assistantContext() const;
+    QString peopleContext() const;
+    QString moneyContext() const;
     // Builds the context for `now`, lets the agents propose, keeps what is pending and
     // publishes the proposals, brief, plan and burnout assessment; stamps the refresh and
     // saves.
@@ -164,6 +215,14 @@ Q_SIGNALS:
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     SecretaryManager& secretary() const;
+    CalendarManager& calendar() const;
+    CareerManager& career() const;
+    bool calendarAccess() const;
+    bool saveCalendarEvent(const QString& title, const QDateTime& start, const QDateTime& end,
+                           const QString& notes) const;
+    // A refresh made while the secretary or the career store is still reading its lists
+    // saw them empty: refresh again once both are read.
+    void refreshAgainWhenLoaded();
 
     SecureStore& m_store;
     Clock m_clock;
@@ -176,5 +235,6 @@ private:
     QString m_brief;
     DayPlan m_todayPlan;
     BurnoutAssessment m_burnout;
+    QList<QMetaObject::Connection> m_loadWatch;
 };
 TS_JSON_FIELDS(ChiefOfStaff::Saved, proposals, memory, handled)

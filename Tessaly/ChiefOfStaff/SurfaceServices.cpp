@@ -143,7 +143,7 @@ void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTarg
     registry.add(
         Definition{QStringLiteral("approve-suggestions"), QStringLiteral("Approve My Suggestions"), {}, {}},
         [chiefOf](Arguments) -> QCoro::Task<Result> {
-            const int n = chiefOf().approveSafeProposals();
+            const int n = chiefOf().approveAll();
             if (n == 0) co_return Result::done(QStringLiteral("Nothing to approve right now."));
             co_return Result::done(
                 QStringLiteral("Added %1 item%2 to Tessaly.").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));

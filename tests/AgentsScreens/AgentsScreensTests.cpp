@@ -250,7 +250,7 @@ TEST_F(AgentScreensTest, TheToolsPageOpensTheChiefOfStaffAndLanguageScreensAndCo
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("2"));
     ts::test::saveScreenshot(hub, QStringLiteral("assistant-tools-approvals"));
-    EXPECT_EQ(chief->approveSafeProposals(), 1);
+    EXPECT_EQ(chief->approveAll(), 1);
     EXPECT_EQ(count->text(), QStringLiteral("1"));
 
     auto* pages = hub.findChild<QStackedWidget*>();

@@ -4,7 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+namespace career_store_tests {
 
 namespace {
 
@@ -258,3 +261,22 @@ TEST(CareerManager, ABadListIsEmptyAloneAndARestoreReloadsEverything) {
     EXPECT_EQ(career.upcomingInterviews().size(), 1);
     EXPECT_TRUE(career.networkingContacts().isEmpty());
 }
+
+// The application's store reads on a worker and publishes on the main thread.
+TEST(CareerManager, ABackgroundReadPublishesOnTheMainThread) {
+    design_test::ProtectedStore s;
+    CareerManager career(s.store);
+    NetworkingContact ann;
+    ann.id = QUuid::createUuid();
+    ann.name = QStringLiteral("Ann");
+    store(s.store, CareerManager::networkingKey, QList<NetworkingContact>{ann});
+    QSignalSpy loaded(&career, &CareerManager::loaded);
+    career.loadInBackground();
+    EXPECT_TRUE(career.isLoading());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return loaded.count() == 1; }));
+    EXPECT_FALSE(career.isLoading());
+    ASSERT_EQ(career.networkingContacts().size(), 1);
+    EXPECT_EQ(career.networkingContacts()[0].name, QStringLiteral("Ann"));
+}
+
+}  // namespace career_store_tests

@@ -477,3 +477,18 @@ TEST(ChiefOfStaffStore, TodaysPlanGathersMeetingsEventsAndWork) {
     EXPECT_FALSE(work.contains(QStringLiteral("later")) || work.contains(QStringLiteral("minor")));
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
+
+// A refresh made while the secretary still reads its lists is made again once they are in.
+TEST(ChiefOfStaffStore, ARefreshDuringLoadingIsMadeAgainOnceTheListsAreIn) {
+    staff_test::StaffFixture f;
+    f.s.store.setData(ts::json::encode(QList<SecretaryTask>{ts::test::makeTask(QStringLiteral("Stored"))}).value(),
+                      SecretaryManager::tasksKey);
+    QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
+    f.secretary.loadAllInBackground();
+    f.chief.refresh(f.clock);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return refreshed.count() == 2; }));
+    EXPECT_EQ(f.chief.makeContext(f.clock).openTasks.size(), 1);
+    f.chief.refresh(f.clock);  // nothing loading: once
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshed.count(), 3);
+}

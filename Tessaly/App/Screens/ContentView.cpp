@@ -13,6 +13,7 @@
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -98,6 +99,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     ts::aisettings::registerAISettingsLink(this);
     registerPrivacyLinks(this);
     registerPlanMyDayLink(this);
+    registerChiefOfStaffLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -13,6 +13,7 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -178,6 +179,9 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
                                                [](const Meeting* meeting, std::function<void()>) -> QWidget* {
                                                    return meeting ? MeetingPrepView::create(*meeting) : nullptr;
                                                });
+        SecretaryDashboardView::setViewFactory(
+            QStringLiteral("CommandCenterSection"),
+            [](const Meeting*, std::function<void()>) -> QWidget* { return new CommandCenterSection; });
         SecretaryDashboardView::setViewFactory(
             QStringLiteral("PlanMyDayView"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });

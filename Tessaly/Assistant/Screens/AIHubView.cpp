@@ -15,6 +15,7 @@
 #include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
 #include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -306,8 +307,8 @@ AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()
     section(
         QStringLiteral("Chief of Staff"),
         QStringLiteral("Specialist agents watch your data and propose actions. Nothing happens until you approve it."));
-    auto* approvals =
-        row(QStringLiteral("approvals"), QStringLiteral("checkmark.seal"), QStringLiteral("Approvals"), {});
+    auto* approvals = row(QStringLiteral("approvals"), QStringLiteral("checkmark.seal"), QStringLiteral("Approvals"),
+                          [this] { Q_EMIT approvalsRequested(); });
     // The number of proposals waiting, in red at the trailing end; nothing when none wait.
     auto* approvalsLine = new QHBoxLayout(approvals);
     approvalsLine->setContentsMargins(6, 0, 10, 0);
@@ -404,6 +405,11 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
     connect(tools, &AssistantToolsView::agentRequested, this, [this](AgentType type) {
         auto* page = new AgentDetailView(type);
         connect(page, &AgentDetailView::backRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
+    connect(tools, &AssistantToolsView::approvalsRequested, this, [this] {
+        auto* page = new ApprovalsView(*m_services.staff, QStringLiteral("Tools"));
+        connect(page, &ApprovalsView::backRequested, this, [this, page] { popTool(page); });
         pushTool(page);
     });
     connect(tools, &AssistantToolsView::memoryRequested, this, [this] {

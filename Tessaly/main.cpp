@@ -88,10 +88,16 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tessaly, a private personal organiser."));
+    parser.setApplicationDescription(
+        QStringLiteral("Tessaly, a private personal organiser.\n"
+                       "\n"
+                       "Also:\n"
+                       "  tessaly --ask PROMPT              asks the AI engine once and prints the answer\n"
+                       "  tessaly intent NAME [ARG=VALUE…]  runs an action in the running Tessaly\n"
+                       "                                    (tessaly intent --help lists them)"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("links-or-files"),
-                                 QStringLiteral("tessaly: links to open, or files to add to the shared items."),
+    parser.addPositionalArgument(QStringLiteral("URL|FILE"),
+                                 QStringLiteral("Links to open, or files to add to the shared items."),
                                  QStringLiteral("[URL|FILE…]"));
     // The screenshot mode's options are read apart; its tag names a file.
     const ts::capture::CaptureArguments capture = ts::capture::parseCaptureArguments(QApplication::arguments());
@@ -115,12 +121,18 @@ int main(int argc, char** argv) {
                 continue;
             }
             QString why;
-            if (!shareFileIntoInbox(request, group, &why)) {
+            QString linkTarget;
+            const auto shared = shareFileIntoInbox(request, group, &why, &linkTarget);
+            if (!shared) {
                 std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n", qPrintable(request),
                              qPrintable(why));
                 return 1;
             }
-            sharedFiles.append(QFileInfo(request).fileName());
+            // A link names the file that was shared in its place.
+            sharedFiles.append(
+                linkTarget.isEmpty()
+                    ? QFileInfo(request).fileName()
+                    : QStringLiteral("%1 (%2 is a link to %1)").arg(linkTarget, QFileInfo(request).fileName()));
         }
         if (!sharedFiles.isEmpty()) links.append(QStringLiteral("tessaly://share"));
         requests = links;

@@ -39,6 +39,10 @@ struct CalendarInfo {
     bool allowsReminders = true;
 };
 
+// Whether an event's time counts as taken (ICS TRANSP: OPAQUE, the default) or free
+// (TRANSPARENT).
+enum class Availability { busy, free };
+
 struct Event {
     QString identifier;          // the UID; every occurrence of a series shares it
     QString calendarIdentifier;  // the folder it lives in
@@ -46,6 +50,7 @@ struct Event {
     QDateTime startDate;  // UTC
     QDateTime endDate;    // UTC; equal to startDate for an event without length
     bool isAllDay = false;
+    Availability availability = Availability::busy;
     std::optional<QString> location;
     std::optional<QString> notes;
     std::optional<QUrl> url;

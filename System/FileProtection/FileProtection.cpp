@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 
 namespace ts {
 
@@ -18,12 +19,20 @@ namespace {
 
 constexpr int kRetryMsecs = 2000;
 
-ProtectedRead refused(ProtectedRead::Status status, const QString& message) {
+ProtectedRead refused(ProtectedRead::Status status, const QString& message, KeyProblem problem = KeyProblem::none) {
     ProtectedRead r;
     r.status = status;
     r.message = message;
+    r.problem = problem;
     return r;
 }
+
+KeyProblem problemOf(KeychainStatus status) {
+    return status == KeychainStatus::locked || status == KeychainStatus::unavailable ? KeyProblem::keychainLocked
+                                                                                     : KeyProblem::keyUnusable;
+}
+
+const QByteArray kCheckMessage = QByteArrayLiteral("Tessaly data key check");
 
 }  // namespace
 
@@ -58,6 +67,26 @@ QString FileProtection::defaultService() { return bundleIdentifier() + QStringLi
 
 QString FileProtection::recordKey() { return QStringLiteral("dataprotection.keyBackend"); }
 
+QString FileProtection::checkKey() { return QStringLiteral("dataprotection.keyCheck"); }
+
+// A keyed digest of the key: it tells the key that sealed the files from another one
+// without revealing anything of it.
+QByteArray FileProtection::checkOf(const QByteArray& key) const {
+    return crypto::hmacSha256(key, kCheckMessage).left(16).toBase64();
+}
+
+bool FileProtection::passesCheck(const QByteArray& key) const {
+    if (!m_options.record) return false;
+    const std::optional<QString> recorded = m_options.record->stringValue(checkKey());
+    return recorded && crypto::constantTimeEquals(recorded->toLatin1(), checkOf(key));
+}
+
+void FileProtection::recordCheck(const QByteArray& key) {
+    if (!m_options.record) return;
+    const QString check = QString::fromLatin1(checkOf(key));
+    if (m_options.record->stringValue(checkKey(), QString()) != check) m_options.record->set(checkKey(), check);
+}
+
 const QByteArray& FileProtection::magic() {
     static const QByteArray m("TSPROT01");
     return m;
@@ -86,9 +115,11 @@ std::vector<std::shared_ptr<KeychainBackend>> FileProtection::places() const {
     return all;
 }
 
-std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure) {
-    auto fail = [failure](KeychainStatus status, const QString& message) {
+std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure, KeyProblem* problem) {
+    auto fail = [failure, problem](KeychainStatus status, const QString& message,
+                                   std::optional<KeyProblem> why = std::nullopt) {
         if (failure) *failure = keychainAnswer(status, message);
+        if (problem) *problem = why.value_or(problemOf(status));
         return std::nullopt;
     };
     const std::shared_ptr<KeychainBackend> main = m_keychain.backend();
@@ -123,7 +154,8 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure)
     if (refusal) return fail(refusal->status, refusal->message);
     if (m_options.sealedFilesExist && m_options.sealedFilesExist())
         return fail(KeychainStatus::locked,
-                    QStringLiteral("protected files exist, but no keychain holds their data key"));
+                    QStringLiteral("protected files exist, but no keychain holds their data key"),
+                    KeyProblem::keyUnusable);
 
     const QByteArray fresh = crypto::randomBytes(crypto::kKeySize);
     if (fresh.size() != crypto::kKeySize)
@@ -136,20 +168,23 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure)
     if (!stored.found()) return fail(stored.status, stored.message);
     if (stored.data.size() != crypto::kKeySize)
         return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+    // A new key has sealed nothing yet: what it cannot open is damaged, not another key's.
+    recordCheck(stored.data);
     return stored.data;
 }
 
-std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure) {
+std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure, KeyProblem* problem) {
     QMutexLocker loading(&m_loadMutex);
     {
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
     }
-    std::optional<QByteArray> found = findOrMakeKey(failure);
+    std::optional<QByteArray> found = findOrMakeKey(failure, problem);
     if (!found) return std::nullopt;
+    const bool checked = passesCheck(*found);
     QMutexLocker lock(&m_mutex);
     m_key = found;
-    m_keyProven = false;
+    m_keyProven = checked;
     return m_key;
 }
 
@@ -163,21 +198,28 @@ void FileProtection::startBackgroundLoad() {
         m_loading = true;
         previous = std::move(m_loader);
         m_loader = std::thread([this] {
-            const bool loaded = loadKey(nullptr).has_value();
+            KeyProblem problem = KeyProblem::none;
+            const bool loaded = loadKey(nullptr, &problem).has_value();
             std::vector<std::function<void()>> listeners;
+            std::vector<std::function<void(KeyProblem)>> problemListeners;
             {
                 QMutexLocker lock(&m_mutex);
                 m_loading = false;
+                m_lastProblem = loaded ? KeyProblem::none : problem;
                 m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
-                if (loaded) listeners = m_listeners;
+                if (loaded)
+                    listeners = m_listeners;
+                else
+                    problemListeners = m_problemListeners;
             }
             for (const auto& listener : listeners) listener();
+            for (const auto& listener : problemListeners) listener(problem);
         });
     }
     if (previous.joinable()) previous.join();  // it has finished its load
 }
 
-std::optional<QByteArray> FileProtection::key(KeychainResult* failure) {
+std::optional<QByteArray> FileProtection::key(KeychainResult* failure, KeyProblem* problem) {
     {
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
@@ -188,9 +230,14 @@ std::optional<QByteArray> FileProtection::key(KeychainResult* failure) {
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
         if (failure) *failure = keychainAnswer(KeychainStatus::locked, QStringLiteral("the data key is being loaded"));
+        // A load that retries after a failure keeps the failure's reason until it ends.
+        if (problem) *problem = m_lastProblem != KeyProblem::none || !m_loading ? m_lastProblem : KeyProblem::loading;
         return std::nullopt;
     }
-    return loadKey(failure);
+    KeyProblem why = KeyProblem::none;
+    std::optional<QByteArray> found = loadKey(failure, &why);
+    if (problem) *problem = why;
+    return found;
 }
 
 KeychainResult FileProtection::prepareKey() {
@@ -202,19 +249,91 @@ void FileProtection::forgetKey() {
     QMutexLocker lock(&m_mutex);
     m_key.reset();
     m_keyProven = false;
+    m_lastProblem = KeyProblem::none;
     m_retryAfter.setRemainingTime(0);
 }
 
 void FileProtection::eraseKey() {
     QMutexLocker loading(&m_loadMutex);
     for (const auto& place : places()) place->remove(m_service, m_account);
-    if (m_options.record) m_options.record->remove(recordKey());
+    if (m_options.record) {
+        m_options.record->remove(recordKey());
+        m_options.record->remove(checkKey());
+    }
     forgetKey();
+}
+
+std::optional<int> FileProtection::setAsideWhatTheKeyCannotOpen(const QString& folder, const QString& keptFolder,
+                                                                QString* error) {
+    auto fail = [error](const QString& why) -> std::optional<int> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const QDir kept(keptFolder);
+    auto moveAside = [&](const QString& path, const QString& relative) {
+        const QString target = kept.filePath(relative);
+        return paths::ensurePrivateFolder(QFileInfo(target).absolutePath()) &&
+               ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0;
+    };
+
+    KeychainResult failure;
+    KeyProblem problem = KeyProblem::none;
+    const std::optional<QByteArray> k = loadKey(&failure, &problem);
+    if (!k) {
+        if (problem == KeyProblem::keychainLocked)
+            return fail(QStringLiteral("the keyring is locked or cannot be reached (%1)").arg(failure.message));
+        // Set aside what keeps a new key from being made: a key of the wrong size, a
+        // keychain file that cannot be read.
+        for (const auto& place : places()) {
+            const KeychainRead stored = place->read(m_service, m_account);
+            if (stored.found()) {
+                place->remove(m_service, m_account);
+            } else if (stored.status == KeychainStatus::failed) {
+                const auto* file = dynamic_cast<const FileKeychainBackend*>(place.get());
+                if (!file || !moveAside(file->filePath(), QFileInfo(file->filePath()).fileName()))
+                    return fail(QStringLiteral("the %1 keychain cannot be read or set aside (%2)")
+                                    .arg(place->name(), stored.message));
+            } else if (stored.isError() && (place == m_keychain.backend())) {
+                return fail(
+                    QStringLiteral("the %1 keychain cannot be reached (%2)").arg(place->name(), stored.message));
+            }
+        }
+        if (m_options.record) m_options.record->remove(recordKey());
+    }
+
+    int moved = 0;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QStringList unopened;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        if (!isSealed(bytes)) continue;
+        if (k && crypto::aesGcmOpen(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize),
+                                    bytes.mid(magic().size() + crypto::kGcmNonceSize), magic()))
+            continue;
+        unopened.append(path);
+    }
+    for (const QString& path : std::as_const(unopened)) {
+        if (!moveAside(path, root.relativeFilePath(path)))
+            return fail(QStringLiteral("%1 cannot be moved to %2").arg(path, keptFolder));
+        ++moved;
+    }
+    if (m_options.record) m_options.record->remove(checkKey());
+    forgetKey();
+    return moved;
 }
 
 void FileProtection::addKeyListener(std::function<void()> listener) {
     QMutexLocker lock(&m_mutex);
     m_listeners.push_back(std::move(listener));
+}
+
+void FileProtection::addKeyProblemListener(std::function<void(KeyProblem)> listener) {
+    QMutexLocker lock(&m_mutex);
+    m_problemListeners.push_back(std::move(listener));
 }
 
 std::optional<QByteArray> FileProtection::seal(const QByteArray& plain, QString* error) {
@@ -246,22 +365,29 @@ ProtectedRead FileProtection::open(const QByteArray& bytes, bool& unprovenKeyFai
         return r;
     }
     KeychainResult failure;
-    const auto k = key(&failure);
+    KeyProblem problem = KeyProblem::none;
+    const auto k = key(&failure, &problem);
     if (!k)
         return refused(ProtectedRead::Status::locked,
-                       QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message));
+                       QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message),
+                       problem);
     const qsizetype header = magic().size() + crypto::kGcmNonceSize;
     auto plain = crypto::aesGcmOpen(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize), bytes.mid(header), magic());
     QMutexLocker lock(&m_mutex);
     const bool sameKey = m_key == k;
     if (!plain) {
         if (sameKey && m_keyProven)
-            return refused(ProtectedRead::Status::damaged,
-                           QStringLiteral("the data key opens other files but not this one"));
+            return refused(ProtectedRead::Status::damaged, QStringLiteral("the data key does not open this file, "
+                                                                          "though it is the key of the stored files"));
         unprovenKeyFailed = sameKey;
-        return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"));
+        return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"),
+                       KeyProblem::otherKey);
     }
-    if (sameKey) m_keyProven = true;
+    if (sameKey && !m_keyProven) {
+        m_keyProven = true;
+        lock.unlock();
+        recordCheck(*k);
+    }
     ProtectedRead r;
     r.data = std::move(*plain);
     return r;
@@ -293,6 +419,102 @@ ProtectedRead FileProtection::readFile(const QString& path) {
     // file from a key that belongs to other files.
     if (unprovenKeyFailed && keyOpensAnotherFile(path)) read = open(bytes);
     return read;
+}
+
+bool FileProtection::writeFileFrom(QIODevice& source, const QString& path, QString* error, qint64 maximumBytes) {
+    KeychainResult failure;
+    const auto k = key(&failure);
+    if (!k) {
+        if (error) *error = QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message);
+        return false;
+    }
+    return paths::writeFileAtomicallyFrom(
+        path,
+        [&](const paths::ChunkWriter& write, QString* why) {
+            const QByteArray nonce = crypto::randomBytes(crypto::kGcmNonceSize);
+            crypto::AesGcmStream stream(true, *k, nonce, magic());
+            if (nonce.size() != crypto::kGcmNonceSize || !stream.isValid()) {
+                *why = QStringLiteral("sealing failed");
+                return false;
+            }
+            const QByteArray header = magic() + nonce;
+            if (!write(header.constData(), header.size())) return false;
+            qint64 total = 0;
+            while (true) {
+                const QByteArray piece = source.read(kPieceBytes);
+                if (piece.isEmpty()) {
+                    if (source.atEnd() || source.bytesAvailable() == 0) break;
+                    *why = source.errorString();
+                    return false;
+                }
+                total += piece.size();
+                if (maximumBytes >= 0 && total > maximumBytes) {
+                    *why = QStringLiteral("more than %1 bytes").arg(maximumBytes);
+                    return false;
+                }
+                const std::optional<QByteArray> sealed = stream.update(piece);
+                if (!sealed) {
+                    *why = QStringLiteral("sealing failed");
+                    return false;
+                }
+                if (!write(sealed->constData(), sealed->size())) return false;
+            }
+            const std::optional<QByteArray> tag = stream.finish();
+            if (!tag) {
+                *why = QStringLiteral("sealing failed");
+                return false;
+            }
+            return write(tag->constData(), tag->size());
+        },
+        error);
+}
+
+ProtectedRead FileProtection::readFileInto(const QString& path, QIODevice& target) {
+    QFile file(path);
+    if (!file.exists()) return refused(ProtectedRead::Status::notFound, QString());
+    if (!file.open(QIODevice::ReadOnly)) return refused(ProtectedRead::Status::failed, file.errorString());
+    const qsizetype header = magic().size() + crypto::kGcmNonceSize;
+    const QByteArray start = file.read(header);
+    auto copy = [&](const QByteArray& first, qint64 upTo, auto&& transform) -> bool {
+        if (!first.isEmpty() && target.write(first) != first.size()) return false;
+        qint64 left = upTo;
+        while (left != 0) {
+            const QByteArray piece = file.read(left < 0 ? kPieceBytes : std::min(left, kPieceBytes));
+            if (piece.isEmpty()) return left < 0 && file.error() == QFileDevice::NoError;
+            if (left > 0) left -= piece.size();
+            const std::optional<QByteArray> out = transform(piece);
+            if (!out || target.write(*out) != out->size()) return false;
+        }
+        return true;
+    };
+    if (!isSealed(start)) {
+        // Written before files were protected: as it is.
+        if (!copy(start, -1, [](const QByteArray& piece) { return std::optional(piece); }))
+            return refused(ProtectedRead::Status::failed, file.errorString());
+        return ProtectedRead{};
+    }
+    KeychainResult failure;
+    KeyProblem problem = KeyProblem::none;
+    const auto k = key(&failure, &problem);
+    if (!k)
+        return refused(ProtectedRead::Status::locked,
+                       QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message),
+                       problem);
+    const qint64 textSize = file.size() - header - crypto::kGcmTagSize;
+    crypto::AesGcmStream stream(false, *k, start.mid(magic().size()), magic());
+    bool opened = start.size() == header && textSize >= 0 && stream.isValid() &&
+                  copy(QByteArray(), textSize, [&](const QByteArray& piece) { return stream.update(piece); });
+    opened = opened && stream.finish(file.read(crypto::kGcmTagSize)).has_value();
+    QMutexLocker lock(&m_mutex);
+    const bool sameKey = m_key == k;
+    if (!opened) {
+        if (sameKey && m_keyProven)
+            return refused(ProtectedRead::Status::damaged, QStringLiteral("the data key does not open this file, "
+                                                                          "though it is the key of the stored files"));
+        return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"),
+                       KeyProblem::otherKey);
+    }
+    return ProtectedRead{};
 }
 
 bool FileProtection::writeFile(const QString& path, const QByteArray& plain, QString* error) {

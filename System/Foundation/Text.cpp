@@ -1,5 +1,6 @@
 #include "System/Foundation/Text.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <charconv>
 #include <cmath>
@@ -42,6 +43,18 @@ QString graphemePrefix(const QString& text, qsizetype count) {
     return text.left(pos);
 }
 
+qsizetype wordCount(QStringView text) {
+    // QChar::isSpace is exactly that set: Zs, Zl, Zp, U+0009 to U+000D and U+0085.
+    qsizetype count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord) ++count;
+        inWord = !space;
+    }
+    return count;
+}
+
 QByteArray base64UrlEncode(const QByteArray& data, bool padding) {
     QByteArray::Base64Options options = QByteArray::Base64UrlEncoding;
     if (!padding) options |= QByteArray::OmitTrailingEquals;
@@ -81,6 +94,41 @@ std::optional<qint64> parseInteger(QStringView text) {
     auto [ptr, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+bool isSpaceNotLineBreak(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+QString trimmedOfSpaces(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isSpaceNotLineBreak(text[from])) ++from;
+    while (to > from && isSpaceNotLineBreak(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+QString stripHTMLToText(const QString& html) {
+    using O = QRegularExpression;
+    static const O blocks(QStringLiteral(R"(<(nav|script|style|svg)\b[^>]*>.*?</\1\s*>)"),
+                          O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
+    static const O breaks(QStringLiteral(R"(<br\s*/?>|</(p|div|li|h[1-6])\s*>)"), O::CaseInsensitiveOption);
+    static const O tags(QStringLiteral("<[^>]+>"));
+    static const O spaces(QStringLiteral(R"([ \t\f\v\r\x{00A0}]+)"));
+    QString text = html;
+    text.remove(blocks);
+    text.replace(breaks, QStringLiteral("\n"));
+    text.replace(tags, QStringLiteral(" "));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    QStringList lines;
+    for (QString line : text.split(u'\n')) {
+        line = line.replace(spaces, QStringLiteral(" ")).trimmed();
+        if (!line.isEmpty()) lines << line;
+    }
+    return lines.join(u'\n');
 }
 
 }  // namespace ts

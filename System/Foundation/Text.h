@@ -13,6 +13,11 @@ qsizetype graphemeCountByFinder(const QString& text);
 // The first `count` user-perceived characters of the text.
 QString graphemePrefix(const QString& text, qsizetype count);
 
+// Number of words: the non-empty pieces of the text split at white space and line
+// breaks (Unicode space separators, line and paragraph separators, tab, line feed,
+// vertical tab, form feed, carriage return, next line).
+qsizetype wordCount(QStringView text);
+
 QByteArray base64UrlEncode(const QByteArray& data, bool padding = false);
 // Accepts text with or without padding; nothing for characters outside the alphabet.
 std::optional<QByteArray> base64UrlDecode(QByteArrayView text);
@@ -20,5 +25,13 @@ std::optional<QByteArray> base64UrlDecode(QByteArrayView text);
 // Numbers read from text: the whole text must be the number; non-finite values refused.
 std::optional<double> parseDouble(QStringView text);
 std::optional<qint64> parseInteger(QStringView text);
+
+// White space other than line breaks (spaces, tabs and the other space separators).
+bool isSpaceNotLineBreak(QChar c);
+// The text without such white space at either end (line breaks stay).
+QString trimmedOfSpaces(const QString& text);
+
+// HTML reduced to plain lines (see the definition for the order of the steps).
+QString stripHTMLToText(const QString& html);
 
 }  // namespace ts

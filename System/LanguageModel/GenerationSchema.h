@@ -21,6 +21,7 @@ public:
     explicit GenerationID(QUuid id) : m_id(id) {}
     QUuid uuid() const { return m_id; }
     friend bool operator==(const GenerationID&, const GenerationID&) = default;
+    friend size_t qHash(const GenerationID& id, size_t seed = 0) { return qHash(id.m_id, seed); }
 
 private:
     QUuid m_id;
@@ -47,7 +48,7 @@ struct GenerationSchema;
 struct GenerationValueType {
     enum class Kind { string, integer, number, boolean, array, object };
     Kind kind = Kind::string;
-    bool optional = false;  // may be absent (partial forms, optional fields)
+    bool optional = false;                               // may be absent (partial forms, optional fields)
     std::shared_ptr<const GenerationValueType> element;  // arrays
     std::shared_ptr<const GenerationSchema> object;      // objects
 
@@ -127,6 +128,20 @@ public:
         auto decoded = json::fromJsonValue<T>(m_value, &error);
         if (!decoded) throwDecoding(QStringLiteral("content"), error);
         return *decoded;
+    }
+
+    // A partial form (every field optional, absent until produced; nested partial elements
+    // get identities of their own) with this content's identity.
+    template <typename P>
+    P decodePartial() const {
+        P partial = decode<P>();
+        partial.id = m_id;
+        return partial;
+    }
+    // The content of a record: one property per field, named as the field.
+    template <typename T>
+    static GeneratedContent of(const T& value, std::optional<GenerationID> id = std::nullopt) {
+        return GeneratedContent(json::toJsonValue(value).value_or(QJsonValue()), id);
     }
 
     // The content as JSON text (its instructions and prompt representation).

@@ -9,6 +9,11 @@
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
+#include "Tessaly/Career/CareerAction.h"
+#include "Tessaly/Career/CareerCoachStore.h"
+#include "Tessaly/Career/CareerJobsService.h"
+#include "Tessaly/Career/CareerManager.h"
+#include "Tessaly/Career/CareerStoreReads.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
@@ -59,12 +64,15 @@ void wireIntelligenceHub() {
     wired = true;
     TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
     TessalyIntelligenceHub::Services services;
-    services.refreshChiefOfStaff = [] {
-        ChiefOfStaff& chief = ChiefOfStaff::shared();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (!chief.lastRefresh() || chief.lastRefresh()->secsTo(now) >= 15) chief.refresh(now);
-    };
+    services.refreshChiefOfStaff = [] { ChiefOfStaff::shared().refreshIfStale(15); };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
+    services.careerAnalytics = [](const QDateTime& now) {
+        return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);
+    };
+    services.careerActions = [](const CareerAnalytics& analytics, const QDateTime& now) {
+        return CareerAction::nextActions(careerApplications(), careerInterviews(), CareerCoachStore::shared().offers(),
+                                         analytics, JobAlertService::shared().totalNewCount(), now);
+    };
     hub.setServices(std::move(services));
     // The Today dashboard reads the hub from here on.
     DashboardSources::setShared(new HubDashboardSources(hub));
@@ -73,6 +81,9 @@ void wireIntelligenceHub() {
                                SIGNAL(notesChanged()), SIGNAL(emailDraftsChanged()), SIGNAL(contactsChanged())})
         hub.watch(&secretary, signal);
     hub.watch(&ExpenseTracker::shared(), SIGNAL(changed()));
+    hub.watch(&CareerManager::shared(), SIGNAL(changed()));
+    hub.watch(&CareerCoachStore::shared(), SIGNAL(changed()));
+    hub.watch(&JobAlertService::shared(), SIGNAL(changed()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.
     QObject::connect(&TSAppLockService::shared(), &TSAppLockService::changed, [] {
         if (!SpotlightIndexer::shared().isSpotlightIndexingAllowed()) SpotlightIndexer::shared().removeSpotlightIndex();
@@ -133,6 +144,8 @@ void wireAppHooks(AppHooks& hooks) {
                 QStringLiteral("Could not add %1 to the shared items: %2").arg(path, error));
     });
     hooks.set(step::rescheduleAutopilot, [] { LifeAutopilot::reschedule(); });
+    hooks.set(step::scheduleJobAlerts, [] { JobAlertService::scheduleJobAlerts(); });
+    hooks.setTaskHandler(step::handleJobAlertTask, JobAlertService::handleJobAlertTaskShared);
     hooks.set(step::installWidgetIntentHandler, [] {
         widgetIntentServices().refreshHub = [] {
             wireIntelligenceHub();

@@ -187,28 +187,3 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text) {
     flushParagraph();
     return blocks;
 }
-
-QString stripHTMLToText(const QString& html) {
-    using O = QRegularExpression;
-    static const O blocks(QStringLiteral(R"(<(nav|script|style|svg)\b[^>]*>.*?</\1\s*>)"),
-                          O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
-    static const O breaks(QStringLiteral(R"(<br\s*/?>|</(p|div|li|h[1-6])\s*>)"), O::CaseInsensitiveOption);
-    static const O tags(QStringLiteral("<[^>]+>"));
-    static const O spaces(QStringLiteral(R"([ \t\f\v\r\x{00A0}]+)"));
-    QString text = html;
-    text.remove(blocks);
-    text.replace(breaks, QStringLiteral("\n"));
-    text.replace(tags, QStringLiteral(" "));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    QStringList lines;
-    for (QString line : text.split(u'\n')) {
-        line = line.replace(spaces, QStringLiteral(" ")).trimmed();
-        if (!line.isEmpty()) lines << line;
-    }
-    return lines.join(u'\n');
-}

@@ -48,6 +48,3 @@ struct MarkdownBlock {
     bool operator==(const MarkdownBlock&) const = default;
     static QList<MarkdownBlock> parse(const QString& text);
 };
-
-// HTML reduced to plain lines (see the definition for the order of the steps).
-QString stripHTMLToText(const QString& html);

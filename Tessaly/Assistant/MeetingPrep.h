@@ -12,18 +12,22 @@
 #include <optional>
 
 class CorvaneAIClient;
+class CareerManager;
 class SecretaryManager;
+struct NetworkingContact;
 
 // Where a dossier's data come from, read at each build.
 struct MeetingPrepSources {
     std::function<QList<SecretaryContact>()> contacts;
+    std::function<QList<NetworkingContact>()> networking;  // the career store's contacts
     std::function<QList<SecretaryTask>()> tasks;
     std::function<QList<EmailMessage>()> messages;  // the connected mail inbox
     std::function<QList<MeetingRecord>()> records;  // the recorded meetings
     std::function<QDateTime()> now;
 
-    // The secretary's contacts and tasks; no mail and no recordings until those stores exist.
-    static MeetingPrepSources of(SecretaryManager& secretary);
+    // The secretary's contacts and tasks and, with a career store, its networking
+    // contacts; no mail and no recordings until those stores exist.
+    static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr);
 };
 
 // The meeting's dossier as of now.

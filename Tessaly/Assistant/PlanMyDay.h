@@ -13,6 +13,7 @@
 class CorvaneAIClient;
 class SecretaryManager;
 class CalendarManager;
+class CareerManager;
 struct UserProfile;
 
 namespace plan_my_day {
@@ -30,8 +31,10 @@ QString instructions();
 
 // Today's context text, its blocks joined by blank lines. With `includeTimes` it first
 // asks for calendar access and, when granted, adds today's device calendar events.
+// Without a career store there are no applications and no interviews.
 QCoro::Task<QString> upcomingInterviewsContext(bool includeTimes, SecretaryManager& secretary,
-                                               CalendarManager& calendar, UserProfile profile, QDateTime now);
+                                               CalendarManager& calendar, UserProfile profile, QDateTime now,
+                                               const CareerManager* career = nullptr);
 
 class PlanMyDayModel : public QObject {
     Q_OBJECT
@@ -39,6 +42,9 @@ public:
     using Clock = std::function<QDateTime()>;
     PlanMyDayModel(CorvaneAIClient& ai, SecretaryManager& secretary, CalendarManager& calendar,
                    std::function<UserProfile()> profile, Clock clock = {}, QObject* parent = nullptr);
+
+    // The career store whose applications and interviews the context counts.
+    void useCareer(const CareerManager& career) { m_career = &career; }
 
     const std::optional<AIDayPlan>& plan() const { return m_plan; }
     bool isLoading() const { return m_loading; }
@@ -61,6 +67,7 @@ private:
     CalendarManager& m_calendar;
     std::function<UserProfile()> m_profile;
     Clock m_clock;
+    const CareerManager* m_career = nullptr;
     std::optional<AIDayPlan> m_plan;
     bool m_loading = false;
     std::optional<QString> m_error;

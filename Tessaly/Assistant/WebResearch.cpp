@@ -190,7 +190,7 @@ using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
 QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
-QString clean(const QString& text) { return stripHTMLToText(text).simplified(); }
+QString clean(const QString& text) { return ts::stripHTMLToText(text).simplified(); }
 
 std::optional<ResearchSource> source(const QString& title, const QString& url, const QString& snippet) {
     const QUrl u(url.trimmed(), QUrl::StrictMode);
@@ -355,7 +355,7 @@ QCoro::Task<QString> WebResearchService::readPage(QUrl url, ts::CancellationToke
     }
     if (page.status < 200 || page.status > 299) co_return QString();
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    co_return stripHTMLToText(decoder(page.body));
+    co_return ts::stripHTMLToText(decoder(page.body));
 }
 
 // Counts the service busy while it lives.

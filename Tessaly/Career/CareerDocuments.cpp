@@ -1,34 +1,44 @@
 #include "Tessaly/Career/CareerDocuments.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Paths/Paths.h"
-#include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/Platform/SecureStore.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 CareerDocumentStore& CareerDocumentStore::shared() {
     static auto* instance =
-        new CareerDocumentStore(QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Career/documents.json")));
+        new CareerDocumentStore(defaultPath(), ts::FileProtection::standard(), &SecureStore::shared());
     return *instance;
 }
 
-CareerDocumentStore::CareerDocumentStore(QString filePath, QObject* parent)
-    : QObject(parent), m_path(std::move(filePath)) {
-    QFile file(m_path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
-    if (auto documents = ts::json::decode<QList<CareerDocument>>(file.readAll())) {
-        m_documents = std::move(*documents);
-        std::stable_sort(m_documents.begin(), m_documents.end(),
-                         [](const CareerDocument& a, const CareerDocument& b) { return a.modifiedAt > b.modifiedAt; });
-        return;
-    }
-    file.close();
-    // Kept aside so that the next save does not replace what could not be read.
-    ts::paths::keepAside(m_path);
-    TSAppLogger::shared().logWarning(QStringLiteral("Unreadable career documents were kept aside"),
-                                     TSAppLogger::Category::career);
+QString CareerDocumentStore::defaultPath() {
+    return QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Career/documents.json"));
+}
+
+CareerDocumentStore::CareerDocumentStore(QString filePath, ts::FileProtection& protection, SecureStore* reloads,
+                                         QObject* parent)
+    : QObject(parent),
+      m_file(std::move(filePath), protection, QStringLiteral("CareerDocumentStore"), TSAppLogger::Category::career) {
+    load();
+    m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
+}
+
+void CareerDocumentStore::load() {
+    std::optional<QList<CareerDocument>> loaded;
+    m_file.read([&](const QByteArray& bytes) {
+        loaded = ts::json::decode<QList<CareerDocument>>(bytes);
+        return loaded.has_value();
+    });
+    m_documents = loaded.value_or(QList<CareerDocument>());
+    std::stable_sort(m_documents.begin(), m_documents.end(),
+                     [](const CareerDocument& a, const CareerDocument& b) { return a.modifiedAt > b.modifiedAt; });
+}
+
+void CareerDocumentStore::reload() {
+    load();
+    Q_EMIT changed();
 }
 
 CareerDocument CareerDocumentStore::fileGenerated(const QString& text, const QString& title, const QDateTime& now) {
@@ -46,10 +56,6 @@ CareerDocument CareerDocumentStore::fileGenerated(const QString& text, const QSt
 
 void CareerDocumentStore::save() {
     QString error;
-    const QString folder = QFileInfo(m_path).absolutePath();
-    const auto bytes = ts::json::encode(m_documents, &error);
-    if (bytes && !ts::paths::ensurePrivateFolder(folder)) error = QStringLiteral("could not create ") + folder;
-    if (!bytes || !error.isEmpty() || !ts::paths::writeFileAtomically(m_path, *bytes, &error))
-        TSAppLogger::shared().logError(QStringLiteral("CareerDocumentStore save failed: ") + error,
-                                       TSAppLogger::Category::career);
+    const std::optional<QByteArray> bytes = ts::json::encode(m_documents, &error);
+    m_file.write(bytes, error);
 }

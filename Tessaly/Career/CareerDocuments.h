@@ -1,9 +1,10 @@
 #pragma once
-// The user's career documents (resume texts and saved AI-written texts), kept in
+// The user's career documents (resume texts and saved AI-written texts), kept sealed in
 // "Career/documents.json" in the data folder; generated texts are filed here from the
 // action bar under them.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -41,21 +42,30 @@ class CareerDocumentStore : public QObject {
     Q_OBJECT
 public:
     static CareerDocumentStore& shared();
-    // Reads the file; an unreadable file is kept aside and the store starts empty.
-    explicit CareerDocumentStore(QString filePath, QObject* parent = nullptr);
+    // <data folder>/Career/documents.json
+    static QString defaultPath();
+    // Reads the file (a plain one written before sealing too); an undecodable file is kept
+    // aside and the store starts empty. Read again when a locked file opens and after a
+    // restore (through `reloads`, when given).
+    CareerDocumentStore(QString filePath, ts::FileProtection& protection, SecureStore* reloads = nullptr,
+                        QObject* parent = nullptr);
 
     // Newest change first, as loaded; filed documents go in front.
     const QList<CareerDocument>& documents() const { return m_documents; }
-    const QString& filePath() const { return m_path; }
+    const QString& filePath() const { return m_file.path(); }
     // Files a generated text as a new document ("Untitled Resume" without a title) and saves.
     CareerDocument fileGenerated(const QString& text, const QString& title, const QDateTime& now);
     // Writes the list; a failure is logged and the list in memory stays.
     void save();
+    // Reads the file again.
+    void reload();
 
 Q_SIGNALS:
     void changed();
 
 private:
-    QString m_path;
+    void load();
+
+    SealedRecordFile m_file;
     QList<CareerDocument> m_documents;
 };

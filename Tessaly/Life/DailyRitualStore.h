@@ -4,7 +4,7 @@
 // every change. An undecodable file is kept aside as "journal.json.unreadable" before
 // the journal starts empty; after a backup restore the file is read again at once.
 #include "Tessaly/Life/JournalEntry.h"
-#include "Tessaly/Life/SealedRecordFile.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QObject>
 #include <functional>
@@ -50,6 +50,5 @@ private:
     static void sortNewestFirst(QList<JournalEntry>& entries);
 
     SealedRecordFile m_file;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QList<JournalEntry> m_entries;
 };

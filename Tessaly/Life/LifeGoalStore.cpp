@@ -38,17 +38,7 @@ QString LifeGoalStore::defaultPath() {
 LifeGoalStore::LifeGoalStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent)
     : QObject(parent), m_file(std::move(path), protection, QStringLiteral("LifeGoalStore")) {
     load();
-    // A data key loaded in the background has arrived: a file that was locked opens now.
-    protection.addKeyListener([this, alive = std::weak_ptr<int>(m_alive)] {
-        if (auto* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [this, alive] {
-                if (alive.lock() && isLocked()) reload();
-            });
-    });
-    if (reloads)
-        reloads->registerReloader([self = QPointer<LifeGoalStore>(this)] {
-            if (self) self->reload();
-        });
+    m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
 }
 
 void LifeGoalStore::load() {

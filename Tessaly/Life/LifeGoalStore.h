@@ -9,7 +9,7 @@
 // The store reads the file again after a backup restore and when protected data becomes
 // available.
 #include "Tessaly/Life/LifeGoal.h"
-#include "Tessaly/Life/SealedRecordFile.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QHash>
 #include <QObject>
@@ -64,7 +64,6 @@ private:
     void commit(QList<LifeGoal> goals);
 
     SealedRecordFile m_file;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QList<LifeGoal> m_goals;
     bool m_loading = false;
 };

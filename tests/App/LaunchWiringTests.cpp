@@ -34,8 +34,8 @@ const QSet<QString>& ownersNotBuiltYet() {
                                      // chief of staff, source background refresh, household organizer
                                      step::scheduleRoutineRefresh, step::handleRoutineTask, step::scheduleSourceRefresh,
                                      step::handleSourceRefreshTask, step::scheduleDigest,
-                                     // job alerts, shared response cache
-                                     step::scheduleJobAlerts, step::handleJobAlertTask, step::clearURLCache,
+                                     // shared response cache
+                                     step::clearURLCache,
                                      // reminders sync
                                      step::syncReminders};
     return steps;

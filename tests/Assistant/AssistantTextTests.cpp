@@ -78,15 +78,6 @@ TEST(AssistantText, MarkdownBlocksOfEveryKind) {
               (QList<MarkdownBlock>{{K::code, QStringLiteral("a\nb"), 0, {}, {}}}));
 }
 
-TEST(AssistantText, HtmlIsReducedToLines) {
-    EXPECT_EQ(
-        stripHTMLToText(QStringLiteral("<SCRIPT type=x>\nalert(1)\n</script>A<br/>B<div>C</DIV>&lt;b&gt; &quot;q&quot; "
-                                       "&#39;s&#39;<svg><path/></svg>\n\n  x   y  ")),
-        QStringLiteral("A\nB C\n<b> \"q\" 's'\nx y"));
-    // Tags written as entities survive one pass and go with a second.
-    EXPECT_EQ(stripHTMLToText(stripHTMLToText(QStringLiteral("&lt;p&gt;Hi&lt;/p&gt;"))), QStringLiteral("Hi"));
-}
-
 TEST(AssistantText, MemoryCapture) {
     const std::pair<const char*, std::optional<const char*>> cases[] = {
         {"PLEASE REMEMBER THAT the boiler code is 1234!", "The boiler code is 1234"},

@@ -1,3 +1,5 @@
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Career/CareerDocuments.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
@@ -112,7 +114,9 @@ TEST_F(MeetingPrepScreenTest, AFailureOffersTryAgainAndABriefWithoutRisksHasNoRi
 
 TEST(GeneratedTextActionsBar, SavesOnceCopiesAndDeletes) {
     const QString file = QDir(ts::test::homeFolder()).filePath(QStringLiteral("Career/documents.json"));
-    CareerDocumentStore store(file);
+    ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
+    ts::FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
+    CareerDocumentStore store(file, protection);
     int deleted = 0;
     GeneratedTextActions bar(
         QStringLiteral("Body"), QString(), [&] { ++deleted; }, store);
@@ -125,7 +129,7 @@ TEST(GeneratedTextActionsBar, SavesOnceCopiesAndDeletes) {
     bar.deleteButton()->click();
     EXPECT_EQ(deleted, 1);
 
-    CareerDocumentStore reread(file);
+    CareerDocumentStore reread(file, protection);
     ASSERT_EQ(reread.documents().size(), 1);
     EXPECT_EQ(reread.documents()[0].title, QStringLiteral("Untitled Resume"));
     EXPECT_EQ(reread.documents()[0].kind, CareerDocumentKind::generated);

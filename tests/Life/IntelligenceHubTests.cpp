@@ -1,5 +1,6 @@
 #include "System/Preferences/Preferences.h"
 #include "System/Widgets/WidgetCenter.h"
+#include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
@@ -288,6 +289,42 @@ TEST(IntelligenceHub, LifeWidgetIsWrittenOnlyWhenItChanges) {
     EXPECT_TRUE(written.remainingHabits.isEmpty());
     EXPECT_FALSE(written.remainingHabitIDs.has_value());
     EXPECT_EQ(written.habitsDue, 2);
+}
+
+TEST(IntelligenceHub, CareerStepsComeFromTheApplicationsAndTheCoach) {
+    Fixture f;
+    CareerCoachStore coach(QDir(ts::test::homeFolder()).filePath(QStringLiteral("data/Career/coach.json")),
+                           f.s.protection);
+    JobApplication acme;
+    acme.company = QStringLiteral("Acme");
+    acme.status = ApplicationStatus::interview;
+    acme.dateApplied = acme.lastUpdated = f.time.now.addDays(-1);
+    Interview soon;
+    soon.applicationId = acme.id;
+    soon.date = f.time.now.addDays(2);
+    const QList<JobApplication> applications{acme};
+    const QList<Interview> interviews{soon};
+    TessalyIntelligenceHub::Services services;
+    services.careerAnalytics = [&](const QDateTime& now) {
+        return CareerAnalytics::compute(applications, coach.weeklyGoal(), now);
+    };
+    services.careerActions = [&](const CareerAnalytics& analytics, const QDateTime& now) {
+        return CareerAction::nextActions(applications, interviews, coach.offers(), analytics, 0, now);
+    };
+    f.hub.setServices(services);
+    f.hub.watch(&coach, SIGNAL(changed()));
+    coach.setWeeklyGoal(3);
+    f.time.advance(600);  // the coach's change refreshes the hub
+    EXPECT_EQ(f.hub.careerAnalytics().weeklyGoal, 3);
+    ASSERT_FALSE(f.hub.careerActions().isEmpty());
+    EXPECT_EQ(f.hub.careerActions()[0].title, QStringLiteral("Prepare Acme interview"));
+    EXPECT_EQ(f.hub.careerActions()[0].priority, 100);
+    // Ranked as an urgent career item (the hub itself keeps only the today and life tabs).
+    const QList<AttentionItem> items = rankAttentionItems({}, f.hub.careerActions(), {}, {}, 8, {});
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items[0].title, QStringLiteral("Prepare Acme interview"));
+    EXPECT_EQ(items[0].tab, TessalyTab::career);
+    EXPECT_EQ(items[0].severity, V::urgent);
 }
 
 }  // namespace hub_test

@@ -29,6 +29,21 @@ TEST(Text, QuickGraphemeCountAgreesWithTheFinder) {
     EXPECT_EQ(graphemeCount(QStringLiteral("a\r\nb\n\rc\r\r\n")), 8);
 }
 
+TEST(Text, WordsSplitAtEveryWhiteSpace) {
+    const struct {
+        QString text;
+        qsizetype words;
+    } cases[] = {
+        {"", 0},
+        {"  \t\n ", 0},
+        {"one  two\tthree", 3},
+        {"one\ntwo\rthree\vfour\ffive", 5},
+        {QStringLiteral("a\u00A0b\u2028c\u2029d\u0085e\u3000f"), 6},
+        {QStringLiteral("zero\u200Bwidth is no space"), 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wordCount(c.text), c.words) << c.text.toStdString();
+}
+
 TEST(Text, Base64UrlWithAndWithoutPadding) {
     const QByteArray data("\xfb\xff\xfe", 3);
     EXPECT_EQ(base64UrlEncode(data), QByteArray("-__-"));
@@ -50,4 +65,13 @@ TEST(Text, NumbersNeedFullConsumptionAndFiniteValues) {
     EXPECT_EQ(*parseInteger(u"-42"), -42);
     EXPECT_FALSE(parseInteger(u"4.2"));
     EXPECT_FALSE(parseInteger(u"99999999999999999999"));
+}
+
+TEST(Text, HtmlIsReducedToLines) {
+    EXPECT_EQ(
+        stripHTMLToText(QStringLiteral("<SCRIPT type=x>\nalert(1)\n</script>A<br/>B<div>C</DIV>&lt;b&gt; &quot;q&quot; "
+                                       "&#39;s&#39;<svg><path/></svg>\n\n  x   y  ")),
+        QStringLiteral("A\nB C\n<b> \"q\" 's'\nx y"));
+    // Tags written as entities survive one pass and go with a second.
+    EXPECT_EQ(stripHTMLToText(stripHTMLToText(QStringLiteral("&lt;p&gt;Hi&lt;/p&gt;"))), QStringLiteral("Hi"));
 }

@@ -3,6 +3,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
+#include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/IncomingHandoffSheet.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/PrivacyLinks.h"
@@ -17,6 +18,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
@@ -67,8 +69,11 @@ void PlaceholderView::setPlaceholderShown(bool shown) {
 }
 
 ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
-                                 QStringList modes, ts::Preferences& preferences, QWidget* parent)
-    : PlaceholderView(designName, title, parent), m_modes(std::move(modes)), m_preferences(preferences) {
+                                 ts::app::ModeSection section, ts::Preferences& preferences, QWidget* parent)
+    : PlaceholderView(designName, title, parent),
+      m_section(section),
+      m_modes(ts::app::modes(section)),
+      m_preferences(preferences) {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     auto* picker = new QWidget;
@@ -80,7 +85,7 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("mode.%1").arg(i));
         connect(button, &QPushButton::clicked, this, [this, i] {
-            ts::app::setSharedSubtab(m_preferences, i);
+            ts::app::storeMode(m_preferences, m_section, i);
             showMode(i);
         });
         row->addWidget(button);
@@ -88,7 +93,7 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
     }
     row->addStretch();
     body()->addWidget(picker);
-    showMode(ts::app::sharedSubtab(preferences, int(m_modes.size())));
+    showMode(ts::app::storedMode(preferences, section));
 }
 
 void ModePlaceholder::showMode(int index) {
@@ -181,11 +186,19 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
     }
     case RootSection::tasks: {
         auto* planner = new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
-                                            QStringLiteral("Planner Mode"), ts::app::plannerModes(), preferences);
+                                            QStringLiteral("Planner Mode"), ts::app::ModeSection::planner, preferences);
         planner->setModeContent(0, new SecretaryListsView);
         return planner;
     }
-    case RootSection::life: return new PlaceholderView(QStringLiteral("LifeHubView"), ts::displayText(section));
+    case RootSection::life: {
+        LifeScreenContext context = LifeScreenContext::shared();
+        context.preferences = &preferences;
+        context.refreshIfStale = [] { AppHooks::shared().run(step::refreshIntelligenceHub); };
+        context.openSettings = openSettings;
+        auto* hub = new LifeHubView(std::move(context));
+        hub->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
+        return hub;
+    }
     case RootSection::money: {
         // Finance brings no navigation of its own: its stack carries the settings button.
         auto* stack = new QWidget;
@@ -197,7 +210,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
         auto* finance = new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),
-                                            QStringLiteral("Finance View"), ts::app::financeModes(), preferences);
+                                            QStringLiteral("Finance View"), ts::app::ModeSection::finance, preferences);
         finance->setModeContent(0, new ExpenseTrackerView);
         layout->addWidget(finance, 1);
         return stack;
@@ -234,17 +247,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         about->resize(520, 640);
         about->open();
     });
-    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title), [sheet] {
-        auto* page = new QDialog(sheet);
-        page->setObjectName(QStringLiteral("backupRestoreSheet"));
-        page->setWindowTitle(BackupRestoreView::title);
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new BackupRestoreView);
-        page->resize(600, 760);
-        page->open();
-    });
+    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title),
+        [sheet] { BackupRestoreView::openSheet(sheet); });
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

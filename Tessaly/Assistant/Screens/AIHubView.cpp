@@ -18,6 +18,7 @@
 #include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
 #include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -72,19 +73,20 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using M = AssistantConversationListModel;
         paintBackground(p, option, index);
+        const RowInk rowInk = ink(option);
         p->save();
         const QRect r = option.rect.adjusted(12, 8, -12, -8);
         const bool pinned = index.data(M::PinnedRole).toBool();
         p->setFont(symbolFont(18));
-        p->setPen(pinned ? systemOrange() : brandPrimary());
+        p->setPen(rowInk.accent(pinned ? systemOrange() : brandPrimary()));
         p->drawText(QRect(r.left(), r.top(), 22, 22), Qt::AlignCenter,
                     materialIconName(index.data(M::SymbolRole).toString()));
         const QRect text = r.adjusted(34, 0, 0, 0);
-        p->setPen(primaryLabel(option.palette));
+        p->setPen(rowInk.primary());
         p->setFont(textStyleFont(TextStyle::subheadline, QFont::Medium));
         p->drawText(QRect(text.left(), text.top(), text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(index.data(M::TitleRole).toString(), Qt::ElideRight, text.width()));
-        p->setPen(secondaryLabel(option.palette));
+        p->setPen(rowInk.secondary());
         p->setFont(textStyleFont(TextStyle::caption));
         const QString preview = index.data(M::PreviewRole).toString().simplified();
         p->drawText(QRect(text.left(), text.top() + 20, text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -134,6 +136,7 @@ AssistantConversationsView::AssistantConversationsView(AssistantConversationStor
     m_search->setObjectName(QStringLiteral("searchConversations"));
     m_search->setPlaceholderText(QStringLiteral("Search conversations"));
     m_search->setClearButtonEnabled(true);
+    ts::design::markFindField(m_search);
     column->addWidget(m_search);
 
     m_model = new AssistantConversationListModel(store, this);

@@ -3,6 +3,7 @@
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Assistant/MeetingPrep.h"
 #include "Tessaly/Assistant/Screens/AISettingsOffer.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -113,8 +114,8 @@ MeetingPrepView::MeetingPrepView(MeetingPrepModel& model, QWidget* parent) : QDi
 }
 
 MeetingPrepView* MeetingPrepView::create(const Meeting& meeting, QWidget* parent) {
-    auto* model =
-        new MeetingPrepModel(meeting, CorvaneAIClient::shared(), MeetingPrepSources::of(SecretaryManager::shared()));
+    auto* model = new MeetingPrepModel(meeting, CorvaneAIClient::shared(),
+                                       MeetingPrepSources::of(SecretaryManager::shared(), &CareerManager::shared()));
     auto* view = new MeetingPrepView(*model, parent);
     model->setParent(view);
     return view;

@@ -4,6 +4,7 @@
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Assistant/PlanMyDay.h"
 #include "Tessaly/Assistant/Screens/AISettingsOffer.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -23,6 +24,7 @@ using namespace ts::design;
 PlanMyDayView* PlanMyDayView::create(QWidget* parent) {
     auto* model = new PlanMyDayModel(CorvaneAIClient::shared(), SecretaryManager::shared(), CalendarManager::shared(),
                                      [] { return ProfileManager::shared().profile(); });
+    model->useCareer(CareerManager::shared());
     auto* view = new PlanMyDayView(*model, parent);
     model->setParent(view);
     return view;

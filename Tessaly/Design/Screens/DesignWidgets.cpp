@@ -302,4 +302,19 @@ void PaintedRowDelegate::paintBackground(QPainter* painter, const QStyleOptionVi
     (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
 }
 
+RowInk PaintedRowDelegate::ink(const QStyleOptionViewItem& option) {
+    return {option.palette, bool(option.state & QStyle::State_Selected)};
+}
+
+QColor RowInk::primary() const { return selected ? palette.color(QPalette::HighlightedText) : primaryLabel(palette); }
+
+QColor RowInk::secondary() const {
+    if (!selected) return secondaryLabel(palette);
+    QColor c = palette.color(QPalette::HighlightedText);
+    c.setAlpha(210);
+    return c;
+}
+
+QColor RowInk::accent(const QColor& color) const { return selected ? primary() : color; }
+
 }  // namespace ts::design

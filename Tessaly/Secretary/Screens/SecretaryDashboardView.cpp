@@ -217,11 +217,10 @@ void SecretaryDashboardView::buildToolbar(QVBoxLayout* page) {
     menu->setObjectName(QStringLiteral("addMenuItems"));
     const auto entry = [this, menu](const QString& name, const QString& text, const QString& symbol,
                                     const QKeySequence& shortcut, void (SecretaryDashboardView::*slot)()) {
-        QAction* action = menu->addAction(symbolIcon(symbol, brandPrimary(), 16), literalText(text));
+        // The window's File menu owns these keys, so they work anywhere in it; the entry names them.
+        QAction* action = menu->addAction(symbolIcon(symbol, brandPrimary(), 16),
+                                          literalText(text) + u'\t' + shortcut.toString(QKeySequence::NativeText));
         action->setObjectName(name);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
         connect(action, &QAction::triggered, this, slot);
     };
     entry(QStringLiteral("newTask"), QStringLiteral("New Task"), QStringLiteral("checklist"),

@@ -1,0 +1,224 @@
+#include "OfficeZip.h"
+
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+namespace office {
+namespace {
+
+constexpr qsizetype kLocalHeaderSize = 30;
+constexpr qsizetype kCentralHeaderSize = 46;
+constexpr qsizetype kEndRecordSize = 22;
+constexpr quint16 kDataDescriptorFlag = 0x0008;
+
+quint16 u16(QByteArrayView data, qsizetype at) {
+    return quint16(quint8(data[at])) | quint16(quint8(data[at + 1])) << 8;
+}
+quint32 u32(QByteArrayView data, qsizetype at) { return quint32(u16(data, at)) | quint32(u16(data, at + 2)) << 16; }
+
+bool signatureAt(QByteArrayView data, qsizetype at, char third, char fourth) {
+    return at + 4 <= data.size() && data[at] == 'P' && data[at + 1] == 'K' && data[at + 2] == third &&
+           data[at + 3] == fourth;
+}
+
+struct Sizes {
+    qint64 compressed = 0;
+    qint64 uncompressed = 0;
+};
+
+// Sizes of the entries by the offset of their local header, from the central
+// directory; offsets are moved by the bytes found before the archive proper.
+QHash<qint64, Sizes> centralDirectorySizes(QByteArrayView data) {
+    QHash<qint64, Sizes> sizes;
+    const qsizetype lowest = std::max<qsizetype>(0, data.size() - kEndRecordSize - 0xFFFF);
+    qsizetype end = -1;
+    for (qsizetype at = data.size() - kEndRecordSize; at >= lowest; --at) {
+        if (signatureAt(data, at, 5, 6)) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0) return sizes;
+    const qint64 directorySize = u32(data, end + 12);
+    const qint64 directoryOffset = u32(data, end + 16);
+    const qint64 directoryStart = end - directorySize;
+    if (directoryStart < 0) return sizes;
+    const qint64 shift = directoryStart - directoryOffset;
+    qsizetype at = directoryStart;
+    while (at + kCentralHeaderSize <= end && signatureAt(data, at, 1, 2)) {
+        const qint64 compressed = u32(data, at + 20);
+        const qint64 uncompressed = u32(data, at + 24);
+        const qsizetype record = kCentralHeaderSize + u16(data, at + 28) + u16(data, at + 30) + u16(data, at + 32);
+        sizes.insert(qint64(u32(data, at + 42)) + shift, {compressed, uncompressed});
+        at += record;
+    }
+    return sizes;
+}
+
+}  // namespace
+
+InflateResult inflateRaw(QByteArrayView input, qint64 cap) {
+    InflateResult result;
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return result;
+    constexpr qsizetype kChunk = 64 * 1024;
+    char buffer[kChunk];
+    QByteArray out;
+    const char* next = input.data();
+    qsizetype left = input.size();
+    bool ended = false;     // the stream's end block was reached
+    bool cutShort = false;  // the input ended inside the stream
+    for (;;) {
+        if (stream.avail_in == 0 && left > 0) {
+            const uInt take = uInt(std::min<qsizetype>(left, qsizetype(1) << 30));
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(next));
+            stream.avail_in = take;
+            next += take;
+            left -= take;
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = uInt(kChunk);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const qsizetype produced = kChunk - qsizetype(stream.avail_out);
+        if (out.size() + produced > cap) {
+            result.tooLarge = true;
+            break;
+        }
+        out.append(buffer, produced);
+        if (status == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
+        const bool inputDone = stream.avail_in == 0 && left == 0;
+        if ((status == Z_OK && produced == 0 && inputDone) || (status == Z_BUF_ERROR && inputDone)) {
+            cutShort = true;
+            break;
+        }
+        if (status != Z_OK) break;  // damaged data
+    }
+    result.consumed = qint64(stream.total_in);
+    inflateEnd(&stream);
+    if (ended || (cutShort && !out.isEmpty())) result.data = std::move(out);
+    return result;
+}
+
+std::optional<QString> safeEntryPath(QStringView name) {
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(QChar(0))) return std::nullopt;
+    QStringList parts;
+    for (QStringView part : name.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u".") continue;
+        if (part == u"..") {
+            if (parts.isEmpty()) return std::nullopt;
+            parts.removeLast();
+            continue;
+        }
+        parts.append(part.toString());
+    }
+    return parts.join(u'/');
+}
+
+bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limits) {
+    std::optional<QHash<qint64, Sizes>> central;  // read on the first entry with a data descriptor
+    int files = 0;
+    qint64 total = 0;
+    qsizetype offset = 0;
+    const qsizetype length = data.size();
+    while (offset < length - kLocalHeaderSize) {
+        if (!signatureAt(data, offset, 3, 4)) {
+            if (data[offset] == 'P' && data[offset + 1] == 'K') break;  // central directory, descriptor, end record
+            ++offset;
+            continue;
+        }
+        const quint16 flags = u16(data, offset + 6);
+        const quint16 method = u16(data, offset + 8);
+        qint64 compressedSize = u32(data, offset + 18);
+        const qsizetype nameLength = u16(data, offset + 26);
+        const qsizetype extraLength = u16(data, offset + 28);
+        const qsizetype nameStart = offset + kLocalHeaderSize;
+        if (nameStart + nameLength > length) break;
+        const qsizetype dataStart = nameStart + nameLength + extraLength;
+
+        const bool descriptor = flags & kDataDescriptorFlag;
+        std::optional<InflateResult> inflated;
+        if (descriptor) {
+            if (!central) central = centralDirectorySizes(data);
+            if (const auto it = central->constFind(offset); it != central->constEnd()) {
+                compressedSize = it->compressed;
+            } else if (method == 8 && dataStart <= length) {
+                // No directory entry: the stream's own end tells where the data ends.
+                inflated = inflateRaw(data.sliced(dataStart), limits.maxEntrySize);
+                if (!inflated->data) break;
+                compressedSize = inflated->consumed;
+            } else {
+                break;
+            }
+        }
+        qint64 dataEnd = qint64(dataStart) + compressedSize;
+        auto nextOffset = [&]() -> qsizetype {
+            qsizetype next = qsizetype(dataEnd);
+            if (descriptor && !signatureAt(data, next, 3, 4) && !signatureAt(data, next, 1, 2))
+                next += signatureAt(data, next, 7, 8) ? 16 : 12;
+            return next;
+        };
+
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = utf8.decode(data.sliced(nameStart, nameLength));
+        if (utf8.hasError()) {
+            offset = std::max(nextOffset(), offset + 1);
+            continue;
+        }
+        if (dataEnd > length) break;
+        const std::optional<QString> path = safeEntryPath(name);
+        if (!path || (path->isEmpty() && !name.endsWith(u'/'))) {
+            offset = std::max(nextOffset(), offset + 1);
+            continue;
+        }
+        if (name.endsWith(u'/')) {
+            if (!path->isEmpty()) visit(*path, true, {});
+            offset = std::max(nextOffset(), offset + 1);
+            continue;
+        }
+
+        const QByteArrayView stored = data.sliced(dataStart, qsizetype(compressedSize));
+        std::optional<QByteArray> content;
+        if (method == 8) {
+            if (!inflated) inflated = inflateRaw(stored, limits.maxEntrySize);
+            if (inflated->data)
+                content = std::move(*inflated->data);
+            else if (!inflated->tooLarge && stored.size() <= limits.maxEntrySize)
+                content = stored.toByteArray();
+        } else if (stored.size() <= limits.maxEntrySize) {
+            content = stored.toByteArray();
+        }
+        if (content && total + content->size() <= limits.maxTotalSize) {
+            total += content->size();
+            visit(*path, false, *content);
+            ++files;
+        }
+        offset = std::max(nextOffset(), offset + 1);
+    }
+    return files > 0;
+}
+
+bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits) {
+    const QDir root(destination);
+    return walkZip(
+        archive,
+        [&](const QString& path, bool isFolder, const QByteArray& content) {
+            if (isFolder) {
+                root.mkpath(path);
+                return;
+            }
+            const QString target = root.filePath(path);
+            root.mkpath(QFileInfo(target).path());
+            QFile file(target);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(content);
+        },
+        limits);
+}
+
+}  // namespace office

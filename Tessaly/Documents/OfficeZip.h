@@ -1,0 +1,44 @@
+#pragma once
+// The office reader's own ZIP reading: a walk over the local file headers from the
+// archive's first byte, raw DEFLATE through zlib, entries written under one folder.
+// The central directory only supplies the sizes of entries written with a data
+// descriptor (flag bit 3: sizes 0 in the local header).
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace office {
+
+struct ZipLimits {
+    qint64 maxEntrySize = qint64(64) << 20;   // an entry that inflates beyond this is skipped
+    qint64 maxTotalSize = qint64(256) << 20;  // entries that would take the whole beyond this are skipped
+};
+
+struct InflateResult {
+    std::optional<QByteArray> data;  // nothing when nothing could be decoded
+    bool tooLarge = false;           // decoding passed the cap and stopped
+    qint64 consumed = 0;             // input bytes up to the end of the stream
+};
+
+// Decodes one raw DEFLATE stream (RFC 1951, no header or checksum), at most `cap` bytes.
+// A stream cut short gives what was decoded before the cut.
+InflateResult inflateRaw(QByteArrayView input, qint64 cap);
+
+// The entry's path below the destination, cleaned, or nothing for a name that is
+// empty, absolute, holds NUL or a backslash, or leads outside by "..". Folder names
+// keep no trailing slash.
+std::optional<QString> safeEntryPath(QStringView name);
+
+// Walks the archive and hands each readable entry to `visit` with its safe path; a
+// folder has isFolder true and no content. Returns true when at least one file entry
+// was reached.
+using ZipVisitor = std::function<void(const QString& path, bool isFolder, const QByteArray& content)>;
+bool walkZip(QByteArrayView archive, const ZipVisitor& visit, const ZipLimits& limits = {});
+
+// Expands the archive into the existing folder `destination`; writing failures are
+// ignored. Returns what walkZip returns.
+bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits = {});
+
+}  // namespace office

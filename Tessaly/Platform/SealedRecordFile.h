@@ -1,0 +1,50 @@
+#pragma once
+// A record file of a store's own under the data folder, sealed at rest like the protected
+// store's files and written whole and atomically. Reading keeps what cannot be decoded:
+// the file is moved aside to "<name>.unreadable" before the store starts empty, and the
+// data notices name it. While the file exists but cannot be opened (the data key is
+// locked), writes are refused so the file is never replaced by a list that lacks its
+// content; the notices hear of the lock and of each refused write.
+#include "Tessaly/Platform/TSAppLogger.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class DataNotices;
+namespace ts {
+class FileProtection;
+}
+class QObject;
+class SecureStore;
+
+class SealedRecordFile {
+public:
+    // `owner` names the store in logs and notices.
+    SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
+                     TSAppLogger::Category category = TSAppLogger::Category::general,
+                     DataNotices* notices = nullptr);
+
+    const QString& path() const { return m_path; }
+    bool isLocked() const { return m_locked; }
+
+    // The file's bytes when `decodes` accepts them; nothing for a missing file, a locked
+    // one, or one that does not decode (then kept aside).
+    std::optional<QByteArray> read(const std::function<bool(const QByteArray&)>& decodes);
+    // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
+    bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
+
+    // Runs `reload` on the main thread while `owner` lives: when a data key loaded in the
+    // background arrives while the file is locked, and after a restore (through `reloads`,
+    // when given).
+    void reloadWhenReadable(QObject* owner, SecureStore* reloads, std::function<void()> reload);
+
+private:
+    QString m_path;
+    ts::FileProtection& m_protection;
+    QString m_owner;
+    TSAppLogger::Category m_category;
+    DataNotices& m_notices;
+    bool m_locked = false;
+};

@@ -1,0 +1,330 @@
+#include "System/Paths/Paths.h"
+#include "Tessaly/Documents/OfficeDocumentReader.h"
+#include "ZipBuilder.h"
+#include "tests/Support/TestSupport.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+using Style = OfficeDocumentReader::ParagraphStyle;
+using Type = OfficeDocumentType;
+
+// Office files made once per run by python-docx, openpyxl and LibreOffice
+// (make_office_fixtures.py), in a folder of their own.
+class OfficeFixtures : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaly-office-XXXXXX"));
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+            s_missing = "soffice (libreoffice-writer-nogui, -calc-nogui, -impress-nogui)";
+            return;
+        }
+        QProcess script;
+        script.start(ts::test::systemPython(),
+                     {QStringLiteral(TESSALY_SOURCE_DIR "/tests/Documents/make_office_fixtures.py"), s_folder->path()});
+        if (!script.waitForFinished(600000) || script.exitCode() != 0) {
+            s_missing = "office fixtures (python3-docx, python3-openpyxl, LibreOffice): " +
+                        script.readAllStandardError().right(2000).toStdString();
+        }
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+    void SetUp() override {
+        if (!s_missing.empty()) TS_PEER_MISSING(s_missing);
+    }
+    static QString fixture(const QString& name) { return s_folder->filePath(name); }
+
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline std::string s_missing;
+};
+
+namespace {
+
+OfficeDocument read(OfficeDocumentReader& reader, const QString& path) {
+    const auto document = ts::test::run(reader.read(path));
+    EXPECT_TRUE(document) << path.toStdString();
+    return document.value_or(OfficeDocument{});
+}
+
+OfficeDocument read(const QString& path) {
+    OfficeDocumentReader reader;
+    return read(reader, path);
+}
+
+QStringList texts(const OfficeDocumentContent& content) {
+    QStringList out;
+    for (const auto& p : content.paragraphs) out.append(p.text);
+    return out;
+}
+
+// The non-blank lines of a text, trimmed: two texts that differ only in paragraph breaks give the same.
+QStringList lines(const QString& text) {
+    QStringList out;
+    for (const QString& line : text.split(u'\n')) {
+        if (const QString t = line.trimmed(); !t.isEmpty()) out.append(t);
+    }
+    return out;
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = QDir(ts::test::homeFolder()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// The reader's own folders in the app's temporary folder (none is left after a read).
+QStringList temporaryEntries() {
+    return QDir(ts::paths::temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+const QStringList kWordTexts{"# Intro",
+                             "## Plan",
+                             "- milk",
+                             "\u2022 eggs",
+                             "#Intro",
+                             "Tom & Jerry &lt;3",
+                             QStringLiteral("Café naïve 日本 \U0001F600"),
+                             "Hello",
+                             "left\tright",
+                             "first line\nsecond line",
+                             "Cell one",
+                             "Cell two",
+                             "The end."};
+
+}  // namespace
+
+TEST_F(OfficeFixtures, TextDocumentsOfEachKind) {
+    const QList<Style> markerStyles{Style::heading1, Style::heading2, Style::listItem, Style::listItem};
+    const struct {
+        const char* file;
+        Type type;
+        std::optional<QString> author;
+        bool markerStyles;
+        int images;
+    } cases[] = {
+        {"words.docx", Type::docx, "Ann O'Neil", true, 1},
+        {"lo/words.docx", Type::docx, "Ann O'Neil", true, 1},
+        {"words_descriptor.docx", Type::docx, "Ann O'Neil", true, 1},
+        // LibreOffice keeps the author as meta:initial-creator, which is not read.
+        {"lo/words.odt", Type::odt, std::nullopt, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const OfficeDocument document = read(fixture(c.file));
+        EXPECT_EQ(document.type, c.type);
+        EXPECT_EQ(document.fileName, QFileInfo(c.file).fileName());
+        EXPECT_EQ(document.fileSize, QFileInfo(fixture(c.file)).size());
+        EXPECT_TRUE(document.modifiedDate);
+        const OfficeDocumentContent& content = document.content;
+        EXPECT_EQ(content.title, "Q1 & Q2 <Report>");
+        EXPECT_EQ(content.author, c.author);
+        EXPECT_EQ(texts(content), kWordTexts);
+        for (qsizetype i = 0; i < content.paragraphs.size(); ++i) {
+            const Style expected = c.markerStyles && i < markerStyles.size() ? markerStyles[i] : Style::normal;
+            EXPECT_EQ(content.paragraphs[i].style, expected) << content.paragraphs[i].text.toStdString();
+        }
+        ASSERT_EQ(content.images.size(), c.images);
+        if (c.images) {
+            EXPECT_TRUE(content.images[0].data.startsWith("\x89PNG")) << content.images[0].name.toStdString();
+        }
+        EXPECT_TRUE(content.tables.isEmpty());
+        EXPECT_EQ(content.wordCount, 30);
+        EXPECT_EQ(content.characterCount, 137);
+        EXPECT_EQ(content.pageCount, 1);
+    }
+    EXPECT_EQ(read(fixture("words.docx")).content.images[0].name, "image1.png");
+    EXPECT_TRUE(temporaryEntries().isEmpty()) << temporaryEntries().join(", ").toStdString();
+}
+
+TEST_F(OfficeFixtures, TextAgreesWithLibreOfficeUpToParagraphBreaks) {
+    const struct {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"words.docx", "txt/words-docx.txt"},
+        {"lo/words.docx", "txt/words-lodocx.txt"},
+        {"lo/words.odt", "txt/words-odt.txt"},
+        {"lo/words.rtf", "txt/words-rtf.txt"},
+    };
+    for (const auto& c : cases) {
+        QFile peer(fixture(c.text));
+        ASSERT_TRUE(peer.open(QIODevice::ReadOnly)) << c.text;
+        QString expected = QString::fromUtf8(peer.readAll());
+        if (expected.startsWith(QChar(0xFEFF))) expected.remove(0, 1);
+        EXPECT_EQ(lines(read(fixture(c.file)).content.plainText()), lines(expected)) << c.file;
+    }
+    // RTF has one text: its paragraphs are split at blank lines only, and the whole text is counted.
+    const OfficeDocumentContent rtf = read(fixture("lo/words.rtf")).content;
+    EXPECT_FALSE(rtf.title);
+    EXPECT_EQ(rtf.wordCount, 30);
+}
+
+TEST_F(OfficeFixtures, PageRule) {
+    for (const auto& [words, pages] : {std::pair{249, 1}, {500, 2}, {749, 2}}) {
+        for (const QString& file :
+             {QStringLiteral("pages_%1.docx"), QStringLiteral("lo/pages_%1.odt"), QStringLiteral("lo/pages_%1.rtf")}) {
+            const OfficeDocumentContent content = read(fixture(file.arg(words))).content;
+            EXPECT_EQ(content.wordCount, words) << file.arg(words).toStdString();
+            EXPECT_EQ(content.pageCount, pages) << file.arg(words).toStdString();
+        }
+    }
+}
+
+TEST_F(OfficeFixtures, Spreadsheets) {
+    // openpyxl writes strings inline; numbers never show a shared string.
+    OfficeDocumentContent content = read(fixture("sheet.xlsx")).content;
+    const QList<QStringList> rows{{"Name", "Qty"}, {"Pen", "5"}, {"Cup", "2"}, {"A & B", "3.5"}, {"first", "third"}};
+    ASSERT_EQ(content.tables.size(), 1);
+    EXPECT_EQ(content.tables[0].rows, rows);
+    EXPECT_EQ(texts(content), QStringList({"Name\tQty", "Pen\t5", "Cup\t2", "A & B\t3.5", "first\tthird"}));
+    EXPECT_EQ(content.wordCount, 12);
+    EXPECT_EQ(content.pageCount, 1);
+    EXPECT_FALSE(content.title);
+
+    // LibreOffice's shared strings: a rich string is one entry, so later indexes hold.
+    content = read(fixture("lo/rich.xlsx")).content;
+    ASSERT_EQ(content.tables.size(), 1);
+    EXPECT_EQ(content.tables[0].rows, QList<QStringList>({{"Bold text", "Later"}, {"1", "Q1 & Q2"}}));
+
+    // ODS files expand but give nothing.
+    content = read(fixture("lo/sheet.ods")).content;
+    EXPECT_TRUE(content.paragraphs.isEmpty());
+    EXPECT_TRUE(content.tables.isEmpty());
+    EXPECT_EQ(content.pageCount, 1);
+    EXPECT_EQ(content.wordCount, 0);
+}
+
+TEST_F(OfficeFixtures, Presentations) {
+    const OfficeDocumentContent content = read(fixture("lo/deck.pptx")).content;
+    QStringList expected;
+    for (int n = 1; n <= 12; ++n)
+        expected << QStringLiteral("--- Slide %1 ---").arg(n) << QStringLiteral("Title %1").arg(n)
+                 << QStringLiteral("Body & more %1").arg(n);
+    EXPECT_EQ(texts(content), expected);
+    for (qsizetype i = 0; i < content.paragraphs.size(); ++i)
+        EXPECT_EQ(content.paragraphs[i].style, i % 3 == 0 ? Style::heading2 : Style::normal) << i;
+    EXPECT_EQ(content.pageCount, 12);
+    EXPECT_EQ(content.wordCount, 12 * 10);
+
+    const OfficeDocumentContent odp = read(fixture("lo/deck.odp")).content;
+    EXPECT_TRUE(odp.paragraphs.isEmpty());
+    EXPECT_EQ(odp.pageCount, 0);
+    EXPECT_EQ(odp.wordCount, 0);
+}
+
+TEST(OfficeDocumentReader, KindsByExtensionAndUnsupportedFiles) {
+    OfficeDocumentReader reader;
+    const QString notes = writeFile("notes.text", "one  two\tthree");
+    const OfficeDocument first = read(reader, notes);
+    EXPECT_EQ(first.type, Type::txt);
+    EXPECT_EQ(first.content.wordCount, 3);
+    EXPECT_EQ(first.content.characterCount, 14);
+    EXPECT_EQ(read(writeFile("Notes.TXT", "x")).type, Type::txt);
+
+    for (const QString& name :
+         {QStringLiteral("old.doc"), QStringLiteral("old.xls"), QStringLiteral("old.ppt"), QStringLiteral("README")}) {
+        const QString path = writeFile(name, "x");
+        EXPECT_FALSE(ts::test::run(reader.read(path))) << name.toStdString();
+        EXPECT_EQ(reader.error(), QStringLiteral("Unsupported file format: .") + QFileInfo(name).suffix());
+        EXPECT_FALSE(reader.isLoading());
+        ASSERT_TRUE(reader.currentDocument());
+        EXPECT_EQ(reader.currentDocument()->path, notes);
+    }
+
+    // A package kind that is no ZIP archive: the empty content, no message.
+    const OfficeDocument budget = read(reader, writeFile("budget.XLSX", "plain text, not an archive"));
+    EXPECT_EQ(budget.type, Type::xlsx);
+    EXPECT_TRUE(budget.content.paragraphs.isEmpty());
+    EXPECT_EQ(budget.content.pageCount, 0);
+    EXPECT_EQ(reader.error(), std::nullopt);
+    EXPECT_EQ(reader.currentDocument()->path, budget.path);
+
+    // A file that is gone: no size or dates, the empty content.
+    const OfficeDocument gone = read(reader, QDir(ts::test::homeFolder()).filePath("gone.rtf"));
+    EXPECT_EQ(gone.fileSize, 0);
+    EXPECT_FALSE(gone.modifiedDate);
+    EXPECT_EQ(gone.content.pageCount, 0);
+
+    EXPECT_EQ(ts::enumFromRaw<Type>(u"Plain Text"), Type::txt);
+    EXPECT_EQ(ts::enumFromRaw<Type>(u"plain text"), std::nullopt);
+}
+
+TEST(OfficeDocumentReader, PlainAndRichTextParagraphs) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList paragraphs;
+        int pages;
+    } cases[] = {
+        {"blank lines.txt", "a\n\n\n\nb", {"a", "b"}, 1},
+        {"crlf.txt", "a\r\n\r\nb", {"a\r\n\r\nb"}, 1},
+        {"spaces.txt", " \n\n x", {" ", " x"}, 1},
+        {"empty.txt", "", {}, 1},
+        {"latin1.txt", "caf\xe9 cr\xe8me", {}, 0},
+        {"words.txt", QByteArray("word ").repeated(600), {QString("word ").repeated(600)}, 2},
+        {"one mark.rtf", "{\\rtf1\\ansi A\\par B\\par}", {"A\nB\n"}, 1},
+        {"empty paragraph.rtf", "{\\rtf1\\ansi A\\par\\par B\\par}", {"A", "B\n"}, 1},
+        {"not rtf.rtf", "plain words", {}, 0},
+    };
+    for (const auto& c : cases) {
+        const OfficeDocumentContent content = read(writeFile(c.name, c.bytes)).content;
+        EXPECT_EQ(texts(content), c.paragraphs) << c.name;
+        EXPECT_EQ(content.pageCount, c.pages) << c.name;
+        for (const auto& p : content.paragraphs) EXPECT_EQ(p.style, Style::normal);
+    }
+    OfficeDocumentContent joined;
+    joined.paragraphs = {{"A", Style::normal}, {"B", Style::normal}};
+    EXPECT_EQ(joined.plainText(), "A\n\nB");
+}
+
+TEST(OfficeDocumentReader, HostilePackagesLeaveNothingBehind) {
+    const QString document = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                             R"(<w:body><w:p><w:r><w:t>Safe text</w:t></w:r></w:p></w:body></w:document>)";
+    const QByteArray hostile = QByteArray("junk first") +
+                               ziptest::build(
+                                   {
+                                       {"../../escape.txt", "out"},
+                                       {"word/../../escape.txt", "out"},
+                                       {"/tmp/tessaly-escape.txt", "out"},
+                                       {"..\\escape.txt", "out"},
+                                       {"word/claim.bin", "small", 8, false, 0xFFFFFFFFu},
+                                       {"word/document.xml", document.toUtf8()},
+                                   },
+                                   false) +
+                               QByteArray("PK\x03\x04", 4) + QByteArray(26, '\x7f') + "name cut short";
+    const QString path = writeFile("hostile.docx", hostile);
+    const OfficeDocument read1 = read(path);
+    EXPECT_EQ(texts(read1.content), QStringList({"Safe text"}));
+    EXPECT_TRUE(temporaryEntries().isEmpty());
+    const QStringList home = QDir(ts::test::homeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(home.contains("escape.txt")) << home.join(", ").toStdString();
+    EXPECT_FALSE(QFile::exists("/tmp/tessaly-escape.txt"));
+    EXPECT_FALSE(QFile::exists(QDir(ts::paths::temporaryFolder()).filePath("../escape.txt")));
+}
+
+TEST(OfficeDocumentReader, FolderThatCannotBeMade) {
+    // The app's temporary folder is a file: no read folder can be made.
+    const QString temporary = ts::paths::temporaryFolder();
+    QDir().mkpath(QFileInfo(temporary).path());
+    writeFile(QDir(ts::test::homeFolder()).relativeFilePath(temporary), "in the way");
+    const QString path = writeFile("report.docx", ziptest::build({{"word/document.xml", "<w:document/>"}}));
+    OfficeDocumentReader reader;
+    const OfficeDocument document = read(reader, path);
+    EXPECT_TRUE(document.content.paragraphs.isEmpty());
+    EXPECT_EQ(document.content.pageCount, 0);
+    ASSERT_TRUE(reader.error());
+    EXPECT_TRUE(reader.error()->startsWith("Failed to parse DOCX: ")) << reader.error()->toStdString();
+    read(reader, writeFile("notes.odt", "x"));
+    EXPECT_TRUE(reader.error().value_or(QString()).startsWith("Failed to parse ODT: "));
+    read(reader, writeFile("sheet.xlsx", "x"));
+    EXPECT_EQ(reader.error(), std::nullopt);
+}

@@ -1,0 +1,119 @@
+#include "Tessaly/Documents/OfficeXml.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWord = QStringLiteral(
+    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><w:body>%1</w:body></w:document>)");
+const QString kOdt =
+    QStringLiteral(R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+                   R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+                   R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
+                   R"(xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0">)"
+                   R"(<office:body><office:text>%1</office:text></office:body></office:document-content>)");
+const QString kSheet = QStringLiteral(
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>%1</sheetData></worksheet>)");
+
+}  // namespace
+
+TEST(OfficeXml, DecodesReferencesOnceLeftToRight) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"Q1 &amp; Q2", "Q1 & Q2"},
+        {"&amp;lt;", "&lt;"},
+        {"&lt;b&gt; &quot;x&quot; &apos;y&apos;", "<b> \"x\" 'y'"},
+        {"caf&#233; &#xE9; &#X1F600;", QStringLiteral("café é \U0001F600")},
+        {"&nbsp; &bogus; a & b &amp", "&nbsp; &bogus; a & b &amp"},
+        {"&#0; &#xD800; &#x110000; &#; &#x; &#12a;", "&#0; &#xD800; &#x110000; &#; &#x; &#12a;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(office::decodeEntities(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(office::dublinCoreValue("<dc:title>Q1 &amp; Q2</dc:title><dc:creator></dc:creator>", u"title"),
+              "Q1 & Q2");
+    EXPECT_EQ(office::dublinCoreValue("<dc:title>Q1 &amp; Q2</dc:title><dc:creator></dc:creator>", u"creator"), "");
+    EXPECT_EQ(office::dublinCoreValue("<dc:subject>x</dc:subject>", u"title"), std::nullopt);
+}
+
+TEST(OfficeXml, WordParagraphs) {
+    const QString body = kWord.arg(
+        // two one-run paragraphs; runs of one paragraph joined and trimmed
+        R"(<w:p><w:r><w:t>Hello</w:t></w:r></w:p><w:p><w:r><w:t>World</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:t>Hel</w:t></w:r><w:r><w:t xml:space="preserve">lo </w:t></w:r></w:p>)"
+        // blank and empty paragraphs are dropped
+        R"(<w:p><w:r><w:t xml:space="preserve">   </w:t></w:r></w:p><w:p/>)"
+        // references decoded once
+        R"(<w:p><w:r><w:t>Tom &amp; Jerry &amp;lt;3</w:t></w:r></w:p>)"
+        // a tab and a break inside a paragraph; tab stops of its properties add nothing
+        R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs></w:pPr>)"
+        R"(<w:r><w:t>left</w:t><w:tab/><w:t>right</w:t><w:br/><w:t>below</w:t></w:r></w:p>)"
+        // a text box inside a paragraph comes on its own; its fallback copy is not read
+        R"(<w:p><w:r><w:t>Outer</w:t></w:r><w:r><mc:AlternateContent><mc:Choice><w:txbxContent>)"
+        R"(<w:p><w:r><w:t>In the box</w:t></w:r></w:p></w:txbxContent></mc:Choice><mc:Fallback>)"
+        R"(<w:txbxContent><w:p><w:r><w:t>In the box</w:t></w:r></w:p></w:txbxContent></mc:Fallback>)"
+        R"(</mc:AlternateContent></w:r></w:p>)"
+        // table cells, deleted text and field codes
+        R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+        R"(<w:p><w:r><w:delText>gone</w:delText><w:instrText>PAGE</w:instrText><w:t>kept</w:t></w:r></w:p>)");
+    EXPECT_EQ(office::extractWordParagraphs(body),
+              QStringList({"Hello", "World", "Hello", "Tom & Jerry &lt;3", "left\tright\nbelow", "In the box", "Outer",
+                           "Cell", "kept"}));
+    EXPECT_TRUE(office::extractWordParagraphs("not xml <w:t>").isEmpty());
+}
+
+TEST(OfficeXml, OpenDocumentParagraphs) {
+    const QString body =
+        kOdt.arg(R"(<text:h text:outline-level="1">Heading</text:h><text:p>Hello</text:p><text:p>World</text:p>)"
+                 R"(<text:p text:style-name="P1"/>)"
+                 R"(<text:p>Hello <text:span text:style-name="T1">big</text:span> world</text:p>)"
+                 R"(<text:p>a<text:s text:c="3"/>b<text:tab/>c<text:line-break/>d  &amp;   e</text:p>)"
+                 R"(<text:p>Before<office:annotation><text:p>a comment</text:p></office:annotation> after</text:p>)"
+                 R"(<text:p>Pic<draw:frame><svg:desc>not text</svg:desc><draw:text-box><text:p>Boxed</text:p>)"
+                 R"(</draw:text-box></draw:frame></text:p>)"
+                 R"(<text:list><text:list-item><text:p>Item</text:p></text:list-item></text:list>)");
+    EXPECT_EQ(office::extractOpenDocumentParagraphs(body),
+              QStringList({"Heading", "Hello", "World", "Hello big world", "a   b\tc\nd & e", "Before after", "Boxed",
+                           "Pic", "Item"}));
+}
+
+TEST(OfficeXml, SharedStringsOnePerItem) {
+    const QString part = QStringLiteral(
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<si><t>Name</t></si><si><r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space="preserve"> text</t></r></si>)"
+        R"(<si><t>東京</t><rPh sb="0" eb="2"><t>トウキョウ</t></rPh></si><si><t/></si><si><t>Q1 &amp; Q2</t></si></sst>)");
+    EXPECT_EQ(office::parseSharedStrings(part), QStringList({"Name", "Bold text", "東京", "", "Q1 & Q2"}));
+}
+
+TEST(OfficeXml, SheetRows) {
+    const QStringList shared{"Name", "Qty", "Pen"};
+    const QString sheet = kSheet.arg(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)"
+        R"(<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2"><v>5</v></c></row>)"
+        // numbers never index the shared strings; an index out of range stays as written
+        R"(<row r="3"><c r="A3" t="n"><v>2</v></c><c r="B3"><v>3.5</v></c><c r="C3"><v>-1</v></c>)"
+        R"(<c r="D3" t="s"><v>7</v></c></row>)"
+        // cells without values leave no gap; a row of them is dropped
+        R"(<row r="4"><c r="A4" s="1"/><c r="B4"/></row>)"
+        R"(<row r="5"><c r="A5" t="inlineStr"><is><t>first</t></is></c><c r="C5" t="str"><f>A5</f><v>third</v></c></row>)"
+        R"(<row r="6"><c r="A6" t="inlineStr"><is><r><t>rich </t></r><r><t>&amp; inline</t></r></is></c>)"
+        R"(<c r="B6" t="b"><v>1</v></c></row>)");
+    const QList<QStringList> expected{
+        {"Name", "Qty"}, {"Pen", "5"}, {"2", "3.5", "-1", "7"}, {"first", "third"}, {"rich & inline", "1"}};
+    EXPECT_EQ(office::parseSheetRows(sheet, shared), expected);
+    // Prefixed element names read alike.
+    EXPECT_EQ(office::parseSheetRows(R"(<x:worksheet xmlns:x="urn:x"><x:sheetData><x:row><x:c t="s"><x:v>1</x:v></x:c>)"
+                                     R"(</x:row></x:sheetData></x:worksheet>)",
+                                     shared),
+              QList<QStringList>({{"Qty"}}));
+}
+
+TEST(OfficeXml, SlideTexts) {
+    EXPECT_EQ(
+        office::extractSlideTexts(R"(<p:sld><a:p><a:r><a:t>Title</a:t></a:r></a:p><a:p><a:r><a:t>  Body  </a:t></a:r>)"
+                                  R"(<a:r><a:t>   </a:t></a:r><a:r><a:t xml:space="preserve">attributes</a:t></a:r>)"
+                                  R"(<a:r><a:t>A &amp; B</a:t></a:r></a:p></p:sld>)"),
+        QStringList({"Title", "Body", "A & B"}));
+}

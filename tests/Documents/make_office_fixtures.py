@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""Office files for the reader's tests, made by python-docx, openpyxl and LibreOffice.
+
+make_office_fixtures.py OUT    writes into OUT:
+  words.docx           python-docx: properties, marker styles, runs, tab, break, image, table
+  pages_249/500/749.docx   that many words
+  lo/words.odt, lo/words.rtf, lo/pages_*.odt, lo/pages_*.rtf   LibreOffice from the DOCX files
+  lo/words.docx        LibreOffice from lo/words.odt
+  txt/words-<kind>.txt  `soffice --convert-to txt` of words.docx, lo/words.odt, lo/words.rtf, lo/words.docx
+  sheet.xlsx           openpyxl; lo/rich.xlsx and lo/sheet.ods from LibreOffice
+  lo/deck.pptx, lo/deck.odp   LibreOffice, twelve slides
+  words_descriptor.docx    words.docx rewritten by zipfile onto a stream it cannot seek
+"""
+import io
+import os
+import struct
+import subprocess
+import sys
+import zipfile
+import zlib
+
+import docx
+import openpyxl
+
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+
+
+def png_bytes():
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\x00" + b"\xff\x00\x00" * 4 for _ in range(4))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def words_docx(path):
+    d = docx.Document()
+    d.core_properties.title = "Q1 & Q2 <Report>"
+    d.core_properties.author = "Ann O'Neil"
+    for text in ["# Intro", "## Plan", "- milk", "\u2022 eggs", "#Intro", "Tom & Jerry &lt;3",
+                 "Caf\u00e9 na\u00efve \u65e5\u672c \U0001F600"]:
+        d.add_paragraph(text)
+    p = d.add_paragraph()
+    p.add_run("Hel")
+    p.add_run("lo ")
+    d.add_paragraph("   ")
+    d.add_paragraph("")
+    d.add_paragraph("left\tright")
+    d.add_paragraph("first line\nsecond line")
+    table = d.add_table(rows=1, cols=2)
+    table.cell(0, 0).text = "Cell one"
+    table.cell(0, 1).text = "Cell two"
+    d.add_paragraph("The end.")
+    d.add_picture(io.BytesIO(png_bytes()))
+    d.save(path)
+
+
+def pages_docx(path, words):
+    d = docx.Document()
+    for start in range(0, words, 50):
+        d.add_paragraph(" ".join("word%d" % i for i in range(start, min(words, start + 50))))
+    d.save(path)
+
+
+def sheet_xlsx(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(["Name", "Qty"])
+    ws.append(["Pen", 5])
+    ws.append(["Cup", 2])
+    ws.append(["A & B", 3.5])
+    ws["A6"] = "first"
+    ws["C6"] = "third"
+    wb.create_sheet("Other")["A1"] = "never read"
+    wb.save(path)
+
+
+RICH_FODS = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:automatic-styles>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="Sheet1">
+  <table:table-row>
+   <table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">Bold</text:span> text</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>Later</text:p></table:table-cell>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>Q1 &amp; Q2</text:p></table:table-cell>
+  </table:table-row>
+ </table:table></office:spreadsheet></office:body>
+</office:document>
+"""
+
+
+def deck_fodp(path):
+    slides = "".join(
+        '<draw:page draw:name="p{n}"><draw:frame svg:x="1cm" svg:y="1cm" svg:width="20cm" svg:height="3cm">'
+        '<draw:text-box><text:p>Title {n}</text:p><text:p>Body &amp; more {n}</text:p></draw:text-box>'
+        '</draw:frame></draw:page>'.format(n=n) for n in range(1, 13))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("""<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:body><office:presentation>%s</office:presentation></office:body>
+</office:document>
+""" % slides)
+
+
+class Unseekable:
+    """A stream zipfile can only write to, as a pipe: every entry gets a data descriptor."""
+
+    def __init__(self):
+        self.buffer = io.BytesIO()
+
+    def write(self, data):
+        return self.buffer.write(data)
+
+    def flush(self):
+        pass
+
+
+def rewrite_with_descriptors(source, target):
+    stream = Unseekable()
+    with zipfile.ZipFile(source) as src, zipfile.ZipFile(stream, "w", zipfile.ZIP_DEFLATED) as dst:
+        for info in src.infolist():
+            dst.writestr(info.filename, src.read(info.filename))
+    with open(target, "wb") as f:
+        f.write(stream.buffer.getvalue())
+
+
+def soffice(target, outdir, *files):
+    os.makedirs(outdir, exist_ok=True)
+    profile = "file://" + os.path.abspath(os.path.join(out, "lo-profile"))
+    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--norestore",
+                    "--convert-to", target, "--outdir", outdir, *files],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+
+
+def p(*parts):
+    return os.path.join(out, *parts)
+
+
+words_docx(p("words.docx"))
+for n in (249, 500, 749):
+    pages_docx(p("pages_%d.docx" % n), n)
+sheet_xlsx(p("sheet.xlsx"))
+with open(p("rich.fods"), "w", encoding="utf-8") as f:
+    f.write(RICH_FODS)
+deck_fodp(p("deck.fodp"))
+rewrite_with_descriptors(p("words.docx"), p("words_descriptor.docx"))
+
+texts = [p("words.docx")] + [p("pages_%d.docx" % n) for n in (249, 500, 749)]
+soffice("odt", p("lo"), *texts)
+soffice("rtf", p("lo"), *texts)
+os.makedirs(p("lo", "docx"), exist_ok=True)
+soffice("docx", p("lo", "docx"), p("lo", "words.odt"))
+os.replace(p("lo", "docx", "words.docx"), p("lo", "words.docx"))
+soffice("xlsx", p("lo"), p("rich.fods"))
+soffice("ods", p("lo"), p("sheet.xlsx"))
+soffice("pptx", p("lo"), p("deck.fodp"))
+soffice("odp", p("lo"), p("deck.fodp"))
+# One conversion to text for all four: each under a name of its own.
+os.makedirs(p("txtin"), exist_ok=True)
+sources = {"docx": p("words.docx"), "odt": p("lo", "words.odt"), "rtf": p("lo", "words.rtf"),
+           "lodocx": p("lo", "words.docx")}
+for kind, source in sources.items():
+    with open(source, "rb") as f, open(p("txtin", "words-%s%s" % (kind, os.path.splitext(source)[1])), "wb") as g:
+        g.write(f.read())
+soffice("txt:Text (encoded):UTF8", p("txt"), *sorted(os.path.join(p("txtin"), n) for n in os.listdir(p("txtin"))))

@@ -23,8 +23,7 @@ class SealedRecordFile {
 public:
     // `owner` names the store in logs and notices.
     SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
-                     TSAppLogger::Category category = TSAppLogger::Category::general,
-                     DataNotices* notices = nullptr);
+                     TSAppLogger::Category category = TSAppLogger::Category::general, DataNotices* notices = nullptr);
 
     const QString& path() const { return m_path; }
     bool isLocked() const { return m_locked; }

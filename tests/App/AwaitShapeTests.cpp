@@ -2,6 +2,7 @@
 // a statement that awaits (the object is destroyed twice; a profile was once saved from
 // freed memory that way), and an await in the condition of an `if` or `switch` (the
 // awaited task is never freed). The value goes to a named local first.
+#include "tests/Support/TestSupport.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString sourceDir() { return qEnvironmentVariable("TESSALY_SOURCE_DIR", QString::fromUtf8(TESSALY_SOURCE_DIR)); }
 
 // The code with comments, string and character literals blanked (line breaks kept).
 QString codeOnly(const QString& source) {
@@ -110,14 +109,14 @@ TEST(AwaitShape, NoStatementInTheTreeHasEitherShape) {
     int files = 0;
     for (const QString& top : {QStringLiteral("System"), QStringLiteral("Tessaly"), QStringLiteral("TessalyWidgets"),
                                QStringLiteral("tests"), QStringLiteral("bench"), QStringLiteral("fuzz")}) {
-        QDirIterator it(sourceDir() + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(ts::test::sourceFolder() + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly)) continue;
             ++files;
             for (int line : awaitShapes(QString::fromUtf8(file.readAll())))
-                found << file.fileName().mid(sourceDir().size() + 1) + u':' + QString::number(line);
+                found << file.fileName().mid(ts::test::sourceFolder().size() + 1) + u':' + QString::number(line);
         }
     }
     EXPECT_GT(files, 100);

@@ -512,6 +512,7 @@ TEST(RootView, MenusShortcutsHelpAndFocus) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.window.findChild<AddTaskView*>() != nullptr; }));  // a button's click
     const QPointer<AddTaskView> sheet = r.window.findChild<AddTaskView*>();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
     press(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(SecretaryManager::shared().tasks().size(), tasks);

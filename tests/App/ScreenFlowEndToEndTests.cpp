@@ -165,9 +165,7 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
     EXPECT_TRUE(ts::test::waitUntil([&] { return visible<LLMSettingsView>() == nullptr; }));
 
     // Quit through the menu, as a user does; the event loop ends.
-    QAction* quit = nullptr;
-    for (QAction* action : window.findChildren<QAction*>())
-        if (action->text() == u"Quit Tessaly") quit = action;
+    auto* quit = window.findChild<QAction*>(QStringLiteral("command.quit"));
     ASSERT_TRUE(quit);
     QTimer::singleShot(0, quit, &QAction::trigger);
     EXPECT_EQ(QApplication::exec(), 0);

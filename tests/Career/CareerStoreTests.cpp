@@ -8,7 +8,9 @@
 
 namespace {
 
-QDateTime utc(int y, int m, int d, int h = 0, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0, s), Qt::UTC); }
+QDateTime careerUtc(int y, int m, int d, int h = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, 0, s), Qt::UTC);
+}
 
 QJsonObject objectOf(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
 
@@ -96,11 +98,11 @@ TEST(CareerRecords, AnApplicationReadsLenientlyWithItsDefaults) {
     const auto applied = ts::json::decode<JobApplication>(R"({"id":")" + kId.toLatin1() +
                                                           R"(","company":"A","position":"P","dateApplied":86400})");
     ASSERT_TRUE(applied);
-    EXPECT_EQ(applied->lastUpdated, utc(2001, 1, 2));
+    EXPECT_EQ(applied->lastUpdated, careerUtc(2001, 1, 2));
 }
 
 TEST(CareerRecords, WritingLeavesOutAbsentOptionalsAndKeepsTheRest) {
-    JobApplication a = application("Acme", ApplicationStatus::applied, utc(2001, 1, 2));
+    JobApplication a = application("Acme", ApplicationStatus::applied, careerUtc(2001, 1, 2));
     const QJsonObject written = objectOf(ts::json::encode(a).value());
     EXPECT_EQ(written.value("dateApplied"), 86400);
     EXPECT_EQ(written.value("status"), QStringLiteral("Applied"));
@@ -111,7 +113,7 @@ TEST(CareerRecords, WritingLeavesOutAbsentOptionalsAndKeepsTheRest) {
         EXPECT_TRUE(written.contains(QLatin1String(key))) << key;
     EXPECT_EQ(ts::json::decode<JobApplication>(ts::json::encode(a).value()), a);
 
-    Interview bare = interview(utc(2024, 5, 6, 10));
+    Interview bare = interview(careerUtc(2024, 5, 6, 10));
     const QJsonObject interviewJSON = objectOf(ts::json::encode(bare).value());
     for (const char* key : {"interviewerName", "location", "meetingLink", "feedback"})
         EXPECT_FALSE(interviewJSON.contains(QLatin1String(key))) << key;
@@ -129,13 +131,13 @@ TEST(CareerRecords, ResumesAreReadStrictlyAndEqualById) {
     Resume resume;
     resume.id = QUuid::createUuid();
     resume.name = QStringLiteral("Main");
-    resume.lastModified = utc(2024, 1, 1);
+    resume.lastModified = careerUtc(2024, 1, 1);
     resume.projects.append(ResumeProject{QUuid::createUuid(), QStringLiteral("Site"), QStringLiteral("d"), {}, {}});
     resume.education.append(Education{QUuid::createUuid(),
                                       QStringLiteral("U"),
                                       QStringLiteral("BSc"),
                                       QStringLiteral("CS"),
-                                      utc(2010, 6, 1),
+                                      careerUtc(2010, 6, 1),
                                       std::nullopt,
                                       std::nullopt,
                                       {}});
@@ -161,7 +163,7 @@ TEST(CareerRecords, ResumesAreReadStrictlyAndEqualById) {
 
 TEST(CareerManager, ListsDerivedListsAndTheOneWrite) {
     design_test::ProtectedStore s;
-    QDateTime now = utc(2024, 3, 10, 12);
+    QDateTime now = careerUtc(2024, 3, 10, 12);
     {
         CareerManager empty(s.store, [&] { return now; });
         EXPECT_TRUE(empty.jobApplications().isEmpty() && empty.resumes().isEmpty() &&
@@ -171,11 +173,11 @@ TEST(CareerManager, ListsDerivedListsAndTheOneWrite) {
               CareerManager::savedJobsKey, CareerManager::interviewsKey, CareerManager::networkingKey})
             EXPECT_FALSE(s.store.data(key)) << key.toStdString();
     }
-    const JobApplication a = application("A", ApplicationStatus::applied, utc(2024, 3, 1));
-    const JobApplication b = application("B", ApplicationStatus::interview, utc(2024, 3, 5));
-    const JobApplication c = application("C", ApplicationStatus::accepted, utc(2024, 3, 9));
-    const JobApplication tie = application("Tie", ApplicationStatus::screening, utc(2024, 3, 5));
-    JobApplication twin = application("Twin", ApplicationStatus::saved, utc(2024, 2, 1));
+    const JobApplication a = application("A", ApplicationStatus::applied, careerUtc(2024, 3, 1));
+    const JobApplication b = application("B", ApplicationStatus::interview, careerUtc(2024, 3, 5));
+    const JobApplication c = application("C", ApplicationStatus::accepted, careerUtc(2024, 3, 9));
+    const JobApplication tie = application("Tie", ApplicationStatus::screening, careerUtc(2024, 3, 5));
+    JobApplication twin = application("Twin", ApplicationStatus::saved, careerUtc(2024, 2, 1));
     twin.id = a.id;  // a second record with A's id
     store(s.store, CareerManager::applicationsKey, QList<JobApplication>{a, b, c, tie, twin});
     store(s.store, CareerManager::interviewsKey,
@@ -234,12 +236,12 @@ TEST(CareerManager, ABadListIsEmptyAloneAndARestoreReloadsEverything) {
     s.store.setData(bytesOf(applications), CareerManager::applicationsKey);
     Resume resume;
     resume.id = QUuid::createUuid();
-    resume.lastModified = utc(2024, 1, 3);
+    resume.lastModified = careerUtc(2024, 1, 3);
     store(s.store, CareerManager::resumesKey, QList<Resume>{resume});
     CoverLetter letter;
-    letter.lastModified = utc(2024, 1, 1);
+    letter.lastModified = careerUtc(2024, 1, 1);
     SavedJob job;
-    job.savedDate = utc(2024, 1, 2);
+    job.savedDate = careerUtc(2024, 1, 2);
     store(s.store, CareerManager::coverLettersKey, QList<CoverLetter>{letter});
     store(s.store, CareerManager::savedJobsKey, QList<SavedJob>{job, job});
     store(s.store, CareerManager::interviewsKey,

@@ -99,8 +99,8 @@ TEST(StartFresh, KeepsTheOldFilesBesideTheDataFolderAndTheStoresSaveAgain) {
     protection.forgetKey();
     SecureStore store(data + QStringLiteral("/SecureData"), preferences, protection, [](auto, auto) {});
     store.setNotices(notices);
-    SealedRecordFile goals(data + QStringLiteral("/Life/goals.json"), protection, QStringLiteral("LifeGoalStore"), TSAppLogger::Category::general,
-                           &notices);
+    SealedRecordFile goals(data + QStringLiteral("/Life/goals.json"), protection, QStringLiteral("LifeGoalStore"),
+                           TSAppLogger::Category::general, &notices);
     int reloads = 0;
     store.registerReloader([&] {
         ++reloads;

@@ -11,6 +11,13 @@ namespace ts::test {
 // The fresh folder of the running test.
 QString homeFolder();
 
+#ifdef TESSALY_SOURCE_DIR
+// The source tree the test program was built from.
+inline QString sourceFolder() {
+    return qEnvironmentVariable("TESSALY_SOURCE_DIR", QString::fromUtf8(TESSALY_SOURCE_DIR));
+}
+#endif
+
 // Runs a coroutine to completion on the event loop and returns its value.
 template <typename T>
 T run(QCoro::Task<T>&& task) {

@@ -1,8 +1,5 @@
 #include "Tessaly/Sources/SourceResolver.h"
 
-#include "System/Preferences/Preferences.h"
-
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -32,11 +29,6 @@ bool isAPIHost(const QString& host, const QString& publicHost, const QString& co
     return host == publicHost || (!configured.isEmpty() && host == hostOfSetting(configured));
 }
 
-QString hostSetting(const ts::Preferences& preferences, const QString& key, const QString& fallback) {
-    const QString stored = preferences.stringValue(key, QString()).trimmed();
-    return stored.isEmpty() ? fallback : stored;
-}
-
 // First letter of each word upper case, the rest lower case; words are runs of letters
 // and digits.
 QString capitalized(const QString& text) {
@@ -53,30 +45,6 @@ QString capitalized(const QString& text) {
 QString encodedQueryValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 }  // namespace
-
-// ---- settings ------------------------------------------------------------------------
-
-SourceHosts SourceHosts::from(const ts::Preferences& preferences) {
-    const SourceHosts defaults;
-    SourceHosts hosts;
-    hosts.greenhouseAPI = hostSetting(preferences, greenhouseAPIKey, defaults.greenhouseAPI);
-    hosts.leverAPI = hostSetting(preferences, leverAPIKey, defaults.leverAPI);
-    hosts.leverEUAPI = hostSetting(preferences, leverEUAPIKey, defaults.leverEUAPI);
-    hosts.ashbyAPI = hostSetting(preferences, ashbyAPIKey, defaults.ashbyAPI);
-    hosts.newsSearch = hostSetting(preferences, newsSearchKey, defaults.newsSearch);
-    return hosts;
-}
-
-SourceHosts SourceHosts::standard() { return from(ts::Preferences::standard()); }
-
-NewsLocale NewsLocale::current() {
-    const QLocale locale = QLocale::system();
-    NewsLocale out;
-    if (locale.language() != QLocale::C && locale.language() != QLocale::AnyLanguage)
-        out.language = QLocale::languageToCode(locale.language());
-    if (locale.territory() != QLocale::AnyTerritory) out.region = QLocale::territoryToCode(locale.territory());
-    return out;
-}
 
 // ---- job boards ------------------------------------------------------------------------
 
@@ -220,7 +188,7 @@ QUrl SourceResolver::appLink(const QString& text) {
     return webAddress(t, false);
 }
 
-QString SourceResolver::suggestedName(SourceKind kind, const QString& input) {
+QString SourceResolver::suggestedName(SourceKind kind, const QString& input, const SourceHosts& hosts) {
     switch (kind) {
     case SourceKind::appLink: {
         static const QString shortcutPrefix = QStringLiteral("shortcut:");
@@ -231,7 +199,7 @@ QString SourceResolver::suggestedName(SourceKind kind, const QString& input) {
         return input;
     }
     case SourceKind::news: return QStringLiteral("News: ") + input.trimmed();
-    case SourceKind::jobBoard: try { return jobBoard(input).companyName();
+    case SourceKind::jobBoard: try { return jobBoard(input, hosts).companyName();
         } catch (const ResolveError&) {
             return input;
         }

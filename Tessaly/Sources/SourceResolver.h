@@ -103,5 +103,6 @@ public:
     // app's link as typed, or an https address.
     static QUrl appLink(const QString& text);
     // A display name for a source added without one; never fails.
-    static QString suggestedName(SourceKind kind, const QString& input);
+    static QString suggestedName(SourceKind kind, const QString& input,
+                                 const SourceHosts& hosts = SourceHosts::standard());
 };

@@ -2,6 +2,7 @@
 // the two agree, and on its own where the reading rules decide otherwise.
 #include "System/Foundation/Calendar.h"
 #include "Tessaly/Sources/FeedParser.h"
+#include "tests/Sources/SourcesFixture.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+using sources_test::may1;
 
 namespace {
 
@@ -34,8 +37,6 @@ QString atomEntry(const QString& inner) {
 QString linkOf(const QList<FeedParser::Entry>& entries) {
     return entries.size() == 1 && entries[0].link ? entries[0].link->toString() : QStringLiteral("none");
 }
-
-const QDateTime may1 = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
 
 }  // namespace
 

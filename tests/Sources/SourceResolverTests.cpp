@@ -1,5 +1,9 @@
 // What users type becomes each kind's fetch address, or the message that says why not.
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/Sources/SourceResolver.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -136,6 +140,13 @@ TEST(SourceResolverTest, ConfiguredAPIHostsBuildAndRecogniseAddresses) {
               "https://127.0.0.1:9001/v1/boards/acme/jobs?content=true");
     EXPECT_EQ(outcome(SourceKind::jobBoard, "https://jobs.eu.lever.co/acme", hosts),
               "https://127.0.0.1:9002/v0/postings/acme?mode=json");
+    // Read from the preferences; a blank value falls back to the public host.
+    ts::Preferences preferences(QDir(ts::test::homeFolder()).filePath("config/hosts.json"));
+    preferences.set(SourceHosts::ashbyAPIKey, QStringLiteral("127.0.0.1:9003"));
+    preferences.set(SourceHosts::leverAPIKey, QStringLiteral("  "));
+    const SourceHosts stored = SourceHosts::from(preferences);
+    EXPECT_EQ(stored.ashbyAPI, "127.0.0.1:9003");
+    EXPECT_EQ(stored.leverAPI, "api.lever.co");
     // The public API host is still recognised in a pasted link.
     EXPECT_EQ(SourceResolver::jobBoard("https://boards-api.greenhouse.io/v1/boards/acme", hosts),
               JobBoard::greenhouse("acme"));

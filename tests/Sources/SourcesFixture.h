@@ -25,6 +25,7 @@ struct StoreFixture : testing::Test {
 };
 
 inline const QDateTime t0 = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+inline const QDateTime may1 = t0;
 
 inline DataSource source(SourceKind kind, QString name, bool enabled = true) {
     DataSource s;

@@ -10,12 +10,14 @@
 // the main thread, so the window never waits for the disk; a change made before it
 // arrives first waits for it, so it never replaces a record not yet read.
 #include "Tessaly/Sources/SourceRecords.h"
+#include "Tessaly/Sources/SourceResolver.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSslCertificate>
 #include <functional>
 #include <memory>
 
@@ -24,7 +26,7 @@ class SecureStore;
 class SourceHub : public QObject {
     Q_OBJECT
 public:
-    // Downloads an address; fails when the body is larger than the limit.
+    // Downloads an address; fails when the body is larger than the limit. Unset: sourceFetch().
     using Fetcher = std::function<QCoro::Task<QByteArray>(QUrl address, qint64 maxBytes)>;
 
     inline static const QString key = QStringLiteral("corvane_sources_v1");
@@ -84,6 +86,41 @@ public:
     // wins; newest first, at most `limit`; the source's items move to the end. Does not save.
     void merge(const QList<SourceItem>& fresh, const QUuid& sourceID, bool replacing, int limit);
 
+    // ---- refresh -------------------------------------------------------------------------
+    // Adds a source (refused with the resolver's error, or when a source of the kind has
+    // the same input ignoring case) and, unless it is a quick link, refreshes it once.
+    // Returns the source as stored afterwards.
+    QCoro::Task<DataSource> add(SourceKind kind, QString name, QString input);
+    // Refreshes every enabled source but quick links, one after another.
+    QCoro::Task<> sync(bool force);
+    // Fetches, parses off the main thread and merges one source; failures land on the
+    // source as its error line. A refresh under way, or one less than 30 minutes old
+    // (unless forced), is not repeated.
+    QCoro::Task<> refresh(QUuid id, bool force);
+
+    static constexpr qint64 refreshInterval = 1800;  // seconds
+    static qint64 byteLimit(SourceKind kind);
+    static int itemLimit(SourceKind kind);
+
+    // The hosts the resolver builds addresses with (the settings unless set; tests).
+    void setHosts(std::optional<SourceHosts> hosts) { m_hosts = std::move(hosts); }
+    SourceHosts hosts() const { return m_hosts ? *m_hosts : SourceHosts::standard(); }
+    // Certificates the default fetcher trusts besides the system's (tests).
+    void setExtraTrustedCertificates(QList<QSslCertificate> certificates) { m_trusted = std::move(certificates); }
+
+    // ---- parsing of fetched data (any thread) ------------------------------------------------
+    // Turns the bytes fetched for a source into items by kind; throws
+    // SourceResolver::ResolveError. `previousPageText` is a watched page's last text.
+    static SourceParseResult parse(const QByteArray& bytes, const DataSource& source,
+                                   const std::optional<QString>& previousPageText, const QDateTime& now,
+                                   const SourceHosts& hosts = SourceHosts::standard());
+    // The lines of more than 11 characters, trimmed of spaces and tabs.
+    static QStringList meaningfulLines(const QString& text);
+    // SHA-256 of the meaningful lines joined by line feeds, lower-case hexadecimal.
+    static QString pageDigest(const QString& text);
+    // Meaningful lines of the new text not among those of the old, at most `limit`.
+    static QStringList newLines(const QString& oldText, const QString& newText, int limit);
+
     // ---- persistence ------------------------------------------------------------------------
     // Replaces sources, items and page texts by the stored record when one can be read.
     void load();
@@ -107,6 +144,9 @@ private:
     DataSource* findSource(const QUuid& id);
     void announceSources();
     void announceItems();
+    void setSyncingOf(const QUuid& id, bool syncing);
+    // Ends a refresh: error line or success, one save, out of syncing.
+    void finishRefresh(const QUuid& id, std::optional<QString> error);
 
     SecureStore* m_store = nullptr;
     QList<DataSource> m_sources;
@@ -114,5 +154,7 @@ private:
     QSet<QUuid> m_syncing;
     QMap<QUuid, QString> m_pageTexts;
     Fetcher m_fetcher;
+    std::optional<SourceHosts> m_hosts;
+    QList<QSslCertificate> m_trusted;
     std::shared_ptr<Loading> m_loading;
 };

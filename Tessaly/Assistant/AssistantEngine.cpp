@@ -11,6 +11,7 @@
 #include "Tessaly/Assistant/AssistantText.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/Documents/SmartDocumentImporter.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -33,15 +34,18 @@ AssistantEngine& AssistantEngine::shared() {
                                       ExpenseTracker::shared());
         registerLifeContextAreas(AssistantContextBuilder::shared(), TessalyIntelligenceHub::shared(),
                                  LifeGoalStore::shared());
-        return new AssistantEngine(Services{&CorvaneAIClient::shared(),
-                                            &SecretaryManager::shared(),
-                                            &AssistantConversationStore::shared(),
-                                            &AssistantActionLog::shared(),
-                                            &ChiefOfStaff::shared(),
-                                            &WebResearchService::shared(),
-                                            &ActionPlanStore::shared(),
-                                            &AssistantContextBuilder::shared(),
-                                            {}});
+        auto* engine = new AssistantEngine(Services{&CorvaneAIClient::shared(),
+                                                    &SecretaryManager::shared(),
+                                                    &AssistantConversationStore::shared(),
+                                                    &AssistantActionLog::shared(),
+                                                    &ChiefOfStaff::shared(),
+                                                    &WebResearchService::shared(),
+                                                    &ActionPlanStore::shared(),
+                                                    &AssistantContextBuilder::shared(),
+                                                    {}});
+        // Attachments are read by the smart importer: PDF, office, text and image files.
+        engine->setDocumentReader(SmartDocumentImporter::readDocumentText);
+        return engine;
     }();
     return *instance;
 }

@@ -17,6 +17,7 @@
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
+#include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
@@ -96,6 +97,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     ts::aisettings::registerAISettingsLink(this);
     registerPrivacyLinks(this);
     registerPlanMyDayLink(this);
+    registerSmartImportLink(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -17,6 +17,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
@@ -245,6 +246,9 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         page->resize(600, 760);
         page->open();
     });
+    row(QStringLiteral("settings.smartImport"), QStringLiteral("Smart Import…"), [sheet] { openSmartImport(sheet); });
+    sheet->findChild<QPushButton*>(QStringLiteral("settings.smartImport"))
+        ->setToolTip(QStringLiteral("Import and format documents with AI"));
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

@@ -15,7 +15,9 @@
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
+#include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Platform/Screens/CalendarAccessPrompt.h"
 #include "Tessaly/Platform/Screens/ScreenCapture.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
@@ -24,15 +26,12 @@
 #define TESSALY_HAS_NOTIFIER_AGENT 1
 #endif
 
-#include "System/Calendar/CalendarStore.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -88,10 +87,16 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tessaly, a private personal organiser."));
+    parser.setApplicationDescription(
+        QStringLiteral("Tessaly, a private personal organiser.\n"
+                       "\n"
+                       "Also:\n"
+                       "  tessaly --ask PROMPT              asks the AI engine once and prints the answer\n"
+                       "  tessaly intent NAME [ARG=VALUE…]  runs an action in the running Tessaly\n"
+                       "                                    (tessaly intent --help lists them)"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("links-or-files"),
-                                 QStringLiteral("tessaly: links to open, or files to add to the shared items."),
+    parser.addPositionalArgument(QStringLiteral("URL|FILE"),
+                                 QStringLiteral("Links to open, or files to add to the shared items."),
                                  QStringLiteral("[URL|FILE…]"));
     // The screenshot mode's options are read apart; its tag names a file.
     const ts::capture::CaptureArguments capture = ts::capture::parseCaptureArguments(QApplication::arguments());
@@ -115,12 +120,18 @@ int main(int argc, char** argv) {
                 continue;
             }
             QString why;
-            if (!shareFileIntoInbox(request, group, &why)) {
+            QString linkTarget;
+            const auto shared = shareFileIntoInbox(request, group, &why, &linkTarget);
+            if (!shared) {
                 std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n", qPrintable(request),
                              qPrintable(why));
                 return 1;
             }
-            sharedFiles.append(QFileInfo(request).fileName());
+            // A link names the file that was shared in its place.
+            sharedFiles.append(
+                linkTarget.isEmpty()
+                    ? QFileInfo(request).fileName()
+                    : QStringLiteral("%1 (%2 is a link to %1)").arg(linkTarget, QFileInfo(request).fileName()));
         }
         if (!sharedFiles.isEmpty()) links.append(QStringLiteral("tessaly://share"));
         requests = links;
@@ -160,10 +171,10 @@ int main(int argc, char** argv) {
 
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);
-    // The window never waits on the keyring (it may prompt): the data key loads on a
-    // worker, and the stores show their locked state until it arrives.
+    // The window never waits on the keyring (it may prompt): the data key loads on the
+    // keychain thread (queued by the launch sequence, after an erase it may run), and the
+    // stores show their locked state until it arrives.
     ts::FileProtection::standard().setLoadInBackground(true);
-    ts::FileProtection::standard().prepareKey();
     // The secretary's lists are read and decoded on a worker after the window shows.
     SecretaryManager::setLoadInBackground(true);
     TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
@@ -175,6 +186,8 @@ int main(int argc, char** argv) {
     delegate.didFinishLaunching();
     ts::BackgroundTaskScheduler::shared().start();
 
+    // Every window and sheet fits the screen's work area.
+    ts::design::fitWindowsToScreen();
     MainWindow window(app);
     ContentView& content = *window.contentView();
     auto& lifecycle = ts::ApplicationLifecycle::shared();
@@ -204,22 +217,14 @@ int main(int argc, char** argv) {
     });
 #endif
 
-    // Calendar access is granted by the user, once, in a dialog.
-    ts::calendar::CalendarStore::shared().setAccessPrompt(
-        [&window](ts::calendar::EntityType type) -> QCoro::Task<bool> {
-            const QString what = type == ts::calendar::EntityType::event ? QStringLiteral("calendars")
-                                                                         : QStringLiteral("reminder lists");
-            const auto answer =
-                QMessageBox::question(&window, QStringLiteral("Calendar Access"),
-                                      QStringLiteral("Allow Tessaly to read and change your %1?").arg(what));
-            co_return answer == QMessageBox::Yes;
-        });
+    // Calendar access is granted by the user in a dialog; Escape decides nothing.
+    installCalendarAccessPrompt(&window);
 
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
+    if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared());
     window.show();
     if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
-    QTimer::singleShot(0, &window, [&content, requests] {
-        for (const QString& request : requests) openRequest(content, request);
-    });
+    // This start's own links go the way handed-over ones go: a few per turn of the loop.
+    if (!requests.isEmpty()) instance.deliver(requests);
     return application.exec();
 }

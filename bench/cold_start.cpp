@@ -1,63 +1,53 @@
-// Cold start to the first painted window: the application (TESSALY_EXIT_AFTER_FIRST_PAINT
-// makes it quit right after its first paint) beside an empty Qt window of the same size
-// that does the same (this program run with --empty-window). Both start as new processes,
-// in turn, each pair timed in the same run; prints the median times and the median of the
-// pair-by-pair ratios, for an empty data folder and for one seeded with 10,000 tasks and
-// 2,000 reminders. Timed to the "first paint" line both write once their first paint is
-// over and, beside it, to the end of the process (which adds the tear-down, and waiting
-// for work still running then, such as the lists being read on a worker).
+// Cold start of the application as the user runs it (the tessaly program, a new process
+// each time), each figure beside its baseline timed in the same run, in alternating rounds
+// (the order of the pair swapped every round); prints the medians and the median of the
+// round-by-round ratios:
 //
-//   bench_cold_start [--runs N] [--app PATH]   (PATH: the tessaly program; by default the
-//                                               one of this build)
-//   bench_cold_start --seed DIR                 only fills DIR as the seeded data folder
-//                                               (for timing the pair with other tools)
+//   1. to the first painted window, empty data folder, beside a plain Qt window of the
+//      same size (bench_baseline_window: Qt Widgets alone)              goal <= 1.25
+//   2. the same with 10,000 tasks and 2,000 reminders                    goal <= 1.3
+//   3. to the end of the list read with 100,000 tasks, beside the plain window's first
+//      paint, with the longest stall of the event loop meanwhile        goal <= 3
+//   4. to the first painted window while the keyring asks for a password (a private
+//      session bus whose Secret Service stand-in never answers its prompt), beside the
+//      same start with no keyring (the private file)                    goal <= 1.2
+//
+// Timed to the "first paint" (or "lists loaded") line the programs write. Figure 4 needs
+// dbus-daemon and /usr/bin/python3 with python3-dbusmock.
+//
+//   bench_cold_start [--runs N] [--app PATH] [--only 1,2,3,4]
 // The platform is the environment's QT_QPA_PLATFORM (offscreen when unset; xcb under Xvfb).
 #include "System/FileProtection/FileProtection.h"
-#include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
-#include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "bench/SampleRecords.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
 
-// The application's main window opens at this size.
-constexpr int kWidth = 1100, kHeight = 720;
-
-int emptyWindow(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(kWidth, kHeight);
-    ts::app::exitAfterFirstPaint(window);
-    window.show();
-    return app.exec();
-}
-
 // Fills the data folder of $TESSALY_HOME (file keychain) as the application keeps it.
-void seed() {
+void seed(int tasks, int reminders) {
     std::mt19937 random(11);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     SecureStore store(SecureStore::defaultDirectory(), ts::Preferences::standard(), ts::FileProtection::standard(),
                       [](auto, auto) {});
     SecretaryManager secretary(store);
-    const QList<SecretaryTask> tasks = bench::sampleTasks(10000, now, random);
-    const QList<SecretaryReminder> reminders = bench::sampleReminders(2000, now, random);
-    secretary.setTasks(tasks);
+    secretary.setTasks(bench::sampleTasks(tasks, now, random));
     secretary.saveTasks();
-    secretary.setReminders(reminders);
+    secretary.setReminders(bench::sampleReminders(reminders, now, random));
     secretary.saveReminders();
     store.flush();
 }
@@ -67,97 +57,212 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-struct Timing {
-    double firstPaint = 0;  // to the program's "first paint" line, right after that paint
-    double exit = 0;        // to the end of the process
+struct Run {
+    double millis = 0;  // to the awaited line
+    QByteArray line;    // that line
 };
 
-Timing runOnce(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+// Starts the program and times it to the first line containing `awaited`; the process is
+// then left to end (or killed after a while: one blocked on a keyring is not waited for).
+Run runOnce(const QString& program, const QProcessEnvironment& env, const QByteArray& awaited) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    process.start(program, arguments);
-    Timing timing;
+    process.start(program, {});
     QByteArray out;
-    while (!out.contains("first paint\n") && process.waitForReadyRead(60000)) out += process.readAllStandardOutput();
-    timing.firstPaint = double(clock.nsecsElapsed()) / 1e6;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        !out.contains("first paint\n")) {
-        std::fprintf(stderr, "%s did not finish cleanly\n", qPrintable(program));
+    Run run;
+    while (process.waitForReadyRead(60000)) {
+        out += process.readAllStandardOutput();
+        const qsizetype at = out.indexOf(awaited);
+        if (at < 0) continue;
+        run.millis = double(clock.nsecsElapsed()) / 1e6;
+        const qsizetype end = out.indexOf('\n', at);
+        run.line = out.mid(at, end < 0 ? -1 : end - at);
+        break;
+    }
+    if (run.line.isEmpty()) {
+        std::fprintf(stderr, "%s never wrote \"%s\"\n", qPrintable(program), awaited.constData());
         std::exit(1);
     }
-    timing.exit = double(clock.nsecsElapsed()) / 1e6;
-    return timing;
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return run;
 }
+
+struct Side {
+    QString program;
+    QProcessEnvironment env;
+    QByteArray awaited = "first paint";
+};
+
+struct Pair {
+    std::vector<double> ours, base, ratios;
+    std::vector<QByteArray> lines;
+};
+
+// Rounds of both sides, the order swapped every round, after one warm-up of each.
+Pair timePair(const Side& ours, const Side& base, int runs) {
+    runOnce(ours.program, ours.env, ours.awaited);
+    runOnce(base.program, base.env, base.awaited);
+    Pair pair;
+    for (int i = 0; i < runs; ++i) {
+        Run a, b;
+        if (i % 2 == 0) {
+            a = runOnce(ours.program, ours.env, ours.awaited);
+            b = runOnce(base.program, base.env, base.awaited);
+        } else {
+            b = runOnce(base.program, base.env, base.awaited);
+            a = runOnce(ours.program, ours.env, ours.awaited);
+        }
+        pair.ours.push_back(a.millis);
+        pair.base.push_back(b.millis);
+        pair.ratios.push_back(a.millis / b.millis);
+        pair.lines.push_back(a.line);
+    }
+    return pair;
+}
+
+void print(const char* label, const char* oursName, const char* baseName, const Pair& pair, double goal) {
+    const double ratio = median(pair.ratios);
+    std::printf("  %-52s %s %8.1f ms   %s %8.1f ms   ratio %.2f (goal <= %.2f)%s\n", label, oursName,
+                median(pair.ours), baseName, median(pair.base), ratio, goal, ratio <= goal ? "" : "  OVER");
+}
+
+// A private session bus with the Secret Service stand-in whose prompt nobody answers.
+struct PromptingKeyring {
+    QProcess daemon, service;
+    QString address;
+
+    bool start() {
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000)) return false;
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        service.setProcessEnvironment(env);
+        service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        service.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
+                       QStringLiteral("--template"),
+                       QStringLiteral(TESSALY_SOURCE_DIR "/tests/App/data/prompting_secret_service.py")});
+        if (!service.waitForStarted(5000)) return false;
+        // Up once the name answers on the bus.
+        for (int i = 0; i < 100; ++i) {
+            QProcess probe;
+            probe.setProcessEnvironment(env);
+            probe.start(QStringLiteral("dbus-send"),
+                        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                         QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                         QStringLiteral("org.freedesktop.DBus.Peer.Ping")});
+            if (probe.waitForFinished(2000) && probe.exitCode() == 0) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    ~PromptingKeyring() {
+        for (QProcess* p : {&service, &daemon}) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--empty-window") == 0) return emptyWindow(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    int runs = 9;
-    QString appPath, seedOnly;
+    int runs = 11;
+    QString appPath;
+    QStringList only;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--app") == 0)
             appPath = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--seed") == 0)
-            seedOnly = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = QString::fromLocal8Bit(argv[++i]).split(u',');
     }
-    const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
-    if (appPath.isEmpty()) appPath = QFileInfo(self).dir().filePath(QStringLiteral("../tessaly"));
-    if (!QFileInfo(appPath).isExecutable()) {
-        std::fprintf(stderr, "no tessaly program at %s (give --app PATH)\n", qPrintable(appPath));
-        return 2;
-    }
-
-    QTemporaryDir empty, seeded;
-    for (const QTemporaryDir* home : {&empty, &seeded}) QDir(home->path()).mkpath(QStringLiteral("config"));
-    // Seeded as the application writes, with the file keychain.
-    qputenv("TESSALY_HOME", QFile::encodeName(seedOnly.isEmpty() ? seeded.path() : seedOnly));
-    qputenv("TESSALY_KEYCHAIN", "file");
-    QCoreApplication app(argc, argv);
-    ts::Preferences::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
-    seed();
-    ts::Preferences::flushAll();
-    if (!seedOnly.isEmpty()) return 0;
-    {
-        QFile prefs(QDir(empty.path()).filePath(QStringLiteral("config/preferences.json")));
-        if (!prefs.open(QIODevice::WriteOnly) ||
-            prefs.write(R"({"hasCompletedOnboarding":{"type":"bool","value":true}})") < 0)
-            return 1;
-    }
-
-    std::printf("cold start to the first painted window (%d runs each, median; platform %s)\n", runs,
-                qgetenv("QT_QPA_PLATFORM").constData());
-    for (const auto& [label, home] :
-         {std::pair{"empty data folder", &empty}, std::pair{"10,000 tasks + 2,000 reminders", &seeded}}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TESSALY_HOME"), home->path());
-        env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
-        env.insert(QStringLiteral("TESSALY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-        runOnce(appPath, {}, env);  // warm-up: caches, fonts, the data key
-        runOnce(self, {QStringLiteral("--empty-window")}, env);
-        std::vector<double> ours, peer, ratios, oursExit, peerExit, exitRatios;
-        for (int i = 0; i < runs; ++i) {
-            const Timing app = runOnce(appPath, {}, env);
-            const Timing empty = runOnce(self, {QStringLiteral("--empty-window")}, env);
-            ours.push_back(app.firstPaint);
-            peer.push_back(empty.firstPaint);
-            ratios.push_back(app.firstPaint / empty.firstPaint);
-            oursExit.push_back(app.exit);
-            peerExit.push_back(empty.exit);
-            exitRatios.push_back(app.exit / empty.exit);
+    const auto wanted = [&](int figure) { return only.isEmpty() || only.contains(QString::number(figure)); };
+    const QDir here = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir();
+    if (appPath.isEmpty()) appPath = here.filePath(QStringLiteral("../tessaly"));
+    const QString baseline = here.filePath(QStringLiteral("bench_baseline_window"));
+    for (const QString& program : {appPath, baseline})
+        if (!QFileInfo(program).isExecutable()) {
+            std::fprintf(stderr, "no program at %s (build it, or give --app PATH)\n", qPrintable(program));
+            return 2;
         }
-        std::printf("  %-32s tessaly %7.1f ms   empty window %7.1f ms   ratio %.2f (goal <= 2)\n", label, median(ours),
-                    median(peer), median(ratios));
-        std::printf("  %-32s to the end of the process: %.1f ms vs %.1f ms, ratio %.2f\n", "", median(oursExit),
-                    median(peerExit), median(exitRatios));
+
+    // The data folders, seeded as the application writes them, with the file keychain.
+    QTemporaryDir empty, seeded, large, keyring;
+    const auto prepare = [&](const QTemporaryDir& home, int tasks, int reminders) {
+        qputenv("TESSALY_HOME", QFile::encodeName(home.path()));
+        QProcess seeder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSALY_HOME"), home.path());
+        env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
+        seeder.setProcessEnvironment(env);
+        seeder.setProcessChannelMode(QProcess::ForwardedChannels);
+        seeder.start(QString::fromLocal8Bit(argv[0]),
+                     {QStringLiteral("--seed"), QString::number(tasks), QString::number(reminders)});
+        seeder.waitForFinished(600000);
+    };
+    for (int i = 1; i + 2 < argc; ++i)
+        if (std::strcmp(argv[i], "--seed") == 0) {
+            qputenv("TESSALY_KEYCHAIN", "file");
+            QCoreApplication app(argc, argv);
+            ts::Preferences::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+            if (const int tasks = std::atoi(argv[i + 1]); tasks > 0) seed(tasks, std::atoi(argv[i + 2]));
+            ts::Preferences::flushAll();
+            return 0;
+        }
+    QCoreApplication app(argc, argv);
+    prepare(empty, 0, 0);
+    prepare(keyring, 0, 0);
+    if (wanted(2)) prepare(seeded, 10000, 2000);
+    if (wanted(3)) prepare(large, 100000, 0);
+
+    const auto environment = [](const QTemporaryDir& home, const char* exitAfter) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSALY_HOME"), home.path());
+        env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
+        env.insert(QString::fromLatin1(exitAfter), QStringLiteral("1"));
+        return env;
+    };
+    const Side plain{baseline, environment(empty, "TESSALY_EXIT_AFTER_FIRST_PAINT")};
+
+    std::printf("cold start, %d alternating rounds each, medians (platform %s)\n", runs,
+                qgetenv("QT_QPA_PLATFORM").constData());
+    if (wanted(1))
+        print("1. first paint, empty data folder", "tessaly", "plain window",
+              timePair({appPath, environment(empty, "TESSALY_EXIT_AFTER_FIRST_PAINT")}, plain, runs), 1.25);
+    if (wanted(2))
+        print("2. first paint, 10,000 tasks + 2,000 reminders", "tessaly", "plain window",
+              timePair({appPath, environment(seeded, "TESSALY_EXIT_AFTER_FIRST_PAINT")}, plain, runs), 1.3);
+    if (wanted(3)) {
+        const Pair read = timePair(
+            {appPath, environment(large, "TESSALY_EXIT_AFTER_LISTS_LOADED"), "lists loaded"}, plain, runs);
+        print("3. end of the list read, 100,000 tasks", "tessaly", "plain window", read, 3);
+        std::vector<double> stalls;
+        for (const QByteArray& line : read.lines) stalls.push_back(line.split(' ').value(4).toDouble());
+        std::printf("  %-52s longest stall of the event loop meanwhile: median %.0f ms, worst %.0f ms\n", "",
+                    median(stalls), *std::max_element(stalls.begin(), stalls.end()));
+    }
+    if (wanted(4)) {
+        PromptingKeyring prompting;
+        if (!prompting.start()) {
+            std::printf("  4. skipped: no dbus-daemon, or no python3-dbusmock for /usr/bin/python3\n");
+            return 0;
+        }
+        QProcessEnvironment asks = environment(keyring, "TESSALY_EXIT_AFTER_FIRST_PAINT");
+        asks.remove(QStringLiteral("TESSALY_KEYCHAIN"));
+        asks.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), prompting.address);
+        print("4. first paint, the keyring asking for a password", "asking", "no keyring",
+              timePair({appPath, asks}, {appPath, environment(keyring, "TESSALY_EXIT_AFTER_FIRST_PAINT")}, runs), 1.2);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // One full refresh of the intelligence hub over 10,000 tasks, 2,000 reminders and 500
 // meetings (read by the search index), 365 days of wellness data, 50 habits and 200 bills:
-// the first refresh (which also rebuilds the search index) and a steady refresh (the index
-// throttled, as the hub runs after any store change), beside a plain pass over the same
-// data. Prints the figures and the ratio.
+// a refresh that rebuilds the search index (as the first one after the lists arrive does)
+// and a steady refresh (the index throttled, as the hub runs after any store change),
+// each beside a plain pass over the same data, in alternating rounds. Prints the medians
+// and the ratios.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -84,25 +86,46 @@ int main(int argc, char** argv) {
     TessalyIntelligenceHub hub(
         goals, journal, readers, preferences, [now] { return now; }, [](auto, auto) {});
     TessalyIntelligenceHub::Services services;
-    services.refreshSearchIndex = [&] { indexer.refreshSpotlightIndex(false); };
+    bool rebuildIndex = false;
+    services.refreshSearchIndex = [&] { indexer.refreshSpotlightIndex(rebuildIndex); };
     services.lifeWidgetPath = [&] { return std::optional(home.filePath(QStringLiteral("group/life-widget.json"))); };
     hub.setServices(services);
 
-    const double first = lifebench::microsPerCall(1, [&] { hub.refresh(true); });
-    const int iterations = 100;
-    const double steady = lifebench::microsPerCall(iterations, [&] { hub.refresh(true); });
-
     double total = 0;
-    const double plain = lifebench::microsPerCall(iterations, [&] {
+    const auto plain = [&] {
         for (const SecretaryTask& t : secretary.tasks()) total += t.isCompleted + t.title.size();
         for (const SecretaryReminder& r : secretary.reminders()) total += r.reminderDate.toMSecsSinceEpoch() % 7;
         total += year.plainPass();
-    });
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    // Alternating rounds of the refresh and the plain pass; medians in microseconds.
+    const auto paired = [&](bool rebuild, int rounds) {
+        rebuildIndex = rebuild;
+        std::vector<double> ours, base;
+        for (int round = 0; round < rounds; ++round) {
+            double a = 0, b = 0;
+            if (round % 2 == 0) {
+                a = lifebench::microsPerCall(1, [&] { hub.refresh(true); });
+                b = lifebench::microsPerCall(1, plain);
+            } else {
+                b = lifebench::microsPerCall(1, plain);
+                a = lifebench::microsPerCall(1, [&] { hub.refresh(true); });
+            }
+            ours.push_back(a);
+            base.push_back(b);
+        }
+        return std::pair{median(ours), median(base)};
+    };
+    const auto [rebuilt, rebuiltPeer] = paired(true, 21);
+    const auto [steady, steadyPeer] = paired(false, 101);
 
     std::printf("intelligence hub, 10000 tasks + 2000 reminders + 365 days of wellness data + 200 bills\n");
-    std::printf("  first refresh (search index rebuilt): %10.1f us\n", first);
-    std::printf("  steady refresh:                       %10.1f us\n", steady);
-    std::printf("  peer: plain pass over the same data:  %10.1f us\n", plain);
-    std::printf("  ratio (steady refresh / peer):        %10.2f\n", steady / plain);
+    std::printf("  refresh with the search index rebuilt: %10.1f us   plain pass %8.1f us   ratio %.2f\n", rebuilt,
+                rebuiltPeer, rebuilt / rebuiltPeer);
+    std::printf("  steady refresh:                        %10.1f us   plain pass %8.1f us   ratio %.2f\n", steady,
+                steadyPeer, steady / steadyPeer);
     return total > 0 && hub.lastUpdated() ? 0 : 1;
 }

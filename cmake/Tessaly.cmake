@@ -53,6 +53,11 @@ function(tessaly_module name)
   endif()
 endfunction()
 
+# What every test runs with: network reachability fixed at "online", whatever the machine
+# or the tests' network namespace says (NetworkManager on the system bus out of reach,
+# GLib's network monitor the plain one that assumes a network).
+set(TESSALY_TEST_ENVIRONMENT "GIO_USE_NETWORK_MONITOR=base;DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent")
+
 # tessaly_test(<Folder> DEPS <targets...>): one GoogleTest program per tests/<Folder>.
 function(tessaly_test name)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
@@ -68,7 +73,7 @@ function(tessaly_test name)
   _tessaly_target_defaults(${target})
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};${TESSALY_TEST_ENVIRONMENT}"
     TIMEOUT 900)
 endfunction()
 
@@ -82,6 +87,6 @@ function(tessaly_xvfb_test name target filter)
   add_test(NAME ${name}
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TESSALY_KEYCHAIN=file;TESSALY_END_TO_END=1;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TESSALY_KEYCHAIN=file;TESSALY_END_TO_END=1;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};${TESSALY_TEST_ENVIRONMENT}"
     TIMEOUT 300)
 endfunction()

@@ -1,5 +1,7 @@
 #include "System/Calendar/CalendarStore.h"
 
+#include "System/Calendar/IcsText.h"
+
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Json.h"
 #include "System/Paths/Paths.h"
@@ -106,10 +108,11 @@ void removeAll(icalcomponent* c, icalproperty_kind kind) {
     }
 }
 
+// An empty text is kept as an empty value: it reads back as empty, not as absent.
 void setOptionalText(icalcomponent* c, icalproperty_kind kind, const std::optional<QString>& value,
                      icalproperty* (*make)(const char*)) {
     removeAll(c, kind);
-    if (value && !value->isEmpty()) icalcomponent_add_property(c, make(value->toUtf8().constData()));
+    if (value) icalcomponent_add_property(c, make(cleanText(*value).toUtf8().constData()));
 }
 
 bool isRecurring(icalcomponent* vevent) {
@@ -180,6 +183,11 @@ Event eventFrom(icalcomponent* vevent, const QString& calendarId) {
     if (auto url = optionalText(vevent, ICAL_URL_PROPERTY, icalproperty_get_url)) {
         QUrl u(*url);
         if (u.isValid()) e.url = u;
+    }
+    if (icalproperty* transp = icalcomponent_get_first_property(vevent, ICAL_TRANSP_PROPERTY)) {
+        const icalproperty_transp value = icalproperty_get_transp(transp);
+        if (value == ICAL_TRANSP_TRANSPARENT || value == ICAL_TRANSP_TRANSPARENTNOCONFLICT)
+            e.availability = Availability::free;
     }
     const icaltimetype start = startOf(vevent);
     e.isAllDay = start.is_date;
@@ -254,15 +262,28 @@ void CalendarStore::setAuthorizationStatus(EntityType type, AuthorizationStatus 
     Q_EMIT authorizationChanged(type);
 }
 
+void CalendarStore::setAccessPrompt(std::function<QCoro::Task<bool>(EntityType)> prompt) {
+    if (!prompt) {
+        m_prompt = {};
+        return;
+    }
+    m_prompt = [prompt = std::move(prompt)](EntityType type) -> QCoro::Task<std::optional<bool>> {
+        const auto ask = prompt;  // in the frame: the closure may go while the question is open
+        const bool answer = co_await ask(type);
+        co_return answer;
+    };
+}
+
 QCoro::Task<bool> CalendarStore::requestFullAccess(EntityType type) {
     const AuthorizationStatus status = authorizationStatus(type);
     if (status == AuthorizationStatus::fullAccess) co_return true;
     if (status != AuthorizationStatus::notDetermined || !m_prompt) co_return false;
     AccessPrompt prompt = m_prompt;
-    const bool granted = co_await prompt(type);
+    const std::optional<bool> answer = co_await prompt(type);
+    if (!answer) co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;  // dismissed: undecided
     // The answer may have been given elsewhere meanwhile; the first decision stands.
     if (authorizationStatus(type) == AuthorizationStatus::notDetermined)
-        setAuthorizationStatus(type, granted ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied);
+        setAuthorizationStatus(type, *answer ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied);
     co_return authorizationStatus(type) == AuthorizationStatus::fullAccess;
 }
 
@@ -357,6 +378,7 @@ void CalendarStore::rescan() const {
             item->modified = info.lastModified();
             icalcomponent* parsed = icalparser_parse_string(bytes.constData());
             if (parsed && icalcomponent_isa(parsed) == ICAL_VCALENDAR_COMPONENT) {
+                restoreTexts(parsed, bytes);
                 item->root = parsed;
             } else if (parsed) {
                 icalcomponent_free(parsed);
@@ -537,12 +559,24 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     removeAll(vevent, ICAL_DTSTAMP_PROPERTY);
     icalcomponent_add_property(vevent, icalproperty_new_dtstamp(utcTime(QDateTime::currentDateTimeUtc())));
     removeAll(vevent, ICAL_SUMMARY_PROPERTY);
-    icalcomponent_add_property(vevent, icalproperty_new_summary(event.title.toUtf8().constData()));
+    icalcomponent_add_property(vevent, icalproperty_new_summary(cleanText(event.title).toUtf8().constData()));
     setOptionalText(vevent, ICAL_LOCATION_PROPERTY, event.location, icalproperty_new_location);
     setOptionalText(vevent, ICAL_DESCRIPTION_PROPERTY, event.notes, icalproperty_new_description);
     setOptionalText(vevent, ICAL_URL_PROPERTY,
                     event.url ? std::optional<QString>(event.url->toString(QUrl::FullyEncoded)) : std::nullopt,
                     icalproperty_new_url);
+    // Free time is written; busy is the default, so an existing OPAQUE stays as it is.
+    const bool wasFree = [&] {
+        icalproperty* transp = icalcomponent_get_first_property(vevent, ICAL_TRANSP_PROPERTY);
+        return transp && icalproperty_get_transp(transp) != ICAL_TRANSP_OPAQUE &&
+               icalproperty_get_transp(transp) != ICAL_TRANSP_OPAQUENOCONFLICT;
+    }();
+    if (event.availability == Availability::free) {
+        removeAll(vevent, ICAL_TRANSP_PROPERTY);
+        icalcomponent_add_property(vevent, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    } else if (wasFree) {
+        removeAll(vevent, ICAL_TRANSP_PROPERTY);
+    }
     if (!isRecurring(vevent)) {
         removeAll(vevent, ICAL_DTSTART_PROPERTY);
         removeAll(vevent, ICAL_DTEND_PROPERTY);

@@ -39,6 +39,10 @@ struct CalendarInfo {
     bool allowsReminders = true;
 };
 
+// Whether an event's time counts as taken (ICS TRANSP: OPAQUE, the default) or free
+// (TRANSPARENT).
+enum class Availability { busy, free };
+
 struct Event {
     QString identifier;          // the UID; every occurrence of a series shares it
     QString calendarIdentifier;  // the folder it lives in
@@ -46,6 +50,7 @@ struct Event {
     QDateTime startDate;  // UTC
     QDateTime endDate;    // UTC; equal to startDate for an event without length
     bool isAllDay = false;
+    Availability availability = Availability::busy;
     std::optional<QString> location;
     std::optional<QString> notes;
     std::optional<QUrl> url;
@@ -68,11 +73,16 @@ public:
     // Access. A status other than not determined is never changed by a request.
     AuthorizationStatus authorizationStatus(EntityType type) const;
     void setAuthorizationStatus(EntityType type, AuthorizationStatus status);
-    using AccessPrompt = std::function<QCoro::Task<bool>(EntityType)>;
+    // The question to the user: true allows, false refuses, nothing means the question
+    // was dismissed (Escape, closed) and decides nothing.
+    using AccessPrompt = std::function<QCoro::Task<std::optional<bool>>(EntityType)>;
     void setAccessPrompt(AccessPrompt prompt) { m_prompt = std::move(prompt); }
+    // A prompt that always decides.
+    void setAccessPrompt(std::function<QCoro::Task<bool>(EntityType)> prompt);
     // True when full access is held. While undecided, asks through the prompt and keeps
-    // the answer (granted: full access, refused: denied). Without a prompt the status
-    // stays undecided and the answer is false. An error of the prompt is rethrown.
+    // the answer (granted: full access, refused: denied); a dismissed question leaves it
+    // undecided. Without a prompt the status stays undecided and the answer is false.
+    // An error of the prompt is rethrown.
     QCoro::Task<bool> requestFullAccess(EntityType type);
 
     // Every calendar folder of the vdir, sorted by title; with a type, only the folders

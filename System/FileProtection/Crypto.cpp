@@ -1,8 +1,10 @@
 #include "System/FileProtection/Crypto.h"
 
+#include <climits>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 namespace ts::crypto {
@@ -65,10 +67,75 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& no
     return out;
 }
 
+AesGcmStream::AesGcmStream(bool sealing, const QByteArray& key, const QByteArray& nonce,
+                           const QByteArray& associatedData)
+    : m_sealing(sealing) {
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize) return;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    if (!ctx) return;
+    int len = 0;
+    const bool ready =
+        (sealing ? EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce))
+                 : EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce))) == 1 &&
+        (associatedData.isEmpty() ||
+         (sealing ? EVP_EncryptUpdate(ctx, nullptr, &len, u8(associatedData), int(associatedData.size()))
+                  : EVP_DecryptUpdate(ctx, nullptr, &len, u8(associatedData), int(associatedData.size()))) == 1);
+    if (!ready) {
+        EVP_CIPHER_CTX_free(ctx);
+        return;
+    }
+    m_context = ctx;
+}
+
+AesGcmStream::~AesGcmStream() {
+    if (m_context) EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(m_context));
+}
+
+std::optional<QByteArray> AesGcmStream::update(const QByteArray& piece) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(m_context);
+    if (!ctx || piece.size() > INT_MAX - 64) return std::nullopt;
+    if (piece.isEmpty()) return QByteArray();
+    QByteArray out(piece.size() + 16, Qt::Uninitialized);
+    int written = 0;
+    const int ok = m_sealing ? EVP_EncryptUpdate(ctx, u8(out), &written, u8(piece), int(piece.size()))
+                             : EVP_DecryptUpdate(ctx, u8(out), &written, u8(piece), int(piece.size()));
+    if (ok != 1) return std::nullopt;
+    out.truncate(written);
+    return out;
+}
+
+std::optional<QByteArray> AesGcmStream::finish(const QByteArray& tag) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(m_context);
+    if (!ctx) return std::nullopt;
+    unsigned char rest[32];
+    int len = 0;
+    if (m_sealing) {
+        if (EVP_EncryptFinal_ex(ctx, rest, &len) != 1 || len != 0) return std::nullopt;
+        QByteArray out(kGcmTagSize, Qt::Uninitialized);
+        if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kGcmTagSize, u8(out)) != 1) return std::nullopt;
+        return out;
+    }
+    QByteArray expected = tag;
+    if (expected.size() != kGcmTagSize ||
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kGcmTagSize, u8(expected)) != 1 ||
+        EVP_DecryptFinal_ex(ctx, rest, &len) != 1 || len != 0)
+        return std::nullopt;
+    return expected;
+}
+
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
     QByteArray out(length, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), u8(salt), int(salt.size()), iterations,
                           EVP_sha256(), length, u8(out)) != 1)
+        return {};
+    return out;
+}
+
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& message) {
+    QByteArray out(32, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), u8(message), size_t(message.size()), u8(out), &length) ||
+        length != 32)
         return {};
     return out;
 }

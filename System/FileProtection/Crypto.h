@@ -1,6 +1,6 @@
 #pragma once
 // The few OpenSSL primitives the application uses: secure random bytes, AES-256-GCM and
-// PBKDF2-HMAC-SHA256.
+// PBKDF2-HMAC-SHA256, HMAC-SHA256.
 #include <QByteArray>
 #include <optional>
 
@@ -20,8 +20,32 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& no
 std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertextAndTag,
                                      const QByteArray& associatedData = {});
 
+// AES-256-GCM over bytes that come in pieces (large files): the same output as
+// aesGcmSeal / aesGcmOpen of the whole. Each piece gives the bytes for it at once; an
+// opened piece must not be used before finish() has checked the tag.
+class AesGcmStream {
+public:
+    // False (and nothing works) when the key or nonce has the wrong size.
+    AesGcmStream(bool sealing, const QByteArray& key, const QByteArray& nonce, const QByteArray& associatedData = {});
+    ~AesGcmStream();
+    AesGcmStream(const AesGcmStream&) = delete;
+    AesGcmStream& operator=(const AesGcmStream&) = delete;
+
+    bool isValid() const { return m_context != nullptr; }
+    std::optional<QByteArray> update(const QByteArray& piece);
+    // Sealing: the tag. Opening: checks `tag`, answering it when it verifies.
+    std::optional<QByteArray> finish(const QByteArray& tag = {});
+
+private:
+    bool m_sealing;
+    void* m_context = nullptr;  // EVP_CIPHER_CTX
+};
+
 // PBKDF2 with HMAC-SHA256 over the bytes of the password as given.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
+// HMAC-SHA256 of the message; empty when it fails.
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& message);
 
 // Equal bytes, compared in a time that does not depend on where they differ.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);

@@ -1,6 +1,7 @@
 #include "System/FileProtection/FileProtection.h"
 
 #include "System/FileProtection/Crypto.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 
 namespace ts {
 
@@ -18,12 +20,20 @@ namespace {
 
 constexpr int kRetryMsecs = 2000;
 
-ProtectedRead refused(ProtectedRead::Status status, const QString& message) {
+ProtectedRead refused(ProtectedRead::Status status, const QString& message, KeyProblem problem = KeyProblem::none) {
     ProtectedRead r;
     r.status = status;
     r.message = message;
+    r.problem = problem;
     return r;
 }
+
+KeyProblem problemOf(KeychainStatus status) {
+    return status == KeychainStatus::locked || status == KeychainStatus::unavailable ? KeyProblem::keychainLocked
+                                                                                     : KeyProblem::keyUnusable;
+}
+
+const QByteArray kCheckMessage = QByteArrayLiteral("Tessaly data key check");
 
 }  // namespace
 
@@ -34,29 +44,47 @@ FileProtection::FileProtection(Keychain& keychain, QString service, QString acco
       m_options(std::move(options)) {}
 
 FileProtection::~FileProtection() {
-    std::thread loader;
-    {
-        QMutexLocker lock(&m_mutex);
-        loader = std::move(m_loader);
-    }
-    if (loader.joinable()) loader.join();
+    // A load queued on the keychain thread uses this instance until it ends.
+    QMutexLocker lock(&m_mutex);
+    while (m_queuedLoads > 0) m_loadEnded.wait(&m_mutex);
 }
 
 FileProtection& FileProtection::standard() {
-    static FileProtection instance = [] {
+    // Never destroyed: exit does not wait for a load that waits on a keyring prompt.
+    static FileProtection* instance = [] {
         Keychain& keychain = Keychain::standard();
         Options options;
         options.otherBackends = &Keychain::otherBackends;
         options.record = &Preferences::standard();
         options.sealedFilesExist = [] { return folderHoldsSealedFiles(paths::dataFolder()); };
-        return FileProtection(keychain, defaultService(), QStringLiteral("data-key"), std::move(options));
+        return new FileProtection(keychain, defaultService(), QStringLiteral("data-key"), std::move(options));
     }();
-    return instance;
+    return *instance;
 }
 
 QString FileProtection::defaultService() { return bundleIdentifier() + QStringLiteral(".dataprotection"); }
 
 QString FileProtection::recordKey() { return QStringLiteral("dataprotection.keyBackend"); }
+
+QString FileProtection::checkKey() { return QStringLiteral("dataprotection.keyCheck"); }
+
+// A keyed digest of the key: it tells the key that sealed the files from another one
+// without revealing anything of it.
+QByteArray FileProtection::checkOf(const QByteArray& key) const {
+    return crypto::hmacSha256(key, kCheckMessage).left(16).toBase64();
+}
+
+bool FileProtection::passesCheck(const QByteArray& key) const {
+    if (!m_options.record) return false;
+    const std::optional<QString> recorded = m_options.record->stringValue(checkKey());
+    return recorded && crypto::constantTimeEquals(recorded->toLatin1(), checkOf(key));
+}
+
+void FileProtection::recordCheck(const QByteArray& key) {
+    if (!m_options.record) return;
+    const QString check = QString::fromLatin1(checkOf(key));
+    if (m_options.record->stringValue(checkKey(), QString()) != check) m_options.record->set(checkKey(), check);
+}
 
 const QByteArray& FileProtection::magic() {
     static const QByteArray m("TSPROT01");
@@ -86,9 +114,11 @@ std::vector<std::shared_ptr<KeychainBackend>> FileProtection::places() const {
     return all;
 }
 
-std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure) {
-    auto fail = [failure](KeychainStatus status, const QString& message) {
+std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure, KeyProblem* problem) {
+    auto fail = [failure, problem](KeychainStatus status, const QString& message,
+                                   std::optional<KeyProblem> why = std::nullopt) {
         if (failure) *failure = keychainAnswer(status, message);
+        if (problem) *problem = why.value_or(problemOf(status));
         return std::nullopt;
     };
     const std::shared_ptr<KeychainBackend> main = m_keychain.backend();
@@ -123,7 +153,8 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure)
     if (refusal) return fail(refusal->status, refusal->message);
     if (m_options.sealedFilesExist && m_options.sealedFilesExist())
         return fail(KeychainStatus::locked,
-                    QStringLiteral("protected files exist, but no keychain holds their data key"));
+                    QStringLiteral("protected files exist, but no keychain holds their data key"),
+                    KeyProblem::keyUnusable);
 
     const QByteArray fresh = crypto::randomBytes(crypto::kKeySize);
     if (fresh.size() != crypto::kKeySize)
@@ -136,48 +167,68 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure)
     if (!stored.found()) return fail(stored.status, stored.message);
     if (stored.data.size() != crypto::kKeySize)
         return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+    // A new key has sealed nothing yet: what it cannot open is damaged, not another key's.
+    recordCheck(stored.data);
     return stored.data;
 }
 
-std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure) {
+std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure, KeyProblem* problem) {
     QMutexLocker loading(&m_loadMutex);
     {
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
     }
-    std::optional<QByteArray> found = findOrMakeKey(failure);
-    if (!found) return std::nullopt;
+    KeychainResult answer;
+    KeyProblem why = KeyProblem::none;
+    std::optional<QByteArray> found = findOrMakeKey(&answer, &why);
+    KeychainActivity::answered(found ? KeychainStatus::ok : answer.status, answer.message);
+    if (failure) *failure = answer;
+    if (problem) *problem = why;
+    if (!found) {
+        QMutexLocker lock(&m_mutex);
+        m_lastProblem = why;
+        return std::nullopt;
+    }
+    const bool checked = passesCheck(*found);
     QMutexLocker lock(&m_mutex);
     m_key = found;
-    m_keyProven = false;
+    m_keyProven = checked;
+    m_lastProblem = KeyProblem::none;
     return m_key;
 }
 
 void FileProtection::startBackgroundLoad() {
-    std::thread previous;
-    {
+    QMutexLocker lock(&m_mutex);
+    // After a failed load (a locked keyring) the next try waits a moment, so that
+    // a burst of reads does not ask the keyring, and perhaps the user, again and again.
+    if (m_key || m_loading || !m_retryAfter.hasExpired()) return;
+    m_loading = true;
+    ++m_queuedLoads;
+    // On the keychain thread, behind the calls queued before: one prompt at a time.
+    KeychainThread::post([this] {
+        KeyProblem problem = KeyProblem::none;
+        const bool loaded = loadKey(nullptr, &problem).has_value();
+        std::vector<std::function<void()>> listeners;
+        std::vector<std::function<void(KeyProblem)>> problemListeners;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_loading = false;
+            m_lastProblem = loaded ? KeyProblem::none : problem;
+            m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
+            if (loaded)
+                listeners = m_listeners;
+            else
+                problemListeners = m_problemListeners;
+        }
+        for (const auto& listener : listeners) listener();
+        for (const auto& listener : problemListeners) listener(problem);
         QMutexLocker lock(&m_mutex);
-        // After a failed load (a locked keyring) the next try waits a moment, so that
-        // a burst of reads does not ask the keyring, and perhaps the user, again and again.
-        if (m_key || m_loading || !m_retryAfter.hasExpired()) return;
-        m_loading = true;
-        previous = std::move(m_loader);
-        m_loader = std::thread([this] {
-            const bool loaded = loadKey(nullptr).has_value();
-            std::vector<std::function<void()>> listeners;
-            {
-                QMutexLocker lock(&m_mutex);
-                m_loading = false;
-                m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
-                if (loaded) listeners = m_listeners;
-            }
-            for (const auto& listener : listeners) listener();
-        });
-    }
-    if (previous.joinable()) previous.join();  // it has finished its load
+        --m_queuedLoads;
+        m_loadEnded.wakeAll();
+    });
 }
 
-std::optional<QByteArray> FileProtection::key(KeychainResult* failure) {
+std::optional<QByteArray> FileProtection::key(KeychainResult* failure, KeyProblem* problem) {
     {
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
@@ -188,9 +239,20 @@ std::optional<QByteArray> FileProtection::key(KeychainResult* failure) {
         QMutexLocker lock(&m_mutex);
         if (m_key) return m_key;
         if (failure) *failure = keychainAnswer(KeychainStatus::locked, QStringLiteral("the data key is being loaded"));
+        // A load that retries after a failure keeps the failure's reason until it ends.
+        if (problem) *problem = m_lastProblem != KeyProblem::none || !m_loading ? m_lastProblem : KeyProblem::loading;
         return std::nullopt;
     }
-    return loadKey(failure);
+    KeyProblem why = KeyProblem::none;
+    std::optional<QByteArray> found = loadKey(failure, &why);
+    if (problem) *problem = why;
+    return found;
+}
+
+KeyProblem FileProtection::knownProblem() const {
+    QMutexLocker lock(&m_mutex);
+    if (m_key) return KeyProblem::none;
+    return m_lastProblem != KeyProblem::none || !m_loading ? m_lastProblem : KeyProblem::loading;
 }
 
 KeychainResult FileProtection::prepareKey() {
@@ -202,19 +264,92 @@ void FileProtection::forgetKey() {
     QMutexLocker lock(&m_mutex);
     m_key.reset();
     m_keyProven = false;
+    m_lastProblem = KeyProblem::none;
     m_retryAfter.setRemainingTime(0);
 }
 
 void FileProtection::eraseKey() {
+    Keychain::checkNotOnUiThread("data key erase");
     QMutexLocker loading(&m_loadMutex);
     for (const auto& place : places()) place->remove(m_service, m_account);
-    if (m_options.record) m_options.record->remove(recordKey());
+    if (m_options.record) {
+        m_options.record->remove(recordKey());
+        m_options.record->remove(checkKey());
+    }
     forgetKey();
+}
+
+std::optional<int> FileProtection::setAsideWhatTheKeyCannotOpen(const QString& folder, const QString& keptFolder,
+                                                                QString* error) {
+    auto fail = [error](const QString& why) -> std::optional<int> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const QDir kept(keptFolder);
+    auto moveAside = [&](const QString& path, const QString& relative) {
+        const QString target = kept.filePath(relative);
+        return paths::ensurePrivateFolder(QFileInfo(target).absolutePath()) &&
+               ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0;
+    };
+
+    KeychainResult failure;
+    KeyProblem problem = KeyProblem::none;
+    const std::optional<QByteArray> k = loadKey(&failure, &problem);
+    if (!k) {
+        if (problem == KeyProblem::keychainLocked)
+            return fail(QStringLiteral("the keyring is locked or cannot be reached (%1)").arg(failure.message));
+        // Set aside what keeps a new key from being made: a key of the wrong size, a
+        // keychain file that cannot be read.
+        for (const auto& place : places()) {
+            const KeychainRead stored = place->read(m_service, m_account);
+            if (stored.found()) {
+                place->remove(m_service, m_account);
+            } else if (stored.status == KeychainStatus::failed) {
+                const auto* file = dynamic_cast<const FileKeychainBackend*>(place.get());
+                if (!file || !moveAside(file->filePath(), QFileInfo(file->filePath()).fileName()))
+                    return fail(QStringLiteral("the %1 keychain cannot be read or set aside (%2)")
+                                    .arg(place->name(), stored.message));
+            } else if (stored.isError() && (place == m_keychain.backend())) {
+                return fail(
+                    QStringLiteral("the %1 keychain cannot be reached (%2)").arg(place->name(), stored.message));
+            }
+        }
+        if (m_options.record) m_options.record->remove(recordKey());
+    }
+
+    int moved = 0;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QStringList unopened;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        if (!isSealed(bytes)) continue;
+        if (k && crypto::aesGcmOpen(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize),
+                                    bytes.mid(magic().size() + crypto::kGcmNonceSize), magic()))
+            continue;
+        unopened.append(path);
+    }
+    for (const QString& path : std::as_const(unopened)) {
+        if (!moveAside(path, root.relativeFilePath(path)))
+            return fail(QStringLiteral("%1 cannot be moved to %2").arg(path, keptFolder));
+        ++moved;
+    }
+    if (m_options.record) m_options.record->remove(checkKey());
+    forgetKey();
+    return moved;
 }
 
 void FileProtection::addKeyListener(std::function<void()> listener) {
     QMutexLocker lock(&m_mutex);
     m_listeners.push_back(std::move(listener));
+}
+
+void FileProtection::addKeyProblemListener(std::function<void(KeyProblem)> listener) {
+    QMutexLocker lock(&m_mutex);
+    m_problemListeners.push_back(std::move(listener));
 }
 
 std::optional<QByteArray> FileProtection::seal(const QByteArray& plain, QString* error) {
@@ -246,22 +381,29 @@ ProtectedRead FileProtection::open(const QByteArray& bytes, bool& unprovenKeyFai
         return r;
     }
     KeychainResult failure;
-    const auto k = key(&failure);
+    KeyProblem problem = KeyProblem::none;
+    const auto k = key(&failure, &problem);
     if (!k)
         return refused(ProtectedRead::Status::locked,
-                       QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message));
+                       QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message),
+                       problem);
     const qsizetype header = magic().size() + crypto::kGcmNonceSize;
     auto plain = crypto::aesGcmOpen(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize), bytes.mid(header), magic());
     QMutexLocker lock(&m_mutex);
     const bool sameKey = m_key == k;
     if (!plain) {
         if (sameKey && m_keyProven)
-            return refused(ProtectedRead::Status::damaged,
-                           QStringLiteral("the data key opens other files but not this one"));
+            return refused(ProtectedRead::Status::damaged, QStringLiteral("the data key does not open this file, "
+                                                                          "though it is the key of the stored files"));
         unprovenKeyFailed = sameKey;
-        return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"));
+        return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"),
+                       KeyProblem::otherKey);
     }
-    if (sameKey) m_keyProven = true;
+    if (sameKey && !m_keyProven) {
+        m_keyProven = true;
+        lock.unlock();
+        recordCheck(*k);
+    }
     ProtectedRead r;
     r.data = std::move(*plain);
     return r;
@@ -293,6 +435,102 @@ ProtectedRead FileProtection::readFile(const QString& path) {
     // file from a key that belongs to other files.
     if (unprovenKeyFailed && keyOpensAnotherFile(path)) read = open(bytes);
     return read;
+}
+
+bool FileProtection::writeFileFrom(QIODevice& source, const QString& path, QString* error, qint64 maximumBytes) {
+    KeychainResult failure;
+    const auto k = key(&failure);
+    if (!k) {
+        if (error) *error = QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message);
+        return false;
+    }
+    return paths::writeFileAtomicallyFrom(
+        path,
+        [&](const paths::ChunkWriter& write, QString* why) {
+            const QByteArray nonce = crypto::randomBytes(crypto::kGcmNonceSize);
+            crypto::AesGcmStream stream(true, *k, nonce, magic());
+            if (nonce.size() != crypto::kGcmNonceSize || !stream.isValid()) {
+                *why = QStringLiteral("sealing failed");
+                return false;
+            }
+            const QByteArray header = magic() + nonce;
+            if (!write(header.constData(), header.size())) return false;
+            qint64 total = 0;
+            while (true) {
+                const QByteArray piece = source.read(kPieceBytes);
+                if (piece.isEmpty()) {
+                    if (source.atEnd() || source.bytesAvailable() == 0) break;
+                    *why = source.errorString();
+                    return false;
+                }
+                total += piece.size();
+                if (maximumBytes >= 0 && total > maximumBytes) {
+                    *why = QStringLiteral("more than %1 bytes").arg(maximumBytes);
+                    return false;
+                }
+                const std::optional<QByteArray> sealed = stream.update(piece);
+                if (!sealed) {
+                    *why = QStringLiteral("sealing failed");
+                    return false;
+                }
+                if (!write(sealed->constData(), sealed->size())) return false;
+            }
+            const std::optional<QByteArray> tag = stream.finish();
+            if (!tag) {
+                *why = QStringLiteral("sealing failed");
+                return false;
+            }
+            return write(tag->constData(), tag->size());
+        },
+        error);
+}
+
+ProtectedRead FileProtection::readFileInto(const QString& path, QIODevice& target) {
+    QFile file(path);
+    if (!file.exists()) return refused(ProtectedRead::Status::notFound, QString());
+    if (!file.open(QIODevice::ReadOnly)) return refused(ProtectedRead::Status::failed, file.errorString());
+    const qsizetype header = magic().size() + crypto::kGcmNonceSize;
+    const QByteArray start = file.read(header);
+    auto copy = [&](const QByteArray& first, qint64 upTo, auto&& transform) -> bool {
+        if (!first.isEmpty() && target.write(first) != first.size()) return false;
+        qint64 left = upTo;
+        while (left != 0) {
+            const QByteArray piece = file.read(left < 0 ? kPieceBytes : std::min(left, kPieceBytes));
+            if (piece.isEmpty()) return left < 0 && file.error() == QFileDevice::NoError;
+            if (left > 0) left -= piece.size();
+            const std::optional<QByteArray> out = transform(piece);
+            if (!out || target.write(*out) != out->size()) return false;
+        }
+        return true;
+    };
+    if (!isSealed(start)) {
+        // Written before files were protected: as it is.
+        if (!copy(start, -1, [](const QByteArray& piece) { return std::optional(piece); }))
+            return refused(ProtectedRead::Status::failed, file.errorString());
+        return ProtectedRead{};
+    }
+    KeychainResult failure;
+    KeyProblem problem = KeyProblem::none;
+    const auto k = key(&failure, &problem);
+    if (!k)
+        return refused(ProtectedRead::Status::locked,
+                       QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message),
+                       problem);
+    const qint64 textSize = file.size() - header - crypto::kGcmTagSize;
+    crypto::AesGcmStream stream(false, *k, start.mid(magic().size()), magic());
+    bool opened = start.size() == header && textSize >= 0 && stream.isValid() &&
+                  copy(QByteArray(), textSize, [&](const QByteArray& piece) { return stream.update(piece); });
+    opened = opened && stream.finish(file.read(crypto::kGcmTagSize)).has_value();
+    QMutexLocker lock(&m_mutex);
+    const bool sameKey = m_key == k;
+    if (!opened) {
+        if (sameKey && m_keyProven)
+            return refused(ProtectedRead::Status::damaged, QStringLiteral("the data key does not open this file, "
+                                                                          "though it is the key of the stored files"));
+        return refused(ProtectedRead::Status::locked, QStringLiteral("the data key does not open this file"),
+                       KeyProblem::otherKey);
+    }
+    return ProtectedRead{};
 }
 
 bool FileProtection::writeFile(const QString& path, const QByteArray& plain, QString* error) {

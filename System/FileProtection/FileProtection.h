@@ -3,7 +3,9 @@
 // a random 256-bit data key kept in the Keychain. While the key cannot be had (a locked
 // keyring, a failing Secret Service) or does not open the file (a different key),
 // reading answers `locked`, the state the stores already handle for a locked device. A
-// file that the key fails to open while it opens other files is `damaged`.
+// file that the key fails to open while the key is known to be the right one is
+// `damaged`: the key has opened another file, or it passes its own check (a keyed
+// digest of the key kept in the preferences when the key is made or first opens a file).
 //
 // Sealed file: "TSPROT01" (8 bytes), a random 12-byte nonce, the ciphertext, the 16-byte
 // tag; the 8 magic bytes are authenticated too. Files are written atomically with mode
@@ -19,23 +21,34 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace ts {
 
 class Preferences;
 
+// Why protected files cannot be opened now.
+enum class KeyProblem {
+    none,
+    loading,         // the key is being read on a worker: it comes by itself
+    keychainLocked,  // the keyring is locked or cannot be reached: the user can unlock it
+    keyUnusable,     // the keyring has no usable key for the files that exist (damaged, lost)
+    otherKey,        // the key at hand opens none of the files: they were sealed with another
+};
+
 struct ProtectedRead {
     enum class Status { ok, notFound, locked, damaged, failed };
     Status status = Status::ok;
-    QByteArray data;  // the plain bytes when ok
-    QString message;  // why it failed, for logs
+    QByteArray data;                        // the plain bytes when ok
+    QString message;                        // why it failed, for logs
+    KeyProblem problem = KeyProblem::none;  // why, when locked
 
     bool ok() const { return status == Status::ok; }
 };
@@ -70,6 +83,8 @@ public:
     static QString defaultService();
     // The preference that names the backend holding the data key.
     static QString recordKey();
+    // The preference that holds the key's check.
+    static QString checkKey();
 
     static const QByteArray& magic();
     static bool isSealed(const QByteArray& bytes);
@@ -87,6 +102,15 @@ public:
     // cannot be had or the write fails; the old file is then unchanged.
     bool writeFile(const QString& path, const QByteArray& plain, QString* error = nullptr);
 
+    // Large files, in pieces of `kPieceBytes`. writeFileFrom seals what `source` gives
+    // up to its end (refused when that is more than `maximumBytes`, unless negative) into
+    // `path` atomically; false, with why, when the key cannot be had or the source fails.
+    // readFileInto opens the file (sealed or plain) into `target`, answering as readFile
+    // does with the data left empty; nothing written to `target` counts unless it is ok.
+    static constexpr qint64 kPieceBytes = 1 << 20;
+    bool writeFileFrom(QIODevice& source, const QString& path, QString* error = nullptr, qint64 maximumBytes = -1);
+    ProtectedRead readFileInto(const QString& path, QIODevice& target);
+
     std::optional<QByteArray> seal(const QByteArray& plain, QString* error = nullptr);
     ProtectedRead open(const QByteArray& bytes);
 
@@ -94,24 +118,41 @@ public:
     // of a background-loading instance. Answers the Keychain's status when it fails
     // (locked, unavailable, failed).
     KeychainResult prepareKey();
+    // Why the key is not at hand, as far as known without asking the Keychain: none when
+    // it is (or has not been asked for yet), else why the last attempt failed, or loading.
+    KeyProblem knownProblem() const;
     // Drops the key kept in memory (after an erase, or when the Keychain item changed).
     void forgetKey();
     // Deletes the data key from every backend it may be kept in, and forgets it.
     void eraseKey();
+
+    // Starting afresh when the stored files cannot be opened: every sealed file below
+    // `folder` that the key does not open (all of them without a key) moves to the same
+    // place below `keptFolder`, and a data key that cannot be used (of the wrong size, in
+    // a keychain file that cannot be read) is set aside, so that a new key can be made.
+    // Nothing moves while the keyring is locked or the key is still loading. Gives the
+    // number of files moved, or nothing and why.
+    std::optional<int> setAsideWhatTheKeyCannotOpen(const QString& folder, const QString& keptFolder,
+                                                    QString* error = nullptr);
     // With a window, the main thread never waits on the Keychain (it may show a prompt):
     // while the key is not in memory, a request from the main thread starts loading it on
-    // a worker and answers `locked`; the listeners hear when it has arrived.
+    // the keychain thread and answers `locked`; the listeners hear when it has arrived.
     void setLoadInBackground(bool inBackground) { m_loadInBackground = inBackground; }
     // Called, on the loading thread, each time a key loaded in the background arrives.
     // Listeners must not block; they hand the news to their own thread.
     void addKeyListener(std::function<void()> listener);
+    // Called, on the loading thread, each time a background load fails, with why.
+    void addKeyProblemListener(std::function<void(KeyProblem)> listener);
 
 private:
     // unprovenKeyFailed: the key at hand, which has opened nothing yet, does not open it.
     ProtectedRead open(const QByteArray& bytes, bool& unprovenKeyFailed);
-    std::optional<QByteArray> key(KeychainResult* failure);
-    std::optional<QByteArray> loadKey(KeychainResult* failure);
-    std::optional<QByteArray> findOrMakeKey(KeychainResult* failure);
+    std::optional<QByteArray> key(KeychainResult* failure, KeyProblem* problem = nullptr);
+    std::optional<QByteArray> loadKey(KeychainResult* failure, KeyProblem* problem = nullptr);
+    std::optional<QByteArray> findOrMakeKey(KeychainResult* failure, KeyProblem* problem);
+    QByteArray checkOf(const QByteArray& key) const;
+    bool passesCheck(const QByteArray& key) const;
+    void recordCheck(const QByteArray& key);
     std::vector<std::shared_ptr<KeychainBackend>> places() const;
     void startBackgroundLoad();
     bool keyOpensAnotherFile(const QString& path);
@@ -121,13 +162,16 @@ private:
     QString m_account;
     Options m_options;
     std::atomic<bool> m_loadInBackground = false;
-    QMutex m_mutex;  // guards the members below
+    mutable QMutex m_mutex;  // guards the members below
     std::optional<QByteArray> m_key;
-    bool m_keyProven = false;  // the key has opened a sealed file
-    bool m_loading = false;
+    bool m_keyProven = false;  // the key has opened a sealed file or passed its check
+    bool m_loading = false;    // a load is queued or runs on the keychain thread
+    int m_queuedLoads = 0;     // loads on the keychain thread that still use this instance
+    QWaitCondition m_loadEnded;
+    KeyProblem m_lastProblem = KeyProblem::none;  // why the last background load failed
     QDeadlineTimer m_retryAfter{0};
-    std::thread m_loader;
     std::vector<std::function<void()>> m_listeners;
+    std::vector<std::function<void(KeyProblem)>> m_problemListeners;
     QMutex m_loadMutex;  // one load at a time
 };
 

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace ts {
@@ -63,7 +64,18 @@ QDateTime inZone(const QDateTime& date, const QTimeZone& zone) { return date.toT
 
 QTimeZone Calendar::defaultTimeZone() {
     QMutexLocker lock(&calendarDefaultsMutex);
-    return calendarDefaultZone.isValid() ? calendarDefaultZone : QTimeZone::systemTimeZone();
+    if (calendarDefaultZone.isValid()) return calendarDefaultZone;
+    // The system's zone is read from /etc/localtime on every call; asked for thousands
+    // of times in one pass over the lists, it is looked up at most once a second, so a
+    // change of the system's zone shows within a second.
+    static QTimeZone system;
+    static std::chrono::steady_clock::time_point lookedUp;
+    const auto now = std::chrono::steady_clock::now();
+    if (!system.isValid() || now - lookedUp >= std::chrono::seconds(1)) {
+        system = QTimeZone::systemTimeZone();
+        lookedUp = now;
+    }
+    return system;
 }
 
 void Calendar::setDefaultTimeZone(const QTimeZone& zone) {

@@ -13,6 +13,7 @@
 #include <unicode/timezone.h>
 #include <unicode/ucurr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -212,10 +213,71 @@ QString Formatters::withSkeleton(const QDateTime& date, const QString& skeleton,
         });
 }
 
+QString Formatters::editorFormat(const QString& skeleton, const QString& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(formatterLocaleName(locale).constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    if (U_FAILURE(status)) return {};
+    const QString pattern = fromIcuText(generator->getBestPattern(toIcuText(skeleton), status));
+    if (U_FAILURE(status)) return {};
+
+    // ICU field letters to Qt's; quoted text and other characters stay as they are.
+    QString out;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == u'\'') {
+            const qsizetype end = pattern.indexOf(u'\'', i + 1);
+            const qsizetype stop = end < 0 ? pattern.size() : end + 1;
+            out += pattern.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (!c.isLetter()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < pattern.size() && pattern[i + n] == c) ++n;
+        i += n;
+        const auto repeat = [](char letter, qsizetype count) { return QString(count, QChar::fromLatin1(letter)); };
+        switch (c.unicode()) {
+        case 'y':
+        case 'u':
+        case 'Y': out += n == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
+        case 'M':
+        case 'L': out += repeat('M', std::min<qsizetype>(n, 4)); break;
+        case 'd': out += repeat('d', std::min<qsizetype>(n, 2)); break;
+        case 'E':
+        case 'c':
+        case 'e': out += n >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd"); break;
+        case 'h':
+        case 'K': out += repeat('h', std::min<qsizetype>(n, 2)); break;
+        case 'H':
+        case 'k': out += repeat('H', std::min<qsizetype>(n, 2)); break;
+        case 'm': out += repeat('m', std::min<qsizetype>(n, 2)); break;
+        case 's': out += repeat('s', std::min<qsizetype>(n, 2)); break;
+        case 'a':
+        case 'b':
+        case 'B': out += QStringLiteral("AP"); break;
+        default: break;  // eras, zones, quarters, weeks: not in an editor
+        }
+    }
+    return out.trimmed();
+}
+
 QString Formatters::currencyCode(const QString& locale) {
+    QByteArray name = formatterLocaleName(locale);
+    const bool systemLocale = Calendar::defaultLocale() == QLatin1String(icu::Locale::getDefault().getName());
+    if (locale.isEmpty() && systemLocale && qEnvironmentVariableIsEmpty("LC_ALL")) {
+        // "de_DE.UTF-8@euro" names the country de_DE; "C" and "POSIX" name none.
+        const QByteArray money = qgetenv("LC_MONETARY").split('.').first().split('@').first();
+        if (!money.isEmpty() && money != "C" && money != "POSIX") name = money;
+    }
     UChar code[4] = {};
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucurr_forLocale(formatterLocaleName(locale).constData(), code, 4, &status);
+    const int32_t length = ucurr_forLocale(name.constData(), code, 4, &status);
     if (U_FAILURE(status) || length != 3) return QStringLiteral("USD");
     return QString(reinterpret_cast<const QChar*>(code), 3);
 }

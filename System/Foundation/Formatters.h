@@ -44,8 +44,14 @@ public:
     // The locale's best pattern for an ICU skeleton: "EEE d MMM" gives "Wed, Dec 16" in en_US.
     static QString withSkeleton(const QDateTime& date, const QString& skeleton, const QString& locale = {},
                                 const QTimeZone& zone = {});
+    // The same pattern as a display format of Qt's date and time editors, so an editor
+    // shows what the labels show: "yMdjmm" gives "M/d/yy, h:mm AP" in en_US and
+    // "dd.MM.yy, HH:mm" in de_DE. Fields an editor cannot show (eras, zones) are left out.
+    static QString editorFormat(const QString& skeleton, const QString& locale = {});
 
-    // The locale's currency code, "USD" when the locale names none.
+    // The locale's currency code, "USD" when the locale names none. Without a locale and
+    // with the system's default locale, the user's money setting ($LC_MONETARY, unless
+    // $LC_ALL overrides it) names the country when it is set.
     static QString currencyCode(const QString& locale = {});
     // An empty code means currencyCode(locale).
     static QString currency(double amount, const QString& code = {}, const QString& locale = {});

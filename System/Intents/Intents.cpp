@@ -146,7 +146,14 @@ QCoro::Task<Result> Registry::perform(QString name, QHash<QString, QString> valu
     }
     const Handler handler = m_handlers.value(name);
     if (!handler) co_return Result::failed(QStringLiteral("%1 cannot run here").arg(name));
-    co_return co_await handler(std::get<Arguments>(std::move(checked)));
+    std::function<std::optional<QString>()> unsaved;
+    if (definition->touchesData && m_saveCheck) unsaved = m_saveCheck();
+    Arguments arguments = std::get<Arguments>(std::move(checked));
+    Result result = co_await handler(std::move(arguments));
+    if (result.ok() && unsaved) {
+        if (std::optional<QString> why = unsaved()) co_return Result::failed(*why);
+    }
+    co_return result;
 }
 
 QString Registry::listing() const {

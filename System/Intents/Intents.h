@@ -73,6 +73,9 @@ struct Result {
 using Handler = std::function<QCoro::Task<Result>(Arguments)>;
 // Why an intent may not run now, or nothing.
 using Gate = std::function<std::optional<QString>(const Definition&)>;
+// Called before a handler that touches data runs; the function it gives answers, once
+// the handler is done, why its changes were not saved, or nothing when they were.
+using SaveCheck = std::function<std::function<std::optional<QString>()>()>;
 
 class Registry {
 public:
@@ -83,6 +86,8 @@ public:
     const QList<Definition>& definitions() const { return m_definitions; }
     const Definition* definition(const QString& name) const;
     void setGate(Gate gate) { m_gate = std::move(gate); }
+    // A handler that reports done while its changes were refused fails with the reason.
+    void setSaveCheck(SaveCheck check) { m_saveCheck = std::move(check); }
 
     // "NAME=VALUE" words as raw values; a word without "=" or a name given twice is an error.
     static std::variant<QHash<QString, QString>, QString> parseAssignments(const QStringList& words);
@@ -100,6 +105,7 @@ private:
     QList<Definition> m_definitions;
     QHash<QString, Handler> m_handlers;
     Gate m_gate;
+    SaveCheck m_saveCheck;
 };
 
 // The JSON form of a call handed to the running instance.

@@ -1,12 +1,17 @@
 #include "System/Keychain/Keychain.h"
 
 #include "System/Foundation/BundleIdentifier.h"
-
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QtGlobal>
+#include <atomic>
 
 namespace ts {
 
@@ -17,6 +22,7 @@ QString keychainStatusText(KeychainStatus status) {
     case KeychainStatus::locked: return QStringLiteral("locked");
     case KeychainStatus::unavailable: return QStringLiteral("unavailable");
     case KeychainStatus::failed: return QStringLiteral("failed");
+    case KeychainStatus::pending: return QStringLiteral("pending");
     }
     return QString();
 }
@@ -29,7 +35,77 @@ std::function<void(const QString&)>& warningSink() {
     return sink;
 }
 
+// ---- the keychain thread ----------------------------------------------------------
+
+// One thread, kept while calls come; never deleted, so that exit does not wait for a
+// call that waits on a prompt.
+QThreadPool& keychainPool() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setObjectName(QStringLiteral("keychain"));
+        return made;
+    }();
+    return *pool;
+}
+
+thread_local bool onKeychainThread = false;
+
+// ---- the UI-thread check ----------------------------------------------------------
+
+QMutex checkMutex;
+std::function<void(const QString&)>& uiThreadHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+std::atomic<int> uiThreadAllowances = 0;
+
 }  // namespace
+
+void KeychainThread::post(std::function<void()> work) {
+    keychainPool().start([work = std::move(work)] {
+        onKeychainThread = true;
+        KeychainActivity::callStarted();
+        work();
+        KeychainActivity::callEnded();
+    });
+}
+
+bool KeychainThread::isCurrent() { return onKeychainThread; }
+
+bool Keychain::onUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return uiThreadAllowances == 0 && app && app->inherits("QGuiApplication") &&
+           QThread::currentThread() == app->thread();
+}
+
+std::function<void(const QString&)> Keychain::setUiThreadCallHandler(std::function<void(const QString&)> handler) {
+    QMutexLocker lock(&checkMutex);
+    return std::exchange(uiThreadHandler(), std::move(handler));
+}
+
+Keychain::UiThreadCallsAllowed::UiThreadCallsAllowed() { ++uiThreadAllowances; }
+Keychain::UiThreadCallsAllowed::~UiThreadCallsAllowed() { --uiThreadAllowances; }
+
+void Keychain::checkNotOnUiThread(const char* call) {
+    if (!onUiThread()) return;
+    const QString what = QStringLiteral("keychain %1 on the UI thread").arg(QString::fromLatin1(call));
+    std::function<void(const QString&)> handler;
+    {
+        QMutexLocker lock(&checkMutex);
+        handler = uiThreadHandler();
+    }
+    if (handler) return handler(what);
+    if (qEnvironmentVariable("TESSALY_KEYCHAIN_UI_CHECK") == u"fatal") qFatal("%s", qUtf8Printable(what));
+    static QMutex onceMutex;
+    static QSet<QString> told;
+    {
+        QMutexLocker lock(&onceMutex);
+        if (told.contains(what)) return;
+        told.insert(what);
+    }
+    warn(what);
+}
 
 // ---- in memory --------------------------------------------------------------
 
@@ -93,9 +169,17 @@ KeychainAccounts MemoryKeychainBackend::accounts(const QString& service) {
 
 Keychain::Keychain(std::shared_ptr<KeychainBackend> backend) : m_backend(std::move(backend)) {}
 
+Keychain::Keychain(std::function<std::shared_ptr<KeychainBackend>()> choose) : m_choose(std::move(choose)) {}
+
+Keychain::~Keychain() {
+    if (!KeychainThread::isCurrent()) KeychainThread::run([] {}).waitForFinished();
+}
+
 Keychain& Keychain::standard() {
-    static Keychain instance(makeDefaultBackend());  // thread-safe one-time initialisation
-    return instance;
+    // Never destroyed: exit does not wait for a call that waits on a keyring prompt.
+    static Keychain* instance =
+        new Keychain(std::function<std::shared_ptr<KeychainBackend>()>(&Keychain::makeDefaultBackend));
+    return *instance;
 }
 
 std::shared_ptr<MemoryKeychainBackend> Keychain::useInMemoryForTesting() {
@@ -162,11 +246,36 @@ void Keychain::forget(const std::function<bool(const std::pair<QString, QString>
 
 std::shared_ptr<KeychainBackend> Keychain::backend() const {
     QMutexLocker lock(&m_mutex);
+    if (!m_backend && m_choose) {
+        checkNotOnUiThread("backend choice");
+        m_backend = m_choose();
+    }
     return m_backend;
 }
 
+namespace {
+// Tells the window how the keyring answered.
+template <typename R>
+R told(R answer) {
+    KeychainActivity::answered(answer.status, answer.message);
+    return answer;
+}
+}  // namespace
+
 KeychainRead Keychain::read(const QString& service, const QString& account) const {
-    return backend()->read(service, account);
+    checkNotOnUiThread("read");
+    return told(backend()->read(service, account));
+}
+
+void Keychain::remember(const std::pair<QString, QString>& item, const KeychainRead& answer) const {
+    QMutexLocker lock(&m_cacheMutex);
+    ++m_cacheGeneration;
+    m_cache[item] = answer;
+}
+
+bool Keychain::isCached(const QString& service, const QString& account) const {
+    QMutexLocker lock(&m_cacheMutex);
+    return m_cache.count({service, account}) > 0;
 }
 
 KeychainRead Keychain::cachedRead(const QString& service, const QString& account) const {
@@ -177,6 +286,13 @@ KeychainRead Keychain::cachedRead(const QString& service, const QString& account
         if (auto it = m_cache.find(item); it != m_cache.end()) return it->second;
         generation = m_cacheGeneration;
     }
+    if (onUiThread()) {
+        KeychainThread::post([this, service, account] {
+            if (cachedRead(service, account).isError()) return;
+            KeychainActivity::itemArrived();
+        });
+        return keychainAnswer<KeychainRead>(KeychainStatus::pending, QStringLiteral("waiting for the keyring"));
+    }
     KeychainRead answer = read(service, account);
     if (answer.isError()) return answer;
     QMutexLocker lock(&m_cacheMutex);
@@ -185,24 +301,90 @@ KeychainRead Keychain::cachedRead(const QString& service, const QString& account
 }
 
 KeychainResult Keychain::save(const QString& service, const QString& account, const QByteArray& secret) const {
-    const KeychainResult result = backend()->save(service, account, secret);
-    forget([&](const auto& item) { return item.first == service && item.second == account; });
+    checkNotOnUiThread("save");
+    const KeychainResult result = told(backend()->save(service, account, secret));
+    // What memory answers next is what the keychain holds now.
+    if (result.ok()) {
+        KeychainRead saved;
+        saved.data = secret;
+        remember({service, account}, saved);
+    } else {
+        forget([&](const auto& item) { return item.first == service && item.second == account; });
+    }
     return result;
 }
 
 KeychainResult Keychain::remove(const QString& service, const QString& account) const {
-    const KeychainResult result = backend()->remove(service, account);
-    forget([&](const auto& item) { return item.first == service && item.second == account; });
+    checkNotOnUiThread("remove");
+    const KeychainResult result = told(backend()->remove(service, account));
+    if (result.isError())
+        forget([&](const auto& item) { return item.first == service && item.second == account; });
+    else
+        remember({service, account}, keychainAnswer<KeychainRead>(KeychainStatus::notFound));
     return result;
 }
 
 KeychainResult Keychain::removeAll(const QString& service) const {
-    const KeychainResult result = backend()->removeAll(service);
+    checkNotOnUiThread("removeAll");
+    const KeychainResult result = told(backend()->removeAll(service));
     forget([&](const auto& item) { return item.first == service; });
     return result;
 }
 
-KeychainAccounts Keychain::accounts(const QString& service) const { return backend()->accounts(service); }
+KeychainAccounts Keychain::accounts(const QString& service) const {
+    checkNotOnUiThread("accounts");
+    return told(backend()->accounts(service));
+}
+
+QFuture<KeychainRead> Keychain::readAsync(const QString& service, const QString& account) const {
+    return KeychainThread::run([this, service, account] { return read(service, account); });
+}
+
+QFuture<KeychainResult> Keychain::saveAsync(const QString& service, const QString& account,
+                                            const QByteArray& secret) const {
+    return KeychainThread::run([this, service, account, secret] { return save(service, account, secret); });
+}
+
+QFuture<KeychainResult> Keychain::removeAsync(const QString& service, const QString& account) const {
+    return KeychainThread::run([this, service, account] { return remove(service, account); });
+}
+
+QFuture<KeychainResult> Keychain::removeAllAsync(const QString& service) const {
+    return KeychainThread::run([this, service] { return removeAll(service); });
+}
+
+QFuture<KeychainAccounts> Keychain::accountsAsync(const QString& service) const {
+    return KeychainThread::run([this, service] { return accounts(service); });
+}
+
+void Keychain::saveInBackground(const QString& service, const QString& account, const QByteArray& secret,
+                                std::function<void(const KeychainResult&)> failed) const {
+    KeychainRead now;
+    now.data = secret;
+    remember({service, account}, now);
+    // Straight to the backend: the answer kept above (or a later one) stays in memory.
+    KeychainThread::post([this, service, account, secret, failed = std::move(failed)] {
+        const KeychainResult saved = told(backend()->save(service, account, secret));
+        if (saved.ok()) return;
+        warn(QStringLiteral("A keychain item could not be saved (%1)").arg(keychainStatusText(saved.status)));
+        forget([&](const auto& item) { return item.first == service && item.second == account; });
+        cachedRead(service, account);  // what the keychain holds now
+        KeychainActivity::itemArrived();
+        if (failed) failed(saved);
+    });
+}
+
+void Keychain::removeInBackground(const QString& service, const QString& account) const {
+    remember({service, account}, keychainAnswer<KeychainRead>(KeychainStatus::notFound));
+    KeychainThread::post([this, service, account] {
+        const KeychainResult removed = told(backend()->remove(service, account));
+        if (!removed.isError()) return;
+        warn(QStringLiteral("A keychain item could not be deleted (%1)").arg(keychainStatusText(removed.status)));
+        forget([&](const auto& item) { return item.first == service && item.second == account; });
+        cachedRead(service, account);
+        KeychainActivity::itemArrived();
+    });
+}
 
 QString bundleIdentifier() {
     const QString value = Preferences::standard().stringValue(QStringLiteral("ts_bundle_identifier"), QString());

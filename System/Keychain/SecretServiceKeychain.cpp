@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <atomic>
 
 #ifdef TESSALY_HAVE_LIBSECRET
 #undef signals  // GLib uses the word as a field name
@@ -14,6 +15,20 @@ namespace {
 
 const QString kServiceName = QStringLiteral("org.freedesktop.secrets");
 
+// The keyring stayed locked when it asked: no call asks again until allowPrompts().
+std::atomic<bool> promptsDeclined = false;
+
+template <typename R>
+R declined(R answer) {
+    if (answer.status == KeychainStatus::locked) promptsDeclined = true;
+    return answer;
+}
+
+template <typename R = KeychainResult>
+R stillLocked() {
+    return keychainAnswer<R>(KeychainStatus::locked, QStringLiteral("the keyring stayed locked"));
+}
+
 #ifdef TESSALY_HAVE_LIBSECRET
 
 const SecretSchema* schema() {
@@ -25,7 +40,14 @@ const SecretSchema* schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &s;
 }
@@ -49,8 +71,8 @@ struct ItemList {
 // Maps a failure of the Secret Service onto the status callers tell apart.
 template <typename R = KeychainResult>
 R fromError(GError* error, const char* what) {
-    const QString message = QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
-                                                          error ? QString::fromUtf8(error->message) : QString());
+    const QString message =
+        QStringLiteral("%1: %2").arg(QString::fromLatin1(what), error ? QString::fromUtf8(error->message) : QString());
     KeychainStatus status = KeychainStatus::failed;
     if (error) {
         const QString text = QString::fromUtf8(error->message).toLower();
@@ -74,7 +96,8 @@ R fromError(GError* error, const char* what) {
 SecretService* serviceOrError(KeychainResult& failure) {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(
-        static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr, &error);
+        static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr,
+        &error);
     if (!service) {
         failure = fromError(error, "cannot reach the Secret Service");
         if (failure.status == KeychainStatus::failed) failure.status = KeychainStatus::unavailable;
@@ -85,6 +108,8 @@ SecretService* serviceOrError(KeychainResult& failure) {
 #endif
 
 }  // namespace
+
+void SecretServiceKeychainBackend::allowPrompts() { promptsDeclined = false; }
 
 SecretServiceKeychainBackend::SecretServiceKeychainBackend() = default;
 
@@ -105,33 +130,39 @@ bool SecretServiceKeychainBackend::isAvailable() {
 
 KeychainRead SecretServiceKeychainBackend::read(const QString& service, const QString& account) {
     QMutexLocker lock(&m_mutex);
-    KeychainResult failure;
-    SecretService* svc = serviceOrError(failure);
-    if (!svc) return keychainAnswer<KeychainRead>(failure.status, failure.message);
-    Attributes attributes(service, account);
-    GError* error = nullptr;
-    ItemList list;
-    list.items = secret_service_search_sync(
-        svc, schema(), attributes.table,
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
-        &error);
-    g_object_unref(svc);
-    if (error) return fromError<KeychainRead>(error, "cannot search the Secret Service");
-    if (!list.items) return keychainAnswer<KeychainRead>(KeychainStatus::notFound);
-    auto* item = static_cast<SecretItem*>(list.items->data);
-    SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
-    if (!value) return keychainAnswer<KeychainRead>(KeychainStatus::locked, QStringLiteral("the keyring is locked"));
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
-    KeychainRead r;
-    r.data = QByteArray(bytes, static_cast<qsizetype>(length));
-    secret_value_unref(value);
-    return r;
+    return declined([&] {
+        KeychainResult failure;
+        SecretService* svc = serviceOrError(failure);
+        if (!svc) return keychainAnswer<KeychainRead>(failure.status, failure.message);
+        Attributes attributes(service, account);
+        GError* error = nullptr;
+        ItemList list;
+        list.items = secret_service_search_sync(
+            svc, schema(), attributes.table,
+            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (promptsDeclined ? 0 : SECRET_SEARCH_UNLOCK) |
+                                           SECRET_SEARCH_LOAD_SECRETS),
+            nullptr, &error);
+        g_object_unref(svc);
+        if (error) return fromError<KeychainRead>(error, "cannot search the Secret Service");
+        if (!list.items) return keychainAnswer<KeychainRead>(KeychainStatus::notFound);
+        auto* item = static_cast<SecretItem*>(list.items->data);
+        SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+        if (!value)
+            return keychainAnswer<KeychainRead>(KeychainStatus::locked, QStringLiteral("the keyring is locked"));
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value, &length);
+        KeychainRead r;
+        r.data = QByteArray(bytes, static_cast<qsizetype>(length));
+        secret_value_unref(value);
+        promptsDeclined = false;  // the keyring was opened meanwhile
+        return r;
+    }());
 }
 
 KeychainResult SecretServiceKeychainBackend::save(const QString& service, const QString& account,
                                                   const QByteArray& secret) {
     QMutexLocker lock(&m_mutex);
+    if (promptsDeclined) return stillLocked();
     KeychainResult failure;
     SecretService* svc = serviceOrError(failure);
     if (!svc) return failure;
@@ -145,12 +176,15 @@ KeychainResult SecretServiceKeychainBackend::save(const QString& service, const 
                                                       label.constData(), value, nullptr, &error);
     secret_value_unref(value);
     g_object_unref(svc);
-    if (!stored) return fromError(error, "cannot store in the Secret Service");
+    // No error with no item: the keyring's prompt (to create or unlock it) was dismissed.
+    if (!stored && !error) return declined(stillLocked());
+    if (!stored) return declined(fromError(error, "cannot store in the Secret Service"));
     return {};
 }
 
 KeychainResult SecretServiceKeychainBackend::remove(const QString& service, const QString& account) {
     QMutexLocker lock(&m_mutex);
+    if (promptsDeclined) return stillLocked();
     KeychainResult failure;
     SecretService* svc = serviceOrError(failure);
     if (!svc) return failure;
@@ -158,12 +192,13 @@ KeychainResult SecretServiceKeychainBackend::remove(const QString& service, cons
     GError* error = nullptr;
     const gboolean removed = secret_service_clear_sync(svc, schema(), attributes.table, nullptr, &error);
     g_object_unref(svc);
-    if (error) return fromError(error, "cannot delete from the Secret Service");
+    if (error) return declined(fromError(error, "cannot delete from the Secret Service"));
     return removed ? KeychainResult{} : keychainAnswer(KeychainStatus::notFound);
 }
 
 KeychainResult SecretServiceKeychainBackend::removeAll(const QString& service) {
     QMutexLocker lock(&m_mutex);
+    if (promptsDeclined) return stillLocked();
     KeychainResult failure;
     SecretService* svc = serviceOrError(failure);
     if (!svc) return failure;
@@ -171,7 +206,7 @@ KeychainResult SecretServiceKeychainBackend::removeAll(const QString& service) {
     GError* error = nullptr;
     secret_service_clear_sync(svc, schema(), attributes.table, nullptr, &error);
     g_object_unref(svc);
-    if (error) return fromError(error, "cannot delete from the Secret Service");
+    if (error) return declined(fromError(error, "cannot delete from the Secret Service"));
     return {};
 }
 
@@ -209,7 +244,9 @@ R noLibsecret() {
 }  // namespace
 
 KeychainRead SecretServiceKeychainBackend::read(const QString&, const QString&) { return noLibsecret<KeychainRead>(); }
-KeychainResult SecretServiceKeychainBackend::save(const QString&, const QString&, const QByteArray&) { return noLibsecret(); }
+KeychainResult SecretServiceKeychainBackend::save(const QString&, const QString&, const QByteArray&) {
+    return noLibsecret();
+}
 KeychainResult SecretServiceKeychainBackend::remove(const QString&, const QString&) { return noLibsecret(); }
 KeychainResult SecretServiceKeychainBackend::removeAll(const QString&) { return noLibsecret(); }
 KeychainAccounts SecretServiceKeychainBackend::accounts(const QString&) { return noLibsecret<KeychainAccounts>(); }

@@ -39,7 +39,8 @@ void quitOnTerminationSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
         char byte = 0;
         while (::read(g_pipe[1], &byte, 1) > 0) {}
-        QCoreApplication::quit();
+        // Not quit(): a window that refuses to close would cancel it.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -123,6 +123,20 @@ bool isAtomicWriteTemporary(const QString& fileName) {
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    return writeFileAtomicallyFrom(
+        path,
+        [&](const ChunkWriter& write, QString*) {
+            const qsizetype half = bytes.size() / 2;
+            if (!write(bytes.constData(), half)) return false;
+            reach(AtomicWriteStep::partlyWritten, path);
+            return write(bytes.constData() + half, bytes.size() - half);
+        },
+        error);
+}
+
+bool writeFileAtomicallyFrom(const QString& path,
+                             const std::function<bool(const ChunkWriter& write, QString* why)>& produce,
+                             QString* error) {
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -137,15 +151,24 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     QByteArray temporary = target + kTemporaryInfix + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
     if (fd < 0) return fail(QStringLiteral("cannot create a file beside %1: %2").arg(path, errnoText()));
-    const qsizetype half = bytes.size() / 2;
-    bool written = writeAll(fd, bytes.constData(), half);
-    if (written) reach(AtomicWriteStep::partlyWritten, path);
-    written = written && writeAll(fd, bytes.constData() + half, bytes.size() - half) && ::fsync(fd) == 0;
-    const QString why = written ? QString() : errnoText();
+    QString why;
+    bool diskFailed = false;
+    const ChunkWriter write = [&](const char* data, qsizetype size) {
+        if (writeAll(fd, data, size)) return true;
+        diskFailed = true;
+        why = errnoText();
+        return false;
+    };
+    bool written = produce(write, &why);
+    if (written && ::fsync(fd) != 0) {
+        written = false;
+        diskFailed = true;
+        why = errnoText();
+    }
     ::close(fd);
     if (!written) {
         ::unlink(temporary.constData());
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, why));
+        return fail(diskFailed || why.isEmpty() ? QStringLiteral("cannot write %1: %2").arg(path, why) : why);
     }
     reach(AtomicWriteStep::beforeRename, path);
     if (::rename(temporary.constData(), target.constData()) != 0) {

@@ -33,6 +33,14 @@ bool ensurePrivateFolder(const QString& path);
 // temporary file (see removeAtomicWriteTemporaries).
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The same for bytes that come in pieces: `produce` hands each piece to `write` (false
+// when the disk refuses it) and answers false, with why, when it cannot go on; nothing
+// then replaces the file.
+using ChunkWriter = std::function<bool(const char* data, qsizetype size)>;
+bool writeFileAtomicallyFrom(const QString& path,
+                             const std::function<bool(const ChunkWriter& write, QString* why)>& produce,
+                             QString* error = nullptr);
+
 // True for the name of a temporary file that writeFileAtomically left behind.
 bool isAtomicWriteTemporary(const QString& fileName);
 // Removes such files from the folder (not below it); returns how many.

@@ -1,10 +1,12 @@
 #include "System/Search/SearchIndex.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Json.h"
 #include "System/Paths/Paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace ts::search {
@@ -34,18 +36,20 @@ SearchIndex& SearchIndex::defaultIndex() {
     return *index;
 }
 
-SearchIndex::SearchIndex(QString path) : m_path(std::move(path)) {}
+SearchIndex::SearchIndex(QString path, FileProtection* protection)
+    : m_path(std::move(path)), m_protection(protection ? protection : &FileProtection::standard()) {}
 
 QList<SearchableItem> SearchIndex::load() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    const ProtectedRead file = m_protection->readFile(m_path);
+    if (!file.ok()) return {};
     // An index that cannot be read is rebuilt by the next indexing; nothing in it is lost.
-    return ts::json::decode<QList<SearchableItem>>(file.readAll()).value_or(QList<SearchableItem>());
+    return ts::json::decode<QList<SearchableItem>>(file.data).value_or(QList<SearchableItem>());
 }
 
 bool SearchIndex::store(const QList<SearchableItem>& items) {
     const std::optional<QByteArray> bytes = ts::json::encode(items);
-    return bytes && ts::paths::writeFileAtomically(m_path, *bytes);
+    return bytes && ts::paths::ensurePrivateFolder(QFileInfo(m_path).absolutePath()) &&
+           m_protection->writeFile(m_path, *bytes);
 }
 
 bool SearchIndex::indexItems(const QList<SearchableItem>& added) {

@@ -1,7 +1,8 @@
 #pragma once
 // The system search index as a private local index: searchable items (identifier,
 // domain, title, description, keywords, expiration) kept in one file of the cache
-// folder, mode 0600 in a 0700 folder, written atomically. Items past their expiration
+// folder, sealed like every protected file (an older plain index is still read), mode
+// 0600 in a 0700 folder, written atomically. Items past their expiration
 // are neither found nor kept. Queries match every word of the query at the start of a
 // word of the title, description or keywords, ignoring case.
 #include <QDateTime>
@@ -9,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+namespace ts {
+class FileProtection;
+}
 
 namespace ts::search {
 
@@ -26,7 +31,8 @@ class SearchIndex {
 public:
     // <cache folder>/SearchIndex/items.json
     static SearchIndex& defaultIndex();
-    explicit SearchIndex(QString path);
+    // Sealed with `protection`, the application's standard one unless given.
+    explicit SearchIndex(QString path, FileProtection* protection = nullptr);
 
     QString path() const { return m_path; }
     // Adds the items, replacing those with the same identifier. False when the file
@@ -43,6 +49,7 @@ private:
     bool store(const QList<SearchableItem>& items);
 
     QString m_path;
+    FileProtection* m_protection;
 };
 
 }  // namespace ts::search

@@ -78,8 +78,49 @@ bool SingleInstance::folderIsPrivate(QString* error) const {
     return true;
 }
 
-bool SingleInstance::fitsHandOver(const QStringList& messages) {
-    return frameBody(messages).size() <= kMaximumMessageBytes;
+bool SingleInstance::fitsHandOver(const QStringList& messages, QString* why) {
+    if (messages.size() > kMaximumLinksPerHandOver) {
+        if (why)
+            *why = QStringLiteral("too many links and files to hand over at once (%1; at most %2)")
+                       .arg(messages.size())
+                       .arg(kMaximumLinksPerHandOver);
+        return false;
+    }
+    const qsizetype bytes = frameBody(messages).size();
+    if (bytes <= kMaximumMessageBytes) return true;
+    if (why)
+        *why = QStringLiteral(
+                   "the links and files to hand over to the running instance are too large "
+                   "(%1 bytes; at most %2)")
+                   .arg(bytes)
+                   .arg(kMaximumMessageBytes);
+    return false;
+}
+
+void SingleInstance::deliver(const QStringList& messages) {
+    if (messages.isEmpty()) {
+        m_waiting.append(QStringList());
+    } else {
+        const QStringList taken = messages.mid(0, kMaximumLinksPerHandOver);
+        if (taken.size() < messages.size())
+            qWarning("tessaly: a hand-over of %lld links was cut to %d", qlonglong(messages.size()),
+                     kMaximumLinksPerHandOver);
+        for (qsizetype at = 0; at < taken.size(); at += kLinksPerTurn) m_waiting.append(taken.mid(at, kLinksPerTurn));
+    }
+    if (m_delivering) return;
+    m_delivering = true;
+    QTimer::singleShot(0, this, &SingleInstance::deliverNext);
+}
+
+void SingleInstance::deliverNext() {
+    if (m_waiting.isEmpty()) {
+        m_delivering = false;
+        return;
+    }
+    const QStringList batch = m_waiting.takeFirst();
+    // The next batch waits for the next turn: what came meanwhile (input, a signal) goes first.
+    QTimer::singleShot(0, this, &SingleInstance::deliverNext);
+    Q_EMIT messagesReceived(batch);
 }
 
 bool SingleInstance::forward(const QStringList& messages, int timeoutMSecs) const {
@@ -138,6 +179,8 @@ bool SingleInstance::becomePrimary(QString* error) {
         if (error) *error = QStringLiteral("another instance is running");
         return false;
     }
+    // Like every file of this user's: readable by the user alone.
+    QFile::setPermissions(QDir(m_folder).filePath(kLockName), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Holding the lock, any socket left in the folder is stale.
     QLocalServer::removeServer(socketPath());
     auto* server = new QLocalServer(this);
@@ -162,12 +205,7 @@ SingleInstance::Role SingleInstance::claim(const QStringList& messages, QString*
         if (becomePrimary(error)) return Role::primary;
         // The running instance would refuse it: say so rather than wait for it.
         if (!fits && folderIsPrivate()) {
-            if (error)
-                *error = QStringLiteral(
-                             "the links and files to hand over to the running instance are too large "
-                             "(%1 bytes; at most %2)")
-                             .arg(frameBody(messages).size())
-                             .arg(kMaximumMessageBytes);
+            fitsHandOver(messages, error);
             return Role::failed;
         }
         if (!folderIsPrivate(error) || elapsed.elapsed() > 5000) return Role::failed;
@@ -215,7 +253,7 @@ void SingleInstance::acceptConnection() {
             socket->write(kAck);
             socket->flush();
             socket->disconnectFromServer();
-            Q_EMIT messagesReceived(messages);
+            deliver(messages);
         });
     }
 }

@@ -28,14 +28,19 @@ public:
     ~SingleInstance() override;
 
     static constexpr qint64 kMaximumMessageBytes = 256 * 1024;
+    // At most this many links or files in one hand-over; a running instance takes them
+    // a few per turn of its event loop, so that the window and signals stay answered.
+    static constexpr int kMaximumLinksPerHandOver = 100;
+    static constexpr int kLinksPerTurn = 10;
 
     QString socketPath() const;
     // True when the folder exists (or was made), belongs to this user and is 0700
     // (a folder of this user with a wider mode is narrowed).
     bool folderIsPrivate(QString* error = nullptr) const;
 
-    // True when the messages fit in one hand-over (kMaximumMessageBytes).
-    static bool fitsHandOver(const QStringList& messages);
+    // True when the messages fit in one hand-over (kMaximumMessageBytes and
+    // kMaximumLinksPerHandOver); why not, when not.
+    static bool fitsHandOver(const QStringList& messages, QString* why = nullptr);
     // Hands the messages to the running instance; true when it confirmed them.
     bool forward(const QStringList& messages, int timeoutMSecs = 2000) const;
     // Takes the lock and listens; false when another instance holds the lock or the
@@ -50,22 +55,31 @@ public:
     // Answers requests of later starts; without a handler they are refused.
     void setRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }
 
+    // Hands messages to messagesReceived a few per turn of the event loop: the messages
+    // of a later start, and the first start's own. Beyond kMaximumLinksPerHandOver they
+    // are dropped; an empty list comes once, to bring the window forward.
+    void deliver(const QStringList& messages);
+
     enum class RequestOutcome { answered, noInstance, noAnswer };
     // Sends one request to the running instance and waits for its answer.
     RequestOutcome request(const QJsonObject& request, QJsonObject* answer, int timeoutMSecs = 30000) const;
 
 Q_SIGNALS:
-    // Arguments handed over by a later start (empty: bring the window forward).
+    // Arguments handed over by a later start (empty: bring the window forward), at most
+    // kLinksPerTurn at a time.
     void messagesReceived(const QStringList& messages);
 
 private:
     void acceptConnection();
+    void deliverNext();
     QCoro::Task<> answer(QLocalSocket* socket, QJsonObject request);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     RequestHandler m_requestHandler;
+    QList<QStringList> m_waiting;  // batches not yet delivered
+    bool m_delivering = false;
 };
 
 }  // namespace ts

@@ -184,18 +184,26 @@ QCoro::Task<void> CorvaneAIClient::refreshStaleCatalogs() {
 
 std::exception_ptr CorvaneAIClient::emptyPlanError(const std::vector<CorvaneProvider>& awaiting) {
     const bool privateOnly = m_settings.privateOnly();
-    if (!awaiting.empty() && !CorvaneRedactor::cloudConsent() && !privateOnly) {
+    const std::optional<bool> consent = CorvaneRedactor::cloudConsent();
+    if (!awaiting.empty() && !consent && !privateOnly) {
         CorvaneConsentCenter::shared().ask(awaiting);
         return std::make_exception_ptr(CorvaneAIError::cloudConsentRequired());
     }
-    if (m_settings.host()) {
-        if (const auto reason = TSAppleIntelligence::unavailableReason()) {
-            if (!privateOnly && !m_settings.connectedProviders().empty())
-                return std::make_exception_ptr(CorvaneAIError::notConfigured());
+    const std::vector<CorvaneProvider> connected = m_settings.connectedProviders();
+    const bool onDeviceSupported = TSAppleIntelligence::isSupported();
+    if (m_settings.host() && onDeviceSupported && (privateOnly || connected.empty()))
+        if (const auto reason = TSAppleIntelligence::unavailableReason())
             return std::make_exception_ptr(CorvaneAIError::appleUnavailable(*reason));
-        }
-    }
-    return std::make_exception_ptr(CorvaneAIError::notConfigured());
+    // What stops the request, first match: nothing connected, private processing without
+    // a local server, cloud AI refused, no network, else every provider paused.
+    if (connected.empty())
+        return std::make_exception_ptr(onDeviceSupported
+                                           ? CorvaneAIError::notConfigured()
+                                           : CorvaneAIError::notConfigured(corvane::blocked::noProvider()));
+    if (privateOnly) return std::make_exception_ptr(CorvaneAIError::notConfigured(corvane::blocked::privateOnly()));
+    if (!awaiting.empty() && consent == false) return std::make_exception_ptr(CorvaneAIError::cloudConsentRequired());
+    if (!m_conditions().isOnline) return std::make_exception_ptr(CorvaneAIError::offline());
+    return std::make_exception_ptr(CorvaneAIError::notConfigured(corvane::blocked::noUsableProvider()));
 }
 
 QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::CancellationToken cancel) {

@@ -3,13 +3,24 @@
 #include "System/Foundation/Text.h"
 #include "Tessaly/AI/CorvaneAITransport.h"
 #include "Tessaly/AI/CorvaneRequestSpec.h"
+#include "Tessaly/AI/LLMError.h"
+#include "Tessaly/AI/TSAppleIntelligence.h"
 
 namespace {
 
-const QString kNoAI =
-    QStringLiteral("No AI is available. Turn on On-Device Intelligence or connect a provider in AI Settings.");
-const QString kNotSetUp =
-    QStringLiteral("No AI is set up. Turn on On-Device Intelligence or add a provider key in AI Settings.");
+// Where the on-device model cannot exist, the texts ask only for a provider.
+QString noAIText() {
+    return TSAppleIntelligence::isSupported()
+               ? QStringLiteral(
+                     "No AI is available. Turn on On-Device Intelligence or connect a provider in AI "
+                     "Settings.")
+               : QStringLiteral("No AI is available. Connect a provider in AI Settings.");
+}
+QString notSetUpText() {
+    return TSAppleIntelligence::isSupported()
+               ? QStringLiteral("No AI is set up. Turn on On-Device Intelligence or add a provider key in AI Settings.")
+               : QStringLiteral("No AI is set up. Add a provider key in AI Settings.");
+}
 
 QString describe(CorvaneAIError::Kind kind, int status, const std::optional<QString>& body, const QString& reason,
                  const QStringList& lines) {
@@ -22,14 +33,18 @@ QString describe(CorvaneAIError::Kind kind, int status, const std::optional<QStr
                    ts::graphemePrefix(*body, 200);
         return QStringLiteral("HTTP error ") + QString::number(status);
     case K::allFailed:
-        if (lines.isEmpty()) return kNoAI;
+        if (lines.isEmpty()) return noAIText();
         if (lines.size() == 1) return QStringLiteral("AI request failed — ") + lines.first() + u'.';
         return QStringLiteral("Every connected AI failed — ") + lines.join(QStringLiteral("; ")) + u'.';
-    case K::notConfigured: return kNotSetUp;
+    case K::notConfigured: return reason.isEmpty() ? notSetUpText() : reason;
     case K::cloudConsentRequired:
+        if (TSAppleIntelligence::isSupported())
+            return QStringLiteral(
+                "This needs a cloud AI, and you haven't allowed sending data to one. Allow it in AI "
+                "Settings › Privacy, or use On-Device Intelligence.");
         return QStringLiteral(
-            "This needs a cloud AI, and you haven't allowed sending data to one. Allow it in AI "
-            "Settings › Privacy, or use On-Device Intelligence.");
+            "This needs a cloud AI, and you haven't allowed sending data to one. Allow it in the Privacy Center, or "
+            "connect a local AI server in AI Settings.");
     case K::unreadable: return QStringLiteral("The AI's answer couldn't be read.");
     case K::offline: return QStringLiteral("You're offline.");
     }
@@ -57,6 +72,34 @@ CorvaneAIError CorvaneAIError::allFailed(QStringList lines) {
 }
 
 namespace corvane {
+
+namespace blocked {
+QString noProvider() { return QStringLiteral("No AI provider is connected. Connect one in AI Settings."); }
+QString privateOnly() {
+    return QStringLiteral(
+        "Private processing is on, so only a local AI server may answer, and none is connected. Connect Ollama or "
+        "LM Studio in AI Settings, or turn off “Keep AI processing private”.");
+}
+QString noUsableProvider() {
+    return QStringLiteral(
+        "None of your connected AI providers can take this request right now. See AI Settings › Diagnostics.");
+}
+}  // namespace blocked
+
+bool needsAISettings(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneAIError& e) {
+        using K = CorvaneAIError::Kind;
+        return e.kind() == K::notConfigured || e.kind() == K::cloudConsentRequired || e.kind() == K::appleUnavailable ||
+               e.kind() == K::allFailed;
+    } catch (const LLMError& e) {
+        using K = LLMError::Kind;
+        return e.kind() == K::notConfigured || e.kind() == K::cloudConsentRequired || e.kind() == K::appleUnavailable ||
+               e.kind() == K::allProvidersFailed;
+    } catch (...) {}
+    return false;
+}
 
 QString statusReason(int status) {
     if (status == 401 || status == 403) return QStringLiteral("API key rejected");

@@ -18,7 +18,11 @@ public:
     // An empty body counts as a body.
     static CorvaneAIError http(int status, std::optional<QString> body = std::nullopt);
     static CorvaneAIError allFailed(QStringList lines);
-    static CorvaneAIError notConfigured() { return CorvaneAIError(Kind::notConfigured); }
+    // `reason` names what stops the request (no provider connected, private processing
+    // without a local server, ...); without one the text says nothing is set up.
+    static CorvaneAIError notConfigured(QString reason = {}) {
+        return CorvaneAIError(Kind::notConfigured, 0, std::nullopt, std::move(reason));
+    }
     static CorvaneAIError cloudConsentRequired() { return CorvaneAIError(Kind::cloudConsentRequired); }
     static CorvaneAIError unreadable() { return CorvaneAIError(Kind::unreadable); }
     static CorvaneAIError offline() { return CorvaneAIError(Kind::offline); }
@@ -26,6 +30,7 @@ public:
     Kind kind() const noexcept { return m_kind; }
     int status() const noexcept { return m_status; }
     const std::optional<QString>& body() const noexcept { return m_body; }
+    // The reason of appleUnavailable and of notConfigured (empty when none was given).
     const QString& reason() const noexcept { return m_reason; }
     const QStringList& lines() const noexcept { return m_lines; }
     QString errorDescription() const { return message(); }
@@ -48,6 +53,19 @@ private:
 };
 
 namespace corvane {
+
+// The texts of a request that no route can take, by what stops it.
+namespace blocked {
+QString noProvider();        // nothing connected
+QString privateOnly();       // private processing on, no local server
+QString noUsableProvider();  // connected providers all paused or not opted in
+}  // namespace blocked
+
+// True for an error the user mends in AI Settings (nothing set up, cloud AI not allowed,
+// the on-device model unavailable, every provider failed): screens then offer to open them.
+bool needsAISettings(std::exception_ptr error);
+// The link that opens the AI Settings window (a button in the window; printed on the command line).
+inline constexpr const char* kAISettingsLink = "tessaly://ai-settings";
 
 // The short reason of a failed attempt, for the failure lines of the route report and
 // the usage log (CorvaneAIClient.failureReason).

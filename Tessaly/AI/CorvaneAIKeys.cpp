@@ -5,12 +5,37 @@
 #include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
+#include <QPointer>
 #include <map>
+
+namespace {
+
+void logSaveFailure(const ts::KeychainResult& result) {
+    TSAppLogger::shared().logWarning(
+        QStringLiteral("Keychain: an API key could not be saved (%1)").arg(ts::keychainStatusText(result.status)),
+        TSAppLogger::Category::ai);
+}
+
+// A key an older version kept in plain text moves into the Keychain; the preference
+// goes once the Keychain holds it.
+QCoro::Task<void> moveIntoKeychain(ts::Keychain* keychain, QString service, QString account, QString text,
+                                   QPointer<ts::Preferences> preferences, QString name) {
+    auto saving = keychain->saveAsync(service, account, text.toUtf8());
+    const ts::KeychainResult saved = co_await saving;
+    if (!saved.ok()) {
+        logSaveFailure(saved);
+        co_return;
+    }
+    if (preferences) preferences->remove(name);
+}
+
+}  // namespace
 
 ts::Keychain& CorvaneKeychain::store() const { return keychain ? *keychain : ts::Keychain::standard(); }
 
-std::optional<QString> CorvaneKeychain::read(const QString& account) const {
+std::optional<QString> CorvaneKeychain::read(const QString& account, bool* pending) const {
     const ts::KeychainRead item = store().cachedRead(service, account);
+    if (pending && item.status == ts::KeychainStatus::pending) *pending = true;
     if (!item.found()) return std::nullopt;
     auto text = corvane::utf8Text(item.data);
     if (!text || text->isEmpty()) return std::nullopt;
@@ -18,15 +43,22 @@ std::optional<QString> CorvaneKeychain::read(const QString& account) const {
 }
 
 bool CorvaneKeychain::save(const QString& text, const QString& account) const {
+    if (ts::Keychain::onUiThread()) {
+        // Kept in memory at once; saved on the keychain thread, a failure logged there.
+        store().saveInBackground(service, account, text.toUtf8(), logSaveFailure);
+        return true;
+    }
     const ts::KeychainResult result = store().save(service, account, text.toUtf8());
-    if (!result.ok())
-        TSAppLogger::shared().logWarning(
-            QStringLiteral("Keychain: an API key could not be saved (%1)").arg(ts::keychainStatusText(result.status)),
-            TSAppLogger::Category::ai);
+    if (!result.ok()) logSaveFailure(result);
     return result.ok();
 }
 
-void CorvaneKeychain::remove(const QString& account) const { store().remove(service, account); }
+void CorvaneKeychain::remove(const QString& account) const {
+    if (ts::Keychain::onUiThread())
+        store().removeInBackground(service, account);
+    else
+        store().remove(service, account);
+}
 
 ts::Preferences& CorvaneAIKeys::prefs() const { return preferences ? *preferences : ts::Preferences::standard(); }
 
@@ -45,23 +77,30 @@ QString CorvaneAIKeys::account(CorvaneProvider provider) {
 
 QString CorvaneAIKeys::key(CorvaneProvider provider) const {
     const QString own = account(provider);
-    if (auto text = keychain.read(own)) return *text;
+    // Until the keyring has answered, an older copy must not replace what it may hold.
+    bool pending = false;
+    if (auto text = keychain.read(own, &pending)) return *text;
+    if (pending) return {};
 
     if (legacyAccounts) {
         for (const QString& older : legacyAccounts(provider)) {
             if (older == own) continue;
-            if (auto text = keychain.read(older)) {
+            if (auto text = keychain.read(older, &pending)) {
                 keychain.save(*text, own);  // the older item stays
                 return *text;
             }
         }
+        if (pending) return {};
     }
     if (legacyDefaults) {
         for (const QString& name : legacyDefaults(provider)) {
             const auto stored = prefs().stringValue(name);
             if (!stored || stored->isEmpty()) continue;
             // The plain-text copy goes once the Keychain holds the key.
-            if (keychain.save(*stored, own)) prefs().remove(name);
+            if (ts::Keychain::onUiThread())
+                moveIntoKeychain(&keychain.store(), keychain.service, own, *stored, &prefs(), name);
+            else if (keychain.save(*stored, own))
+                prefs().remove(name);
             return *stored;
         }
     }

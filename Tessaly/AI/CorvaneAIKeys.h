@@ -19,9 +19,13 @@ struct CorvaneKeychain {
     QString service;
     ts::Keychain* keychain = nullptr;  // the standard Keychain when null
 
-    // Nothing when the item is missing, unreadable, not UTF-8 or empty.
-    std::optional<QString> read(const QString& account) const;
-    // Replaces the item's value (or adds it); true when the Keychain accepted it.
+    // Nothing when the item is missing, unreadable, not UTF-8 or empty. Answered from
+    // memory once read; on the UI thread an item not read yet answers nothing at once and
+    // sets `pending` (it is read on the keychain thread, see ts::Keychain::cachedRead).
+    std::optional<QString> read(const QString& account, bool* pending = nullptr) const;
+    // Replaces the item's value (or adds it); true when the Keychain accepted it. On the
+    // UI thread the new value is kept in memory at once and saved on the keychain thread
+    // (a failure is logged), and the answer is true.
     bool save(const QString& text, const QString& account) const;
     void remove(const QString& account) const;
 
@@ -42,8 +46,9 @@ struct CorvaneAIKeys {
     // "llm_key_" + the display name in lower case with spaces turned into "_".
     static QString account(CorvaneProvider provider);
 
-    // The provider's key, or the empty text. A key found in an older place is moved into
-    // the provider's account; a preference that held one is removed once it is moved.
+    // The provider's key, or the empty text (also while the keyring has not answered). A
+    // key found in an older place is moved into the provider's account; a preference that
+    // held one is removed once it is moved.
     QString key(CorvaneProvider provider) const;
     // Stores the trimmed key; an empty key deletes the account, the older accounts and
     // any plain-text copy under the older preference keys.

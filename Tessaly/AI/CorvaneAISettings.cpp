@@ -1,5 +1,7 @@
 #include "Tessaly/AI/CorvaneAISettings.h"
 
+#include "System/Keychain/KeychainActivity.h"
+
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 
@@ -51,6 +53,8 @@ CorvaneAISettings::CorvaneAISettings(ts::Preferences& preferences, QObject* pare
             if (const auto p = corvane::providerFromRawValue(name)) m_optedIn.insert(*p);
     m_keys.keychain.service = ts::bundleIdentifier();
     m_keys.preferences = &m_preferences;
+    // Keys asked for before the keyring answered are in memory now: the screens look again.
+    connect(&ts::KeychainActivity::shared(), &ts::KeychainActivity::itemsArrived, this, &CorvaneAISettings::changed);
 }
 
 void CorvaneAISettings::configure(CorvaneTSHost* host, const CorvaneLegacySettings& legacy) {

@@ -3,6 +3,7 @@
 // the passcode hash, the export password) as Keychain items under the bundle
 // identifier, with the one-time move of the companion product's items and of Base64
 // copies that an older version kept in the preferences.
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -31,11 +32,17 @@ public:
 
     // The item's text (also an empty one); else a Base64 copy found in the preferences,
     // moved into the Keychain; else nothing. A store that cannot answer reads as nothing.
+    // Answered from memory once read; on the UI thread an item not read yet reads as
+    // nothing at once and is read on the keychain thread (see ts::Keychain::cachedRead).
     std::optional<QString> read(const QString& account);
     // Replaces the item atomically (a failed save keeps the old secret) and drops any
-    // preference copy; true when the Keychain accepted it.
+    // preference copy; true when the Keychain accepted it. On the UI thread the secret
+    // is kept in memory and saved on the keychain thread (a failure is logged): use
+    // saveAsync() where the user must hear of a failure.
     bool save(const QString& text, const QString& account);
+    QCoro::Task<bool> saveAsync(QString text, QString account);
     // True when the item was deleted or did not exist. Also drops any preference copy.
+    // On the UI thread it is deleted on the keychain thread (true at once).
     bool remove(const QString& account);
     // Every item of the service and every preference copy.
     void deleteAll();

@@ -31,7 +31,10 @@ public:
     static LLMError appleUnavailable(QString text);
     static LLMError appleFailed(QString text);
     static LLMError allProvidersFailed(QStringList lines);
-    static LLMError notConfigured() { return LLMError(Kind::notConfigured); }
+    // `reason` names what stops the request; without one the text says nothing is set up.
+    static LLMError notConfigured(QString reason = {}) {
+        return LLMError(Kind::notConfigured, 0, {}, std::move(reason));
+    }
     static LLMError invalidURL() { return LLMError(Kind::invalidURL); }
     static LLMError invalidResponse() { return LLMError(Kind::invalidResponse); }
     static LLMError parseError() { return LLMError(Kind::parseError); }
@@ -41,7 +44,7 @@ public:
     Kind kind() const noexcept { return m_kind; }
     int code() const noexcept { return m_code; }
     const std::optional<QString>& detail() const noexcept { return m_detail; }
-    // The payload text of appleUnavailable, appleFailed and networkError.
+    // The payload text of appleUnavailable, appleFailed, networkError and notConfigured.
     const QString& text() const noexcept { return m_text; }
     const QStringList& lines() const noexcept { return m_lines; }
     // The user text.

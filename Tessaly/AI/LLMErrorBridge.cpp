@@ -14,7 +14,7 @@ std::exception_ptr LLMError::bridge(std::exception_ptr error) {
         case K::http: return std::make_exception_ptr(LLMError::httpError(e.status(), e.body()));
         case K::appleUnavailable: return std::make_exception_ptr(LLMError::appleUnavailable(e.reason()));
         case K::allFailed: return std::make_exception_ptr(LLMError::allProvidersFailed(e.lines()));
-        case K::notConfigured: return std::make_exception_ptr(LLMError::notConfigured());
+        case K::notConfigured: return std::make_exception_ptr(LLMError::notConfigured(e.reason()));
         case K::cloudConsentRequired: return std::make_exception_ptr(LLMError::cloudConsentRequired());
         case K::unreadable: return std::make_exception_ptr(LLMError::invalidResponse());
         case K::offline: return std::make_exception_ptr(LLMError::networkUnavailable());

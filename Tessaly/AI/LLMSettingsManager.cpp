@@ -6,6 +6,7 @@
 #include "Tessaly/AI/CorvaneTSHost.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 const QString kPrivateOnlyKey = QStringLiteral("corvane.ai.privateOnly");
@@ -87,7 +88,12 @@ QCoro::Task<void> LLMSettingsManager::fetchModels() {
     if (!self) co_return;
     if (m_selectedProvider == p) {
         m_fetchedModels = models.isEmpty() ? m_catalog.cachedModels(p) : models;
-        if (corvane::isLocal(p)) m_fetchedLocalModels = models;
+        if (corvane::isLocal(p)) {
+            m_fetchedLocalModels = models;
+            // A server answers only with what it has: keep the stored model when it is
+            // listed, else take the server's first.
+            if (!models.isEmpty() && !models.contains(m_selectedModel)) setSelectedModel(models.first());
+        }
     }
     m_isFetchingModels = false;
     Q_EMIT changed();
@@ -109,7 +115,10 @@ QCoro::Task<void> LLMSettingsManager::refreshCatalogs(bool force) {
 }
 
 bool LLMSettingsManager::isSelectedProviderReady() const {
-    if (corvane::isLocal(m_selectedProvider)) return true;
+    if (corvane::isLocal(m_selectedProvider)) {
+        const auto connected = m_core.connectedProviders();  // the server answered its health check
+        return std::find(connected.begin(), connected.end(), m_selectedProvider) != connected.end();
+    }
     return !m_core.keys().key(m_selectedProvider).isEmpty();
 }
 
@@ -122,7 +131,8 @@ QString LLMSettingsManager::customHost(CorvaneProvider provider) const {
 
 int LLMSettingsManager::customPort(CorvaneProvider provider) const {
     if (!corvane::isLocal(provider)) return 0;
-    const qint64 port = m_preferences.integerValue(QStringLiteral("llm_custom_port_") + corvane::displayName(provider), 0);
+    const qint64 port =
+        m_preferences.integerValue(QStringLiteral("llm_custom_port_") + corvane::displayName(provider), 0);
     if (port > 0 && port <= 65535) return static_cast<int>(port);
     return provider == CorvaneProvider::ollamaLocal ? 11434 : 1234;
 }
@@ -135,23 +145,24 @@ QString signupHint(CorvaneProvider provider) {
     case CorvaneProvider::groq:
         return QStringLiteral("Free developer key with generous limits for GPT-OSS and Llama. Sign up at ") + page;
     case CorvaneProvider::togetherAI:
-        return QStringLiteral("Pay-as-you-go from a few cents per million tokens; some models are free. Sign up at ") + page;
+        return QStringLiteral("Pay-as-you-go from a few cents per million tokens; some models are free. Sign up at ") +
+               page;
     case CorvaneProvider::openRouter:
-        return QStringLiteral("One key for hundreds of models, including free ones (openrouter/free picks one for "
-                              "you). Sign up at ") +
+        return QStringLiteral(
+                   "One key for hundreds of models, including free ones (openrouter/free picks one for "
+                   "you). Sign up at ") +
                page;
     case CorvaneProvider::huggingFace:
         return QStringLiteral("Free monthly inference credits across many open models. Get a token at ") + page;
-    case CorvaneProvider::mistral:
-        return QStringLiteral("Free experiment tier on La Plateforme. Get a key at ") + page;
+    case CorvaneProvider::mistral: return QStringLiteral("Free experiment tier on La Plateforme. Get a key at ") + page;
     case CorvaneProvider::ollamaLocal:
         return QStringLiteral("Local: auto-discovers Ollama on your network. Cloud: add API key from ") + page +
                QStringLiteral(" to access cloud models (gpt-oss, etc.)");
     case CorvaneProvider::lmStudio:
-        return QStringLiteral("Local: auto-discovers LM Studio on your network. Remote: add your API token from LM "
-                              "Studio > Developer > Server Settings for remote access.");
-    default:
-        return {};
+        return QStringLiteral(
+            "Local: auto-discovers LM Studio on your network. Remote: add your API token from LM "
+            "Studio > Developer > Server Settings for remote access.");
+    default: return {};
     }
 }
 
@@ -163,16 +174,14 @@ bool hasFreeTier(CorvaneProvider provider) {
     case CorvaneProvider::huggingFace:
     case CorvaneProvider::cloudflare:
     case CorvaneProvider::ollamaLocal:
-    case CorvaneProvider::lmStudio:
-        return true;
-    default:
-        return false;
+    case CorvaneProvider::lmStudio: return true;
+    default: return false;
     }
 }
 
 QString colorName(CorvaneProvider provider) {
-    static const char* const names[] = {"green", "orange", "blue",    "purple", "cyan", "indigo", "yellow",
-                                        "pink",  "primary", "blue", "indigo", "orange", "teal", "mint"};
+    static const char* const names[] = {"green", "orange",  "blue", "purple", "cyan",   "indigo", "yellow",
+                                        "pink",  "primary", "blue", "indigo", "orange", "teal",   "mint"};
     return QString::fromLatin1(names[static_cast<int>(provider)]);
 }
 

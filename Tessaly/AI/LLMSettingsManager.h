@@ -52,6 +52,7 @@ public:
     // Refreshes every connected provider's list; a second call while one runs returns at once.
     QCoro::Task<void> refreshCatalogs(bool force);
 
+    // A cloud provider with a key, or a local server that answers (the engine's connected list).
     bool isSelectedProviderReady() const;
     // The configured host ("localhost" by default) and port of a local server; empty and 0 otherwise.
     QString customHost(CorvaneProvider provider) const;

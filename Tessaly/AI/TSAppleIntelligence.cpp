@@ -32,6 +32,11 @@ std::optional<QString> TSAppleIntelligence::unavailableReason(const ts::Language
     return QStringLiteral("On-Device Intelligence isn't available right now.");
 }
 
+bool TSAppleIntelligence::isSupported() {
+    const ts::LanguageModelAvailability availability = ts::SystemLanguageModel::defaultModel().availability();
+    return availability.available || availability.reason != ts::LanguageModelAvailability::Reason::deviceNotEligible;
+}
+
 qint64 TSAppleIntelligence::contextSize() {
     return ts::SystemLanguageModel::defaultModel().contextSize().value_or(kFallbackContextSize);
 }
@@ -59,7 +64,8 @@ bool TSAppleIntelligence::fits(const QString& prompt, const std::optional<QStrin
 QCoro::Task<QString> TSAppleIntelligence::generate(QString prompt, std::optional<QString> system) {
     ts::SystemLanguageModel& model = ts::SystemLanguageModel::defaultModel();
     if (!model.isAvailable())
-        throw LLMError::appleUnavailable(unavailableReason().value_or(QStringLiteral("On-Device Intelligence isn't available.")));
+        throw LLMError::appleUnavailable(
+            unavailableReason().value_or(QStringLiteral("On-Device Intelligence isn't available.")));
 
     const QString instructions = system.value_or(QStringLiteral("You are ") + ts::applicationName(fallbackAppName()) +
                                                  QStringLiteral(", a private and reliable personal assistant."));
@@ -82,7 +88,8 @@ QCoro::Task<QString> TSAppleIntelligence::generate(QString prompt, std::optional
             co_return answer;
         }
         const qsizetype length = ts::graphemeCount(prompt);
-        if (failure->kind() == ts::GenerationError::Kind::exceededContextWindowSize && length > kOverflowRetryThreshold) {
+        if (failure->kind() == ts::GenerationError::Kind::exceededContextWindowSize &&
+            length > kOverflowRetryThreshold) {
             if (overflowedOnce) throw LLMError::appleFailed(kTooLong);
             overflowedOnce = true;
             prompt = withEllipsis(prompt, length / 2);
@@ -120,7 +127,6 @@ QString TSAppleIntelligence::describeError(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const ts::GenerationError& e) {
         return describeError(e);
-    } catch (...) {
-    }
+    } catch (...) {}
     return ts::errorDescription(error);
 }

@@ -26,6 +26,9 @@ public:
     // Nothing when the default model is available, else the user text for why not.
     static std::optional<QString> unavailableReason();
     static std::optional<QString> unavailableReason(const ts::LanguageModelAvailability& availability);
+    // False where this computer cannot have the on-device model at all (on Linux, always):
+    // texts then never ask the user to turn it on.
+    static bool isSupported();
 
     // The default model's context size as reported, else 4096.
     static qint64 contextSize();

@@ -61,8 +61,12 @@ QCoro::Task<void> AIDiagnostics::runDiagnostics() {
         try {
             const QString prompt = QString::fromLatin1(kPrompt);
             const QString system = QString::fromLatin1(kSystem);
-            const QString answer = m_generate ? co_await m_generate(prompt, system)
-                                              : co_await TSAppleIntelligence::generate(prompt, system);
+            // One await per statement: g++ 12 destroys the result of an awaiting `?:` twice.
+            QString answer;
+            if (m_generate)
+                answer = co_await m_generate(prompt, system);
+            else
+                answer = co_await TSAppleIntelligence::generate(prompt, system);
             if (!self) co_return;
             if (answer.trimmed().isEmpty()) {
                 m_appleStatus = DiagnosticStatus::warning;

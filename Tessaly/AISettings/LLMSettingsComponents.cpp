@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QUrl>
+#include <algorithm>
 
 namespace ts::aisettings {
 
@@ -56,11 +57,12 @@ std::vector<CorvaneProviderCategory> categoriesInOrder() {
     return {C::local, C::freeCloud, C::premiumCloud, C::other};
 }
 
-int readyCount(CorvaneProviderCategory category, const CorvaneAIKeys& keys) {
-    int ready = 0;
-    for (CorvaneProvider provider : corvane::inCategory(category))
-        if (corvane::isLocal(provider) || !keys.key(provider).isEmpty()) ++ready;
-    return ready;
+int readyCount(CorvaneProviderCategory category, const CorvaneAISettings& settings) {
+    const std::vector<CorvaneProvider> connected = settings.connectedProviders();
+    const std::vector<CorvaneProvider> group = corvane::inCategory(category);
+    return static_cast<int>(std::count_if(group.begin(), group.end(), [&](CorvaneProvider p) {
+        return std::find(connected.begin(), connected.end(), p) != connected.end();
+    }));
 }
 
 QString engineIcon(CorvaneAIEngine engine) {
@@ -112,7 +114,19 @@ OnDeviceState onDeviceState() {
                           QStringLiteral("-token window, so Tessaly keeps chats compact and hands very long requests "
                                          "to a connected provider.")};
     }
+    if (!TSAppleIntelligence::isSupported())
+        return {false,
+                QStringLiteral(
+                    "Not available on this computer. Tessaly answers with the providers and local AI servers you "
+                    "connect."),
+                false};
     return {false, reason->isEmpty() ? QStringLiteral("Not available.") : *reason};
+}
+
+QString emptyPlanText() {
+    return TSAppleIntelligence::isSupported()
+               ? QStringLiteral("No AI is available yet. Turn on On-Device Intelligence or connect a provider.")
+               : QStringLiteral("No AI is available yet. Connect a provider or a local AI server under Providers.");
 }
 
 QString routeDetail(const CorvaneRoute& route, const CorvaneAISettings& settings) {
@@ -159,9 +173,12 @@ QString shortModelName(const QString& model) {
     return pieces.isEmpty() ? model : pieces.last();
 }
 
-QString modelCaption(int count, const std::optional<QDateTime>& updatedAt, const QDateTime& now) {
+QString modelCaption(int count, const std::optional<QDateTime>& updatedAt, const QDateTime& now, bool localServer) {
     if (!updatedAt)
-        return QString::number(count) + QStringLiteral(" recommended models · add a key to load the live list");
+        return QString::number(count) + (localServer ? QStringLiteral(" recommended models · connect to the server to "
+                                                                      "load its models")
+                                                     : QStringLiteral(" recommended models · add a key to load the "
+                                                                      "live list"));
     return QString::number(count) + QStringLiteral(" live model") + (count == 1 ? QString() : QStringLiteral("s")) +
            QStringLiteral(" · updated ") + ts::Formatters::relativeDate(*updatedAt, now);
 }
@@ -300,7 +317,10 @@ QVariant ProviderGridModel::data(const QModelIndex& index, int role) const {
     case symbolRole: return corvane::symbolName(p);
     case selectedRole: return m_settings.selectedProvider() == p;
     case hasKeyRole: return !m_settings.core().keys().key(p).isEmpty();
-    case checkRole: return !corvane::needsKey(p) || !m_settings.core().keys().key(p).isEmpty();
+    case checkRole: {
+        const auto connected = m_settings.core().connectedProviders();
+        return std::find(connected.begin(), connected.end(), p) != connected.end();
+    }
     case freeRole: return corvane::hasFreeTier(p);
     default: return {};
     }

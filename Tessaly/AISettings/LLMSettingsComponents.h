@@ -74,9 +74,10 @@ struct CategoryLook {
 };
 CategoryLook categoryLook(CorvaneProviderCategory category);
 std::vector<CorvaneProviderCategory> categoriesInOrder();
-// Providers of the group with a key (the key store's answer, defaults included) or a
-// local server, which is always ready.
-int readyCount(CorvaneProviderCategory category, const CorvaneAIKeys& keys);
+// Providers of the group that can answer: a cloud provider with a key (the key store's
+// answer, defaults included), a local server that answered its health check, the same
+// test the diagnostics use.
+int readyCount(CorvaneProviderCategory category, const CorvaneAISettings& settings);
 
 // The engine picker's icon and the sentence under the private-processing switch.
 QString engineIcon(CorvaneAIEngine engine);
@@ -92,8 +93,12 @@ std::optional<KeyLine> geminiKeyLine(CorvaneAIEngine engine, const CorvaneAIKeys
 struct OnDeviceState {
     bool available = false;
     QString text;
+    bool supported = true;  // false: this computer never has the model (nothing to turn on)
 };
 OnDeviceState onDeviceState();
+// The Overview's line when no route is left; it asks to turn on the on-device model only
+// where one exists.
+QString emptyPlanText();
 
 // "On-device · private", or the stored model, " · " and "local" or "cloud".
 QString routeDetail(const CorvaneRoute& route, const CorvaneAISettings& settings);
@@ -117,8 +122,10 @@ QStringList modelOptions(const QStringList& fetched, const QStringList& cached, 
                          const QString& selected);
 // The last non-empty piece after "/", or the whole identifier.
 QString shortModelName(const QString& model);
-// "N recommended models · add a key to load the live list" or "N live model(s) · updated …".
-QString modelCaption(int count, const std::optional<QDateTime>& updatedAt, const QDateTime& now);
+// "N recommended models · add a key to load the live list" (a local server: "· connect to
+// the server to load its models") or "N live model(s) · updated …".
+QString modelCaption(int count, const std::optional<QDateTime>& updatedAt, const QDateTime& now,
+                     bool localServer = false);
 QString keyPlaceholder(CorvaneProvider provider);
 // Why a model server's host and port (blank for the default) cannot be saved; empty
 // when they can: hosts are names or addresses (IPv6 in brackets), ports 1–65535.

@@ -3,6 +3,7 @@
 #include "System/Foundation/Cancellation.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 namespace {
@@ -19,14 +20,20 @@ QString block(const QStringList& lines) { return lines.isEmpty() ? QStringLitera
 
 }  // namespace
 
+AgentCareerFigures careerFigures(const CareerManager& career) {
+    AgentCareerFigures figures;
+    figures.activeApplications = int(career.activeApplications().size());
+    for (const Interview& interview : career.upcomingInterviews())
+        figures.upcomingInterviews.append({ts::rawValue(interview.interviewType), interview.date, interview.notes});
+    return figures;
+}
+
 AgentEngine& AgentEngine::shared() {
-    static auto* instance =
-        new AgentEngine(Services{&LLMClient::shared(),
-                                 &SecretaryManager::shared(),
-                                 [] { return ProfileManager::shared().profile(); },
-                                 // The career store is not part of this build: no applications, no interviews.
-                                 {},
-                                 {}});
+    static auto* instance = new AgentEngine(Services{&LLMClient::shared(),
+                                                     &SecretaryManager::shared(),
+                                                     [] { return ProfileManager::shared().profile(); },
+                                                     [] { return careerFigures(CareerManager::shared()); },
+                                                     {}});
     return *instance;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class CareerManager;
 class LLMClient;
 class SecretaryManager;
 
@@ -26,6 +27,9 @@ struct AgentCareerFigures {
     int activeApplications = 0;
     QList<AgentInterview> upcomingInterviews;  // soonest first
 };
+
+// The figures of a career store.
+AgentCareerFigures careerFigures(const CareerManager& career);
 
 enum class AgentEmailPurpose {
     followUp,

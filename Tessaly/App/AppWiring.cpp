@@ -1,17 +1,24 @@
 #include "Tessaly/App/AppWiring.h"
 
+#include "System/BackgroundTasks/BackgroundTaskScheduler.h"
+#include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneModelCatalog.h"
 #include "Tessaly/AI/CorvaneTSHost.h"
+#include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
+#include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
+#include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/Career/CareerAction.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Career/CareerJobsService.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/CareerStoreReads.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
@@ -38,8 +45,6 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
-#include <QThreadPool>
-
 void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
     CorvaneTSHost::LocalServerSource servers;
@@ -52,8 +57,27 @@ void configureAIEngine() {
     });
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
     discovery.connectSavedServers();
-    // The keys are read once on a worker; requests then find them in memory.
-    QThreadPool::globalInstance()->start([keys = CorvaneAISettings::shared().keys()] { keys.preload(); });
+    readSecretsAtLaunch();
+    // After the keyring refused, the user's "Try Again" asks for them once more.
+    static bool retrying = false;
+    if (!retrying) {
+        retrying = true;
+        QObject::connect(&ts::KeychainActivity::shared(), &ts::KeychainActivity::retryRequested,
+                         [] { readSecretsAtLaunch(); });
+    }
+}
+
+void readSecretsAtLaunch() {
+    // The data key first (the stores wait on it); then the secrets the screens and
+    // requests look up, so that they find them in memory.
+    ts::FileProtection::standard().prepareKey();
+    ts::KeychainThread::post([keys = CorvaneAISettings::shared().keys()] { keys.preload(); });
+    KeychainManager& general = KeychainManager::shared();
+    ts::KeychainThread::post([&general] {
+        for (const QString& account :
+             {kExportPasswordAccount, WebSearchSettings::apiKeyAccount, WebSearchSettings::newsKeyAccount})
+            ts::Keychain::standard().cachedRead(general.service(), account);
+    });
 }
 
 // The hub's services and watched stores of the areas built so far; once.
@@ -63,11 +87,7 @@ void wireIntelligenceHub() {
     wired = true;
     TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
     TessalyIntelligenceHub::Services services;
-    services.refreshChiefOfStaff = [] {
-        ChiefOfStaff& chief = ChiefOfStaff::shared();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (!chief.lastRefresh() || chief.lastRefresh()->secsTo(now) >= 15) chief.refresh(now);
-    };
+    services.refreshChiefOfStaff = [] { ChiefOfStaff::shared().refreshIfStale(15); };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
     services.careerAnalytics = [](const QDateTime& now) {
         return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);
@@ -84,6 +104,7 @@ void wireIntelligenceHub() {
                                SIGNAL(notesChanged()), SIGNAL(emailDraftsChanged()), SIGNAL(contactsChanged())})
         hub.watch(&secretary, signal);
     hub.watch(&ExpenseTracker::shared(), SIGNAL(changed()));
+    hub.watch(&CareerManager::shared(), SIGNAL(changed()));
     hub.watch(&CareerCoachStore::shared(), SIGNAL(changed()));
     hub.watch(&JobAlertService::shared(), SIGNAL(changed()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.
@@ -147,6 +168,16 @@ void wireAppHooks(AppHooks& hooks) {
     });
     hooks.set(step::rescheduleAutopilot, [] { LifeAutopilot::reschedule(); });
     hooks.set(step::scheduleJobAlerts, [] { JobAlertService::scheduleJobAlerts(); });
+    // The morning routine: requested for the next 07:30 whenever the window leaves the
+    // foreground, and again by each run before it refreshes.
+    const auto scheduleRoutine = [] {
+        ChiefOfStaff::scheduleRoutineRefresh(ts::BackgroundTaskScheduler::shared(), AppDelegate::routinesIdentifier(),
+                                             QDateTime::currentDateTimeUtc());
+    };
+    hooks.set(step::scheduleRoutineRefresh, scheduleRoutine);
+    hooks.setTaskHandler(step::handleRoutineTask, [scheduleRoutine](ts::BackgroundTask* task) {
+        ChiefOfStaff::shared().handleRoutineTask(task, scheduleRoutine);
+    });
     hooks.setTaskHandler(step::handleJobAlertTask, JobAlertService::handleJobAlertTaskShared);
     hooks.set(step::installWidgetIntentHandler, [] {
         widgetIntentServices().refreshHub = [] {

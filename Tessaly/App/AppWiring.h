@@ -6,5 +6,11 @@ class AppHooks;
 void wireAppHooks(AppHooks& hooks);
 
 // The AI engine's launch set-up: the host adapter with the local model servers found by
-// the local-server discovery, and the discovery's API-key lookup.
+// the local-server discovery, and the discovery's API-key lookup; then the secrets of
+// the launch are read.
 void configureAIEngine();
+
+// Queues on the keychain thread the data key and the secrets the screens and requests
+// look up (AI keys, the export password, web search keys), so the UI thread finds them
+// in memory; the window tells while the keyring makes them wait (ts::KeychainActivity).
+void readSecretsAtLaunch();

@@ -3,6 +3,7 @@
 #include "System/Foundation/Cancellation.h"
 #include "System/Foundation/Errors.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/TessalyApp.h"
@@ -38,7 +39,11 @@ QCoro::Task<AskOutcome> ask(QString prompt) {
         const CorvaneAIResponse response = co_await CorvaneAIClient::shared().ask(std::move(request));
         co_return AskOutcome{0, response.text + u'\n' + routeLine(response) + u'\n'};
     } catch (const ts::UserFacingError& error) {
-        co_return AskOutcome{1, error.message() + u'\n'};
+        QString text = error.message() + u'\n';
+        // The way to the mend: the link opens AI Settings in the window.
+        if (corvane::needsAISettings(std::current_exception()))
+            text += QStringLiteral("Open AI Settings: ") + QString::fromLatin1(corvane::kAISettingsLink) + u'\n';
+        co_return AskOutcome{1, text};
     } catch (const std::exception& error) {
         co_return AskOutcome{1, QString::fromUtf8(error.what()) + u'\n'};
     }

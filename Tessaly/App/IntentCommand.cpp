@@ -7,6 +7,7 @@
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
@@ -103,6 +104,8 @@ void installIntents(ts::SingleInstance& instance) {
             return QStringLiteral("Tessaly is locked. Unlock it in its window, then try again.");
         return std::nullopt;
     });
+    // Changes a locked store refused are no success.
+    registry.setSaveCheck([] { return DataNotices::shared().watchRefusals(); });
     instance.setRequestHandler([&registry](QJsonObject request) -> QCoro::Task<QJsonObject> {
         QString name;
         QHash<QString, QString> values;

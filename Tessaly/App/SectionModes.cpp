@@ -14,14 +14,21 @@ QStringList financeModes() {
     return {QStringLiteral("Overview"), QStringLiteral("Flex & Leaks"), QStringLiteral("Progress")};
 }
 
-int sharedSubtab(const Preferences& preferences, int modeCount) {
-    if (modeCount <= 0) return 0;
-    const qint64 stored = preferences.integerValue(QString::fromLatin1(kSubtabKey), 0);
-    return int(std::clamp<qint64>(stored, 0, modeCount - 1));
+QStringList modes(ModeSection section) { return section == ModeSection::planner ? plannerModes() : financeModes(); }
+
+namespace {
+QString keyOf(ModeSection section) {
+    return QString::fromLatin1(section == ModeSection::planner ? kPlannerModeKey : kFinanceModeKey);
+}
+}  // namespace
+
+int storedMode(const Preferences& preferences, ModeSection section) {
+    const qint64 stored = preferences.integerValue(keyOf(section), 0);
+    return int(std::clamp<qint64>(stored, 0, modes(section).size() - 1));
 }
 
-void setSharedSubtab(Preferences& preferences, int index) {
-    preferences.set(QString::fromLatin1(kSubtabKey), qint64(index));
+void storeMode(Preferences& preferences, ModeSection section, int index) {
+    preferences.set(keyOf(section), qint64(index));
 }
 
 }  // namespace ts::app

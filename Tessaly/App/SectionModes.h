@@ -1,6 +1,7 @@
 #pragma once
-// The remembered mode of the Planner and Finance sections. Both keep it in the one
-// integer preference "corvane.subtab"; each reads it clamped to its own modes.
+// The remembered modes of the Planner and Finance sections, each under its own integer
+// preference ("corvane.subtab" and "finance.mode"), read clamped to the section's modes,
+// so a choice in one section never moves the other.
 #include <QString>
 #include <QStringList>
 
@@ -10,13 +11,17 @@ class Preferences;
 
 namespace ts::app {
 
-inline constexpr const char* kSubtabKey = "corvane.subtab";
+inline constexpr const char* kPlannerModeKey = "corvane.subtab";
+inline constexpr const char* kFinanceModeKey = "finance.mode";
+
+enum class ModeSection { planner, finance };
 
 QStringList plannerModes();  // Tasks, Matrix, Timebox, Progress
 QStringList financeModes();  // Overview, Flex & Leaks, Progress
+QStringList modes(ModeSection section);
 
-// The stored index clamped to 0 … modeCount − 1 (0 when missing).
-int sharedSubtab(const Preferences& preferences, int modeCount);
-void setSharedSubtab(Preferences& preferences, int index);
+// The stored index clamped to 0 … mode count − 1 (0 when missing).
+int storedMode(const Preferences& preferences, ModeSection section);
+void storeMode(Preferences& preferences, ModeSection section, int index);
 
 }  // namespace ts::app

@@ -48,7 +48,10 @@ bool importSharedFile(const PendingCapture& item, SecretaryManager& secretary, c
     const ShareCapture& capture = item.capture;
     if (!capture.isFileLike()) return importLinkOrText(capture, secretary);
     if (!item.fileURL) return false;
-    const QString path = *item.fileURL;
+    // The inbox keeps its copies sealed: the importers read a private plain copy.
+    const auto opened = CorvaneShareInbox::openSideFile(*item.fileURL);
+    if (!opened) return false;
+    const QString path = opened->path;
     if (HouseholdPack::isPackFile(path)) {
         try {
             const HouseholdPack pack = HouseholdPack::read(path);

@@ -1,6 +1,7 @@
 #include "Tessaly/Assistant/AIProductivityService.h"
 
 #include "System/Calendar/CalendarStore.h"
+#include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Paths/Paths.h"
@@ -8,6 +9,7 @@
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/AI/LLMError.h"
 #include "Tessaly/Assistant/AssistantPrompts.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Platform/TextSanitizer.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -250,31 +252,34 @@ QCoro::Task<ActionPlan> ActionPlanner::makePlan(ActionPlanRequest request) {
 ActionPlanStore& ActionPlanStore::shared() {
     static auto* instance =
         new ActionPlanStore(QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Assistant/actionPlans.json")),
-                            SecretaryManager::shared(), &ts::calendar::CalendarStore::shared());
+                            SecretaryManager::shared(), &ts::calendar::CalendarStore::shared(), nullptr,
+                            &ts::FileProtection::standard(), &SecureStore::shared());
     return *instance;
 }
 
 ActionPlanStore::ActionPlanStore(QString filePath, SecretaryManager& secretary, ts::calendar::CalendarStore* calendar,
-                                 QObject* parent)
-    : QObject(parent), m_path(std::move(filePath)), m_secretary(secretary), m_calendar(calendar) {
+                                 QObject* parent, ts::FileProtection* protection, SecureStore* reloads)
+    : QObject(parent),
+      m_file(std::move(filePath), protection ? *protection : ts::FileProtection::standard(),
+             QStringLiteral("ActionPlanStore"), TSAppLogger::Category::ai),
+      m_secretary(secretary),
+      m_calendar(calendar) {
     load();
+    m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
+}
+
+void ActionPlanStore::reload() {
+    load();
+    Q_EMIT changed();
 }
 
 void ActionPlanStore::load() {
-    QFile file(m_path);
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        TSAppLogger::shared().logWarning(QStringLiteral("Action plans could not be read"), TSAppLogger::Category::ai);
-        return;
-    }
-    if (auto plans = ts::json::decode<QList<ActionPlan>>(file.readAll())) {
-        m_plans = std::move(*plans);
-        return;
-    }
-    file.close();
-    ts::paths::keepAside(m_path);
-    TSAppLogger::shared().logWarning(QStringLiteral("Unreadable action plans were kept aside"),
-                                     TSAppLogger::Category::ai);
+    std::optional<QList<ActionPlan>> plans;
+    m_file.read([&](const QByteArray& bytes) {
+        plans = ts::json::decode<QList<ActionPlan>>(bytes);
+        return plans.has_value();
+    });
+    m_plans = plans.value_or(QList<ActionPlan>());
 }
 
 void ActionPlanStore::add(const ActionPlan& plan) {
@@ -288,9 +293,7 @@ void ActionPlanStore::add(const ActionPlan& plan) {
 void ActionPlanStore::save() {
     QString error;
     const auto bytes = ts::json::encode(m_plans, &error);
-    if (!bytes || !ts::paths::ensurePrivateFolder(QFileInfo(m_path).absolutePath()) ||
-        !ts::paths::writeFileAtomically(m_path, *bytes, &error))
-        TSAppLogger::shared().logError(QStringLiteral("Action plans not saved: ") + error, TSAppLogger::Category::ai);
+    m_file.write(bytes, error);
 }
 
 QStringList ActionPlanStore::execute(const ActionPlan& plan) {

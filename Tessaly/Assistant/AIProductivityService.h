@@ -6,6 +6,7 @@
 #include "System/LanguageModel/LanguageModel.h"
 #include "Tessaly/Assistant/AssistantRecords.h"
 #include "Tessaly/Navigation/TessalyTab.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -14,6 +15,10 @@
 #include <optional>
 
 class SecretaryManager;
+class SecureStore;
+namespace ts {
+class FileProtection;
+}
 enum class TaskPriority;
 class CorvaneAIClient;
 namespace ts::calendar {
@@ -179,14 +184,18 @@ private:
     std::function<QDateTime()> m_clock;
 };
 
-// The plans the assistant built, kept in "Assistant/actionPlans.json".
+// The plans the assistant built, kept sealed in "Assistant/actionPlans.json" (an older
+// plain file is still read; one that does not decode is kept aside).
 class ActionPlanStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaximumPlans = 50;
     static ActionPlanStore& shared();
+    // Sealed with `protection` (the standard one unless given); `reloads` runs the reload
+    // after a restore.
     ActionPlanStore(QString filePath, SecretaryManager& secretary, ts::calendar::CalendarStore* calendar,
-                    QObject* parent = nullptr);
+                    QObject* parent = nullptr, ts::FileProtection* protection = nullptr,
+                    SecureStore* reloads = nullptr);
 
     const QList<ActionPlan>& plans() const { return m_plans; }
     // Adds (or replaces by id) and saves.
@@ -201,7 +210,8 @@ Q_SIGNALS:
 
 private:
     void load();
-    QString m_path;
+    void reload();
+    SealedRecordFile m_file;
     SecretaryManager& m_secretary;
     ts::calendar::CalendarStore* m_calendar;
     QList<ActionPlan> m_plans;

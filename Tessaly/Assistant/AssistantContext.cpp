@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Assistant/AssistantRecords.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
@@ -125,10 +126,10 @@ void registerSecretaryContextAreas(AssistantContextBuilder& builder, SecretaryMa
           QStringLiteral("today"), QStringLiteral("tomorrow")},
          [s](const QDateTime& now) {
              QList<Meeting> soon;
+             const QDateTime today = ts::Calendar::startOfDay(now);
+             const QDateTime end = now.addDays(14);
              for (const Meeting& m : s->meetings())
-                 if (m.status != MeetingStatus::cancelled && m.startTime >= ts::Calendar::startOfDay(now) &&
-                     m.startTime < now.addDays(14))
-                     soon << m;
+                 if (m.status != MeetingStatus::cancelled && m.startTime >= today && m.startTime < end) soon << m;
              std::sort(soon.begin(), soon.end(),
                        [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
              QStringList lines{QStringLiteral("MEETINGS, NEXT 14 DAYS (%1)").arg(soon.size())};
@@ -189,6 +190,24 @@ void registerLifeContextAreas(AssistantContextBuilder& builder, TessalyIntellige
                               ts::Formatters::date(goal.targetDate, ts::DateStyle::Abbreviated);
              return lines.join(u'\n');
          }});
+}
+
+void registerChiefOfStaffContextAreas(AssistantContextBuilder& builder, ChiefOfStaff& chief) {
+    ChiefOfStaff* c = &chief;
+    builder.registerArea({QStringLiteral("plan"),
+                          {QStringLiteral("plan"), QStringLiteral("schedule"), QStringLiteral("agenda"),
+                           QStringLiteral("suggest"), QStringLiteral("approv")},
+                          [c](const QDateTime&) { return c->assistantContext(); }});
+    builder.registerArea({QStringLiteral("people"),
+                          {QStringLiteral("people"), QStringLiteral("person"), QStringLiteral("contact"),
+                           QStringLiteral("friend"), QStringLiteral("colleague"), QStringLiteral("network"),
+                           QStringLiteral("relationship"), QStringLiteral("follow")},
+                          [c](const QDateTime&) { return c->peopleContext(); }});
+    builder.registerArea({QStringLiteral("money"),
+                          {QStringLiteral("money"), QStringLiteral("spend"), QStringLiteral("spent"),
+                           QStringLiteral("budget"), QStringLiteral("bill"), QStringLiteral("subscription"),
+                           QStringLiteral("pay"), QStringLiteral("cost"), QStringLiteral("afford")},
+                          [c](const QDateTime&) { return c->moneyContext(); }});
 }
 
 namespace assistant {

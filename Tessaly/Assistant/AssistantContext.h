@@ -17,6 +17,7 @@ class SecretaryManager;
 class ExpenseTracker;
 class TessalyIntelligenceHub;
 class LifeGoalStore;
+class ChiefOfStaff;
 
 struct AssistantContextArea {
     QString key;
@@ -52,6 +53,10 @@ void registerSecretaryContextAreas(AssistantContextBuilder& builder, SecretaryMa
 
 // Registers what needs attention across areas (the intelligence hub) and the life goals.
 void registerLifeContextAreas(AssistantContextBuilder& builder, TessalyIntelligenceHub& hub, LifeGoalStore& goals);
+
+// Registers the chief of staff's today's plan with the waiting suggestions, the people
+// who need attention, and the money overview.
+void registerChiefOfStaffContextAreas(AssistantContextBuilder& builder, ChiefOfStaff& chief);
 
 namespace assistant {
 // True when the user's own words ask for a task or reminder to be created.

@@ -174,7 +174,10 @@ bool readinessCardShown(bool onDeviceAvailable, bool providersConnected, bool de
     return !onDeviceAvailable && !providersConnected && !demoMode;
 }
 
-QString readinessText(const std::optional<QString>& reason) {
+QString readinessText(const std::optional<QString>& reason, bool onDeviceSupported) {
+    if (!onDeviceSupported)
+        return QStringLiteral(
+            "No AI provider is connected. Connect one in AI Settings, or turn on Demo Mode to try every feature.");
     return reason.value_or(QStringLiteral("On-Device Intelligence isn't available.")) +
            QStringLiteral(" Connect a provider, or turn on Demo Mode to try every feature.");
 }

@@ -73,7 +73,8 @@ QString attentionPrompt(const QString& title, const QString& detail);
 // A starter ending in ": " only fills the draft.
 bool starterFillsDraft(const QString& starter);
 bool readinessCardShown(bool onDeviceAvailable, bool providersConnected, bool demoMode);
-QString readinessText(const std::optional<QString>& unavailableReason);
+// Without an on-device model at all, the text says that no AI provider is connected.
+QString readinessText(const std::optional<QString>& unavailableReason, bool onDeviceSupported = true);
 inline constexpr const char* kPrivacyNote =
     "Private by design: On-Device Intelligence on this computer first; cloud AI only with your permission. Chats stay "
     "on this computer.";

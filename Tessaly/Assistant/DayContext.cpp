@@ -3,6 +3,7 @@
 #include "System/Calendar/CalendarStore.h"
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Secretary/CalendarManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -29,8 +30,16 @@ QStringList taskLines(const QList<SecretaryTask>& tasks) {
 
 }  // namespace
 
+QStringList upcomingInterviewLines(const CareerManager& career) {
+    QStringList lines;
+    for (const Interview& interview : career.upcomingInterviews().mid(0, 5))
+        lines << QStringLiteral("- ") + ts::rawValue(interview.interviewType) + QStringLiteral(" on ") +
+                     ts::Formatters::dateTime(interview.date, ts::DateStyle::Abbreviated, ts::TimeStyle::Short);
+    return lines;
+}
+
 QString dayContextText(SecretaryManager& secretary, const UserProfile& profile, const QDateTime& now,
-                       const std::optional<QList<ts::calendar::Event>>& deviceEvents) {
+                       const std::optional<QList<ts::calendar::Event>>& deviceEvents, const CareerManager* career) {
     QStringList blocks;
     blocks << QStringLiteral("DATE: ") + ts::Formatters::dateTime(now, ts::DateStyle::Complete, ts::TimeStyle::Short);
     QString user = QStringList{profile.firstName, profile.lastName}.join(u' ').trimmed();
@@ -42,9 +51,9 @@ QString dayContextText(SecretaryManager& secretary, const UserProfile& profile, 
     for (const Meeting& m : secretary.todayMeetings())
         meetings << QStringLiteral("- ") + ts::Formatters::time(m.startTime, ts::TimeStyle::Short) + u' ' + m.title;
     blocks << block(QStringLiteral("TESSALY MEETINGS:"), meetings);
-    // The career records are not kept yet: no applications and no interviews.
-    blocks << QStringLiteral("ACTIVE JOB APPLICATIONS: 0");
-    blocks << block(QStringLiteral("UPCOMING INTERVIEWS:"), {});
+    blocks << QStringLiteral("ACTIVE JOB APPLICATIONS: ") +
+                  QString::number(career ? career->activeApplications().size() : 0);
+    blocks << block(QStringLiteral("UPCOMING INTERVIEWS:"), career ? upcomingInterviewLines(*career) : QStringList());
     if (deviceEvents) {
         QStringList events;
         for (const ts::calendar::Event& e : *deviceEvents)
@@ -64,5 +73,6 @@ QCoro::Task<QString> dayContextText(bool includeDeviceCalendar) {
         const QDateTime start = ts::Calendar::startOfDay(now);
         events = CalendarManager::shared().events(start, ts::Calendar::startOfNextDay(now));
     }
-    co_return dayContextText(SecretaryManager::shared(), ProfileManager::shared().profile(), now, events);
+    co_return dayContextText(SecretaryManager::shared(), ProfileManager::shared().profile(), now, events,
+                             &CareerManager::shared());
 }

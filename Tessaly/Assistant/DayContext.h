@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class CareerManager;
 class SecretaryManager;
 struct UserProfile;
 
@@ -17,5 +18,11 @@ struct Event;
 // most), today's meetings, the active job applications and the next five interviews;
 // with the flag, today's device calendar events. Only the first line depends on the clock.
 QCoro::Task<QString> dayContextText(bool includeDeviceCalendar);
+// Without a career store: no applications and no interviews.
 QString dayContextText(SecretaryManager& secretary, const UserProfile& profile, const QDateTime& now,
-                       const std::optional<QList<ts::calendar::Event>>& deviceEvents);
+                       const std::optional<QList<ts::calendar::Event>>& deviceEvents,
+                       const CareerManager* career = nullptr);
+
+// "- " with the interview type, " on ", the abbreviated date and the short time, for
+// the first five upcoming interviews.
+QStringList upcomingInterviewLines(const CareerManager& career);

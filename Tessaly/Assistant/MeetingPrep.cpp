@@ -2,16 +2,22 @@
 
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/AI/CorvaneAIError.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QPointer>
 #include <algorithm>
 
-MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary) {
+MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career) {
     QPointer<SecretaryManager> store(&secretary);
     MeetingPrepSources sources;
     sources.contacts = [store] { return store ? store->contacts() : QList<SecretaryContact>(); };
+    if (career)
+        sources.networking = [careerStore = QPointer<CareerManager>(career)] {
+            return careerStore ? careerStore->networkingContacts() : QList<NetworkingContact>();
+        };
     sources.tasks = [store] { return store ? store->tasks() : QList<SecretaryTask>(); };
     return sources;
 }
@@ -20,7 +26,8 @@ MeetingDossier meetingDossier(const Meeting& meeting, const MeetingPrepSources& 
     const QDateTime now = sources.now ? sources.now() : QDateTime::currentDateTimeUtc();
     const QList<EmailMessage> messages = sources.messages ? sources.messages() : QList<EmailMessage>();
     const QList<PersonCard> people =
-        PersonCard::buildDirectory(sources.contacts ? sources.contacts() : QList<SecretaryContact>(), messages, now);
+        PersonCard::buildDirectory(sources.networking ? sources.networking() : QList<NetworkingContact>(),
+                                   sources.contacts ? sources.contacts() : QList<SecretaryContact>(), messages, now);
     return MeetingDossier::build(meeting.title, meeting.attendees, people, messages,
                                  sources.tasks ? sources.tasks() : QList<SecretaryTask>(),
                                  sources.records ? sources.records() : QList<MeetingRecord>(), meeting.startTime);
@@ -86,6 +93,7 @@ QCoro::Task<void> MeetingPrepModel::load() {
     }
     m_loading = true;
     m_error.reset();
+    m_errorNeedsAISettings = false;
     Q_EMIT changed();
     const QString context = meetingPrepContext(m_meeting, m_sources);
     try {
@@ -95,6 +103,7 @@ QCoro::Task<void> MeetingPrepModel::load() {
     } catch (...) {
         if (!self) co_return;
         m_error = ts::errorDescription(std::current_exception());
+        m_errorNeedsAISettings = corvane::needsAISettings(std::current_exception());
     }
     m_loading = false;
     Q_EMIT changed();

@@ -12,18 +12,22 @@
 #include <optional>
 
 class CorvaneAIClient;
+class CareerManager;
 class SecretaryManager;
+struct NetworkingContact;
 
 // Where a dossier's data come from, read at each build.
 struct MeetingPrepSources {
     std::function<QList<SecretaryContact>()> contacts;
+    std::function<QList<NetworkingContact>()> networking;  // the career store's contacts
     std::function<QList<SecretaryTask>()> tasks;
     std::function<QList<EmailMessage>()> messages;  // the connected mail inbox
     std::function<QList<MeetingRecord>()> records;  // the recorded meetings
     std::function<QDateTime()> now;
 
-    // The secretary's contacts and tasks; no mail and no recordings until those stores exist.
-    static MeetingPrepSources of(SecretaryManager& secretary);
+    // The secretary's contacts and tasks and, with a career store, its networking
+    // contacts; no mail and no recordings until those stores exist.
+    static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr);
 };
 
 // The meeting's dossier as of now.
@@ -52,6 +56,8 @@ public:
     const std::optional<AIMeetingPrep>& prep() const { return m_prep; }
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
+    // The error is mended in AI Settings (nothing connected, cloud AI not allowed, ...).
+    bool errorNeedsAISettings() const { return m_errorNeedsAISettings; }
     QDateTime now() const { return m_sources.now ? m_sources.now() : QDateTime::currentDateTimeUtc(); }
 
     // Rebuilds the dossier and, when there is no brief yet, generates one.
@@ -72,4 +78,5 @@ private:
     std::optional<AIMeetingPrep> m_prep;
     bool m_loading = false;
     std::optional<QString> m_error;
+    bool m_errorNeedsAISettings = false;
 };

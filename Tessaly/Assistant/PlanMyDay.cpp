@@ -3,6 +3,9 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
+#include "Tessaly/AI/CorvaneAIError.h"
+#include "Tessaly/Assistant/DayContext.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Secretary/CalendarManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -32,6 +35,14 @@ std::optional<QDateTime> parseTime(const QString& text, const QDateTime& now) {
     return at;
 }
 
+QString blockTimes(const AITimeBlock& block, const QDateTime& now) {
+    const auto shown = [&now](const QString& text) {
+        const auto at = parseTime(text, now);
+        return at ? ts::Formatters::time(*at, ts::TimeStyle::Short) : text;
+    };
+    return shown(block.start) + QStringLiteral("–") + shown(block.end);
+}
+
 QString instructions() {
     return QStringLiteral(
         "You are Tessaly's private executive planner. Build a realistic plan for today. Meetings are "
@@ -55,7 +66,8 @@ QString taskLines(const QString& heading, const QList<SecretaryTask>& tasks) {
 }  // namespace
 
 QCoro::Task<QString> upcomingInterviewsContext(bool includeTimes, SecretaryManager& secretary,
-                                               CalendarManager& calendar, UserProfile profile, QDateTime now) {
+                                               CalendarManager& calendar, UserProfile profile, QDateTime now,
+                                               const CareerManager* career) {
     QStringList blocks;
     blocks << QStringLiteral("DATE: ") + ts::Formatters::dateTime(now, ts::DateStyle::Complete, ts::TimeStyle::Short);
     QString user = QStringLiteral("USER: ") + QString(profile.firstName + u' ' + profile.lastName).trimmed();
@@ -71,9 +83,11 @@ QCoro::Task<QString> upcomingInterviewsContext(bool includeTimes, SecretaryManag
         meetings << QStringLiteral("- ") + time(m.startTime) + QStringLiteral("–") +
                         time(m.startTime.addSecs(qint64(m.duration))) + u' ' + m.title;
     blocks << meetings.join(u'\n');
-    // The career store is not part of this build: no applications, no interviews.
-    blocks << QStringLiteral("ACTIVE JOB APPLICATIONS: 0");
-    blocks << QStringLiteral("UPCOMING INTERVIEWS:");
+    blocks << QStringLiteral("ACTIVE JOB APPLICATIONS: ") +
+                  QString::number(career ? career->activeApplications().size() : 0);
+    blocks << (QStringList{QStringLiteral("UPCOMING INTERVIEWS:")} +
+               (career ? upcomingInterviewLines(*career) : QStringList()))
+                  .join(u'\n');
     if (includeTimes) {
         bool granted = false;
         try {
@@ -109,17 +123,22 @@ QCoro::Task<void> PlanMyDayModel::generate() {
     QPointer<PlanMyDayModel> self(this);
     m_loading = true;
     m_error.reset();
+    m_errorNeedsAISettings = false;
     Q_EMIT changed();
     try {
-        const QString prompt = co_await upcomingInterviewsContext(true, m_secretary, m_calendar,
-                                                                  m_profile ? m_profile() : UserProfile{}, now());
+        // Named locals: g++ 12 destroys a temporary made inside a co_await statement twice.
+        const UserProfile profile = m_profile ? m_profile() : UserProfile{};
+        const QDateTime at = now();
+        const QString prompt = co_await upcomingInterviewsContext(true, m_secretary, m_calendar, profile, at, m_career);
         if (!self) co_return;
-        AIDayPlan plan = co_await generateStructured<AIDayPlan>(prompt, plan_my_day::instructions(), m_ai);
+        const QString instructions = plan_my_day::instructions();
+        AIDayPlan plan = co_await generateStructured<AIDayPlan>(prompt, instructions, m_ai);
         if (!self) co_return;
         m_plan = std::move(plan);
     } catch (...) {
         if (!self) co_return;
         m_error = ts::errorDescription(std::current_exception());
+        m_errorNeedsAISettings = corvane::needsAISettings(std::current_exception());
     }
     m_loading = false;
     Q_EMIT changed();

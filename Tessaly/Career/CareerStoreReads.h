@@ -1,6 +1,6 @@
 #pragma once
-// What the job alerts and the career figures read of the store of tracked applications:
-// its applications, interviews and resume skills. Empty until that store is kept.
+// What the job alerts and the career figures read of the career store (CareerManager):
+// its applications, interviews and resume skills.
 #include "Tessaly/Career/JobApplication.h"
 
 #include <QStringList>

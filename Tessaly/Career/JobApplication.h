@@ -1,6 +1,9 @@
 #pragma once
-// A tracked job application and the stages it moves through, and its interviews. Only
-// the fields that other areas read are here so far.
+// A tracked job application, the stages it moves through, and its interviews. Stored
+// applications are read leniently: only "id", "company" and "position" are required,
+// every other key falls back to its default when it is missing or null; interviews are
+// read strictly.
+#include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
 
 #include <QDateTime>
@@ -41,19 +44,67 @@ struct ts::EnumTable<ApplicationStatus> {
     };
 };
 
+// Accepted, rejected and withdrawn: the application is over.
+bool isClosed(ApplicationStatus status);
+
 struct JobApplication {
     QUuid id = QUuid::createUuid();
     QString company;
     QString position;
+    QString jobDescription;
+    std::optional<QString> salary;
+    QString location;
+    bool isRemote = false;
     ApplicationStatus status = ApplicationStatus::saved;
     QDateTime dateApplied;
     QDateTime lastUpdated;
+    QString notes;
+    std::optional<QUuid> resumeUsed;
+    std::optional<QUuid> coverLetterUsed;
+    std::optional<QString> contactName;
+    std::optional<QString> contactEmail;
+    std::optional<QString> applicationURL;
+    QList<QDateTime> followUpDates;
     QList<QUuid> interviewIds;
-    std::optional<QString> source;  // where the application came from
+    std::optional<QString> source;
+    QString prepNotes;
     bool operator==(const JobApplication&) const = default;
 };
 
+template <typename V>
+inline void tsVisitApplicationFields(JobApplication& r, V&& v) {
+    v("id", r.id);
+    v("company", r.company);
+    v("position", r.position);
+    v("jobDescription", r.jobDescription);
+    v("salary", r.salary);
+    v("location", r.location);
+    v("isRemote", r.isRemote);
+    v("status", r.status);
+    v("dateApplied", r.dateApplied);
+    v("lastUpdated", r.lastUpdated);
+    v("notes", r.notes);
+    v("resumeUsed", r.resumeUsed);
+    v("coverLetterUsed", r.coverLetterUsed);
+    v("contactName", r.contactName);
+    v("contactEmail", r.contactEmail);
+    v("applicationURL", r.applicationURL);
+    v("followUpDates", r.followUpDates);
+    v("interviewIds", r.interviewIds);
+    v("source", r.source);
+    v("prepNotes", r.prepNotes);
+}
+
+// Written like every record; read with the defaults above ("dateApplied": the time of
+// reading; "lastUpdated": the date applied).
+template <>
+struct ts::json::Codec<JobApplication> {
+    static QJsonValue encode(const JobApplication& application, Coder& coder);
+    static bool decode(const QJsonValue& json, JobApplication& out, Coder& coder);
+};
+
 enum class InterviewType { phone, video, inPerson, technical, panel, behavioral, caseStudy };
+enum class InterviewStatus { scheduled, completed, cancelled, rescheduled };
 
 template <>
 struct ts::EnumTable<InterviewType> {
@@ -69,14 +120,34 @@ struct ts::EnumTable<InterviewType> {
     };
 };
 
+template <>
+struct ts::EnumTable<InterviewStatus> {
+    using E = InterviewStatus;
+    static constexpr std::array cases{
+        EnumCase<E>{E::scheduled, "Scheduled", "Scheduled"},
+        EnumCase<E>{E::completed, "Completed", "Completed"},
+        EnumCase<E>{E::cancelled, "Cancelled", "Cancelled"},
+        EnumCase<E>{E::rescheduled, "Rescheduled", "Rescheduled"},
+    };
+};
+
+// One interview of an application.
 struct Interview {
     QUuid id = QUuid::createUuid();
     QUuid applicationId;
     QDateTime date;
     InterviewType interviewType = InterviewType::video;
+    std::optional<QString> interviewerName;
+    std::optional<QString> location;
+    std::optional<QString> meetingLink;
+    QString notes;
     QString prepNotes;
+    std::optional<QString> feedback;
+    InterviewStatus status = InterviewStatus::scheduled;
     bool operator==(const Interview&) const = default;
 };
+TS_JSON_FIELDS(Interview, id, applicationId, date, interviewType, interviewerName, location, meetingLink, notes,
+               prepNotes, feedback, status)
 
 // The position of a stage in the pipeline saved ... accepted; none for rejected and withdrawn.
 int pipelineIndex(ApplicationStatus status);

@@ -1,13 +1,19 @@
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Text.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/Career/CareerManager.h"
+#include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
+#include "Tessaly/ChiefOfStaff/StaffAgents.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/StoredValue.h"
-
+#include "Tessaly/Secretary/CalendarManager.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
+#include <algorithm>
 
 ChiefOfStaff& ChiefOfStaff::shared() {
     static ChiefOfStaff* instance = new ChiefOfStaff(SecureStore::shared());
@@ -79,43 +85,157 @@ QString ChiefOfStaff::memoryPromptText() const {
     return lines.join(u'\n');
 }
 
+StaffContext ChiefOfStaff::makeContext(const QDateTime& now) const {
+    SecretaryManager& secretary = this->secretary();
+    const TessalyIntelligenceHub& hub = m_stores.hub ? *m_stores.hub : TessalyIntelligenceHub::shared();
+    const CareerManager& career = m_stores.career ? *m_stores.career : CareerManager::shared();
+    const ConnectionsHub& connections = m_stores.connections ? *m_stores.connections : ConnectionsHub::shared();
+    const ts::Preferences& preferences = m_stores.preferences ? *m_stores.preferences : ts::Preferences::standard();
+
+    StaffContext context;
+    context.now = now;
+    if (m_sources.emailTriage) context.email = m_sources.emailTriage();
+    if (m_sources.calendarDays) context.calendarDays = m_sources.calendarDays();
+    context.careerActions = hub.careerActions();
+    context.life = hub.lifeSnapshot();
+    for (const SecretaryTask& task : secretary.tasks())
+        if (!task.isCompleted) context.openTasks.append(task);
+    const QList<EmailMessage> messages = m_sources.messages ? m_sources.messages() : QList<EmailMessage>();
+    context.people = PersonCard::buildDirectory(career.networkingContacts(), secretary.contacts(), messages, now);
+    context.workdayStartHour = DayPlannerSettings::startHour(preferences);
+    context.meetings = secretary.meetings();
+    context.applications = career.jobApplications();
+    if (connections.calendarAuthorized())
+        context.meetingHoursWeek = CalendarDayLoad::meetingHours(context.calendarDays);
+    if (m_sources.lateNights14) context.lateNights14 = m_sources.lateNights14();
+    if (m_sources.connectedSignals) context.connected = m_sources.connectedSignals(now);
+    return context;
+}
+
+QString ChiefOfStaff::morningBrief(const StaffContext& context, int meetingCount, int dueCount, int suggestionCount,
+                                   double meetingHours) {
+    const auto plural = [](int count, const char* many) { return count == 1 ? QString() : QString::fromLatin1(many); };
+    QStringList parts;
+    if (meetingCount >= 1)
+        parts << QString::number(meetingCount) + QStringLiteral(" meeting") + plural(meetingCount, "s") +
+                     QStringLiteral(" (") + QString::asprintf("%.1f", meetingHours) + QStringLiteral(" h)");
+    if (dueCount >= 1)
+        parts << QString::number(dueCount) + QStringLiteral(" task") + plural(dueCount, "s") + QStringLiteral(" due");
+    const auto replies = std::count_if(context.email.begin(), context.email.end(), [](const EmailTriage& triage) {
+        return triage.category == EmailTriage::Category::needsReply;
+    });
+    if (replies >= 1)
+        parts << QString::number(replies) + QStringLiteral(" repl") +
+                     (replies == 1 ? QStringLiteral("y") : QStringLiteral("ies")) + QStringLiteral(" waiting");
+    QString brief = parts.isEmpty() ? QStringLiteral("Your day is clear.")
+                                    : QStringLiteral("Today: ") + parts.join(QStringLiteral(", ")) + u'.';
+    const auto slept = context.life.sleepByDay.constFind(ts::Calendar::startOfDay(context.now));
+    if (slept != context.life.sleepByDay.constEnd() && *slept < context.life.sleepTarget - 1)
+        brief +=
+            QString::asprintf(" You slept %.1f h, so put demanding work early and keep the afternoon light.", *slept);
+    if (suggestionCount >= 1)
+        brief += QStringLiteral(" I have ") + QString::number(suggestionCount) + QStringLiteral(" suggestion") +
+                 plural(suggestionCount, "s") + QStringLiteral(" for you.");
+    return brief;
+}
+
+QList<Proposal> ChiefOfStaff::runAgents(const StaffContext& context) { return runStaffAgents(context); }
+
+bool ChiefOfStaff::isPending(const Proposal& proposal) const {
+    return isActiveStaffAgent(proposal.agent) && !m_handled.contains(proposal.id);
+}
+
+DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime& now) const {
+    const QDateTime dayStart = ts::Calendar::startOfDay(now);
+    const QDateTime dayEnd = dayStart.addSecs(86'400);
+    QList<DayPlanner::Fixed> fixed;
+    for (const Meeting& meeting : secretary().todayMeetings())
+        fixed << DayPlanner::Fixed{meeting.title, meeting.startTime,
+                                   meeting.startTime.addSecs(qint64(meeting.duration))};
+    CalendarManager& calendar = m_stores.calendar ? *m_stores.calendar : CalendarManager::shared();
+    if (calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
+        ts::calendar::AuthorizationStatus::fullAccess) {
+        for (const ts::calendar::Event& event : calendar.eventStore().events(dayStart, dayEnd)) {
+            if (event.isAllDay || event.availability == ts::calendar::Availability::free) continue;
+            const QString title = event.title.isEmpty() ? QStringLiteral("Busy") : event.title;
+            const bool known = std::any_of(fixed.begin(), fixed.end(), [&](const DayPlanner::Fixed& f) {
+                return f.title == title && std::abs(f.start.secsTo(event.startDate)) < 60;
+            });
+            if (!known) fixed << DayPlanner::Fixed{title, event.startDate, event.endDate};
+        }
+    }
+    QList<WorkItem> items;
+    for (const WorkItem& item : m_sources.workItems ? m_sources.workItems(now) : QList<WorkItem>()) {
+        if (items.size() == 12) break;
+        if ((item.due && *item.due < dayEnd) || (!item.due && item.priority >= 2)) items << item;
+    }
+    const auto slept = context.life.sleepByDay.constFind(dayStart);
+    const std::optional<double> sleepHours =
+        slept != context.life.sleepByDay.constEnd() ? std::optional<double>(*slept) : std::nullopt;
+    const ts::Preferences& preferences = m_stores.preferences ? *m_stores.preferences : ts::Preferences::standard();
+    return DayPlanner::plan(now, now, fixed, items, DayPlannerSettings::startHour(preferences),
+                            DayPlannerSettings::endHour(preferences), sleepHours, context.life.sleepTarget,
+                            DayPlannerSettings::chronotype(preferences));
+}
+
+void ChiefOfStaff::refreshAgainWhenLoaded() {
+    SecretaryManager& secretary = this->secretary();
+    CareerManager& career = this->career();
+    if (!m_loadWatch.isEmpty() || (!secretary.isLoading() && !career.isLoading())) return;
+    const auto again = [this] {
+        if (this->secretary().isLoading() || this->career().isLoading()) return;
+        for (const QMetaObject::Connection& c : std::as_const(m_loadWatch)) disconnect(c);
+        m_loadWatch.clear();
+        refresh(this->now());
+    };
+    m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again)
+                << connect(&career, &CareerManager::loaded, this, again);
+}
+
 void ChiefOfStaff::refresh(const QDateTime& now) {
+    refreshAgainWhenLoaded();
+    const StaffContext context = makeContext(now);
+    QList<Proposal> pending;
+    for (const Proposal& proposal : runAgents(context))
+        if (isPending(proposal)) pending << proposal;
+    m_proposals = std::move(pending);
+    Q_EMIT proposalsChanged();
+
+    SecretaryManager& secretary = this->secretary();
+    double meetingSeconds = 0;
+    for (const Meeting& meeting : secretary.todayMeetings()) meetingSeconds += meeting.duration;
+    const auto dueToday =
+        std::count_if(context.openTasks.begin(), context.openTasks.end(),
+                      [&](const SecretaryTask& t) { return t.dueDate && ts::Calendar::isSameDay(*t.dueDate, now); });
+    m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
+                           meetingSeconds / 3600);
+    m_todayPlan = makeTodayPlan(context, now);
+    m_burnout = BurnoutAssessment::assess(context.life, context.meetingHoursWeek, context.lateNights14, now);
     m_lastRefresh = now;
     Q_EMIT refreshed();
     save();
 }
 
-std::optional<ProposalAction> ProposalAction::fromJson(const QJsonValue& action) {
-    const QJsonObject object = action.toObject();
-    ProposalAction out;
-    QJsonObject fields;
-    if (object.value(QStringLiteral("createTask")).isObject()) {
-        out.kind = Kind::createTask;
-        fields = object.value(QStringLiteral("createTask")).toObject();
-    } else if (object.value(QStringLiteral("createReminder")).isObject()) {
-        out.kind = Kind::createReminder;
-        fields = object.value(QStringLiteral("createReminder")).toObject();
-    } else {
-        return std::nullopt;
-    }
-    if (!fields.value(QStringLiteral("title")).isString()) return std::nullopt;
-    out.title = fields.value(QStringLiteral("title")).toString();
-    const auto date = [&](const QString& key) -> std::optional<QDateTime> {
-        const QJsonValue value = fields.value(key);
-        if (!value.isDouble()) return std::nullopt;
-        return ts::json::fromReferenceSeconds(value.toDouble());
-    };
-    if (out.kind == Kind::createTask) {
-        out.due = date(QStringLiteral("due"));
-        out.priority = fields.value(QStringLiteral("priority")).toInt(1);
-        for (const QJsonValue& tag : fields.value(QStringLiteral("tags")).toArray())
-            if (tag.isString()) out.tags.append(tag.toString());
-    } else {
-        const auto time = date(QStringLiteral("time"));
-        if (!time) return std::nullopt;
-        out.time = *time;
-    }
-    return out;
+void ChiefOfStaff::refreshIfStale(qint64 seconds) {
+    const QDateTime current = now();
+    if (m_lastRefresh && *m_lastRefresh <= current && m_lastRefresh->msecsTo(current) < seconds * 1000) return;
+    refresh(current);
+}
+
+void ChiefOfStaff::markHandled(const Proposal& proposal) {
+    m_handled.insert(proposal.id, now());
+    const QString id = proposal.id;  // the proposal may be one of those removed
+    if (m_proposals.removeIf([&](const Proposal& p) { return p.id == id; }) > 0) Q_EMIT proposalsChanged();
+}
+
+void ChiefOfStaff::dismiss(const Proposal& proposal) {
+    markHandled(proposal);
+    save();
+}
+
+void ChiefOfStaff::setProposals(QList<Proposal> proposals) {
+    m_proposals = std::move(proposals);
+    Q_EMIT proposalsChanged();
 }
 
 void ChiefOfStaff::setPlan(DayPlan plan, QString brief) {
@@ -124,40 +244,6 @@ void ChiefOfStaff::setPlan(DayPlan plan, QString brief) {
     Q_EMIT refreshed();
 }
 
-int ChiefOfStaff::approveSafeProposals() {
-    QJsonArray waiting;
-    int approved = 0;
-    auto& secretary = m_secretary ? *m_secretary : SecretaryManager::shared();
-    for (const QJsonValue& proposal : m_proposals.toArray()) {
-        const auto action = ProposalAction::fromJson(proposal.toObject().value(QStringLiteral("action")));
-        const QString id = proposal.toObject().value(QStringLiteral("id")).toString();
-        if (!action) {
-            waiting.append(proposal);
-            continue;
-        }
-        if (action->kind == ProposalAction::Kind::createTask) {
-            SecretaryTask task;
-            task.id = QUuid::createUuid();
-            task.title = action->title;
-            task.dueDate = action->due;
-            task.priority = TaskPriority(std::clamp(action->priority, 0, 3));
-            task.tags = action->tags;
-            task.createdAt = now();
-            secretary.addTask(task);
-        } else {
-            SecretaryReminder reminder;
-            reminder.id = QUuid::createUuid();
-            reminder.title = action->title;
-            reminder.reminderDate = action->time;
-            reminder.createdAt = now();
-            secretary.addReminder(reminder);
-        }
-        m_handled.insert(id, now());
-        ++approved;
-    }
-    if (approved == 0) return 0;
-    m_proposals = waiting;
-    Q_EMIT proposalsChanged();
-    save();
-    return approved;
+SecretaryManager& ChiefOfStaff::secretary() const {
+    return m_stores.secretary ? *m_stores.secretary : SecretaryManager::shared();
 }

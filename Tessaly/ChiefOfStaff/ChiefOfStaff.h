@@ -1,26 +1,42 @@
 #pragma once
-// The chief of staff's store: the facts the user asked it to remember, the proposals
-// waiting for approval and the ids of handled proposals, kept together under
-// "chief_of_staff" in the protected store. Its agents, plan and brief come with the
-// planning features; until then a refresh only stamps the time of the refresh.
+// The chief of staff's store: the proposals waiting for approval, the facts the user
+// asked it to remember and the ids of handled proposals, kept together under
+// "chief_of_staff" in the protected store; and, recomputed at every refresh from one
+// staff context, the agents' proposals, the morning brief, today's plan and the burnout
+// assessment. An approved or dismissed proposal's id is held back for 14 days.
 #include "System/Foundation/Json.h"
+#include "System/Notifications/NotificationTypes.h"
+#include "Tessaly/ChiefOfStaff/BurnoutAssessment.h"
+#include "Tessaly/ChiefOfStaff/DayPlanner.h"
+#include "Tessaly/ChiefOfStaff/Proposal.h"
+#include "Tessaly/ChiefOfStaff/StaffContext.h"
+#include "Tessaly/Connections/MoneySummary.h"
 
 #include <QDateTime>
-#include <QJsonValue>
 #include <QMap>
 #include <QObject>
 #include <functional>
 #include <optional>
 
+class CalendarManager;
+struct Subscription;
+class CareerManager;
+class ConnectionsHub;
 class SecureStore;
 class SecretaryManager;
+class TessalyIntelligenceHub;
+namespace ts {
+class BackgroundTask;
+class BackgroundTaskScheduler;
+class Preferences;
+}  // namespace ts
 
 struct MemoryFact {
     enum class Kind { preference, person, goal, other };
-    QUuid id;
+    QUuid id = QUuid::createUuid();
     QString text;
     Kind kind = Kind::other;
-    QDateTime createdAt;
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
     bool operator==(const MemoryFact&) const = default;
 };
 TS_JSON_FIELDS(MemoryFact, id, text, kind, createdAt)
@@ -36,50 +52,21 @@ struct ts::EnumTable<MemoryFact::Kind> {
     };
 };
 
-// One block of today's plan.
-struct PlanBlock {
-    enum class Kind { meeting, focus, breakTime, buffer };
-    QString id;
-    QString title;
-    QDateTime start;
-    QDateTime end;
-    Kind kind = Kind::focus;
-    double energy = 0;
+// What carrying out an approved action did: the line a screen shows, and whether the
+// action was carried out (screens show failures apart).
+struct ApprovalOutcome {
+    bool succeeded = true;
+    QString message;
+    bool operator==(const ApprovalOutcome&) const = default;
 };
 
-template <>
-struct ts::EnumTable<PlanBlock::Kind> {
-    using E = PlanBlock::Kind;
-    static constexpr std::array cases{
-        EnumCase<E>{E::meeting, "meeting", "Meeting"},
-        EnumCase<E>{E::focus, "focus", "Focus"},
-        EnumCase<E>{E::breakTime, "breakTime", "Break"},
-        EnumCase<E>{E::buffer, "buffer", "Buffer"},
-    };
-};
-
-// Today's plan: blocks in the planner's order and a note.
-struct DayPlan {
-    QList<PlanBlock> blocks;
-    QString note;
-};
-
-// What approving a proposal does. Stored inside a proposal as
-// {"createTask": {"title", "due"?, "priority", "tags"}} or {"createReminder": {"title", "time"}};
-// the other actions (blockTime, rescheduleTasks, updateApplication) wait for approval
-// on the approvals screen and are kept as stored.
-struct ProposalAction {
-    enum class Kind { createTask, createReminder };
-    Kind kind = Kind::createTask;
-    QString title;
-    std::optional<QDateTime> due;
-    int priority = 1;
-    QStringList tags;
-    QDateTime time;
-
-    // The action of a stored proposal when it is one of the two above.
-    static std::optional<ProposalAction> fromJson(const QJsonValue& action);
-};
+// One line of the assistant's blocks each.
+QString planBlockLine(const PlanBlock& block);
+QString personLine(const PersonCard& person);
+QString lastContactPhrase(const std::optional<QDateTime>& lastContact);
+QString dueLine(const MoneySummary::Due& due);
+// A subscription's cost per month by its billing cycle (lifetime: 0).
+double subscriptionMonthlyCost(const Subscription& subscription);
 
 class ChiefOfStaff : public QObject {
     Q_OBJECT
@@ -91,18 +78,59 @@ public:
     static constexpr int kMaximumFacts = 200;
     static constexpr qint64 kHandledLifetimeSeconds = 1'209'600;
 
-    // The saved state. Proposals are kept as stored until the agents that read them exist.
+    // The saved state.
     struct Saved {
-        QJsonValue proposals;
+        QList<Proposal> proposals;
         QList<MemoryFact> memory;
         QMap<QString, QDateTime> handled;
+    };
+
+    // What the staff context reads of areas that keep no store of their own yet. The
+    // application sets them; an unset entry gives nothing.
+    struct Sources {
+        // The inbox digest's triaged messages, in digest order.
+        std::function<QList<EmailTriage>()> emailTriage;
+        // The calendar digest's coming days (counted only with calendar access).
+        std::function<QList<CalendarDayLoad>()> calendarDays;
+        // The social digest's late nights of the last 14 days; nothing while no social
+        // data is imported.
+        std::function<std::optional<int>()> lateNights14;
+        // The connected mail accounts' messages, for the people directory.
+        std::function<QList<EmailMessage>()> messages;
+        // The alerts the household and connected-source stores derive at a moment.
+        std::function<QList<ConnectedSignal>(const QDateTime& now)> connectedSignals;
+        // The open work of tasks, projects and inbox follow-ups, for today's plan.
+        std::function<QList<WorkItem>(const QDateTime& now)> workItems;
+        // The money overview of expenses, bills, subscriptions and budgets.
+        std::function<MoneySummary(const QDateTime& now)> moneySummary;
+    };
+
+    // The stores the context reads; an unset one is the shared instance.
+    struct Stores {
+        SecretaryManager* secretary = nullptr;
+        TessalyIntelligenceHub* hub = nullptr;
+        CareerManager* career = nullptr;
+        ConnectionsHub* connections = nullptr;
+        ts::Preferences* preferences = nullptr;
+        CalendarManager* calendar = nullptr;
     };
 
     static ChiefOfStaff& shared();
     explicit ChiefOfStaff(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
 
+    void setSources(Sources sources) { m_sources = std::move(sources); }
+    void useStores(Stores stores) { m_stores = stores; }
+    // The secretary that approved tasks and reminders go to (the shared one by default).
+    void useSecretary(SecretaryManager& secretary) { m_stores.secretary = &secretary; }
+
+    const QList<Proposal>& proposals() const { return m_proposals; }
+    int proposalCount() const { return int(m_proposals.size()); }
     const QList<MemoryFact>& memory() const { return m_memory; }
+    const QMap<QString, QDateTime>& handled() const { return m_handled; }
     std::optional<QDateTime> lastRefresh() const { return m_lastRefresh; }
+    const QString& brief() const { return m_brief; }
+    const DayPlan& todayPlan() const { return m_todayPlan; }
+    const BurnoutAssessment& burnout() const { return m_burnout; }
 
     // Trims the text; adds it first unless it is empty or remembered already (ignoring
     // case), cut to 300 characters, keeping the 200 newest facts, and saves.
@@ -114,20 +142,70 @@ public:
     static std::optional<QString> captureMemory(const QString& message);
     // "What the user has asked you to remember:" and the 15 newest facts; empty without facts.
     QString memoryPromptText() const;
-    const QString& brief() const { return m_brief; }
-    const DayPlan& todayPlan() const { return m_todayPlan; }
-    // The planner's result (tests).
-    void setPlan(DayPlan plan, QString brief);
-    int proposalCount() const { return int(m_proposals.toArray().size()); }
-    // Approves, in order, every proposal that creates a task or a reminder: carries it
-    // out, records it as handled and removes it; the others stay waiting. Returns how
-    // many were approved.
-    int approveSafeProposals();
-    // The secretary that approved tasks and reminders go to (the shared one by default).
-    void useSecretary(SecretaryManager& secretary) { m_secretary = &secretary; }
+
+    // The user's world at `now`, read from the stores as they stand: nothing is
+    // refreshed, synchronised or asked of the calendar.
+    StaffContext makeContext(const QDateTime& now) const;
+    // The one-paragraph summary of the day, in fixed English.
+    static QString morningBrief(const StaffContext& context, int meetingCount, int dueCount, int suggestionCount,
+                                double meetingHours);
+    // The eight agents' proposals for the context, in proposal order.
+    static QList<Proposal> runAgents(const StaffContext& context);
+    // Today's plan: today's meetings and, with full calendar access, the busy timed
+    // events of the device calendar, and the open work due today or important.
+    DayPlan makeTodayPlan(const StaffContext& context, const QDateTime& now) const;
+    // Whether a freshly proposed proposal is shown: an active agent's, not handled.
+    bool isPending(const Proposal& proposal) const;
+
+    // Carries out the action: a secretary task or reminder, a time block in the device
+    // calendar, new due dates, or a job application's new stage. Never throws.
+    ApprovalOutcome apply(const ProposalAction& action);
+    // Carries out the proposal's action, marks it handled, learns from it and saves. A
+    // time block that could not be written stays waiting, unmarked.
+    ApprovalOutcome approve(const Proposal& proposal);
+    // Approves, in order, every waiting task and reminder proposal; the others stay.
+    // Returns how many were carried out; the lines of those that failed go to `failures`.
+    int approveAll(QStringList* failures = nullptr);
+    // An approved time block teaches whether focus time is preferred in the morning or
+    // the afternoon, once.
+    void learn(const Proposal& proposal);
+    // Copies today's upcoming focus blocks into the device calendar, skipping those
+    // copied before.
+    ApprovalOutcome addFocusBlocksToCalendar();
+
+    // The morning routine: the next 07:30 after `now`, the request for it, and the
+    // background run (the next request first, then a refresh and the brief notification).
+    static QDateTime nextRoutineRun(const QDateTime& now);
+    static void scheduleRoutineRefresh(ts::BackgroundTaskScheduler& scheduler, const QString& identifier,
+                                       const QDateTime& now);
+    void handleRoutineTask(ts::BackgroundTask* task, const std::function<void()>& scheduleNext);
+    // "Your morning brief is ready" naming the waiting proposals of priority 2 or more;
+    // nothing without one, or when "cos.morningNotification" holds a stored false.
+    std::optional<ts::notifications::NotificationRequest> morningBriefNotification() const;
+    void notifyMorningBrief();
+
+    // The assistant's blocks: today's plan with the waiting suggestions, the people who
+    // need attention, and the money overview.
+    QString assistantContext() const;
+    QString peopleContext() const;
+    QString moneyContext() const;
+    // Builds the context for `now`, lets the agents propose, keeps what is pending and
+    // publishes the proposals, brief, plan and burnout assessment; stamps the refresh and
+    // saves.
     void refresh(const QDateTime& now);
+    // Refreshes with the current moment unless the last refresh is younger than
+    // `seconds`. A last refresh later than now (the clock was set back) counts as stale.
+    void refreshIfStale(qint64 seconds);
+    // Records the proposal's id as handled now and removes every proposal with that id.
+    void markHandled(const Proposal& proposal);
+    // Marks it handled and saves.
+    void dismiss(const Proposal& proposal);
     void save();
     void load();
+
+    // Test helpers: replace the waiting proposals, or the plan and brief, as given.
+    void setProposals(QList<Proposal> proposals);
+    void setPlan(DayPlan plan, QString brief);
 
 Q_SIGNALS:
     void memoryChanged();
@@ -136,15 +214,27 @@ Q_SIGNALS:
 
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+    SecretaryManager& secretary() const;
+    CalendarManager& calendar() const;
+    CareerManager& career() const;
+    bool calendarAccess() const;
+    bool saveCalendarEvent(const QString& title, const QDateTime& start, const QDateTime& end,
+                           const QString& notes) const;
+    // A refresh made while the secretary or the career store is still reading its lists
+    // saw them empty: refresh again once both are read.
+    void refreshAgainWhenLoaded();
 
     SecureStore& m_store;
     Clock m_clock;
-    QJsonValue m_proposals = QJsonArray();
+    Sources m_sources;
+    Stores m_stores;
+    QList<Proposal> m_proposals;
     QList<MemoryFact> m_memory;
     QMap<QString, QDateTime> m_handled;
     std::optional<QDateTime> m_lastRefresh;
     QString m_brief;
     DayPlan m_todayPlan;
-    SecretaryManager* m_secretary = nullptr;
+    BurnoutAssessment m_burnout;
+    QList<QMetaObject::Connection> m_loadWatch;
 };
 TS_JSON_FIELDS(ChiefOfStaff::Saved, proposals, memory, handled)

@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace ts {
+class Preferences;
+}
+
 namespace DayPlannerSettings {
 
 enum class Chronotype { morning, neutral, evening };
@@ -23,6 +27,16 @@ inline constexpr int kLatestEnd = 23;
 
 // The earliest finish hour for a start hour: four hours later, and never before 13.
 inline int earliestEnd(int startHour) { return std::max(startHour + 4, 13); }
+
+// The stored values, read anew on every call: an hour that is no integer gives the
+// default (no range check); a text that is no chronotype gives neutral.
+int startHour(const ts::Preferences& preferences);
+int endHour(const ts::Preferences& preferences);
+Chronotype chronotype(const ts::Preferences& preferences);
+// The same from the standard preferences.
+int startHour();
+int endHour();
+Chronotype chronotype();
 
 // One line about the chronotype ("Sharpest before lunch").
 QString chronotypeDetail(Chronotype chronotype);

@@ -13,6 +13,7 @@ SpotlightIndexer& SpotlightIndexer::shared() {
     sources.tasks = [] { return SecretaryManager::shared().tasks(); };
     sources.meetings = [] { return SecretaryManager::shared().meetings(); };
     sources.appLockEnabled = [] { return TSAppLockService::shared().appLockEnabled(); };
+    sources.loading = [] { return SecretaryManager::shared().isLoading(); };
     static SpotlightIndexer* instance =
         new SpotlightIndexer(ts::search::SearchIndex::defaultIndex(), ts::Preferences::standard(), sources);
     return *instance;
@@ -36,6 +37,8 @@ void SpotlightIndexer::refreshSpotlightIndex(bool force) {
         removeSpotlightIndex();
         return;
     }
+    // An index of lists not read yet would stand empty for the whole throttle period.
+    if (m_sources.loading && m_sources.loading()) return;
     const QDateTime at = now();
     if (!force && m_lastIndexDate && m_lastIndexDate->secsTo(at) < throttleSeconds) return;
     m_lastIndexDate = at;
@@ -55,10 +58,13 @@ QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const 
     const QDateTime expires = at.addSecs(expirationSeconds);
     QList<ts::search::SearchableItem> items;
     auto add = [&](const QString& id, const QString& title, const QString& description, const QStringList& keywords) {
-        if (items.size() < maximumItems) items.append({id, domain, title, description, keywords, expires});
+        items.append({id, domain, title, description, keywords, expires});
     };
+    // Only the items kept are formatted.
+    const auto full = [&] { return items.size() >= maximumItems; };
     if (m_sources.tasks)
         for (const SecretaryTask& t : m_sources.tasks()) {
+            if (full()) break;
             if (t.isCompleted) continue;
             add(QStringLiteral("task:") + ts::json::uuidText(t.id), t.title,
                 t.dueDate ? QStringLiteral("Task · due ") + ts::Formatters::date(*t.dueDate, ts::DateStyle::Abbreviated)
@@ -67,6 +73,7 @@ QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const 
         }
     if (m_sources.people)
         for (const Person& p : m_sources.people()) {
+            if (full()) break;
             QStringList parts;
             if (!p.title.isEmpty()) parts << p.title;
             if (!p.company.isEmpty()) parts << p.company;
@@ -76,6 +83,7 @@ QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const 
         }
     if (m_sources.meetings)
         for (const Meeting& m : m_sources.meetings()) {
+            if (full()) break;
             if (m.startTime <= at.addSecs(-604'800)) continue;
             add(QStringLiteral("meeting:") + ts::json::uuidText(m.id), m.title,
                 QStringLiteral("Meeting · ") +

@@ -2,7 +2,9 @@
 // Puts the open tasks, the people of the personal CRM and the recent and coming meetings
 // into the system search index of the application's domain, rebuilding the whole domain
 // at most once per 600 seconds unless forced. Indexing is off, and the domain emptied,
-// while the privacy switch "privacy.spotlight" holds false or the app lock is on.
+// while the privacy switch "privacy.spotlight" holds false or the app lock is on. While
+// the lists are still being read nothing is built (and no throttle starts), so the
+// first refresh after they arrive builds the index.
 #include "System/Search/SearchIndex.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
@@ -30,6 +32,7 @@ public:
         std::function<QList<Person>()> people;
         std::function<bool()> appLockEnabled;
         std::function<QDateTime()> clock;
+        std::function<bool()> loading;  // the lists have not arrived yet
     };
     inline static const QString privacyKey = QStringLiteral("privacy.spotlight");
     static constexpr qint64 throttleSeconds = 600;

@@ -109,8 +109,18 @@ std::optional<Result> missingStore(WidgetIntentAction::Kind kind) {
     return std::nullopt;
 }
 
+// A habit identifier that names no active habit (an archived or removed habit, another
+// letter case) is refused: the call would change nothing.
+std::optional<Result> unknownHabit(const WidgetIntentAction& action) {
+    if (action.kind != WidgetIntentAction::Kind::completeHabit) return std::nullopt;
+    for (const QUuid& habit : widgetIntentServices().activeHabits())
+        if (habit.toString(QUuid::WithoutBraces).toUpper() == action.habitID) return std::nullopt;
+    return Result::invalid(QStringLiteral("there is no active habit with the identifier %1").arg(action.habitID));
+}
+
 QCoro::Task<Result> widgetIntent(WidgetIntentAction action) {
     if (auto missing = missingStore(action.kind)) co_return *missing;
+    if (auto unknown = unknownHabit(action)) co_return *unknown;
     co_return co_await runWidgetIntent(std::move(action));
 }
 
@@ -133,7 +143,7 @@ void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTarg
     registry.add(
         Definition{QStringLiteral("approve-suggestions"), QStringLiteral("Approve My Suggestions"), {}, {}},
         [chiefOf](Arguments) -> QCoro::Task<Result> {
-            const int n = chiefOf().approveSafeProposals();
+            const int n = chiefOf().approveAll();
             if (n == 0) co_return Result::done(QStringLiteral("Nothing to approve right now."));
             co_return Result::done(
                 QStringLiteral("Added %1 item%2 to Tessaly.").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
@@ -156,7 +166,11 @@ void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTarg
                             {Parameter::text(QStringLiteral("fact"), QStringLiteral("What should Tessaly remember?"),
                                              std::nullopt, kMaximumFactLength)}},
                  [chiefOf](Arguments arguments) -> QCoro::Task<Result> {
-                     chiefOf().addMemory(arguments.value(QStringLiteral("fact")).toString(), MemoryFact::Kind::other);
+                     const QString fact = arguments.value(QStringLiteral("fact")).toString();
+                     // Nothing to remember is a mistake of the call, not something done.
+                     if (fact.trimmed().isEmpty())
+                         co_return Result::invalid(QStringLiteral("fact is empty: say what Tessaly should remember"));
+                     chiefOf().addMemory(fact, MemoryFact::Kind::other);
                      co_return Result::done(QStringLiteral("Got it. I'll remember that."));
                  });
     registry.add(Definition{QStringLiteral("log-water"), QStringLiteral("Log a Glass of Water"), {}, {}},

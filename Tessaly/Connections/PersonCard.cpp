@@ -1,5 +1,6 @@
 #include "Tessaly/Connections/PersonCard.h"
 
+#include "Tessaly/Career/CareerRecords.h"
 #include "Tessaly/Connections/EmailMessage.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
@@ -89,9 +90,20 @@ QString PersonCard::directoryKey(const QString& email, const QString& name) {
     return QStringLiteral("name:") + name.toLower().split(blanks, Qt::SkipEmptyParts).join(u' ');
 }
 
-QList<PersonCard> PersonCard::buildDirectory(const QList<SecretaryContact>& contacts,
+QList<PersonCard> PersonCard::buildDirectory(const QList<NetworkingContact>& networking,
+                                             const QList<SecretaryContact>& contacts,
                                              const QList<EmailMessage>& messages, const QDateTime& now) {
     DirectoryBuilder builder;
+    for (const NetworkingContact& contact : networking)
+        builder.take(contact.name, contact.email, [&](PersonCard& card) {
+            addSource(card, PersonSource::career);
+            fill(card.phone, contact.phone);
+            fill(card.company, contact.company);
+            fill(card.role, contact.role);
+            takeLater(card.lastContact, contact.lastContactDate);
+            if (contact.followUpDate && (!card.followUpDue || *contact.followUpDate < *card.followUpDue))
+                card.followUpDue = contact.followUpDate;
+        });
     for (const SecretaryContact& contact : contacts)
         builder.take(contact.name, contact.email.value_or(QString()), [&](PersonCard& card) {
             addSource(card, PersonSource::contacts);

@@ -10,6 +10,7 @@
 #include <optional>
 
 struct EmailMessage;
+struct NetworkingContact;
 struct SecretaryContact;
 
 enum class PersonSource { crm, career, contacts, email };
@@ -56,9 +57,11 @@ struct PersonCard {
 
     // The merge key: the trimmed, lower-cased address, else "name:" and the normalised name.
     static QString directoryKey(const QString& email, const QString& name);
-    // One card per person from the address book and the senders of connected mail (a
-    // sender no other source knows counts from two messages on; automated senders never),
-    // with the relationship health as of `now`; people with a follow-up due first, then by name.
-    static QList<PersonCard> buildDirectory(const QList<SecretaryContact>& contacts,
+    // One card per person from the career network, the address book and the senders of
+    // connected mail (a sender no other source knows counts from two messages on;
+    // automated senders never), with the relationship health as of `now`; people with a
+    // follow-up due first, then by name.
+    static QList<PersonCard> buildDirectory(const QList<NetworkingContact>& networking,
+                                            const QList<SecretaryContact>& contacts,
                                             const QList<EmailMessage>& messages, const QDateTime& now);
 };

@@ -3,6 +3,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,15 @@ void DisplaySettingsManager::setZoomLevel(double value) {
     m_preferences.set(kZoomLevelKey, value);
     Q_EMIT changed();
 }
+
+namespace {
+// Steps land on whole hundredths (1.2, not 1.2000000000000002).
+double hundredths(double value) { return std::round(value * 100) / 100; }
+}  // namespace
+
+void DisplaySettingsManager::zoomIn() { setZoomLevel(std::min(hundredths(m_zoomLevel + kZoomStep), kMaximumZoom)); }
+
+void DisplaySettingsManager::zoomOut() { setZoomLevel(std::max(hundredths(m_zoomLevel - kZoomStep), kMinimumZoom)); }
 
 void DisplaySettingsManager::setFontStyle(ts::design::TSFontStyle style) {
     m_fontStyle = style;

@@ -33,6 +33,10 @@ public:
     void setBaseFontScale(double value);
     void setBaseIconScale(double value);
     void setZoomLevel(double value);
+    // One step of 0.1 in or out, kept within 0.8 … 1.4 (the View menu, the settings' buttons).
+    static constexpr double kZoomStep = 0.1, kMinimumZoom = 0.8, kMaximumZoom = 1.4;
+    void zoomIn();
+    void zoomOut();
     void setFontStyle(ts::design::TSFontStyle style);
     void setFullScreen(bool value);
     void resetToDefaults();

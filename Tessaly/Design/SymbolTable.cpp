@@ -1,6 +1,7 @@
 #include "Tessaly/Design/SymbolTable.h"
 
 #include <QHash>
+#include <optional>
 
 namespace ts::design {
 
@@ -16,6 +17,7 @@ const QHash<QString, QString>& table() {
             {"airplane", "flight"},
             {"airplane.departure", "flight_takeoff"},
             {"antenna.radiowaves.left.and.right", "settings_input_antenna"},
+            {"app", "apps"},
             {"app.badge", "apps"},
             {"apple.intelligence", "auto_awesome"},
             {"arrow.clockwise", "refresh"},
@@ -39,8 +41,13 @@ const QHash<QString, QString>& table() {
             {"arrow.uturn.backward.circle", "undo"},
             {"bag", "shopping_bag"},
             {"banknote", "payments"},
+            {"battery.0percent", "power_settings_new"},
+            {"battery.100percent", "battery_full"},
+            {"battery.25percent", "battery_alert"},
+            {"battery.50percent", "battery_std"},
             {"bell", "notifications"},
             {"bell.badge", "notifications_active"},
+            {"birthday.cake", "cake"},
             {"bolt", "bolt"},
             {"bolt.badge.clock", "schedule"},
             {"bolt.slash", "flash_off"},
@@ -54,7 +61,6 @@ const QHash<QString, QString>& table() {
             {"bubble.left.and.text.bubble.right", "forum"},
             {"building.2", "business"},
             {"building.columns", "account_balance"},
-            {"character.cursor.ibeam", "text_fields"},
             {"calendar", "calendar_today"},
             {"calendar.badge.checkmark", "event_available"},
             {"calendar.badge.clock", "pending_actions"},
@@ -64,6 +70,7 @@ const QHash<QString, QString>& table() {
             {"camera.metering.none", "center_focus_weak"},
             {"camera.viewfinder", "document_scanner"},
             {"cart", "shopping_cart"},
+            {"character.cursor.ibeam", "text_fields"},
             {"chart.bar", "bar_chart"},
             {"chart.bar.doc.horizontal", "summarize"},
             {"chart.bar.xaxis", "bar_chart"},
@@ -86,7 +93,9 @@ const QHash<QString, QString>& table() {
             {"clock.badge.exclamationmark", "alarm"},
             {"cloud", "cloud"},
             {"cloud.bolt", "thunderstorm"},
+            {"cloud.rain", "grain"},
             {"cpu", "memory"},
+            {"creditcard", "credit_card"},
             {"cross.case", "medical_services"},
             {"crown", "stars"},
             {"cube.box", "widgets"},
@@ -120,6 +129,8 @@ const QHash<QString, QString>& table() {
             {"eye.slash", "visibility_off"},
             {"face.smiling", "sentiment_satisfied"},
             {"faceid", "face"},
+            {"figure.run", "directions_run"},
+            {"figure.walk", "directions_walk"},
             {"figure.walk.arrival", "directions_walk"},
             {"flag.checkered", "sports_score"},
             {"flag.checkered.circle", "sports_score"},
@@ -129,6 +140,7 @@ const QHash<QString, QString>& table() {
             {"folder.badge.plus", "create_new_folder"},
             {"fork.knife", "restaurant"},
             {"g.circle", "mail"},
+            {"gear", "settings"},
             {"gearshape", "settings"},
             {"gearshape.2", "settings"},
             {"gift", "card_giftcard"},
@@ -139,20 +151,24 @@ const QHash<QString, QString>& table() {
             {"hand.thumbsup", "thumb_up"},
             {"heart", "favorite"},
             {"heart.text.square", "monitor_heart"},
+            {"hourglass", "hourglass_empty"},
             {"house", "home"},
             {"icloud.slash", "cloud_off"},
+            {"infinity", "all_inclusive"},
             {"infinity.circle", "all_inclusive"},
             {"info.circle", "info"},
             {"key", "key"},
             {"key.horizontal", "vpn_key"},
             {"laptopcomputer", "laptop"},
             {"largecircle.fill.circle", "radio_button_checked"},
+            {"leaf", "eco"},
             {"lightbulb", "lightbulb"},
             {"lightbulb.max", "tips_and_updates"},
             {"line.3.horizontal.decrease.circle", "filter_list"},
             {"link", "link"},
             {"list.bullet", "format_list_bulleted"},
             {"list.clipboard", "assignment"},
+            {"list.number", "format_list_numbered"},
             {"location", "place"},
             {"lock", "lock"},
             {"lock.doc", "lock"},
@@ -171,12 +187,15 @@ const QHash<QString, QString>& table() {
             {"moon.circle", "bedtime"},
             {"moon.stars", "nights_stay"},
             {"moon.zzz", "bedtime"},
+            {"music.note", "music_note"},
+            {"newspaper", "newspaper"},
             {"note.text", "note"},
             {"opticid", "visibility"},
             {"paintbrush", "brush"},
             {"paintpalette", "palette"},
             {"paperclip", "attach_file"},
             {"pause", "pause"},
+            {"pencil", "edit"},
             {"person", "person"},
             {"person.2", "people"},
             {"person.3", "groups"},
@@ -214,13 +233,15 @@ const QHash<QString, QString>& table() {
             {"scroll", "history_edu"},
             {"seal", "verified"},
             {"server.rack", "dns"},
+            {"shield", "security"},
+            {"shield.slash", "block"},
             {"slider.horizontal.3", "tune"},
             {"sparkle", "auto_awesome"},
             {"sparkles", "auto_awesome"},
             {"sparkles.rectangle.stack", "auto_awesome_motion"},
             {"speaker.slash", "volume_off"},
-            {"speedometer", "speed"},
             {"speaker.wave.2", "volume_up"},
+            {"speedometer", "speed"},
             {"square", "crop_square"},
             {"square.and.arrow.down", "download"},
             {"square.and.arrow.up", "ios_share"},
@@ -236,9 +257,9 @@ const QHash<QString, QString>& table() {
             {"sun.max", "wb_sunny"},
             {"sunrise", "wb_twilight"},
             {"switch.2", "toggle_on"},
-            {"text.alignleft", "format_align_left"},
-            {"trash", "delete"},
             {"tablecells", "table_chart"},
+            {"text.alignleft", "format_align_left"},
+            {"text.badge.minus", "short_text"},
             {"text.badge.plus", "playlist_add"},
             {"text.bubble", "chat_bubble"},
             {"text.quote", "format_quote"},
@@ -250,6 +271,7 @@ const QHash<QString, QString>& table() {
             {"tray", "inbox"},
             {"tray.and.arrow.down", "move_to_inbox"},
             {"trophy", "emoji_events"},
+            {"tv", "tv"},
             {"video", "videocam"},
             {"viewfinder", "center_focus_strong"},
             {"wand.and.stars", "auto_fix_high"},
@@ -270,21 +292,33 @@ const QHash<QString, QString>& table() {
     return map;
 }
 
-}  // namespace
-
-QString materialIconName(QStringView symbol) {
+// The table's ligature for a symbol: the name as it stands ("largecircle.fill.circle"),
+// then without its ".fill" parts, then shortened a part at a time.
+std::optional<QString> lookUp(QStringView symbol) {
+    const auto& map = table();
     QString name = symbol.toString();
+    if (const auto it = map.constFind(name); it != map.constEnd()) return *it;
     if (name.endsWith(QLatin1String(".fill"))) name.chop(5);
     name.replace(QLatin1String(".fill."), QLatin1String("."));
-    const auto& map = table();
     while (!name.isEmpty()) {
-        const auto it = map.constFind(name);
-        if (it != map.constEnd()) return *it;
+        if (const auto it = map.constFind(name); it != map.constEnd()) return *it;
         const qsizetype dot = name.lastIndexOf(u'.');
         if (dot < 0) break;
         name.truncate(dot);
     }
-    return QString::fromLatin1(kFallbackSymbol);
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString materialIconName(QStringView symbol) { return lookUp(symbol).value_or(QString::fromLatin1(kFallbackSymbol)); }
+
+bool hasMaterialIcon(QStringView symbol) { return lookUp(symbol).has_value(); }
+
+QStringList symbolNames() {
+    QStringList names = table().keys();
+    names.sort();
+    return names;
 }
 
 QStringList materialIconNames() {

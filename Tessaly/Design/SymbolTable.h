@@ -12,9 +12,13 @@ inline constexpr const char* kSymbolFontFamily = "Material Icons";
 inline constexpr const char* kSymbolFontFile =
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
-// The ligature that draws a design symbol. A trailing ".fill" is ignored; an unknown
-// name is tried without its last part, then gives kFallbackSymbol.
+// The ligature that draws a design symbol. A name the table lacks is tried without its
+// ".fill" parts, then without its last part, then gives kFallbackSymbol.
 QString materialIconName(QStringView symbol);
+// Whether the symbol resolves to an icon of the table (not the fallback).
+bool hasMaterialIcon(QStringView symbol);
+// The design names the table lists.
+QStringList symbolNames();
 
 // Every ligature the table can give (tests check the font draws each as one glyph).
 QStringList materialIconNames();

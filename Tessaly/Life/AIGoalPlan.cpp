@@ -17,16 +17,6 @@ QString goalPlanPrompt(const LifeGoal& goal, const QDateTime& now) {
         .join(u'\n');
 }
 
-AIGoalPlan parseGoalPlanJSON(const QString& reply) {
-    const qsizetype open = reply.indexOf(u'{');
-    const qsizetype close = reply.lastIndexOf(u'}');
-    if (open < 0 || close < 0 || close < open) throw LLMError::parseError();
-    QString error;
-    auto plan = ts::json::decode<AIGoalPlan>(reply.mid(open, close - open + 1).toUtf8(), &error);
-    if (!plan) throw ts::UserFacingError(QStringLiteral("The plan could not be read: ") + error);
-    return *plan;
-}
-
 ts::GenerationSchema goalPlanSchema() {
     using ts::GenerationGuide;
     using ts::GenerationValueType;

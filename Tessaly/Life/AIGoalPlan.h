@@ -5,30 +5,13 @@
 // not have yet.
 #include "System/Foundation/Json.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/Life/GoalPlanRecord.h"
 #include "Tessaly/Life/LifeGoal.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
 
 class LifeGoalStore;
-
-struct AIKeyResult {
-    QString title;
-    qint64 target = 0;
-    QString unit;
-    bool operator==(const AIKeyResult&) const = default;
-};
-TS_JSON_FIELDS(AIKeyResult, title, target, unit)
-
-struct AIGoalPlan {
-    QList<AIKeyResult> keyResults;
-    QStringList milestones;
-    QStringList weeklyActions;
-    QStringList habits;
-    QStringList obstacles;
-    bool operator==(const AIGoalPlan&) const = default;
-};
-TS_JSON_FIELDS(AIGoalPlan, keyResults, milestones, weeklyActions, habits, obstacles)
 
 inline const QString goalCoachInstructions = QStringLiteral(
     "You are a pragmatic goal coach. Make the plan specific, measurable, "
@@ -41,10 +24,6 @@ inline const QString kGoalPlanJSONInstruction = QStringLiteral(
 // GOAL, AREA, WHY, DEADLINE and TODAY lines; the goal's own key results and
 // milestones are not sent.
 QString goalPlanPrompt(const LifeGoal& goal, const QDateTime& now);
-// The object between the first "{" and the last "}"; throws
-// LLMError::parseError without one, and a UserFacingError with the decoder's
-// reason when it does not decode.
-AIGoalPlan parseGoalPlanJSON(const QString& reply);
 
 // The plan's schema for guided generation on the device's own model.
 namespace ts {

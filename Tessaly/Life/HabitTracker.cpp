@@ -59,15 +59,14 @@ void HabitTracker::setCompletions(QList<HabitCompletion> completions) {
 // ---- persistence ------------------------------------------------------------------------
 
 void HabitTracker::load() {
-    if (auto habits = loadStoredValue<QList<Habit>>(habitsKey, m_store)) {
-        m_habits = std::move(*habits);
-        Q_EMIT habitsChanged();
-    }
-    if (auto completions = loadStoredValue<QList<HabitCompletion>>(completionsKey, m_store)) {
-        m_completions = std::move(*completions);
-        Q_EMIT completionsChanged();
-    }
+    auto habits = loadStoredValue<QList<Habit>>(habitsKey, m_store);
+    auto completions = loadStoredValue<QList<HabitCompletion>>(completionsKey, m_store);
+    if (habits) m_habits = std::move(*habits);
+    if (completions) m_completions = std::move(*completions);
+    // Observers read streaks and completions when told: the day index is renewed first.
     rebuildCompletedDays();
+    if (habits) Q_EMIT habitsChanged();
+    if (completions) Q_EMIT completionsChanged();
     Q_EMIT changed();
 }
 

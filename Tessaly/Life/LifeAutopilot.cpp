@@ -149,7 +149,9 @@ QCoro::Task<int> schedule(QList<Plan> plans, bool requestPermission) {
         if (request.identifier.startsWith(kIdentifierPrefix)) ours.append(request.identifier);
     if (!ours.isEmpty()) center.removePendingNotificationRequests(ours);
     if (plans.isEmpty()) co_return 0;
-    if (!co_await ensureNotificationPermission(requestPermission)) co_return 0;
+    // A named result: g++ 12 never frees a task awaited in an if's condition.
+    const bool permitted = co_await ensureNotificationPermission(requestPermission);
+    if (!permitted) co_return 0;
     const bool hideDetails = boolSetting(kHideNotificationDetailsKey, false);
     int added = 0;
     for (const Plan& plan : plans.mid(0, kMaximumRequests)) {

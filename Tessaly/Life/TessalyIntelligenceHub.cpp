@@ -171,8 +171,9 @@ void TessalyIntelligenceHub::writeLifeWidget() {
         m_services.lifeWidgetPath ? m_services.lifeWidgetPath() : lifeWidgetSnapshotURL();
     const std::optional<QByteArray> bytes = ts::json::encode(snapshot);
     if (path && bytes) {
-        const bool written =
-            m_services.writeFile ? m_services.writeFile(*path, *bytes) : ts::paths::writeFileAtomically(*path, *bytes);
+        // Sealed: habit names and the next action are private text.
+        const bool written = m_services.writeFile ? m_services.writeFile(*path, *bytes)
+                                                  : ts::FileProtection::standard().writeFile(*path, *bytes);
         if (written) m_lastWidgetSnapshot = snapshot;
     }
     ts::WidgetCenter::reloadTimelines(QString::fromLatin1(kLifeWidgetKind));

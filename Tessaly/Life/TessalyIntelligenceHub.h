@@ -49,7 +49,7 @@ public:
         std::function<void()> refreshSearchIndex;
         // Where the life widget's snapshot goes; lifeWidgetSnapshotURL() when unset.
         std::function<std::optional<QString>()> lifeWidgetPath;
-        // Writes the widget file; an atomic write when unset.
+        // Writes the widget file; sealed with the standard file protection when unset.
         std::function<bool(const QString& path, const QByteArray& bytes)> writeFile;
     };
 

@@ -181,7 +181,8 @@ QString appendExportFooter(const QString& text) {
 }
 
 std::optional<QString> exportPDFPassword() {
-    const ts::KeychainRead item = ts::Keychain::standard().read(ts::bundleIdentifier(), kExportPasswordAccount);
+    // Read into memory at launch; on the UI thread an answer still awaited reads as none.
+    const ts::KeychainRead item = ts::Keychain::standard().cachedRead(ts::bundleIdentifier(), kExportPasswordAccount);
     if (!item.found()) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(item.data);

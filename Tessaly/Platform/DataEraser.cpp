@@ -75,10 +75,17 @@ void DataEraser::eraseAllData(bool rearm) {
         ts::Preferences::removeSuite(file.mid(6, file.size() - 6 - 5));
     removeContents(config.absolutePath(), {QFileInfo(standard.filePath()).absoluteFilePath()});
 
-    // 8: the Keychain items of the application and the data key of its protected files.
-    ts::Keychain::standard().removeAll(appService);
-    ts::Keychain::standard().removeAll(dataKeyService);
-    ts::FileProtection::standard().eraseKey();
+    // 8: the Keychain items of the application and the data key of its protected files,
+    // on the keychain thread (before any call queued later) when this is the UI thread.
+    const auto eraseSecrets = [appService, dataKeyService] {
+        ts::Keychain::standard().removeAll(appService);
+        ts::Keychain::standard().removeAll(dataKeyService);
+        ts::FileProtection::standard().eraseKey();
+    };
+    if (ts::Keychain::onUiThread())
+        ts::KeychainThread::post(eraseSecrets);
+    else
+        eraseSecrets();
 
     // 9-10 and any others: the registered steps (notifications, search index).
     std::vector<Step> steps;

@@ -12,7 +12,9 @@ using ts::notifications::NotificationRequest;
 namespace {
 
 QCoro::Task<void> addWhenPermitted(NotificationRequest request, bool requestPermission) {
-    if (!co_await ensureNotificationPermission(requestPermission)) co_return;
+    // A named result: g++ 12 never frees a task awaited in an if's condition.
+    const bool permitted = co_await ensureNotificationPermission(requestPermission);
+    if (!permitted) co_return;
     // A refusal of the notification centre is not reported.
     NotificationCenter::shared().add(request);
 }

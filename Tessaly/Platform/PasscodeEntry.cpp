@@ -2,6 +2,8 @@
 
 #include "Tessaly/Platform/TSAppLockService.h"
 
+#include <QPointer>
+
 using ts::lock::kPasscodeLength;
 
 PasscodeUnlockEntry::PasscodeUnlockEntry(TSAppLockService& service, int maxAttempts, QObject* parent)
@@ -13,32 +15,37 @@ QString PasscodeUnlockEntry::remainingText() const {
 }
 
 void PasscodeUnlockEntry::enterDigit(QChar digit) {
-    if (m_passcode.size() >= kPasscodeLength || !digit.isDigit()) return;
+    if (m_checking || m_passcode.size() >= kPasscodeLength || !digit.isDigit()) return;
     m_passcode.append(digit);
     Q_EMIT changed();
     if (m_passcode.size() == kPasscodeLength) check();
 }
 
 void PasscodeUnlockEntry::deleteDigit() {
-    if (m_passcode.isEmpty()) return;
+    if (m_checking || m_passcode.isEmpty()) return;
     m_passcode.chop(1);
     m_error.reset();
     Q_EMIT changed();
 }
 
-void PasscodeUnlockEntry::check() {
-    const auto result = m_service.verify(m_passcode);
+QCoro::Task<void> PasscodeUnlockEntry::check() {
+    m_checking = true;
+    QPointer<PasscodeUnlockEntry> self(this);
+    auto checking = m_service.verify(m_passcode);
+    const TSAppLockService::VerifyResult result = co_await checking;
+    if (!self) co_return;
+    m_checking = false;
     m_passcode.clear();
     switch (result.outcome) {
     case TSAppLockService::VerifyOutcome::unlocked:
         Q_EMIT changed();
         Q_EMIT succeeded();
-        return;
+        co_return;
     case TSAppLockService::VerifyOutcome::storeError:
         // Nothing was checked, so nothing counts; the sheet says why.
         m_error = result.message;
         Q_EMIT changed();
-        return;
+        co_return;
     case TSAppLockService::VerifyOutcome::lockedOut:
     case TSAppLockService::VerifyOutcome::wrongPasscode: break;
     }
@@ -65,7 +72,7 @@ QString PasscodeSetupEntry::instruction() const {
 }
 
 void PasscodeSetupEntry::enterDigit(QChar digit) {
-    if (m_finished || !digit.isDigit()) return;
+    if (m_finished || m_saving || !digit.isDigit()) return;
     m_error.reset();
     if (m_step == Step::enter) {
         if (m_firstEntry.size() < kPasscodeLength) {
@@ -85,10 +92,20 @@ void PasscodeSetupEntry::enterDigit(QChar digit) {
         startOver(QStringLiteral("Passcodes don't match. Try again."));
         return;
     }
-    QString error;
-    if (!m_service.setPasscode(m_firstEntry, &error)) {
-        startOver(error);
-        return;
+    Q_EMIT changed();
+    store();
+}
+
+QCoro::Task<void> PasscodeSetupEntry::store() {
+    m_saving = true;
+    QPointer<PasscodeSetupEntry> self(this);
+    auto saving = m_service.setPasscode(m_firstEntry);
+    const TSAppLockService::ChangeResult saved = co_await saving;
+    if (!self) co_return;
+    m_saving = false;
+    if (!saved.ok) {
+        startOver(saved.error);
+        co_return;
     }
     m_finished = true;
     m_firstEntry.clear();
@@ -106,7 +123,7 @@ void PasscodeSetupEntry::startOver(const QString& error) {
 }
 
 void PasscodeSetupEntry::deleteDigit() {
-    if (m_finished) return;
+    if (m_finished || m_saving) return;
     m_error.reset();
     QString& entry = m_step == Step::enter ? m_firstEntry : m_confirmEntry;
     if (!entry.isEmpty()) entry.chop(1);

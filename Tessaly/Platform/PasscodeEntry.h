@@ -1,6 +1,7 @@
 #pragma once
 // What the passcode sheets do with each key, apart from drawing: the unlock entry
 // (four digits checked as the fourth arrives) and the setup (enter, then confirm).
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -24,6 +25,8 @@ public:
     int maxAttempts() const { return m_maxAttempts; }
     // "4 attempts remaining" once an entry was wrong; empty before.
     QString remainingText() const;
+    // The fourth digit is being checked; keys wait until it is done.
+    bool isChecking() const { return m_checking; }
 
     void enterDigit(QChar digit);
     void deleteDigit();
@@ -34,13 +37,14 @@ Q_SIGNALS:
     void giveUpRequested();
 
 private:
-    void check();
+    QCoro::Task<void> check();
 
     TSAppLockService& m_service;
     int m_maxAttempts;
     QString m_passcode;
     std::optional<QString> m_error;
     int m_attempts = 0;
+    bool m_checking = false;
 };
 
 // The setup sheet's two entries. Emits stored() once the new passcode is in the
@@ -56,6 +60,8 @@ public:
     const QString& currentEntry() const { return m_step == Step::enter ? m_firstEntry : m_confirmEntry; }
     const std::optional<QString>& error() const { return m_error; }
     bool isFinished() const { return m_finished; }
+    // The new passcode is being saved; keys wait until it is done.
+    bool isSaving() const { return m_saving; }
     QString title() const;
     QString instruction() const;
 
@@ -68,8 +74,10 @@ Q_SIGNALS:
 
 private:
     void startOver(const QString& error);
+    QCoro::Task<void> store();
 
     TSAppLockService& m_service;
+    bool m_saving = false;
     Step m_step = Step::enter;
     QString m_firstEntry;
     QString m_confirmEntry;

@@ -2,43 +2,56 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Paths/Paths.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 SealedRecordFile::SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
-                                   TSAppLogger::Category category)
-    : m_path(std::move(path)), m_protection(protection), m_owner(std::move(owner)), m_category(category) {}
+                                   TSAppLogger::Category category, DataNotices* notices)
+    : m_path(std::move(path)),
+      m_protection(protection),
+      m_owner(std::move(owner)),
+      m_category(category),
+      m_notices(notices ? *notices : DataNotices::shared()) {}
 
 std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const QByteArray&)>& decodes) {
     m_locked = false;
     const ts::ProtectedRead file = m_protection.readFile(m_path);
     switch (file.status) {
-    case ts::ProtectedRead::Status::notFound: return std::nullopt;
+    case ts::ProtectedRead::Status::notFound: m_notices.setLocked(m_owner, std::nullopt); return std::nullopt;
     case ts::ProtectedRead::Status::locked:
     case ts::ProtectedRead::Status::failed:
         m_locked = true;
+        m_notices.setLocked(m_owner, DataNotices::Lock{file.problem, file.message});
         TSAppLogger::shared().logWarning(m_owner + QStringLiteral(": file unreadable for now: ") + file.message,
                                          m_category);
         return std::nullopt;
     case ts::ProtectedRead::Status::ok:
+        m_notices.setLocked(m_owner, std::nullopt);
         if (decodes(file.data)) return file.data;
         break;
-    case ts::ProtectedRead::Status::damaged: break;
+    case ts::ProtectedRead::Status::damaged: m_notices.setLocked(m_owner, std::nullopt); break;
     }
     // Kept aside, so the next save cannot lose what it holds.
-    if (!ts::paths::keepAside(m_path)) m_locked = true;
+    const std::optional<QString> aside = ts::paths::keepAside(m_path);
+    if (aside)
+        m_notices.keptAside(m_owner, *aside);
+    else
+        m_locked = true;
     TSAppLogger::shared().logWarning(m_owner + QStringLiteral(": file could not be decoded; kept aside"), m_category);
     return std::nullopt;
 }
 
 bool SealedRecordFile::write(const std::optional<QByteArray>& bytes, const QString& encodeError) {
     QString error = encodeError;
-    if (m_locked)
+    if (m_locked) {
+        m_notices.writeRefused(m_owner, m_owner);
         error = QStringLiteral("the file could not be read, so it is not replaced");
-    else if (bytes && m_protection.writeFile(m_path, *bytes, &error))
+    } else if (bytes && m_protection.writeFile(m_path, *bytes, &error)) {
         return true;
+    }
     TSAppLogger::shared().logError(m_owner + QStringLiteral(" save failed: ") + error, m_category);
     return false;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A record file of a store's own under the data folder, sealed at rest like the protected
 // store's files and written whole and atomically. Reading keeps what cannot be decoded:
-// the file is moved aside to "<name>.unreadable" before the store starts empty. While the
-// file exists but cannot be opened (the data key is locked), writes are refused so the
-// file is never replaced by a list that lacks its content.
+// the file is moved aside to "<name>.unreadable" before the store starts empty, and the
+// data notices name it. While the file exists but cannot be opened (the data key is
+// locked), writes are refused so the file is never replaced by a list that lacks its
+// content; the notices hear of the lock and of each refused write.
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class DataNotices;
 namespace ts {
 class FileProtection;
 }
@@ -19,8 +21,9 @@ class SecureStore;
 
 class SealedRecordFile {
 public:
+    // `owner` names the store in logs and notices.
     SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
-                     TSAppLogger::Category category = TSAppLogger::Category::general);
+                     TSAppLogger::Category category = TSAppLogger::Category::general, DataNotices* notices = nullptr);
 
     const QString& path() const { return m_path; }
     bool isLocked() const { return m_locked; }
@@ -41,5 +44,6 @@ private:
     ts::FileProtection& m_protection;
     QString m_owner;
     TSAppLogger::Category m_category;
+    DataNotices& m_notices;
     bool m_locked = false;
 };

@@ -4,6 +4,7 @@
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,8 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
       m_directory(std::move(directory)),
       m_defaults(defaults),
       m_protection(protection),
-      m_scheduler(std::move(scheduler)) {
+      m_scheduler(std::move(scheduler)),
+      m_notices(&DataNotices::shared()) {
     ts::paths::ensurePrivateFolder(m_directory);  // a failure shows as failing writes later
     // Temporary files of writes that a kill cut short are no one's data.
     ts::paths::removeAtomicWriteTemporaries(m_directory);
@@ -63,6 +65,18 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
         m_protection.addKeyListener([app, alive = std::weak_ptr<int>(m_alive), this] {
             QMetaObject::invokeMethod(app, [alive, this] {
                 if (alive.lock()) protectedDataDidBecomeAvailable();
+            });
+        });
+        // It failed: keys locked while it loaded are locked for that reason now.
+        m_protection.addKeyProblemListener([app, alive = std::weak_ptr<int>(m_alive), this](ts::KeyProblem problem) {
+            QMetaObject::invokeMethod(app, [alive, this, problem] {
+                if (!alive.lock()) return;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    if (!m_lock || m_lock->first != ts::KeyProblem::loading) return;
+                    m_lock->first = problem;
+                }
+                reportLocks();
             });
         });
         // Leaving the foreground writes everything at once on the worker; quitting
@@ -132,17 +146,17 @@ std::optional<QByteArray> SecureStore::data(const QString& key) {
     const ts::ProtectedRead read = m_protection.readFile(path);
     switch (read.status) {
     case ts::ProtectedRead::Status::ok: {
-        QMutexLocker lock(&m_mutex);
-        m_lockedKeys.remove(key);
+        bool unlocked = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            unlocked = m_lockedKeys.remove(key);
+        }
+        if (unlocked) reportLocks();
         return read.data;
     }
     case ts::ProtectedRead::Status::damaged: return setDamagedFileAside(key);
     case ts::ProtectedRead::Status::locked:
-    case ts::ProtectedRead::Status::failed: {
-        QMutexLocker lock(&m_mutex);
-        m_lockedKeys.insert(key);
-        return std::nullopt;
-    }
+    case ts::ProtectedRead::Status::failed: lockKey(key, read); return std::nullopt;
     case ts::ProtectedRead::Status::notFound: break;
     }
     // Migration of a value that an older version kept in the preference store.
@@ -169,50 +183,103 @@ std::optional<QByteArray> SecureStore::setDamagedFileAside(const QString& key) {
     const ts::ProtectedRead again = m_protection.readFile(path);
     const bool damaged = again.status == ts::ProtectedRead::Status::damaged;
     const std::optional<QString> aside = damaged ? ts::paths::keepAside(path) : std::nullopt;
-    {
-        QMutexLocker lock(&m_mutex);
-        const bool usable = again.ok() || again.status == ts::ProtectedRead::Status::notFound || aside;
-        if (usable)
+    const bool usable = again.ok() || again.status == ts::ProtectedRead::Status::notFound || aside;
+    if (usable) {
+        {
+            QMutexLocker lock(&m_mutex);
             m_lockedKeys.remove(key);
-        else
-            m_lockedKeys.insert(key);
+        }
+        reportLocks();
+    } else {
+        lockKey(key, again);
     }
     if (damaged)
         TSAppLogger::shared().logWarning(
             aside ? QStringLiteral("Couldn't open %1: the file is damaged; kept it as %2 and started the key empty")
                         .arg(key, QFileInfo(*aside).fileName())
                   : QStringLiteral("Couldn't open %1: the file is damaged and could not be moved aside").arg(key));
+    if (aside) m_notices->keptAside(key, *aside);
     if (again.ok()) return again.data;
     return std::nullopt;
 }
 
-void SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
+bool SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
     if (bytes) return setPending(Pending{std::move(*bytes), {}, 0, false}, key);
     // The file goes at once unless a flush is running: then the worker removes it after
     // that flush, which could otherwise write the value back.
     if (m_writeMutex.tryLock()) {
+        bool locked = false;
         {
             QMutexLocker lock(&m_mutex);
-            if (!m_lockedKeys.contains(key)) {
+            locked = m_lockedKeys.contains(key);
+            if (!locked) {
                 m_pending.remove(key);
                 QFile::remove(filePath(key));
             }
         }
         m_writeMutex.unlock();
-        return;
+        return !locked || refuseWrite(key);
     }
-    setPending(Pending{{}, {}, 0, true}, key);
+    return setPending(Pending{{}, {}, 0, true}, key);
 }
 
-void SecureStore::setEncodedData(Encoder encode, const QString& key) {
-    setPending(Pending{{}, std::move(encode), 0, false}, key);
+bool SecureStore::setEncodedData(Encoder encode, const QString& key) {
+    return setPending(Pending{{}, std::move(encode), 0, false}, key);
 }
 
-void SecureStore::setPending(Pending pending, const QString& key) {
+// Always false: the write was refused, and the notices hear it.
+bool SecureStore::refuseWrite(const QString& key) {
+    m_notices->writeRefused(m_directory, key);
+    return false;
+}
+
+void SecureStore::lockKey(const QString& key, const ts::ProtectedRead& read) {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lockedKeys.insert(key);
+        m_lock = std::pair(read.problem,
+                           read.message.isEmpty() ? QStringLiteral("its file could not be read") : read.message);
+    }
+    reportLocks();
+}
+
+void SecureStore::reportLocks() {
+    std::optional<DataNotices::Lock> lock;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_lockedKeys.isEmpty())
+            m_lock.reset();
+        else if (m_lock)
+            lock = DataNotices::Lock{m_lock->first, m_lock->second};
+    }
+    m_notices->setLocked(m_directory, lock);
+}
+
+bool SecureStore::setPending(Pending pending, const QString& key) {
+    // No key to seal it with, and none coming by itself: a value kept only in memory
+    // would be lost, so it is refused like a locked key's. The key is asked for once more
+    // first (on a worker, when this is the window's thread).
+    const auto unsealable = [this] {
+        const ts::KeyProblem problem = m_protection.knownProblem();
+        return problem == ts::KeyProblem::keyUnusable || problem == ts::KeyProblem::keychainLocked;
+    };
+    if (!pending.removal && unsealable()) m_protection.prepareKey();
+    if (!pending.removal && unsealable()) {
+        const DataNotices::Lock lock{m_protection.knownProblem(), QStringLiteral("the data key cannot be had")};
+        {
+            QMutexLocker locker(&m_mutex);
+            m_lock = std::pair(lock.problem, lock.reason);
+        }
+        m_notices->setLocked(m_directory, lock);
+        return refuseWrite(key);
+    }
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_lockedKeys.contains(key)) return;
+        if (m_lockedKeys.contains(key)) {
+            lock.unlock();
+            return refuseWrite(key);
+        }
         pending.generation = ++m_generation;
         m_pending.insert(key, std::move(pending));
         if (!m_flushScheduled) {
@@ -221,6 +288,7 @@ void SecureStore::setPending(Pending pending, const QString& key) {
         }
     }
     if (scheduleNow) schedule(flushDelay);
+    return true;
 }
 
 void SecureStore::schedule(std::chrono::milliseconds delay) {
@@ -307,6 +375,7 @@ void SecureStore::protectedDataDidBecomeAvailable() {
         m_lockedKeys.clear();
         hasPending = !m_pending.isEmpty();
     }
+    reportLocks();
     if (hasPending) schedule(std::chrono::milliseconds(0));
     if (hadLocked) QMetaObject::invokeMethod(this, &SecureStore::runReloaders, Qt::QueuedConnection);
 }
@@ -321,6 +390,8 @@ void SecureStore::replaceFiles(const std::function<QStringList()>& write) {
         it = names.contains(fileName(it.key())) ? m_pending.erase(it) : std::next(it);
     for (auto it = m_lockedKeys.begin(); it != m_lockedKeys.end();)
         it = names.contains(fileName(*it)) ? m_lockedKeys.erase(it) : std::next(it);
+    lock.unlock();
+    reportLocks();
 }
 
 bool SecureStore::isLocked(const QString& key) const {

@@ -6,10 +6,12 @@
 // in-memory cache, are visible to readers at once, and reach the disk in one batch 0.4 s
 // after the first write of a burst, on the store's own serial worker thread. A key whose
 // file cannot be read (locked data key, unreadable file) is locked: reads give nothing
-// and writes are dropped until a read succeeds or protected data becomes available, so
-// a file that could not be read is never overwritten. A damaged file (the data key opens
-// other files but not this one) is moved aside to "<file>.unreadable", a warning is
-// logged, and its key starts empty and can be written again. Data values of older
+// and writes are refused until a read succeeds or protected data becomes available, so
+// a file that could not be read is never overwritten. A refused write answers false and
+// is reported to the data notices, which the window and the intents tell the user about.
+// A damaged file (the data key is known to be the files' key but does not open it) is
+// moved aside to "<file>.unreadable", a warning is logged and a notice names it, and its
+// key starts empty and can be written again. Data values of older
 // versions in the preference store move into files on first read. Temporary files that
 // a killed write left behind are removed when the store opens its folder.
 //
@@ -17,6 +19,8 @@
 // (and every deletion) has finished, so the value written last always wins on disk.
 // No caller waits on the disk but a quit: leaving the foreground starts a flush on the
 // worker, and a deletion that meets a running flush is left to the worker.
+#include "System/FileProtection/FileProtection.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -30,6 +34,7 @@
 #include <optional>
 
 class QThread;
+class DataNotices;
 
 namespace ts {
 class FileProtection;
@@ -65,15 +70,15 @@ public:
     // The current value: pending, else the file, else (once, moved into a file) a data
     // value of the same key in the preference store. Any thread.
     std::optional<QByteArray> data(const QString& key);
-    // Bytes store a value, nothing deletes it (the file goes at once). Dropped while the
-    // key is locked. Any thread.
-    void setData(std::optional<QByteArray> bytes, const QString& key);
+    // Bytes store a value, nothing deletes it (the file goes at once). Refused while the
+    // key is locked: the answer is then false and the data notices hear why. Any thread.
+    bool setData(std::optional<QByteArray> bytes, const QString& key);
     // Stores the value `encode` gives, as setData() would, but encodes it on the worker
     // when it flushes (or on the first read before that). `encode` runs on any thread, so
     // it holds an immutable copy of what it encodes (implicitly shared lists copy
     // cheaply); when it gives nothing, the change is dropped and the value before stays.
     using Encoder = std::function<std::optional<QByteArray>()>;
-    void setEncodedData(Encoder encode, const QString& key);
+    bool setEncodedData(Encoder encode, const QString& key);
     // Writes every pending value now, on the calling thread. A value whose write fails
     // stays pending and readable for the next flush.
     void flush();
@@ -94,6 +99,10 @@ public:
     void replaceFiles(const std::function<QStringList()>& write);
 
     bool isLocked(const QString& key) const;
+    // Where locks, refused writes and damaged files are reported (the shared notices
+    // unless set).
+    void setNotices(DataNotices& notices) { m_notices = &notices; }
+    DataNotices& notices() const { return *m_notices; }
     bool hasPending(const QString& key) const;
 
     // Called by a flush before it writes each file (tests hold a flush there).
@@ -109,7 +118,10 @@ private:
         quint64 generation = 0;
         bool removal = false;  // the file goes (a deletion that met a running flush)
     };
-    void setPending(Pending pending, const QString& key);
+    bool setPending(Pending pending, const QString& key);
+    void lockKey(const QString& key, const ts::ProtectedRead& read);
+    void reportLocks();  // m_mutex not held
+    bool refuseWrite(const QString& key);
     // Encodes a pending value outside the lock and keeps the bytes; nothing when the
     // encoder failed (the change is then dropped).
     std::optional<QByteArray> pendingData(const QString& key, bool& found);
@@ -132,6 +144,8 @@ private:
     QMutex m_writeMutex;
     QHash<QString, Pending> m_pending;
     QSet<QString> m_lockedKeys;
+    std::optional<std::pair<ts::KeyProblem, QString>> m_lock;  // why the last key locked
+    DataNotices* m_notices = nullptr;
     bool m_flushScheduled = false;
     quint64 m_generation = 0;
     QList<std::function<void()>> m_reloaders;

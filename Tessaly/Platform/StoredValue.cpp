@@ -1,5 +1,6 @@
 #include "Tessaly/Platform/StoredValue.h"
 
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
 namespace ts::detail {
@@ -9,6 +10,7 @@ void keepUnreadableCopy(const QString& key, const QByteArray& bytes, SecureStore
     if (!store.data(copyKey)) store.setData(bytes, copyKey);
     TSAppLogger::shared().logWarning(
         QStringLiteral("Couldn't read %1; kept a backup copy (%2 bytes)").arg(key).arg(bytes.size()));
+    store.notices().keptAside(key, store.filePath(copyKey));
 }
 
 void logEncodingFailure(const QString& key, const QString& error) {

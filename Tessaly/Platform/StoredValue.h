@@ -1,8 +1,8 @@
 #pragma once
 // loadStoredValue: the one way a store reads its whole state back from the protected
 // store. Bytes that do not decode as T are kept once under "<key>.unreadable" (an
-// existing copy is never replaced), a warning is logged on every failed load, and the
-// caller starts empty. Missing data gives nothing, without copy or log.
+// existing copy is never replaced), a warning is logged and a notice names the copy on
+// every failed load, and the caller starts empty. Missing data gives nothing, without copy or log.
 #include "System/Foundation/Json.h"
 #include "Tessaly/Platform/SecureStore.h"
 
@@ -24,7 +24,8 @@ std::optional<T> loadStoredValue(const QString& key, SecureStore& store = Secure
 
 // Encodes the value and stores it under the key. A value that cannot be encoded (a
 // number that is not finite) is not written, so what was stored stays; the failure is
-// logged and the result is false.
+// logged and the result is false. False too when the store refuses the write (its key
+// could not be read).
 template <typename T>
 bool saveStoredValue(const T& value, const QString& key, SecureStore& store = SecureStore::shared()) {
     QString error;
@@ -33,6 +34,5 @@ bool saveStoredValue(const T& value, const QString& key, SecureStore& store = Se
         ts::detail::logEncodingFailure(key, error);
         return false;
     }
-    store.setData(*bytes, key);
-    return true;
+    return store.setData(*bytes, key);
 }

@@ -4,11 +4,13 @@
 #include "System/FileProtection/Crypto.h"
 #include "System/Foundation/Json.h"
 #include "System/Keychain/Keychain.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace {
 
@@ -31,9 +33,22 @@ const QString kDamagedText = QStringLiteral("The stored passcode is damaged. Tes
 
 }  // namespace
 
+// The lock's Keychain items as read on the keychain thread.
+struct TSAppLockService::Stored {
+    ts::KeychainRead passcode;
+    std::optional<ts::KeychainRead> failures;  // when asked for
+    std::optional<bool> matches;               // a checked passcode against the stored digest
+};
+
 TSAppLockService& TSAppLockService::shared() {
-    static TSAppLockService* service =
-        new TSAppLockService(ts::Preferences::standard(), ts::Keychain::standard(), ts::bundleIdentifier());
+    static TSAppLockService* service = [] {
+        auto* made =
+            new TSAppLockService(ts::Preferences::standard(), ts::Keychain::standard(), ts::bundleIdentifier());
+        // The user's "Try Again" after the keyring refused reads the lock's items anew.
+        connect(&ts::KeychainActivity::shared(), &ts::KeychainActivity::retryRequested, made,
+                &TSAppLockService::reload);
+        return made;
+    }();
     return *service;
 }
 
@@ -56,7 +71,8 @@ TSAppLockService::TSAppLockService(ts::Preferences& preferences, ts::Keychain& k
         m_isAppLocked = true;
         m_isAuthenticated = false;
     }
-    loadFailureState();
+    m_passcode = {PasscodeState::unknown, ts::KeychainActivity::waitingText()};
+    load();
     m_awayTimer.setSingleShot(true);
     connect(&m_awayTimer, &QTimer::timeout, this, &TSAppLockService::checkAutoLock);
 }
@@ -175,29 +191,85 @@ std::optional<bool> TSAppLockService::passcodeMatches(const QString& passcode, c
     return ts::crypto::constantTimeEquals(derived, *expected);
 }
 
-TSAppLockService::PasscodeStatus TSAppLockService::passcodeStatus() const {
-    const ts::KeychainRead item = m_keychain.read(m_service, key(kKeychainPasscodeKey));
-    if (item.found()) return {PasscodeState::set, {}};
-    if (item.notFound()) return {PasscodeState::notSet, {}};
-    return {PasscodeState::unreadable, unreadableText(item)};
+TSAppLockService::PasscodeStatus TSAppLockService::passcodeStatus() const { return m_passcode; }
+
+void TSAppLockService::reload() { load(); }
+
+QCoro::Task<void> TSAppLockService::load() {
+    if (m_loading) co_return;
+    m_loading = true;
+    QPointer<TSAppLockService> self(this);
+    ts::Keychain* keychain = &m_keychain;
+    const QString service = m_service;
+    const bool withFailures = !m_failureStateLoaded;
+    auto reading = ts::KeychainThread::run([keychain, service, withFailures] {
+        Stored stored;
+        stored.passcode = keychain->read(service, key(kKeychainPasscodeKey));
+        if (withFailures) stored.failures = keychain->read(service, key(kKeychainFailuresKey));
+        return stored;
+    });
+    const Stored stored = co_await reading;
+    if (!self) co_return;
+    m_loading = false;
+    apply(stored);
+    Q_EMIT changed();
 }
 
-TSAppLockService::VerifyResult TSAppLockService::verify(const QString& passcode) {
-    if (!m_failureStateLoaded) loadFailureState();
-    if (m_lockoutEndTime && now() < *m_lockoutEndTime) return {VerifyOutcome::lockedOut, {}};
+// The stored failure state: {"failedAttempts": n, "lockoutEnd": seconds since 2001}.
+void TSAppLockService::apply(const Stored& stored) {
+    if (stored.passcode.found())
+        m_passcode = {PasscodeState::set, {}};
+    else if (stored.passcode.notFound())
+        m_passcode = {PasscodeState::notSet, {}};
+    else
+        m_passcode = {PasscodeState::unreadable, unreadableText(stored.passcode)};
+    // Failures counted meanwhile in memory are newer than the stored ones.
+    if (!stored.failures || stored.failures->isError() || m_failureStateLoaded) return;
+    m_failureStateLoaded = true;
+    if (!stored.failures->found()) return;
+    const QJsonObject object = QJsonDocument::fromJson(stored.failures->data).object();
+    m_failedAttempts = std::max(0, object.value(QStringLiteral("failedAttempts")).toInt());
+    const QJsonValue end = object.value(QStringLiteral("lockoutEnd"));
+    if (end.isDouble()) m_lockoutEndTime = ts::json::fromReferenceSeconds(end.toDouble());
+}
 
-    const ts::KeychainRead item = m_keychain.read(m_service, key(kKeychainPasscodeKey));
+QCoro::Task<TSAppLockService::VerifyResult> TSAppLockService::verify(QString passcode) {
+    if (m_lockoutEndTime && now() < *m_lockoutEndTime) co_return VerifyResult{VerifyOutcome::lockedOut, {}};
+
+    // The digest is read and the passcode derived (slow on purpose) on the keychain thread.
+    QPointer<TSAppLockService> self(this);
+    ts::Keychain* keychain = &m_keychain;
+    const QString service = m_service;
+    const bool withFailures = !m_failureStateLoaded;
+    auto checking = ts::KeychainThread::run([keychain, service, withFailures, passcode] {
+        Stored stored;
+        if (withFailures) stored.failures = keychain->read(service, key(kKeychainFailuresKey));
+        stored.passcode = keychain->read(service, key(kKeychainPasscodeKey));
+        if (stored.passcode.found())
+            stored.matches = passcodeMatches(passcode, QString::fromUtf8(stored.passcode.data));
+        return stored;
+    });
+    const Stored stored = co_await checking;
+    if (!self) co_return VerifyResult{VerifyOutcome::storeError, {}};
+    apply(stored);
+    // A lockout kept from an earlier start refuses the entry too.
+    if (m_lockoutEndTime && now() < *m_lockoutEndTime) {
+        Q_EMIT changed();
+        co_return VerifyResult{VerifyOutcome::lockedOut, {}};
+    }
+    const ts::KeychainRead& item = stored.passcode;
     if (item.isError()) {
         TSAppLogger::shared().logWarning(
             QStringLiteral("App lock: the passcode could not be read (%1)").arg(ts::keychainStatusText(item.status)));
-        return {VerifyOutcome::storeError, unreadableText(item)};
+        Q_EMIT changed();
+        co_return VerifyResult{VerifyOutcome::storeError, unreadableText(item)};
     }
     std::optional<bool> matches = false;  // no passcode stored counts as a wrong one
     if (item.found()) {
-        matches = passcodeMatches(passcode, QString::fromUtf8(item.data));
+        matches = stored.matches;
         if (!matches) {
             TSAppLogger::shared().logWarning(QStringLiteral("App lock: the stored passcode is damaged"));
-            return {VerifyOutcome::storeError, kDamagedText};
+            co_return VerifyResult{VerifyOutcome::storeError, kDamagedText};
         }
     }
     if (*matches) {
@@ -206,69 +278,70 @@ TSAppLockService::VerifyResult TSAppLockService::verify(const QString& passcode)
         m_lastActiveDate = now();
         saveFailureState();
         setLocked(false);
-        return {VerifyOutcome::unlocked, {}};
+        co_return VerifyResult{VerifyOutcome::unlocked, {}};
     }
     ++m_failedAttempts;
     if (m_failedAttempts >= kMaxFailedAttempts)
         m_lockoutEndTime = now().addSecs(qint64(std::min(m_failedAttempts, 14) - 4) * 60);
     saveFailureState();
-    return {VerifyOutcome::wrongPasscode, {}};
+    Q_EMIT changed();
+    co_return VerifyResult{VerifyOutcome::wrongPasscode, {}};
 }
 
-bool TSAppLockService::setPasscode(const QString& passcode, QString* error) {
+QCoro::Task<TSAppLockService::ChangeResult> TSAppLockService::setPasscode(QString passcode) {
     const QByteArray salt = ts::crypto::randomBytes(kSaltSize);
-    if (salt.size() != kSaltSize) {
-        if (error) *error = QStringLiteral("The passcode couldn't be saved. Try again.");
-        return false;
-    }
-    const ts::KeychainResult saved =
-        m_keychain.save(m_service, key(kKeychainPasscodeKey), passcodeDigest(passcode, salt, m_iterations).toUtf8());
+    if (salt.size() != kSaltSize)
+        co_return ChangeResult{false, QStringLiteral("The passcode couldn't be saved. Try again.")};
+    QPointer<TSAppLockService> self(this);
+    ts::Keychain* keychain = &m_keychain;
+    const QString service = m_service;
+    const int iterations = m_iterations;
+    auto saving = ts::KeychainThread::run([keychain, service, passcode, salt, iterations] {
+        return keychain->save(service, key(kKeychainPasscodeKey), passcodeDigest(passcode, salt, iterations).toUtf8());
+    });
+    const ts::KeychainResult saved = co_await saving;
     if (!saved.ok()) {
         TSAppLogger::shared().logWarning(
             QStringLiteral("App lock: the passcode could not be saved (%1)").arg(ts::keychainStatusText(saved.status)));
-        if (error) *error = QStringLiteral("The passcode couldn't be saved: ") + unreadableText(saved);
-        return false;
+        co_return ChangeResult{false, QStringLiteral("The passcode couldn't be saved: ") + unreadableText(saved)};
     }
+    if (!self) co_return ChangeResult{true, {}};
+    m_passcode = {PasscodeState::set, {}};
     Q_EMIT changed();
-    return true;
+    co_return ChangeResult{true, {}};
 }
 
-bool TSAppLockService::removePasscode(QString* error) {
-    const ts::KeychainResult removed = m_keychain.remove(m_service, key(kKeychainPasscodeKey));
+QCoro::Task<TSAppLockService::ChangeResult> TSAppLockService::removePasscode() {
+    QPointer<TSAppLockService> self(this);
+    auto removing = m_keychain.removeAsync(m_service, key(kKeychainPasscodeKey));
+    const ts::KeychainResult removed = co_await removing;
     if (removed.isError()) {
         TSAppLogger::shared().logWarning(QStringLiteral("App lock: the passcode could not be removed (%1)")
                                              .arg(ts::keychainStatusText(removed.status)));
-        if (error) *error = QStringLiteral("The passcode couldn't be removed: ") + unreadableText(removed);
-        return false;
+        co_return ChangeResult{false, QStringLiteral("The passcode couldn't be removed: ") + unreadableText(removed)};
     }
+    if (!self) co_return ChangeResult{true, {}};
+    m_passcode = {PasscodeState::notSet, {}};
     setAppLockEnabled(false);
-    return true;
+    co_return ChangeResult{true, {}};
 }
 
-// The stored failure state: {"failedAttempts": n, "lockoutEnd": seconds since 2001}.
-void TSAppLockService::loadFailureState() {
-    const ts::KeychainRead item = m_keychain.read(m_service, key(kKeychainFailuresKey));
-    if (item.isError()) return;  // tried again at the next check
-    m_failureStateLoaded = true;
-    if (!item.found()) return;
-    const QJsonObject object = QJsonDocument::fromJson(item.data).object();
-    m_failedAttempts = std::max(0, object.value(QStringLiteral("failedAttempts")).toInt());
-    const QJsonValue end = object.value(QStringLiteral("lockoutEnd"));
-    if (end.isDouble()) m_lockoutEndTime = ts::json::fromReferenceSeconds(end.toDouble());
-}
-
+// Written on the keychain thread, in order; a failure is logged.
 void TSAppLockService::saveFailureState() {
-    ts::KeychainResult result;
-    if (m_failedAttempts == 0 && !m_lockoutEndTime) {
-        result = m_keychain.remove(m_service, key(kKeychainFailuresKey));
-    } else {
+    ts::Keychain* keychain = &m_keychain;
+    const QString service = m_service;
+    QByteArray state;
+    if (m_failedAttempts != 0 || m_lockoutEndTime) {
         QJsonObject object{{QStringLiteral("failedAttempts"), m_failedAttempts}};
         if (m_lockoutEndTime)
             object.insert(QStringLiteral("lockoutEnd"), ts::json::toReferenceSeconds(*m_lockoutEndTime));
-        result =
-            m_keychain.save(m_service, key(kKeychainFailuresKey), QJsonDocument(object).toJson(QJsonDocument::Compact));
+        state = QJsonDocument(object).toJson(QJsonDocument::Compact);
     }
-    if (result.isError())
-        TSAppLogger::shared().logWarning(QStringLiteral("App lock: the failure count could not be stored (%1)")
-                                             .arg(ts::keychainStatusText(result.status)));
+    ts::KeychainThread::post([keychain, service, state] {
+        const ts::KeychainResult result = state.isEmpty() ? keychain->remove(service, key(kKeychainFailuresKey))
+                                                          : keychain->save(service, key(kKeychainFailuresKey), state);
+        if (result.isError())
+            TSAppLogger::shared().logWarning(QStringLiteral("App lock: the failure count could not be stored (%1)")
+                                                 .arg(ts::keychainStatusText(result.status)));
+    });
 }

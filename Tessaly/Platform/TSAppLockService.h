@@ -11,8 +11,14 @@
 // On the desktop, switching to another window is not leaving the application: the
 // window locks when it is minimised or hidden (lock()), and a window left unfocused
 // locks once it stayed so longer than a timed auto-lock interval.
+//
+// The UI thread never waits on the Keychain (a locked keyring asks the user): whether a
+// passcode is set and the failure count are read on the keychain thread at creation and
+// kept; until they arrive the passcode state is `unknown`. The passcode checks and
+// changes run there too and resume the caller with their outcome.
 #include "System/Foundation/RawEnum.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
@@ -82,15 +88,19 @@ public:
     // Whole seconds left of a running lockout (at least 0); nothing when none runs.
     std::optional<qint64> lockoutSecondsRemaining() const;
 
-    // Whether a passcode is stored, read anew each time. `unreadable` means the
-    // Keychain could not answer (locked, unavailable, failing, damaged item).
-    enum class PasscodeState { set, notSet, unreadable };
+    // Whether a passcode is stored, as the Keychain last said. `unreadable` means the
+    // Keychain could not answer (locked, unavailable, failing, damaged item); `unknown`
+    // that it has not answered yet.
+    enum class PasscodeState { set, notSet, unreadable, unknown };
     struct PasscodeStatus {
         PasscodeState state = PasscodeState::notSet;
-        QString message;  // why it is unreadable, for the user
+        QString message;  // why it is unreadable or unknown, for the user
         bool isSet() const { return state == PasscodeState::set; }
     };
     PasscodeStatus passcodeStatus() const;
+    // Reads the passcode state and the failure count anew (after the keyring refused);
+    // changed() once they are known.
+    void reload();
 
     enum class VerifyOutcome { unlocked, wrongPasscode, lockedOut, storeError };
     struct VerifyResult {
@@ -100,19 +110,23 @@ public:
     };
     // Checks the passcode. During a lockout every entry is refused without counting.
     // A Keychain that cannot answer counts nothing and leaves the application locked.
-    VerifyResult verify(const QString& passcode);
+    QCoro::Task<VerifyResult> verify(QString passcode);
 
+    struct ChangeResult {
+        bool ok = false;
+        QString error;  // why it failed, for the user
+    };
     // Stores a new passcode (replacing any); the lock's settings and count stay.
-    bool setPasscode(const QString& passcode, QString* error = nullptr);
+    QCoro::Task<ChangeResult> setPasscode(QString passcode);
     // Deletes the passcode and turns the app lock off (a lock needs a passcode).
-    bool removePasscode(QString* error = nullptr);
+    QCoro::Task<ChangeResult> removePasscode();
 
     // Locks when the app lock is on.
     void lock();
     // Locks when the window stayed away longer than a timed interval.
     void checkAutoLock();
     // The lock screen's way in without a passcode check: a biometric success, or the
-    // lock turned on with no passcode stored at all. True when it unlocked.
+    // lock turned on with no passcode stored at all (known to be so). True when it unlocked.
     void unlockAfterBiometrics();
     bool unlockWithoutPasscode();
 
@@ -134,7 +148,9 @@ private:
     QDateTime now() const;
     void setLocked(bool locked);
     void writeBool(const char* key, bool value);
-    void loadFailureState();
+    struct Stored;
+    QCoro::Task<void> load();
+    void apply(const Stored& stored);
     void saveFailureState();
 
     ts::Preferences& m_preferences;
@@ -154,6 +170,8 @@ private:
     int m_failedAttempts = 0;
     std::optional<QDateTime> m_lockoutEndTime;
     bool m_failureStateLoaded = false;
+    PasscodeStatus m_passcode;
+    bool m_loading = false;
     QTimer m_awayTimer;
 };
 

@@ -12,7 +12,13 @@ CalendarManager& CalendarManager::shared() {
 CalendarManager::CalendarManager(CalendarStore& store, QObject* parent)
     : QObject(parent),
       m_store(store),
-      m_isAuthorized(store.authorizationStatus(EntityType::event) == AuthorizationStatus::fullAccess) {}
+      m_isAuthorized(store.authorizationStatus(EntityType::event) == AuthorizationStatus::fullAccess) {
+    // Access granted or revoked elsewhere (the privacy centre) holds here at once.
+    connect(&store, &CalendarStore::authorizationChanged, this, [this](EntityType type) {
+        if (type == EntityType::event)
+            setAuthorized(m_store.authorizationStatus(EntityType::event) == AuthorizationStatus::fullAccess);
+    });
+}
 
 void CalendarManager::setAuthorized(bool authorized) {
     if (m_isAuthorized == authorized) return;

@@ -325,6 +325,27 @@ void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {
     saveTasks();
 }
 
+void SecretaryManager::restoreTasks(const QList<std::pair<qsizetype, SecretaryTask>>& tasks) {
+    finishLoading();
+    if (tasks.isEmpty()) return;
+    for (const auto& [position, task] : tasks) m_tasks.insert(std::clamp<qsizetype>(position, 0, m_tasks.size()), task);
+    invalidateTaskLists();
+    Q_EMIT tasksChanged();
+    Q_EMIT changed();
+    saveTasks();
+}
+
+void SecretaryManager::deleteMeeting(const QUuid& id) {
+    finishLoading();
+    const bool removed = removeAllWithId(m_meetings, id);
+    invalidateMeetingLists();
+    if (removed) {
+        Q_EMIT meetingsChanged();
+        Q_EMIT changed();
+    }
+    saveMeetings();
+}
+
 void SecretaryManager::addReminders(const QList<SecretaryReminder>& reminders) {
     finishLoading();
     if (reminders.isEmpty()) return;

@@ -95,6 +95,11 @@ public:
     // only while open and due after now or repeating: a finished or past one gets none.
     void addTasks(const QList<SecretaryTask>& tasks);
     void addReminders(const QList<SecretaryReminder>& reminders);
+    // Puts tasks back where they stood (an undone deletion): each at its position in
+    // the list, in ascending order of positions, clamped to the list's end; one save.
+    void restoreTasks(const QList<std::pair<qsizetype, SecretaryTask>>& tasks);
+    // Removes every meeting with the id and saves.
+    void deleteMeeting(const QUuid& id);
 
     // ---- derived lists (cached) -----------------------------------------------------
     QList<SecretaryTask> pendingTasks();           // open tasks, urgent first, stable

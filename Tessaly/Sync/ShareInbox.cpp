@@ -1,13 +1,21 @@
 #include "Tessaly/Sync/ShareInbox.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ShareCapture ShareCapture::make(Kind kind, QString payload, std::optional<QString> title,
                                 std::optional<QString> utiHint, std::optional<QString> sourceApp) {
@@ -28,6 +36,10 @@ namespace {
 
 QString uuidText(const QUuid& id) { return ts::json::uuidText(id); }
 
+ts::FileProtection& sealing(ts::FileProtection* protection) {
+    return protection ? *protection : ts::FileProtection::standard();
+}
+
 // A name of the form of UUID text (either letter case), as the inbox names files.
 std::optional<QUuid> uuidOfName(const QString& name) {
     static const QRegularExpression form(
@@ -47,7 +59,8 @@ std::optional<QString> directory(const QString& appGroup) {
     return QDir(ts::paths::groupContainer()).filePath(QStringLiteral("IncomingShares"));
 }
 
-std::optional<QString> store(ShareCapture capture, const std::optional<QByteArray>& fileData, const QString& appGroup) {
+std::optional<QString> store(ShareCapture capture, const std::optional<QByteArray>& fileData, const QString& appGroup,
+                             ts::FileProtection* protection) {
     const auto folder = directory(appGroup);
     if (!folder) return std::nullopt;
     ts::paths::ensurePrivateFolder(*folder);
@@ -55,17 +68,33 @@ std::optional<QString> store(ShareCapture capture, const std::optional<QByteArra
         const QString sideName = uuidText(capture.id) + u'-' + capture.payload;
         const QString side = QDir(*folder).filePath(sideName);
         // A name with "/" points into a folder that does not exist: the write fails.
-        ts::paths::writeFileAtomically(side, *fileData);
+        sealing(protection).writeFile(side, *fileData);
         capture.payload = QFileInfo(side).fileName();
     }
     const auto bytes = ts::json::encode(capture);
     if (!bytes) return std::nullopt;
     const QString path = QDir(*folder).filePath(uuidText(capture.id) + QStringLiteral(".json"));
-    ts::paths::writeFileAtomically(path, *bytes);
+    sealing(protection).writeFile(path, *bytes);
     return path;
 }
 
-QList<ShareInboxEntry> pending(const QString& appGroup) {
+std::unique_ptr<OpenedSideFile> openSideFile(const QString& path, ts::FileProtection* protection) {
+    const QString temporary = ts::paths::temporaryFolder();
+    if (!ts::paths::ensurePrivateFolder(temporary)) return nullptr;
+    auto opened = std::make_unique<OpenedSideFile>(QDir(temporary).filePath(QStringLiteral("shared-XXXXXX")));
+    if (!opened->folder.isValid()) return nullptr;
+    // The inbox names a side file "<UUID>-<name>": the copy takes the name.
+    const QString name = QFileInfo(path).fileName();
+    const bool named = name.size() > 37 && name[36] == u'-' && uuidOfName(name.left(36));
+    opened->path = opened->folder.filePath(named ? name.mid(37) : name);
+    QFile copy(opened->path);
+    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return nullptr;
+    if (!sealing(protection).readFileInto(path, copy).ok() || !copy.flush()) return nullptr;
+    return opened;
+}
+
+QList<ShareInboxEntry> pending(const QString& appGroup, ts::FileProtection* protection) {
     const auto folder = directory(appGroup);
     if (!folder) return {};
     const QDir dir(*folder);
@@ -73,9 +102,9 @@ QList<ShareInboxEntry> pending(const QString& appGroup) {
     QList<ShareInboxEntry> entries;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         if (info.suffix() != u"json") continue;
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        auto capture = ts::json::decode<ShareCapture>(file.readAll());
+        const ts::ProtectedRead file = sealing(protection).readFile(info.absoluteFilePath());
+        if (!file.ok()) continue;
+        auto capture = ts::json::decode<ShareCapture>(file.data);
         if (!capture) continue;
         if (const auto named = uuidOfName(info.completeBaseName())) capture->id = *named;
         ShareInboxEntry entry{*capture, std::nullopt};
@@ -124,32 +153,89 @@ ShareCaptureKind kind(const QString& type) {
 
 }  // namespace CorvaneShareInbox
 
-std::optional<ShareCapture> shareFileIntoInbox(const QString& path, const QString& appGroup, QString* error) {
+qint64 maximumSharedFileBytes() {
+    const qint64 set = ts::Preferences::standard().integerValue(QStringLiteral("share.maximumFileBytes"), 0);
+    return set > 0 ? set : kDefaultMaximumSharedFileBytes;
+}
+
+namespace {
+
+QString kindOfNonRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("a pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+QString byteCount(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); }
+
+}  // namespace
+
+std::optional<ShareCapture> shareFileIntoInbox(const QString& path, const QString& appGroup, QString* error,
+                                               QString* linkTarget, ShareFileOptions options) {
     auto fail = [error](const QString& why) -> std::optional<ShareCapture> {
         if (error) *error = why;
         return std::nullopt;
     };
-    const QFileInfo info(path);
-    if (!info.exists()) return fail(QStringLiteral("no such file"));
-    if (info.isDir()) return fail(QStringLiteral("it is a folder, not a file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+    const qint64 maximum = options.maximumBytes >= 0 ? options.maximumBytes : maximumSharedFileBytes();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return fail(QStringLiteral("no such file"));
+    // A link is followed, and the file it names is said, so that nothing is shared unseen.
+    QString source = path;
+    QString named;  // "it is a link to ..., which "
+    if (S_ISLNK(st.st_mode)) {
+        source = QFileInfo(path).canonicalFilePath();
+        if (source.isEmpty()) return fail(QStringLiteral("it is a link to a file that does not exist"));
+        named = QStringLiteral("it is a link to %1, which is ").arg(source);
+        if (linkTarget) *linkTarget = source;
+        if (::stat(QFile::encodeName(source).constData(), &st) != 0) return fail(named + QStringLiteral("gone"));
+    }
+    if (S_ISDIR(st.st_mode))
+        return fail((named.isEmpty() ? QStringLiteral("it is ") : named) + QStringLiteral("a folder, not a file"));
+    if (!S_ISREG(st.st_mode))
+        return fail((named.isEmpty() ? QStringLiteral("it is ") : named) + kindOfNonRegular(st.st_mode) +
+                    QStringLiteral(", not a regular file"));
+    const QString tooLarge = QStringLiteral(
+        "it is %1, more than the %2 that can be shared (the setting "
+        "share.maximumFileBytes raises the limit)");
+    if (st.st_size > maximum) return fail(tooLarge.arg(byteCount(st.st_size), byteCount(maximum)));
+
+    // Opened without waiting (a pipe put in its place meanwhile), then checked again.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(QStringLiteral("it is not a regular file"));
+    if (st.st_size > maximum) return fail(tooLarge.arg(byteCount(st.st_size), byteCount(maximum)));
+
+    const QFileInfo info(source);
     // Files are shared as file-like kinds only: a text file stays a file.
-    const QMimeType mime = QMimeDatabase().mimeTypeForFileNameAndData(info.fileName(), bytes);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFileNameAndData(info.fileName(), file.peek(4096));
     ShareCaptureKind kind = CorvaneShareInbox::kind(mime.name());
     if (kind != ShareCaptureKind::pdf && kind != ShareCaptureKind::image) kind = ShareCaptureKind::file;
     ShareCapture capture =
         ShareCapture::make(kind, info.fileName(), info.fileName(), mime.name(), QStringLiteral("tessaly"));
-    const auto stored = CorvaneShareInbox::store(capture, bytes, appGroup);
-    const QString side =
-        QFileInfo(stored.value_or(QString())).dir().filePath(ts::json::uuidText(capture.id) + u'-' + info.fileName());
-    if (!stored || !QFile::exists(*stored) || !QFile::exists(side)) {
+
+    const auto folder = CorvaneShareInbox::directory(appGroup);
+    if (!folder || !ts::paths::ensurePrivateFolder(*folder))
+        return fail(QStringLiteral("the shared items folder cannot be written"));
+    const QString side = QDir(*folder).filePath(ts::json::uuidText(capture.id) + u'-' + info.fileName());
+    ts::FileProtection& protection = options.protection ? *options.protection : ts::FileProtection::standard();
+    QString why;
+    if (!protection.writeFileFrom(file, side, &why, maximum)) {
+        QFile::remove(side);
+        return fail(QStringLiteral("the shared items folder cannot be written: ") + why);
+    }
+    capture.payload = QFileInfo(side).fileName();
+    const auto stored = CorvaneShareInbox::store(capture, std::nullopt, appGroup, &protection);
+    if (!stored || !QFile::exists(*stored)) {
         QFile::remove(side);
         if (stored) QFile::remove(*stored);
         return fail(QStringLiteral("the shared items folder cannot be written"));
     }
-    capture.payload = QFileInfo(side).fileName();
     return capture;
 }

@@ -4,17 +4,20 @@
 // takes them in or throws them away in the Shared Items sheet.
 //
 // One capture file per item, "<UUID>.json" (the capture as JSON), and for a file-like
-// item a side file "<UUID>-<offered name>" with its bytes, written first. The writer
+// item a side file "<UUID>-<offered name>" with its bytes, written first. Both are sealed
+// like every protected file (plain files of earlier versions are still read). The writer
 // side (`store`) serves `tessaly FILE` and anything else that shares into Tessaly; the
-// application lists (`pending`) and removes (`consume`). Nothing here reports errors:
-// a failure shows only in the result.
+// application lists (`pending`), opens a side file (`openSideFile`) and removes
+// (`consume`). Nothing here reports errors: a failure shows only in the result.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 enum class ShareCaptureKind { url, text, file, pdf, image };
@@ -55,6 +58,10 @@ struct ShareInboxEntry {
     std::optional<QString> file;  // the side file's path, whether or not it exists
 };
 
+namespace ts {
+class FileProtection;
+}
+
 namespace CorvaneShareInbox {
 
 // The inbox folder ("IncomingShares" in the group container); nothing for an empty
@@ -63,10 +70,20 @@ std::optional<QString> directory(const QString& appGroup);
 // Writes the side file (when bytes are given; the payload then becomes its name) and then
 // the capture file, each atomically. Gives the capture file's path; nothing when there
 // is no inbox folder or the capture cannot be encoded.
-std::optional<QString> store(ShareCapture capture, const std::optional<QByteArray>& fileData, const QString& appGroup);
+std::optional<QString> store(ShareCapture capture, const std::optional<QByteArray>& fileData, const QString& appGroup,
+                             ts::FileProtection* protection = nullptr);
 // The readable captures, oldest first (stable); a capture file named by UUID text takes
 // that id. Unreadable or undecodable files are skipped and left in place.
-QList<ShareInboxEntry> pending(const QString& appGroup);
+QList<ShareInboxEntry> pending(const QString& appGroup, ts::FileProtection* protection = nullptr);
+// A side file's bytes, for importers that read a path: a plain copy under the file's
+// own name in a private temporary folder, removed with the object.
+struct OpenedSideFile {
+    explicit OpenedSideFile(const QString& folderTemplate) : folder(folderTemplate) {}
+    QTemporaryDir folder;
+    QString path;
+};
+// Nothing when it cannot be opened.
+std::unique_ptr<OpenedSideFile> openSideFile(const QString& path, ts::FileProtection* protection = nullptr);
 // Deletes the capture file and, for a file-like capture with a plain file name as its
 // payload, its side file. Errors are ignored.
 void consume(const ShareCapture& capture, const QString& appGroup);
@@ -77,7 +94,21 @@ bool isPlainFileName(const QString& name);
 
 }  // namespace CorvaneShareInbox
 
-// Shares a file of this computer into the inbox (the command line's `tessaly FILE`): its
-// bytes are read whole and stored with the file's name and a kind from its content type.
-// Throws nothing; on failure gives nothing and says why in `error`.
-std::optional<ShareCapture> shareFileIntoInbox(const QString& path, const QString& appGroup, QString* error);
+// The largest file `tessaly FILE` shares: the setting "share.maximumFileBytes" of the
+// standard preferences, 100 MB by default.
+inline constexpr qint64 kDefaultMaximumSharedFileBytes = 100LL * 1000 * 1000;
+qint64 maximumSharedFileBytes();
+
+struct ShareFileOptions {
+    qint64 maximumBytes = -1;  // negative: maximumSharedFileBytes()
+    ts::FileProtection* protection = nullptr;
+};
+
+// Shares a file of this computer into the inbox (the command line's `tessaly FILE`): only
+// a regular file up to the size limit, copied in pieces, stored with its name and a kind
+// from its content type. A link is followed and the file it names is what is shared;
+// `linkTarget` then gets that file's path, for the message. A pipe, a device or a folder
+// is refused without being read. Throws nothing; on failure gives nothing and says why
+// in `error`.
+std::optional<ShareCapture> shareFileIntoInbox(const QString& path, const QString& appGroup, QString* error,
+                                               QString* linkTarget = nullptr, ShareFileOptions options = {});

@@ -1,5 +1,6 @@
 #include "Tessaly/AI/CorvaneAIClient.h"
 
+#include "System/Foundation/Errors.h"
 #include "System/Keychain/Keychain.h"
 #include "System/LanguageModel/FakeLanguageModel.h"
 #include "System/Preferences/Preferences.h"
@@ -10,6 +11,8 @@
 #include "Tessaly/AI/CorvaneModelCatalog.h"
 #include "Tessaly/AI/CorvaneRedactor.h"
 #include "Tessaly/AI/CorvaneTSHost.h"
+#include "Tessaly/AI/LLMError.h"
+#include "Tessaly/AI/TSAppleIntelligence.h"
 #include "tests/AI/Caught.h"
 #include "tests/AI/FakeProviderServer.h"
 
@@ -131,7 +134,8 @@ TEST_F(EngineTest, RetriesOnlyPassingFaultsAndBacksOffMissingModelsAndQuotas) {
         EXPECT_EQ(ts::test::run(client.ask(request())).text, QStringLiteral("fine"));
         EXPECT_EQ(groq.requests().size() - before, row.requests);
         EXPECT_EQ(client.backoff().contains(key), row.backoff);
-        EXPECT_EQ(client.lastRoute()->failures, QStringList{QStringLiteral("Groq: ") + QString::fromLatin1(row.reason)});
+        EXPECT_EQ(client.lastRoute()->failures,
+                  QStringList{QStringLiteral("Groq: ") + QString::fromLatin1(row.reason)});
     }
 }
 
@@ -173,8 +177,8 @@ TEST_F(EngineTest, BackedOffPairsLeaveThePlanUntilTheyExpire) {
     EXPECT_EQ(client.lastRoute()->answeredBy, QStringLiteral("OpenAI"));
 
     client.setBackoff({{key, QDateTime::currentDateTimeUtc().addSecs(-1)}});
-    const auto steps = client.planRoutes(QStringLiteral("x"), std::nullopt, CorvaneAITask::standard, std::nullopt,
-                                         std::nullopt, true);
+    const auto steps =
+        client.planRoutes(QStringLiteral("x"), std::nullopt, CorvaneAITask::standard, std::nullopt, std::nullopt, true);
     EXPECT_TRUE(client.backoff().isEmpty());
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps[0].route, CorvaneRoute::provider(P::groq));
@@ -251,7 +255,7 @@ TEST_F(EngineTest, EmptyPlansAskForConsentOnceThenExplain) {
     prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), false);
     const auto refused = caughtFrom(client.ask(request())).as<CorvaneAIError>();
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->kind(), CorvaneAIError::Kind::notConfigured);
+    EXPECT_EQ(refused->kind(), CorvaneAIError::Kind::cloudConsentRequired);  // the refusal, not "nothing set up"
     EXPECT_FALSE(center.isPresented());
 
     // Private-only with the device model switched off: its reason, no sheet.
@@ -260,13 +264,70 @@ TEST_F(EngineTest, EmptyPlansAskForConsentOnceThenExplain) {
     CorvaneTSHost host;
     settings.setHost(&host);
     ts::ScopedFakeLanguageModel model;
-    model->availabilityValue = ts::LanguageModelAvailability::unavailable(ts::LanguageModelAvailability::Reason::turnedOff);
+    model->availabilityValue =
+        ts::LanguageModelAvailability::unavailable(ts::LanguageModelAvailability::Reason::turnedOff);
     const auto off = caughtFrom(client.ask(request())).as<CorvaneAIError>();
     ASSERT_TRUE(off);
     EXPECT_EQ(off->kind(), CorvaneAIError::Kind::appleUnavailable);
     EXPECT_EQ(off->errorDescription(),
               QStringLiteral("On-Device Intelligence is turned off on this computer. Turn it on in its settings."));
     EXPECT_FALSE(center.isPresented());
+    settings.setHost(nullptr);
+}
+
+// A plan left empty names what stops it: keys are stored, so never "add a provider key".
+TEST_F(EngineTest, EmptyPlansNameTheConditionThatStopsThem) {
+    CorvaneTSHost host;
+    settings.setHost(&host);  // this computer: no on-device model
+    ASSERT_FALSE(TSAppleIntelligence::isSupported());
+    struct Case {
+        const char* name;
+        std::optional<bool> consent;
+        bool privateOnly;
+        bool online;
+        bool keys;
+        CorvaneAIError::Kind kind;
+        QString text;
+    };
+    using K = CorvaneAIError::Kind;
+    const QString refusedText = CorvaneAIError::cloudConsentRequired().errorDescription();
+    const Case cases[] = {
+        {"consent no", false, false, true, true, K::cloudConsentRequired, refusedText},
+        {"offline", true, false, false, true, K::offline, QStringLiteral("You're offline.")},
+        {"private only", true, true, true, true, K::notConfigured, corvane::blocked::privateOnly()},
+        {"no provider", true, false, true, false, K::notConfigured, corvane::blocked::noProvider()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.consent)
+            prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), *c.consent);
+        else
+            prefs.remove(QString::fromLatin1(CorvaneRedactor::kConsentKey));
+        prefs.set(QString::fromLatin1(CorvaneAISettings::kPrivateOnlyKey), c.privateOnly);
+        client.setConditions([online = c.online] {
+            CorvaneDeviceConditions conditions;
+            conditions.isOnline = online;
+            return conditions;
+        });
+        for (P p : {P::groq, P::openAI})
+            settings.keys().setKey(c.keys ? QStringLiteral("key-") + corvane::shortName(p) : QString(), p);
+        const auto error = caughtFrom(client.ask(request())).as<CorvaneAIError>();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), c.kind);
+        EXPECT_EQ(error->errorDescription(), c.text);
+        EXPECT_FALSE(error->errorDescription().contains(QStringLiteral("add a provider key")));
+        EXPECT_FALSE(error->errorDescription().contains(QStringLiteral("On-Device")));
+        // The older error says the same, and both send the user to AI Settings.
+        const std::exception_ptr older = LLMError::bridge(std::make_exception_ptr(*error));
+        EXPECT_TRUE(corvane::needsAISettings(older) || c.kind == K::offline);
+        if (c.kind == K::notConfigured) {
+            EXPECT_EQ(ts::errorDescription(older), c.text);
+        }
+    }
+    EXPECT_TRUE(groq.requests().isEmpty());
+    EXPECT_TRUE(openAI.requests().isEmpty());
+    EXPECT_FALSE(CorvaneConsentCenter::shared().isPresented());
+    prefs.remove(QString::fromLatin1(CorvaneAISettings::kPrivateOnlyKey));
     settings.setHost(nullptr);
 }
 

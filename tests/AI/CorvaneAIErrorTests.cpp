@@ -1,13 +1,15 @@
 #include "System/Foundation/Cancellation.h"
+#include "System/LanguageModel/FakeLanguageModel.h"
 #include "System/LanguageModel/LanguageModel.h"
 #include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/AI/CorvaneAITransport.h"
 #include "Tessaly/AI/CorvaneRequestSpec.h"
 #include "Tessaly/AI/LLMError.h"
+#include "Tessaly/AI/TSAppleIntelligence.h"
 
 #include <QCoreApplication>
-#include <gtest/gtest.h>
 #include <stdexcept>
+#include <gtest/gtest.h>
 
 namespace ai_error_tests {
 
@@ -26,8 +28,7 @@ QString bridged(std::exception_ptr error) {
         return QStringLiteral("<cancelled>");
     } catch (const CorvaneTransportError&) {
         return QStringLiteral("<transport>");
-    } catch (...) {
-    }
+    } catch (...) {}
     return QStringLiteral("<other>");
 }
 
@@ -35,6 +36,10 @@ QString bridged(std::exception_ptr error) {
 using namespace ai_error_tests;
 
 TEST(CorvaneAIError, EveryCaseTextFailureReasonAndBridge) {
+    // A computer with an on-device model (switched off): the texts may point at it.
+    ts::ScopedFakeLanguageModel model;
+    model->availabilityValue =
+        ts::LanguageModelAvailability::unavailable(ts::LanguageModelAvailability::Reason::turnedOff);
     const QString body300 = QString(300, u'x');
     const QString oneLine = QStringLiteral("OpenAI: API key rejected");
     struct Row {
@@ -56,8 +61,8 @@ TEST(CorvaneAIError, EveryCaseTextFailureReasonAndBridge) {
          QStringLiteral("HTTP error: 502")},
         {CorvaneAIError::http(500, QString()), QStringLiteral("HTTP 500: "), QStringLiteral("provider outage"),
          QStringLiteral("HTTP error: 500")},
-        {CorvaneAIError::http(418, body300), QStringLiteral("HTTP 418: ") + QString(200, u'x'), QStringLiteral("HTTP 418"),
-         QStringLiteral("HTTP 418: ") + QString(200, u'x')},
+        {CorvaneAIError::http(418, body300), QStringLiteral("HTTP 418: ") + QString(200, u'x'),
+         QStringLiteral("HTTP 418"), QStringLiteral("HTTP 418: ") + QString(200, u'x')},
         {CorvaneAIError::http(401), QStringLiteral("HTTP error 401"), QStringLiteral("API key rejected"),
          QStringLiteral("HTTP error: 401")},
         {CorvaneAIError::http(403), QStringLiteral("HTTP error 403"), QStringLiteral("API key rejected"),
@@ -98,6 +103,34 @@ TEST(CorvaneAIError, EveryCaseTextFailureReasonAndBridge) {
         EXPECT_EQ(corvane::failureReason(ptr(row.error)), row.reason);
         EXPECT_EQ(bridged(ptr(row.error)), row.bridgedText);
     }
+}
+
+// Without an on-device model no text asks to turn one on.
+TEST(CorvaneAIError, TextsWithoutAnOnDeviceModelAskOnlyForAProvider) {
+    ASSERT_FALSE(TSAppleIntelligence::isSupported());
+    const QString consent = QStringLiteral(
+        "This needs a cloud AI, and you haven't allowed sending data to one. Allow it in the Privacy Center, or "
+        "connect a local AI server in AI Settings.");
+    const QString noAI = QStringLiteral("No AI is available. Connect a provider in AI Settings.");
+    const QString notSetUp = QStringLiteral("No AI is set up. Add a provider key in AI Settings.");
+    const QString reason = corvane::blocked::noProvider();
+    const std::pair<CorvaneAIError, QString> rows[] = {
+        {CorvaneAIError::allFailed({}), noAI},
+        {CorvaneAIError::notConfigured(), notSetUp},
+        {CorvaneAIError::notConfigured(reason), reason},
+        {CorvaneAIError::cloudConsentRequired(), consent},
+    };
+    for (const auto& [error, text] : rows) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(error.errorDescription(), text);
+        EXPECT_FALSE(bridged(ptr(error)).contains(QStringLiteral("On-Device")));
+        EXPECT_TRUE(corvane::needsAISettings(ptr(error)));
+        EXPECT_TRUE(corvane::needsAISettings(LLMError::bridge(ptr(error))));
+    }
+    EXPECT_EQ(bridged(ptr(CorvaneAIError::notConfigured(reason))), reason);
+    EXPECT_EQ(corvane::failureReason(ptr(CorvaneAIError::notConfigured(reason))), QStringLiteral("not set up"));
+    EXPECT_FALSE(corvane::needsAISettings(ptr(CorvaneAIError::offline())));
+    EXPECT_FALSE(corvane::needsAISettings(ptr(CorvaneAIError::http(500))));
 }
 
 TEST(CorvaneAIError, EqualityComparesPayloads) {
@@ -154,7 +187,7 @@ TEST(LLMError, ShortReasons) {
         {ptr(LLMError::cloudConsentRequired()), QStringLiteral("cloud AI not allowed")},
         {ptr(LLMError::networkError(QStringLiteral("reset"))), QStringLiteral("Network error: reset")},
         {ptr(LLMError::allProvidersFailed({})),
-         QStringLiteral("No AI is available. Turn on On-Device Intelligence or connect a provider in AI Settings.")},
+         QStringLiteral("No AI is available. Connect a provider in AI Settings.")},  // no on-device model here
         {ptr(LLMError::invalidURL()), QStringLiteral("Invalid API URL")},
         {ptr(CorvaneAIError::http(404)), QStringLiteral("model not found")},
         {ptr(CorvaneAIError::offline()), QStringLiteral("offline")},

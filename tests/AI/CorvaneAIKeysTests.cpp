@@ -13,6 +13,9 @@ namespace ai_keys_tests {
 constexpr const char* kService = "app.tessaly.Tessaly";
 
 struct KeysTest : testing::Test {
+    // The lookups run here as on the keychain thread, where they may wait (the UI
+    // thread's side is the last test).
+    std::optional<ts::Keychain::UiThreadCallsAllowed> asWorker{std::in_place};
     std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
     ts::Keychain keychain{backend};
     ts::Preferences prefs{ts::test::homeFolder() + QStringLiteral("/keys.json")};
@@ -107,10 +110,12 @@ TEST_F(KeysTest, LegacyAccountsAndTheHostedRelayCredential) {
     EXPECT_TRUE(keychain.read(QString::fromLatin1(kService), QStringLiteral("old_account")).notFound());
 
     EXPECT_EQ(k.key(CorvaneProvider::cloudflare), QString());
-    keychain.save(QString::fromLatin1(kService), QString::fromLatin1(CorvaneAIKeys::kRelayCredentialAccount), "relay12345");
+    keychain.save(QString::fromLatin1(kService), QString::fromLatin1(CorvaneAIKeys::kRelayCredentialAccount),
+                  "relay12345");
     EXPECT_EQ(k.key(CorvaneProvider::cloudflare), QStringLiteral("relay12345"));
     EXPECT_EQ(k.key(CorvaneProvider::openRouter), QString());
-    keychain.save(QStringLiteral("app.tests"), QString::fromLatin1(CorvaneAIKeys::kRelayCredentialAccount), "relay12345");
+    keychain.save(QStringLiteral("app.tests"), QString::fromLatin1(CorvaneAIKeys::kRelayCredentialAccount),
+                  "relay12345");
     EXPECT_EQ(keys(QStringLiteral("app.tests")).key(CorvaneProvider::cloudflare), QString());
 }
 
@@ -168,4 +173,30 @@ TEST_F(KeysTest, CompanionItemsMoveOnceAndOnlyWhenTheStoreAnswers) {
     KeychainManager again(QString::fromLatin1(kService), legacy, keychain, prefs);
     EXPECT_EQ(again.read(QStringLiteral("later")), std::nullopt);
     EXPECT_EQ(keychain.accounts(legacy).accounts, QStringList{QStringLiteral("later")});
+}
+
+// On the UI thread nothing waits: a key not read yet answers empty at once (never the
+// plain-text copy, which must not replace what the keyring may hold), and once it has
+// arrived the copy that remains moves into the keychain in the background.
+TEST_F(KeysTest, OnTheUiThreadAKeyNotReadYetIsNeitherWaitedForNorReplaced) {
+    asWorker.reset();
+    const CorvaneAIKeys k = keys();
+    backend->save(QString::fromLatin1(kService), QStringLiteral("llm_key_openai"), "sk-keyring");
+    prefs.set(QStringLiteral("llm_api_key_OpenAI"), QStringLiteral("sk-stale"));
+    EXPECT_EQ(k.key(CorvaneProvider::openAI), QString());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !k.key(CorvaneProvider::openAI).isEmpty(); }));
+    EXPECT_EQ(k.key(CorvaneProvider::openAI), QStringLiteral("sk-keyring"));
+
+    prefs.set(QStringLiteral("llm_api_key_Anthropic"), QStringLiteral("sk-ant"));
+    EXPECT_EQ(k.key(CorvaneProvider::anthropic), QString());
+    ts::test::drainKeychainThread();
+    EXPECT_EQ(k.key(CorvaneProvider::anthropic), QStringLiteral("sk-ant")) << "the copy, once the keyring has none";
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !prefs.contains(QStringLiteral("llm_api_key_Anthropic")); }));
+    EXPECT_EQ(keychain.readAsync(QString::fromLatin1(kService), QStringLiteral("llm_key_anthropic")).result().data,
+              QByteArray("sk-ant"));
+
+    k.setKey(QStringLiteral("sk-new"), CorvaneProvider::openAI);
+    EXPECT_EQ(k.key(CorvaneProvider::openAI), QStringLiteral("sk-new")) << "at once";
+    EXPECT_EQ(keychain.readAsync(QString::fromLatin1(kService), QStringLiteral("llm_key_openai")).result().data,
+              QByteArray("sk-new"));
 }

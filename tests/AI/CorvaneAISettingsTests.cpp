@@ -18,6 +18,8 @@ struct SettingsTest : testing::Test {
         CorvaneAIKeys keys = s->keys();
         keys.keychain.keychain = &keychain;
         s->setKeys(keys);
+        // As at launch: the keys are read on the keychain thread; the UI thread finds them in memory.
+        ts::KeychainThread::run([keys] { keys.preload(); }).waitForFinished();
         return s;
     }
     CorvaneLegacySettings legacy() { return CorvaneTSHost::legacySettings(QStringLiteral("app.tessaly.Tessaly")); }
@@ -76,15 +78,17 @@ TEST_F(SettingsTest, WritesThroughOptInsAndModels) {
 TEST_F(SettingsTest, ConnectedProvidersInCatalogueOrder) {
     auto s = make();
     EXPECT_TRUE(s->connectedProviders().empty());
-    keychain.save(QStringLiteral("app.tessaly.Tessaly"), QString::fromLatin1(CorvaneAIKeys::kRelayCredentialAccount),
-                  "relay12345");
+    keychain
+        .saveAsync(QStringLiteral("app.tessaly.Tessaly"), QString::fromLatin1(CorvaneAIKeys::kRelayCredentialAccount),
+                   "relay12345")
+        .waitForFinished();
     EXPECT_EQ(s->connectedProviders(), std::vector<CorvaneProvider>{CorvaneProvider::cloudflare});
 
     s->keys().setKey(QStringLiteral("g"), CorvaneProvider::groq);
     s->keys().setKey(QStringLiteral("o"), CorvaneProvider::openAI);
     s->keys().setKey(QStringLiteral("ok"), CorvaneProvider::ollamaLocal);
-    EXPECT_EQ(s->connectedProviders(),
-              (std::vector<CorvaneProvider>{CorvaneProvider::openAI, CorvaneProvider::groq, CorvaneProvider::cloudflare}));
+    EXPECT_EQ(s->connectedProviders(), (std::vector<CorvaneProvider>{CorvaneProvider::openAI, CorvaneProvider::groq,
+                                                                     CorvaneProvider::cloudflare}));
 
     {
         CorvaneTSHost host;

@@ -12,6 +12,7 @@
 #include "Tessaly/AI/CorvaneNetworkMonitor.h"
 #include "Tessaly/AI/CorvaneRedactor.h"
 #include "Tessaly/AI/CorvaneRequestBuilder.h"
+#include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/AISettings/AIDiagnostics.h"
@@ -22,6 +23,7 @@
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMAdvancedTab.h"
 #include "Tessaly/AISettings/Screens/LLMSetupTab.h"
+#include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "tests/AI/Caught.h"
 #include "tests/AI/FakeProviderServer.h"
@@ -35,11 +37,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
@@ -74,12 +82,12 @@ TEST(AISettingsComponents, TextsFollowTheChoices) {
 }
 
 TEST_F(Screen, GroupsCountReadyProvidersAndKeyLinesFollowTheKeys) {
-    EXPECT_EQ(readyCount(C::local, core.keys()), 2);
-    EXPECT_EQ(readyCount(C::premiumCloud, core.keys()), 0);
+    EXPECT_EQ(readyCount(C::local, core), 0);  // no server answers
+    EXPECT_EQ(readyCount(C::premiumCloud, core), 0);
     EXPECT_FALSE(geminiKeyLine(CorvaneAIEngine::custom, core.keys()));
     EXPECT_EQ(geminiKeyLine(CorvaneAIEngine::smart, core.keys())->icon, QStringLiteral("key"));
     core.keys().setKey(QStringLiteral("gemini-key-0123456789"), P::googleGemini);
-    EXPECT_EQ(readyCount(C::premiumCloud, core.keys()), 1);
+    EXPECT_EQ(readyCount(C::premiumCloud, core), 1);
     EXPECT_EQ(geminiKeyLine(CorvaneAIEngine::gemini, core.keys())->text, QStringLiteral("Google Gemini API key ready"));
 
     for (C category : categoriesInOrder()) {
@@ -88,7 +96,7 @@ TEST_F(Screen, GroupsCountReadyProvidersAndKeyLinesFollowTheKeys) {
         EXPECT_EQ(model.rowCount(), static_cast<int>(corvane::inCategory(category).size()));
     }
     ProviderGridModel local(C::local, settings);
-    EXPECT_TRUE(local.index(0).data(ProviderGridModel::checkRole).toBool());  // no key needed
+    EXPECT_FALSE(local.index(0).data(ProviderGridModel::checkRole).toBool());  // no key needed, but no server
     EXPECT_FALSE(local.index(0).data(ProviderGridModel::hasKeyRole).toBool());
     AnswerOrderModel order(client);
     QAbstractItemModelTester orderTester(&order, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -139,7 +147,7 @@ TEST_F(Screen, ProviderTileSelectsTheProviderAndOpensSetup) {
     view.tabButton(TSSettingsTab::providers)->click();
     QLabel* premium = view.readyCountLabel(C::premiumCloud);
     EXPECT_EQ(premium->text(), QStringLiteral("0/6"));
-    EXPECT_EQ(view.readyCountLabel(C::local)->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(view.readyCountLabel(C::local)->text(), QStringLiteral("0/2"));  // no server answers
 
     QListView* free = view.findChild<QListView*>(QStringLiteral("providerGrid.Free Cloud"));
     ASSERT_TRUE(free);
@@ -372,4 +380,118 @@ TEST(AISettingsComponents, ModelPickerEntries) {
     EXPECT_TRUE(modelCaption(1, now, now).startsWith(QStringLiteral("1 live model · updated")));
     EXPECT_EQ(modelCaption(1, std::nullopt, now),
               QStringLiteral("1 recommended models · add a key to load the live list"));
+    EXPECT_EQ(modelCaption(2, std::nullopt, now, true),
+              QStringLiteral("2 recommended models · connect to the server to load its models"));
+}
+
+// A local stand-in on 127.0.0.1 listing one model, connected by hand on the Setup tab:
+// it counts as ready only once it answers, its one model is chosen after Refresh, and the
+// page stays where the user scrolled it.
+TEST_F(Screen, LocalServerStandInIsReadyOnlyWhenItAnswersAndItsModelIsChosen) {
+    FakeProviderServer ollama;
+    const auto tags = [](QStringList names) {
+        QJsonArray models;
+        for (const QString& name : names) models.append(QJsonObject{{QStringLiteral("name"), name}});
+        return FakeProviderServer::Reply{200, QJsonDocument(QJsonObject{{QStringLiteral("models"), models}}).toJson()};
+    };
+    ollama.setRoute("/api/tags", tags({QStringLiteral("llama3.2:1b")}));
+    ollama.setRoute("/api/version", {200, QByteArray(R"({"version":"0.5.7"})")});
+    // As the application wires it: the discovery tells the engine where each server is and whether it answers.
+    CorvaneTSHost host;
+    host.setLocalServerSource(
+        {[this](P p) { return discovery.baseURL(p); }, [this](P p) { return discovery.isHealthy(p); }});
+    core.setHost(&host);
+    settings.setSelectedProvider(P::ollamaLocal);
+    ASSERT_EQ(settings.selectedModel(), corvane::defaultModel(P::ollamaLocal));  // not on the stand-in
+
+    LLMSettingsView view(services());
+    view.resize(760, 420);  // short: the Setup tab scrolls
+    view.show();
+    view.setSelectedTab(TSSettingsTab::setup);
+    const auto text = [&view](const char* name) {
+        auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    const auto localTileChecked = [&] {
+        ProviderGridModel grid(C::local, settings);
+        return grid.index(0).data(ProviderGridModel::checkRole).toBool();  // Ollama
+    };
+    // Not reached yet: offline and not ready, nowhere counted, no call for a key it does not need.
+    EXPECT_EQ(text("readinessPill.text"), QStringLiteral("Setup"));
+    EXPECT_EQ(text("serverPill.text"), QStringLiteral("Offline"));
+    EXPECT_EQ(view.readyCountLabel(C::local)->text(), QStringLiteral("0/2"));
+    EXPECT_FALSE(localTileChecked());
+    EXPECT_FALSE(text("modelCaption").contains(QStringLiteral("add a key")));
+
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = view.setupTab(); up && !scroll; up = up->parentWidget()) scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 120);
+    bar->setValue(120);
+    auto* hostField = view.findChild<QLineEdit*>(QStringLiteral("customHostField"));
+    auto* portField = view.findChild<QLineEdit*>(QStringLiteral("customPortField"));
+    ASSERT_TRUE(hostField && portField);
+    QTest::keyClicks(hostField, QStringLiteral("127.0.0.1"));
+    QTest::keyClicks(portField, QString::number(QUrl(ollama.baseURL()).port()));
+    view.findChild<QPushButton*>(QStringLiteral("connectHostButton"))->click();
+    // Connecting also loads the server's list.
+    ASSERT_TRUE(ts::test::waitUntil([&] {
+        return discovery.ollamaHealthy() && !settings.fetchedLocalModels().isEmpty() && !settings.isFetchingModels();
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(text("readinessPill.text"), QStringLiteral("Ready"));
+    EXPECT_EQ(text("serverPill.text"), QStringLiteral("Connected"));
+    EXPECT_EQ(view.readyCountLabel(C::local)->text(), QStringLiteral("1/2"));
+    EXPECT_TRUE(localTileChecked());
+    EXPECT_EQ(bar->value(), 120);  // the click did not send the page back to the top
+
+    const auto refresh = [&] {
+        const qsizetype asked = ollama.requests().size();
+        auto* button = view.findChild<QPushButton*>(QStringLiteral("refreshModelsButton"));
+        ASSERT_TRUE(button);
+        button->click();
+        ASSERT_TRUE(
+            ts::test::waitUntil([&] { return ollama.requests().size() > asked && !settings.isFetchingModels(); }));
+        QApplication::processEvents();
+    };
+    refresh();
+    EXPECT_EQ(settings.selectedModel(), QStringLiteral("llama3.2:1b"));
+    EXPECT_EQ(core.storedModel(P::ollamaLocal), QStringLiteral("llama3.2:1b"));
+    auto* picker = view.findChild<QComboBox*>(QStringLiteral("modelPicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->count(), 1);  // only what the server has
+    EXPECT_EQ(picker->currentData().toString(), QStringLiteral("llama3.2:1b"));
+    EXPECT_TRUE(text("modelCaption").startsWith(QStringLiteral("1 live model · updated")));
+    EXPECT_EQ(bar->value(), 120);
+
+    // A stored model the server lists stays chosen.
+    ollama.setRoute("/api/tags", tags({QStringLiteral("a-model"), QStringLiteral("llama3.2:1b")}));
+    refresh();
+    EXPECT_EQ(settings.selectedModel(), QStringLiteral("llama3.2:1b"));
+    EXPECT_EQ(view.findChild<QComboBox*>(QStringLiteral("modelPicker"))->count(), 2);
+
+    // The server going away shows as offline, never beside "Ready".
+    ollama.setRoute("/api/tags", {503, {}});
+    view.findChild<QPushButton*>(QStringLiteral("connectHostButton"))->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !discovery.ollamaHealthy(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(text("readinessPill.text"), QStringLiteral("Setup"));
+    EXPECT_EQ(text("serverPill.text"), QStringLiteral("Offline"));
+    EXPECT_EQ(view.readyCountLabel(C::local)->text(), QStringLiteral("0/2"));
+    core.setHost(nullptr);
+}
+
+// The AI Settings window asks for 760 × 860; on a smaller screen it takes the work area.
+TEST(AISettingsWindow, FitsTheScreensWorkArea) {
+    std::unique_ptr<QObject> fitting(ts::design::fitWindowsToScreen());
+    LLMSettingsView* view = ts::aisettings::openAISettings(nullptr, TSSettingsTab::overview);
+    ASSERT_TRUE(view);
+    QWidget* window = view->window();
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_LT(area.height(), 860) << "the test screen is smaller than the window";
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().height();
+    QPointer<QWidget> guard(window);
+    window->close();
+    EXPECT_TRUE(ts::test::waitUntil([&] { return guard.isNull(); }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The AI settings screens' fixture: the engine and the settings model over an
-// in-memory keychain, with cloud consent given.
+// in-memory keychain, with cloud consent given, online, and transports that reach only
+// this machine.
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
@@ -15,6 +16,8 @@
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
+#include "tests/AI/FakeProviderServer.h"
+#include "tests/AI/LoopbackTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +27,17 @@
 namespace ai_settings_view_tests {
 
 // The engine and the settings model over an in-memory keychain; cloud consent given.
+// Every request a test makes goes to a server on 127.0.0.1: the cloud providers'
+// addresses point at a stand-in that turns keys away (a test sets its own server where it
+// wants answers), and a request for another host is refused and fails the test.
 struct Screen : testing::Test {
+    FakeProviderServer cloud;
     ts::Preferences& prefs = ts::Preferences::standard();
     std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
     ts::Keychain keychain{backend};
+    std::shared_ptr<QList<QUrl>> offMachine = std::make_shared<QList<QUrl>>();
     CorvaneAISettings core{prefs};
-    CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
+    CorvaneModelCatalog catalog{prefs, std::make_unique<LoopbackTransport>(offMachine)};
     CorvaneAIUsage usage{prefs};
     CorvaneAIClient client{core, catalog, usage};
     LLMSettingsManager settings{core, catalog, prefs};
@@ -43,6 +51,15 @@ struct Screen : testing::Test {
         core.setKeys(keys);
         prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), true);
         client.setRetryDelayForTesting(10);
+        cloud.setDefaultReply(FakeProviderServer::status(401, R"({"error":{"message":"Invalid API key"}})"));
+        for (CorvaneProvider p : corvane::allProviders())
+            if (!corvane::isLocal(p)) prefs.set(corvane::endpoints::apiBaseKey(p), cloud.baseURL());
+        client.setTransport(std::make_shared<LoopbackTransport>(offMachine));
+        client.setConditions([] { return CorvaneDeviceConditions{}; });  // online, whatever the machine says
+        discovery.setTransportForTesting(std::make_unique<LoopbackTransport>(offMachine));
+    }
+    void TearDown() override {
+        for (const QUrl& url : *offMachine) ADD_FAILURE() << "sent off this machine: " << url.toString().toStdString();
     }
     LLMSettingsView::Services services() { return {settings, client, facade, discovery, network}; }
     QList<CorvaneRoute> plan() {

@@ -1,4 +1,7 @@
+#include "System/Calendar/CalendarStore.h"
 #include "Tessaly/AI/LLMError.h"
+#include "Tessaly/Assistant/DayContext.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "tests/AI/Caught.h"
 #include "tests/Agents/AgentFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
@@ -515,4 +518,35 @@ TEST_F(AgentEngineTest, AFailedRunResetsTheFlagsAndKeepsTheLastResult) {
     EXPECT_EQ(groq.requests().size(), before);
     EXPECT_FALSE(agents->isProcessing());
     EXPECT_FALSE(agents->activeAgent());
+}
+
+// Career records stored in the data folder reach the agents' figures and the day context.
+TEST_F(AgentEngineTest, StoredCareerRecordsReachTheFiguresAndTheDayContext) {
+    JobApplication open, closed;
+    open.company = QStringLiteral("Acme");
+    open.dateApplied = open.lastUpdated = at(1, 9, 0);
+    closed = open;
+    closed.id = QUuid::createUuid();
+    closed.status = ApplicationStatus::rejected;
+    Interview call;
+    call.id = QUuid::createUuid();
+    call.date = at(8, 14, 0);
+    call.interviewType = InterviewType::video;
+    Interview past = call;
+    past.date = at(1, 14, 0);
+    store.setData(ts::json::encode(QList<JobApplication>{open, closed}).value(), CareerManager::applicationsKey);
+    store.setData(ts::json::encode(QList<Interview>{past, call}).value(), CareerManager::interviewsKey);
+    CareerManager careerStore(store, clockFunction());
+
+    career = careerFigures(careerStore);
+    ask(agents->runExecutiveAssistant(QStringLiteral("Plan")));
+    EXPECT_TRUE(sentSystem().contains(QStringLiteral("ACTIVE JOB APPLICATIONS: 1\nUPCOMING INTERVIEWS: 1\n")))
+        << sentSystem().toStdString();
+    ASSERT_EQ(career.upcomingInterviews.size(), 1);
+    EXPECT_EQ(career.upcomingInterviews[0].type, QStringLiteral("Video Call"));
+
+    const QString day = dayContextText(*secretary, profile, clock, std::nullopt, &careerStore);
+    EXPECT_TRUE(
+        day.contains(QStringLiteral("\n\nACTIVE JOB APPLICATIONS: 1\n\nUPCOMING INTERVIEWS:\n- Video Call on ")))
+        << day.toStdString();
 }

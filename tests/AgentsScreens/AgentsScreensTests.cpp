@@ -232,20 +232,25 @@ TEST_F(AgentScreensTest, TheToolsPageOpensTheChiefOfStaffAndLanguageScreensAndCo
     EXPECT_FALSE(count->isVisible());
 
     // Proposals arriving and being approved change the count while the page shows.
-    const QJsonArray proposals{
-        QJsonObject{{"id", "tasks|a"}, {"action", QJsonObject{{"createTask", QJsonObject{{"title", "File taxes"}}}}}},
-        QJsonObject{{"id", "calendar|b"},
-                    {"action", QJsonObject{{"blockTime", QJsonObject{{"title", "Focus"}, {"minutes", 60}}}}}},
-    };
-    store.setData(
-        QJsonDocument(QJsonObject{{"proposals", proposals}, {"memory", QJsonArray()}, {"handled", QJsonObject()}})
-            .toJson(),
-        ChiefOfStaff::storeKey);
-    chief->load();
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    chief->setProposals({Proposal{QStringLiteral("tasks|a"),
+                                  StaffAgentID::tasks,
+                                  QStringLiteral("File taxes"),
+                                  QStringLiteral("r"),
+                                  {ProposalAction::CreateTask{QStringLiteral("File taxes"), {}, 1, {}}},
+                                  2,
+                                  at},
+                         Proposal{QStringLiteral("calendar|b"),
+                                  StaffAgentID::calendar,
+                                  QStringLiteral("Focus"),
+                                  QStringLiteral("r"),
+                                  {ProposalAction::BlockTime{QStringLiteral("Focus"), at, 60}},
+                                  1,
+                                  at}});
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("2"));
     ts::test::saveScreenshot(hub, QStringLiteral("assistant-tools-approvals"));
-    EXPECT_EQ(chief->approveSafeProposals(), 1);
+    EXPECT_EQ(chief->approveAll(), 1);
     EXPECT_EQ(count->text(), QStringLiteral("1"));
 
     auto* pages = hub.findChild<QStackedWidget*>();

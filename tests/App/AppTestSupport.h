@@ -1,8 +1,11 @@
 #pragma once
 #include "tests/Support/TestSupport.h"
 
+#include "System/SingleInstance/SingleInstance.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 namespace apptest {
 
@@ -20,5 +23,23 @@ inline QString tessalyProgram() {
 }
 
 inline QString pendingFile() { return QDir(ts::test::homeFolder()).filePath(QStringLiteral("bg/pending.json")); }
+
+// The environment of the built program in a test: offscreen, with the given keychain
+// ("memory", or "file" to share the data key with the test and later starts).
+inline QProcessEnvironment programEnvironment(const QString& keychain) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), keychain);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// Starts the built program as the running instance and waits until it takes hand-overs.
+inline bool startRunningProgram(QProcess& running, const QString& keychain) {
+    running.setProcessEnvironment(programEnvironment(keychain));
+    running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    running.start(tessalyProgram(), {});
+    const ts::SingleInstance probe;
+    return running.waitForStarted() && ts::test::waitUntil([&] { return probe.forward({}); }, 20000);
+}
 
 }  // namespace apptest

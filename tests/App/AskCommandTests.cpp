@@ -3,7 +3,6 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
-#include "Tessaly/AI/TSAppleIntelligence.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/App/AppTestSupport.h"
@@ -83,12 +82,10 @@ TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 
-TEST(AskCommand, WithNothingToAnswerPrintsTheEnginesMessageAndFails) {
+TEST(AskCommand, WithNothingToAnswerSaysNoProviderIsConnectedAndGivesTheSettingsLink) {
     const AskRun run = runAsk(QStringLiteral("hello"));
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    // No provider, no local server: the on-device model is the only route, and it is unavailable.
-    const auto reason = TSAppleIntelligence::unavailableReason();
-    ASSERT_TRUE(reason);
-    EXPECT_EQ(run.err, CorvaneAIError::appleUnavailable(*reason).errorDescription() + u'\n');
+    // No provider, no local server, no on-device model on this computer.
+    EXPECT_EQ(run.err, corvane::blocked::noProvider() + QStringLiteral("\nOpen AI Settings: tessaly://ai-settings\n"));
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 struct TessalyRun {
     int exitCode = -1;
     QString err;
+    QString out;
 };
 
 TessalyRun runTessaly(const QStringList& arguments, int msecs = 20000) {
@@ -37,10 +39,10 @@ TessalyRun runTessaly(const QStringList& arguments, int msecs = 20000) {
         process.terminate();
         if (!process.waitForFinished(5000)) process.kill();
         process.waitForFinished(5000);
-        return {-1, QString::fromUtf8(process.readAllStandardError())};
+        return {-1, QString::fromUtf8(process.readAllStandardError()), {}};
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardError()), QString::fromUtf8(process.readAllStandardOutput())};
 }
 
 void completeOnboarding() {
@@ -124,4 +126,50 @@ TEST(CaptureMode, EachRootSectionIsCapturedAtTheWindowsSize) {
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
     }
+}
+
+// "tessaly --help" names the other forms of the command, and no name is broken over two
+// lines.
+TEST(CommandLine, HelpNamesEveryFormAndKeepsNamesWhole) {
+    const TessalyRun run = runTessaly({QStringLiteral("--help")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const char* whole : {"--ask PROMPT", "tessaly intent NAME", "URL|FILE", "--help"})
+        EXPECT_TRUE(run.out.contains(QString::fromLatin1(whole))) << whole << "\n" << run.out.toStdString();
+    // The argument's name and its description stand on one line.
+    bool described = false;
+    for (const QString& line : run.out.split(u'\n'))
+        described = described || (line.trimmed().startsWith(QLatin1String("URL|FILE")) && line.contains(u"Links"));
+    EXPECT_TRUE(described) << run.out.toStdString();
+}
+
+// scripts/capture finds the program in an absolute BUILD_DIR as in a relative one, and
+// takes the screen size it is given.
+TEST(CaptureScript, TakesAnAbsoluteBuildFolderAndAScreenSize) {
+    completeOnboarding();
+    const QString source = QString::fromUtf8(TESSALY_SOURCE_DIR);
+    const QString build = QFileInfo(apptest::tessalyProgram()).absolutePath();
+    const QString out = QDir(ts::test::homeFolder()).filePath(QStringLiteral("shots"));
+    const auto capture = [&](const QString& buildDir) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BUILD_DIR"), buildDir);
+        environment.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
+        QProcess script;
+        script.setProcessEnvironment(environment);
+        script.start(QStringLiteral("bash"),
+                     {source + QStringLiteral("/scripts/capture"), QStringLiteral("-o"), out, QStringLiteral("-s"),
+                      QStringLiteral("1366x768"), QStringLiteral("today"), QStringLiteral("tessaly://today")});
+        EXPECT_TRUE(script.waitForFinished(60000));
+        return std::pair(script.exitCode(), QString::fromUtf8(script.readAllStandardError()));
+    };
+    const QString missing = QDir(ts::test::homeFolder()).filePath(QStringLiteral("no build"));
+    const auto [refused, why] = capture(missing);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(why.contains(missing + QStringLiteral("/tessaly is missing"))) << why.toStdString();
+
+    const auto [status, err] = capture(build);
+    ASSERT_EQ(status, 0) << err.toStdString();
+    const QImage image(QDir(out).filePath(QStringLiteral("today.png")));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(image.width(), 1366);
+    EXPECT_LE(image.height(), 768);
 }

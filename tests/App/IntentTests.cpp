@@ -3,17 +3,22 @@
 // bus (a private dbus-daemon started here, called with gdbus).
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
+#include "System/Preferences/Preferences.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/IntentCommand.h"
+#include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Platform/TSAppLockService.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/App/AppTestSupport.h"
 #include "tests/Support/PrivateBus.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +108,41 @@ TEST_F(IntentCommandTest, ACallRunsInTheRunningInstanceAndALockedOneIsRefused) {
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Tessaly is locked"))) << run.err.toStdString();
     EXPECT_TRUE(FocusSessionManager::shared().current());  // still running
+}
+
+// The real program on a home whose secretary holds seven overdue tasks, two of them of
+// low or medium priority: plan-my-day refreshes the chief of staff and its brief counts
+// the one waiting suggestion (moving the two to Monday).
+TEST_F(IntentCommandTest, PlanMyDayOnASeededHomeCountsTheWaitingSuggestions) {
+    QList<SecretaryTask> tasks;
+    const QDateTime overdue = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (int i = 0; i < 7; ++i)
+        tasks << ts::test::makeTask(QStringLiteral("Overdue %1").arg(i), i < 2 ? TaskPriority::low : TaskPriority::high,
+                                    TaskCategory::general, overdue);
+    // A value of an older version in the preferences moves into the protected store on first read.
+    ts::Preferences::standard().set(SecretaryManager::tasksKey, ts::json::encode(tasks).value());
+    ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+    ts::Preferences::flushAll();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess running;
+    running.setProcessEnvironment(env);
+    running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    running.start(apptest::tessalyProgram(), {});
+    ASSERT_TRUE(running.waitForStarted());
+    const ts::SingleInstance probe;
+    ASSERT_TRUE(ts::test::waitUntil([&] { return QFile::exists(probe.socketPath()); }, 20000));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return probe.forward({}); }, 20000));
+
+    const ProcessRun run =
+        runToEnd(apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("plan-my-day")}, env);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Your day is clear. I have 1 suggestion for you.\n"));
+
+    ::kill(pid_t(running.processId()), SIGTERM);
+    EXPECT_TRUE(running.waitForFinished(20000));
 }
 
 // ---- session bus -----------------------------------------------------------------

@@ -32,7 +32,7 @@ const QSet<QString>& ownersNotBuiltYet() {
                                      // connections hub
                                      step::refreshConnections,
                                      // chief of staff, source background refresh, household organizer
-                                     step::scheduleRoutineRefresh, step::handleRoutineTask, step::scheduleSourceRefresh,
+                                     step::scheduleSourceRefresh,
                                      step::handleSourceRefreshTask, step::scheduleDigest,
                                      // shared response cache
                                      step::clearURLCache,

@@ -1,5 +1,6 @@
 // Each source folder includes only from its own layer or below:
 // System < Platform, Navigation < Design, Settings < feature roles < Screens < App.
+#include "tests/Support/TestSupport.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The tree to check: the one this test was built from unless TESSALY_SOURCE_DIR names another.
-QString sourceDir() { return qEnvironmentVariable("TESSALY_SOURCE_DIR", QString::fromUtf8(TESSALY_SOURCE_DIR)); }
 
 // The layer of a path relative to the source folder; -1 for files outside the layers.
 int layerOf(const QString& path) {
@@ -96,19 +94,19 @@ TEST(Layering, TheLayerOfAPath) {
 }
 
 TEST(Layering, NoFolderIncludesFromAHigherLayer) {
-    const auto violations = layerViolations(sourceDir(), layerOf);
+    const auto violations = layerViolations(ts::test::sourceFolder(), layerOf);
     reportViolations(violations);
     EXPECT_TRUE(violations.isEmpty());
 }
 
 TEST(Layering, TheAIEngineDependsOnTheModelAndTheFacadeOnTheEngineOnly) {
-    const auto violations = layerViolations(sourceDir(), aiLayerOf);
+    const auto violations = layerViolations(ts::test::sourceFolder(), aiLayerOf);
     reportViolations(violations);
     EXPECT_TRUE(violations.isEmpty());
     // The older error's members are defined in the facade's own files.
     static const QRegularExpression member(QStringLiteral("^\\S[^\\n]*\\bLLMError::\\w+\\("),
                                            QRegularExpression::MultilineOption);
-    QDirIterator it(sourceDir() + QStringLiteral("/Tessaly/AI"), {QStringLiteral("*.cpp")}, QDir::Files);
+    QDirIterator it(ts::test::sourceFolder() + QStringLiteral("/Tessaly/AI"), {QStringLiteral("*.cpp")}, QDir::Files);
     while (it.hasNext()) {
         const QString path = it.next();
         if (QFileInfo(path).fileName().startsWith(u"LLM")) continue;

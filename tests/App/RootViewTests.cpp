@@ -13,6 +13,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
+#include "Tessaly/Secretary/Screens/SecretarySheets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
@@ -20,16 +21,24 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,33 +211,36 @@ TEST(RootView, ZoomScalesTheSidebarAndScreenshotsAreSaved) {
     EXPECT_EQ(SidebarRow::kCornerRadius, 12);
 }
 
-TEST(RootView, PlannerAndFinanceShareTheRememberedMode) {
+TEST(RootView, PlannerAndFinanceEachRememberTheirMode) {
     Root r;
+    r.prefs.set(QStringLiteral("corvane.subtab"), 1);
     r.window.findChild<QAction*>(QStringLiteral("go.tasks"))->trigger();
     settle();
     auto* planner = r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"));
     ASSERT_NE(planner, nullptr);
-    planner->findChild<QPushButton*>(QStringLiteral("mode.2"))->click();
+    EXPECT_EQ(planner->mode(), 1);
+    planner->findChild<QPushButton*>(QStringLiteral("mode.3"))->click();
     r.router.setSection(RootSection::money);
     settle();
     auto* finance = r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"));
     ASSERT_NE(finance, nullptr);
-    EXPECT_EQ(finance->mode(), 2);
+    EXPECT_EQ(finance->mode(), 0);
     // "Flex & Leaks" shows its "&": no keyboard mnemonic eats it.
     auto* leaks = finance->findChild<QPushButton*>(QStringLiteral("mode.1"));
     ASSERT_NE(leaks, nullptr);
     EXPECT_TRUE(leaks->shortcut().isEmpty());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(leaks)->text(QAccessible::Name), QStringLiteral("Flex & Leaks"));
+    leaks->click();
 
+    // Choosing Flex & Leaks leaves the Planner on its own mode; each is rebuilt as it was.
     r.router.setSection(RootSection::tasks);
     settle();
-    r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"))
-        ->findChild<QPushButton*>(QStringLiteral("mode.3"))
-        ->click();
+    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"))->mode(), 3);
     r.router.setSection(RootSection::money);
     settle();
-    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"))->mode(), 2);  // clamped
-    EXPECT_EQ(r.prefs.integerValue(QStringLiteral("corvane.subtab")), 3);  // the stored number stays
+    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"))->mode(), 1);
+    EXPECT_EQ(r.prefs.integerValue(QStringLiteral("corvane.subtab")), 3);
+    EXPECT_EQ(r.prefs.integerValue(QStringLiteral("finance.mode")), 1);
 }
 
 TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {
@@ -365,4 +377,180 @@ TEST(RootView, TodayOpensPlanMyDayAndMeetingPrepOverTheDashboard) {
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Budget sync"));
     sheet->close();
     settle();
+}
+
+namespace {
+
+// The window active, so its shortcuts take keys as a user's would.
+void activate(QWidget& window) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(target, key, modifiers);
+    settle();
+}
+
+std::optional<SecretaryTask> taskTitled(const QString& title) {
+    for (const SecretaryTask& t : SecretaryManager::shared().tasks())
+        if (t.title == title) return t;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// By keyboard through the window: New Task from anywhere (the sheet takes the typing at
+// once and Return saves it), Ctrl+2 into the Planner's list, Delete, then Edit › Undo
+// brings the task back whole and Redo takes it away again.
+TEST(RootView, TypedTaskIsSavedAndADeletionIsUndoneByKeyboard) {
+    Root r;
+    activate(r.window);
+    r.window.findChild<QAction*>(QStringLiteral("go.assistant"))->trigger();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("composerField"));
+
+    press(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* sheet = qobject_cast<AddTaskView*>(r.window.presentedSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QWidget* title = sheet->focusWidget();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->objectName(), QStringLiteral("title"));
+    QTest::keyClicks(title, QStringLiteral("Renew passport"));
+    press(title, Qt::Key_Return);
+    const std::optional<SecretaryTask> added = taskTitled(QStringLiteral("Renew passport"));
+    ASSERT_TRUE(added);
+    EXPECT_FALSE(r.window.presentedSheet());
+    activate(r.window);
+
+    press(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+    auto* list = qobject_cast<QListView*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->objectName(), QStringLiteral("taskList"));
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->model()->index(row, 0).data().toString() == added->title)
+            list->setCurrentIndex(list->model()->index(row, 0));
+    ASSERT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
+    press(list, Qt::Key_Delete);
+    EXPECT_FALSE(taskTitled(added->title));
+
+    auto* undo = r.window.findChild<QAction*>(QStringLiteral("command.undo"));
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Delete Task"));
+    press(list, Qt::Key_Z, Qt::ControlModifier);
+    const std::optional<SecretaryTask> back = taskTitled(added->title);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ts::json::encode(*back), ts::json::encode(*added));
+    press(list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(taskTitled(added->title));
+    press(list, Qt::Key_Z, Qt::ControlModifier);  // and the add itself can go too
+    press(list, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(taskTitled(added->title));
+    EXPECT_FALSE(undo->isEnabled());
+}
+
+// The menus carry Alt letters; F1 lists the shortcuts read from them; About names the
+// version; the View menu zooms within its bounds; Ctrl+1 … 5 put the focus in the
+// section, and the sidebar row with the focus shows it.
+TEST(RootView, MenusShortcutsHelpAndFocus) {
+    Root r;
+    activate(r.window);
+    QStringList titles;
+    for (QAction* menu : r.window.menuBar()->actions()) titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+                                   QStringLiteral("&Help")}));
+
+    press(&r.window, Qt::Key_F1);
+    QDialog* help = r.window.presentedSheet();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->objectName(), QStringLiteral("keyboardShortcuts"));
+    QMap<QString, QString> keys;
+    auto* tree = help->findChild<QTreeWidget*>(QStringLiteral("shortcutList"));
+    ASSERT_NE(tree, nullptr);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) keys.insert((*it)->text(0), (*it)->text(1));
+    EXPECT_EQ(keys.value(QStringLiteral("New Task…")), QStringLiteral("Ctrl+Shift+T"));
+    EXPECT_EQ(keys.value(QStringLiteral("Undo")), QStringLiteral("Ctrl+Z"));
+    EXPECT_EQ(keys.value(QStringLiteral("Delete")), QStringLiteral("Del"));
+    EXPECT_EQ(keys.value(QStringLiteral("Keyboard Shortcuts")), QStringLiteral("F1"));
+    help->close();
+    r.window.showAbout();
+    ASSERT_NE(r.window.presentedSheet(), nullptr);
+    auto* version = r.window.presentedSheet()->findChild<QLabel*>(QStringLiteral("aboutVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^Version \d+\.\d+)")).match(version->text()).hasMatch())
+        << version->text().toStdString();
+    r.window.presentedSheet()->close();
+    settle();
+    activate(r.window);
+
+    press(&r.window, Qt::Key_H, Qt::AltModifier);
+    auto* helpMenu = r.window.findChild<QMenu*>(QStringLiteral("helpMenu"));
+    EXPECT_TRUE(helpMenu->isVisible());
+    helpMenu->close();
+    settle();
+    activate(r.window);
+
+    for (const auto& [key, zoom] : std::vector<std::pair<Qt::Key, double>>{{Qt::Key_Plus, 1.1},
+                                                                           {Qt::Key_Plus, 1.2},
+                                                                           {Qt::Key_0, 1.0},
+                                                                           {Qt::Key_Minus, 0.9},
+                                                                           {Qt::Key_Minus, 0.8},
+                                                                           {Qt::Key_Minus, 0.8},
+                                                                           {Qt::Key_0, 1.0}}) {
+        press(&r.window, key, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(r.display.zoomLevel(), zoom);
+    }
+
+    const std::pair<Qt::Key, const char*> focus[] = {
+        {Qt::Key_4, "expenseList"}, {Qt::Key_5, "composerField"}, {Qt::Key_2, "taskList"}};
+    for (const auto& [key, name] : focus) {
+        press(&r.window, key, Qt::ControlModifier);
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << name;
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+    }
+    // Ctrl+N adds to the list shown; Escape closes the sheet without a trace.
+    const qsizetype tasks = SecretaryManager::shared().tasks().size();
+    press(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.window.findChild<AddTaskView*>() != nullptr; }));  // a button's click
+    const QPointer<AddTaskView> sheet = r.window.findChild<AddTaskView*>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("title"));
+    press(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(SecretaryManager::shared().tasks().size(), tasks);
+
+    activate(r.window);
+    SidebarRow* row = r.row(RootSection::life);
+    const QImage plain = row->grab().toImage();
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(row->hasFocus());
+    EXPECT_NE(row->grab().toImage(), plain);
+}
+
+// The View menu's Life items and "tessaly://life/…" links show the Life section on a segment;
+// the Profile segment's button opens the window's one settings sheet.
+TEST(RootView, LifeSegmentsFromTheViewMenuAndLinksAndTheProfileOpensTheSettings) {
+    Root r;
+    auto* progress = r.window.findChild<QAction*>(QStringLiteral("go.life.Progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+4")));
+    progress->trigger();
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::life);
+    EXPECT_TRUE(r.visibleContent("LifeProgressScienceView"));
+
+    r.router.setSection(RootSection::today);
+    settle();
+    r.view->handleOpenURL(QStringLiteral("tessaly://life/profile"));
+    settle();
+    EXPECT_EQ(r.router.section(), RootSection::life);
+    EXPECT_EQ(r.prefs.stringValue(QStringLiteral("life.segment")), QStringLiteral("Profile"));
+    auto* open = r.view->findChild<QPushButton*>(QStringLiteral("openFullProfile"));
+    ASSERT_TRUE(open);
+    open->click();
+    open->click();
+    settle();
+    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
 }

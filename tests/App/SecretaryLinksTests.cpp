@@ -1,38 +1,14 @@
-#include "System/Preferences/Preferences.h"
-#include "Tessaly/App/AppHooks.h"
-#include "Tessaly/App/Screens/ContentView.h"
-#include "Tessaly/App/Screens/MainWindow.h"
-#include "Tessaly/App/TessalyApp.h"
-#include "Tessaly/Design/DisplaySettingsManager.h"
-#include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
-#include "Tessaly/Settings/TSAccessibility.h"
-#include "tests/App/AppTestSupport.h"
+#include "tests/App/WindowFixture.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace secretary_links_tests {
 
 using apptest::settle;
 
-struct Window {
-    ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
-    TSAccessibility accessibility{prefs};
-    DisplaySettingsManager display{prefs, accessibility};
-    AppHooks hooks;
-    AppRouter router;
-    TessalyApp app{prefs, hooks, router};
-    ContentView* view = new ContentView(router, display, prefs, hooks);
-    MainWindow window{app, view};
-
-    Window() {
-        view->setSizeClass(ts::design::SizeClass::regular);
-        window.resize(1280, 800);
-        window.show();
-        settle();
-    }
-};
+using apptest::Window;
 
 TEST(SecretaryLinks, PlannerAndFinanceLinksOpenTheirScreensAndSheets) {
     Window w;

@@ -7,8 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QtEndian>
 #include <csignal>
 #include <future>
 #include <sys/stat.h>
@@ -47,6 +52,8 @@ TEST(SingleInstance, ASecondStartHandsItsArgumentsOver) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/tessaly.lock")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the lock file is private like every other file";
 
     ts::SingleInstance second(folder);
     EXPECT_FALSE(second.becomePrimary());
@@ -110,6 +117,76 @@ TEST(SingleInstance, AHandOverTooLargeForTheRunningInstanceSaysSoAtOnce) {
     EXPECT_FALSE(err.contains(QStringLiteral("another instance is running"))) << err.toStdString();
     settle();
     EXPECT_EQ(received.count(), 0);
+}
+
+namespace {
+
+QStringList floodOfLinks(int count) {
+    QStringList links;
+    for (int i = 0; i < count; ++i) links << QStringLiteral("tessaly://tasks?n=%1").arg(i);
+    return links;
+}
+
+// Sends one hand-over frame as any process of this user could, whatever its size.
+bool sendFrame(const QString& socketPath, const QStringList& links) {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(5000)) return false;
+    const QByteArray body = QJsonDocument(QJsonArray::fromStringList(links)).toJson(QJsonDocument::Compact);
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    socket.write(frame + body);
+    return socket.waitForBytesWritten(5000) && socket.waitForReadyRead(5000) && socket.readAll().startsWith("ok");
+}
+
+}  // namespace
+
+// 8,000 links in one frame: the first 100 are taken, ten per turn of the event loop, so
+// that what else waits (input, a timer, a termination signal) runs between them. A
+// second start with that many is refused with the reason.
+TEST(SingleInstance, AFloodOfLinksIsCutAndTakenAFewPerTurn) {
+    const QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("run"));
+    ts::SingleInstance running(folder);
+    ASSERT_TRUE(running.becomePrimary());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    QList<int> sizes, ticksAt;
+    QObject::connect(&running, &ts::SingleInstance::messagesReceived, [&](const QStringList& batch) {
+        sizes << int(batch.size());
+        ticksAt << ticks;
+    });
+    auto sent = std::async(std::launch::async, [&] { return sendFrame(running.socketPath(), floodOfLinks(8000)); });
+    ASSERT_TRUE(ts::test::waitUntil([&] { return sizes.size() == 10; }, 10000));
+    EXPECT_TRUE(sent.get());
+    settle();
+    EXPECT_EQ(sizes, QList<int>(10, 10));
+    for (qsizetype i = 1; i < ticksAt.size(); ++i) EXPECT_GT(ticksAt[i], ticksAt[i - 1]) << "batch " << i;
+
+    QString error;
+    EXPECT_EQ(ts::SingleInstance(folder).claim(floodOfLinks(8000), &error), ts::SingleInstance::Role::failed);
+    EXPECT_EQ(error, QStringLiteral("too many links and files to hand over at once (8000; at most 100)"));
+}
+
+// The same flood reaching the real program: it keeps answering and quits on TERM, and a
+// second start with that many links ends at once with the reason.
+TEST(SingleInstance, TheProgramTakesAFloodOfLinksAndStillQuitsOnTerm) {
+    QProcess running;
+    ASSERT_TRUE(apptest::startRunningProgram(running, QStringLiteral("memory")));
+
+    QProcess second;
+    second.setProcessEnvironment(apptest::programEnvironment(QStringLiteral("memory")));
+    second.start(apptest::tessalyProgram(), floodOfLinks(8000));
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("too many links and files to hand over at once"));
+
+    ASSERT_TRUE(sendFrame(ts::SingleInstance().socketPath(), floodOfLinks(8000)));
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
 }
 
 // Logout, `systemctl --user stop` and Ctrl-C quit the application and the reminder agent

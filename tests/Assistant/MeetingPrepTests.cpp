@@ -1,4 +1,5 @@
 #include "Tessaly/Assistant/MeetingPrep.h"
+#include "Tessaly/Career/CareerRecords.h"
 #include "tests/AI/Caught.h"
 #include "tests/Assistant/AssistantFixture.h"
 #include "tests/Assistant/MeetingPrepSeed.h"
@@ -197,7 +198,7 @@ TEST(PeopleDirectory, MergesTheAddressBookWithMailSenders) {
         mail(QStringLiteral("NoReply@shop.com"), QStringLiteral("Shop"), 1),
         mail(QStringLiteral("NoReply@shop.com"), QStringLiteral("Shop"), 2),
     };
-    const QList<PersonCard> people = PersonCard::buildDirectory({jane, janeByMail}, messages, now);
+    const QList<PersonCard> people = PersonCard::buildDirectory({}, {jane, janeByMail}, messages, now);
     ASSERT_EQ(people.size(), 2);
     const PersonCard& carl = people[0];  // "carl@z.org" sorts before "jane doe"
     EXPECT_EQ(carl.id, QStringLiteral("carl@z.org"));
@@ -215,4 +216,34 @@ TEST(PeopleDirectory, MergesTheAddressBookWithMailSenders) {
     EXPECT_EQ(doe.health, RelationshipHealth::fading);
     EXPECT_EQ(doe.sources, (QList<PersonSource>{PersonSource::contacts, PersonSource::email}));
     EXPECT_EQ(PersonCard::directoryKey({}, QStringLiteral(" Jane \t DOE ")), QStringLiteral("name:jane doe"));
+}
+
+// Networking contacts come first: one person under two addresses ends on the address
+// seen last, keeps the first address as written and the earliest follow-up.
+TEST(PeopleDirectory, MergesTheCareerNetworkBeforeTheAddressBook) {
+    const QDateTime now(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
+    const auto contact = [&](const QString& email, int followUpDays, std::optional<int> lastDaysAgo) {
+        NetworkingContact c;
+        c.name = QStringLiteral("Ravi Rao");
+        c.email = email;
+        c.company = followUpDays == 3 ? QString() : QStringLiteral("Initech");
+        c.followUpDate = now.addDays(followUpDays);
+        if (lastDaysAgo) c.lastContactDate = now.addDays(-*lastDaysAgo);
+        return c;
+    };
+    SecretaryContact ravi;
+    ravi.name = QStringLiteral("ravi rao");
+    ravi.email = QStringLiteral("ravi@new.io");
+    ravi.company = QStringLiteral("Ignored");
+    const QList<PersonCard> people = PersonCard::buildDirectory(
+        {contact(QStringLiteral("Ravi@Old.io"), 3, 10), contact(QStringLiteral("ravi@new.io"), 9, std::nullopt)},
+        {ravi}, {}, now);
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people[0].id, QStringLiteral("ravi@new.io"));
+    EXPECT_EQ(people[0].email, QStringLiteral("Ravi@Old.io"));
+    EXPECT_EQ(people[0].company, QStringLiteral("Initech"));
+    EXPECT_EQ(people[0].followUpDue, now.addDays(3));
+    EXPECT_EQ(people[0].lastContact, now.addDays(-10));
+    EXPECT_EQ(people[0].sources, (QList<PersonSource>{PersonSource::career, PersonSource::contacts}));
+    EXPECT_EQ(people[0].health, RelationshipHealth::strong);
 }

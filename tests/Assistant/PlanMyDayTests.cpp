@@ -51,6 +51,16 @@ TEST(PlanMyDayRules, KeysTintsAndTimes) {
     EXPECT_FALSE(plan_my_day::parseTime(QStringLiteral("9:30 AM"), now));
     EXPECT_FALSE(plan_my_day::parseTime(QStringLiteral("9"), now));
     EXPECT_FALSE(plan_my_day::parseTime(QStringLiteral("25:00"), now));
+    // Shown in the locale's own time form, like every other time on screen.
+    const AITimeBlock block{QStringLiteral("09:30"), QStringLiteral("14:00"), QStringLiteral("Deep work"),
+                            QStringLiteral("Focus")};
+    ts::Calendar::setDefaultLocale(QStringLiteral("en_US"));
+    EXPECT_EQ(plan_my_day::blockTimes(block, now), QStringLiteral("9:30\u202fAM–2:00\u202fPM"));
+    ts::Calendar::setDefaultLocale(QStringLiteral("de_DE"));
+    EXPECT_EQ(plan_my_day::blockTimes(block, now), QStringLiteral("09:30–14:00"));
+    EXPECT_EQ(plan_my_day::blockTimes({QStringLiteral("soon"), QStringLiteral("14:00"), {}, {}}, now),
+              QStringLiteral("soon–14:00"));
+    ts::Calendar::setDefaultLocale(QString());
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
 
@@ -97,4 +107,35 @@ TEST_F(PlanMyDayTest, GeneratesFromTodaysContextAndAddsBlocksToTheCalendar) {
     ts::test::run(model->generate());
     EXPECT_FALSE(model->plan());
     EXPECT_EQ(model->error(), QStringLiteral("Failed to parse response"));
+}
+
+// The profile the planner reads is the stored one, with strings on the heap: planning must
+// leave it intact, so reading it back and saving it writes the same bytes.
+TEST_F(PlanMyDayTest, PlanningLeavesTheStoredProfileByteForByte) {
+    ProfileManager profiles(store);
+    profiles.update([](UserProfile& p) {
+        p.firstName = QString::fromUtf8("Ada");
+        p.lastName = QString::fromUtf8("Lovelace");
+        p.email = QString::fromUtf8("ada@example.org");
+        p.headline = QString::fromUtf8("Engineer");
+    });
+    profiles.load();  // strings read from the stored JSON, as at start
+    const QByteArray saved = stored(ProfileManager::key);
+    ASSERT_FALSE(saved.isEmpty());
+
+    PlanMyDayModel planner(
+        ai, *secretary, *calendar, [&] { return profiles.profile(); }, clockFunction());
+    for (int i = 0; i < 2; ++i) {
+        groq.enqueue(
+            FakeProviderServer::ok(QStringLiteral(R"({"overview":"Calm","priorities":[],"blocks":[],"warnings":[]})")));
+        planner.deletePlan();
+        ts::test::run(planner.generate());
+        ASSERT_TRUE(planner.plan()) << planner.error().value_or(QString()).toStdString();
+    }
+    EXPECT_TRUE(sentPrompt().contains(QStringLiteral("USER: Ada Lovelace, Engineer")));
+
+    EXPECT_EQ(profiles.fullName(), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(profiles.profile().email, QStringLiteral("ada@example.org"));
+    profiles.setProfile(profiles.profile());
+    EXPECT_EQ(stored(ProfileManager::key), saved);
 }

@@ -16,13 +16,14 @@ struct Fixture {
     QList<Meeting> meetings;
     QList<SpotlightIndexer::Person> people;
     bool locked = false;
+    bool loading = false;
     ts::Preferences preferences{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
     ts::search::SearchIndex index{
         QDir(ts::test::homeFolder()).filePath(QStringLiteral("cache/SearchIndex/items.json"))};
     SpotlightIndexer indexer{index,
                              preferences,
                              {[this] { return tasks; }, [this] { return meetings; }, [this] { return people; },
-                              [this] { return locked; }, [this] { return now; }}};
+                              [this] { return locked; }, [this] { return now; }, [this] { return loading; }}};
 
     SecretaryTask task(const QString& title, bool done = false, std::optional<QDateTime> due = std::nullopt) {
         SecretaryTask t;
@@ -121,6 +122,21 @@ TEST(SpotlightIndexer, ThrottledRebuildsSearchAndPrivacy) {
     EXPECT_EQ(f.ids(), QStringList{QStringLiteral("x:Other")});
     f.preferences.set(SpotlightIndexer::privacyKey, QStringLiteral("no"));
     EXPECT_TRUE(f.indexer.isSpotlightIndexingAllowed()) << "only a stored false turns it off";
+}
+
+// At start the first refresh comes before the lists are read: it writes nothing and
+// starts no throttle, so the refresh after they arrive builds the index at once.
+TEST(SpotlightIndexer, TheFirstIndexWaitsForTheListsToArrive) {
+    Fixture f;
+    f.tasks = {f.task(QStringLiteral("Call the plumber"))};
+    f.loading = true;
+    f.indexer.refreshSpotlightIndex(false);
+    EXPECT_TRUE(f.ids().isEmpty());
+    EXPECT_FALSE(f.indexer.lastSpotlightIndexDate().has_value());
+    f.loading = false;
+    f.now = f.now.addSecs(5);
+    f.indexer.refreshSpotlightIndex(false);
+    EXPECT_EQ(f.index.search(QStringLiteral("plum"), f.now).size(), 1);
 }
 
 }  // namespace spotlight_test

@@ -1,5 +1,7 @@
+#include "System/FileProtection/Crypto.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Design/StoreFixture.h"
 
@@ -155,14 +157,45 @@ TEST(Intents, TheGateRefusesIntentsThatTouchDataAndNothingChanges) {
     EXPECT_EQ(f.chief.memory().size(), 1);
 }
 
-TEST(Intents, RememberAnswersTheSameWhetherOrNotItStored) {
+// A fact already known is remembered all the same; an empty one is a malformed call.
+TEST(Intents, RememberRefusesAnEmptyFactAndTakesAKnownOneAgain) {
     IntentFixture f;
-    for (const QString& fact : {QStringLiteral("   "), QStringLiteral("Likes tea"), QStringLiteral("LIKES TEA")}) {
+    for (const QString& fact : {QStringLiteral("Likes tea"), QStringLiteral("LIKES TEA")}) {
         const Result result = f.perform(QStringLiteral("remember"), {{QStringLiteral("fact"), fact}});
         EXPECT_EQ(result.text, QStringLiteral("Got it. I'll remember that."));
     }
+    for (const QString& blank : {QString(), QStringLiteral("   "), QStringLiteral("\n\t")}) {
+        const Result refused = f.perform(QStringLiteral("remember"), {{QStringLiteral("fact"), blank}});
+        EXPECT_EQ(refused.status, Result::Status::invalid);
+        EXPECT_EQ(refused.exitCode(), 2);
+        EXPECT_TRUE(refused.text.contains(QStringLiteral("fact is empty"))) << refused.text.toStdString();
+    }
     ASSERT_EQ(f.chief.memory().size(), 1);
     EXPECT_EQ(f.chief.memory().first().kind, MemoryFact::Kind::other);
+}
+
+// The chief's store cannot be opened (another data key): the fact is not saved, so the
+// intent fails with why instead of answering "Got it".
+TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
+    IntentFixture f;
+    f.s.store.setData(QByteArray(R"({"proposals":[],"memory":[],"handled":{}})"), ChiefOfStaff::storeKey);
+    f.s.store.flush();
+    ASSERT_TRUE(
+        f.s.keychain.save(f.s.protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
+    f.s.protection.forgetKey();
+    DataNotices notices;
+    f.s.store.setNotices(notices);
+    f.chief.load();
+    f.registry.setSaveCheck([&] { return notices.watchRefusals(); });
+
+    const Result result =
+        f.perform(QStringLiteral("remember"), {{QStringLiteral("fact"), QStringLiteral("Likes tea")}});
+    EXPECT_EQ(result.status, Result::Status::failed);
+    EXPECT_EQ(result.exitCode(), 1);
+    EXPECT_TRUE(result.text.contains(QStringLiteral("not saved"))) << result.text.toStdString();
+    EXPECT_TRUE(f.s.store.isLocked(ChiefOfStaff::storeKey));
+    // Intents that save nothing still succeed.
+    EXPECT_TRUE(f.perform(QStringLiteral("start-focus")).ok());
 }
 
 TEST(Intents, PlanMyDayNamesTheFirstFiveBlocksThatAreNotBreaks) {
@@ -191,23 +224,22 @@ TEST(Intents, PlanMyDayNamesTheFirstFiveBlocksThatAreNotBreaks) {
 
 TEST(Intents, ApproveTakesTasksAndRemindersAndLeavesTheRestWaiting) {
     IntentFixture f;
-    const double at = ts::json::toReferenceSeconds(kNine.addDays(1));
-    const QJsonArray proposals{
-        QJsonObject{{"id", "tasks|a"},
-                    {"action", QJsonObject{{"createTask", QJsonObject{{"title", "File taxes"},
-                                                                      {"priority", 9},
-                                                                      {"tags", QJsonArray{"money"}}}}}}},
-        QJsonObject{{"id", "calendar|b"},
-                    {"action", QJsonObject{{"blockTime", QJsonObject{{"title", "Focus"}, {"minutes", 60}}}}}},
-        QJsonObject{{"id", "inbox|c"},
-                    {"action", QJsonObject{{"createReminder", QJsonObject{{"title", "Call Ann"}, {"time", at}}}}}},
-        QJsonObject{{"id", "money|d"}, {"action", QJsonObject{{"createTask", QJsonObject{{"title", "Pay rent"}}}}}},
+    const auto proposal = [](const char* id, ProposalAction::Value action) {
+        return Proposal{QString::fromLatin1(id),
+                        StaffAgentID::tasks,
+                        QStringLiteral("t"),
+                        QStringLiteral("r"),
+                        {std::move(action)},
+                        1,
+                        kNine};
     };
-    f.s.store.setData(
-        QJsonDocument(QJsonObject{{"proposals", proposals}, {"memory", QJsonArray()}, {"handled", QJsonObject()}})
-            .toJson(),
-        ChiefOfStaff::storeKey);
-    f.chief.load();
+    const QList<Proposal> proposals{
+        proposal("tasks|a", ProposalAction::CreateTask{QStringLiteral("File taxes"), {}, 9, {QStringLiteral("money")}}),
+        proposal("calendar|b", ProposalAction::BlockTime{QStringLiteral("Focus"), kNine, 60}),
+        proposal("inbox|c", ProposalAction::CreateReminder{QStringLiteral("Call Ann"), kNine.addDays(1)}),
+        proposal("money|d", ProposalAction::CreateTask{QStringLiteral("Pay rent"), {}, 1, {}}),
+    };
+    f.chief.setProposals(proposals);
     EXPECT_EQ(f.perform(QStringLiteral("approve-suggestions")).text, QStringLiteral("Added 3 items to Tessaly."));
     EXPECT_EQ(f.chief.proposalCount(), 1);  // the calendar block waits
     ASSERT_EQ(f.secretary.tasks().size(), 2);
@@ -220,12 +252,7 @@ TEST(Intents, ApproveTakesTasksAndRemindersAndLeavesTheRestWaiting) {
               (QStringList{QStringLiteral("inbox|c"), QStringLiteral("money|d"), QStringLiteral("tasks|a")}));
     EXPECT_EQ(f.perform(QStringLiteral("approve-suggestions")).text, QStringLiteral("Nothing to approve right now."));
 
-    f.s.store.setData(
-        QJsonDocument(
-            QJsonObject{{"proposals", QJsonArray{proposals[3]}}, {"memory", QJsonArray()}, {"handled", QJsonObject()}})
-            .toJson(),
-        ChiefOfStaff::storeKey);
-    f.chief.load();
+    f.chief.setProposals({proposals[3]});
     EXPECT_EQ(f.perform(QStringLiteral("approve-suggestions")).text, QStringLiteral("Added 1 item to Tessaly."));
 }
 
@@ -259,12 +286,18 @@ TEST(WidgetIntents, TheHandlerCompletesHabitsOnceAndAlwaysRefreshesAndFlushes) {
     };
     complete(upper);
     complete(upper);  // already done today: never taken back
-    complete(upper.toLower());
-    complete(archived.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("hub"), QStringLiteral("flush"),
-                                  QStringLiteral("hub"), QStringLiteral("flush"), QStringLiteral("hub"),
-                                  QStringLiteral("flush"), QStringLiteral("hub"), QStringLiteral("flush")}));
+                                  QStringLiteral("hub"), QStringLiteral("flush")}));
     EXPECT_TRUE(done.contains(habit));
+    // No active habit has that identifier (another letter case, an archived habit): refused.
+    calls.clear();
+    for (const QString& unknown : {upper.toLower(), archived.toString(QUuid::WithoutBraces).toUpper()}) {
+        const Result refused = f.perform(QStringLiteral("complete-habit"), {{QStringLiteral("habitID"), unknown}});
+        EXPECT_EQ(refused.status, Result::Status::invalid);
+        EXPECT_EQ(refused.exitCode(), 2);
+        EXPECT_TRUE(refused.text.contains(QStringLiteral("no active habit"))) << refused.text.toStdString();
+    }
+    EXPECT_TRUE(calls.isEmpty());
 
     calls.clear();
     EXPECT_TRUE(f.perform(QStringLiteral("log-water")).ok());

@@ -9,7 +9,11 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -26,8 +30,12 @@ struct Stores {
 }  // namespace
 
 TEST(DesignSystem, PercentTextIsWholeAndSignedOnRequest) {
-    const struct { double value; bool isSigned; const char* expected; } cases[] = {
-        {0.0, true, "+0%"}, {0.154, false, "15%"}, {-0.05, true, "-5%"}, {0.155, false, "16%"},
+    const struct {
+        double value;
+        bool isSigned;
+        const char* expected;
+    } cases[] = {
+        {0.0, true, "+0%"},   {0.154, false, "15%"}, {-0.05, true, "-5%"}, {0.155, false, "16%"},
         {0.15, true, "+15%"}, {-0.05, false, "-5%"}, {1.0, false, "100%"},
     };
     for (const auto& c : cases)
@@ -50,7 +58,7 @@ TEST(DesignSystem, BadgeStatCardAndScaledFontMetrics) {
 
     EXPECT_NEAR(scaledFontSize(9, 3.0), 12.6, 1e-9);  // capped at 1.4 × base
     EXPECT_NEAR(scaledFontSize(9, 1.2), 10.8, 1e-9);
-    EXPECT_NEAR(scaledFontSize(9, 0.8), 7.2, 1e-9);   // never above what the platform gives
+    EXPECT_NEAR(scaledFontSize(9, 0.8), 7.2, 1e-9);  // never above what the platform gives
 
     EXPECT_EQ(brandPrimary(), QColor::fromRgbF(0.5f, 0.36f, 0.95f));
     const QLinearGradient g = brandGradient(QRectF(0, 0, 100, 50));
@@ -71,8 +79,13 @@ TEST(DisplaySettings, DefaultsStoredValuesAndReset) {
         EXPECT_NEAR(m.fontScale(), 1.15, 1e-9);  // magnification on at 1.15 by default
         EXPECT_NEAR(m.iconScale(), 1.15, 1e-9);
     }
-    const struct { const char* style; TSFontStyle expected; } styles[] = {
-        {"Monospaced", TSFontStyle::monospaced}, {"monospaced", TSFontStyle::system}, {"Seri", TSFontStyle::system},
+    const struct {
+        const char* style;
+        TSFontStyle expected;
+    } styles[] = {
+        {"Monospaced", TSFontStyle::monospaced},
+        {"monospaced", TSFontStyle::system},
+        {"Seri", TSFontStyle::system},
         {"Rounded", TSFontStyle::rounded},
     };
     for (const auto& c : styles) {
@@ -132,10 +145,32 @@ TEST(DisplaySettings, StoredMagnificationBelowNormalSizeLoadsAsNormalSize) {
     }
 }
 
+// Zoom In and Out move by 0.1 within 0.8 … 1.4 and land on whole hundredths.
+TEST(DisplaySettings, ZoomStepsStayWithinTheirBounds) {
+    Stores s;
+    DisplaySettingsManager m(s.prefs, s.accessibility);
+    const struct {
+        double from;
+        bool in;
+        double to;
+    } cases[] = {{1.0, true, 1.1},   {1.1, true, 1.2},  {1.35, true, 1.4}, {1.4, true, 1.4},
+                 {0.85, false, 0.8}, {0.8, false, 0.8}, {1.2, false, 1.1}};
+    for (const auto& c : cases) {
+        m.setZoomLevel(c.from);
+        c.in ? m.zoomIn() : m.zoomOut();
+        EXPECT_EQ(m.zoomLevel(), c.to) << c.from << (c.in ? " in" : " out");
+    }
+    EXPECT_EQ(s.prefs.doubleValue(QStringLiteral("ts_zoom_level")), 1.1);  // stored as set
+}
+
 TEST(AdaptiveDisplay, WindowScaleForWidths) {
-    const struct { double width; double expected; } cases[] = {
-        {0, 1.3}, {-20, 1.3}, {std::nan(""), 1.3}, {500, 1.28}, {960, 1.28}, {1000, 1.28},
-        {1100, 1100 / 960.0 * 1.22}, {1200, 1.525}, {1322, 1.68}, {4000, 1.68},
+    const struct {
+        double width;
+        double expected;
+    } cases[] = {
+        {0, 1.3},     {-20, 1.3},   {std::nan(""), 1.3},         {500, 1.28},
+        {960, 1.28},  {1000, 1.28}, {1100, 1100 / 960.0 * 1.22}, {1200, 1.525},
+        {1322, 1.68}, {4000, 1.68},
     };
     for (const auto& c : cases) EXPECT_NEAR(windowScale(c.width), c.expected, 1e-9) << c.width;
 }
@@ -172,6 +207,53 @@ TEST(SymbolTable, MapsDesignNamesWithFallback) {
     EXPECT_EQ(materialIconName(u"person.fill.xmark"), QStringLiteral("person_off"));
     EXPECT_EQ(materialIconName(u"no.such.symbol"), QString::fromLatin1(kFallbackSymbol));
     EXPECT_EQ(materialIconName(u""), QString::fromLatin1(kFallbackSymbol));
+    // A listed name that holds ".fill" is taken as it stands.
+    EXPECT_EQ(materialIconName(u"largecircle.fill.circle"), QStringLiteral("radio_button_checked"));
+    EXPECT_TRUE(hasMaterialIcon(u"person.fill.xmark"));
+    EXPECT_FALSE(hasMaterialIcon(u"questionmark.nothing"));
+}
+
+// Every symbol name the code names resolves to an icon of the table, never to the
+// fallback. A name counts as a symbol when it holds a ".fill" part, is the symbol of an
+// enumeration case, is given to a symbol call (symbolIcon, SymbolLabel, ...), or is a
+// dotted name that starts like a listed one ("text.badge.minus" beside "text.bubble").
+TEST(SymbolTable, EverySymbolNameInTheCodeResolves) {
+    const QString name = QStringLiteral(R"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)");
+    const QRegularExpression literal(QStringLiteral(R"re("(%1)")re").arg(name));
+    const QRegularExpression enumCase(
+        QStringLiteral(R"re(EnumCase<[^>]*>\{[^,{}"]+,\s*(?:"[^"]*"|[^,{}"]+),\s*"[^"]*",\s*"(%1)"\s*\})re").arg(name));
+    const QRegularExpression symbolCall(
+        QStringLiteral(R"re(\b(?:symbolIcon|SymbolLabel|setSymbol|materialIconName|hasMaterialIcon)\(\s*)re"
+                       R"re((?:QStringLiteral\(|QString\(|QLatin1String\(|u)?"(%1)")re")
+            .arg(name));
+    const QRegularExpression fill(QStringLiteral(R"((^|\.)fill(\.|$))"));
+    QSet<QString> heads;
+    for (const QString& listed : symbolNames()) heads.insert(listed.section(u'.', 0, 0));
+
+    QMap<QString, QString> used;  // name → a file that names it
+    const QDir root(QStringLiteral(TESSALY_SOURCE_DIR));
+    QDirIterator files(root.filePath(QStringLiteral("Tessaly")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    int scanned = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString where = root.relativeFilePath(file.fileName());
+        ++scanned;
+        for (const auto& m : literal.globalMatch(text)) {
+            const QString n = m.captured(1);
+            if (n.contains(fill) || (n.contains(u'.') && heads.contains(n.section(u'.', 0, 0)))) used.insert(n, where);
+        }
+        for (const auto& m : enumCase.globalMatch(text)) used.insert(m.captured(1), where);
+        for (const auto& m : symbolCall.globalMatch(text)) used.insert(m.captured(1), where);
+    }
+    ASSERT_GT(scanned, 100);
+    // The scan finds the names it should (the check can fail).
+    for (const char* known : {"sunrise.fill", "largecircle.fill.circle", "list.number", "text.badge.minus", "trash"})
+        EXPECT_TRUE(used.contains(QString::fromLatin1(known))) << known;
+    for (auto it = used.cbegin(); it != used.cend(); ++it)
+        EXPECT_TRUE(hasMaterialIcon(it.key())) << it.key().toStdString() << " in " << it.value().toStdString();
 }
 
 TEST(SymbolTable, EveryLigatureIsOneGlyphOfTheFont) {
@@ -188,6 +270,22 @@ TEST(SymbolTable, EveryLigatureIsOneGlyphOfTheFont) {
     };
     EXPECT_GT(glyphs(QStringLiteral("not_an_icon_name")), 1);  // the check can fail
     for (const QString& name : materialIconNames()) EXPECT_EQ(glyphs(name), 1) << name.toStdString();
+}
+
+// Chinese and Japanese text finds a font (scripts/deps installs one): no glyph is the
+// empty box of a missing character.
+TEST(DesignWidgets, ChineseAndJapaneseTextHasGlyphs) {
+    QTextLayout layout(QStringLiteral("会议 日本語のテキスト"), designFont(15));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype glyphs = 0;
+    for (const auto& run : layout.glyphRuns())
+        for (quint32 glyph : run.glyphIndexes()) {
+            EXPECT_NE(glyph, 0u) << run.rawFont().familyName().toStdString();
+            ++glyphs;
+        }
+    EXPECT_GE(glyphs, 9);
 }
 
 TEST(DesignWidgets, BadgeAndStatCardFollowTheDisplaySettings) {

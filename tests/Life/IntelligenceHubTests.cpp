@@ -1,3 +1,4 @@
+#include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
 #include "System/Widgets/WidgetCenter.h"
 #include "Tessaly/Career/CareerCoachStore.h"
@@ -289,6 +290,29 @@ TEST(IntelligenceHub, LifeWidgetIsWrittenOnlyWhenItChanges) {
     EXPECT_TRUE(written.remainingHabits.isEmpty());
     EXPECT_FALSE(written.remainingHabitIDs.has_value());
     EXPECT_EQ(written.habitsDue, 2);
+}
+
+// The application's own writer seals the snapshot: habit names and the next action are
+// private text.
+TEST(IntelligenceHub, TheLifeWidgetFileIsSealed) {
+    Fixture f;
+    InMemoryHabits habits;
+    habits.habits = {{QUuid::createUuid(), QStringLiteral("Evening meds 4471")}};
+    habits.dueToday = {habits.habits.first().id};
+    f.readers.setHabits(&habits, &f.goals);
+    const QString path = QDir(ts::test::homeFolder()).filePath(QStringLiteral("group/life-widget.json"));
+    TessalyIntelligenceHub::Services services;
+    services.lifeWidgetPath = [path] { return std::optional(path); };
+    f.hub.setServices(services);
+    f.hub.refresh(true);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    EXPECT_TRUE(ts::FileProtection::isSealed(onDisk));
+    EXPECT_FALSE(onDisk.contains("4471"));
+    const auto snapshot = ts::json::decode<LifeWidgetSnapshot>(ts::FileProtection::standard().readFile(path).data);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->remainingHabits, QStringList{QStringLiteral("Evening meds 4471")});
 }
 
 TEST(IntelligenceHub, CareerStepsComeFromTheApplicationsAndTheCoach) {

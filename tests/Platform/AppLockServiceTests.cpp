@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSemaphore>
 
 namespace {
 
@@ -25,11 +26,24 @@ struct LockFixture : testing::Test {
     ts::Keychain keychain{backend};
     QDateTime clock = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
 
+    ~LockFixture() override { ts::test::drainKeychainThread(); }
+
+    // A service whose stored state has arrived from the keychain thread.
     std::unique_ptr<TSAppLockService> makeService() {
-        return std::make_unique<TSAppLockService>(
+        auto service = std::make_unique<TSAppLockService>(
             preferences, keychain, kService, [this] { return clock; }, kFastIterations);
+        EXPECT_TRUE(ts::test::waitUntil(
+            [&] { return service->passcodeStatus().state != TSAppLockService::PasscodeState::unknown; }));
+        return service;
     }
     void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
+    Outcome verify(TSAppLockService& service, const QString& passcode) {
+        return ts::test::run(service.verify(passcode)).outcome;
+    }
+    bool setPasscode(TSAppLockService& service, const QString& passcode) {
+        return ts::test::run(service.setPasscode(passcode)).ok;
+    }
+    QByteArray stored(const QString& account) { return keychain.readAsync(kService, account).result().data; }
 };
 
 TEST_F(LockFixture, storedSettingsAndTheirDefaults) {
@@ -62,45 +76,50 @@ TEST_F(LockFixture, storedSettingsAndTheirDefaults) {
 TEST_F(LockFixture, failuresBringAnEscalatingLockoutThatSurvivesARestart) {
     preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
     auto service = makeService();
-    ASSERT_TRUE(service->setPasscode(QStringLiteral("2468")));
+    ASSERT_TRUE(setPasscode(*service, QStringLiteral("2468")));
 
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(service->verify(QStringLiteral("0000")).outcome, Outcome::wrongPasscode);
+        EXPECT_EQ(verify(*service, QStringLiteral("0000")), Outcome::wrongPasscode);
         EXPECT_FALSE(service->lockoutEndTime()) << "failure " << i;
     }
-    EXPECT_EQ(service->verify(QStringLiteral("0000")).outcome, Outcome::wrongPasscode);
+    EXPECT_EQ(verify(*service, QStringLiteral("0000")), Outcome::wrongPasscode);
     EXPECT_EQ(service->lockoutEndTime(), clock.addSecs(60));
 
     // During the lockout even the right passcode is refused, without counting.
     advance(30);
-    EXPECT_EQ(service->verify(QStringLiteral("2468")).outcome, Outcome::lockedOut);
+    EXPECT_EQ(verify(*service, QStringLiteral("2468")), Outcome::lockedOut);
     EXPECT_EQ(service->failedAttempts(), 5);
     EXPECT_TRUE(service->isAppLocked());
     EXPECT_EQ(service->lockoutSecondsRemaining(), 30);
 
     // A restart keeps the count and the running lockout.
+    ts::test::drainKeychainThread();
     service = makeService();
     EXPECT_EQ(service->failedAttempts(), 5);
-    EXPECT_EQ(service->verify(QStringLiteral("2468")).outcome, Outcome::lockedOut);
+    EXPECT_EQ(verify(*service, QStringLiteral("2468")), Outcome::lockedOut);
 
     // Each later failure, once the last lockout ended, locks longer: 2, 3 … 9, then 10 minutes.
     const std::vector<int> minutes{2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10};
     for (size_t i = 0; i < minutes.size(); ++i) {
         clock = *service->lockoutEndTime();
-        EXPECT_EQ(service->verify(QStringLiteral("1111")).outcome, Outcome::wrongPasscode);
+        EXPECT_EQ(verify(*service, QStringLiteral("1111")), Outcome::wrongPasscode);
         EXPECT_EQ(service->lockoutEndTime(), clock.addSecs(minutes[i] * 60)) << "failure " << 6 + i;
-        if (i == 4) service = makeService();  // and once more mid-way
+        if (i == 4) {  // and once more mid-way
+            ts::test::drainKeychainThread();
+            service = makeService();
+        }
     }
     EXPECT_EQ(service->failedAttempts(), 16);
 
     clock = service->lockoutEndTime()->addSecs(1);
-    EXPECT_TRUE(service->verify(QStringLiteral("2468")).ok());
+    EXPECT_TRUE((verify(*service, QStringLiteral("2468")) == Outcome::unlocked));
     EXPECT_FALSE(service->isAppLocked());
     EXPECT_TRUE(service->isAuthenticated());
     EXPECT_EQ(service->failedAttempts(), 0);
     EXPECT_FALSE(service->lockoutEndTime());
     EXPECT_EQ(service->lastActiveDate(), clock);
 
+    ts::test::drainKeychainThread();
     service = makeService();
     EXPECT_EQ(service->failedAttempts(), 0);
     EXPECT_FALSE(service->lockoutEndTime());
@@ -108,7 +127,7 @@ TEST_F(LockFixture, failuresBringAnEscalatingLockoutThatSurvivesARestart) {
 
 TEST_F(LockFixture, withoutAStoredPasscodeEveryCheckFailsAndCounts) {
     auto service = makeService();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(service->verify(QStringLiteral("0000")).outcome, Outcome::wrongPasscode);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(verify(*service, QStringLiteral("0000")), Outcome::wrongPasscode);
     EXPECT_EQ(service->lockoutEndTime(), clock.addSecs(60));
 }
 
@@ -116,12 +135,12 @@ TEST_F(LockFixture, withoutAStoredPasscodeEveryCheckFailsAndCounts) {
 TEST_F(LockFixture, aKeychainThatCannotAnswerKeepsTheApplicationLocked) {
     preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
     auto service = makeService();
-    ASSERT_TRUE(service->setPasscode(QStringLiteral("1357")));
+    ASSERT_TRUE(setPasscode(*service, QStringLiteral("1357")));
 
     for (bool locked : {true, false}) {
         backend->setLocked(locked);
         backend->setFailing(!locked);
-        const auto result = service->verify(QStringLiteral("1357"));
+        const auto result = ts::test::run(service->verify(QStringLiteral("1357")));
         EXPECT_EQ(result.outcome, Outcome::storeError);
         EXPECT_FALSE(result.message.isEmpty());
         EXPECT_EQ(service->passcodeStatus().state, TSAppLockService::PasscodeState::unreadable);
@@ -132,17 +151,17 @@ TEST_F(LockFixture, aKeychainThatCannotAnswerKeepsTheApplicationLocked) {
     backend->setFailing(false);
 
     // A damaged item is no way in either.
-    keychain.save(kService, QStringLiteral("ts_app_passcode_hash"), QByteArray("1357"));
-    EXPECT_EQ(service->verify(QStringLiteral("1357")).outcome, Outcome::storeError);
+    keychain.saveAsync(kService, QStringLiteral("ts_app_passcode_hash"), QByteArray("1357")).waitForFinished();
+    EXPECT_EQ(verify(*service, QStringLiteral("1357")), Outcome::storeError);
     EXPECT_TRUE(service->isAppLocked());
 }
 
 TEST_F(LockFixture, thePasscodeIsKeptSaltedInTheKeychainOnly) {
     auto service = makeService();
-    ASSERT_TRUE(service->setPasscode(QStringLiteral("4321")));
-    const QByteArray first = keychain.read(kService, QStringLiteral("ts_app_passcode_hash")).data;
-    ASSERT_TRUE(service->setPasscode(QStringLiteral("4321")));
-    const QByteArray second = keychain.read(kService, QStringLiteral("ts_app_passcode_hash")).data;
+    ASSERT_TRUE(setPasscode(*service, QStringLiteral("4321")));
+    const QByteArray first = stored(QStringLiteral("ts_app_passcode_hash"));
+    ASSERT_TRUE(setPasscode(*service, QStringLiteral("4321")));
+    const QByteArray second = stored(QStringLiteral("ts_app_passcode_hash"));
     EXPECT_NE(first, second) << "a fresh salt each time";
     EXPECT_TRUE(first.startsWith("pbkdf2-sha256$1000$"));
     EXPECT_EQ(TSAppLockService::passcodeMatches(QStringLiteral("4321"), QString::fromUtf8(first)), true);
@@ -154,7 +173,8 @@ TEST_F(LockFixture, thePasscodeIsKeptSaltedInTheKeychainOnly) {
         std::nullopt);
 
     preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
-    service->verify(QStringLiteral("0000"));  // a failure is stored too
+    verify(*service, QStringLiteral("0000"));  // a failure is stored too
+    ts::test::drainKeychainThread();
     // Nothing of the passcode reaches a preference or data file.
     const QString salt = QString::fromUtf8(second).section(u'$', 2, 2);
     const QString key = QString::fromUtf8(second).section(u'$', 3, 3);
@@ -171,15 +191,15 @@ TEST_F(LockFixture, thePasscodeIsKeptSaltedInTheKeychainOnly) {
 
 TEST_F(LockFixture, removingThePasscodeTurnsTheLockOff) {
     auto service = makeService();
-    ASSERT_TRUE(service->setPasscode(QStringLiteral("1234")));
+    ASSERT_TRUE(setPasscode(*service, QStringLiteral("1234")));
     service->setAppLockEnabled(true);
     backend->setLocked(true);
-    QString error;
-    EXPECT_FALSE(service->removePasscode(&error));
-    EXPECT_FALSE(error.isEmpty());
+    const auto refused = ts::test::run(service->removePasscode());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.error.isEmpty());
     EXPECT_TRUE(service->appLockEnabled());
     backend->setLocked(false);
-    EXPECT_TRUE(service->removePasscode());
+    EXPECT_TRUE(ts::test::run(service->removePasscode()).ok);
     EXPECT_FALSE(service->appLockEnabled());
     EXPECT_EQ(preferences.boolValue(QStringLiteral("ts_app_lock_enabled")), false);
     EXPECT_EQ(service->passcodeStatus().state, TSAppLockService::PasscodeState::notSet);
@@ -237,6 +257,34 @@ TEST_F(LockFixture, theAwayTimerRunsOnlyWhileAwayUnderATimedInterval) {
     service->setAutoLockInterval(Interval::immediately);
     service->recordLastActive();
     EXPECT_EQ(service->awayTimerMilliseconds(), std::nullopt);
+}
+
+// A keyring that asks the user: the service comes up at once, locked, with its state
+// unknown, and nothing opens the lock until the keyring has answered.
+TEST_F(LockFixture, theKeyringIsNeverWaitedForOnTheUiThread) {
+    struct Prompting : ts::MemoryKeychainBackend {
+        ts::KeychainRead read(const QString& service, const QString& account) override {
+            answer.acquire();
+            return MemoryKeychainBackend::read(service, account);
+        }
+        QSemaphore answer;
+    };
+    auto prompting = std::make_shared<Prompting>();
+    prompting->save(kService, QStringLiteral("ts_app_lock_failures"), R"({"failedAttempts":3})");
+    ts::Keychain slow(prompting);
+    preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
+    TSAppLockService service(
+        preferences, slow, kService, [this] { return clock; }, kFastIterations);
+    EXPECT_TRUE(service.showsLockScreen());
+    EXPECT_EQ(service.passcodeStatus().state, TSAppLockService::PasscodeState::unknown);
+    EXPECT_EQ(service.passcodeStatus().message, QStringLiteral("Waiting for the keyring…"));
+    EXPECT_FALSE(service.unlockWithoutPasscode()) << "not knowing is not \"no passcode\"";
+
+    prompting->answer.release(2);
+    ASSERT_TRUE(
+        ts::test::waitUntil([&] { return service.passcodeStatus().state == TSAppLockService::PasscodeState::notSet; }));
+    EXPECT_EQ(service.failedAttempts(), 3);
+    EXPECT_TRUE(service.unlockWithoutPasscode());
 }
 
 }  // namespace

@@ -106,8 +106,10 @@ protected:
         return runTool(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}).exitCode;
     }
     void storePassword(const QString& password) {
-        ASSERT_TRUE(
-            ts::Keychain::standard().save(ts::bundleIdentifier(), kExportPasswordAccount, password.toUtf8()).ok());
+        ASSERT_TRUE(ts::Keychain::standard()
+                        .saveAsync(ts::bundleIdentifier(), kExportPasswordAccount, password.toUtf8())
+                        .result()
+                        .ok());
     }
 };
 

@@ -17,7 +17,9 @@ namespace {
 class EraseTest : public testing::Test {
 protected:
     void SetUp() override { keychain = Keychain::useInMemoryForTesting(); }
-    static void put(const QString& path, const QByteArray& bytes = "x") { ASSERT_TRUE(paths::writeFileAtomically(path, bytes)); }
+    static void put(const QString& path, const QByteArray& bytes = "x") {
+        ASSERT_TRUE(paths::writeFileAtomically(path, bytes));
+    }
     static QString home(const QString& sub) { return QDir(test::homeFolder()).filePath(sub); }
     static QStringList contents(const QString& folder) {
         QStringList found;
@@ -46,19 +48,23 @@ TEST_F(EraseTest, ErasesTessalysFoldersPreferencesAndSecretsOnly) {
     Preferences::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
     Preferences::suite(QStringLiteral("group.app.tessaly")).set(QStringLiteral("privacy.widgetDetails"), false);
     const QString app = bundleIdentifier();
-    Keychain::standard().save(app, QStringLiteral("openai"), "sk-1");
-    Keychain::standard().save(app, QStringLiteral("passcode"), "hash");
-    ASSERT_TRUE(FileProtection::standard().prepareKey().ok());
-    Keychain::standard().save(QStringLiteral("org.other.program"), QStringLiteral("token"), "theirs");
+    Keychain& keychain = Keychain::standard();
+    keychain.saveAsync(app, QStringLiteral("openai"), "sk-1").waitForFinished();
+    keychain.saveAsync(app, QStringLiteral("passcode"), "hash").waitForFinished();
+    ASSERT_TRUE(KeychainThread::run([] { return FileProtection::standard().prepareKey(); }).result().ok());
+    keychain.saveAsync(QStringLiteral("org.other.program"), QStringLiteral("token"), "theirs").waitForFinished();
 
     QStringList order;
+    QFuture<KeychainAccounts> seenByTheStep;
     eraser.addStep(QStringLiteral("notifications"), [&] {
-        EXPECT_TRUE(Keychain::standard().accounts(app).accounts.isEmpty()) << "runs after the Keychain step";
+        // The Keychain step went to the keychain thread first: what is asked there later sees it done.
+        seenByTheStep = keychain.accountsAsync(app);
         order.append(QStringLiteral("notifications"));
         throw std::runtime_error("a failing step stops nothing");
     });
     eraser.addStep(QStringLiteral("search index"), [&] { order.append(QStringLiteral("search index")); });
     eraser.eraseAllData(true);
+    EXPECT_TRUE(seenByTheStep.result().accounts.isEmpty());
 
     for (const QString& folder : DataEraser::folders()) {
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString() << " stays in place";
@@ -72,12 +78,13 @@ TEST_F(EraseTest, ErasesTessalysFoldersPreferencesAndSecretsOnly) {
 
     EXPECT_EQ(Preferences::standard().keys(), QStringList{QStringLiteral("corvane.eraseOnNextLaunch")});
     EXPECT_EQ(Preferences::standard().boolValue(QStringLiteral("corvane.eraseOnNextLaunch")), true);
-    EXPECT_FALSE(Preferences::suite(QStringLiteral("group.app.tessaly")).contains(QStringLiteral("privacy.widgetDetails")));
+    EXPECT_FALSE(
+        Preferences::suite(QStringLiteral("group.app.tessaly")).contains(QStringLiteral("privacy.widgetDetails")));
     EXPECT_FALSE(QFile::exists(Preferences::suite(QStringLiteral("group.app.tessaly")).filePath()));
 
-    EXPECT_TRUE(Keychain::standard().accounts(app).accounts.isEmpty());
-    EXPECT_TRUE(Keychain::standard().accounts(FileProtection::defaultService()).accounts.isEmpty());
-    EXPECT_EQ(Keychain::standard().read(QStringLiteral("org.other.program"), QStringLiteral("token")).data,
+    EXPECT_TRUE(keychain.accountsAsync(app).result().accounts.isEmpty());
+    EXPECT_TRUE(keychain.accountsAsync(FileProtection::defaultService()).result().accounts.isEmpty());
+    EXPECT_EQ(keychain.readAsync(QStringLiteral("org.other.program"), QStringLiteral("token")).result().data,
               QByteArray("theirs"));
     EXPECT_EQ(order, (QStringList{QStringLiteral("notifications"), QStringLiteral("search index")}));
 }

@@ -2,6 +2,7 @@
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/ExportPasswordForm.h"
 #include "Tessaly/Platform/Screens/ExportPasswordSheet.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,7 @@ TEST_F(ExportPasswordSheetTest, SaveStoresInTheKeyringAndReportsOnceBeforeClosin
     sheet.show();
     type(sheet, QStringLiteral("Zwölf Äpfel"), QStringLiteral("Zwölf Äpfel"));
     QTest::keyClick(control<QLineEdit>(sheet, "exportPasswordConfirm"), Qt::Key_Return);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return saved > 0; }));
     EXPECT_EQ(saved, 1);
     EXPECT_TRUE(visibleWhenSaved);
     EXPECT_FALSE(sheet.isVisible());
@@ -96,6 +98,8 @@ TEST_F(ExportPasswordSheetTest, CancelAndFailedSaveStoreNothing) {
     sheet.show();
     type(sheet, QStringLiteral("orchard-key"), QStringLiteral("orchard-key"));
     QTest::mouseClick(control<QPushButton>(sheet, "exportPasswordSave"), Qt::LeftButton);
+    ts::test::drainKeychainThread();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return control<QPushButton>(sheet, "exportPasswordSave")->isEnabled(); }));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(control<QLineEdit>(sheet, "exportPassword")->text(), QStringLiteral("orchard-key"));
     EXPECT_EQ(saved, 0);

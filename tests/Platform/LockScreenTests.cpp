@@ -21,21 +21,29 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 
 namespace {
 
 using Phase = ts::ScenePhase;
 
+// Lets the keychain thread answer and the answers arrive.
 void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        ts::test::drainKeychainThread();
+        QCoreApplication::processEvents();
+    }
 }
 
+// Each fourth digit is checked (or stored) on the keychain thread: its answer arrives
+// before the next digit.
 void type(QWidget* keypadOwner, const QString& digits) {
     for (QChar d : digits) {
         auto* key = keypadOwner->findChild<QPushButton*>(QStringLiteral("key.") + d);
         ASSERT_NE(key, nullptr);
         key->click();
+        settle();
     }
 }
 
@@ -52,7 +60,10 @@ struct Screen : testing::Test {
     QPushButton* content = new QPushButton(QStringLiteral("Private content"), &window);
     TSLockScreenModifier* layer = nullptr;
 
+    ~Screen() override { ts::test::drainKeychainThread(); }
+
     void SetUp() override {
+        settle();  // the lock's stored state arrives
         lifecycle.setPhaseForTesting(Phase::active);
         window.resize(800, 600);
         layer = new TSLockScreenModifier(&window, service, lifecycle, capture);
@@ -68,6 +79,7 @@ struct Screen : testing::Test {
         type(settings.passcodeSetup(), passcode + passcode);
         settle();
     }
+    bool setPasscode(const QString& passcode) { return ts::test::run(service.setPasscode(passcode)).ok; }
 };
 
 TEST_F(Screen, settingAPasscodeLockingAndUnlocking) {
@@ -92,6 +104,7 @@ TEST_F(Screen, settingAPasscodeLockingAndUnlocking) {
 
     // The keyboard types into the entry too.
     QTest::keyClicks(entry, QStringLiteral("258"));
+    settle();
     EXPECT_EQ(entry->entry().passcode(), QStringLiteral("258"));
     QTest::keyClick(entry, Qt::Key_Backspace);
     EXPECT_TRUE(entry->errorText().isEmpty()) << "deleting a digit clears the message";
@@ -103,7 +116,7 @@ TEST_F(Screen, settingAPasscodeLockingAndUnlocking) {
 }
 
 TEST_F(Screen, fiveWrongEntriesCloseTheSheetAndShowTheLockout) {
-    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    ASSERT_TRUE(setPasscode(QStringLiteral("1234")));
     service.setAppLockEnabled(true);
     service.lock();
     settle();
@@ -122,17 +135,74 @@ TEST_F(Screen, fiveWrongEntriesCloseTheSheetAndShowTheLockout) {
 }
 
 TEST_F(Screen, anUnreadableKeychainKeepsTheLockAndSaysWhy) {
-    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    ASSERT_TRUE(setPasscode(QStringLiteral("1234")));
     service.setAppLockEnabled(true);
     service.lock();
     settle();
     backend->setLocked(true);
     TSAppLockView* lock = layer->lockView();
+    // A check the keyring cannot answer counts nothing and says why.
     lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->click();
-    settle();
+    ASSERT_TRUE(lock->passcodeEntry());
+    type(lock->passcodeEntry(), QStringLiteral("1234"));
     EXPECT_TRUE(service.isAppLocked());
-    ASSERT_TRUE(lock->authError());
-    EXPECT_TRUE(lock->authError()->contains(QStringLiteral("keyring is locked")));
+    EXPECT_TRUE(lock->passcodeEntry()->errorText().contains(QStringLiteral("keyring is locked")));
+    EXPECT_EQ(service.failedAttempts(), 0);
+    lock->setShowingPasscodeEntry(false);
+
+    // Read anew while locked, the lock shows the reason and offers to ask again.
+    service.reload();
+    settle();
+    auto* reason = lock->findChild<QLabel*>(QStringLiteral("keyringState"));
+    auto* tryAgain = lock->findChild<QPushButton*>(QStringLiteral("keyringTryAgain"));
+    EXPECT_TRUE(shown(reason));
+    EXPECT_TRUE(reason->text().contains(QStringLiteral("keyring is locked")));
+    EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("usePasscode"))->isVisible());
+    ASSERT_TRUE(shown(tryAgain));
+    backend->setLocked(false);
+    tryAgain->click();
+    settle();
+    EXPECT_FALSE(shown(reason));
+    EXPECT_FALSE(shown(tryAgain));
+    EXPECT_TRUE(lock->findChild<QPushButton*>(QStringLiteral("usePasscode"))->isVisible());
+}
+
+// A keyring that asks the user makes the lock wait, without the content and without a
+// way in, until it answers.
+TEST_F(Screen, whileTheKeyringAsksTheLockWaitsForIt) {
+    struct Prompting : ts::MemoryKeychainBackend {
+        ts::KeychainRead read(const QString& service, const QString& account) override {
+            answer.acquire();
+            return MemoryKeychainBackend::read(service, account);
+        }
+        QSemaphore answer;
+    };
+    auto prompting = std::make_shared<Prompting>();
+    ts::Keychain slow(prompting);
+    preferences.set(QStringLiteral("ts_app_lock_enabled"), true);
+    QWidget other;
+    other.resize(640, 480);
+    auto* hidden = new QPushButton(QStringLiteral("Private"), &other);
+    {
+        TSAppLockService waiting(preferences, slow, QStringLiteral("test.screens"), {}, 1000);
+        auto* otherLayer = new TSLockScreenModifier(&other, waiting, lifecycle, capture);
+        other.show();
+        QCoreApplication::processEvents();
+        TSAppLockView* lock = otherLayer->lockView();
+        ASSERT_TRUE(shown(lock)) << "the cover, not the content";
+        EXPECT_FALSE(hidden->isEnabled());
+        auto* reason = lock->findChild<QLabel*>(QStringLiteral("keyringState"));
+        EXPECT_TRUE(shown(reason));
+        EXPECT_EQ(reason->text(), QStringLiteral("Waiting for the keyring…"));
+        EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->isVisible());
+        EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("usePasscode"))->isVisible());
+        EXPECT_TRUE(ts::test::saveScreenshot(other, QStringLiteral("lock-waiting-for-keyring")));
+        prompting->answer.release(2);
+        settle();
+        EXPECT_FALSE(shown(reason));
+        EXPECT_TRUE(lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->isVisible());
+        delete otherLayer;
+    }
 }
 
 TEST_F(Screen, withTheLockOnButNoPasscodeTheButtonOpensIt) {
@@ -168,7 +238,7 @@ TEST_F(Screen, theShieldCoversTheWindowWhileHiddenAndTheLockFollowsMinimising) {
     EXPECT_FALSE(shown(layer->previewShield()));
     lifecycle.setPhaseForTesting(Phase::active);
 
-    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    ASSERT_TRUE(setPasscode(QStringLiteral("1234")));
     service.setAppLockEnabled(true);
     lifecycle.setPhaseForTesting(Phase::inactive);
     lifecycle.setPhaseForTesting(Phase::active);
@@ -204,7 +274,7 @@ TEST_F(Screen, sheetsOfTheWindowWaitBehindTheLock) {
     auto* sheet = new QDialog(&window);
     sheet->open();
     settle();
-    ASSERT_TRUE(service.setPasscode(QStringLiteral("1234")));
+    ASSERT_TRUE(setPasscode(QStringLiteral("1234")));
     service.setAppLockEnabled(true);
     service.lock();
     settle();
@@ -213,7 +283,7 @@ TEST_F(Screen, sheetsOfTheWindowWaitBehindTheLock) {
     later->show();
     settle();
     EXPECT_FALSE(later->isVisible()) << "a sheet opened while locked waits too";
-    ASSERT_TRUE(service.verify(QStringLiteral("1234")).ok());
+    ASSERT_TRUE(ts::test::run(service.verify(QStringLiteral("1234"))).ok());
     settle();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(later->isVisible());

@@ -1,5 +1,7 @@
 // The privacy centre driven through its named controls: the defaults of a fresh
 // installation, each switch bound to its key, and the three data actions.
+#include "System/Calendar/CalendarStore.h"
+#include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
@@ -16,6 +18,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -187,6 +191,66 @@ TEST_F(Centre, theSecuritySettingsOpenFromTheCentre) {
     view->securitySettings()->findChild<QCheckBox*>(QStringLiteral("hidePreviewInSwitcher"))->click();
     EXPECT_FALSE(lock.hidePreviewInSwitcher());
     EXPECT_FALSE(box(*view, "hideInAppSwitcher")->isChecked());
+}
+
+// Calendar access is shown, granted and revoked here; a question dismissed elsewhere
+// still reads "Not asked yet".
+TEST_F(Centre, calendarAccessIsShownGrantedAndRevoked) {
+    ts::calendar::CalendarStore calendar(QDir(ts::test::homeFolder()).filePath(QStringLiteral("Calendars")), prefs);
+    PrivacyCenterActions withCalendar = actions();
+    withCalendar.calendar = &calendar;
+    PrivacyCenterView view(lock, llm, ai, prefs, withCalendar);
+    const auto state = [&view](const char* type) {
+        return view.findChild<QLabel*>(QStringLiteral("calendarAccessState.") + QLatin1String(type))->text();
+    };
+    using ts::calendar::AuthorizationStatus;
+    using ts::calendar::EntityType;
+    EXPECT_EQ(state("events"), QStringLiteral("Not asked yet"));
+    EXPECT_FALSE(box(view, "calendarAccess.events")->isChecked());
+
+    box(view, "calendarAccess.events")->click();
+    EXPECT_EQ(calendar.authorizationStatus(EntityType::event), AuthorizationStatus::fullAccess);
+    EXPECT_EQ(state("events"), QStringLiteral("Allowed"));
+    box(view, "calendarAccess.events")->click();
+    EXPECT_EQ(calendar.authorizationStatus(EntityType::event), AuthorizationStatus::denied);
+    EXPECT_EQ(state("events"), QStringLiteral("Not allowed"));
+    EXPECT_EQ(calendar.authorizationStatus(EntityType::reminder), AuthorizationStatus::notDetermined);
+
+    // An answer given elsewhere (the question itself) shows at once.
+    calendar.setAuthorizationStatus(EntityType::reminder, AuthorizationStatus::fullAccess);
+    EXPECT_TRUE(box(view, "calendarAccess.reminders")->isChecked());
+    EXPECT_EQ(state("reminders"), QStringLiteral("Allowed"));
+}
+
+// No phone wording: no widget switch before a widget exists, and the data key is named
+// where it really is.
+TEST_F(Centre, widgetsShowOnlyOnceInstalledAndTheKeyIsWhereTheRecordSays) {
+    const auto texts = [](QWidget& view) {
+        QStringList all;
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            if (label->isVisibleTo(&view)) all << label->text();
+        for (const QGroupBox* group : view.findChildren<QGroupBox*>()) all << group->title();
+        return all.join(u'\n');
+    };
+    auto view = make();
+    EXPECT_FALSE(box(*view, "widgetDetails")->isVisibleTo(view.get()));
+    EXPECT_FALSE(texts(*view).contains(QStringLiteral("Widgets")));
+    EXPECT_FALSE(texts(*view).contains(QStringLiteral("App Switcher")));
+    EXPECT_EQ(box(*view, "hideInAppSwitcher")->text(), QStringLiteral("Hide When Minimised"));
+    PrivacyCenterActions installed = actions();
+    installed.widgetsInstalled = [] { return true; };
+    PrivacyCenterView withWidgets(lock, llm, ai, prefs, installed);
+    EXPECT_TRUE(box(withWidgets, "widgetDetails")->isVisibleTo(&withWidgets));
+
+    const auto dataKeyRow = [](QWidget& v) { return v.findChild<QLabel*>(QStringLiteral("dataRow.lock.doc"))->text(); };
+    prefs.set(ts::FileProtection::recordKey(), QStringLiteral("file"));
+    auto file = make();
+    EXPECT_TRUE(dataKeyRow(*file).contains(QStringLiteral("a private file in Tessaly's data folder")));
+    EXPECT_FALSE(dataKeyRow(*file).contains(QStringLiteral("keyring:")));
+    EXPECT_FALSE(
+        file->findChild<QLabel*>(QStringLiteral("dataRow.key.fill"))->text().contains(QStringLiteral("keyring")));
+    prefs.set(ts::FileProtection::recordKey(), QStringLiteral("secret-service"));
+    EXPECT_TRUE(dataKeyRow(*make()).contains(QStringLiteral("a key kept in your keyring: unreadable without it")));
 }
 
 }  // namespace privacy_centre_tests

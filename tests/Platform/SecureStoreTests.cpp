@@ -4,6 +4,7 @@
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/BackupService.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -190,26 +191,37 @@ TEST_F(SecureStoreTest, WrongDataKeyLocksKeysInsteadOfEmptyingThem) {
     store->setData(QByteArray(R"(["keep me"])"), QStringLiteral("k"));
     store->flush();
     const QByteArray sealed = fileBytes(QStringLiteral("k"));
-    const QByteArray goodKey = keychain.read(protection.service(), QStringLiteral("data-key")).data;
+    const QByteArray goodKey = keychain.readAsync(protection.service(), QStringLiteral("data-key")).result().data;
 
-    keychain.save(protection.service(), QStringLiteral("data-key"), crypto::randomBytes(32));
+    keychain.saveAsync(protection.service(), QStringLiteral("data-key"), crypto::randomBytes(32)).waitForFinished();
     protection.forgetKey();
     int reloads = 0;
     store->registerReloader([&] { ++reloads; });
 
+    DataNotices notices;
+    store->setNotices(notices);
     EXPECT_EQ(store->data(QStringLiteral("k")), std::nullopt);
     EXPECT_TRUE(store->isLocked(QStringLiteral("k")));
     EXPECT_EQ(loadStoredValue<QStringList>(QStringLiteral("k"), *store), std::nullopt);
     EXPECT_EQ(store->data(QStringLiteral("k.unreadable")), std::nullopt) << "a locked key is not unreadable data";
-    store->setData(QByteArray("[]"), QStringLiteral("k"));
-    store->setData(std::nullopt, QStringLiteral("k"));
+    ASSERT_TRUE(notices.lock());
+    EXPECT_EQ(notices.lock()->problem, KeyProblem::otherKey);
+    // Refused, and said so: no caller can report a dropped change as done.
+    EXPECT_FALSE(store->setData(QByteArray("[]"), QStringLiteral("k")));
+    EXPECT_FALSE(store->setData(std::nullopt, QStringLiteral("k")));
+    EXPECT_FALSE(saveStoredValue(QStringList{QStringLiteral("x")}, QStringLiteral("k"), *store));
+    EXPECT_EQ(notices.refusedWrites(), 3u);
+    EXPECT_TRUE(notices.lastRefusal().contains(QStringLiteral("restore a backup or start fresh")))
+        << notices.lastRefusal().toStdString();
+    EXPECT_TRUE(store->setData(QByteArray("[]"), QStringLiteral("other"))) << "a key without a file takes writes";
     scheduler.runAll();
     EXPECT_EQ(fileBytes(QStringLiteral("k")), sealed) << "a file that could not be read was changed";
 
-    keychain.save(protection.service(), QStringLiteral("data-key"), goodKey);
+    keychain.saveAsync(protection.service(), QStringLiteral("data-key"), goodKey).waitForFinished();
     protection.forgetKey();
     store->protectedDataDidBecomeAvailable();
     EXPECT_FALSE(store->isLocked(QStringLiteral("k")));
+    EXPECT_FALSE(notices.lock());
     EXPECT_TRUE(test::waitUntil([&] { return reloads == 1; }));
     EXPECT_EQ(loadStoredValue<QStringList>(QStringLiteral("k"), *store), QStringList{QStringLiteral("keep me")});
 
@@ -233,15 +245,25 @@ TEST_F(SecureStoreTest, ALockedKeyUnlocksAloneWhenItsFileReadsAgain) {
 }
 
 TEST_F(SecureStoreTest, FailedWriteStaysReadableUntilTheNextFlush) {
+    DataNotices notices;
+    store->setNotices(notices);
     backend->setLocked(true);  // the data key cannot be had: every file write fails
     store->setData(QByteArray("v"), QStringLiteral("k"));
     scheduler.runAll();
     EXPECT_TRUE(store->hasPending(QStringLiteral("k")));
     EXPECT_EQ(store->data(QStringLiteral("k")), QByteArray("v"));
     EXPECT_TRUE(scheduler.tasks.empty()) << "a failed write is not retried by itself";
+    // Known now to have no key to seal with: a new value is refused, not kept in memory only.
+    EXPECT_FALSE(store->setData(QByteArray("w"), QStringLiteral("fresh")));
+    ASSERT_TRUE(notices.lock());
+    EXPECT_EQ(notices.lock()->problem, KeyProblem::keychainLocked);
     backend->setLocked(false);
+    EXPECT_TRUE(store->setData(QByteArray("w"), QStringLiteral("fresh"))) << "the key is asked for again";
     store->flush();
     EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("v"));
+    EXPECT_EQ(onDisk(QStringLiteral("fresh")), QByteArray("w"));
+    store->protectedDataDidBecomeAvailable();
+    EXPECT_FALSE(notices.lock());
 }
 
 TEST_F(SecureStoreTest, KeysWithASlashShareTheFileOfTheUnderscoreKey) {
@@ -302,13 +324,20 @@ TEST_F(SecureStoreTest, ADamagedFileIsKeptAsideAndItsKeyIsWrittenAgain) {
 
     protection.forgetKey();  // a new start
     store = makeStore();
+    DataNotices notices;
+    store->setNotices(notices);
     EXPECT_EQ(loadStoredValue<QStringList>(QStringLiteral("secretary_tasks"), *store), std::nullopt);
     EXPECT_FALSE(store->isLocked(QStringLiteral("secretary_tasks")));
-    QFile aside(store->filePath(QStringLiteral("secretary_tasks")) + QStringLiteral(".unreadable"));
+    const QString asidePath = store->filePath(QStringLiteral("secretary_tasks")) + QStringLiteral(".unreadable");
+    QFile aside(asidePath);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), bytes);
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("secretary_tasks"))) << warnings[0].toStdString();
+    // The window names the store and where its old bytes are.
+    EXPECT_EQ(notices.keptAsideItems(),
+              (QList<DataNotices::KeptAside>{{QStringLiteral("secretary_tasks"), asidePath}}));
+    EXPECT_TRUE(notices.keptAsideText().contains(QStringLiteral("secretary_tasks, kept as ") + asidePath));
 
     store->setData(QByteArray(R"([{"title":"new"}])"), QStringLiteral("secretary_tasks"));
     store.reset();
@@ -316,6 +345,32 @@ TEST_F(SecureStoreTest, ADamagedFileIsKeptAsideAndItsKeyIsWrittenAgain) {
     store = makeStore();
     EXPECT_EQ(store->data(QStringLiteral("secretary_tasks")), QByteArray(R"([{"title":"new"}])"));
     TSAppLogger::setSinkForTesting({});
+}
+
+// The only file of the store is damaged: the key passes its own check, so the file is
+// kept aside and the key takes writes again, where it used to stay locked for good.
+TEST_F(SecureStoreTest, ADamagedFileAloneInItsFolderIsKeptAsideToo) {
+    FileProtection::Options options;
+    options.record = &preferences;
+    FileProtection checked(keychain, QStringLiteral("app.test.dataprotection.checked"), QStringLiteral("data-key"),
+                           options);
+    auto alone = std::make_unique<SecureStore>(folder, preferences, checked, scheduler.function());
+    alone->setData(QByteArray(R"(["only"])"), QStringLiteral("journal"));
+    alone->flush();
+    QByteArray bytes = fileBytes(QStringLiteral("journal"));
+    bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 0x10);
+    ASSERT_TRUE(paths::writeFileAtomically(alone->filePath(QStringLiteral("journal")), bytes));
+
+    checked.forgetKey();  // a new start
+    alone = std::make_unique<SecureStore>(folder, preferences, checked, scheduler.function());
+    DataNotices notices;
+    alone->setNotices(notices);
+    EXPECT_EQ(alone->data(QStringLiteral("journal")), std::nullopt);
+    EXPECT_FALSE(alone->isLocked(QStringLiteral("journal")));
+    EXPECT_TRUE(QFile::exists(alone->filePath(QStringLiteral("journal")) + QStringLiteral(".unreadable")));
+    EXPECT_EQ(notices.keptAsideItems().size(), 1);
+    EXPECT_FALSE(notices.lock());
+    EXPECT_TRUE(alone->setData(QByteArray("[]"), QStringLiteral("journal")));
 }
 
 // A keychain whose reads wait until the test lets them go (a keyring prompt).
@@ -335,7 +390,7 @@ TEST_F(SecureStoreTest, StoresReloadWhenAKeyLoadedInTheBackgroundArrives) {
     store.reset();
     auto prompting = std::make_shared<PromptingBackend>();
     prompting->save(protection.service(), QStringLiteral("data-key"),
-                    keychain.read(protection.service(), QStringLiteral("data-key")).data);
+                    keychain.readAsync(protection.service(), QStringLiteral("data-key")).result().data);
     Keychain slow(prompting);
     FileProtection background(slow, protection.service());
     background.setLoadInBackground(true);
@@ -385,11 +440,16 @@ TEST_F(LoadStoredValueTest, DecodesMissingAndUndecodableValues) {
     EXPECT_EQ(things->at(0).name, QStringLiteral("Passport"));
 
     // Bad bytes: not JSON, then well-formed JSON lacking a required field.
+    DataNotices notices;
+    store->setNotices(notices);
     store->setData(QByteArray("abc"), QStringLiteral("organizer_lists_v1"));
     EXPECT_EQ(loadStoredValue<QList<Thing>>(QStringLiteral("organizer_lists_v1"), *store), std::nullopt);
     EXPECT_EQ(store->data(QStringLiteral("organizer_lists_v1.unreadable")), QByteArray("abc"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], QStringLiteral("[general] Couldn't read organizer_lists_v1; kept a backup copy (3 bytes)"));
+    EXPECT_EQ(notices.keptAsideItems(),
+              (QList<DataNotices::KeptAside>{{QStringLiteral("organizer_lists_v1"),
+                                              store->filePath(QStringLiteral("organizer_lists_v1.unreadable"))}}));
 
     store->setData(QByteArray(R"([{"name":"x"}])"), QStringLiteral("organizer_lists_v1"));
     EXPECT_EQ(loadStoredValue<QList<Thing>>(QStringLiteral("organizer_lists_v1"), *store), std::nullopt);

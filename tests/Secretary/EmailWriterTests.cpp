@@ -201,6 +201,18 @@ TEST(InlineMarkdown, StylesInlineSyntaxEscapesTheRestAndOpensOnlyWebAndMailLinks
               QStringLiteral("<a href=\"https://x.org/a?b=1&amp;c=2\">site</a>"));
     EXPECT_EQ(html(QStringLiteral("2 * 3 * 4 and snake_case_name")), QStringLiteral("2 * 3 * 4 and snake_case_name"));
     EXPECT_EQ(html(QStringLiteral("[x](\"><script>)")), QStringLiteral("[x](&quot;&gt;&lt;script&gt;)"));
+    const std::pair<const char*, const char*> more[] = {
+        {"**bold *and italic* too**", "<b>bold <i>and italic</i> too</b>"},
+        {"\\*not emphasis\\*", "*not emphasis*"},
+        {"a `code` and `` empty", "a <code>code</code> and `` empty"},
+        {"[a [b](https://x.org) c", "<a href=\"https://x.org\">a [b</a> c"},
+        {"*a *b *c", "*a *b *c"},
+    };
+    for (const auto& [text, expected] : more) EXPECT_EQ(html(QString::fromUtf8(text)), QString::fromUtf8(expected));
+    // Markers that never close are read once each (the speed is in bench/inline_markdown).
+    for (const QString& unclosed : {QString(20000, u'['), QStringLiteral("*a ").repeated(7000),
+                                    QStringLiteral("_a ").repeated(7000), QStringLiteral("[a](").repeated(5000)})
+        EXPECT_EQ(html(unclosed), unclosed);
 
     EXPECT_TRUE(secretary::isOpenableLink(QUrl(QStringLiteral("https://x.org"))));
     EXPECT_TRUE(secretary::isOpenableLink(QUrl(QStringLiteral("HTTP://x.org"))));

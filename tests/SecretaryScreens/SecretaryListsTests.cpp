@@ -1,5 +1,6 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 #include "Tessaly/Secretary/Screens/SecretaryRows.h"
@@ -16,8 +17,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace secretary_lists_tests {
 
@@ -178,6 +182,163 @@ TEST_F(SecretaryListsTest, ExpenseListShowsTenRows) {
     EXPECT_EQ(shownTitles(screen.listView()).first(), QStringLiteral("e10"));
     EXPECT_EQ(screen.monthTotalText(), QStringLiteral("$11.00"));
     EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("recentHeader"))->text(), QStringLiteral("Recent Expenses"));
+}
+
+// An empty list says what it holds and how to add the first item; a filtered one says
+// why it shows nothing; a list with rows shows no such line.
+TEST_F(SecretaryListsTest, EmptyListsSayWhatTheyHoldAndHowToAddOne) {
+    TasksListView tasks(secretary);
+    MeetingsListView meetings(secretary);
+    RemindersListView reminders(secretary, sync);
+    ExpenseTrackerView expenses(tracker);
+    const auto line = [](SecretaryListScreen& screen) -> QString {
+        screen.resize(600, 500);
+        screen.show();
+        auto* label = screen.listView()->findChild<QLabel*>(QStringLiteral("emptyState"));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    EXPECT_EQ(line(tasks), QStringLiteral("No tasks yet. Press Ctrl+N to add one."));
+    EXPECT_EQ(line(meetings), QStringLiteral("No meetings today or ahead. Press Ctrl+N to add one."));
+    EXPECT_EQ(line(reminders), QStringLiteral("No upcoming reminders. Press Ctrl+N to add one."));
+    EXPECT_EQ(line(expenses), QStringLiteral("No expenses yet. Press Ctrl+N to add one."));
+
+    SecretaryTask done = task(QStringLiteral("filed"), TaskPriority::low);
+    secretary.addTask(done);
+    EXPECT_EQ(line(tasks), QString());
+    secretary.toggleTaskCompletion(done.id);
+    EXPECT_EQ(line(tasks), QStringLiteral("No open tasks. Show Completed lists the done ones."));
+    tasks.filterMenu()->findChild<QAction*>(QStringLiteral("showCompleted"))->trigger();
+    EXPECT_EQ(line(tasks), QString());
+    tasks.filterMenu()->findChild<QAction*>(QStringLiteral("category.Call"))->trigger();
+    EXPECT_EQ(line(tasks), QStringLiteral("No tasks in this category."));
+}
+
+// A selected row draws every part in the palette's highlighted text: each pixel of a
+// selected row lies between the selection colour and that text colour, whatever the
+// priority, category or state colours of the row.
+TEST_F(SecretaryListsTest, SelectedRowsDrawInTheHighlightedText) {
+    SecretaryTask t = task(QStringLiteral("Overdue report"), TaskPriority::low, TaskCategory::call);
+    t.dueDate = at(1, 9, 0);
+    secretary.addTask(t);
+    Meeting m;
+    m.id = QUuid::createUuid();
+    m.title = QStringLiteral("Review");
+    m.startTime = at(6, 15, 0);
+    m.location = QStringLiteral("Room 4");
+    m.attendees = {QStringLiteral("a@example.com")};
+    ASSERT_TRUE(secretary.addMeeting(m));
+    secretary.addReminder(reminder(QStringLiteral("Call back"), at(7, 9, 0)));
+    Expense e;
+    e.id = QUuid::createUuid();
+    e.title = QStringLiteral("Train");
+    e.amount = 42;
+    e.date = at(5, 8, 0);
+    e.category = ExpenseCategory::travel;
+    ASSERT_TRUE(tracker.addExpense(e));
+
+    TasksListView tasks(secretary);
+    MeetingsListView meetings(secretary);
+    RemindersListView reminders(secretary, sync);
+    ExpenseTrackerView expenses(tracker);
+    const QColor highlight(30, 90, 200), text(Qt::white);
+    const auto onSegment = [&](QRgb pixel) {
+        // The pixel as highlight + s × (text − highlight), for one s in every channel.
+        const QColor c(pixel);
+        const double s = double(c.red() - highlight.red()) / (text.red() - highlight.red());
+        const auto near = [&](int got, int from, int to) { return std::abs(got - (from + s * (to - from))) <= 12; };
+        return s >= -0.05 && s <= 1.05 && near(c.green(), highlight.green(), text.green()) &&
+               near(c.blue(), highlight.blue(), text.blue());
+    };
+    const std::pair<const char*, SecretaryListScreen*> screens[] = {
+        {"tasks", &tasks}, {"meetings", &meetings}, {"reminders", &reminders}, {"expenses", &expenses}};
+    for (const auto& [name, screen] : screens) {
+        SCOPED_TRACE(name);
+        QListView* list = screen->listView();
+        const QModelIndex index = list->model()->index(name == std::string_view("meetings") ? 1 : 0, 0);
+        ASSERT_TRUE(index.isValid());
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = QRect(0, 0, 420, list->itemDelegate()->sizeHint(option, index).height());
+        option.state |= QStyle::State_Selected | QStyle::State_Active | QStyle::State_Enabled;
+        option.palette.setColor(QPalette::Highlight, highlight);
+        option.palette.setColor(QPalette::HighlightedText, text);
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(highlight);
+        {
+            QPainter painter(&image);
+            option.widget = nullptr;  // the style's own selection colour is the palette's
+            list->itemDelegate()->paint(&painter, option, index);
+        }
+        int off = 0, drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (pixel != highlight.rgb()) ++drawn;
+                if (!onSegment(pixel)) ++off;
+            }
+        EXPECT_GT(drawn, 200);  // the row drew its content
+        EXPECT_EQ(off, 0);
+    }
+}
+
+// Meetings delete like the other rows (Delete and the row's menu), and every deletion,
+// tick and add made in a window can be undone and redone from its stack, the records
+// coming back whole and in their place.
+TEST_F(SecretaryListsTest, MeetingsDeleteLikeOtherRowsAndChangesUndoInTheirWindow) {
+    QWidget window;
+    QUndoStack* stack = ts::design::makeUndoStack(&window);
+    auto* layout = new QVBoxLayout(&window);
+    auto* meetings = new MeetingsListView(secretary);
+    auto* tasks = new TasksListView(secretary);
+    layout->addWidget(meetings);
+    layout->addWidget(tasks);
+    window.resize(600, 900);
+    window.show();
+
+    Meeting m;
+    m.id = QUuid::createUuid();
+    m.title = QStringLiteral("Review");
+    m.startTime = at(7, 15, 0);
+    m.notes = QStringLiteral("bring the figures");
+    ASSERT_TRUE(secretary.addMeeting(m));
+    QListView* list = meetings->listView();
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    auto* remove = list->findChild<QAction*>(QStringLiteral("deleteRows"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_TRUE(remove->shortcuts().contains(QKeySequence::Delete));
+    selectRows(list, {0});  // the header: nothing to delete
+    remove->trigger();
+    EXPECT_EQ(secretary.meetings().size(), 1);
+    selectRows(list, {1});
+    remove->trigger();
+    EXPECT_TRUE(secretary.meetings().isEmpty());
+    stack->undo();
+    ASSERT_EQ(secretary.meetings().size(), 1);
+    EXPECT_EQ(ts::json::encode(secretary.meetings().first()), ts::json::encode(m));
+    stack->redo();
+    EXPECT_TRUE(secretary.meetings().isEmpty());
+
+    const SecretaryTask a = task(QStringLiteral("a"), TaskPriority::medium);
+    SecretaryTask b = task(QStringLiteral("b"), TaskPriority::medium);
+    b.description = QStringLiteral("kept");
+    const SecretaryTask c = task(QStringLiteral("c"), TaskPriority::medium);
+    for (const auto& t : {a, b, c}) secretary.addTask(t);
+    const auto all = ts::json::encode(secretary.tasks());
+    selectRows(tasks->listView(), {0, 1});
+    tasks->listView()->findChild<QAction*>(QStringLiteral("toggleCompletion"))->trigger();
+    EXPECT_TRUE(secretary.tasks()[0].isCompleted && secretary.tasks()[1].isCompleted);
+    EXPECT_EQ(stack->undoText(), QStringLiteral("Mark Done"));
+    stack->undo();
+    EXPECT_EQ(ts::json::encode(secretary.tasks()), all);  // completion dates gone again
+
+    selectRows(tasks->listView(), {1});
+    tasks->listView()->findChild<QAction*>(QStringLiteral("deleteRows"))->trigger();
+    EXPECT_EQ(secretary.tasks().size(), 2);
+    EXPECT_EQ(stack->undoText(), QStringLiteral("Delete Task"));
+    stack->undo();
+    EXPECT_EQ(ts::json::encode(secretary.tasks()), all);  // b is back between a and c
+    stack->redo();
+    EXPECT_EQ(secretary.tasks().size(), 2);
 }
 
 }  // namespace secretary_lists_tests

@@ -4,6 +4,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Secretary/SecretaryFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -190,6 +191,56 @@ TEST_F(SecretarySheetsTest, AddExpenseSavesOnlyPlainAmountsAndTheMonthTotalFollo
     QTest::mouseClick(april->saveButton(), Qt::LeftButton);
     EXPECT_EQ(tracker.expenses().size(), 2);
     EXPECT_EQ(screen.monthTotalText(), QStringLiteral("$100.00"));
+}
+
+// By keyboard alone: each sheet opens with the focus in its first field (not on Cancel,
+// where a space would close it), Return does nothing while the form is incomplete and
+// saves once it is, and Escape cancels whatever was typed.
+TEST_F(SecretarySheetsTest, SheetsTakeTypingAtOnceReturnSavesAndEscapeCancels) {
+    QWidget window;  // the sheets' window, active so keys reach them
+    window.show();
+    const struct {
+        const char* name;
+        std::function<SecretarySheet*()> open;
+        std::function<qsizetype()> count;
+    } sheets[] = {
+        {"AddTaskView", [&] { return new AddTaskView(secretary, &window); }, [&] { return secretary.tasks().size(); }},
+        {"AddMeetingView", [&] { return new AddMeetingView(secretary, &window); },
+         [&] { return secretary.meetings().size(); }},
+        {"AddReminderView", [&] { return new AddReminderView(secretary, &window); },
+         [&] { return secretary.reminders().size(); }},
+        {"AddExpenseView", [&] { return new AddExpenseView(tracker, &window); },
+         [&] { return tracker.expenses().size(); }},
+    };
+    for (const auto& c : sheets) {
+        SCOPED_TRACE(c.name);
+        for (const bool save : {false, true}) {
+            SecretarySheet* sheet = c.open();
+            sheet->open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+            QWidget* first = QApplication::focusWidget();
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->objectName(), QStringLiteral("title"));
+            QTest::keyClick(first, Qt::Key_Return);
+            EXPECT_TRUE(sheet->isVisible());  // nothing to save yet
+            QTest::keyClick(first, Qt::Key_Space);
+            EXPECT_TRUE(sheet->isVisible());  // the space went into the field
+            QTest::keyClicks(first, QStringLiteral("Lunch"));
+            if (c.name == std::string_view("AddExpenseView")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                EXPECT_TRUE(sheet->isVisible()) << "no amount yet";
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.50"));
+            }
+            const qsizetype before = c.count();
+            QTest::keyClick(QApplication::focusWidget(), save ? Qt::Key_Return : Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(sheet->isVisible());
+            EXPECT_EQ(c.count(), before + (save ? 1 : 0));
+        }
+    }
+    EXPECT_EQ(secretary.tasks().first().title, QStringLiteral(" Lunch"));
+    EXPECT_EQ(tracker.expenses().first().amount, 12.5);
 }
 
 }  // namespace secretary_sheets_tests

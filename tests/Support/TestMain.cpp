@@ -1,5 +1,10 @@
 // The one main of every test program: a Qt application on the offscreen platform,
-// and a fresh $TESSALY_HOME for each test.
+// a fresh $TESSALY_HOME for each test, and a failure for every keychain call that
+// reaches the keyring on the UI thread.
+#include "System/Keychain/Keychain.h"
+#include "System/Keychain/KeychainActivity.h"
+#include "tests/Support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +21,8 @@ class FreshHome : public testing::EmptyTestEventListener {
         qputenv("TESSALY_HOME", QFile::encodeName(m_dir->path()));
     }
     void OnTestEnd(const testing::TestInfo&) override {
+        ts::test::drainKeychainThread();
+        ts::KeychainActivity::shared().resetForTesting();
         if (qEnvironmentVariableIsSet("TESSALY_KEEP_TEST_HOME")) m_dir->setAutoRemove(false);
         m_dir.reset();
     }
@@ -31,5 +38,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
     testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
+    ts::Keychain::setUiThreadCallHandler([](const QString& call) {
+        ADD_FAILURE() << call.toStdString() << ": the UI thread must not wait on the keyring";
+    });
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "tests/Support/TestSupport.h"
 
+#include "System/Keychain/Keychain.h"
+
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -12,6 +14,11 @@
 namespace ts::test {
 
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
+
+void drainKeychainThread() {
+    KeychainThread::run([] {}).waitForFinished();
+    QCoreApplication::sendPostedEvents();
+}
 
 QString screenshotFolder() {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));

@@ -11,6 +11,13 @@ namespace ts::test {
 // The fresh folder of the running test.
 QString homeFolder();
 
+#ifdef TESSALY_SOURCE_DIR
+// The source tree the test program was built from.
+inline QString sourceFolder() {
+    return qEnvironmentVariable("TESSALY_SOURCE_DIR", QString::fromUtf8(TESSALY_SOURCE_DIR));
+}
+#endif
+
 // Runs a coroutine to completion on the event loop and returns its value.
 template <typename T>
 T run(QCoro::Task<T>&& task) {
@@ -25,6 +32,10 @@ QString screenshotFolder();
 
 // Spins the event loop until pred() is true or msecs pass; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int msecs = 5000);
+
+// Waits until every call queued on the keychain thread so far has run (and lets the
+// answers they posted to this thread arrive).
+void drainKeychainThread();
 
 // /usr/bin/python3 (Debian's modules belong to it).
 QString systemPython();

@@ -1,3 +1,5 @@
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Sync/Screens/ShareCaptureSheet.h"
 #include "Tessaly/Sync/ShareInbox.h"
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -39,14 +42,27 @@ ShareCapture captured(ShareCaptureKind kind, const QString& payload, double at,
     return c;
 }
 
+// The inbox's copies are sealed like every protected file, read through the data key.
+struct Sealing {
+    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
+    ts::Keychain keychain{backend};
+    ts::FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
+    QByteArray opened(const QString& path) { return protection.readFile(path).data; }
+};
+
 TEST(ShareInbox, AFileIsStoredBesideItsCaptureAndListedWithIt) {
+    Sealing sealing;
     const ShareCapture pdf = captured(ShareCaptureKind::pdf, QStringLiteral("report.pdf"), 1000);
-    const auto stored = CorvaneShareInbox::store(pdf, QByteArray("%PDF-1.7 body"), group);
+    const auto stored = CorvaneShareInbox::store(pdf, QByteArray("%PDF-1.7 body"), group, &sealing.protection);
     ASSERT_TRUE(stored);
     const QString sideName = ts::json::uuidText(pdf.id) + QStringLiteral("-report.pdf");
     EXPECT_EQ(QFileInfo(*stored).fileName(), ts::json::uuidText(pdf.id) + QStringLiteral(".json"));
-    EXPECT_EQ(fileBytes(QDir(inbox()).filePath(sideName)), QByteArray("%PDF-1.7 body"));
-    const QJsonObject json = QJsonDocument::fromJson(fileBytes(*stored)).object();
+    for (const QString& onDisk : {*stored, QDir(inbox()).filePath(sideName)}) {
+        EXPECT_TRUE(ts::FileProtection::isSealed(fileBytes(onDisk)));
+        EXPECT_FALSE(fileBytes(onDisk).contains("report")) << "nothing in the clear";
+    }
+    EXPECT_EQ(sealing.opened(QDir(inbox()).filePath(sideName)), QByteArray("%PDF-1.7 body"));
+    const QJsonObject json = QJsonDocument::fromJson(sealing.opened(*stored)).object();
     EXPECT_EQ(json.value(QStringLiteral("payload")).toString(), sideName);
     EXPECT_EQ(json.value(QStringLiteral("kind")).toString(), QStringLiteral("pdf"));
     EXPECT_FALSE(json.contains(QStringLiteral("title"))) << "absent optionals are left out";
@@ -55,9 +71,10 @@ TEST(ShareInbox, AFileIsStoredBesideItsCaptureAndListedWithIt) {
     const ShareCapture plain = captured(ShareCaptureKind::file, QStringLiteral("notes.txt"), 999);
     const ShareCapture nested = captured(ShareCaptureKind::image, QStringLiteral("a/b.png"), 1001);
     const ShareCapture link = captured(ShareCaptureKind::url, QStringLiteral("https://example.org/x"), 998);
-    for (const auto& c : {plain, nested, link}) ASSERT_TRUE(CorvaneShareInbox::store(c, std::nullopt, group));
+    for (const auto& c : {plain, nested, link})
+        ASSERT_TRUE(CorvaneShareInbox::store(c, std::nullopt, group, &sealing.protection));
 
-    const auto listed = CorvaneShareInbox::pending(group);
+    const auto listed = CorvaneShareInbox::pending(group, &sealing.protection);
     ASSERT_EQ(listed.size(), 4);
     EXPECT_EQ(listed[0].capture.id, link.id) << "oldest first";
     EXPECT_FALSE(listed[0].file);
@@ -66,10 +83,19 @@ TEST(ShareInbox, AFileIsStoredBesideItsCaptureAndListedWithIt) {
     EXPECT_EQ(listed[2].file, QDir(inbox()).filePath(sideName));
     EXPECT_FALSE(listed[3].file) << "a payload with a slash names no side file";
 
+    const auto copy = CorvaneShareInbox::openSideFile(*listed[2].file, &sealing.protection);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(QFileInfo(copy->path).fileName(), QStringLiteral("report.pdf"));
+    EXPECT_EQ(fileBytes(copy->path), QByteArray("%PDF-1.7 body"));
+
     CorvaneShareInbox::consume(listed[2].capture, group);
     EXPECT_FALSE(QFile::exists(QDir(inbox()).filePath(sideName)));
     EXPECT_FALSE(QFile::exists(*stored));
-    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 3);
+    EXPECT_EQ(CorvaneShareInbox::pending(group, &sealing.protection).size(), 3);
+    // A side file of an earlier version, in the clear, still opens.
+    writeRaw(QStringLiteral("notes.txt"), "plain notes");
+    EXPECT_EQ(fileBytes(CorvaneShareInbox::openSideFile(*listed[1].file, &sealing.protection)->path),
+              QByteArray("plain notes"));
 }
 
 TEST(ShareInbox, ListingSkipsWhatItCannotReadAndTakesTheIdOfTheFileName) {
@@ -129,30 +155,62 @@ TEST(ShareInbox, KindsOfTypeIdentifiers) {
 }
 
 TEST(ShareInbox, AFileSharedFromThisComputerIsCopiedOrRefusedWithTheReason) {
-    const QString pdf = QDir(ts::test::homeFolder()).filePath(QStringLiteral("Q3 & plans.pdf"));
+    Sealing sealing;
+    const ShareFileOptions options{3 * 1024 * 1024, &sealing.protection};
+    const QString home = ts::test::homeFolder();
+    const QString pdf = QDir(home).filePath(QStringLiteral("Q3 & plans.pdf"));
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+    f.write(QByteArray(2 * 1024 * 1024 + 17, 'x'));  // more than one piece of the copy
     f.close();
-    QString error;
-    const auto shared = shareFileIntoInbox(pdf, group, &error);
+    QString error, link;
+    const auto shared = shareFileIntoInbox(pdf, group, &error, &link, options);
     ASSERT_TRUE(shared) << error.toStdString();
     EXPECT_EQ(shared->kind, ShareCaptureKind::pdf);
-    const auto listed = CorvaneShareInbox::pending(group);
+    EXPECT_TRUE(link.isEmpty());
+    const auto listed = CorvaneShareInbox::pending(group, &sealing.protection);
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed[0].capture.title, QStringLiteral("Q3 & plans.pdf"));
-    EXPECT_EQ(fileBytes(*listed[0].file), fileBytes(pdf));
+    EXPECT_EQ(sealing.opened(*listed[0].file), fileBytes(pdf));
 
-    EXPECT_FALSE(shareFileIntoInbox(pdf + QStringLiteral(".missing"), group, &error));
-    EXPECT_EQ(error, QStringLiteral("no such file"));
-    EXPECT_FALSE(shareFileIntoInbox(ts::test::homeFolder(), group, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("folder")));
+    // A link shares the file it names, and says which.
+    ASSERT_TRUE(QFile::link(pdf, home + QStringLiteral("/shortcut.pdf")));
+    ASSERT_TRUE(shareFileIntoInbox(home + QStringLiteral("/shortcut.pdf"), group, &error, &link, options));
+    EXPECT_EQ(link, pdf);
+    EXPECT_EQ(CorvaneShareInbox::pending(group, &sealing.protection).size(), 2);
+
+    // Refused before anything is read: a pipe (it would wait for a writer), a device (it
+    // never ends), a folder, links to them, a file above the limit.
+    const QString fifo = home + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), home + QStringLiteral("/zero")));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/gone"), home + QStringLiteral("/dangling")));
+    QFile big(home + QStringLiteral("/big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(4 * 1000 * 1000));
+    big.close();
+    const std::pair<QString, const char*> refusals[] = {
+        {pdf + QStringLiteral(".missing"), "no such file"},
+        {home, "it is a folder, not a file"},
+        {fifo, "it is a pipe, not a regular file"},
+        {QStringLiteral("/dev/zero"), "it is a device, not a regular file"},
+        {home + QStringLiteral("/zero"), "it is a link to /dev/zero, which is a device, not a regular file"},
+        {home + QStringLiteral("/dangling"), "it is a link to a file that does not exist"},
+        {big.fileName(), "it is 4.0 MB, more than the 3.1 MB that can be shared (the setting share.maximumFileBytes"},
+    };
+    for (const auto& [path, why] : refusals) {
+        EXPECT_FALSE(shareFileIntoInbox(path, group, &error, &link, options)) << path.toStdString();
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(why))) << error.toStdString();
+    }
     if (::geteuid() != 0) {  // root reads any file
         ASSERT_TRUE(f.setPermissions(QFileDevice::WriteOwner));
-        EXPECT_FALSE(shareFileIntoInbox(pdf, group, &error));
+        EXPECT_FALSE(shareFileIntoInbox(pdf, group, &error, &link, options));
         EXPECT_FALSE(error.isEmpty());
     }
-    EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 1) << "a refused file leaves nothing behind";
+    EXPECT_EQ(CorvaneShareInbox::pending(group, &sealing.protection).size(), 2)
+        << "a refused file leaves nothing behind";
+    EXPECT_EQ(QDir(inbox()).entryList(QDir::Files).size(), 4);
 }
 
 TEST(ShareInboxCoordinator, TitlesOfRows) {

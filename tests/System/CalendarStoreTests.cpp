@@ -4,7 +4,6 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 namespace calendar_store_tests {
 
@@ -280,6 +280,74 @@ TEST_F(CalendarStoreTest, LocationAndNotesRoundTripWithAnIndependentPeer) {
         EXPECT_EQ(v[QStringLiteral("location")].toString(), location);
         EXPECT_EQ(v[QStringLiteral("description")].toString().toStdString(), notes.toStdString());
     }
+}
+
+// Texts come back exactly as saved, spaces and a blank location included; control
+// characters are dropped on the way to the file (a NUL used to cut the rest off) and a
+// carriage return, alone or before a new line, is a new line.
+TEST_F(CalendarStoreTest, TextsReadBackExactlyAndControlCharactersAreDropped) {
+    struct Case {
+        QString title;
+        std::optional<QString> location, notes;
+        QString titleBack;
+        std::optional<QString> locationBack, notesBack;
+    };
+    const QChar nul(u'\0');
+    const QList<Case> cases{
+        {QStringLiteral("  Lunch  "), QStringLiteral(" Room 2 "), QStringLiteral("\tindented\n\ntwo breaks "),
+         QStringLiteral("  Lunch  "), QStringLiteral(" Room 2 "), QStringLiteral("\tindented\n\ntwo breaks ")},
+        {QStringLiteral("Blank place"), QString(), QStringLiteral("   "), QStringLiteral("Blank place"), QString(),
+         QStringLiteral("   ")},
+        {QStringLiteral("Before") + nul + QStringLiteral("after"), QStringLiteral("A") + nul + QStringLiteral("B"),
+         QStringLiteral("one") + nul + QStringLiteral("two"), QStringLiteral("Beforeafter"), QStringLiteral("AB"),
+         QStringLiteral("onetwo")},
+        {QStringLiteral("bell\a esc\x1b[31m del\x7f c1\u0085!"), std::nullopt,
+         QStringLiteral("lone\rreturn, pair\r\nend"), QStringLiteral("bell esc[31m del c1!"), std::nullopt,
+         QStringLiteral("lone\nreturn, pair\nend")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titleBack.toStdString());
+        Event e;
+        e.title = c.title;
+        e.location = c.location;
+        e.notes = c.notes;
+        e.startDate = utc("2024-06-03T09:00:00Z");
+        e.endDate = utc("2024-06-03T10:00:00Z");
+        ASSERT_TRUE(store.saveEvent(e));
+        QFile file(root + u'/' + e.calendarIdentifier + u'/' + e.identifier + QStringLiteral(".ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (char control : {'\0', '\a', '\x1b', '\x7f'}) EXPECT_FALSE(bytes.contains(control)) << int(control);
+
+        CalendarStore reopened(root, prefs);
+        const auto back = reopened.event(e.identifier);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->title, c.titleBack);
+        EXPECT_EQ(back->location, c.locationBack);
+        EXPECT_EQ(back->notes, c.notesBack);
+    }
+}
+
+// Free time (TRANSP:TRANSPARENT) is read and written; busy is the default and leaves
+// no property behind.
+TEST_F(CalendarStoreTest, AvailabilityFollowsTransparency) {
+    runPeer({QStringLiteral("write-text"), root, QStringLiteral("peer"), QStringLiteral("busy-1"), QStringLiteral("x"),
+             QStringLiteral("y")});
+    auto read = store.event(QStringLiteral("busy-1"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->availability, Availability::busy);
+
+    Event e = *read;
+    e.availability = Availability::free;
+    ASSERT_TRUE(store.saveEvent(e));
+    EXPECT_EQ(store.event(QStringLiteral("busy-1"))->availability, Availability::free);
+    EXPECT_EQ(QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array()[0][QStringLiteral("transp")],
+              QStringLiteral("TRANSPARENT"));
+    e.availability = Availability::busy;
+    ASSERT_TRUE(store.saveEvent(e));
+    EXPECT_EQ(store.event(QStringLiteral("busy-1"))->availability, Availability::busy);
+    EXPECT_EQ(QJsonDocument::fromJson(runPeer({QStringLiteral("read"), root})).array()[0][QStringLiteral("transp")],
+              QString());
 }
 
 // Times in a named zone at clock changes follow the same rule as everything else in the

@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
 #include <QUuid>
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 namespace ts {
@@ -19,6 +20,8 @@ namespace {
 
 class FileProtectionTest : public testing::Test {
 protected:
+    // These tests drive the synchronous calls the keychain thread makes.
+    Keychain::UiThreadCallsAllowed synchronousCalls;
     QString path(const QString& name) const {
         return QDir(test::homeFolder()).filePath(QStringLiteral("data/p/") + name);
     }
@@ -88,6 +91,37 @@ TEST_F(FileProtectionTest, AnyChangedByteOrAnotherKeyReadsAsLocked) {
     ASSERT_TRUE(keychain.save(protection.service(), QStringLiteral("data-key"), crypto::randomBytes(32)).ok());
     protection.forgetKey();
     EXPECT_EQ(protection.open(sealed).status, ProtectedRead::Status::locked);
+}
+
+// Large files go in pieces, in the same sealed form as a whole write: each way reads the
+// other's file, a changed byte fails, and a source above the limit leaves the old file.
+TEST_F(FileProtectionTest, FilesSealedAndOpenedInPiecesMatchWholeOnes) {
+    QByteArray big(int(FileProtection::kPieceBytes * 2 + 5), Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+    QBuffer source(&big);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(protection.writeFileFrom(source, path(QStringLiteral("big.bin"))));
+    EXPECT_EQ(protection.readFile(path(QStringLiteral("big.bin"))).data, big);
+
+    ASSERT_TRUE(protection.writeFile(path(QStringLiteral("whole.bin")), big));
+    QBuffer opened;
+    ASSERT_TRUE(opened.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(protection.readFileInto(path(QStringLiteral("whole.bin")), opened).ok());
+    EXPECT_EQ(opened.data(), big);
+
+    QByteArray changed = fileBytes(path(QStringLiteral("whole.bin")));
+    changed[changed.size() - 20] = char(changed[changed.size() - 20] ^ 1);
+    ASSERT_TRUE(paths::writeFileAtomically(path(QStringLiteral("whole.bin")), changed));
+    QBuffer refused;
+    ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(protection.readFileInto(path(QStringLiteral("whole.bin")), refused).ok());
+
+    source.seek(0);
+    QString error;
+    EXPECT_FALSE(protection.writeFileFrom(source, path(QStringLiteral("big.bin")), &error, 1000));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than 1000 bytes"))) << error.toStdString();
+    EXPECT_EQ(protection.readFile(path(QStringLiteral("big.bin"))).data, big) << "the old file stays";
+    EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files).size(), 2) << "no temporary left";
 }
 
 TEST_F(FileProtectionTest, LockedKeychainNeverLeadsToASecondKey) {
@@ -198,6 +232,109 @@ TEST_F(DataKeyBackendsTest, AKeyThatCannotBeHadNeverLeadsToASecondKey) {
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("a.json"))));  // nothing sealed left: a first key
     EXPECT_TRUE(startWith(file)->prepareKey().ok());
     EXPECT_TRUE(holdsKey(*file));
+}
+
+// A file alone in its folder that the files' own key does not open is damaged: the key
+// passes its own check. A key that fails the check (a keyring that returns another key)
+// finds it locked; a key of an older start, which has no check yet, earns it by opening
+// a file.
+TEST_F(DataKeyBackendsTest, ALoneFileTheKeyCannotOpenIsJudgedByTheKeysOwnCheck) {
+    const QString alone = path(QStringLiteral("alone/a.json"));
+    const QString elsewhere = path(QStringLiteral("other/b.json"));
+    ASSERT_TRUE(startWith(file)->writeFile(alone, "about to be damaged"));
+    ASSERT_TRUE(startWith(file)->writeFile(elsewhere, "fine"));
+    QByteArray bytes = fileBytes(alone);
+    bytes[25] = char(bytes[25] ^ 0x04);
+    ASSERT_TRUE(paths::writeFileAtomically(alone, bytes));
+
+    EXPECT_EQ(startWith(file)->readFile(alone).status, ProtectedRead::Status::damaged);
+
+    const QString service = QStringLiteral("app.test.dataprotection");
+    const QByteArray key = file->read(service, QStringLiteral("data-key")).data;
+    ASSERT_TRUE(file->save(service, QStringLiteral("data-key"), crypto::randomBytes(32)).ok());
+    const ProtectedRead other = startWith(file)->readFile(alone);
+    EXPECT_EQ(other.status, ProtectedRead::Status::locked);
+    EXPECT_EQ(other.problem, KeyProblem::otherKey);
+
+    ASSERT_TRUE(file->save(service, QStringLiteral("data-key"), key).ok());
+    record.remove(FileProtection::checkKey());
+    EXPECT_EQ(startWith(file)->readFile(alone).status, ProtectedRead::Status::locked) << "no check: no proof";
+    EXPECT_EQ(startWith(file)->readFile(elsewhere).data, QByteArray("fine"));
+    EXPECT_EQ(startWith(file)->readFile(alone).status, ProtectedRead::Status::damaged);
+    EXPECT_FALSE(
+        record.stringValue(FileProtection::checkKey(), QString()).contains(QString::fromLatin1(key.toBase64())))
+        << "the check reveals nothing of the key";
+}
+
+// Starting afresh moves what the key cannot open, keeping each file's bytes and place
+// below the kept folder, and leaves what it opens; while the keyring is locked nothing moves.
+TEST_F(DataKeyBackendsTest, StartingAfreshKeepsWhatAnotherKeySealedAndLeavesTheRest) {
+    ASSERT_TRUE(startWith(file)->writeFile(path(QStringLiteral("a.json")), "first key"));
+    ASSERT_TRUE(startWith(file)->writeFile(path(QStringLiteral("deep/b.json")), "first key too"));
+    const QByteArray a = fileBytes(path(QStringLiteral("a.json")));
+    file->removeAll(QStringLiteral("app.test.dataprotection"));
+    // Out of sight while a second key is made, then back.
+    const QString hold = QDir(test::homeFolder()).filePath(QStringLiteral("hold"));
+    ASSERT_TRUE(QDir(path(QString())).rename(path(QString()), hold));
+    ASSERT_TRUE(startWith(file)->writeFile(path(QStringLiteral("c.json")), "second key"));
+    ASSERT_TRUE(QFile::rename(hold + QStringLiteral("/a.json"), path(QStringLiteral("a.json"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("deep"))));
+    ASSERT_TRUE(QFile::rename(hold + QStringLiteral("/deep/b.json"), path(QStringLiteral("deep/b.json"))));
+    const QString kept = QDir(test::homeFolder()).filePath(QStringLiteral("kept"));
+
+    file->setLocked(true);
+    auto locked = startWith(file);
+    QString error;
+    EXPECT_EQ(locked->setAsideWhatTheKeyCannotOpen(path(QString()), kept, &error), std::nullopt);
+    EXPECT_TRUE(error.contains(QStringLiteral("locked"))) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("a.json"))));
+    file->setLocked(false);
+
+    EXPECT_EQ(startWith(file)->setAsideWhatTheKeyCannotOpen(path(QString()), kept, &error), 2) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("a.json"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("deep/b.json"))));
+    EXPECT_EQ(fileBytes(kept + QStringLiteral("/a.json")), a);
+    EXPECT_TRUE(QFile::exists(kept + QStringLiteral("/deep/b.json")));
+    EXPECT_EQ(startWith(file)->readFile(path(QStringLiteral("c.json"))).data, QByteArray("second key"));
+}
+
+// A keychain file that cannot be read holds no usable key: starting afresh keeps it
+// aside with the files it sealed, and a new key is made.
+TEST(FileProtectionStartFresh, ADamagedKeychainFileIsKeptAsideAndANewKeyMade) {
+    const QString home = test::homeFolder();
+    const QString keychainFile = home + QStringLiteral("/data/keychain.json");
+    const QString sealed = home + QStringLiteral("/data/SecureData/k.json");
+    Preferences record(home + QStringLiteral("/config/preferences.json"));
+    auto start = [&] {
+        auto keychain = std::make_shared<Keychain>(std::make_shared<FileKeychainBackend>(keychainFile));
+        FileProtection::Options options;
+        options.record = &record;
+        options.sealedFilesExist = [&] {
+            return FileProtection::folderHoldsSealedFiles(home + QStringLiteral("/data"));
+        };
+        return std::pair(keychain,
+                         std::make_unique<FileProtection>(*keychain, QStringLiteral("app.test.dataprotection"),
+                                                          QStringLiteral("data-key"), std::move(options)));
+    };
+    {
+        auto [keychain, protection] = start();
+        ASSERT_TRUE(protection->writeFile(sealed, "record"));
+    }
+    ASSERT_TRUE(paths::writeFileAtomically(keychainFile, "{ damaged"));
+    const QString kept = home + QStringLiteral("/data.kept");
+    auto [keychain, protection] = start();
+    const ProtectedRead read = protection->readFile(sealed);
+    EXPECT_EQ(read.status, ProtectedRead::Status::locked);
+    EXPECT_EQ(read.problem, KeyProblem::keyUnusable);
+
+    EXPECT_EQ(protection->setAsideWhatTheKeyCannotOpen(home + QStringLiteral("/data"), kept), 1);
+    QFile keptKeychain(kept + QStringLiteral("/keychain.json"));
+    ASSERT_TRUE(keptKeychain.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptKeychain.readAll(), QByteArray("{ damaged"));
+    EXPECT_TRUE(QFile::exists(kept + QStringLiteral("/SecureData/k.json")));
+    EXPECT_TRUE(protection->prepareKey().ok());
+    ASSERT_TRUE(protection->writeFile(sealed, "afresh"));
+    EXPECT_EQ(start().second->readFile(sealed).data, QByteArray("afresh"));
 }
 
 // A keychain whose reads wait until the test lets them go (a keyring prompt).

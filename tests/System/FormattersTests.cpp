@@ -1,6 +1,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace ts;
@@ -37,14 +38,17 @@ TEST_F(FormattersTest, DateAndTimeStyles) {
         {Formatters::date(moment, DateStyle::Long), QStringLiteral("December 16, 2026")},
         {Formatters::date(moment, DateStyle::Complete), QStringLiteral("Wednesday, December 16, 2026")},
         {Formatters::time(moment), QStringLiteral("3:04") + narrowSpace() + QStringLiteral("PM")},
-        {Formatters::time(moment, TimeStyle::Short, {}, berlin), QStringLiteral("9:04") + narrowSpace() + QStringLiteral("PM")},
+        {Formatters::time(moment, TimeStyle::Short, {}, berlin),
+         QStringLiteral("9:04") + narrowSpace() + QStringLiteral("PM")},
         {Formatters::dateTime(moment, DateStyle::Abbreviated, TimeStyle::Short),
          QStringLiteral("Dec 16, 2026, 3:04") + narrowSpace() + QStringLiteral("PM")},
         {Formatters::withSkeleton(moment, QStringLiteral("EEE d MMM")), QStringLiteral("Wed, Dec 16")},
-        {Formatters::withSkeleton(moment, QStringLiteral("EEE d MMM"), QStringLiteral("en_GB")), QStringLiteral("Wed, 16 Dec")},
+        {Formatters::withSkeleton(moment, QStringLiteral("EEE d MMM"), QStringLiteral("en_GB")),
+         QStringLiteral("Wed, 16 Dec")},
         {Formatters::date(moment, DateStyle::Long, QStringLiteral("de_DE")), QStringLiteral("16. Dezember 2026")},
         // Late evening in New York is already the next day in Berlin.
-        {Formatters::date(formattersUtc("2026-12-17T03:00:00Z"), DateStyle::Short, {}, berlin), QStringLiteral("12/17/26")},
+        {Formatters::date(formattersUtc("2026-12-17T03:00:00Z"), DateStyle::Short, {}, berlin),
+         QStringLiteral("12/17/26")},
         {Formatters::date(formattersUtc("2026-12-17T03:00:00Z"), DateStyle::Short), QStringLiteral("12/16/26")},
         {Formatters::date(QDateTime(), DateStyle::Short), QString()},
     };
@@ -82,7 +86,8 @@ TEST_F(FormattersTest, Numbers) {
     const std::pair<QString, QString> cases[] = {
         {Formatters::currency(1234.5), QStringLiteral("$1,234.50")},
         {Formatters::currency(1234.5, QStringLiteral("EUR")), QStringLiteral("€1,234.50")},
-        {Formatters::currency(1234.5, {}, QStringLiteral("de_DE")), QStringLiteral("1.234,50") + nbsp + QStringLiteral("€")},
+        {Formatters::currency(1234.5, {}, QStringLiteral("de_DE")),
+         QStringLiteral("1.234,50") + nbsp + QStringLiteral("€")},
         {Formatters::currencyCode(QStringLiteral("de_DE")), QStringLiteral("EUR")},
         {Formatters::currencyCode(QStringLiteral("en")), QStringLiteral("USD")},
         {Formatters::percent(0.45), QStringLiteral("45%")},
@@ -91,6 +96,42 @@ TEST_F(FormattersTest, Numbers) {
         {Formatters::decimal(1234.5678, 3, QStringLiteral("de_DE")), QStringLiteral("1.234,568")},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << actual.toStdString();
+}
+
+// Date editors show what the labels show: the locale's own hour cycle, never seconds.
+TEST_F(FormattersTest, EditorFormatsMatchTheLabels) {
+    const QDateTime local = moment.toTimeZone(QTimeZone("America/New_York"));
+    for (const char* locale : {"en_US", "de_DE", "en_GB", "ja_JP"}) {
+        for (const char* skeleton : {"yMdjmm", "yMd"}) {
+            const QString format = Formatters::editorFormat(QString::fromLatin1(skeleton), QString::fromLatin1(locale));
+            SCOPED_TRACE(std::string(locale) + " " + skeleton + " -> " + format.toStdString());
+            EXPECT_FALSE(format.contains(u's'));
+            EXPECT_EQ(QLocale::c().toString(local, format),
+                      Formatters::withSkeleton(moment, QString::fromLatin1(skeleton), QString::fromLatin1(locale)));
+        }
+    }
+    EXPECT_TRUE(
+        Formatters::editorFormat(QStringLiteral("jmm"), QStringLiteral("en_US")).contains(QStringLiteral("AP")));
+    EXPECT_FALSE(
+        Formatters::editorFormat(QStringLiteral("jmm"), QStringLiteral("de_DE")).contains(QStringLiteral("AP")));
+}
+
+// With the system's locale, the money setting names the currency.
+TEST_F(FormattersTest, CurrencyFollowsTheMoneySetting) {
+    Calendar::setDefaultLocale(QString());
+    const QByteArray all = qgetenv("LC_ALL");
+    const QByteArray money = qgetenv("LC_MONETARY");
+    qunsetenv("LC_ALL");
+    qputenv("LC_MONETARY", "de_DE.UTF-8");
+    EXPECT_EQ(Formatters::currencyCode(), QStringLiteral("EUR"));
+    EXPECT_TRUE(Formatters::currency(12.5).contains(QStringLiteral("€")));
+    qputenv("LC_MONETARY", "C");
+    EXPECT_EQ(Formatters::currencyCode(), Formatters::currencyCode(Calendar::defaultLocale()));
+    if (!all.isNull()) qputenv("LC_ALL", all);
+    if (money.isNull())
+        qunsetenv("LC_MONETARY");
+    else
+        qputenv("LC_MONETARY", money);
 }
 
 TEST_F(FormattersTest, ByteCountsInFileStyle) {
@@ -108,6 +149,7 @@ TEST_F(FormattersTest, ByteCountsInFileStyle) {
         {5'000'000'000'000, "5 TB"},
         {12'345'678'901, "12.35 GB"},
     };
-    for (const auto& [bytes, expected] : cases) EXPECT_EQ(Formatters::byteCount(bytes).toStdString(), expected) << bytes;
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(Formatters::byteCount(bytes).toStdString(), expected) << bytes;
     EXPECT_EQ(Formatters::byteCount(1'500'000, QStringLiteral("de_DE")), QStringLiteral("1,5 MB"));
 }

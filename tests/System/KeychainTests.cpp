@@ -1,11 +1,11 @@
 // The same behaviour from every Keychain backend; the Secret Service runs only on the
 // private keyring that scripts/test starts (TESSALY_SECRET_SERVICE_TESTS=1).
 #include "System/Keychain/Keychain.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QUuid>
+#include <sys/stat.h>
 
 namespace ts {
 namespace {
@@ -29,6 +32,8 @@ std::shared_ptr<KeychainBackend> makeBackend(const std::string& kind) {
 
 class KeychainBackendTest : public testing::TestWithParam<std::string> {
 protected:
+    // These tests drive the synchronous calls the keychain thread makes.
+    Keychain::UiThreadCallsAllowed synchronousCalls;
     void SetUp() override {
         if (GetParam() == "secret-service") {
             if (const auto why = test::secretServiceMissing()) GTEST_SKIP() << *why;
@@ -138,6 +143,7 @@ TEST_P(KeychainBackendTest, LockedKeyringIsAnErrorNotMissing) {
 }
 
 TEST(KeychainTest, LockedOrFailingStoreIsAnErrorAndKeepsTheOldSecret) {
+    Keychain::UiThreadCallsAllowed synchronousCalls;
     auto backend = std::make_shared<MemoryKeychainBackend>();
     Keychain keychain(backend);
     ASSERT_TRUE(keychain.save(QStringLiteral("s"), QStringLiteral("a"), "old").ok());
@@ -175,10 +181,109 @@ TEST(KeychainTest, FileBackendIsPrivateAndNeverOverwritesAFileItCannotRead) {
 }
 
 TEST(KeychainTest, StandardInstanceCanBeSwitchedToMemoryForTests) {
+    Keychain::UiThreadCallsAllowed synchronousCalls;
     auto memory = Keychain::useInMemoryForTesting();
     ASSERT_TRUE(Keychain::standard().save(QStringLiteral("s"), QStringLiteral("a"), "v").ok());
     EXPECT_EQ(memory->read(QStringLiteral("s"), QStringLiteral("a")).data, QByteArray("v"));
     EXPECT_EQ(Keychain::standard().backend()->name(), QStringLiteral("memory"));
+}
+
+// A synchronous call on the UI thread is reported (the tests fail on it); the same call
+// on the keychain thread is not, and the UI thread reads from memory, at once.
+TEST(KeychainTest, TheUiThreadIsToldOffAndReadsFromMemoryOnly) {
+    QStringList reported;
+    const auto previous = Keychain::setUiThreadCallHandler([&](const QString& call) { reported << call; });
+    auto backend = std::make_shared<MemoryKeychainBackend>();
+    Keychain keychain(backend);
+    backend->save(QStringLiteral("s"), QStringLiteral("a"), "secret");
+
+    EXPECT_TRUE(keychain.read(QStringLiteral("s"), QStringLiteral("a")).found());
+    keychain.save(QStringLiteral("s"), QStringLiteral("b"), "x");
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("keychain read on the UI thread"),
+                                     QStringLiteral("keychain save on the UI thread")}));
+    reported.clear();
+    EXPECT_EQ(keychain.readAsync(QStringLiteral("s"), QStringLiteral("a")).result().data, QByteArray("secret"));
+
+    keychain.removeAsync(QStringLiteral("s"), QStringLiteral("b")).waitForFinished();
+    QSignalSpy arrived(&KeychainActivity::shared(), &KeychainActivity::itemsArrived);
+    for (const char* account : {"a", "b"}) {
+        const QString name = QString::fromLatin1(account);
+        if (keychain.isCached(QStringLiteral("s"), name)) continue;
+        EXPECT_EQ(keychain.cachedRead(QStringLiteral("s"), name).status, KeychainStatus::pending) << account;
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return keychain.isCached(QStringLiteral("s"), QStringLiteral("a")); }));
+    EXPECT_TRUE(test::waitUntil([&] { return arrived.count() > 0; }));
+    EXPECT_EQ(keychain.cachedRead(QStringLiteral("s"), QStringLiteral("a")).data, QByteArray("secret"));
+    EXPECT_TRUE(keychain.cachedRead(QStringLiteral("s"), QStringLiteral("b")).notFound()) << "kept by the remove";
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+    Keychain::setUiThreadCallHandler(previous);
+}
+
+// Calls run one at a time in their order; a save nobody waits for is read back at once,
+// and when the keychain refuses it, memory goes back to what the keychain holds.
+TEST(KeychainTest, BackgroundSavesShowAtOnceAndAFailedOneIsUndone) {
+    auto backend = std::make_shared<MemoryKeychainBackend>();
+    Keychain keychain(backend);
+    keychain.saveInBackground(QStringLiteral("s"), QStringLiteral("a"), "one");
+    EXPECT_EQ(keychain.cachedRead(QStringLiteral("s"), QStringLiteral("a")).data, QByteArray("one"));
+    EXPECT_EQ(keychain.readAsync(QStringLiteral("s"), QStringLiteral("a")).result().data, QByteArray("one"));
+
+    backend->setFailing(true);
+    std::atomic<bool> told = false;
+    keychain.saveInBackground(QStringLiteral("s"), QStringLiteral("a"), "two",
+                              [&](const KeychainResult& r) { told = r.isError(); });
+    test::drainKeychainThread();
+    EXPECT_TRUE(told);
+    backend->setFailing(false);
+    EXPECT_FALSE(keychain.cachedRead(QStringLiteral("s"), QStringLiteral("a")).found()) << "not the refused secret";
+    ASSERT_TRUE(test::waitUntil([&] { return keychain.isCached(QStringLiteral("s"), QStringLiteral("a")); }));
+    EXPECT_EQ(keychain.cachedRead(QStringLiteral("s"), QStringLiteral("a")).data, QByteArray("one"));
+}
+
+// The window's account of the keyring: quiet while it answers, "waiting" once a call
+// takes longer than a moment, the reason once it refused, quiet again on "Try Again".
+TEST(KeychainActivityTest, SaysWhileACallWaitsAndWhenTheKeyringRefused) {
+    struct Prompting : MemoryKeychainBackend {
+        KeychainRead read(const QString& service, const QString& account) override {
+            answer.acquire();
+            return MemoryKeychainBackend::read(service, account);
+        }
+        QSemaphore answer;
+    };
+    auto prompting = std::make_shared<Prompting>();
+    Keychain keychain(prompting);
+    KeychainActivity& activity = KeychainActivity::shared();
+    activity.setPatience(50);
+    EXPECT_EQ(activity.state(), KeychainActivity::State::answering);
+    EXPECT_TRUE(activity.notice().isEmpty());
+
+    auto reading = keychain.readAsync(QStringLiteral("s"), QStringLiteral("a"));
+    ASSERT_TRUE(test::waitUntil([&] { return activity.state() == KeychainActivity::State::waiting; }));
+    EXPECT_EQ(activity.notice(), QStringLiteral("Waiting for the keyring…"));
+    prompting->setLocked(true);
+    prompting->answer.release();
+    ASSERT_TRUE(test::waitUntil([&] { return activity.state() == KeychainActivity::State::refused; }));
+    EXPECT_TRUE(activity.notice().startsWith(QStringLiteral("Your keyring stayed locked")));
+
+    // An item not found says nothing about the lock; one read says the keyring is open.
+    prompting->setLocked(false);
+    prompting->answer.release(2);
+    keychain.readAsync(QStringLiteral("s"), QStringLiteral("missing")).waitForFinished();
+    test::drainKeychainThread();
+    EXPECT_EQ(activity.state(), KeychainActivity::State::refused);
+    QSignalSpy retried(&activity, &KeychainActivity::retryRequested);
+    activity.retry();
+    EXPECT_EQ(activity.state(), KeychainActivity::State::answering);
+    EXPECT_EQ(retried.count(), 1);
+    prompting->save(QStringLiteral("s"), QStringLiteral("a"), "x");
+    prompting->setLocked(true);
+    keychain.readAsync(QStringLiteral("s"), QStringLiteral("a")).waitForFinished();
+    ASSERT_TRUE(test::waitUntil([&] { return activity.state() == KeychainActivity::State::refused; }));
+    prompting->setLocked(false);
+    prompting->answer.release();
+    EXPECT_TRUE(keychain.readAsync(QStringLiteral("s"), QStringLiteral("a")).result().found());
+    EXPECT_TRUE(test::waitUntil([&] { return activity.state() == KeychainActivity::State::answering; }));
+    activity.setPatience(400);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Tessaly/AISettings/Screens/LLMMonitorView.h"
 
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
 #include "Tessaly/AI/LLMUsageTracker.h"
 #include "Tessaly/AISettings/LLMMonitorFigures.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -556,12 +557,11 @@ QWidget* LLMMonitorView::calendarTab() {
     auto* card = box(8, &details);
     card->setObjectName(QStringLiteral("dailyDetails"));
     details->addWidget(text(QStringLiteral("Daily Details"), TextStyle::subheadline, QFont::DemiBold));
-    const QLocale locale;
     for (int i = int(summaries.size()) - 1; i >= 0 && i >= int(summaries.size()) - 10; --i) {
         const auto& day = summaries[i];
         auto* row = new QHBoxLayout;
-        auto* date = text(locale.toString(day.date.date(), QStringLiteral("MMM d")), TextStyle::caption, QFont::Normal,
-                          secondary());
+        auto* date = text(ts::Formatters::withSkeleton(day.date, QStringLiteral("MMMd")), TextStyle::caption,
+                          QFont::Normal, secondary());
         date->setFixedWidth(50);
         row->addWidget(date);
         auto* lines = new QVBoxLayout;
@@ -689,7 +689,6 @@ QWidget* LLMMonitorView::failuresTab() {
         return tab;
     }
     column->addWidget(text(QStringLiteral("Recent Failures"), TextStyle::headline));
-    const QLocale locale;
     for (const auto& record : recent) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("failureCard"));
@@ -705,8 +704,7 @@ QWidget* LLMMonitorView::failuresTab() {
         head->addWidget(text(record.provider, TextStyle::caption, QFont::DemiBold));
         head->addWidget(text(QStringLiteral("/ ") + record.model, TextStyle::caption2, QFont::Normal, secondary()));
         head->addStretch();
-        head->addWidget(text(locale.toString(record.timestamp.toLocalTime(),
-                                             QStringLiteral("MMM d, ") + locale.timeFormat(QLocale::ShortFormat)),
+        head->addWidget(text(ts::Formatters::withSkeleton(record.timestamp, QStringLiteral("MMMdjmm")),
                              TextStyle::caption2, QFont::Normal, secondary()));
         lines->addLayout(head);
         if (record.errorMessage) {

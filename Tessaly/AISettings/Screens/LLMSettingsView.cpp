@@ -134,10 +134,9 @@ LLMSettingsView::LLMSettingsView(Services services, QWidget* parent)
     });
     connect(&m_services.settings.core(), &CorvaneAISettings::changed, this, &LLMSettingsView::redraw);
     connect(&m_services.facade, &LLMClient::lastRouteChanged, this, &LLMSettingsView::redraw);
-    connect(&m_services.discovery, &LocalLLMDiscovery::changed, this, [this] {
-        m_answerModel->refresh();
-        m_setupTab->redraw();
-    });
+    // A local server's health shows on the counts, the tiles, the plan and the Setup tab.
+    connect(&m_services.discovery, &LocalLLMDiscovery::changed, this,
+            [this] { Q_EMIT m_services.settings.core().changed(); });
     connect(&ts::Preferences::standard(), &ts::Preferences::changed, this, [this](const QString& key) {
         if (key == QLatin1String(CorvaneRedactor::kConsentKey)) redraw();
     });
@@ -260,9 +259,7 @@ QWidget* LLMSettingsView::buildOverview() {
     auto* orderCard = new SettingsCard(QStringLiteral("Answer Order"), QStringLiteral("arrow.triangle.branch"), 10);
     orderCard->body()->addWidget(
         captionLabel(QStringLiteral("If one AI fails (offline, quota, too long), Tessaly instantly tries the next.")));
-    m_emptyPlan =
-        plainText(QStringLiteral("No AI is available yet. Turn on On-Device Intelligence or connect a provider."), 12,
-                  QFont::Bold);
+    m_emptyPlan = plainText(emptyPlanText(), 12, QFont::Bold);
     m_emptyPlan->setObjectName(QStringLiteral("emptyPlanLabel"));
     QPalette orange = m_emptyPlan->palette();
     orange.setColor(QPalette::WindowText, design::systemOrange());
@@ -432,6 +429,7 @@ void LLMSettingsView::redraw() {
     // On-device card.
     const OnDeviceState device = onDeviceState();
     m_onDeviceBadge->setStatus(device.available ? DiagnosticStatus::ok : DiagnosticStatus::warning);
+    m_onDeviceBadge->setVisible(device.supported);  // no warning about what this computer never has
     m_onDeviceText->setText(device.text);
 
     // Answer order and last answer.
@@ -451,7 +449,7 @@ void LLMSettingsView::redraw() {
 
     // Provider groups.
     for (const auto& [category, label] : m_counts) {
-        const int ready = readyCount(category, keys);
+        const int ready = readyCount(category, settings.core());
         const int total = static_cast<int>(corvane::inCategory(category).size());
         label->setText(QString::number(ready) + u'/' + QString::number(total));
         QPalette palette = label->palette();

@@ -20,6 +20,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace design = ts::design;
@@ -79,6 +82,11 @@ void LLMSetupTab::setConnectionTestForTesting(std::unique_ptr<ConnectionTest> te
 void LLMSetupTab::redraw() {
     QPointer<QWidget> focus = QApplication::focusWidget();
     const QString focusName = focus && isAncestorOf(focus) ? focus->objectName() : QString();
+    // The page keeps its scroll position: the rebuilt cards stand where the old ones stood.
+    QPointer<QScrollBar> scrollBar;
+    for (QWidget* up = parentWidget(); up && !scrollBar; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) scrollBar = area->verticalScrollBar();
+    const int position = scrollBar ? scrollBar->value() : 0;
     while (QLayoutItem* item = m_layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             // Out of the tree at once (the old controls are not found again), freed later
@@ -108,6 +116,17 @@ void LLMSetupTab::redraw() {
     m_layout->addStretch();
     if (!focusName.isEmpty())
         if (auto* again = findChild<QWidget*>(focusName)) again->setFocus();
+    if (scrollBar && position > 0) {
+        // The new cards show now rather than on a queued call, and the scroll area takes
+        // their height from the layout requests, so the old position is there to go back to.
+        for (int i = 0; i < m_layout->count(); ++i)
+            if (QWidget* card = m_layout->itemAt(i)->widget()) card->show();
+        for (int round = 0; round < 2; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scrollBar->setValue(position);
+        QTimer::singleShot(0, scrollBar, [scrollBar, position] {
+            if (scrollBar) scrollBar->setValue(position);
+        });
+    }
 }
 
 QWidget* LLMSetupTab::statusRow() {
@@ -118,12 +137,14 @@ QWidget* LLMSetupTab::statusRow() {
     const P provider = m_services.settings.selectedProvider();
     layout->addWidget(pill(corvane::symbolName(provider), corvane::shortName(provider), design::brandPrimary(),
                            QStringLiteral("providerPill")));
-    const bool ready = m_services.settings.isSelectedProviderReady();
+    // A local server is ready exactly when it answers: never "Ready" beside "Offline".
+    const bool local = corvane::isLocal(provider);
+    const bool healthy = local && m_services.discovery.isHealthy(provider);
+    const bool ready = local ? healthy : m_services.settings.isSelectedProviderReady();
     layout->addWidget(pill(ready ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
                            ready ? QStringLiteral("Ready") : QStringLiteral("Setup"),
                            ready ? design::systemGreen() : design::systemOrange(), QStringLiteral("readinessPill")));
-    if (corvane::isLocal(provider)) {
-        const bool healthy = m_services.discovery.isHealthy(provider);
+    if (local) {
         layout->addWidget(pill(QStringLiteral("antenna.radiowaves.left.and.right"),
                                healthy ? QStringLiteral("Connected") : QStringLiteral("Offline"),
                                healthy ? design::systemGreen() : design::systemRed(), QStringLiteral("serverPill")));
@@ -198,7 +219,7 @@ QWidget* LLMSetupTab::modelCard() {
     card->body()->addWidget(picker);
     auto* caption = new QHBoxLayout;
     auto* count = captionLabel(modelCaption(static_cast<int>(options.size()), settings.catalog().updatedAt(provider),
-                                            QDateTime::currentDateTimeUtc()));
+                                            QDateTime::currentDateTimeUtc(), corvane::isLocal(provider)));
     count->setObjectName(QStringLiteral("modelCaption"));
     caption->addWidget(count, 1);
     if (auto* all = pageLink(QStringLiteral("All models"), corvane::modelsPageURL(provider))) caption->addWidget(all);
@@ -352,8 +373,11 @@ void LLMSetupTab::connectCustomHost() {
     else
         prefs.remove(LocalLLMDiscovery::customPortKey(provider));
     QPointer<LLMSetupTab> self(this);
-    QCoro::connect(m_services.discovery.connectCustomHost(provider), this, [self] {
-        if (self) self->redraw();
+    QCoro::connect(m_services.discovery.connectCustomHost(provider), this, [self, provider] {
+        if (!self) return;
+        self->redraw();
+        // The model card shows what the newly reached server has.
+        if (self->m_services.discovery.isHealthy(provider)) self->m_services.settings.fetchModels();
     });
 }
 

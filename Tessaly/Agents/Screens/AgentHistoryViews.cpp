@@ -34,18 +34,19 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using M = AgentHistoryListModel;
         paintBackground(p, option, index);
+        const RowInk rowInk = ink(option);
         p->save();
         const QRect r = option.rect.adjusted(14, 8, -14, -8);
         const auto type = static_cast<AgentType>(index.data(M::AgentRole).toInt());
         p->setFont(symbolFont(20));
-        p->setPen(namedColor(agentColor(type), option.palette));
+        p->setPen(rowInk.accent(namedColor(agentColor(type), option.palette)));
         p->drawText(QRect(r.left(), r.top(), 24, r.height()), Qt::AlignCenter, materialIconName(agentIcon(type)));
         const QRect text = r.adjusted(24 + 12, 0, 0, 0);
-        p->setPen(primaryLabel(option.palette));
+        p->setPen(rowInk.primary());
         p->setFont(textStyleFont(TextStyle::subheadline, QFont::Bold));
         p->drawText(QRect(text.left(), text.top(), text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(index.data(M::TitleRole).toString(), Qt::ElideRight, text.width()));
-        p->setPen(secondaryLabel(option.palette));
+        p->setPen(rowInk.secondary());
         p->setFont(textStyleFont(TextStyle::caption));
         p->drawText(QRect(text.left(), text.top() + 22, text.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data(M::TimestampTextRole).toString());

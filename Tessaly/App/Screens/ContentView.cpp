@@ -13,12 +13,15 @@
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
@@ -98,6 +101,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerPrivacyLinks(this);
     registerPlanMyDayLink(this);
     registerSmartImportLink(this);
+    registerChiefOfStaffLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);
@@ -269,11 +273,12 @@ void ContentView::showSection() {
         QPalette pal = m_tabs->tabBar()->palette();
         pal.setColor(QPalette::Highlight, sectionTint(section));
         m_tabs->tabBar()->setPalette(pal);
+        applyPendingFocus();
         return;
     }
     if (!m_sidebar) return;
     for (auto* row : m_sidebar->findChildren<SidebarRow*>()) row->setChecked(row->section() == section);
-    if (m_shownSection == section && m_content) return;
+    if (m_shownSection == section && m_content) return applyPendingFocus();
     // Only the current section's content exists; it is built anew for each change.
     auto* host = m_layoutWidget->findChild<QWidget*>(QStringLiteral("sectionHost"));
     if (m_content) {
@@ -284,9 +289,28 @@ void ContentView::showSection() {
     m_content = sectionContent(section, m_preferences, [this] { openSettings(); });
     host->layout()->addWidget(m_content);
     m_shownSection = section;
+    applyPendingFocus();
 }
 
 void ContentView::selectSection(RootSection section) { m_router.setSection(section); }
+
+QWidget* ContentView::shownContent() const {
+    if (m_tabs) return m_tabs->currentWidget();
+    return m_content;
+}
+
+void ContentView::focusSection(RootSection section) {
+    m_pendingFocus = section;
+    if (m_router.section() == section) applyPendingFocus();
+}
+
+void ContentView::applyPendingFocus() {
+    if (!m_pendingFocus || m_router.section() != *m_pendingFocus) return;
+    QWidget* content = shownContent();
+    if (!content) return;
+    m_pendingFocus.reset();
+    if (QWidget* target = ts::design::sectionFocusTarget(content)) target->setFocus(Qt::ShortcutFocusReason);
+}
 
 void ContentView::handleOpenURL(const QString& link) {
     // A found item of the search index: "tessaly://found?id=task:<UUID>".
@@ -297,6 +321,7 @@ void ContentView::handleOpenURL(const QString& link) {
         return;
     }
     if (openSecretaryLink(QUrl(link), m_router, this)) return;
+    if (openLifeLink(QUrl(link), m_router, this)) return;
     ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
 }
 

@@ -4,6 +4,7 @@
 // place where opened links, dropped files and handed-over files reach the application;
 // the settings, hand-off, shared-import and Shared Items sheets.
 #include "Tessaly/App/LinkRouting.h"
+#include "Tessaly/App/Screens/Placeholders.h"  // SheetDialog, complete for the QPointer accessors
 #include "Tessaly/Design/AdaptiveDisplay.h"
 #include "Tessaly/Navigation/RootSection.h"
 
@@ -16,7 +17,6 @@ class AppHooks;
 class AppRouter;
 class AssistantInbox;
 class DisplaySettingsManager;
-class SheetDialog;
 class QStackedLayout;
 namespace ts {
 class Preferences;
@@ -32,6 +32,7 @@ public:
     explicit ContentView(QWidget* parent = nullptr);
 
     AppRouter& router() const { return m_router; }
+    ts::Preferences& preferences() const { return m_preferences; }
     AdaptiveDisplayModifier* adaptiveDisplay() const { return m_adaptive; }
     // The layout in use: the sidebar for the regular size class, tabs otherwise.
     bool showsSidebar() const { return m_sidebarShown; }
@@ -39,6 +40,12 @@ public:
     void setSizeClass(std::optional<ts::design::SizeClass> sizeClass);
 
     void selectSection(RootSection section);
+    // Moves the keyboard focus into the section's content as soon as the section shows
+    // (at once when it already does): to its marked control, else its first one.
+    void focusSection(RootSection section);
+    // The content of the section on screen (null before the layout is built).
+    QWidget* shownContent() const;
+    DisplaySettingsManager& display() const { return m_display; }
     void handleOpenURL(const QString& link);
     // A file opened from outside ("tessaly FILE"): it waits in the share inbox.
     void handleOpenFile(const QString& path);
@@ -75,6 +82,7 @@ private:
     QWidget* buildTabLayout();
     void restyleSidebar();
     void scaleChanged(const ts::design::AdaptiveScale& scale);
+    void applyPendingFocus();
 
     AppRouter& m_router;
     DisplaySettingsManager& m_display;
@@ -88,6 +96,7 @@ private:
     QPointer<class QTabWidget> m_tabs;
     bool m_sidebarShown = false;
     std::optional<RootSection> m_shownSection;
+    std::optional<RootSection> m_pendingFocus;
     std::optional<IncomingHandoff> m_incomingHandoff;
     std::optional<SharedImportRequest> m_sharedImport;
     QPointer<SheetDialog> m_settingsSheet;

@@ -1,6 +1,9 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 
+#include "Tessaly/Secretary/SecretaryManager.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -37,5 +40,34 @@ private:
 bool exitAfterFirstPaintRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_FIRST_PAINT"); }
 
 void exitAfterFirstPaint(QWidget& window) { window.installEventFilter(new FirstPaintWatcher(&window)); }
+
+bool exitAfterListsLoadedRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_LISTS_LOADED"); }
+
+void exitAfterListsLoaded(SecretaryManager& secretary) {
+    // A timer asking to run every 2 ms: the longest gap between its runs is the longest
+    // time the event loop could not answer.
+    auto* probe = new QTimer(&secretary);
+    auto clock = std::make_shared<QElapsedTimer>();
+    auto longest = std::make_shared<qint64>(0);
+    clock->start();
+    probe->setInterval(2);
+    QObject::connect(probe, &QTimer::timeout, probe, [clock, longest] { *longest = std::max(*longest, clock->restart()); });
+    probe->start();
+    const auto done = [probe, clock, longest] {
+        if (!probe->isActive()) return;
+        probe->stop();
+        *longest = std::max(*longest, clock->restart());
+        std::printf("lists loaded, longest stall %lld ms\n", static_cast<long long>(*longest));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    };
+    if (!secretary.isLoading()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), done);
+        return;
+    }
+    QObject::connect(&secretary, &SecretaryManager::loadingChanged, probe, [&secretary, done] {
+        if (!secretary.isLoading()) done();
+    });
+}
 
 }  // namespace ts::app

@@ -1,7 +1,9 @@
 #pragma once
 // Start-up timing: with TESSALY_EXIT_AFTER_FIRST_PAINT set, the application quits as
-// soon as the window has painted for the first time (benchmarks of the cold start).
+// soon as the window has painted for the first time; with TESSALY_EXIT_AFTER_LISTS_LOADED
+// set, once the secretary's lists have been read (benchmarks of the cold start).
 class QWidget;
+class SecretaryManager;
 
 namespace ts::app {
 
@@ -9,5 +11,11 @@ bool exitAfterFirstPaintRequested();
 // Quits the application once `window` has finished its first paint, writing the line
 // "first paint" to the standard output then (before the quit's tear-down).
 void exitAfterFirstPaint(QWidget& window);
+
+bool exitAfterListsLoadedRequested();
+// Quits once `secretary` has published its lists (at once when it is not loading),
+// writing "lists loaded" and the longest wait of the UI thread's event loop from now
+// until then ("longest stall 12.3 ms"), which tells whether the window stayed responsive.
+void exitAfterListsLoaded(SecretaryManager& secretary);
 
 }  // namespace ts::app

@@ -1,23 +1,48 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
+#include "System/Keychain/KeychainActivity.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/ScreenCapture/ScreenCaptureMonitor.h"
 #include "Tessaly/AI/CorvaneConsent.h"
 #include "Tessaly/App/Screens/ContentView.h"
+#include "Tessaly/App/Screens/HelpDialogs.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
+#include "Tessaly/Platform/Screens/DataNoticeBar.h"
+#include "Tessaly/Platform/Screens/KeychainNoticeBar.h"
 #include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
 #include "Tessaly/Platform/TSAppLockService.h"
+#include "Tessaly/Secretary/Screens/EmailComposerView.h"
+#include "Tessaly/Secretary/Screens/SecretarySheets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolBar>
+#include <QUndoStack>
+
+namespace {
+
+// The list action "deleteRows" of the focused widget or its nearest parent that has one.
+QAction* focusedDeleteAction() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        for (QAction* action : w->actions())
+            if (action->objectName() == u"deleteRows") return action;
+    return nullptr;
+}
+
+}  // namespace
 
 MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     : QMainWindow(parent), m_content(content ? content : new ContentView) {
@@ -29,27 +54,27 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(ts::app::minimumWindowSize(QSizeF(screen->availableGeometry().size())).toSize());
 
-    QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tessaly"));
-    QAction* settings = appMenu->addAction(QStringLiteral("Settings…"));
-    settings->setObjectName(QStringLiteral("command.settings"));
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    settings->setMenuRole(QAction::PreferencesRole);
-    connect(settings, &QAction::triggered, this, [] { TessalyApp::openSettingsCommand(); });
-    appMenu->addSeparator();
-    QAction* quit = appMenu->addAction(QStringLiteral("Quit Tessaly"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    m_undo = ts::design::makeUndoStack(this);
+    buildMenus(app);
 
-    QMenu* go = menuBar()->addMenu(QStringLiteral("Go"));
-    go->setObjectName(QStringLiteral("goMenu"));
-    int position = 0;
-    for (RootSection section : ts::allCases<RootSection>()) {
-        ++position;
-        QAction* item = go->addAction(ts::displayText(section));
-        item->setObjectName(QStringLiteral("go.") + ts::rawValue(section));
-        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(position)));
-        connect(item, &QAction::triggered, this, [&app, section] { app.goCommand(section); });
-    }
+    // What the user must know about the stored data sits above the root view.
+    auto* noticeArea = new QToolBar(QStringLiteral("Data Notice"), this);
+    noticeArea->setObjectName(QStringLiteral("dataNoticeArea"));
+    noticeArea->setMovable(false);
+    noticeArea->setFloatable(false);
+    noticeArea->toggleViewAction()->setVisible(false);
+    m_dataNotice = new DataNoticeBar(DataNotices::shared(), DataNoticeBar::standardActions(), noticeArea);
+    noticeArea->addWidget(m_dataNotice);
+    addToolBar(Qt::TopToolBarArea, noticeArea);
+    noticeArea->setVisible(!m_dataNotice->isHidden());
+    connect(m_dataNotice, &DataNoticeBar::needed, noticeArea, &QToolBar::setVisible);
+
+    // What the keyring makes wait, or refused, shows above the content; a refusal the data
+    // notice already tells is not told twice.
+    m_keychainNotice = new KeychainNoticeBar(ts::KeychainActivity::shared(), this);
+    addToolBar(Qt::TopToolBarArea, m_keychainNotice);
+    m_keychainNotice->setRefusalToldElsewhere(!m_dataNotice->isHidden());
+    connect(m_dataNotice, &DataNoticeBar::needed, m_keychainNotice, &KeychainNoticeBar::setRefusalToldElsewhere);
 
     // The lock screen, the privacy shields and the screenshot banner lie over everything.
     m_lockLayer = new TSLockScreenModifier(this, TSAppLockService::shared(), ts::ApplicationLifecycle::shared(),
@@ -60,6 +85,123 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     connect(&consent, &CorvaneConsentCenter::presentedChanged, this, &MainWindow::presentConsentSheet);
     presentConsentSheet(consent.isPresented());
 }
+
+void MainWindow::buildMenus(TessalyApp& app) {
+    const auto command = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys,
+                                std::function<void()> run) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, std::move(run));
+        return action;
+    };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    const struct {
+        const char* name;
+        const char* text;
+        const char* keys;
+        QuickAdd kind;
+    } adds[] = {
+        {"command.newTask", "New &Task…", "Ctrl+Shift+T", QuickAdd::task},
+        {"command.newMeeting", "New &Meeting…", "Ctrl+Shift+M", QuickAdd::meeting},
+        {"command.newReminder", "New &Reminder…", "Ctrl+Shift+R", QuickAdd::reminder},
+        {"command.newExpense", "New &Expense…", "Ctrl+Shift+X", QuickAdd::expense},
+        {"command.quickNote", "Quick &Note…", "Ctrl+Shift+N", QuickAdd::note},
+        {"command.draftEmail", "&Draft Email…", "Ctrl+Shift+E", QuickAdd::email},
+    };
+    for (const auto& add : adds)
+        command(file, add.name, QString::fromUtf8(add.text), QKeySequence(QString::fromLatin1(add.keys)),
+                [this, kind = add.kind] { quickAdd(kind); });
+    file->addSeparator();
+    QAction* settings = command(file, "command.settings", QStringLiteral("&Settings…"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Comma), [] { TessalyApp::openSettingsCommand(); });
+    settings->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
+    command(file, "command.quit", QStringLiteral("&Quit"), QKeySequence::Quit, [] { QApplication::quit(); });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    QAction* undo = m_undo->createUndoAction(edit, QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("command.undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_undo->createRedoAction(edit, QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("command.redo"));
+    redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    edit->addAction(undo);
+    edit->addAction(redo);
+    edit->addSeparator();
+    // Delete belongs to the focused list, which owns the key; the item names the key only.
+    QAction* remove = command(
+        edit, "command.delete",
+        QStringLiteral("&Delete\t") + QKeySequence(QKeySequence::Delete).toString(QKeySequence::NativeText), {}, [] {
+            if (QAction* action = focusedDeleteAction()) action->trigger();
+        });
+    edit->addSeparator();
+    QAction* find = command(edit, "command.find", QStringLiteral("&Find…"), QKeySequence::Find, [this] {
+        if (QWidget* field = ts::design::findFieldTarget(m_content->shownContent()))
+            field->setFocus(Qt::ShortcutFocusReason);
+    });
+    connect(edit, &QMenu::aboutToShow, this, [this, remove, find] {
+        remove->setEnabled(focusedDeleteAction() != nullptr);
+        find->setEnabled(ts::design::findFieldTarget(m_content->shownContent()) != nullptr);
+    });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    int position = 0;
+    for (RootSection section : ts::allCases<RootSection>()) {
+        ++position;
+        QAction* item = view->addAction(u'&' + ts::displayText(section));
+        item->setObjectName(QStringLiteral("go.") + ts::rawValue(section));
+        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(position)));
+        connect(item, &QAction::triggered, this, [this, &app, section] {
+            app.goCommand(section);
+            m_content->focusSection(section);
+        });
+    }
+    view->addMenu(makeLifeSegmentMenu(
+        m_content->preferences(), [&app] { app.goCommand(RootSection::life); }, view));
+    view->addSeparator();
+    DisplaySettingsManager& display = m_content->display();
+    command(view, "command.zoomIn", QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, [&display] {
+        display.zoomIn();
+    })->setShortcuts({QKeySequence::ZoomIn, QKeySequence(QStringLiteral("Ctrl+="))});
+    command(view, "command.zoomOut", QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut,
+            [&display] { display.zoomOut(); });
+    command(view, "command.actualSize", QStringLiteral("&Actual Size"), QKeySequence(QStringLiteral("Ctrl+0")),
+            [&display] { display.setZoomLevel(1.0); });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    command(help, "command.shortcuts", QStringLiteral("&Keyboard Shortcuts"), QKeySequence::HelpContents,
+            [this] { showKeyboardShortcuts(); });
+    command(help, "command.about", QStringLiteral("&About Tessaly"), {}, [this] { showAbout(); });
+}
+
+void MainWindow::present(QDialog* sheet) {
+    if (m_sheet) m_sheet->close();
+    m_sheet = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void MainWindow::quickAdd(QuickAdd kind) {
+    switch (kind) {
+    case QuickAdd::task: return present(new AddTaskView(this));
+    case QuickAdd::meeting: return present(new AddMeetingView(this));
+    case QuickAdd::reminder: return present(new AddReminderView(this));
+    case QuickAdd::expense: return present(new AddExpenseView(this));
+    case QuickAdd::note: return present(new AddNoteView(this));
+    case QuickAdd::email: return present(new EmailComposerView(this));
+    }
+}
+
+void MainWindow::showKeyboardShortcuts() { present(makeKeyboardShortcutsDialog(menuBar(), this)); }
+
+void MainWindow::showAbout() { present(makeAboutDialog(this)); }
 
 void MainWindow::presentConsentSheet(bool presented) {
     if (!presented) {

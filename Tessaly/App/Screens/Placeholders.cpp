@@ -3,6 +3,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
+#include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/IncomingHandoffSheet.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/PrivacyLinks.h"
@@ -12,12 +13,15 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
@@ -68,8 +72,11 @@ void PlaceholderView::setPlaceholderShown(bool shown) {
 }
 
 ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
-                                 QStringList modes, ts::Preferences& preferences, QWidget* parent)
-    : PlaceholderView(designName, title, parent), m_modes(std::move(modes)), m_preferences(preferences) {
+                                 ts::app::ModeSection section, ts::Preferences& preferences, QWidget* parent)
+    : PlaceholderView(designName, title, parent),
+      m_section(section),
+      m_modes(ts::app::modes(section)),
+      m_preferences(preferences) {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     auto* picker = new QWidget;
@@ -81,7 +88,7 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("mode.%1").arg(i));
         connect(button, &QPushButton::clicked, this, [this, i] {
-            ts::app::setSharedSubtab(m_preferences, i);
+            ts::app::storeMode(m_preferences, m_section, i);
             showMode(i);
         });
         row->addWidget(button);
@@ -89,7 +96,7 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
     }
     row->addStretch();
     body()->addWidget(picker);
-    showMode(ts::app::sharedSubtab(preferences, int(m_modes.size())));
+    showMode(ts::app::storedMode(preferences, section));
 }
 
 void ModePlaceholder::showMode(int index) {
@@ -174,6 +181,9 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
                                                    return meeting ? MeetingPrepView::create(*meeting) : nullptr;
                                                });
         SecretaryDashboardView::setViewFactory(
+            QStringLiteral("CommandCenterSection"),
+            [](const Meeting*, std::function<void()>) -> QWidget* { return new CommandCenterSection; });
+        SecretaryDashboardView::setViewFactory(
             QStringLiteral("PlanMyDayView"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });
         auto* dashboard = new SecretaryDashboardView;
@@ -182,11 +192,19 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
     }
     case RootSection::tasks: {
         auto* planner = new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
-                                            QStringLiteral("Planner Mode"), ts::app::plannerModes(), preferences);
+                                            QStringLiteral("Planner Mode"), ts::app::ModeSection::planner, preferences);
         planner->setModeContent(0, new SecretaryListsView);
         return planner;
     }
-    case RootSection::life: return new PlaceholderView(QStringLiteral("LifeHubView"), ts::displayText(section));
+    case RootSection::life: {
+        LifeScreenContext context = LifeScreenContext::shared();
+        context.preferences = &preferences;
+        context.refreshIfStale = [] { AppHooks::shared().run(step::refreshIntelligenceHub); };
+        context.openSettings = openSettings;
+        auto* hub = new LifeHubView(std::move(context));
+        hub->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
+        return hub;
+    }
     case RootSection::money: {
         // Finance brings no navigation of its own: its stack carries the settings button.
         auto* stack = new QWidget;
@@ -195,10 +213,20 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         layout->setContentsMargins(0, 8, 16, 0);
         auto* bar = new QHBoxLayout;
         bar->addStretch();
+        // Bills and subscriptions are kept in Life Admin.
+        auto* bills =
+            new QPushButton(ts::design::symbolIcon(QStringLiteral("dollarsign.circle"), ts::design::brandPrimary(), 16),
+                            QStringLiteral("Bills && Subscriptions"));
+        bills->setObjectName(QStringLiteral("billsAndSubscriptions"));
+        bills->setFlat(true);
+        QObject::connect(bills, &QPushButton::clicked, stack, [stack] {
+            openLifeLink(QUrl(QStringLiteral("tessaly://life/admin")), AppRouter::shared(), stack->window());
+        });
+        bar->addWidget(bills);
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
         auto* finance = new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),
-                                            QStringLiteral("Finance View"), ts::app::financeModes(), preferences);
+                                            QStringLiteral("Finance View"), ts::app::ModeSection::finance, preferences);
         finance->setModeContent(0, new ExpenseTrackerView);
         layout->addWidget(finance, 1);
         return stack;
@@ -235,17 +263,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
         about->resize(520, 640);
         about->open();
     });
-    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title), [sheet] {
-        auto* page = new QDialog(sheet);
-        page->setObjectName(QStringLiteral("backupRestoreSheet"));
-        page->setWindowTitle(BackupRestoreView::title);
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new BackupRestoreView);
-        page->resize(600, 760);
-        page->open();
-    });
+    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title),
+        [sheet] { BackupRestoreView::openSheet(sheet); });
     row(QStringLiteral("settings.smartImport"), QStringLiteral("Smart Import…"), [sheet] { openSmartImport(sheet); });
     sheet->findChild<QPushButton*>(QStringLiteral("settings.smartImport"))
         ->setToolTip(QStringLiteral("Import and format documents with AI"));

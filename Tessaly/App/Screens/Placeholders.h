@@ -3,6 +3,7 @@
 // yet, each named (objectName) as the design names it. Each is replaced by its own
 // subsystem's view.
 #include "Tessaly/App/LinkRouting.h"
+#include "Tessaly/App/SectionModes.h"
 #include "Tessaly/Navigation/IncomingHandoff.h"
 #include "Tessaly/Navigation/RootSection.h"
 
@@ -35,18 +36,19 @@ private:
     QList<QWidget*> m_placeholderParts;
 };
 
-// The Planner or Finance stand-in: a mode picker bound to "corvane.subtab".
+// The Planner or Finance stand-in: a mode picker bound to the section's remembered mode.
 class ModePlaceholder : public PlaceholderView {
     Q_OBJECT
 public:
-    ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle, QStringList modes,
-                    ts::Preferences& preferences, QWidget* parent = nullptr);
+    ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
+                    ts::app::ModeSection section, ts::Preferences& preferences, QWidget* parent = nullptr);
     int mode() const { return m_mode; }
     // The screen shown in place of the title and the "on its way" line while the mode is chosen.
     void setModeContent(int index, QWidget* content);
     void showMode(int index);
 
 private:
+    ts::app::ModeSection m_section;
     QStringList m_modes;
     QHash<int, QWidget*> m_contents;
     ts::Preferences& m_preferences;

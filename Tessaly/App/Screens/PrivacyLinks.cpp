@@ -1,5 +1,6 @@
 #include "Tessaly/App/Screens/PrivacyLinks.h"
 
+#include "System/Calendar/CalendarStore.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneAIUsage.h"
@@ -55,6 +56,8 @@ PrivacyCenterActions privacyCenterActions() {
         // The engine's own log of routes and recent requests, which the monitor does not hold.
         CorvaneAIUsage::shared().clear();
     };
+    actions.calendar = &ts::calendar::CalendarStore::shared();
+    // No widget host is part of this build yet: widgetsInstalled stays unset.
     return actions;
 }
 

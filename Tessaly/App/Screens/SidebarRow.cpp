@@ -4,6 +4,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -14,6 +15,7 @@ SidebarRow::SidebarRow(RootSection section, QWidget* parent) : QAbstractButton(p
     setAccessibleName(ts::displayText(section));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -42,6 +44,12 @@ void SidebarRow::paintEvent(QPaintEvent*) {
         path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
         p.fillPath(path, sectionTint(m_section));
     }
+    if (hasFocus()) {
+        // Inside the row, so it shows on the tint as on the sidebar.
+        p.setPen(QPen(selected ? QColor(Qt::white) : palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kCornerRadius - 2, kCornerRadius - 2);
+    }
     const double padX = 12 * m_zoom;
     const double spacing = 12 * m_zoom;
     const double symbolFrame = 28 * m_iconScale;
@@ -64,4 +72,14 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     p.setPen(titleColor);
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(font).elidedText(text(), Qt::ElideRight, titleRect.width()));
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: click(); return;
+    case Qt::Key_Down: focusNextChild(); return;
+    case Qt::Key_Up: focusPreviousChild(); return;
+    default: QAbstractButton::keyPressEvent(event);
+    }
 }

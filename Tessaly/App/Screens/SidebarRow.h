@@ -1,6 +1,7 @@
 #pragma once
 // One section row of the sidebar: the section's symbol and title; the selected row is
-// white on the section's tint in a 12-point rounded rectangle.
+// white on the section's tint in a 12-point rounded rectangle. The row with the keyboard
+// focus shows a ring; Space or Return chooses it, the arrow keys move to the next row.
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Navigation/RootSection.h"
 
@@ -18,6 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     RootSection m_section;

@@ -15,9 +15,11 @@
 #include "Tessaly/Assistant/Screens/AssistantResearchViews.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
 #include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -72,19 +74,20 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using M = AssistantConversationListModel;
         paintBackground(p, option, index);
+        const RowInk rowInk = ink(option);
         p->save();
         const QRect r = option.rect.adjusted(12, 8, -12, -8);
         const bool pinned = index.data(M::PinnedRole).toBool();
         p->setFont(symbolFont(18));
-        p->setPen(pinned ? systemOrange() : brandPrimary());
+        p->setPen(rowInk.accent(pinned ? systemOrange() : brandPrimary()));
         p->drawText(QRect(r.left(), r.top(), 22, 22), Qt::AlignCenter,
                     materialIconName(index.data(M::SymbolRole).toString()));
         const QRect text = r.adjusted(34, 0, 0, 0);
-        p->setPen(primaryLabel(option.palette));
+        p->setPen(rowInk.primary());
         p->setFont(textStyleFont(TextStyle::subheadline, QFont::Medium));
         p->drawText(QRect(text.left(), text.top(), text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(index.data(M::TitleRole).toString(), Qt::ElideRight, text.width()));
-        p->setPen(secondaryLabel(option.palette));
+        p->setPen(rowInk.secondary());
         p->setFont(textStyleFont(TextStyle::caption));
         const QString preview = index.data(M::PreviewRole).toString().simplified();
         p->drawText(QRect(text.left(), text.top() + 20, text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -134,6 +137,7 @@ AssistantConversationsView::AssistantConversationsView(AssistantConversationStor
     m_search->setObjectName(QStringLiteral("searchConversations"));
     m_search->setPlaceholderText(QStringLiteral("Search conversations"));
     m_search->setClearButtonEnabled(true);
+    ts::design::markFindField(m_search);
     column->addWidget(m_search);
 
     m_model = new AssistantConversationListModel(store, this);
@@ -303,8 +307,8 @@ AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()
     section(
         QStringLiteral("Chief of Staff"),
         QStringLiteral("Specialist agents watch your data and propose actions. Nothing happens until you approve it."));
-    auto* approvals =
-        row(QStringLiteral("approvals"), QStringLiteral("checkmark.seal"), QStringLiteral("Approvals"), {});
+    auto* approvals = row(QStringLiteral("approvals"), QStringLiteral("checkmark.seal"), QStringLiteral("Approvals"),
+                          [this] { Q_EMIT approvalsRequested(); });
     // The number of proposals waiting, in red at the trailing end; nothing when none wait.
     auto* approvalsLine = new QHBoxLayout(approvals);
     approvalsLine->setContentsMargins(6, 0, 10, 0);
@@ -401,6 +405,11 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
     connect(tools, &AssistantToolsView::agentRequested, this, [this](AgentType type) {
         auto* page = new AgentDetailView(type);
         connect(page, &AgentDetailView::backRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
+    connect(tools, &AssistantToolsView::approvalsRequested, this, [this] {
+        auto* page = new ApprovalsView(*m_services.staff, QStringLiteral("Tools"));
+        connect(page, &ApprovalsView::backRequested, this, [this, page] { popTool(page); });
         pushTool(page);
     });
     connect(tools, &AssistantToolsView::memoryRequested, this, [this] {

@@ -74,6 +74,7 @@ Q_SIGNALS:
     void agentRequested(AgentType type);
     void agentHistoryRequested();
     void memoryRequested();
+    void approvalsRequested();
     void plannerSettingsRequested();
     void languagesRequested();
 };

@@ -11,6 +11,7 @@
 #include "Tessaly/Assistant/AssistantText.h"
 #include "Tessaly/Assistant/Screens/AssistantMessageDelegate.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
@@ -171,6 +172,7 @@ AssistantComposer::AssistantComposer(AssistantEngine& engine, QWidget* parent) :
 
     m_field = new AssistantInputField;
     m_field->setObjectName(QStringLiteral("composerField"));
+    ts::design::markSectionFocus(m_field);  // Ctrl+5 lands here
     m_field->setTabChangesFocus(true);
     m_field->setFont(textStyleFont(TextStyle::body));
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -381,7 +383,9 @@ void AssistantWelcomeView::refresh() {
     const bool shown = ui::readinessCardShown(ts::SystemLanguageModel::defaultModel().isAvailable(),
                                               !LLMSettingsManager::shared().core().connectedProviders().empty(), demo);
     m_readiness->setVisible(shown);
-    if (shown) m_readinessText->setText(ui::readinessText(TSAppleIntelligence::unavailableReason()));
+    if (shown)
+        m_readinessText->setText(
+            ui::readinessText(TSAppleIntelligence::unavailableReason(), TSAppleIntelligence::isSupported()));
     m_attachmentNote->setVisible(m_engine.conversation().attachment.has_value());
 
     QStringList current;

@@ -2,6 +2,8 @@
 
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Assistant/MeetingPrep.h"
+#include "Tessaly/Assistant/Screens/AISettingsOffer.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -88,6 +90,8 @@ MeetingPrepView::MeetingPrepView(MeetingPrepModel& model, QWidget* parent) : QDi
     status->addWidget(m_statusTitle);
     status->addWidget(m_statusText);
     status->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    m_openSettings = openAISettingsButton(this);
+    status->addWidget(m_openSettings, 0, Qt::AlignHCenter);
     status->addStretch();
     column->addWidget(m_status, 1);
 
@@ -110,8 +114,8 @@ MeetingPrepView::MeetingPrepView(MeetingPrepModel& model, QWidget* parent) : QDi
 }
 
 MeetingPrepView* MeetingPrepView::create(const Meeting& meeting, QWidget* parent) {
-    auto* model =
-        new MeetingPrepModel(meeting, CorvaneAIClient::shared(), MeetingPrepSources::of(SecretaryManager::shared()));
+    auto* model = new MeetingPrepModel(meeting, CorvaneAIClient::shared(),
+                                       MeetingPrepSources::of(SecretaryManager::shared(), &CareerManager::shared()));
     auto* view = new MeetingPrepView(*model, parent);
     model->setParent(view);
     return view;
@@ -149,6 +153,7 @@ void MeetingPrepView::refresh() {
     m_progress->setVisible(loading);
     m_failureSymbol->setVisible(failed);
     m_tryAgain->setVisible(failed);
+    m_openSettings->setVisible(failed && m_model.errorNeedsAISettings());
     if (loading) {
         m_statusTitle->setText(QStringLiteral("Preparing you…"));
         m_statusText->setText(m_model.meeting().title);

@@ -24,6 +24,8 @@ public:
     MeetingPrepModel& model() const { return m_model; }
     QLabel* statusTitle() const { return m_statusTitle; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
+    // "Open AI Settings", shown under an error that AI Settings mend.
+    QPushButton* openSettingsButton() const { return m_openSettings; }
     QWidget* briefList() const { return m_brief; }
     // The header texts of the sections shown, in order.
     QStringList sectionTitles() const;
@@ -43,6 +45,7 @@ private:
     QLabel* m_statusTitle;
     QLabel* m_statusText;
     QPushButton* m_tryAgain;
+    QPushButton* m_openSettings;
     QScrollArea* m_scroll;
     QWidget* m_brief = nullptr;
 };

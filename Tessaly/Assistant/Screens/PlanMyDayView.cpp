@@ -3,6 +3,8 @@
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Assistant/PlanMyDay.h"
+#include "Tessaly/Assistant/Screens/AISettingsOffer.h"
+#include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -22,6 +24,7 @@ using namespace ts::design;
 PlanMyDayView* PlanMyDayView::create(QWidget* parent) {
     auto* model = new PlanMyDayModel(CorvaneAIClient::shared(), SecretaryManager::shared(), CalendarManager::shared(),
                                      [] { return ProfileManager::shared().profile(); });
+    model->useCareer(CareerManager::shared());
     auto* view = new PlanMyDayView(*model, parent);
     model->setParent(view);
     return view;
@@ -55,6 +58,8 @@ PlanMyDayView::PlanMyDayView(PlanMyDayModel& model, QWidget* parent) : QDialog(p
     status->addWidget(m_statusTitle);
     status->addWidget(m_statusText);
     status->addWidget(m_action, 0, Qt::AlignHCenter);
+    m_openSettings = openAISettingsButton(this);
+    status->addWidget(m_openSettings, 0, Qt::AlignHCenter);
     status->addStretch();
     column->addWidget(m_status, 1);
 
@@ -85,6 +90,7 @@ void PlanMyDayView::refresh() {
     const bool showPlan = !m_model.isLoading() && m_model.plan();
     m_status->setVisible(!showPlan);
     if (scroll) scroll->setVisible(showPlan);
+    m_openSettings->setVisible(!m_model.isLoading() && !showPlan && m_model.error() && m_model.errorNeedsAISettings());
     if (m_model.isLoading()) {
         m_statusTitle->setText(QStringLiteral("Planning your day…"));
         m_statusText->setText(QStringLiteral("Tessaly checks tasks, meetings, interviews, and your calendar."));
@@ -123,7 +129,8 @@ void PlanMyDayView::refresh() {
         line->setContentsMargins(0, 2, 0, 2);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(plainTextLabel(block.start + QStringLiteral("–") + block.end, TextStyle::caption));
+        texts->addWidget(
+            plainTextLabel(plan_my_day::blockTimes(block, QDateTime::currentDateTimeUtc()), TextStyle::caption));
         texts->addWidget(plainTextLabel(block.title, TextStyle::subheadline, QFont::Medium));
         auto* category = plainTextLabel(block.category, TextStyle::caption2);
         QPalette p = category->palette();

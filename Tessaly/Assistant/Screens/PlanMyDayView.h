@@ -17,6 +17,8 @@ public:
     static PlanMyDayView* create(QWidget* parent = nullptr);
     QLabel* statusTitle() const { return m_statusTitle; }
     QPushButton* actionButton() const { return m_action; }
+    // "Open AI Settings", shown under an error that AI Settings mend.
+    QPushButton* openSettingsButton() const { return m_openSettings; }
     QWidget* planList() const { return m_plan; }
 
 protected:
@@ -29,6 +31,7 @@ private:
     QLabel* m_statusTitle;
     QLabel* m_statusText;
     QPushButton* m_action;
+    QPushButton* m_openSettings;
     QWidget* m_plan;
     QVBoxLayout* m_rows;
 };

@@ -45,7 +45,7 @@ public:
         paintBackground(p, row, index);
         p->save();
         p->setFont(textStyleFont(TextStyle::body));
-        p->setPen(primaryLabel(option.palette));
+        p->setPen(ink(option).primary());
         const QRect text = row.rect.adjusted(14, 0, -14, 0);
         p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));

@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QGraphicsDropShadowEffect>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace ts::design {
@@ -180,14 +182,93 @@ void SymbolLabel::paintEvent(QPaintEvent*) {
 
 // ---- TSCard ------------------------------------------------------------------
 
+namespace {
+
+// One pass of a box blur over the alpha of `image` along x (or y).
+void boxBlur(QImage& image, int radius, bool alongX) {
+    const int w = image.width(), h = image.height();
+    const QImage source = image.copy();
+    const int lines = alongX ? h : w, length = alongX ? w : h;
+    for (int line = 0; line < lines; ++line) {
+        for (int at = 0; at < length; ++at) {
+            int sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const int i = std::clamp(at + k, 0, length - 1);
+                sum += qAlpha(alongX ? source.pixel(i, line) : source.pixel(line, i));
+            }
+            const QRgb blurred = qRgba(0, 0, 0, sum / (2 * radius + 1));
+            if (alongX)
+                image.setPixel(at, line, blurred);
+            else
+                image.setPixel(line, at, blurred);
+        }
+    }
+}
+
+// The card's soft shadow as a nine-part picture: a blurred rounded square whose middle
+// rows and columns stretch to any card size. Made once.
+const QImage& cardShadowImage() {
+    static const QImage image = [] {
+        const int blur = int(CardMetrics::shadowBlur), corner = int(CardMetrics::cornerRadius);
+        const int side = 2 * (corner + blur) + 1;
+        QImage made(side, side, QImage::Format_ARGB32);
+        made.fill(Qt::transparent);
+        {
+            QPainter p(&made);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, int(std::lround(255 * CardMetrics::shadowOpacity))));
+            p.drawRoundedRect(QRectF(blur, blur, side - 2 * blur, side - 2 * blur), corner, corner);
+        }
+        // Three box passes each way come close to the Gaussian of the blur radius.
+        for (int pass = 0; pass < 3; ++pass) {
+            boxBlur(made, blur / 3, true);
+            boxBlur(made, blur / 3, false);
+        }
+        return made;
+    }();
+    return image;
+}
+
+// Draws the card's shadow from the picture above, then the card itself straight onto
+// the painter: a repaint of the card costs no blur.
+class CardShadowEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        const double blur = CardMetrics::shadowBlur, dy = CardMetrics::shadowOffsetY;
+        return rect.united(rect.adjusted(-blur, -blur + dy, blur, blur + dy));
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        const QRectF card = sourceBoundingRect(Qt::LogicalCoordinates);
+        const int blur = int(CardMetrics::shadowBlur), corner = int(CardMetrics::cornerRadius);
+        const QRectF area =
+            card.adjusted(-blur, -blur + CardMetrics::shadowOffsetY, blur, blur + CardMetrics::shadowOffsetY);
+        const QImage& shadow = cardShadowImage();
+        const int edge = corner + blur, side = shadow.width(), middle = side - 2 * edge;
+        if (area.width() >= 2 * edge && area.height() >= 2 * edge) {
+            const double xs[] = {area.left(), area.left() + edge, area.right() - edge, area.right()};
+            const double ys[] = {area.top(), area.top() + edge, area.bottom() - edge, area.bottom()};
+            const int us[] = {0, edge, edge + middle, side};
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    painter->drawImage(QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])),
+                                       shadow,
+                                       QRectF(QPointF(us[column], us[row]), QPointF(us[column + 1], us[row + 1])));
+        }
+        drawSource(painter);
+    }
+};
+
+}  // namespace
+
 TSCard::TSCard(double padding, QWidget* parent) : QFrame(parent) {
     const int inset = pixels(padding);
     setContentsMargins(inset, inset, inset, inset);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(CardMetrics::shadowBlur);
-    shadow->setOffset(0, CardMetrics::shadowOffsetY);
-    shadow->setColor(QColor(0, 0, 0, int(std::lround(255 * CardMetrics::shadowOpacity))));
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(new CardShadowEffect(this));
 }
 
 void TSCard::paintEvent(QPaintEvent*) {
@@ -301,5 +382,20 @@ void PaintedRowDelegate::paintBackground(QPainter* painter, const QStyleOptionVi
     const QWidget* widget = option.widget;
     (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
 }
+
+RowInk PaintedRowDelegate::ink(const QStyleOptionViewItem& option) {
+    return {option.palette, bool(option.state & QStyle::State_Selected)};
+}
+
+QColor RowInk::primary() const { return selected ? palette.color(QPalette::HighlightedText) : primaryLabel(palette); }
+
+QColor RowInk::secondary() const {
+    if (!selected) return secondaryLabel(palette);
+    QColor c = palette.color(QPalette::HighlightedText);
+    c.setAlpha(210);
+    return c;
+}
+
+QColor RowInk::accent(const QColor& color) const { return selected ? primary() : color; }
 
 }  // namespace ts::design

@@ -114,6 +114,18 @@ private:
     QColor m_color;
 };
 
+// The colours a painted row draws its content in. A selected row draws every part of it
+// (titles, details, symbols, accent colours) in the palette's highlighted text, so the
+// row reads on the selection.
+struct RowInk {
+    QPalette palette;
+    bool selected = false;
+    QColor primary() const;
+    QColor secondary() const;
+    // An accent (a priority, a category, a state) as it stands, or the highlighted text.
+    QColor accent(const QColor& color) const;
+};
+
 // A delegate that paints its row's content itself over the style's item background
 // (selection, hover, focus).
 class PaintedRowDelegate : public QStyledItemDelegate {
@@ -122,6 +134,8 @@ public:
 
 protected:
     void paintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The ink of the row the option describes.
+    static RowInk ink(const QStyleOptionViewItem& option);
 };
 
 }  // namespace ts::design

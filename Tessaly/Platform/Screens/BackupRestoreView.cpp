@@ -6,6 +6,7 @@
 #include "Tessaly/Platform/Screens/FormFields.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -46,6 +47,19 @@ QFileDialog* fileDialog(QWidget* parent, QFileDialog::AcceptMode mode, BackupFil
 }  // namespace
 
 const QString BackupRestoreView::title = QStringLiteral("Backup & Restore");
+
+QDialog* BackupRestoreView::openSheet(QWidget* parent) {
+    auto* page = new QDialog(parent);
+    page->setObjectName(QStringLiteral("backupRestoreSheet"));
+    page->setWindowTitle(title);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new BackupRestoreView);
+    page->resize(600, 760);
+    page->open();
+    return page;
+}
 
 void DialogBackupFilePicker::chooseExportLocation(QWidget* parent, const QString& suggestedName, Chosen chosen) {
     QFileDialog* dialog = fileDialog(parent, QFileDialog::AcceptSave, std::move(chosen));

@@ -7,6 +7,7 @@
 #include <memory>
 
 class BackupRestoreModel;
+class QDialog;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -41,6 +42,9 @@ public:
     BackupRestoreView(BackupRestoreModel* model, std::shared_ptr<BackupFilePicker> picker, QWidget* parent = nullptr);
 
     BackupRestoreModel* model() const { return m_model; }
+
+    // Opens the screen as a sheet of `parent` ("backupRestoreSheet").
+    static QDialog* openSheet(QWidget* parent);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,7 +21,7 @@ ExportPasswordSheet::ExportPasswordSheet(std::function<void()> onSaved, QWidget*
     : QDialog(parent), m_onSaved(std::move(onSaved)), m_save(std::move(save)) {
     if (!m_save)
         m_save = [](const QString& password) {
-            return KeychainManager::shared().save(password, kExportPasswordAccount);
+            return KeychainManager::shared().saveAsync(password, kExportPasswordAccount);
         };
     setObjectName(QStringLiteral("ExportPasswordSheet"));
     setWindowTitle(title);
@@ -74,9 +75,17 @@ void ExportPasswordSheet::refresh() {
     m_mismatch->setVisible(ExportPasswordForm::showsMismatch(m_password->text(), m_confirm->text()));
 }
 
-void ExportPasswordSheet::save() {
-    if (!ExportPasswordForm::isValid(m_password->text(), m_confirm->text())) return;
-    if (!m_save(m_password->text())) return;
+QCoro::Task<void> ExportPasswordSheet::save() {
+    if (m_saving || !ExportPasswordForm::isValid(m_password->text(), m_confirm->text())) co_return;
+    m_saving = true;
+    m_saveButton->setEnabled(false);
+    QPointer<ExportPasswordSheet> self(this);
+    auto saving = m_save(m_password->text());
+    const bool saved = co_await saving;
+    if (!self) co_return;
+    m_saving = false;
+    refresh();
+    if (!saved) co_return;
     if (m_onSaved) m_onSaved();
     accept();
 }

@@ -1,5 +1,7 @@
 #include "Tessaly/Platform/Screens/PrivacyCenterView.h"
 
+#include "System/Calendar/CalendarStore.h"
+#include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneProvider.h"
@@ -34,6 +36,47 @@ constexpr OptInProvider kOptInProviders[] = {
      "DeepSeek is operated from China and processes requests there, under Chinese law. Only use it for content "
      "you're comfortable sending there."},
 };
+
+// Where the data key (and with it the API keys and tokens) is kept, from the record
+// file protection keeps: read from the preferences, never from the keychain itself.
+std::pair<QString, QString> keyPlaceTexts(const ts::Preferences& preferences) {
+    const QString backend = preferences.stringValue(ts::FileProtection::recordKey(), QString());
+    if (backend == u"file")
+        return {QStringLiteral(
+                    "Tasks, habits, wellness, money, contacts, career, documents, journal, goals and meetings are "
+                    "encrypted on disk with a key kept in a private file in Tessaly's data folder, as no keyring was "
+                    "found: the key goes wherever that folder goes."),
+                QStringLiteral("Sign-in tokens and API keys: a private file in Tessaly's data folder, this computer "
+                               "only.")};
+    if (backend == u"memory")
+        return {QStringLiteral(
+                    "Tasks, habits, wellness, money, contacts, career, documents, journal, goals and meetings are "
+                    "encrypted on disk with a key held in memory for this session only."),
+                QStringLiteral("Sign-in tokens and API keys: held in memory for this session only.")};
+    if (backend.isEmpty())
+        return {QStringLiteral(
+                    "Tasks, habits, wellness, money, contacts, career, documents, journal, goals and meetings are "
+                    "encrypted on disk with a key kept in your keyring, or in a private file in Tessaly's data folder "
+                    "when no keyring is running."),
+                QStringLiteral("Sign-in tokens and API keys: your keyring (or that private file), this computer "
+                               "only.")};
+    return {
+        QStringLiteral("Tasks, habits, wellness, money, contacts, career, documents, journal, goals and meetings are "
+                       "encrypted on disk with a key kept in your keyring: unreadable without it."),
+        QStringLiteral("Sign-in tokens and API keys: your keyring, this computer only.")};
+}
+
+QString calendarAccessText(ts::calendar::AuthorizationStatus status) {
+    using S = ts::calendar::AuthorizationStatus;
+    switch (status) {
+    case S::fullAccess: return QStringLiteral("Allowed");
+    case S::notDetermined: return QStringLiteral("Not asked yet");
+    case S::denied:
+    case S::restricted:
+    case S::writeOnly: break;
+    }
+    return QStringLiteral("Not allowed");
+}
 
 QPushButton* destructiveButton(const QString& name, const QString& title, QWidget* parent) {
     auto* button = new QPushButton(ts::design::literalText(title), parent);
@@ -104,7 +147,7 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
         section(QStringLiteral("On Screen"),
                 QStringLiteral("Covers Tessaly while its window is minimised or hidden and during screen recording or "
                                "sharing. You'll also get a reminder when a screenshot is taken."));
-    m_hidePreview = addSwitch(screen, QStringLiteral("hideInAppSwitcher"), QStringLiteral("Hide in App Switcher"));
+    m_hidePreview = addSwitch(screen, QStringLiteral("hideInAppSwitcher"), QStringLiteral("Hide When Minimised"));
     m_screenshotProtection =
         addSwitch(screen, QStringLiteral("hideWhileRecording"), QStringLiteral("Hide While Recording or Sharing"));
     auto* security = new QPushButton(ts::design::literalText(QStringLiteral("App Lock & Passcode…")), content);
@@ -146,6 +189,33 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
         m_optIns.append({box, int(provider)});
     }
 
+    if (ts::calendar::CalendarStore* calendar = m_actions.calendar) {
+        QVBoxLayout* access = section(
+            QStringLiteral("Calendars & Reminder Lists"),
+            QStringLiteral("Plan My Day, meeting digests and reminder sync read these only with your permission. "
+                           "Tessaly asks the first time it needs them; change your answer here at any time."));
+        const std::pair<ts::calendar::EntityType, const char*> kinds[] = {
+            {ts::calendar::EntityType::event, "Calendars"}, {ts::calendar::EntityType::reminder, "Reminder Lists"}};
+        for (const auto& [type, title] : kinds) {
+            auto* row = new QHBoxLayout;
+            auto* allow = new QCheckBox(QStringLiteral("Allow Access to ") + QString::fromLatin1(title), content);
+            allow->setObjectName(QStringLiteral("calendarAccess.") + ts::rawValue(type));
+            row->addWidget(allow, 1);
+            auto* state = screenLabel(QString(), ts::design::designFont(12), ts::design::secondaryLabel(palette()),
+                                      content, Qt::AlignRight | Qt::AlignVCenter);
+            state->setObjectName(QStringLiteral("calendarAccessState.") + ts::rawValue(type));
+            row->addWidget(state);
+            access->addLayout(row);
+            // Checked: full access. Unchecked: refused, until changed here again.
+            connect(allow, &QCheckBox::toggled, this, [calendar, type = type](bool on) {
+                calendar->setAuthorizationStatus(type, on ? ts::calendar::AuthorizationStatus::fullAccess
+                                                          : ts::calendar::AuthorizationStatus::denied);
+            });
+            m_calendarAccess.append({allow, state});
+        }
+        connect(calendar, &ts::calendar::CalendarStore::authorizationChanged, this, &PrivacyCenterView::refresh);
+    }
+
     QVBoxLayout* notifications =
         section(QStringLiteral("Notifications & Clipboard"),
                 QStringLiteral("Hidden notifications just say “Tessaly reminder”. Protected copies stay on this "
@@ -156,20 +226,27 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
     notifications->addWidget(preferenceSwitch(QStringLiteral("protectClipboard"), QStringLiteral("Protect Copied Text"),
                                               kProtectClipboardKey, true));
 
-    QVBoxLayout* widgets = section(
-        QStringLiteral("Widgets"),
-        QStringLiteral("Habit names and next actions are always hidden while Tessaly is locked. Turn this off to "
-                       "show only your scores. Search results are indexed on this computer only and are turned off "
-                       "automatically while App Lock is on."));
+    // Widget details only once a widget exists to show them.
     QCheckBox* widgetDetails = preferenceSwitch(QStringLiteral("widgetDetails"),
                                                 QStringLiteral("Show Details in Widgets"), kWidgetDetailsKey, true);
-    widgets->addWidget(widgetDetails);
+    if (m_actions.widgetsInstalled && m_actions.widgetsInstalled()) {
+        section(QStringLiteral("Widgets"),
+                QStringLiteral("Habit names and next actions are always hidden while Tessaly is locked. Turn this off "
+                               "to show only your scores."))
+            ->addWidget(widgetDetails);
+    } else {
+        widgetDetails->setParent(content);
+        widgetDetails->hide();
+    }
     // Only a change rewrites the snapshots, never opening the screen.
     connect(widgetDetails, &QCheckBox::toggled, this, [this] {
         if (m_actions.refreshIntelligenceHub) m_actions.refreshIntelligenceHub();
     });
+    QVBoxLayout* search = section(QStringLiteral("Search"),
+                                  QStringLiteral("Search results are indexed on this computer only and are turned off "
+                                                 "automatically while App Lock is on."));
     m_spotlight =
-        addSwitch(widgets, QStringLiteral("showInSearch"), QStringLiteral("Show Tasks, Contacts & Meetings in Search"));
+        addSwitch(search, QStringLiteral("showInSearch"), QStringLiteral("Show Tasks, Contacts & Meetings in Search"));
     connect(m_spotlight, &QCheckBox::toggled, this, [this](bool on) {
         m_preferences.set(QString::fromLatin1(kSpotlightKey), on);
         if (on && m_actions.refreshSearchIndex) m_actions.refreshSearchIndex(true);
@@ -177,22 +254,23 @@ PrivacyCenterView::PrivacyCenterView(TSAppLockService& lock, LLMSettingsManager&
     });
 
     QVBoxLayout* data = section(QStringLiteral("Your Data"), {});
-    const std::pair<const char*, const char*> rows[] = {
-        {"lock.doc",
-         "Tasks, habits, wellness, money, contacts, career, documents, journal, goals and meetings are encrypted on "
-         "disk with a key kept in your keyring: unreadable without it."},
+    const auto [dataKeyText, secretsText] = keyPlaceTexts(m_preferences);
+    const std::pair<const char*, QString> rows[] = {
+        {"lock.doc", dataKeyText},
         {"externaldrive.badge.icloud",
-         "Back up everything as one password-encrypted file in Settings › Backup & Restore."},
-        {"key.fill", "Sign-in tokens and API keys: your keyring, this computer only."},
-        {"icloud.slash", "Email previews and social archives are excluded from backups."},
-        {"chart.bar", "AI usage log keeps token counts only, never your prompts."},
+         QStringLiteral("Back up everything as one password-encrypted file in Settings › Backup & Restore.")},
+        {"key.fill", secretsText},
+        {"icloud.slash", QStringLiteral("Email previews and social archives are excluded from backups.")},
+        {"chart.bar", QStringLiteral("AI usage log keeps token counts only, never your prompts.")},
     };
     for (const auto& [symbolName, text] : rows) {
         auto* row = new QHBoxLayout;
         auto* symbol = new ts::design::SymbolLabel(QString::fromLatin1(symbolName), content);
         symbol->setColor(ts::design::brandPrimary());
         row->addWidget(symbol, 0, Qt::AlignTop);
-        row->addWidget(screenLabel(QString::fromUtf8(text), ts::design::designFont(12), {}, content, Qt::AlignLeft), 1);
+        auto* label = screenLabel(text, ts::design::designFont(12), {}, content, Qt::AlignLeft);
+        label->setObjectName(QStringLiteral("dataRow.") + QString::fromLatin1(symbolName));
+        row->addWidget(label, 1);
         data->addLayout(row);
     }
 
@@ -261,6 +339,14 @@ void PrivacyCenterView::refresh() {
         show(box, m_preferences.boolValue(QString::fromLatin1(binding.first), binding.second));
     show(m_spotlight, m_preferences.boolValue(QString::fromLatin1(kSpotlightKey), true));
     for (const auto& [box, provider] : m_optIns) show(box, m_ai.isOptedIn(CorvaneProvider(provider)));
+    if (m_actions.calendar) {
+        const ts::calendar::EntityType types[] = {ts::calendar::EntityType::event, ts::calendar::EntityType::reminder};
+        for (qsizetype i = 0; i < m_calendarAccess.size(); ++i) {
+            const auto status = m_actions.calendar->authorizationStatus(types[i]);
+            show(m_calendarAccess[i].first, status == ts::calendar::AuthorizationStatus::fullAccess);
+            m_calendarAccess[i].second->setText(calendarAccessText(status));
+        }
+    }
 }
 
 std::optional<QString> PrivacyCenterView::status() const {

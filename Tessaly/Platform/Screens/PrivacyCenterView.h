@@ -1,9 +1,10 @@
 #pragma once
 // The privacy centre: the screen-privacy switches of the app lock and the way to the
 // security settings, the cloud AI permission and masking, the on-device-only switch and
-// the provider opt-ins, notification and clipboard protection, widget details and
-// search indexing, where data lives, and three data actions (delete everything,
-// disconnect mail with the social data, clear the AI usage logs).
+// the provider opt-ins, calendar access, notification and clipboard protection, widget
+// details (once a widget is installed) and search indexing, where data lives (and where
+// its key is kept), and three data actions (delete everything, disconnect mail with the
+// social data, clear the AI usage logs).
 //
 // Switches bound to preferences show their default while the key is absent and never
 // write it; they follow changes made elsewhere. The cloud permission is read once.
@@ -22,7 +23,10 @@ class TSAppLockService;
 class TSSecuritySettingsView;
 namespace ts {
 class Preferences;
+namespace calendar {
+class CalendarStore;
 }
+}  // namespace ts
 
 // The calls the centre makes into the stores that own the data.
 struct PrivacyCenterActions {
@@ -32,6 +36,8 @@ struct PrivacyCenterActions {
     std::function<void()> eraseConnections;              // mail accounts and social data
     std::function<void(bool keepFlag)> eraseAllData;     // everything, now
     std::function<void()> clearUsageLogs;                // the monitor's records and the engine's log
+    std::function<bool()> widgetsInstalled;              // the widget details switch shows only then
+    ts::calendar::CalendarStore* calendar = nullptr;     // its access is shown, granted and revoked here
 };
 
 class PrivacyCenterView : public QScrollArea {
@@ -75,6 +81,7 @@ private:
     QCheckBox* m_allowCloud;
     QCheckBox* m_privateOnly;
     QCheckBox* m_spotlight;
+    QList<std::pair<QCheckBox*, QLabel*>> m_calendarAccess;  // events, reminders
     QList<std::pair<QCheckBox*, std::pair<const char*, bool>>> m_bound;
     QList<std::pair<QCheckBox*, int>> m_optIns;  // switch, provider
     QLabel* m_status;

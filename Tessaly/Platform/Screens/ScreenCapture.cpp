@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPalette>
@@ -15,187 +17,188 @@
 #include <QTimer>
 #include <QWidget>
 
+// Qt's own shortcut dispatch for a key press (exported by Qt GUI; its test library types with it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
+
 namespace ts::capture {
 
 namespace {
 
 constexpr int kFirstWaitMSecs = 700;
 constexpr int kSecondWaitMSecs = 500;
+constexpr int kActivationWaitMSecs = 2000;
 constexpr int kMinimumWindowWidth = 200;
 constexpr int kSheetDimAlpha = 60;
 constexpr int kSheetBorderAlpha = 90;
 
-bool isSegmentedControl(QWidget *widget) {
-  auto *bar = qobject_cast<QTabBar *>(widget);
-  return bar && !qobject_cast<QTabWidget *>(bar->parentWidget());
+bool isSegmentedControl(QWidget* widget) {
+    auto* bar = qobject_cast<QTabBar*>(widget);
+    return bar && !qobject_cast<QTabWidget*>(bar->parentWidget());
 }
 
-void collectSegmentedControls(QWidget *view, QList<QTabBar *> &out) {
-  if (isSegmentedControl(view))
-    out.append(static_cast<QTabBar *>(view));
-  for (QObject *child : view->children())
-    if (auto *widget = qobject_cast<QWidget *>(child);
-        widget && !widget->isWindow())
-      collectSegmentedControls(widget, out);
+void collectSegmentedControls(QWidget* view, QList<QTabBar*>& out) {
+    if (isSegmentedControl(view)) out.append(static_cast<QTabBar*>(view));
+    for (QObject* child : view->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+            collectSegmentedControls(widget, out);
 }
 
 // Visible top-level windows, in creation order.
-QList<QWidget *> visibleWindows() {
-  QList<QWidget *> windows;
-  for (QWidget *widget : QApplication::topLevelWidgets())
-    if (widget->isVisible() && widget->windowOpacity() > 0.01)
-      windows.append(widget);
-  return windows;
+QList<QWidget*> visibleWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowOpacity() > 0.01) windows.append(widget);
+    return windows;
 }
 
 QPalette lightPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(239, 239, 239));
-  palette.setColor(QPalette::WindowText, Qt::black);
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
-  palette.setColor(QPalette::Text, Qt::black);
-  palette.setColor(QPalette::Button, QColor(239, 239, 239));
-  palette.setColor(QPalette::ButtonText, Qt::black);
-  palette.setColor(QPalette::ToolTipBase, Qt::white);
-  palette.setColor(QPalette::ToolTipText, Qt::black);
-  palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
-  return palette;
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(239, 239, 239));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Button, QColor(239, 239, 239));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    return palette;
 }
 
-} // namespace
+}  // namespace
 
-QList<QTabBar *> segmentedControls(QWidget *view) {
-  QList<QTabBar *> out;
-  if (view)
-    collectSegmentedControls(view, out);
-  return out;
+QList<QTabBar*> segmentedControls(QWidget* view) {
+    QList<QTabBar*> out;
+    if (view) collectSegmentedControls(view, out);
+    return out;
 }
 
-QWidget *captureWindow() {
-  const QList<QWidget *> windows = visibleWindows();
-  QWidget *active = QApplication::activeWindow();
-  // A sheet is drawn over its window, so its window is the one to take.
-  while (active && active->parentWidget())
-    active = active->parentWidget()->window();
-  if (active && windows.contains(active) &&
-      active->width() > kMinimumWindowWidth)
-    return active;
-  for (QWidget *window : windows)
-    if (!window->parentWidget() && window->width() > kMinimumWindowWidth)
-      return window;
-  return windows.isEmpty() ? nullptr : windows.first();
+QWidget* captureWindow() {
+    const QList<QWidget*> windows = visibleWindows();
+    QWidget* active = QApplication::activeWindow();
+    // A sheet is drawn over its window, so its window is the one to take.
+    while (active && active->parentWidget()) active = active->parentWidget()->window();
+    if (active && windows.contains(active) && active->width() > kMinimumWindowWidth) return active;
+    for (QWidget* window : windows)
+        if (!window->parentWidget() && window->width() > kMinimumWindowWidth) return window;
+    return windows.isEmpty() ? nullptr : windows.first();
 }
 
-void applyCaptureOverrides(const ScreenCaptureRequest &request, QWidget *window,
-                           const std::function<void()> &openSettings) {
-  if (request.forceLight) {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-      widget->setPalette(lightPalette());
-  }
-  if (request.forceLandscape && window->height() > window->width()) {
-    const int longSide = std::max(window->width(), window->height());
-    const int shortSide = std::min(window->width(), window->height());
-    window->setMinimumSize(0, 0);
-    window->resize(longSide, shortSide);
-    if (window->layout())
-      window->layout()->activate();
-  }
-  if (request.tapIndex) {
-    const qint64 index = *request.tapIndex;
-    for (QTabBar *bar : segmentedControls(window)) {
-      if (index < 0 || bar->count() <= index)
-        continue;
-      const int segment = static_cast<int>(index);
-      if (bar->currentIndex() == segment)
-        Q_EMIT bar->currentChanged(
-            segment); // react as to a tap on the selected segment
-      else
-        bar->setCurrentIndex(segment);
-      Q_EMIT bar->tabBarClicked(segment);
+void applyCaptureOverrides(const ScreenCaptureRequest& request, QWidget* window,
+                           const std::function<void()>& openSettings) {
+    if (request.forceLight) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) widget->setPalette(lightPalette());
     }
-  }
-  if (request.openSettings && openSettings)
-    openSettings();
+    if (request.forceLandscape && window->height() > window->width()) {
+        const int longSide = std::max(window->width(), window->height());
+        const int shortSide = std::min(window->width(), window->height());
+        window->setMinimumSize(0, 0);
+        window->resize(longSide, shortSide);
+        if (window->layout()) window->layout()->activate();
+    }
+    if (request.tapIndex) {
+        const qint64 index = *request.tapIndex;
+        for (QTabBar* bar : segmentedControls(window)) {
+            if (index < 0 || bar->count() <= index) continue;
+            const int segment = static_cast<int>(index);
+            if (bar->currentIndex() == segment)
+                Q_EMIT bar->currentChanged(segment);  // react as to a tap on the selected segment
+            else
+                bar->setCurrentIndex(segment);
+            Q_EMIT bar->tabBarClicked(segment);
+        }
+    }
+    if (request.openSettings && openSettings) openSettings();
+    typeKeys(request.keys, window);
 }
 
-QImage renderFrontWindow(QWidget *window) {
-  if (!window)
-    return {};
-  QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  if (image.isNull())
+void typeKeys(const QStringList& keys, QWidget* window) {
+    if (keys.isEmpty()) return;
+    // Keys go to the active window: without a window manager nothing activates it.
+    if (window && QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QElapsedTimer waited;
+        waited.start();
+        while (QApplication::activeWindow() != window && waited.elapsed() < kActivationWaitMSecs)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    for (const QString& text : keys) {
+        const QKeySequence sequence(text);
+        if (sequence.isEmpty()) continue;
+        const int key = sequence[0].key();
+        const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        // As the keyboard does: a shortcut (a menu's Alt letter) first, else the focused widget.
+        if (!qt_sendShortcutOverrideEvent(target, 0, key, modifiers)) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+            QApplication::sendEvent(target, &release);
+        }
+        QApplication::processEvents();
+    }
+}
+
+QImage renderFrontWindow(QWidget* window) {
+    if (!window) return {};
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    // Sheets and dialogs of this window are painted over it where they stand.
+    QPainter painter(&image);
+    const qreal scale = image.devicePixelRatio();
+    QList<QWidget*> sheets;
+    for (QWidget* other : visibleWindows())
+        if (other != window && other->parentWidget() && other->parentWidget()->window() == window) sheets.append(other);
+    // Behind open sheets the window is dimmed, as a modal sheet shows it (an open menu dims nothing).
+    if (std::any_of(sheets.begin(), sheets.end(), [](const QWidget* w) { return w->windowType() != Qt::Popup; }))
+        painter.fillRect(window->rect(), QColor(0, 0, 0, kSheetDimAlpha));
+    for (QWidget* sheet : sheets) {
+        QRect frame(window->mapFromGlobal(sheet->geometry().topLeft()), sheet->size());
+        if (!frame.intersects(window->rect())) frame.moveCenter(window->rect().center());
+        painter.drawPixmap(QRectF(frame.topLeft() * 1.0, frame.size() * 1.0), sheet->grab(),
+                           QRectF(QPointF(0, 0), QSizeF(sheet->size()) * scale));
+        painter.setPen(QColor(0, 0, 0, kSheetBorderAlpha));
+        painter.drawRect(QRectF(frame).adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
     return image;
-  // Sheets and dialogs of this window are painted over it where they stand.
-  QPainter painter(&image);
-  const qreal scale = image.devicePixelRatio();
-  QList<QWidget *> sheets;
-  for (QWidget *other : visibleWindows())
-    if (other != window && other->parentWidget() &&
-        other->parentWidget()->window() == window)
-      sheets.append(other);
-  // Behind open sheets the window is dimmed, as a modal sheet shows it.
-  if (!sheets.isEmpty())
-    painter.fillRect(window->rect(), QColor(0, 0, 0, kSheetDimAlpha));
-  for (QWidget *sheet : sheets) {
-    QRect frame(window->mapFromGlobal(sheet->geometry().topLeft()),
-                sheet->size());
-    if (!frame.intersects(window->rect()))
-      frame.moveCenter(window->rect().center());
-    painter.drawPixmap(QRectF(frame.topLeft() * 1.0, frame.size() * 1.0),
-                       sheet->grab(),
-                       QRectF(QPointF(0, 0), QSizeF(sheet->size()) * scale));
-    painter.setPen(QColor(0, 0, 0, kSheetBorderAlpha));
-    painter.drawRect(QRectF(frame).adjusted(-0.5, -0.5, 0.5, 0.5));
-  }
-  return image;
 }
 
-void runScreenCapture(ScreenCaptureRequest request,
-                      std::function<void()> openSettings,
-                      std::function<void(const QString &path)> done) {
-  if (request.forceLight)
-    for (QWidget *widget : QApplication::topLevelWidgets())
-      widget->setPalette(lightPalette());
-  QTimer::singleShot(kFirstWaitMSecs, qApp, [request, openSettings, done] {
-    QWidget *window = captureWindow();
-    if (!window)
-      return done({});
-    applyCaptureOverrides(request, window, openSettings);
-    QTimer::singleShot(
-        kSecondWaitMSecs, qApp,
-        [request, done, window = QPointer<QWidget>(window)] {
-          QWidget *front = window ? window.data() : captureWindow();
-          const QImage image = renderFrontWindow(front);
-          QByteArray png;
-          QBuffer buffer(&png);
-          buffer.open(QIODevice::WriteOnly);
-          if (image.isNull() || !image.save(&buffer, "PNG") || png.isEmpty())
-            return done({});
-          paths::ensurePrivateFolder(captureFolder());
-          const QString path = captureFile(request.tag);
-          QString error;
-          if (!paths::writeFileAtomically(path, png, &error)) {
-            TSAppLogger::shared().logError(
-                QStringLiteral("Capture not written: %1").arg(error));
-            return done({});
-          }
-          done(path);
+void runScreenCapture(ScreenCaptureRequest request, std::function<void()> openSettings,
+                      std::function<void(const QString& path)> done) {
+    if (request.forceLight)
+        for (QWidget* widget : QApplication::topLevelWidgets()) widget->setPalette(lightPalette());
+    QTimer::singleShot(kFirstWaitMSecs, qApp, [request, openSettings, done] {
+        QWidget* window = captureWindow();
+        if (!window) return done({});
+        applyCaptureOverrides(request, window, openSettings);
+        QTimer::singleShot(kSecondWaitMSecs, qApp, [request, done, window = QPointer<QWidget>(window)] {
+            QWidget* front = window ? window.data() : captureWindow();
+            const QImage image = renderFrontWindow(front);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (image.isNull() || !image.save(&buffer, "PNG") || png.isEmpty()) return done({});
+            paths::ensurePrivateFolder(captureFolder());
+            const QString path = captureFile(request.tag);
+            QString error;
+            if (!paths::writeFileAtomically(path, png, &error)) {
+                TSAppLogger::shared().logError(QStringLiteral("Capture not written: %1").arg(error));
+                return done({});
+            }
+            done(path);
         });
-  });
+    });
 }
 
 void startScreenCaptureIfRequested(std::function<void()> openSettings) {
-  const CaptureArguments arguments =
-      parseCaptureArguments(QCoreApplication::arguments());
-  if (!arguments.request)
-    return;
-  runScreenCapture(*arguments.request, std::move(openSettings),
-                   [](const QString &path) {
-                     if (!path.isEmpty())
-                       TSAppLogger::shared().logInfo(
-                           QStringLiteral("Capture written to %1").arg(path));
-                     QCoreApplication::exit(path.isEmpty() ? 1 : 0);
-                   });
+    const CaptureArguments arguments = parseCaptureArguments(QCoreApplication::arguments());
+    if (!arguments.request) return;
+    runScreenCapture(*arguments.request, std::move(openSettings), [](const QString& path) {
+        if (!path.isEmpty()) TSAppLogger::shared().logInfo(QStringLiteral("Capture written to %1").arg(path));
+        QCoreApplication::exit(path.isEmpty() ? 1 : 0);
+    });
 }
 
-} // namespace ts::capture
+}  // namespace ts::capture

@@ -18,7 +18,7 @@ namespace ts::capture {
 // A segmented control is a tab bar standing on its own (not the tab row of a
 // tab widget). Returns those in the widget's tree: the widget itself when it is
 // one, then each child in order, depth first.
-QList<QTabBar *> segmentedControls(QWidget *view);
+QList<QTabBar*> segmentedControls(QWidget* view);
 
 // Reads the application's arguments; in capture mode starts the capture and
 // returns at once. `openSettings` posts the application's open-settings
@@ -28,16 +28,16 @@ void startScreenCaptureIfRequested(std::function<void()> openSettings);
 // Waits for the window, applies the request's overrides, renders and writes the
 // image; `done` gets the written path, or an empty string when nothing was
 // written.
-void runScreenCapture(ScreenCaptureRequest request,
-                      std::function<void()> openSettings,
-                      std::function<void(const QString &path)> done);
+void runScreenCapture(ScreenCaptureRequest request, std::function<void()> openSettings,
+                      std::function<void(const QString& path)> done);
 
 // The steps without the waits (tests): the overrides, then the rendered front
 // window.
-void applyCaptureOverrides(const ScreenCaptureRequest &request, QWidget *window,
-                           const std::function<void()> &openSettings);
-QWidget *
-captureWindow(); // the active window, else the first big visible window
-QImage renderFrontWindow(QWidget *window);
+// Types the key sequences into the window's focused widget, as the keyboard would.
+void typeKeys(const QStringList& keys, QWidget* window);
+void applyCaptureOverrides(const ScreenCaptureRequest& request, QWidget* window,
+                           const std::function<void()>& openSettings);
+QWidget* captureWindow();  // the active window, else the first big visible window
+QImage renderFrontWindow(QWidget* window);
 
-} // namespace ts::capture
+}  // namespace ts::capture

@@ -1,6 +1,7 @@
 #include "Tessaly/Platform/Screens/TSAppLockView.h"
 
 #include "System/Authentication/BiometricAuthentication.h"
+#include "System/Keychain/KeychainActivity.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Platform/PasscodeEntry.h"
@@ -161,6 +162,23 @@ TSAppLockView::TSAppLockView(TSAppLockService& service, QWidget* parent) : QWidg
     m_authErrorLabel->setObjectName(QStringLiteral("authError"));
     m_authErrorLabel->setContentsMargins(16, 0, 16, 0);
     controls->addWidget(m_authErrorLabel);
+
+    // Until the keyring has said whether a passcode is set, the lock waits for it; when it
+    // refused, the lock says why and can ask again.
+    m_keyringText = screenLabel(QString(), ts::design::designFont(15), white(0.9), this);
+    m_keyringText->setObjectName(QStringLiteral("keyringState"));
+    m_keyringText->setWordWrap(true);
+    controls->addWidget(m_keyringText);
+    m_tryAgain = new QPushButton(QStringLiteral("Try Again"), this);
+    m_tryAgain->setObjectName(QStringLiteral("keyringTryAgain"));
+    m_tryAgain->setCursor(Qt::PointingHandCursor);
+    m_tryAgain->setStyleSheet(m_usePasscode->styleSheet());
+    m_tryAgain->setFont(ts::design::designFont(15, QFont::DemiBold));
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] {
+        ts::KeychainActivity::shared().retry();
+        m_service.reload();
+    });
+    controls->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
     layout->addLayout(controls);
     layout->addStretch(2);
 
@@ -172,7 +190,13 @@ TSAppLockView::TSAppLockView(TSAppLockService& service, QWidget* parent) : QWidg
 }
 
 void TSAppLockView::refresh() {
-    const auto remaining = m_service.lockoutSecondsRemaining();
+    using State = TSAppLockService::PasscodeState;
+    const auto status = m_service.passcodeStatus();
+    const bool waiting = status.state == State::unknown;
+    m_keyringText->setText(status.message);
+    m_keyringText->setVisible(waiting || status.state == State::unreadable);
+    m_tryAgain->setVisible(status.state == State::unreadable);
+    const auto remaining = waiting ? std::nullopt : m_service.lockoutSecondsRemaining();
     m_lockout->setVisible(remaining.has_value());
     if (remaining) {
         m_lockout->setText(QStringLiteral("Too many attempts. Try again in ") + QString::number(*remaining) +
@@ -181,9 +205,9 @@ void TSAppLockView::refresh() {
     } else {
         m_countdown.stop();
     }
-    m_biometricButton->setVisible(!remaining);
+    m_biometricButton->setVisible(!remaining && !waiting);
     m_biometricButton->setEnabled(!m_isAuthenticating);
-    m_usePasscode->setVisible(!remaining && m_service.passcodeStatus().isSet());
+    m_usePasscode->setVisible(!remaining && status.isSet());
     m_authErrorLabel->setText(m_authError.value_or(QString()));
     m_authErrorLabel->setVisible(m_authError.has_value());
 }
@@ -222,8 +246,9 @@ void TSAppLockView::authenticate() {
         switch (status.state) {
         case TSAppLockService::PasscodeState::set: setShowingPasscodeEntry(true); break;
         case TSAppLockService::PasscodeState::notSet: m_service.unlockWithoutPasscode(); break;
-        // The Keychain could not say: the lock stays and tells why.
-        case TSAppLockService::PasscodeState::unreadable: m_authError = status.message; break;
+        // The Keychain could not say (or has not said yet): the lock stays and tells why.
+        case TSAppLockService::PasscodeState::unreadable:
+        case TSAppLockService::PasscodeState::unknown: break;
         }
         refresh();
         return;

@@ -71,6 +71,8 @@ private:
     QPushButton* m_biometricButton;
     QPushButton* m_usePasscode;
     QLabel* m_authErrorLabel;
+    QLabel* m_keyringText;
+    QPushButton* m_tryAgain;
     QPointer<TSPasscodeUnlockView> m_entryView;
     std::optional<QString> m_authError;
     bool m_isAuthenticating = false;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 // A separate window (a sheet or dialog) opened from `owner`.
@@ -77,25 +78,6 @@ TSLockScreenModifier::TSLockScreenModifier(QWidget* host, TSAppLockService& serv
       m_lifecycle(lifecycle),
       m_capture(capture),
       m_isCaptured(capture.isCaptured()) {
-    m_previewShield = new TSPrivacyShield(std::nullopt, {}, host);
-    m_previewShield->setObjectName(QStringLiteral("previewShield"));
-    m_captureShield = new TSPrivacyShield(
-        captureMessage(),
-        [this] {
-            m_showWhileCaptured = true;
-            update();
-        },
-        host);
-    m_captureShield->setObjectName(QStringLiteral("captureShield"));
-
-    m_banner = new QLabel(QStringLiteral("Screenshot taken. It may contain private information."), host);
-    m_banner->setObjectName(QStringLiteral("screenshotBanner"));
-    m_banner->setTextFormat(Qt::PlainText);
-    m_banner->setFont(ts::design::designFont(13, QFont::Medium));
-    m_banner->setContentsMargins(14, 10, 14, 10);
-    m_banner->setStyleSheet(QStringLiteral("QLabel { background: palette(window); border-radius: 18px; }"));
-    m_banner->hide();
-
     host->installEventFilter(this);
     connect(&service, &TSAppLockService::changed, this, &TSLockScreenModifier::update);
     connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, this, &TSLockScreenModifier::phaseChanged);
@@ -106,6 +88,38 @@ TSLockScreenModifier::TSLockScreenModifier(QWidget* host, TSAppLockService& serv
     });
     connect(&capture, &ts::ScreenCaptureMonitor::screenshotTaken, this, &TSLockScreenModifier::screenshotTaken);
     update();
+}
+
+// The layers are made the first time they show: a window that never locks, hides or is
+// recorded builds none of them.
+TSPrivacyShield* TSLockScreenModifier::layer(TSPrivacyShield*& shield, bool capture) {
+    if (shield) return shield;
+    if (!capture) {
+        shield = new TSPrivacyShield(std::nullopt, {}, m_host);
+        shield->setObjectName(QStringLiteral("previewShield"));
+        return shield;
+    }
+    shield = new TSPrivacyShield(
+        captureMessage(),
+        [this] {
+            m_showWhileCaptured = true;
+            update();
+        },
+        m_host);
+    shield->setObjectName(QStringLiteral("captureShield"));
+    return shield;
+}
+
+QLabel* TSLockScreenModifier::banner() {
+    if (m_banner) return m_banner;
+    m_banner = new QLabel(QStringLiteral("Screenshot taken. It may contain private information."), m_host);
+    m_banner->setObjectName(QStringLiteral("screenshotBanner"));
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setFont(ts::design::designFont(13, QFont::Medium));
+    m_banner->setContentsMargins(14, 10, 14, 10);
+    m_banner->setStyleSheet(QStringLiteral("QLabel { background: palette(window); border-radius: 18px; }"));
+    m_banner->hide();
+    return m_banner;
 }
 
 TSLockScreenModifier::~TSLockScreenModifier() {
@@ -139,13 +153,17 @@ void TSLockScreenModifier::update() {
     const bool locked = m_service.showsLockScreen();
     const ts::ScenePhase phase = m_lifecycle.phase();
 
-    m_previewShield->setGeometry(area);
-    m_previewShield->setVisible(m_service.hidePreviewInSwitcher() && phase == ts::ScenePhase::background && !locked);
-    m_captureShield->setGeometry(area);
-    m_captureShield->setVisible(m_service.screenshotProtection() && m_isCaptured && !m_showWhileCaptured &&
-                                phase == ts::ScenePhase::active);
-    m_previewShield->raise();
-    m_captureShield->raise();
+    const bool preview = m_service.hidePreviewInSwitcher() && phase == ts::ScenePhase::background && !locked;
+    const bool captured =
+        m_service.screenshotProtection() && m_isCaptured && !m_showWhileCaptured && phase == ts::ScenePhase::active;
+    for (auto [shield, shown, capture] :
+         {std::tuple{&m_previewShield, preview, false}, std::tuple{&m_captureShield, captured, true}}) {
+        if (!shown && !*shield) continue;
+        TSPrivacyShield* made = layer(*shield, capture);
+        made->setGeometry(area);
+        made->setVisible(shown);
+        made->raise();
+    }
 
     if (locked && !m_lockView) {
         m_lockView = new TSAppLockView(m_service, m_host);
@@ -163,7 +181,8 @@ void TSLockScreenModifier::update() {
     }
     setContentBlocked(locked);
 
-    m_banner->adjustSize();
+    if (!m_screenshotWarning && !m_banner) return;
+    banner()->adjustSize();
     m_banner->move((area.width() - m_banner->width()) / 2, 8);
     m_banner->setVisible(m_screenshotWarning);
     m_banner->raise();

@@ -39,6 +39,7 @@ public:
                          ts::ScreenCaptureMonitor& capture, QObject* parent = nullptr);
     ~TSLockScreenModifier() override;
 
+    // Each layer exists once it was first shown (null before).
     TSPrivacyShield* previewShield() const { return m_previewShield; }
     TSPrivacyShield* captureShield() const { return m_captureShield; }
     TSAppLockView* lockView() const { return m_lockView; }
@@ -53,6 +54,8 @@ private:
     void phaseChanged(ts::ScenePhase phase);
     void screenshotTaken();
     void update();
+    TSPrivacyShield* layer(TSPrivacyShield*& shield, bool capture);
+    QLabel* banner();
     void setContentBlocked(bool blocked);
     bool isOwnLayer(const QWidget* widget) const;
     void putAway(QWidget* window);
@@ -65,10 +68,10 @@ private:
     bool m_showWhileCaptured = false;
     bool m_screenshotWarning = false;
     bool m_blocked = false;
-    TSPrivacyShield* m_previewShield;
-    TSPrivacyShield* m_captureShield;
+    TSPrivacyShield* m_previewShield = nullptr;
+    TSPrivacyShield* m_captureShield = nullptr;
     QPointer<TSAppLockView> m_lockView;
-    QLabel* m_banner;
+    QLabel* m_banner = nullptr;
     QList<QPointer<QWidget>> m_disabled;
     QList<QPointer<QWidget>> m_putAway;
 };

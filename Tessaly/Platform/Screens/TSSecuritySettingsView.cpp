@@ -79,7 +79,7 @@ TSSecuritySettingsView::TSSecuritySettingsView(TSAppLockService& service, QWidge
         passcode->addWidget(w, 0, w == m_passcodeMessage ? Qt::Alignment() : Qt::AlignLeft);
 
     QVBoxLayout* privacy = section(QStringLiteral("Privacy"));
-    m_hidePreview = new QCheckBox(QStringLiteral("Hide Preview in App Switcher"), this);
+    m_hidePreview = new QCheckBox(QStringLiteral("Hide Contents When Minimised"), this);
     m_hidePreview->setObjectName(QStringLiteral("hidePreviewInSwitcher"));
     privacy->addWidget(m_hidePreview);
     m_screenshotProtection = new QCheckBox(QStringLiteral("Hide While Recording or Sharing"), this);
@@ -127,10 +127,15 @@ void TSSecuritySettingsView::refresh() {
     const auto status = m_service.passcodeStatus();
     m_setPasscode->setVisible(status.state == TSAppLockService::PasscodeState::notSet);
     m_changePasscode->setVisible(status.isSet());
-    m_removePasscode->setVisible(status.isSet());
-    if (status.state == TSAppLockService::PasscodeState::unreadable) {
+    m_removePasscode->setVisible(status.isSet() && !m_removing);
+    if (status.state == TSAppLockService::PasscodeState::unreadable ||
+        status.state == TSAppLockService::PasscodeState::unknown) {
         m_passcodeMessage->setText(status.message);
         m_passcodeMessage->show();
+        m_waitingMessage = status.state == TSAppLockService::PasscodeState::unknown;
+    } else if (m_waitingMessage) {
+        m_passcodeMessage->hide();
+        m_waitingMessage = false;
     }
 }
 
@@ -149,7 +154,8 @@ void TSSecuritySettingsView::enableToggled(bool on) {
         const QSignalBlocker block(m_enable);
         m_enable->setChecked(false);
     }
-    if (status.state == TSAppLockService::PasscodeState::unreadable) {
+    if (status.state == TSAppLockService::PasscodeState::unreadable ||
+        status.state == TSAppLockService::PasscodeState::unknown) {
         m_passcodeMessage->setText(status.message);
         m_passcodeMessage->show();
         return;
@@ -181,15 +187,23 @@ void TSSecuritySettingsView::confirmRemove() {
     QPushButton* cancel = m_removeConfirm->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelRemove"));
     m_removeConfirm->setDefaultButton(cancel);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        QString error;
-        if (!m_service.removePasscode(&error)) {
-            m_passcodeMessage->setText(error);
-            m_passcodeMessage->show();
-        } else {
-            m_passcodeMessage->hide();
-        }
-        refresh();
-    });
+    connect(remove, &QPushButton::clicked, this, [this] { removePasscode(); });
     m_removeConfirm->open();
+}
+
+QCoro::Task<void> TSSecuritySettingsView::removePasscode() {
+    m_removing = true;
+    refresh();
+    QPointer<TSSecuritySettingsView> self(this);
+    auto removing = m_service.removePasscode();
+    const TSAppLockService::ChangeResult removed = co_await removing;
+    if (!self) co_return;
+    m_removing = false;
+    if (!removed.ok) {
+        m_passcodeMessage->setText(removed.error);
+        m_passcodeMessage->show();
+    } else {
+        m_passcodeMessage->hide();
+    }
+    refresh();
 }

@@ -5,6 +5,7 @@
 // turns the lock off.
 #include "Tessaly/Platform/Screens/TSPasscodeSetupView.h"
 
+#include <QCoro/QCoroTask>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -30,8 +31,11 @@ private:
     void refresh();
     void enableToggled(bool on);
     void confirmRemove();
+    QCoro::Task<void> removePasscode();
 
     TSAppLockService& m_service;
+    bool m_removing = false;
+    bool m_waitingMessage = false;
     QCheckBox* m_enable;
     QCheckBox* m_requireBiometric;
     QWidget* m_autoLockRow;

@@ -1,6 +1,7 @@
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/Json.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
@@ -178,7 +179,10 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     connect(&secretary, &SecretaryManager::changed, this, redraw);
     connect(&secretary, &SecretaryManager::derivedListsChanged, this, redraw);
     connect(&sources, &DashboardSources::changed, this, redraw);
-    connect(&display, &DisplaySettingsManager::changed, this, redraw);
+    connect(&display, &DisplaySettingsManager::changed, this, [this] {
+        ++m_displayGeneration;  // every card is drawn anew at the new scale
+        scheduleRebuild();
+    });
     connect(m_model, &SecretaryDashboardModel::aiBriefingChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::calendarEventsChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::addedAttentionChanged, this, redraw);
@@ -217,11 +221,10 @@ void SecretaryDashboardView::buildToolbar(QVBoxLayout* page) {
     menu->setObjectName(QStringLiteral("addMenuItems"));
     const auto entry = [this, menu](const QString& name, const QString& text, const QString& symbol,
                                     const QKeySequence& shortcut, void (SecretaryDashboardView::*slot)()) {
-        QAction* action = menu->addAction(symbolIcon(symbol, brandPrimary(), 16), literalText(text));
+        // The window's File menu owns these keys, so they work anywhere in it; the entry names them.
+        QAction* action = menu->addAction(symbolIcon(symbol, brandPrimary(), 16),
+                                          literalText(text) + u'\t' + shortcut.toString(QKeySequence::NativeText));
         action->setObjectName(name);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
         connect(action, &QAction::triggered, this, slot);
     };
     entry(QStringLiteral("newTask"), QStringLiteral("New Task"), QStringLiteral("checklist"),
@@ -284,42 +287,122 @@ void SecretaryDashboardView::scheduleRebuild() {
     });
 }
 
+namespace {
+
+// What a card shows, as bytes to compare: the records it lists, in order.
+template <typename T>
+QByteArray recordsContent(const QList<T>& records, int rows) {
+    QByteArray content;
+    for (const T& record : records.mid(0, rows)) content += ts::json::encode(record).value_or(QByteArray()) + '\n';
+    return content;
+}
+
+}  // namespace
+
 void SecretaryDashboardView::rebuild() {
+    struct Wanted {
+        QString name;
+        QByteArray content;
+        std::function<QWidget*()> build;
+    };
+    // Each card's content: what it shows, the day its relative words are counted from,
+    // and the display scale it is drawn at.
+    const QByteArray common =
+        QByteArray::number(m_displayGeneration) + '|' + QDate::currentDate().toString(Qt::ISODate).toLatin1() + '|';
+    QList<Wanted> wanted;
+    {
+        QByteArray briefing = "loading";
+        if (const std::optional<DailyBriefing>& b = m_secretary.dailyBriefing())
+            briefing =
+                (QStringList{b->greeting, QString::number(b->date.toMSecsSinceEpoch()), b->highlights.join(u'\n'),
+                             QString::number(b->tasksCount), QString::number(b->meetingsCount),
+                             QString::number(b->remindersCount), m_model->aiBriefing().value_or(QString())})
+                    .join(u'\x1f')
+                    .toUtf8();
+        wanted.append({QStringLiteral("briefingCard"), common + briefing, [this] { return briefingCard(); }});
+    }
+    wanted.append({QStringLiteral("statisticsStrip"),
+                   common + QByteArray::number(m_model->overdueCount()) + ',' +
+                       QByteArray::number(m_model->dueChores()) + ',' + QByteArray::number(m_model->renewals()) + ',' +
+                       QByteArray::number(m_model->lifeScore()) + ',' + QByteArray::number(m_display.zoomLevel()),
+                   [this] { return statisticsStrip(); }});
+    if (const QList<DashboardAttentionItem> items = m_sources.attentionItems(); !items.isEmpty()) {
+        QStringList content{QString::number(items.size())};
+        for (const DashboardAttentionItem& item : items.mid(0, kAttentionRows))
+            content << item.id << item.title << item.detail << ts::rawValue(item.tab)
+                    << QString::number(int(item.severity)) << item.suggestedTask.value_or(QString())
+                    << (m_model->addedAttention().contains(item.id) ? QStringLiteral("added") : QString());
+        wanted.append({QStringLiteral("attentionCard"), common + content.join(u'\x1f').toUtf8(),
+                       [this] { return attentionCard(); }});
+    }
+    wanted.append(
+        {QStringLiteral("planMyDay"), common, [this] {
+             auto* plan = new QPushButton(symbolIcon(QStringLiteral("calendar.day.timeline.leading"), Qt::white, 18),
+                                          QStringLiteral("Plan My Day"));
+             plan->setObjectName(QStringLiteral("planMyDay"));
+             plan->setFont(textStyleFont(TextStyle::headline));
+             plan->setMinimumHeight(44);
+             plan->setCursor(Qt::PointingHandCursor);
+             plan->setStyleSheet(QStringLiteral("QPushButton#planMyDay { background: %1; color: white; border: none; "
+                                                "border-radius: 10px; padding: 10px; } QPushButton#planMyDay:pressed { "
+                                                "background: %2; }")
+                                     .arg(brandPrimary().name(), brandPrimary().darker(115).name()));
+             connect(plan, &QPushButton::clicked, this, &SecretaryDashboardView::showPlanMyDay);
+             return plan;
+         }});
+    wanted.append({QStringLiteral("quickActions"), common, [this] { return quickActions(); }});
+    if (const auto& events = m_model->calendarEvents(); !events.isEmpty()) {
+        QStringList content;
+        for (const ts::calendar::Event& event : events.mid(0, kCalendarRows))
+            content << event.title << QString::number(event.startDate.toMSecsSinceEpoch());
+        wanted.append({QStringLiteral("calendarCard"), common + content.join(u'\x1f').toUtf8(),
+                       [this] { return calendarCard(); }});
+    }
+    if (const QList<Meeting>& meetings = m_secretary.todayMeetings(); !meetings.isEmpty())
+        wanted.append({QStringLiteral("meetingsCard"), common + recordsContent(meetings, kMeetingRows),
+                       [this] { return meetingsCard(); }});
+    if (const QList<SecretaryTask>& tasks = m_secretary.pendingTasks(); !tasks.isEmpty())
+        wanted.append(
+            {QStringLiteral("tasksCard"), common + recordsContent(tasks, kTaskRows), [this] { return tasksCard(); }});
+    if (const QList<SecretaryReminder>& reminders = m_secretary.upcomingReminders(); !reminders.isEmpty())
+        wanted.append({QStringLiteral("remindersCard"), common + recordsContent(reminders, kReminderRows),
+                       [this] { return remindersCard(); }});
+
     const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    for (QWidget* w : std::as_const(m_cards)) {
-        w->hide();
-        w->deleteLater();
-    }
-    m_cards.clear();
-    QList<QWidget*> cards{briefingCard(), statisticsStrip()};
-    if (!m_sources.attentionItems().isEmpty()) cards << attentionCard();
-
-    auto* plan = new QPushButton(symbolIcon(QStringLiteral("calendar.day.timeline.leading"), Qt::white, 18),
-                                 QStringLiteral("Plan My Day"));
-    plan->setObjectName(QStringLiteral("planMyDay"));
-    plan->setFont(textStyleFont(TextStyle::headline));
-    plan->setMinimumHeight(44);
-    plan->setCursor(Qt::PointingHandCursor);
-    plan->setStyleSheet(QStringLiteral("QPushButton#planMyDay { background: %1; color: white; border: none; "
-                                       "border-radius: 10px; padding: 10px; } QPushButton#planMyDay:pressed { "
-                                       "background: %2; }")
-                            .arg(brandPrimary().name(), brandPrimary().darker(115).name()));
-    connect(plan, &QPushButton::clicked, this, &SecretaryDashboardView::showPlanMyDay);
-    cards << plan << quickActions();
-    if (!m_model->calendarEvents().isEmpty()) cards << calendarCard();
-    if (!m_secretary.todayMeetings().isEmpty()) cards << meetingsCard();
-    if (!m_secretary.pendingTasks().isEmpty()) cards << tasksCard();
-    if (!m_secretary.upcomingReminders().isEmpty()) cards << remindersCard();
-
-    int at = int(m_topCards.size());
-    for (QWidget* w : cards) {
+    bool changed = false;
+    QList<Card> kept;
+    for (const Wanted& w : wanted) {
+        const auto same = std::find_if(m_cards.begin(), m_cards.end(), [&](const Card& c) {
+            return c.widget && c.name == w.name && c.content == w.content;
+        });
+        if (same != m_cards.end()) {
+            kept.append(*same);
+            m_cards.erase(same);
+            continue;
+        }
+        QWidget* widget = w.build();
         // Cards keep their height; the column scrolls instead.
-        w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
-        m_column->insertWidget(at++, w);
-        w->show();
+        widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+        kept.append({w.name, w.content, widget});
+        changed = true;
     }
-    m_cards = cards;
-    QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
+    for (const Card& gone : std::as_const(m_cards)) {
+        if (!gone.widget) continue;
+        gone.widget->hide();
+        gone.widget->deleteLater();
+        changed = true;
+    }
+    int at = int(m_topCards.size());
+    for (const Card& card : std::as_const(kept)) {
+        if (m_column->indexOf(card.widget) != at) {
+            m_column->removeWidget(card.widget);
+            m_column->insertWidget(at, card.widget);
+            card.widget->show();
+        }
+        ++at;
+    }
+    m_cards = kept;
+    if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
 }
 
 QWidget* SecretaryDashboardView::card(const QString& name, int spacing, QVBoxLayout** body) {

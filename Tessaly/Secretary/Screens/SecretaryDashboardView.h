@@ -76,6 +76,7 @@ protected:
 private:
     void buildToolbar(QVBoxLayout* page);
     void scheduleRebuild();
+    // Builds the cards whose content changed and keeps the others as they are.
     void rebuild();
     QWidget* card(const QString& name, int spacing, QVBoxLayout** body);
     QWidget* briefingCard();
@@ -100,7 +101,15 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     QList<QWidget*> m_topCards;
-    QList<QWidget*> m_cards;
+    // The cards below the top ones, each with what it shows: one whose content is the
+    // same at a rebuild stays in place, untouched.
+    struct Card {
+        QString name;
+        QByteArray content;
+        QPointer<QWidget> widget;
+    };
+    QList<Card> m_cards;
+    int m_displayGeneration = 0;
     QHBoxLayout* m_trailing;
     QLabel* m_pushedTitle = nullptr;
     QWidget* m_pushedPage = nullptr;

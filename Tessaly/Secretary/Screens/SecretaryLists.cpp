@@ -2,8 +2,11 @@
 
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/EmptyState.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
+#include "Tessaly/Secretary/Screens/SecretaryChanges.h"
 #include "Tessaly/Secretary/Screens/SecretaryRows.h"
 #include "Tessaly/Secretary/SecretaryListModels.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -85,7 +88,7 @@ QToolButton* SecretaryListScreen::addToolButton(const QString& name, const QStri
 
 QListView* SecretaryListScreen::makeList(const QString& name, QAbstractItemModel* model,
                                          QAbstractItemDelegate* delegate,
-                                         std::function<void(const QList<int>&)> remove) {
+                                         std::function<void(const QList<QUuid>&)> remove) {
     m_list = new QListView;
     m_list->setObjectName(name);
     m_list->setModel(model);
@@ -96,14 +99,15 @@ QListView* SecretaryListScreen::makeList(const QString& name, QAbstractItemModel
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
+    markSectionFocus(m_list);
     if (remove) {
         auto* action = new QAction(QStringLiteral("Delete"), m_list);
         action->setObjectName(QStringLiteral("deleteRows"));
         action->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
         action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, [this, remove] {
-            const QList<int> rows = selectedRows();
-            if (!rows.isEmpty()) remove(rows);
+            const QList<QUuid> ids = selectedIds();
+            if (!ids.isEmpty()) remove(ids);
         });
         m_list->addAction(action);
         m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -121,11 +125,26 @@ QList<int> SecretaryListScreen::selectedRows() const {
     return rows;
 }
 
+QList<QUuid> SecretaryListScreen::selectedIds() const {
+    QList<QUuid> ids;
+    for (int row : selectedRows())
+        if (const QUuid id = m_list->model()->index(row, 0).data(secretary::IdRole).toUuid(); !id.isNull())
+            ids.append(id);
+    return ids;
+}
+
+void SecretaryListScreen::setEmptyText(std::function<QString()> text) {
+    m_empty = new EmptyStateLabel(m_list, std::move(text));
+}
+
 void SecretaryListScreen::showLoading(SecretaryManager& secretary) {
     QLabel* loading = textLabel(QStringLiteral("loadingState"), QStringLiteral("Loading…"), TextStyle::body,
                                 secondaryLabel(palette()));
     m_body->insertWidget(0, loading);
-    const auto update = [loading, &secretary] { loading->setVisible(secretary.isLoading()); };
+    const auto update = [this, loading, &secretary] {
+        loading->setVisible(secretary.isLoading());
+        if (m_empty) m_empty->refresh();
+    };
     connect(&secretary, &SecretaryManager::loadingChanged, loading, update);
     update();
 }
@@ -170,20 +189,25 @@ TasksListView::TasksListView(SecretaryManager& secretary, QWidget* parent)
         addToolButton(QStringLiteral("addTask"), QStringLiteral("plus"), QStringLiteral("New Task"), QKeySequence::New);
     connect(add, &QToolButton::clicked, this, &TasksListView::showAddTask);
 
-    auto* delegate = new secretary::TaskRowDelegate([this](int row) { m_model->toggleCompletion(row); }, this);
+    auto* delegate = new secretary::TaskRowDelegate(
+        [this](int row) {
+            secretary::toggleTasks(this, m_secretary, {m_model->index(row).data(secretary::IdRole).toUuid()});
+        },
+        this);
     QListView* list = makeList(QStringLiteral("taskList"), m_model, delegate,
-                               [this](const QList<int>& rows) { m_model->deleteRows(rows); });
+                               [this](const QList<QUuid>& ids) { secretary::deleteTasks(this, m_secretary, ids); });
     auto* toggle = new QAction(QStringLiteral("Mark Done or Open"), list);
     toggle->setObjectName(QStringLiteral("toggleCompletion"));
     toggle->setShortcut(QKeySequence(Qt::Key_Space));
     toggle->setShortcutContext(Qt::WidgetShortcut);
-    connect(toggle, &QAction::triggered, this, [this] {
-        // Ids first: each toggle renews the list.
-        QList<QUuid> ids;
-        for (int row : selectedRows()) ids << m_model->index(row).data(secretary::IdRole).toUuid();
-        for (const QUuid& id : ids) m_secretary.toggleTaskCompletion(id);
-    });
+    connect(toggle, &QAction::triggered, this, [this] { secretary::toggleTasks(this, m_secretary, selectedIds()); });
     list->insertAction(list->actions().value(0), toggle);
+    setEmptyText([this]() -> QString {
+        if (m_secretary.isLoading()) return {};
+        if (m_model->filterCategory()) return QStringLiteral("No tasks in this category.");
+        if (!m_secretary.tasks().isEmpty()) return QStringLiteral("No open tasks. Show Completed lists the done ones.");
+        return emptyListText(QStringLiteral("tasks"), QKeySequence::New);
+    });
     showLoading(secretary);
 }
 
@@ -200,10 +224,16 @@ MeetingsListView::MeetingsListView(SecretaryManager& secretary, QWidget* parent)
     auto* add = addToolButton(QStringLiteral("addMeeting"), QStringLiteral("plus"), QStringLiteral("New Meeting"),
                               QKeySequence::New);
     connect(add, &QToolButton::clicked, this, &MeetingsListView::showAddMeeting);
-    QListView* list = makeList(QStringLiteral("meetingList"), m_model, new secretary::MeetingRowDelegate(this));
+    QListView* list = makeList(QStringLiteral("meetingList"), m_model, new secretary::MeetingRowDelegate(this),
+                               [this](const QList<QUuid>& ids) { secretary::deleteMeetings(this, m_secretary, ids); });
     // Section headers are taller than rows.
     list->setUniformItemSizes(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    setEmptyText([this]() -> QString {
+        if (m_secretary.isLoading()) return {};
+        return QStringLiteral("No meetings today or ahead. Press %1 to add one.")
+            .arg(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText));
+    });
     showLoading(secretary);
 }
 
@@ -255,7 +285,12 @@ RemindersListView::RemindersListView(SecretaryManager& secretary, ReminderSyncSe
 
     makeList(QStringLiteral("reminderList"), m_model,
              new secretary::ReminderRowDelegate([this] { return m_secretary.now(); }, this),
-             [this](const QList<int>& rows) { m_model->deleteRows(rows); });
+             [this](const QList<QUuid>& ids) { secretary::deleteReminders(this, m_secretary, ids); });
+    setEmptyText([this]() -> QString {
+        if (m_secretary.isLoading()) return {};
+        return QStringLiteral("No upcoming reminders. Press %1 to add one.")
+            .arg(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText));
+    });
     connect(&m_secretary, &SecretaryManager::remindersChanged, this, &RemindersListView::refreshShare);
     refreshShare();
     showLoading(secretary);
@@ -321,12 +356,13 @@ ExpenseTrackerView::ExpenseTrackerView(ExpenseTracker& tracker, QWidget* parent)
     body()->addWidget(textLabel(QStringLiteral("recentHeader"), QStringLiteral("Recent Expenses"),
                                 TextStyle::subheadline, secondaryLabel(palette()), QFont::DemiBold));
     makeList(QStringLiteral("expenseList"), m_model, new secretary::ExpenseRowDelegate(this),
-             [this](const QList<int>& rows) { m_model->deleteRows(rows); });
+             [this](const QList<QUuid>& ids) { secretary::deleteExpenses(this, m_tracker, ids); });
+    setEmptyText([] { return emptyListText(QStringLiteral("expenses"), QKeySequence::New); });
     connect(&m_tracker, &ExpenseTracker::expensesChanged, this, &ExpenseTrackerView::refreshTotal);
     refreshTotal();
 }
 
-void ExpenseTrackerView::refreshTotal() { m_total->setText(secretary::dollars(m_tracker.totalThisMonth())); }
+void ExpenseTrackerView::refreshTotal() { m_total->setText(secretary::amountText(m_tracker.totalThisMonth())); }
 
 QString ExpenseTrackerView::monthTotalText() const { return m_total->text(); }
 

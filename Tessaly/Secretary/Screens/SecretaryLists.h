@@ -2,13 +2,18 @@
 // The secretary's list screens: the task list with its filter, today's and upcoming
 // meetings, the reminders with the sync switch and the household share, and the
 // expenses with this month's total. Each reads the shared stores through an item model
-// and redraws when they change. Rows are removed with Delete or the context menu; with
-// several rows selected, the records shown in those rows go.
+// and redraws when they change, and says what it holds while it is empty. Rows are
+// removed with Delete or the context menu; with several rows selected, the records shown
+// in those rows go. Deletions, ticks and adds can be undone from the window.
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+namespace ts::design {
+class EmptyStateLabel;
+}
 class ExpenseListModel;
 class ExpenseTracker;
 class MeetingListModel;
@@ -31,8 +36,9 @@ class SecretaryListScreen : public QWidget {
 public:
     SecretaryListScreen(const QString& designName, const QString& title, QWidget* parent);
     QListView* listView() const { return m_list; }
-    // The rows selected in the list, top to bottom.
+    // The rows selected in the list, top to bottom, and the ids of their records.
     QList<int> selectedRows() const;
+    QList<QUuid> selectedIds() const;
     // The sheet opened last, while it is open.
     SecretarySheet* openSheet() const { return m_sheet.data(); }
 
@@ -40,9 +46,12 @@ protected:
     QToolButton* addToolButton(const QString& name, const QString& symbol, const QString& tip,
                                const QKeySequence& shortcut = {});
     QVBoxLayout* body() const { return m_body; }
-    // The list, shown by the delegate; with a delete action, Delete and the context menu remove rows.
+    // The list, shown by the delegate; with a delete action, Delete and the context menu
+    // remove the selected records.
     QListView* makeList(const QString& name, class QAbstractItemModel* model, class QAbstractItemDelegate* delegate,
-                        std::function<void(const QList<int>&)> remove = {});
+                        std::function<void(const QList<QUuid>&)> remove = {});
+    // The line the empty list shows (none while the text is empty).
+    void setEmptyText(std::function<QString()> text);
     void presentSheet(SecretarySheet* sheet);
     // A "Loading…" line above the list while the secretary's lists are being read.
     void showLoading(SecretaryManager& secretary);
@@ -51,6 +60,7 @@ private:
     QHBoxLayout* m_toolbar;
     QVBoxLayout* m_body;
     QListView* m_list = nullptr;
+    ts::design::EmptyStateLabel* m_empty = nullptr;
     QPointer<SecretarySheet> m_sheet;
 };
 

@@ -4,6 +4,7 @@
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
+#include "Tessaly/Secretary/Screens/SecretaryChanges.h"
 #include "Tessaly/Secretary/SecretaryListModels.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
@@ -24,7 +25,7 @@ namespace {
 constexpr int kInset = 12;    // leading and trailing padding of a row
 constexpr int kSpacing = 12;  // between the row's columns
 
-QColor priorityColor(TaskPriority p, const QPalette& pal) { return namedColor(colorName(p), pal); }
+QColor priorityColor(TaskPriority p, const RowInk& ink) { return ink.accent(namedColor(colorName(p), ink.palette)); }
 
 void drawSymbol(QPainter& p, const QRect& rect, const QString& symbol, double size, const QColor& color,
                 Qt::Alignment align = Qt::AlignCenter) {
@@ -72,12 +73,12 @@ std::pair<QRect, QRect> titleAndDetail(const QRect& column, TextStyle title, Tex
 
 }  // namespace
 
-QString dollars(double amount) { return u'$' + QString::number(amount, 'f', 2); }
+QString amountText(double amount) { return ts::Formatters::currency(amount); }
 
 QString dueText(const QDateTime& due) { return ts::Formatters::withSkeleton(due, QStringLiteral("MMMd")); }
 
-QColor dueColor(const TaskRowContent& row, const QPalette& palette) {
-    return row.overdue ? systemRed() : secondaryLabel(palette);
+QColor dueColor(const TaskRowContent& row, const RowInk& ink) {
+    return row.overdue ? ink.accent(systemRed()) : ink.secondary();
 }
 
 TaskRowContent TaskRowContent::of(const SecretaryTask& task, const QDateTime& now) {
@@ -126,54 +127,55 @@ QRect taskCheckRect(const QRect& row) {
     return QRect(row.left() + kInset, row.center().y() - size / 2, size, size);
 }
 
-void paintTaskRow(QPainter& p, const QRect& rect, const TaskRowContent& row, const QPalette& pal) {
+void paintTaskRow(QPainter& p, const QRect& rect, const TaskRowContent& row, const RowInk& ink) {
     const QRect check = taskCheckRect(rect);
     drawSymbol(p, check, row.completed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-               check.height() - 2, row.completed ? systemGreen() : priorityColor(row.priority, pal));
+               check.height() - 2, row.completed ? ink.accent(systemGreen()) : priorityColor(row.priority, ink));
 
     const int categorySize = lineHeight(TextStyle::caption) + 2;
     const QRect category(rect.right() - kInset - categorySize, rect.center().y() - categorySize / 2, categorySize,
                          categorySize);
-    drawSymbol(p, category, ts::symbolName(row.category), categorySize - 2, namedColor(colorName(row.category), pal));
+    drawSymbol(p, category, ts::symbolName(row.category), categorySize - 2,
+               ink.accent(namedColor(colorName(row.category), ink.palette)));
 
     const QRect column(check.right() + kSpacing, rect.top(), category.left() - kSpacing - check.right() - kSpacing,
                        rect.height());
     const auto [title, detail] = titleAndDetail(column, TextStyle::subheadline, TextStyle::caption);
     drawText(p, title, row.title, textStyleFont(TextStyle::subheadline),
-             row.completed ? secondaryLabel(pal) : primaryLabel(pal), Qt::AlignLeft | Qt::AlignVCenter, row.completed);
+             row.completed ? ink.secondary() : ink.primary(), Qt::AlignLeft | Qt::AlignVCenter, row.completed);
     const QFont caption = textStyleFont(TextStyle::caption);
     int x = drawLabel(p, detail.left(), detail, ts::symbolName(row.priority), displayName(row.priority), caption,
-                      priorityColor(row.priority, pal));
+                      priorityColor(row.priority, ink));
     if (row.dueDate) {
         x += 8;
         drawText(p, QRect(x, detail.top(), std::max(0, detail.right() - x), detail.height()), dueText(*row.dueDate),
-                 caption, dueColor(row, pal));
+                 caption, dueColor(row, ink));
     }
 }
 
-void paintMeetingRow(QPainter& p, const QRect& rect, const MeetingRowContent& row, const QPalette& pal) {
+void paintMeetingRow(QPainter& p, const QRect& rect, const MeetingRowContent& row, const RowInk& ink) {
     // The start twice: hour and minutes, then the hour alone.
     const QRect times(rect.left() + kInset, rect.top(), 64, rect.height());
     const auto [time, hour] = titleAndDetail(times, TextStyle::caption, TextStyle::caption2, 2);
     drawText(p, time, ts::Formatters::withSkeleton(row.startTime, QStringLiteral("jmm")),
-             textStyleFont(TextStyle::caption, QFont::Bold), primaryLabel(pal), Qt::AlignCenter);
+             textStyleFont(TextStyle::caption, QFont::Bold), ink.primary(), Qt::AlignCenter);
     drawText(p, hour, ts::Formatters::withSkeleton(row.startTime, QStringLiteral("j")),
-             textStyleFont(TextStyle::caption2), secondaryLabel(pal), Qt::AlignCenter);
+             textStyleFont(TextStyle::caption2), ink.secondary(), Qt::AlignCenter);
 
     const QRect bar(times.right() + kSpacing, rect.top() + 8, 3, rect.height() - 16);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(bar, 2, 2);
-    p.fillPath(path, systemPurple());
+    p.fillPath(path, ink.accent(systemPurple()));
     p.restore();
 
     const QRect column(bar.right() + kSpacing, rect.top(), rect.right() - kInset - bar.right() - kSpacing,
                        rect.height());
     const auto [title, detail] = titleAndDetail(column, TextStyle::subheadline, TextStyle::caption);
-    drawText(p, title, row.title, textStyleFont(TextStyle::subheadline, QFont::Medium), primaryLabel(pal));
+    drawText(p, title, row.title, textStyleFont(TextStyle::subheadline, QFont::Medium), ink.primary());
     const QFont caption = textStyleFont(TextStyle::caption);
-    const QColor secondary = secondaryLabel(pal);
+    const QColor secondary = ink.secondary();
     int x = detail.left();
     if (row.isVirtual)
         x = drawLabel(p, x, detail, QStringLiteral("video"), QStringLiteral("Virtual"), caption, secondary) + 8;
@@ -184,34 +186,34 @@ void paintMeetingRow(QPainter& p, const QRect& rect, const MeetingRowContent& ro
 }
 
 void paintReminderRow(QPainter& p, const QRect& rect, const ReminderRowContent& row, const QDateTime& now,
-                      const QPalette& pal) {
+                      const RowInk& ink) {
     const int size = lineHeight(TextStyle::body) + 2;
     const QRect bell(rect.left() + kInset, rect.center().y() - size / 2, size, size);
-    drawSymbol(p, bell, QStringLiteral("bell.fill"), size - 2, systemOrange());
+    drawSymbol(p, bell, QStringLiteral("bell.fill"), size - 2, ink.accent(systemOrange()));
     const QRect column(bell.right() + kSpacing, rect.top(), rect.right() - kInset - bell.right() - kSpacing,
                        rect.height());
     const auto [title, detail] = titleAndDetail(column, TextStyle::subheadline, TextStyle::caption);
-    drawText(p, title, row.title, textStyleFont(TextStyle::subheadline), primaryLabel(pal));
+    drawText(p, title, row.title, textStyleFont(TextStyle::subheadline), ink.primary());
     drawText(p, detail, ts::Formatters::relativeDate(row.date, now), textStyleFont(TextStyle::caption),
-             secondaryLabel(pal));
+             ink.secondary());
 }
 
-void paintExpenseRow(QPainter& p, const QRect& rect, const ExpenseRowContent& row, const QPalette& pal) {
+void paintExpenseRow(QPainter& p, const QRect& rect, const ExpenseRowContent& row, const RowInk& ink) {
     const QRect symbol(rect.left() + kInset, rect.top(), 30, rect.height());
     drawSymbol(p, symbol, ts::symbolName(row.category), lineHeight(TextStyle::body),
-               namedColor(colorName(row.category), pal));
+               ink.accent(namedColor(colorName(row.category), ink.palette)));
     const QFont amountFont = textStyleFont(TextStyle::body, QFont::Medium);
-    const QString amount = dollars(row.amount);
+    const QString amount = amountText(row.amount);
     // A little room over the measured width: the amount is never elided.
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
     const QRect amountRect(rect.right() - kInset - amountWidth, rect.top(), amountWidth, rect.height());
-    drawText(p, amountRect, amount, amountFont, primaryLabel(pal), Qt::AlignRight | Qt::AlignVCenter);
+    drawText(p, amountRect, amount, amountFont, ink.primary(), Qt::AlignRight | Qt::AlignVCenter);
     const QRect column(symbol.right() + 8, rect.top(), amountRect.left() - kSpacing - symbol.right() - 8,
                        rect.height());
     const auto [title, detail] = titleAndDetail(column, TextStyle::subheadline, TextStyle::caption);
-    drawText(p, title, row.title, textStyleFont(TextStyle::subheadline), primaryLabel(pal));
+    drawText(p, title, row.title, textStyleFont(TextStyle::subheadline), ink.primary());
     drawText(p, detail, ts::Formatters::date(row.date, ts::DateStyle::Abbreviated), textStyleFont(TextStyle::caption),
-             secondaryLabel(pal));
+             ink.secondary());
 }
 
 void paintSectionHeader(QPainter& p, const QRect& rect, const QString& text, const QPalette& pal) {
@@ -221,32 +223,12 @@ void paintSectionHeader(QPainter& p, const QRect& rect, const QString& text, con
 
 // ---- delegates --------------------------------------------------------------------------
 
-void RowDelegate::paintBackground(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    opt.icon = QIcon();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, widget);
-}
-
-namespace {
-// The palette to paint a row's content in: selected rows take the highlighted text colour.
-QPalette contentPalette(const QStyleOptionViewItem& option) {
-    QPalette pal = option.palette;
-    if (option.state & QStyle::State_Selected)
-        pal.setColor(QPalette::Window, option.palette.color(QPalette::Highlight));
-    return pal;
-}
-}  // namespace
-
 TaskRowDelegate::TaskRowDelegate(std::function<void(int)> toggle, QObject* parent)
     : RowDelegate(parent), m_toggle(std::move(toggle)) {}
 
 void TaskRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintBackground(p, option, index);
-    paintTaskRow(*p, option.rect, TaskRowContent::of(index), contentPalette(option));
+    paintTaskRow(*p, option.rect, TaskRowContent::of(index), ink(option));
 }
 
 QSize TaskRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -267,7 +249,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     if (index.data(IsHeaderRole).toBool())
         return paintSectionHeader(*p, option.rect, index.data().toString(), option.palette);
     paintBackground(p, option, index);
-    paintMeetingRow(*p, option.rect, MeetingRowContent::of(index), contentPalette(option));
+    paintMeetingRow(*p, option.rect, MeetingRowContent::of(index), ink(option));
 }
 
 QSize MeetingRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -280,7 +262,7 @@ ReminderRowDelegate::ReminderRowDelegate(NowFunction now, QObject* parent)
 void ReminderRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintBackground(p, option, index);
     paintReminderRow(*p, option.rect, {index.data().toString(), index.data(DateRole).toDateTime()},
-                     m_now ? m_now() : QDateTime::currentDateTimeUtc(), contentPalette(option));
+                     m_now ? m_now() : QDateTime::currentDateTimeUtc(), ink(option));
 }
 
 QSize ReminderRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -292,7 +274,7 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     paintExpenseRow(*p, option.rect,
                     {index.data().toString(), index.data(DateRole).toDateTime(),
                      ExpenseCategory(index.data(CategoryRole).toInt()), index.data(AmountRole).toDouble()},
-                    contentPalette(option));
+                    ink(option));
 }
 
 QSize ExpenseRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -318,12 +300,12 @@ QSize TaskRowView::sizeHint() const { return QSize(320, taskRowHeight()); }
 
 void TaskRowView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintTaskRow(p, rect(), TaskRowContent::of(m_task, m_secretary.now()), palette());
+    paintTaskRow(p, rect(), TaskRowContent::of(m_task, m_secretary.now()), RowInk{palette()});
 }
 
 void TaskRowView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && taskCheckRect(rect()).contains(event->position().toPoint()))
-        m_secretary.toggleTaskCompletion(m_task.id);
+        secretary::toggleTasks(this, m_secretary, {m_task.id});
 }
 
 MeetingRowView::MeetingRowView(const Meeting& meeting, QWidget* parent) : QWidget(parent), m_meeting(meeting) {
@@ -335,7 +317,7 @@ QSize MeetingRowView::sizeHint() const { return QSize(320, meetingRowHeight()); 
 
 void MeetingRowView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintMeetingRow(p, rect(), MeetingRowContent::of(m_meeting), palette());
+    paintMeetingRow(p, rect(), MeetingRowContent::of(m_meeting), RowInk{palette()});
 }
 
 ReminderRowView::ReminderRowView(const SecretaryReminder& reminder, QWidget* parent)
@@ -349,7 +331,7 @@ QSize ReminderRowView::sizeHint() const { return QSize(320, reminderRowHeight())
 void ReminderRowView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintReminderRow(p, rect(), {m_reminder.title, m_reminder.reminderDate}, QDateTime::currentDateTimeUtc(),
-                     palette());
+                     RowInk{palette()});
 }
 
 BriefingStatBadge::BriefingStatBadge(int value, const QString& label, const QString& icon, const QColor& color,

@@ -2,6 +2,7 @@
 // The secretary's shared rows and badges. Each row is painted by one function, used
 // both by the list delegates (TaskRowDelegate, ...) and by the row widgets that cards
 // place one by one (TaskRowView, ...), so a row looks the same everywhere.
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
 #include <QPushButton>
@@ -51,11 +52,12 @@ struct ExpenseRowContent {
     double amount = 0;
 };
 
-// "$" and the amount with two decimals (a point, whatever the locale).
-QString dollars(double amount);
+// The amount as money in the user's currency and locale ("$1,234.50" in en_US,
+// "1.234,50 €" in de_DE).
+QString amountText(double amount);
 // The task row's texts (tests read them): the due date as abbreviated month and day.
 QString dueText(const QDateTime& due);
-QColor dueColor(const TaskRowContent& row, const QPalette& palette);
+QColor dueColor(const TaskRowContent& row, const ts::design::RowInk& ink);
 
 int taskRowHeight();
 int meetingRowHeight();
@@ -65,23 +67,20 @@ int sectionHeaderHeight();
 // Where the completion control sits in a task row.
 QRect taskCheckRect(const QRect& row);
 
-void paintTaskRow(QPainter& p, const QRect& rect, const TaskRowContent& row, const QPalette& palette);
-void paintMeetingRow(QPainter& p, const QRect& rect, const MeetingRowContent& row, const QPalette& palette);
+// Each row in the ink of its state: a selected row is drawn in the highlighted text.
+void paintTaskRow(QPainter& p, const QRect& rect, const TaskRowContent& row, const ts::design::RowInk& ink);
+void paintMeetingRow(QPainter& p, const QRect& rect, const MeetingRowContent& row, const ts::design::RowInk& ink);
 void paintReminderRow(QPainter& p, const QRect& rect, const ReminderRowContent& row, const QDateTime& now,
-                      const QPalette& palette);
-void paintExpenseRow(QPainter& p, const QRect& rect, const ExpenseRowContent& row, const QPalette& palette);
+                      const ts::design::RowInk& ink);
+void paintExpenseRow(QPainter& p, const QRect& rect, const ExpenseRowContent& row, const ts::design::RowInk& ink);
 void paintSectionHeader(QPainter& p, const QRect& rect, const QString& text, const QPalette& palette);
 
 // ---- delegates --------------------------------------------------------------------------
 
-class RowDelegate : public QStyledItemDelegate {
+class RowDelegate : public ts::design::PaintedRowDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    // The selection and hover background of the platform style.
-    void paintBackground(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    using PaintedRowDelegate::PaintedRowDelegate;
 };
 
 // Task rows; a click on the completion control calls `toggle` with the row.

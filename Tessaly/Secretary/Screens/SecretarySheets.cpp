@@ -1,9 +1,11 @@
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
 
+#include "System/Foundation/Formatters.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
+#include "Tessaly/Secretary/Screens/SecretaryChanges.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCheckBox>
@@ -57,7 +59,8 @@ QDateTimeEdit* dateTimePicker(const QString& name, QDateTime& bound) {
     auto* edit = new QDateTimeEdit(bound.toLocalTime());
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
+    // The locale's date and time without seconds, as the labels show them.
+    edit->setDisplayFormat(ts::Formatters::editorFormat(QStringLiteral("yMdjmm")));
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit,
                      [&bound](const QDateTime& value) { bound = value.toUTC(); });
     return edit;
@@ -162,6 +165,20 @@ QWidget* SecretarySheet::sectionWidget(QVBoxLayout* section) {
 
 void SecretarySheet::setSaveEnabled(bool enabled) { m_save->setEnabled(enabled); }
 
+void SecretarySheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (std::exchange(m_shown, true)) return;
+    // The first field takes the focus, so typing starts there (on Cancel a space closes).
+    // Return presses Save, the default button, while Save is enabled; Escape cancels.
+    for (QWidget* w = m_save->nextInFocusChain(); w != m_save; w = w->nextInFocusChain()) {
+        if (w == m_cancel || !isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(this))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
 // ---- add task ------------------------------------------------------------------------------
 
 AddTaskView::AddTaskView(QWidget* parent) : AddTaskView(SecretaryManager::shared(), parent) {}
@@ -203,7 +220,7 @@ AddTaskView::AddTaskView(SecretaryManager& secretary, QWidget* parent)
 
 void AddTaskView::save() {
     if (!m_draft.canSave()) return;
-    m_secretary.addTask(m_draft.build(m_secretary.now()));
+    secretary::addTask(this, m_secretary, m_draft.build(m_secretary.now()));
     accept();
 }
 
@@ -265,7 +282,7 @@ AddMeetingView::AddMeetingView(SecretaryManager& secretary, QWidget* parent)
 
 void AddMeetingView::save() {
     if (!m_draft.canSave()) return;
-    if (m_secretary.addMeeting(m_draft.build(m_secretary.now()))) accept();
+    if (secretary::addMeeting(this, m_secretary, m_draft.build(m_secretary.now()))) accept();
 }
 
 // ---- add reminder -----------------------------------------------------------------------------
@@ -299,7 +316,7 @@ void AddReminderView::showEvent(QShowEvent* event) {
 
 void AddReminderView::save() {
     if (!m_draft.canSave()) return;
-    m_secretary.addReminder(m_draft.build(m_secretary.now()));
+    secretary::addReminder(this, m_secretary, m_draft.build(m_secretary.now()));
     accept();
 }
 
@@ -334,7 +351,7 @@ AddNoteView::AddNoteView(SecretaryManager& secretary, QWidget* parent)
 
 void AddNoteView::save() {
     if (!m_draft.canSave()) return;
-    m_secretary.addNote(m_draft.build(m_secretary.now()));
+    secretary::addNote(this, m_secretary, m_draft.build(m_secretary.now()));
     accept();
 }
 
@@ -362,6 +379,7 @@ AddExpenseView::AddExpenseView(ExpenseTracker& tracker, QWidget* parent)
     auto* date = new QDateEdit(opened.date());
     date->setObjectName(QStringLiteral("date"));
     date->setCalendarPopup(true);
+    date->setDisplayFormat(ts::Formatters::editorFormat(QStringLiteral("yMd")));
     connect(date, &QDateEdit::dateChanged, this,
             [this, opened](const QDate& day) { m_draft.date = QDateTime(day, opened.time()).toUTC(); });
     details->addLayout(labelled(QStringLiteral("Date"), date));
@@ -382,5 +400,5 @@ void AddExpenseView::save() {
     // An amount that is not one plain number leaves the sheet open as it is.
     const auto expense = m_draft.build();
     if (!expense) return;
-    if (m_tracker.addExpense(*expense)) accept();
+    if (secretary::addExpense(this, m_tracker, *expense)) accept();
 }

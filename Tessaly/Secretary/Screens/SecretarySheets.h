@@ -1,8 +1,9 @@
 #pragma once
 // The secretary's add sheets: a dialog with "Cancel" at the leading end of its top bar,
 // which closes without a trace, and "Save" at the trailing end, enabled by each sheet's
-// rule, which hands the built record to the store's add call and closes. Every sheet
-// starts from fresh state.
+// rule, which hands the built record to the store's add call (undoable from the window)
+// and closes. Every sheet starts from fresh state with the focus in its first field;
+// Return saves while Save is enabled and Escape cancels.
 #include "Tessaly/Secretary/SecretaryForms.h"
 
 #include <QDialog>
@@ -34,11 +35,13 @@ protected:
     static QWidget* sectionWidget(QVBoxLayout* section);
     void setSaveEnabled(bool enabled);
     virtual void save() = 0;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* m_sections;
     QPushButton* m_save;
     QPushButton* m_cancel;
+    bool m_shown = false;
 };
 
 class AddTaskView : public SecretarySheet {

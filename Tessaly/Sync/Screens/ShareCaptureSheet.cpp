@@ -156,7 +156,7 @@ ShareCaptureSheet::ShareCaptureSheet(ShareInboxCoordinator& coordinator, Apply a
     m_list->setMouseTracking(true);
     m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
-    auto* footer = new QLabel(QStringLiteral("Nothing is imported until you tap Add."));
+    auto* footer = new QLabel(QStringLiteral("Nothing is imported until you click Add."));
     footer->setObjectName(QStringLiteral("sharedItemsFooter"));
     footer->setTextFormat(Qt::PlainText);
     footer->setWordWrap(true);

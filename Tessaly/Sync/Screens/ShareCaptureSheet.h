@@ -1,7 +1,7 @@
 #pragma once
 // The content of the "Shared Items" sheet: one row per item waiting in the share inbox
 // (its symbol, title and kind, an "Add" button and a trash button) and the footer
-// "Nothing is imported until you tap Add.". Add hands the item to `apply` and removes
+// "Nothing is imported until you click Add.". Add hands the item to `apply` and removes
 // it from the inbox only when `apply` says it was taken in; the trash button removes it
 // without taking it in. Return adds the selected row, Delete throws it away.
 #include "Tessaly/Sync/ShareInboxCoordinator.h"

@@ -35,6 +35,7 @@ def read(folder):
                     "summary": str(ev.get("SUMMARY", "")),
                     "location": str(ev.get("LOCATION", "")),
                     "description": str(ev.get("DESCRIPTION", "")),
+                    "transp": str(ev.get("TRANSP", "")),
                     "start": start.isoformat(),
                     "end": end.isoformat() if end is not None else None,
                 })

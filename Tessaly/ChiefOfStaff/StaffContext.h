@@ -1,0 +1,30 @@
+#pragma once
+// The chief of staff's snapshot of the user's stores at one moment, read by the agents,
+// the brief, the plan and the burnout assessment. Plain values: it holds no store and
+// is never saved.
+#include "Tessaly/Career/CareerAction.h"
+#include "Tessaly/Career/JobApplication.h"
+#include "Tessaly/Connections/CalendarDayLoad.h"
+#include "Tessaly/Connections/EmailTriage.h"
+#include "Tessaly/Connections/PersonCard.h"
+#include "Tessaly/Life/LifeSnapshot.h"
+#include "Tessaly/Platform/ConnectedSignal.h"
+#include "Tessaly/Secretary/SecretaryRecords.h"
+
+#include <optional>
+
+struct StaffContext {
+    QDateTime now;
+    QList<EmailTriage> email;             // the inbox digest's triaged messages, in digest order
+    QList<CalendarDayLoad> calendarDays;  // the calendar digest's coming days
+    QList<CareerAction> careerActions;    // the intelligence hub's, as last refreshed
+    LifeSnapshot life;                    // the intelligence hub's, as last refreshed
+    QList<SecretaryTask> openTasks;       // not completed, in the secretary's order
+    QList<PersonCard> people;             // the people directory
+    int workdayStartHour = 9;
+    QList<Meeting> meetings;                 // all of the secretary's meetings
+    QList<JobApplication> applications;      // all of the career store's applications
+    std::optional<double> meetingHoursWeek;  // none without calendar access
+    std::optional<int> lateNights14;         // none without imported social data
+    QList<ConnectedSignal> connected;
+};

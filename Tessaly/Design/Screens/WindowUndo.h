@@ -1,0 +1,21 @@
+#pragma once
+// The window's one undo stack for the store changes its screens make (adds, deletes,
+// ticks). A screen makes a change, then records it with the way back and the way forth;
+// Edit › Undo and Redo walk the stack. A screen outside such a window (shown alone, as in
+// a test) makes the same change with no way back.
+#include <QString>
+#include <functional>
+
+class QUndoStack;
+class QWidget;
+
+namespace ts::design {
+
+// Gives the window its undo stack, owned by the window.
+QUndoStack* makeUndoStack(QWidget* window);
+// The stack of the nearest widget up the parents that has one, or null.
+QUndoStack* undoStack(const QWidget* widget);
+// Records a change already made from `from`: `undo` takes it back, `redo` makes it again.
+void recordChange(const QWidget* from, const QString& text, std::function<void()> undo, std::function<void()> redo);
+
+}  // namespace ts::design

@@ -1,0 +1,98 @@
+#pragma once
+// What the window tells the user about the stored data: stores that cannot be opened
+// (and why), the writes refused meanwhile, and damaged data kept aside. The stores
+// report here from any thread; changed() comes on the object's thread.
+//
+// A store that cannot be opened refuses every write, so that a file it could not read
+// is never replaced: the notice says so and what the user can do about it (unlock the
+// keyring; restore a backup, or start fresh with the old files kept aside).
+#include "System/FileProtection/FileProtection.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SecureStore;
+
+class DataNotices : public QObject {
+    Q_OBJECT
+public:
+    struct Lock {
+        ts::KeyProblem problem = ts::KeyProblem::none;
+        QString reason;  // for the log and the command line, never a secret
+        bool operator==(const Lock&) const = default;
+    };
+    struct KeptAside {
+        QString store;   // the store's key or name
+        QString keptAs;  // the path of the old bytes
+        bool operator==(const KeptAside&) const = default;
+    };
+
+    static DataNotices& shared();
+    explicit DataNotices(QObject* parent = nullptr);
+
+    // A store's lock, or nothing when it opens again.
+    void setLocked(const QString& store, std::optional<Lock> lock);
+    // The lock to tell the user about: a key that is lost or not the files' before a
+    // locked keyring; nothing while every store opens or the key is only being loaded.
+    std::optional<Lock> lock() const;
+
+    // A write to `item` refused because its store cannot be opened.
+    void writeRefused(const QString& store, const QString& item);
+    quint64 refusedWrites() const;
+    // "the change was not saved: ..." for the last refused write.
+    QString lastRefusal() const;
+    // A function that answers, when called later, why a write refused since now was
+    // refused, or nothing when none was (an intent's changes, say).
+    std::function<std::optional<QString>()> watchRefusals();
+
+    void keptAside(const QString& store, const QString& keptAs);
+    QList<KeptAside> keptAsideItems() const;
+    void dismissKeptAside();
+
+    // The notice's texts.
+    static QString lockTitle();
+    static QString lockText(const Lock& lock);
+    // True when starting fresh can help (not a locked keyring).
+    static bool offersStartFresh(const Lock& lock);
+    // True when a backup can be restored now: a key is at hand to seal what it restores.
+    static bool offersRestore(const Lock& lock);
+    QString keptAsideText() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void announce();
+
+    mutable QMutex m_mutex;
+    QMap<QString, Lock> m_locks;
+    quint64 m_refused = 0;
+    QString m_lastRefusal;
+    QList<KeptAside> m_keptAside;
+};
+
+namespace ts::data {
+
+// Where "start fresh" keeps the old files: beside the data folder, named by the time.
+QString keptFolderFor(const QString& dataFolder, const QDateTime& now);
+
+// Starts afresh when the stored data cannot be opened: on a worker, the sealed files of
+// the data folder that the key does not open (and an unusable key) move to a folder
+// beside it, then, on the main thread, the stores unlock and reload and `done` hears
+// where the files went, or why nothing moved.
+struct StartFreshOutcome {
+    bool ok = false;
+    int moved = 0;
+    QString keptFolder;
+    QString error;
+};
+void startFresh(std::function<void(StartFreshOutcome)> done);
+void startFresh(SecureStore& store, ts::FileProtection& protection, const QString& dataFolder,
+                std::function<void(StartFreshOutcome)> done);
+
+}  // namespace ts::data

@@ -1,0 +1,45 @@
+// The baseline of the start-up benchmarks: a plain Qt window of the application's size,
+// built with Qt Widgets alone, which writes "first paint" once its first paint is over
+// and quits, as tessaly does under TESSALY_EXIT_AFTER_FIRST_PAINT.
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class FirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("first paint\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Baseline"));
+    // The size the application's window opens at (its least size within the screen).
+    window.resize(qEnvironmentVariableIntValue("BASELINE_WIDTH") > 0 ? qEnvironmentVariableIntValue("BASELINE_WIDTH")
+                                                                      : 1100,
+                  qEnvironmentVariableIntValue("BASELINE_HEIGHT") > 0 ? qEnvironmentVariableIntValue("BASELINE_HEIGHT")
+                                                                       : 720);
+    FirstPaint watcher;
+    window.installEventFilter(&watcher);
+    window.show();
+    return app.exec();
+}

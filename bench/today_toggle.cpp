@@ -1,0 +1,170 @@
+// The longest event on the UI thread, the repaint included, in the application's window
+// as main() builds it with the Today dashboard shown over 10,000 tasks and 2,000
+// reminders: when the dashboard first appears, and after ticking one task (the change,
+// the dashboard's update, the hub's refresh after it and every repaint, until the window
+// is idle again). Beside it, the same measure of a plain Qt window of the same size whose
+// check box is ticked: the least a tick and its repaint cost. Rounds alternate; medians.
+// Goal: no event longer than 16 ms (one frame).
+//
+//   bench_today_toggle [--rounds N]       (QT_QPA_PLATFORM: offscreen when unset; xcb under Xvfb)
+#include "System/FileProtection/FileProtection.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AppWiring.h"
+#include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Platform/SecureStore.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "bench/SampleRecords.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace {
+
+// Times every event the event loop hands out (the outermost dispatch only).
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        --m_depth;
+        if (ms > longest) {
+            longest = ms;
+            longestType = type;
+        }
+        return handled;
+    }
+    double longest = 0;
+    int longestType = 0;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication* timed() { return static_cast<TimedApplication*>(QCoreApplication::instance()); }
+
+// The longest event while `action` runs from the event loop and for `msecs` after it.
+double longestEvent(const std::function<void()>& action, int msecs) {
+    QApplication::processEvents();
+    timed()->longest = 0;
+    QTimer::singleShot(0, action);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < msecs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return timed()->longest;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int rounds = 15;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
+    QTemporaryDir home;
+    qputenv("TESSALY_HOME", QFile::encodeName(home.path()));
+    qputenv("TESSALY_KEYCHAIN", "file");
+    TimedApplication app(argc, argv);
+    QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
+
+    // The data folder as the application keeps it.
+    std::mt19937 random(5);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    {
+        SecureStore store(SecureStore::defaultDirectory(), ts::Preferences::standard(),
+                          ts::FileProtection::standard(), [](auto, auto) {});
+        SecretaryManager seeded(store);
+        seeded.setTasks(bench::sampleTasks(10000, now, random));
+        seeded.saveTasks();
+        seeded.setReminders(bench::sampleReminders(2000, now, random));
+        seeded.saveReminders();
+        store.flush();
+    }
+    ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+
+    // The window as main() builds it, on the Today section.
+    ts::FileProtection::standard().setLoadInBackground(true);
+    SecretaryManager::setLoadInBackground(true);
+    AppHooks& hooks = AppHooks::shared();
+    wireAppHooks(hooks);
+    TessalyApp tessaly(ts::Preferences::standard(), hooks, AppRouter::shared());
+    tessaly.init();
+    MainWindow window(tessaly);
+    const QSize size = window.size();
+    AppRouter::shared().setSection(RootSection::today);
+    const double firstAppearance = longestEvent(
+        [&] {
+            window.show();
+            tessaly.rootContentAppeared();
+        },
+        3000);
+    SecretaryManager& secretary = SecretaryManager::shared();
+    QElapsedTimer waited;
+    waited.start();
+    while (secretary.isLoading() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    longestEvent([] {}, 3000);  // what the arrival of the lists set off
+
+    // The baseline: a plain window of the same size with a check box.
+    QWidget plain;
+    plain.resize(size);
+    auto* layout = new QVBoxLayout(&plain);
+    auto* box = new QCheckBox(QStringLiteral("Call the plumber"), &plain);
+    layout->addWidget(box);
+    layout->addStretch();
+    plain.show();
+    QApplication::processEvents();
+
+    const QList<SecretaryTask> tasks = secretary.pendingTasks();
+    std::vector<double> ours, base, ratios;
+    const auto tick = [&](int round) {
+        const QUuid id = tasks.at(round % tasks.size()).id;
+        return longestEvent([&secretary, id] { secretary.toggleTaskCompletion(id); }, 2500);
+    };
+    const auto tickPlain = [&] { return longestEvent([box] { box->toggle(); }, 300); };
+    for (int round = 0; round < rounds; ++round) {
+        double a = 0, b = 0;
+        if (round % 2 == 0) {
+            a = tick(round);
+            b = tickPlain();
+        } else {
+            b = tickPlain();
+            a = tick(round);
+        }
+        ours.push_back(a);
+        base.push_back(b);
+        ratios.push_back(a / std::max(b, 0.01));
+    }
+    std::printf("longest UI-thread event, Today shown over 10,000 tasks + 2,000 reminders (%d rounds, medians; %s)\n",
+                rounds, qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf("  first appearance of the dashboard        %7.1f ms (goal <= 16)\n", firstAppearance);
+    std::printf("  ticking one task                          %7.1f ms   plain window tick %6.2f ms   ratio %.1f "
+                "(goal <= 16 ms)%s\n",
+                median(ours), median(base), median(ratios), median(ours) <= 16 ? "" : "  OVER");
+    std::printf("  worst tick                                %7.1f ms\n", *std::max_element(ours.begin(), ours.end()));
+    return 0;
+}

@@ -1,0 +1,186 @@
+// Under Xvfb with a private session bus whose Secret Service has no keyring yet, so that
+// storing the data key asks through a prompt nobody answers (a stand-in built on
+// python3-dbusmock): the program paints its window while the keyring asks; the window
+// as main() builds it says it waits for the keyring, and once the prompt is dismissed
+// it stays usable and says why the keyring's secrets are missing. A keychain call on the
+// UI thread fails the test (the program stops on one). ctest runs this as KeyringPrompt,
+// in a process of its own.
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/KeychainActivity.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AppWiring.h"
+#include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Platform/Screens/KeychainNoticeBar.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/App/AppTestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPrompt = QStringLiteral("/org/freedesktop/secrets/prompt/p1");
+
+// A session bus of the test's own with the prompting Secret Service on it. The address
+// goes into this process's environment before anything here uses the bus.
+class PrivateBus {
+public:
+    PrivateBus() {
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments(
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) return;
+        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        m_service.setProgram(ts::test::systemPython());
+        m_service.setArguments({QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
+                                QStringLiteral("--template"),
+                                QStringLiteral(TESSALY_TEST_DATA "/prompting_secret_service.py")});
+        m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_service.start();
+        serving = ts::test::waitUntil(
+            [] {
+                QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+                return bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+            },
+            15000);
+    }
+    ~PrivateBus() {
+        for (QProcess* p : {&m_service, &m_daemon}) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+
+    // The calls the prompt object has had so far ("Prompt" once the keyring asked).
+    QStringList promptCalls() const {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), kPrompt,
+                                           QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetCalls"));
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        QStringList methods;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return methods;
+        const QDBusArgument calls = reply.arguments().first().value<QDBusArgument>();
+        calls.beginArray();
+        while (!calls.atEnd()) {
+            quint64 at = 0;
+            QString method;
+            calls.beginStructure();
+            calls >> at >> method;
+            QVariantList args;
+            calls >> args;
+            calls.endStructure();
+            methods << method;
+        }
+        calls.endArray();
+        return methods;
+    }
+
+    // What a user who cancels the keyring's question does.
+    bool dismissPrompt() const {
+        QDBusMessage emit =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), kPrompt,
+                                           QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"));
+        emit << QStringLiteral("org.freedesktop.Secret.Prompt") << QStringLiteral("Completed") << QStringLiteral("bv")
+             << QVariant::fromValue(QVariantList{QVariant(true), QVariant::fromValue(QDBusVariant(QString()))});
+        return QDBusConnection::sessionBus().call(emit, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    }
+
+    QString address;
+    bool serving = false;
+
+private:
+    QProcess m_daemon;
+    QProcess m_service;
+};
+
+// A data folder whose first-run introduction is done.
+void seedHome(const QString& home) {
+    ts::Preferences prefs(home + QStringLiteral("/config/preferences.json"));
+    prefs.set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+    prefs.flush();
+}
+
+}  // namespace
+
+TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDismissed) {
+    if (!qEnvironmentVariableIsSet("TESSALY_END_TO_END"))
+        GTEST_SKIP() << "runs under Xvfb with its own session bus as the KeyringPrompt test of ctest";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    qunsetenv("TESSALY_KEYCHAIN");  // the keychain the session bus offers
+    PrivateBus bus;
+    if (bus.address.isEmpty() || !bus.serving) TS_PEER_MISSING("dbus-daemon and python3-dbusmock");
+
+    // The program as the user runs it paints its first frame while the keyring's question
+    // stays unanswered (it quits after that frame; a call that waited would never end).
+    const QString programHome = ts::test::homeFolder() + QStringLiteral("/program");
+    seedHome(programHome);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_HOME"), programHome);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    env.insert(QStringLiteral("TESSALY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN_UI_CHECK"), QStringLiteral("fatal"));
+    env.remove(QStringLiteral("TESSALY_KEYCHAIN"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer started;
+    started.start();
+    program.start(apptest::tessalyProgram(), {});
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the window never painted";
+    std::printf("first paint of the program with the keyring asking: %lld ms\n", started.elapsed());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().contains("first paint"));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return bus.promptCalls().contains(QStringLiteral("Prompt")); }, 10000))
+        << "the program asked the keyring to create its collection";
+
+    // The window as main() builds it, in this process, on the same keyring (which asks
+    // again: the stand-in's one prompt is shared by both).
+    ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+    ts::FileProtection::standard().setLoadInBackground(true);
+    SecretaryManager::setLoadInBackground(true);
+    ts::KeychainActivity& activity = ts::KeychainActivity::shared();
+    AppHooks& hooks = AppHooks::shared();
+    wireAppHooks(hooks);
+    TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
+    app.init();
+    MainWindow window(app);
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    KeychainNoticeBar* notice = window.keychainNotice();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return notice->isVisible(); }, 10000));
+    EXPECT_EQ(notice->text(), QStringLiteral("Waiting for the keyring…"));
+    EXPECT_FALSE(notice->tryAgainButton()->isVisible());
+    EXPECT_EQ(activity.state(), ts::KeychainActivity::State::waiting);
+    // Meanwhile the window answers: another section opens from the Go menu.
+    app.goCommand(RootSection::tasks);
+    ASSERT_TRUE(ts::test::waitUntil([] { return AppRouter::shared().section() == RootSection::tasks; }));
+    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("keyring-waiting")));
+
+    ASSERT_TRUE(bus.dismissPrompt());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return activity.state() == ts::KeychainActivity::State::refused; }, 10000));
+    apptest::settle();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Your keyring stayed locked")))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->tryAgainButton()->isVisible());
+    app.goCommand(RootSection::today);
+    ASSERT_TRUE(ts::test::waitUntil([] { return AppRouter::shared().section() == RootSection::today; }));
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("keyring-refused")));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The application's window as main() builds it, over a preference file of the test's
+// own, shown at 1280 × 800 in the regular size class.
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/Screens/ContentView.h"
+#include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Settings/TSAccessibility.h"
+#include "tests/App/AppTestSupport.h"
+
+#include <QDir>
+
+namespace apptest {
+
+struct Window {
+    ts::Preferences prefs{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
+    TSAccessibility accessibility{prefs};
+    DisplaySettingsManager display{prefs, accessibility};
+    AppHooks hooks;
+    AppRouter router;
+    TessalyApp app{prefs, hooks, router};
+    ContentView* view = new ContentView(router, display, prefs, hooks);
+    MainWindow window{app, view};
+
+    Window() {
+        view->setSizeClass(ts::design::SizeClass::regular);
+        window.resize(1280, 800);
+        window.show();
+        settle();
+    }
+};
+
+}  // namespace apptest

@@ -3,6 +3,7 @@
 #include "SmartDocumentImporter.h"
 
 #include "System/Foundation/Errors.h"
+#include "System/Foundation/Text.h"
 #include "System/Paths/Paths.h"
 
 #include <QBuffer>
@@ -126,7 +127,7 @@ QByteArray SmartDocumentImporter::renderPDF(const FormattedDocument& document) {
         // The first page is begun by the painter itself.
         const QString trimmed = pieces[index].trimmed();
         if (trimmed.isEmpty()) continue;
-        const bool heading = trimmed.startsWith(u'#') || (index == 0 && trimmed.size() < 100);
+        const bool heading = trimmed.startsWith(u'#') || (index == 0 && ts::graphemeCount(trimmed) < 100);
         QString text = trimmed;
         if (text.startsWith(u'#')) {
             qsizetype cut = 0;

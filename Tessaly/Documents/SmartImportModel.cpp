@@ -2,7 +2,7 @@
 
 #include "System/Foundation/Text.h"
 #include "System/Paths/Paths.h"
-#include "Tessaly/Documents/LibraryFolders.h"
+#include "Tessaly/Platform/LibraryFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,9 +135,10 @@ QCoro::Task<void> SmartImportModel::saveToLibrary() {
         importer.setError(QStringLiteral("Save failed: ") + ts::errorDescription(std::current_exception()));
         co_return;
     }
-    const std::optional<QString> folder = library::folder(library::kGeneratedFolder);
-    if (!folder) {
-        importer.setError(QStringLiteral("Save failed: The document library isn't available yet."));
+    const QString folder = libraryFolderPath(CorvaneFolder::generated);
+    if (!ts::paths::ensurePrivateFolder(folder)) {
+        importer.setError(
+            QStringLiteral("Save failed: The folder “%1” couldn't be created.").arg(QDir::toNativeSeparators(folder)));
         co_return;
     }
     // The exported file's own extension (a Word-format export is RTF).
@@ -147,7 +148,7 @@ QCoro::Task<void> SmartImportModel::saveToLibrary() {
     QString error;
     if (!file.open(QIODevice::ReadOnly)) error = file.errorString();
     // Written beside the destination and renamed over it: a failed copy leaves the older file.
-    else if (!ts::paths::writeFileAtomically(QDir(*folder).filePath(name), file.readAll(), &error) && error.isEmpty())
+    else if (!ts::paths::writeFileAtomically(QDir(folder).filePath(name), file.readAll(), &error) && error.isEmpty())
         error = QStringLiteral("The file couldn't be written.");
     if (!error.isEmpty()) {
         importer.setError(QStringLiteral("Save failed: ") + error);

@@ -1,7 +1,7 @@
 #include "System/Paths/Paths.h"
-#include "Tessaly/Documents/LibraryFolders.h"
 #include "Tessaly/Documents/Screens/SmartImportOptionViews.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
+#include "Tessaly/Platform/LibraryFolders.h"
 #include "tests/Documents/FormattingFixture.h"
 #include "tests/Documents/QtPrinters.h"
 
@@ -14,21 +14,18 @@
 #include <QTextEdit>
 
 // The screen over a test importer: the file picker answers with `nextPick`, the share
-// sheet records what it was given, and the library's folders live in the test's home.
+// sheet records what it was given, and the library lives in the test's home.
 struct SmartImportScreen : FormattingFixture {
     QString nextPick;
     QStringList shared;
     std::unique_ptr<SmartImportView> view;
-    QString library;
+    QString generated;  // the library's "Generated" folder
 
     void SetUp() override {
         FormattingFixture::SetUp();
-        library = QDir(ts::test::homeFolder()).filePath("Library");
-        library::setFolderProvider([this](const QString& name) -> std::optional<QString> {
-            const QString folder = QDir(library).filePath(name);
-            QDir().mkpath(folder);
-            return folder;
-        });
+        generated = libraryFolderPath(CorvaneFolder::generated);
+        QDir(generated).removeRecursively();
+        QFile::remove(generated);
         view = std::make_unique<SmartImportView>(
             *importer, [this](QWidget*, std::function<void(const QString&)> picked) { picked(nextPick); },
             [this](QWidget*, const QString&, const QString& path) { shared << path; });
@@ -37,7 +34,7 @@ struct SmartImportScreen : FormattingFixture {
     }
     void TearDown() override {
         view.reset();
-        library::setFolderProvider({});
+        QFile::remove(generated);
     }
 
     template <typename T = QWidget>
@@ -160,8 +157,7 @@ TEST_F(SmartImportScreen, OptionsFormattingResultExportAndSave) {
     ASSERT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
     click(QStringLiteral("saveButton"));
     ASSERT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
-    const QDir generated(QDir(library).filePath("Generated"));
-    EXPECT_EQ(generated.entryList(QDir::Files | QDir::Hidden), QStringList({"Team_Plan.md"}));
+    EXPECT_EQ(QDir(generated).entryList(QDir::Files | QDir::Hidden), QStringList({"Team_Plan.md"}));
     EXPECT_EQ(shared.size(), 1);
     EXPECT_FALSE(shows(QStringLiteral("errorBanner")));
 }
@@ -175,13 +171,17 @@ TEST_F(SmartImportScreen, WordFormatSavesItsRtfAndFailuresShowInTheBanner) {
     ASSERT_TRUE(ts::test::waitUntil([this] { return importer->formattedOutput().has_value(); }));
     click(QStringLiteral("saveButton"));
     ASSERT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
-    EXPECT_EQ(QDir(QDir(library).filePath("Generated")).entryList(QDir::Files), QStringList({"Memo.rtf"}));
+    EXPECT_EQ(QDir(generated).entryList(QDir::Files), QStringList({"Memo.rtf"}));
 
-    // Without a library the save says so.
-    library::setFolderProvider({});
+    // A library folder that cannot be made: the save says so and writes nothing.
+    ASSERT_TRUE(QDir(generated).removeRecursively());
+    QFile blocker(generated);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     click(QStringLiteral("saveButton"));
     ASSERT_TRUE(ts::test::waitUntil([this] { return shows(QStringLiteral("errorBanner")); }));
-    EXPECT_EQ(text("errorText"), "Save failed: The document library isn't available yet.");
+    EXPECT_TRUE(text("errorText").startsWith("Save failed: The folder ")) << text("errorText").toStdString();
+    EXPECT_TRUE(QFileInfo(generated).isFile());
 
     // A formatting failure: the banner, the earlier result kept.
     click(QStringLiteral("resetButton"));

@@ -249,12 +249,19 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path
     co_return content;
 }
 
-QCoro::Task<ExtractedContent> SmartDocumentImporter::extractWordText(QString path) {
-    setCurrentStep(QStringLiteral("Reading Word document..."));
+QCoro::Task<OfficeDocument> SmartDocumentImporter::readOffice(QString path, QString step, QString failure) {
+    setCurrentStep(step);
     QCoro::Task<std::optional<OfficeDocument>> reading = m_officeReader.read(path);
-    const std::optional<OfficeDocument> document = co_await std::move(reading);
-    if (!document) throw ImportError::failedToRead(QStringLiteral("Could not open Word document"));
-    const OfficeDocumentContent& read = document->content;
+    std::optional<OfficeDocument> document = co_await std::move(reading);
+    if (!document) throw ImportError::failedToRead(failure);
+    co_return std::move(*document);
+}
+
+QCoro::Task<ExtractedContent> SmartDocumentImporter::extractWordText(QString path) {
+    QCoro::Task<OfficeDocument> reading =
+        readOffice(path, QStringLiteral("Reading Word document..."), QStringLiteral("Could not open Word document"));
+    const OfficeDocument document = co_await std::move(reading);
+    const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::word, read);
     content.metadata.subject = read.subject;
     content.rawText = read.plainText();
@@ -281,11 +288,10 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPlainText(QString pa
 }
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPowerPointText(QString path) {
-    setCurrentStep(QStringLiteral("Reading PowerPoint presentation..."));
-    QCoro::Task<std::optional<OfficeDocument>> reading = m_officeReader.read(path);
-    const std::optional<OfficeDocument> document = co_await std::move(reading);
-    if (!document) throw ImportError::failedToRead(QStringLiteral("Could not open PowerPoint document"));
-    const OfficeDocumentContent& read = document->content;
+    QCoro::Task<OfficeDocument> reading = readOffice(path, QStringLiteral("Reading PowerPoint presentation..."),
+                                                     QStringLiteral("Could not open PowerPoint document"));
+    const OfficeDocument document = co_await std::move(reading);
+    const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::powerpoint, read);
     content.metadata.subject = read.subject;
     content.rawText = read.plainText();
@@ -296,11 +302,10 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPowerPointText(QStri
 }
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractExcelText(QString path) {
-    setCurrentStep(QStringLiteral("Reading Excel spreadsheet..."));
-    QCoro::Task<std::optional<OfficeDocument>> reading = m_officeReader.read(path);
-    const std::optional<OfficeDocument> document = co_await std::move(reading);
-    if (!document) throw ImportError::failedToRead(QStringLiteral("Could not open Excel document"));
-    const OfficeDocumentContent& read = document->content;
+    QCoro::Task<OfficeDocument> reading = readOffice(path, QStringLiteral("Reading Excel spreadsheet..."),
+                                                     QStringLiteral("Could not open Excel document"));
+    const OfficeDocument document = co_await std::move(reading);
+    const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::excel, read);
     content.metadata.pageCount = int(read.tables.size());
     for (qsizetype sheet = 0; sheet < read.tables.size(); ++sheet) {

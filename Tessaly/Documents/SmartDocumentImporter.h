@@ -13,6 +13,7 @@
 
 class LLMClient;
 class OfficeDocumentReader;
+struct OfficeDocument;
 
 class SmartDocumentImporter : public QObject {
     Q_OBJECT
@@ -101,6 +102,8 @@ Q_SIGNALS:
     void errorChanged();
 
 private:
+    // The office reader's document, after showing `step`; `failure` when it reads nothing.
+    QCoro::Task<OfficeDocument> readOffice(QString path, QString step, QString failure);
     void setProgress(double progress);
     void setCurrentStep(const QString& step);
     void setExtractedContent(std::optional<ExtractedContent> content);

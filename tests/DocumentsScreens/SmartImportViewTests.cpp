@@ -1,10 +1,12 @@
 #include "System/Paths/Paths.h"
 #include "Tessaly/Documents/Screens/SmartImportOptionViews.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 #include "tests/Documents/FormattingFixture.h"
 #include "tests/Documents/QtPrinters.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -193,4 +195,20 @@ TEST_F(SmartImportScreen, WordFormatSavesItsRtfAndFailuresShowInTheBanner) {
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(text("errorText").startsWith("Failed to format document: "));
     EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "optionsCard", "errorBanner", "reset"}));
+}
+
+TEST(SmartImportLink, OpensOneWindowOverTheSharedImporter) {
+    QWidget root;
+    registerSmartImportLink(&root);
+    ASSERT_TRUE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://smart-import"))));
+    ASSERT_TRUE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://smart-import"))));
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"SmartImportWindow" && w->isVisible()) windows << w;
+    ASSERT_EQ(windows.size(), 1);
+    auto* screen = windows[0]->findChild<SmartImportView*>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(&screen->model().importer(), &SmartDocumentImporter::shared());
+    EXPECT_EQ(windows[0]->windowTitle(), "Smart Import");
+    windows[0]->close();
 }

@@ -4,11 +4,13 @@
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 SmartImportModel::SmartImportModel(SmartDocumentImporter& importer, QObject* parent)
     : QObject(parent), m_importer(importer) {
@@ -68,17 +70,22 @@ QCoro::Task<void> SmartImportModel::handleFileSelection(QString pickedPath) {
     const QString root = QDir(ts::paths::temporaryFolder()).filePath(QStringLiteral("Picked"));
     const QString folder = QDir(root).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString copy = QDir(folder).filePath(name);
-    QFile source(pickedPath);
-    if (!ts::paths::ensurePrivateFolder(ts::paths::temporaryFolder()) || !ts::paths::ensurePrivateFolder(root) ||
-        !ts::paths::ensurePrivateFolder(folder)) {
-        m_importer.setError(QStringLiteral("Couldn't copy “%1”: the temporary folder can't be created.").arg(name));
-        co_return;
-    }
-    if (!source.copy(copy)) {
-        m_importer.setError(QStringLiteral("Couldn't copy “%1”: %2").arg(name, source.errorString()));
-        co_return;
-    }
+    // Copied off the UI thread: a picked file may be large. Answers the reason of a failure.
+    QFuture<QString> copying = QtConcurrent::run([pickedPath, root, folder, copy, name]() -> QString {
+        if (!ts::paths::ensurePrivateFolder(ts::paths::temporaryFolder()) || !ts::paths::ensurePrivateFolder(root) ||
+            !ts::paths::ensurePrivateFolder(folder))
+            return QStringLiteral("Couldn't copy “%1”: the temporary folder can't be created.").arg(name);
+        QFile source(pickedPath);
+        if (!source.copy(copy)) return QStringLiteral("Couldn't copy “%1”: %2").arg(name, source.errorString());
+        return {};
+    });
     SmartDocumentImporter& importer = m_importer;
+    const QString copyError = co_await copying;
+    if (!copyError.isEmpty()) {
+        importer.setError(copyError);
+        if (self) Q_EMIT self->selectionHandled();
+        co_return;
+    }
     try {
         QCoro::Task<ExtractedContent> extraction = importer.extractContent(copy);
         co_await std::move(extraction);
@@ -86,7 +93,10 @@ QCoro::Task<void> SmartImportModel::handleFileSelection(QString pickedPath) {
         importer.setError(ts::errorDescription(std::current_exception()));
         importer.setProcessing(false);
     }
-    if (self) Q_EMIT self->changed();
+    if (self) {
+        Q_EMIT self->changed();
+        Q_EMIT self->selectionHandled();
+    }
 }
 
 QCoro::Task<void> SmartImportModel::formatDocument() {

@@ -56,6 +56,8 @@ public:
 Q_SIGNALS:
     void changed();
     void shareRequested(const QString& path);
+    // A picked file was copied and extracted, or failed to be.
+    void selectionHandled();
 
 private:
     SmartDocumentImporter& m_importer;

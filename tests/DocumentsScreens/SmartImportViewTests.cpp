@@ -64,9 +64,16 @@ struct SmartImportScreen : FormattingFixture {
         file.write(bytes);
         return path;
     }
-    void pick(const QString& path) {
+    // Picks the file and waits until it was copied and extracted, or failed to be.
+    bool pick(const QString& path) {
         nextPick = path;
+        bool handled = false;
+        const QMetaObject::Connection done =
+            QObject::connect(&view->model(), &SmartImportModel::selectionHandled, [&] { handled = true; });
         click(QStringLiteral("selectDocumentButton"));
+        const bool ok = ts::test::waitUntil([&] { return handled; }, 120000);
+        QObject::disconnect(done);
+        return ok;
     }
     bool waitIdle() {
         return ts::test::waitUntil([this] { return !importer->isProcessing(); }, 60000);
@@ -79,14 +86,11 @@ TEST_F(SmartImportScreen, IdleExtractingExtractedAndReset) {
 
     // 600 characters in 120 words: the preview stops at 500 with "...".
     const QString body = QString("abcd ").repeated(120);
-    nextPick = writeFile("notes.txt", body.toUtf8());
     bool sawProgress = false;
     QObject::connect(importer.get(), &SmartDocumentImporter::isProcessingChanged, view.get(), [&] {
         if (importer->isProcessing()) sawProgress = shows(QStringLiteral("progressCard"));
     });
-    click(QStringLiteral("selectDocumentButton"));
-    EXPECT_TRUE(importer->isProcessing() || importer->extractedContent());
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(pick(writeFile("notes.txt", body.toUtf8())));
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "optionsCard", "reset"}));
     EXPECT_EQ(text("sourceTypeBadge"), "Text");
@@ -104,22 +108,19 @@ TEST_F(SmartImportScreen, IdleExtractingExtractedAndReset) {
 }
 
 TEST_F(SmartImportScreen, AFailedCopyOrExtractionShowsItsErrorAndReadsNothing) {
-    pick(QDir(ts::test::homeFolder()).filePath("gone.txt"));
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(pick(QDir(ts::test::homeFolder()).filePath("gone.txt")));
     EXPECT_EQ(visibleCards(), QStringList({"pickerCard", "errorBanner"}));
     EXPECT_TRUE(text("errorText").startsWith(QStringLiteral("Couldn't copy “gone.txt”: ")))
         << text("errorText").toStdString();
     EXPECT_FALSE(importer->extractedContent());
 
-    pick(writeFile("letter.rtf", "{\\rtf1 x}"));
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(pick(writeFile("letter.rtf", "{\\rtf1 x}")));
     EXPECT_EQ(text("errorText"), "Unsupported file format: .rtf");
     EXPECT_FALSE(importer->isProcessing());
 }
 
 TEST_F(SmartImportScreen, OptionsFormattingResultExportAndSave) {
-    pick(writeFile("draft.txt", "Raw draft text"));
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(pick(writeFile("draft.txt", "Raw draft text")));
     EXPECT_TRUE(child<FormatOptionChip>("formatChip.pdf")->isSelected());
     EXPECT_TRUE(child<StyleOptionCard>("styleCard.professional")->isSelected());
     click(QStringLiteral("formatChip.md"));
@@ -165,8 +166,7 @@ TEST_F(SmartImportScreen, OptionsFormattingResultExportAndSave) {
 }
 
 TEST_F(SmartImportScreen, WordFormatSavesItsRtfAndFailuresShowInTheBanner) {
-    pick(writeFile("draft.txt", "Raw"));
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(pick(writeFile("draft.txt", "Raw")));
     click(QStringLiteral("formatChip.docx"));
     groq.enqueue(FakeProviderServer::ok("Memo"));
     click(QStringLiteral("formatWithAIButton"));
@@ -187,8 +187,7 @@ TEST_F(SmartImportScreen, WordFormatSavesItsRtfAndFailuresShowInTheBanner) {
 
     // A formatting failure: the banner, the earlier result kept.
     click(QStringLiteral("resetButton"));
-    pick(writeFile("other.txt", "More"));
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(pick(writeFile("other.txt", "More")));
     groq.setDefaultReply(FakeProviderServer::status(500));
     click(QStringLiteral("formatWithAIButton"));
     ASSERT_TRUE(ts::test::waitUntil([this] { return shows(QStringLiteral("errorBanner")); }, 20000));

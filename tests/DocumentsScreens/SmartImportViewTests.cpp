@@ -116,6 +116,7 @@ TEST_F(SmartImportScreen, AFailedCopyOrExtractionShowsItsErrorAndReadsNothing) {
 
     ASSERT_TRUE(pick(writeFile("letter.rtf", "{\\rtf1 x}")));
     EXPECT_EQ(text("errorText"), "Unsupported file format: .rtf");
+    ts::test::saveScreenshot(*view, QStringLiteral("smart-import-error"));
     EXPECT_FALSE(importer->isProcessing());
 }
 

@@ -43,7 +43,10 @@ QString sourceStatusMessage(int status) {
 QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCertificate> extraTrusted) {
     using Error = SourceResolver::ResolveError;
     if (address.scheme().toLower() != u"https") throw Error::insecure();
-    auto manager = std::make_unique<QNetworkAccessManager>();
+    // Deleted later, never inside a signal of its reply (a body that passes the limit is
+    // aborted from the reply's readyRead, and the coroutine ends there).
+    const auto later = [](QObject* o) { o->deleteLater(); };
+    std::unique_ptr<QNetworkAccessManager, decltype(later)> manager(new QNetworkAccessManager, later);
     manager->setCache(nullptr);
     QNetworkRequest request(address);
     request.setTransferTimeout(fetchTimeoutMs);
@@ -59,7 +62,7 @@ QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCer
         request.setSslConfiguration(tls);
     }
     QNetworkReply* raw = manager->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, decltype(later)> reply(raw, later);
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, maxBytes] {

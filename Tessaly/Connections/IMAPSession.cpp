@@ -1,5 +1,7 @@
 #include "Tessaly/Connections/IMAPSession.h"
 
+#include "Tessaly/Connections/IMAPResponse.h"
+
 #include "System/Foundation/Text.h"
 
 #include <QDeadlineTimer>
@@ -20,21 +22,6 @@ void deleteSoon(T* object) {
 }
 
 }  // namespace
-
-std::optional<qint64> imapLiteralLength(const QByteArray& line) {
-    const QString text = QString::fromUtf8(line).trimmed();
-    if (!text.endsWith(QLatin1Char('}'))) return std::nullopt;
-    const qsizetype open = text.lastIndexOf(QLatin1Char('{'));
-    if (open < 0) return std::nullopt;
-    QByteArray digits = text.mid(open + 1, text.size() - open - 2).toLatin1();
-    if (digits.startsWith('+')) digits.remove(0, 1);
-    if (digits.isEmpty() || digits == "-") return std::nullopt;
-    qint64 value = 0;
-    const char* end = digits.constData() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.constData(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
 
 IMAPSession::IMAPSession(QString host, quint16 port, IMAPSettings settings)
     : m_host(std::move(host)),

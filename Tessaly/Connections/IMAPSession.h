@@ -89,6 +89,3 @@ private:
     int m_tag = 0;
     std::optional<QString> m_failure;  // the socket's first error
 };
-
-// The byte count a line ending in a literal announcement "{n}" announces, or none.
-std::optional<qint64> imapLiteralLength(const QByteArray& line);

@@ -1,5 +1,6 @@
 // The inbox fetch: SEARCH and FETCH parsing, and the dialogue against a scripted server.
 #include "Tessaly/Connections/IMAPInbox.h"
+#include "Tessaly/Connections/IMAPResponse.h"
 #include "tests/Connections/LoopbackTLS.h"
 #include "tests/Support/TestSupport.h"
 

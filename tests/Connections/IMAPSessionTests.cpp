@@ -1,5 +1,6 @@
 // The IMAP session against scripted TLS servers on 127.0.0.1.
 #include "Tessaly/Connections/IMAPInbox.h"
+#include "Tessaly/Connections/IMAPResponse.h"
 #include "Tessaly/Connections/IMAPSession.h"
 #include "tests/Connections/LoopbackTLS.h"
 #include "tests/Support/TestSupport.h"

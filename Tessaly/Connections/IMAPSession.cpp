@@ -150,10 +150,7 @@ QCoro::Task<QByteArray> IMAPSession::readBytes(qint64 count) {
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> IMAPSession::send(QString command) {
-    IMAPCommand plain{{command.toUtf8()}};
-    co_return co_await send(std::move(plain));
-}
+QCoro::Task<QByteArray> IMAPSession::send(QString command) { return send(IMAPCommand{{command.toUtf8()}}); }
 
 QCoro::Task<QByteArray> IMAPSession::send(IMAPCommand command) {
     const QByteArray tag = QStringLiteral("M%1").arg(++m_tag, 3, 10, QLatin1Char('0')).toLatin1();

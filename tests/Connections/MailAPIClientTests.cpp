@@ -33,7 +33,7 @@ TEST(MailAPIReaders, GmailMessages) {
     EXPECT_EQ(parsed.webLink, QStringLiteral("https://mail.google.com/mail/u/0/#all/abc"));
     EXPECT_FALSE(parsed.accountID);
 
-    for (const char* date : {"0", "", "soon"}) {
+    for (const char* date : {"0", "", "soon", "99999999999999999999999"}) {
         QJsonObject undated = message;
         if (*date)
             undated["internalDate"] = date;

@@ -81,6 +81,8 @@ TEST(OAuthRequests, TokenAnswers) {
          std::nullopt},
         {R"({"access_token":"A","expires_in":"soon"})", std::nullopt, OAuthToken{"A", std::nullopt, now.addSecs(3600)},
          std::nullopt},
+        {R"({"access_token":"A","expires_in":1e300})", std::nullopt, OAuthToken{"A", std::nullopt, now.addSecs(3600)},
+         std::nullopt},
         {R"({"error":"invalid_grant","error_description":"Code expired"})", std::nullopt, std::nullopt,
          ConnectionError::authFailed("Code expired")},
         {R"({"error":"invalid_grant"})", std::nullopt, std::nullopt, ConnectionError::authFailed("invalid_grant")},

@@ -1,8 +1,13 @@
 // Sign-in pieces: PKCE, the token form, the authorization address, callbacks and token
 // answers, the client identifier rule and the errors' texts.
+#include "System/Keychain/Keychain.h"
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/Connections/OAuthAuthenticator.h"
 #include "tests/Connections/Printers.h"
+#include "tests/Support/TestSupport.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -131,4 +136,20 @@ TEST(ConnectionErrors, Texts) {
     EXPECT_EQ(json.keys(), (QStringList{"accessToken", "expiresAt"}));
     EXPECT_FALSE(ts::json::decode<OAuthToken>(R"({"accessToken":"A"})"));
     EXPECT_FALSE(ts::enumFromRaw<MailProvider>(u"Gmail"));
+}
+
+TEST(OAuthTokens, StoredInTheKeychainAsJson) {
+    const ts::Keychain::UiThreadCallsAllowed asWorker;
+    auto backend = std::make_shared<ts::MemoryKeychainBackend>();
+    ts::Keychain keychain{backend};
+    ts::Preferences prefs{ts::test::homeFolder() + QStringLiteral("/tokens.json")};
+    KeychainManager manager(QStringLiteral("app.tessaly.Tessaly"), QStringLiteral("app.tessaly.Parchly"), keychain,
+                            prefs, false);
+    const OAuthToken token{"A", std::nullopt, QDateTime(QDate(2001, 1, 1), QTime(0, 1), Qt::UTC)};
+    saveOAuthToken(token, MailProvider::outlook, manager);
+    const std::optional<QString> stored = manager.read(QStringLiteral("oauth_token_outlook"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QJsonDocument::fromJson(stored->toUtf8()).object(),
+              (QJsonObject{{"accessToken", "A"}, {"expiresAt", 60.0}}));
+    EXPECT_FALSE(prefs.contains(QStringLiteral("oauth_token_outlook")));
 }

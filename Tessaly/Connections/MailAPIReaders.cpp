@@ -19,16 +19,6 @@ QJsonObject jsonObject(const QByteArray& body) {
     return document.isObject() ? document.object() : QJsonObject();
 }
 
-QString replaceEntities(QString text) {
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return text;
-}
-
 std::optional<QDateTime> isoDate(const QString& text) {
     static const QRegularExpression form(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})$"));
@@ -72,7 +62,7 @@ EmailMessage parseGmailMessage(const QByteArray& body) {
     message.fromName = from.name;
     message.fromAddress = from.address;
     message.subject = gmailHeader(QStringLiteral("Subject"), headers);
-    message.snippet = replaceEntities(ts::graphemePrefix(textOf(object.value("snippet")), kAPISnippetLimit));
+    message.snippet = replaceMailEntities(ts::graphemePrefix(textOf(object.value("snippet")), kAPISnippetLimit));
     const std::optional<double> millis = ts::parseDouble(textOf(object.value("internalDate")));
     // Dates past the year 9999 are no dates.
     message.date = millis && *millis > 0 && *millis < kLastMillis

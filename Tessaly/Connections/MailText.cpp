@@ -67,13 +67,7 @@ QString stripHTML(QString body) {
     static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
     body.replace(blocks, QStringLiteral(" "));
     body.replace(tags, QStringLiteral(" "));
-    body.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    body.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    body.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    body.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    body.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    body.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return body;
+    return replaceMailEntities(body);
 }
 
 enum class TransferEncoding { none, base64, quotedPrintable };
@@ -253,6 +247,16 @@ QString bodySnippet(const QByteArray& bytes, int limit) {
     if (part.isHTML || part.body.contains(QLatin1String("</")) || part.body.toLower().contains(QLatin1String("<div")))
         part.body = stripHTML(part.body);
     return ts::graphemePrefix(collapseWhiteSpace(part.body), limit);
+}
+
+QString replaceMailEntities(QString text) {
+    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return text;
 }
 
 Mailbox splitMailbox(const QString& from) {

@@ -24,6 +24,10 @@ std::optional<QString> decodeText(const QByteArray& bytes, const QString& charse
 // `limit` characters.
 QString bodySnippet(const QByteArray& body, int limit);
 
+// The six HTML entities mail previews carry, replaced in a fixed order ("&amp;" before
+// "&lt;", so "&amp;lt;" ends as "<").
+QString replaceMailEntities(QString text);
+
 // A From field (encoded words decoded) split into display name and address.
 struct Mailbox {
     QString name;

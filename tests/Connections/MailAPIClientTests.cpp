@@ -2,6 +2,7 @@
 // on 127.0.0.1 that answers in the services' shapes.
 #include "Tessaly/Connections/MailAPIClient.h"
 #include "tests/Connections/Printers.h"
+#include "tests/Connections/PythonPeer.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QFile>
@@ -67,7 +68,7 @@ TEST(MailAPIReaders, StoredTokens) {
 class MailAPIStandInTest : public testing::Test {
 protected:
     static inline QTemporaryDir* s_folder = nullptr;
-    static inline QProcess* s_server = nullptr;
+    static inline imap_test::PythonPeer* s_server = nullptr;
     static inline int s_port = 0;
 
     static QString file(const char* name) { return s_folder->filePath(QString::fromLatin1(name)); }
@@ -75,19 +76,13 @@ protected:
     static void SetUpTestSuite() {
         s_folder = new QTemporaryDir;
         setMode("full");
-        s_server = new QProcess;
-        s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_server->start(ts::test::systemPython(),
-                        {TESSALY_TEST_DATA "/mail_api_server.py", file("requests.log"), file("mode")});
-        if (s_server->waitForReadyRead(15000)) s_port = s_server->readLine().trimmed().toInt();
+        s_server = new imap_test::PythonPeer;
+        if (s_server->start(TESSALY_TEST_DATA "/mail_api_server.py", {file("requests.log"), file("mode")}))
+            s_port = s_server->port();
     }
     static void TearDownTestSuite() {
-        if (s_server) {
-            s_server->terminate();
-            if (!s_server->waitForFinished(3000)) s_server->kill();
-            delete s_server;
-            s_server = nullptr;
-        }
+        delete s_server;
+        s_server = nullptr;
         delete s_folder;
     }
     static void setMode(const char* mode) {

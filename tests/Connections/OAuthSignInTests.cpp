@@ -2,6 +2,7 @@
 // "browser" follows the server's redirect to the app's loopback listener.
 #include "Tessaly/Connections/OAuthAuthenticator.h"
 #include "tests/Connections/Printers.h"
+#include "tests/Connections/PythonPeer.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QFile>
@@ -19,25 +20,19 @@
 class OAuthSignInTest : public testing::Test {
 protected:
     static inline QTemporaryDir* s_folder = nullptr;
-    static inline QProcess* s_server = nullptr;
+    static inline imap_test::PythonPeer* s_server = nullptr;
     static inline int s_port = 0;
 
     static QString logPath() { return s_folder->filePath(QStringLiteral("requests.log")); }
 
     static void SetUpTestSuite() {
         s_folder = new QTemporaryDir;
-        s_server = new QProcess;
-        s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_server->start(ts::test::systemPython(), {TESSALY_TEST_DATA "/oauth_server.py", logPath()});
-        if (s_server->waitForReadyRead(15000)) s_port = s_server->readLine().trimmed().toInt();
+        s_server = new imap_test::PythonPeer;
+        if (s_server->start(TESSALY_TEST_DATA "/oauth_server.py", {logPath()})) s_port = s_server->port();
     }
     static void TearDownTestSuite() {
-        if (s_server) {
-            s_server->terminate();
-            if (!s_server->waitForFinished(3000)) s_server->kill();
-            delete s_server;
-            s_server = nullptr;
-        }
+        delete s_server;
+        s_server = nullptr;
         delete s_folder;
     }
 

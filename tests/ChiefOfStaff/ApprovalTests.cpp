@@ -145,6 +145,17 @@ TEST(ChiefOfStaffApproval, TimeBlocksNeedTheCalendarAndTeachTheFocusPreference) 
     EXPECT_EQ(facts, QStringList{QStringLiteral("Prefers focus time in the afternoon")});
 }
 
+// Other failures are final: the subject is handled and its twins go with it.
+TEST(ChiefOfStaffApproval, AMissingApplicationIsHandledForGood) {
+    Approvals f;
+    const Proposal move = proposal(QStringLiteral("career|stage|x|Applied"),
+                                   A::UpdateApplication{QUuid::createUuid(), QStringLiteral("Applied"), {}});
+    f.chief.setProposals({move, move});
+    EXPECT_EQ(f.chief.approve(move), (ApprovalOutcome{false, QStringLiteral("That application no longer exists.")}));
+    EXPECT_TRUE(f.chief.proposals().isEmpty());
+    EXPECT_EQ(f.chief.handled().value(move.id), f.clock);
+}
+
 TEST(ChiefOfStaffApproval, ApproveAllTakesTasksAndRemindersOnly) {
     Approvals f;
     const Proposal task = proposal(QStringLiteral("t"), A::CreateTask{QStringLiteral("T"), {}, 1, {}});

@@ -41,7 +41,15 @@ struct StaffFixture {
     ConnectionsHub connections{calendar, [this] { return clock; }};
     ChiefOfStaff chief{s.store, [this] { return clock; }};
 
-    StaffFixture() { chief.useStores({&secretary, &hub, &career, &connections, &s.preferences, &calendar}); }
+    StaffFixture() {
+        chief.useStores({&secretary, &hub, &career, &connections, &s.preferences, &calendar});
+        // The life widget is sealed with the test's own data key, never the keyring's.
+        TessalyIntelligenceHub::Services services;
+        services.writeFile = [this](const QString& path, const QByteArray& bytes) {
+            return s.protection.writeFile(path, bytes);
+        };
+        hub.setServices(std::move(services));
+    }
 };
 
 }  // namespace staff_test

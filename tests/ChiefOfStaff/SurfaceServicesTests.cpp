@@ -181,7 +181,9 @@ TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
     f.s.store.setData(QByteArray(R"({"proposals":[],"memory":[],"handled":{}})"), ChiefOfStaff::storeKey);
     f.s.store.flush();
     ASSERT_TRUE(
-        f.s.keychain.save(f.s.protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
+        f.s.keychain.saveAsync(f.s.protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32))
+            .result()
+            .ok());
     f.s.protection.forgetKey();
     DataNotices notices;
     f.s.store.setNotices(notices);

@@ -43,12 +43,16 @@ struct StaffFixture {
 
     StaffFixture() {
         chief.useStores({&secretary, &hub, &career, &connections, &s.preferences, &calendar});
-        // The life widget is sealed with the test's own data key, never the keyring's.
+        hub.setServices(hubServices());
+    }
+    // Hub services that seal the life widget with the test's own data key, never the
+    // keyring's; a test adds what else it needs.
+    TessalyIntelligenceHub::Services hubServices() {
         TessalyIntelligenceHub::Services services;
         services.writeFile = [this](const QString& path, const QByteArray& bytes) {
             return s.protection.writeFile(path, bytes);
         };
-        hub.setServices(std::move(services));
+        return services;
     }
 };
 

@@ -343,6 +343,17 @@ TEST(ChiefOfStaffAssistant, PlanPeopleAndMoneyBlocks) {
     EXPECT_EQ(people[0], QStringLiteral("PEOPLE (3 total)"));
     EXPECT_EQ(people[1], QStringLiteral("- Ann: New"));
     EXPECT_EQ(people[2], QStringLiteral("- Cy (Initech): Fading, last contact Mar 22, 2024"));
+    // Twelve who need attention and one who does not: all counted, ten listed.
+    QList<NetworkingContact> crowd{network[1]};
+    for (int i = 0; i < 12; ++i)
+        crowd << contact(qPrintable(QStringLiteral("Late%1").arg(i, 2, 10, QChar(u'0'))), "", std::nullopt,
+                         f.clock.addSecs(-60));
+    f.s.store.setData(ts::json::encode(crowd).value(), CareerManager::networkingKey);
+    f.career.load();
+    const QStringList many = f.chief.peopleContext().split(u'\n');
+    ASSERT_EQ(many.size(), 11);
+    EXPECT_EQ(many[0], QStringLiteral("PEOPLE (13 total)"));
+    EXPECT_EQ(many[10], QStringLiteral("- Late09: New"));  // in directory order
 
     EXPECT_EQ(
         f.chief.moneyContext(),

@@ -392,6 +392,8 @@ TEST(ChiefOfStaffAssistant, MemoryCaptureAndTheMemoryBlock) {
         {"I will remember this", std::nullopt},
         {"please remember that", QStringLiteral("That")},
         {"  remember \u00dfauce is fine\n", QStringLiteral("SSauce is fine")},
+        {"remember \U0001F600\U0001F600!", std::nullopt},  // two characters, four code units
+        {"remember \U0001F600ok", QStringLiteral("\U0001F600ok")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChiefOfStaff::captureMemory(QString::fromUtf8(c.message)), c.fact) << c.message;

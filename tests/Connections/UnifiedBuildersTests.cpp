@@ -8,6 +8,7 @@
 #include "Tessaly/Life/LifeAdminRecords.h"
 #include "Tessaly/Life/SmartInboxAgent.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
+#include "tests/Connections/WorkRecordBuilders.h"
 #include "tests/Secretary/SecretaryFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
@@ -16,6 +17,8 @@
 namespace unified_builders_tests {
 
 using secretary_fixture::berlin;
+using unified_test::followUp;
+using unified_test::meetingRecord;
 
 struct UnifiedBuildersTest : secretary_fixture::SecretaryFixture {
     // Monday 6 May 2024, 10:00 in Berlin.
@@ -32,25 +35,6 @@ struct UnifiedBuildersTest : secretary_fixture::SecretaryFixture {
         QStringList out;
         for (const WorkItem& item : items) out << item.title;
         return out;
-    }
-    static FollowUp followUp(const QString& contact, const QString& subject, const QDateTime& due,
-                             FollowUp::FollowUpPriority priority = FollowUp::FollowUpPriority::medium,
-                             bool done = false) {
-        FollowUp f;
-        f.contactName = contact;
-        f.subject = subject;
-        f.dueDate = due;
-        f.priority = priority;
-        f.isCompleted = done;
-        return f;
-    }
-    static MeetingRecord record(const QString& title, const QDateTime& date, QList<MeetingActionItem> actions) {
-        MeetingRecord r;
-        r.title = title;
-        r.date = date;
-        r.minutes = MeetingMinutes{};
-        r.minutes->actionItems = std::move(actions);
-        return r;
     }
 };
 
@@ -105,12 +89,12 @@ TEST_F(UnifiedBuildersTest, ItemsListOpenWorkOfEverySourceWithItsIdentity) {
 }
 
 TEST_F(UnifiedBuildersTest, MeetingItemsComeFromTheLastThirtyDaysKeepTheirPositionsAndSkipHandled) {
-    const MeetingRecord edge = record(QStringLiteral("Edge"), now().addSecs(-2'592'000),
-                                      {{QStringLiteral("First"), QStringLiteral("Kim"), QString()},
-                                       {QString(), QString(), QString()},
-                                       {QStringLiteral("Third"), QString(), QStringLiteral("tbd")}});
-    const MeetingRecord tooOld =
-        record(QStringLiteral("Old"), now().addSecs(-2'592'001), {{QStringLiteral("Stale"), QString(), QString()}});
+    const MeetingRecord edge = meetingRecord(QStringLiteral("Edge"), now().addSecs(-2'592'000),
+                                             {{QStringLiteral("First"), QStringLiteral("Kim"), QString()},
+                                              {QString(), QString(), QString()},
+                                              {QStringLiteral("Third"), QString(), QStringLiteral("tbd")}});
+    const MeetingRecord tooOld = meetingRecord(QStringLiteral("Old"), now().addSecs(-2'592'001),
+                                               {{QStringLiteral("Stale"), QString(), QString()}});
     MeetingRecord noMinutes = edge;
     noMinutes.id = QUuid::createUuid();
     noMinutes.minutes.reset();

@@ -6,10 +6,12 @@
 #include "Tessaly/Meetings/MeetingRecords.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Connections/WorkRecordBuilders.h"
 #include "tests/Secretary/SecretaryFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -21,6 +23,8 @@
 namespace unified_screens_tests {
 
 using secretary_fixture::berlin;
+using unified_test::followUp;
+using unified_test::meetingRecord;
 
 struct UnifiedScreensTest : secretary_fixture::SecretaryFixture {
     std::unique_ptr<SecretaryManager> secretary;
@@ -56,21 +60,6 @@ struct UnifiedScreensTest : secretary_fixture::SecretaryFixture {
         s.clock = clockFunction();
         s.haptic = [this] { ++taps; };
         return s;
-    }
-    static FollowUp followUp(const QString& contact, const QString& subject, const QDateTime& due) {
-        FollowUp f;
-        f.contactName = contact;
-        f.subject = subject;
-        f.dueDate = due;
-        return f;
-    }
-    static MeetingRecord record(const QString& title, const QDateTime& date, QList<MeetingActionItem> actions) {
-        MeetingRecord r;
-        r.title = title;
-        r.date = date;
-        r.minutes = MeetingMinutes{};
-        r.minutes->actionItems = std::move(actions);
-        return r;
     }
     // Rows of items (headers left out) as titles.
     static QStringList shownTitles(const AllTasksView& view) {
@@ -111,8 +100,8 @@ TEST_F(UnifiedScreensTest, CountsStayThoseOfAllItemsWhileFilterAndSearchNarrowTh
     secretary->addTask(
         ts::test::makeTask(QStringLiteral("Send invoice"), TaskPriority::high, TaskCategory::work, local(6, 9)));
     secretary->addTask(ts::test::makeTask(QStringLiteral("Two  spaces"), TaskPriority::low));
-    records = {
-        record(QStringLiteral("Sync"), local(3, 10), {{QStringLiteral("Draft plan"), {}, QStringLiteral("tomorrow")}})};
+    records = {meetingRecord(QStringLiteral("Sync"), local(3, 10),
+                             {{QStringLiteral("Draft plan"), {}, QStringLiteral("tomorrow")}})};
     AllTasksView view(stores());
     const QStringList counts{"All (5)", "Tasks (2)", "Projects (0)", "Follow-ups (2)", "Meetings (1)"};
     EXPECT_EQ(view.model().pickerOptions(), counts);
@@ -188,9 +177,9 @@ TEST_F(UnifiedScreensTest, CompletingAnItemCompletesItInItsOwnStore) {
 }
 
 TEST_F(UnifiedScreensTest, MeetingItemsAreAddedToTasksOrDismissedAndStayHandled) {
-    records = {record(QStringLiteral("Board review"), local(2, 14),
-                      {{QStringLiteral("Send deck"), QStringLiteral("Kim"), QStringLiteral("tomorrow")},
-                       {QStringLiteral("Book venue"), {}, {}}})};
+    records = {meetingRecord(QStringLiteral("Board review"), local(2, 14),
+                             {{QStringLiteral("Send deck"), QStringLiteral("Kim"), QStringLiteral("tomorrow")},
+                              {QStringLiteral("Book venue"), {}, {}}})};
     {
         AllTasksView view(stores());
         const int deck = rowOf(view, QStringLiteral("Send deck"));
@@ -224,7 +213,7 @@ TEST_F(UnifiedScreensTest, MeetingItemsAreAddedToTasksOrDismissedAndStayHandled)
 }
 
 TEST_F(UnifiedScreensTest, TheHandledListKeepsThe500MostRecentlyHandled) {
-    MeetingRecord meeting = record(QStringLiteral("Sync"), local(5, 9), {{QStringLiteral("Oldest"), {}, {}}});
+    MeetingRecord meeting = meetingRecord(QStringLiteral("Sync"), local(5, 9), {{QStringLiteral("Oldest"), {}, {}}});
     records = {meeting};
     const QString oldest = QStringLiteral("meeting:") + ts::json::uuidText(meeting.id) + QStringLiteral(":0");
     // The oldest handled id sorts last, so keeping the greatest ids would keep it.
@@ -263,13 +252,13 @@ TEST_F(UnifiedScreensTest, RowsShowPriorityAndPastDuesInTheirColours) {
 
 // ---- finance -----------------------------------------------------------------------------
 
-namespace {
-
 struct FinanceStores {
     std::unique_ptr<ExpenseTracker> expenses;
     std::unique_ptr<LifeAdminAgent> admin;
     QList<workspace::BudgetPlan> plans;
 };
+
+namespace {
 
 QString labelText(const QWidget& view, const QString& name) {
     const auto* label = view.findChild<QLabel*>(name);
@@ -394,12 +383,13 @@ TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
     seedFollowUps({followUp(QStringLiteral("Ana Ruiz"), QStringLiteral("Send the signed contract"), local(5, 9)),
                    followUp(QStringLiteral("Invoice Desk"), QString(), local(9, 9))});
     stores();
-    secretary->addTask(ts::test::makeTask(QStringLiteral("Renew passport"), TaskPriority::urgent, TaskCategory::personal,
-                                          local(6, 11)));
+    secretary->addTask(ts::test::makeTask(QStringLiteral("Renew passport"), TaskPriority::urgent,
+                                          TaskCategory::personal, local(6, 11)));
     secretary->addTask(ts::test::makeTask(QStringLiteral("Prepare quarterly report"), TaskPriority::high,
                                           TaskCategory::work, local(10, 17)));
     secretary->addTask(ts::test::makeTask(QStringLiteral("Read design notes"), TaskPriority::low));
-    records = {record(QStringLiteral("Board review"), local(3, 14),
+    records = {
+        meetingRecord(QStringLiteral("Board review"), local(3, 14),
                       {{QStringLiteral("Share the revised budget"), QStringLiteral("Kim"), QStringLiteral("next week")},
                        {QStringLiteral("Book the offsite venue"), {}, QStringLiteral("June 3")}})};
     AllTasksView tasks(stores());
@@ -443,6 +433,7 @@ TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
                             QStringLiteral("FinanceProgress")};
     for (int mode = 0; mode < 3; ++mode) {
         view.setFinanceMode(mode);
+        QCoreApplication::processEvents();  // the scroll area takes the new content's size
         EXPECT_TRUE(ts::test::saveScreenshot(view, names.at(mode)));
     }
     ASSERT_NE(view.findChild<EfficiencyChart*>(), nullptr);

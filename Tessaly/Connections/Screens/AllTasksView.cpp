@@ -1,6 +1,7 @@
 #include "Tessaly/Connections/Screens/AllTasksView.h"
 
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/SymbolTable.h"
 
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -247,12 +247,9 @@ AllTasksView::AllTasksView(AllTasksModel::Stores stores, QWidget* parent) : QWid
         m_model->setFilter(option <= 0 ? std::nullopt : std::optional<WorkItemSource>(cases.at(option - 1)));
     });
     connect(m_model, &AllTasksModel::changed, this, &AllTasksView::refreshPicker);
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, m_search, [this] {
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
-    });
+    // The window's Ctrl+1 … Ctrl+5 go to the list, its Edit › Find (Ctrl+F) to the search.
+    markSectionFocus(m_list);
+    markFindField(m_search);
     refreshPicker();
 }
 

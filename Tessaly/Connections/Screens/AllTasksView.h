@@ -2,7 +2,7 @@
 // "All Tasks": every open task, project task, follow-up and recent meeting action item in
 // one searchable list, grouped by due date. A row's circle (or Space, or the context
 // menu) completes the item in its own store; a meeting item is added to the tasks or
-// dismissed. Ctrl+F searches.
+// dismissed. The window's Find (Ctrl+F) goes to the search field.
 #include "Tessaly/Connections/AllTasksModel.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 

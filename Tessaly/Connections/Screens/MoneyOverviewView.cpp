@@ -4,6 +4,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
@@ -83,7 +84,6 @@ QString tintName(money_overview::BarTint tint) {
     }
     return {};
 }
-
 
 }  // namespace
 
@@ -179,6 +179,8 @@ MoneyOverviewView::MoneyOverviewView(Stores stores, QWidget* parent) : QWidget(p
     scroll->setObjectName(QStringLiteral("financeScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::StrongFocus);  // the keyboard scrolls the overview
+    markSectionFocus(scroll);
     auto* holder = new QWidget;
     m_overviewColumn = new QVBoxLayout(holder);
     m_overviewColumn->setContentsMargins(0, 0, 0, 16);
@@ -334,9 +336,12 @@ void MoneyOverviewView::refresh() {
         progress->setTextVisible(false);
         progress->setFixedHeight(8);
         progress->setProperty("tint", tintName(bar->tint));
+        const QColor gray = secondaryLabel(palette());
+        const QString track =
+            QStringLiteral("rgba(%1, %2, %3, 0.18)").arg(gray.red()).arg(gray.green()).arg(gray.blue());
         progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: %1; }"
                                                "QProgressBar::chunk { border-radius: 4px; background: %2; }")
-                                    .arg(secondaryLabel(palette()).lighter(170).name(), tintColor(bar->tint).name()));
+                                    .arg(track, tintColor(bar->tint).name()));
         lines->addWidget(progress);
         summary->addWidget(budget);
     }

@@ -3,7 +3,10 @@
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Platform/StoredValue.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
+#include <memory>
 #include <algorithm>
 
 SmartInboxAgent& SmartInboxAgent::shared() {
@@ -13,20 +16,50 @@ SmartInboxAgent& SmartInboxAgent::shared() {
 
 SmartInboxAgent::SmartInboxAgent(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
-    load();
+    // The shared instance is made while the window shows: it reads in the background.
+    m_background = &store == &SecureStore::shared() && QCoreApplication::instance();
+    if (m_background)
+        loadInBackground();
+    else
+        load();
     m_store.registerReloader([self = QPointer<SmartInboxAgent>(this)] {
-        if (self) self->load();
+        if (!self) return;
+        if (self->m_background)
+            self->loadInBackground();
+        else
+            self->load();
+    });
+}
+
+void SmartInboxAgent::loadInBackground() {
+    SecureStore* store = &m_store;
+    QThreadPool::globalInstance()->start([store, self = QPointer<SmartInboxAgent>(this)] {
+        auto items =
+            std::make_shared<std::optional<QList<InboxItem>>>(loadStoredValue<QList<InboxItem>>(inboxKey, *store));
+        auto followUps =
+            std::make_shared<std::optional<QList<FollowUp>>>(loadStoredValue<QList<FollowUp>>(followUpsKey, *store));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, items, followUps] {
+                if (self) self->publish(std::move(*items), std::move(*followUps));
+            },
+            Qt::QueuedConnection);
     });
 }
 
 QDateTime SmartInboxAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 void SmartInboxAgent::load() {
-    if (auto items = loadStoredValue<QList<InboxItem>>(inboxKey, m_store)) {
+    publish(loadStoredValue<QList<InboxItem>>(inboxKey, m_store),
+            loadStoredValue<QList<FollowUp>>(followUpsKey, m_store));
+}
+
+void SmartInboxAgent::publish(std::optional<QList<InboxItem>> items, std::optional<QList<FollowUp>> followUps) {
+    if (items) {
         m_inboxItems = std::move(*items);
         Q_EMIT inboxItemsChanged();
     }
-    if (auto followUps = loadStoredValue<QList<FollowUp>>(followUpsKey, m_store)) {
+    if (followUps) {
         m_followUps = std::move(*followUps);
         Q_EMIT followUpsChanged();
     }

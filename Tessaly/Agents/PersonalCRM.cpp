@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
-#include <memory>
 
 struct PersonalCRM::Read {
     std::optional<QList<CRMContact>> contacts;
@@ -112,19 +110,14 @@ void PersonalCRM::load() { publish(read(m_store)); }
 void PersonalCRM::loadInBackground() {
     ++m_loading;
     SecureStore* store = &m_store;
-    QThreadPool::globalInstance()->start([store, self = QPointer<PersonalCRM>(this)] {
-        auto lists = std::make_shared<Read>(read(*store));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, lists] {
-                if (!self) return;
-                --self->m_loading;
-                self->publish(std::move(*lists));
-                Q_EMIT self->loaded();
-                if (!self->isLoading() && self->m_savePending) self->save();
-            },
-            Qt::QueuedConnection);
-    });
+    readInBackground<Read>(
+        this, [store] { return read(*store); },
+        [this](Read lists) {
+            --m_loading;
+            publish(std::move(lists));
+            Q_EMIT loaded();
+            if (!isLoading() && m_savePending) save();
+        });
 }
 
 void PersonalCRM::save() {

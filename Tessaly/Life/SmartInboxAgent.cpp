@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
-#include <memory>
 #include <algorithm>
 
 SmartInboxAgent& SmartInboxAgent::shared() {
@@ -32,19 +30,15 @@ SmartInboxAgent::SmartInboxAgent(SecureStore& store, Clock clock, QObject* paren
 }
 
 void SmartInboxAgent::loadInBackground() {
+    using Lists = std::pair<std::optional<QList<InboxItem>>, std::optional<QList<FollowUp>>>;
     SecureStore* store = &m_store;
-    QThreadPool::globalInstance()->start([store, self = QPointer<SmartInboxAgent>(this)] {
-        auto items =
-            std::make_shared<std::optional<QList<InboxItem>>>(loadStoredValue<QList<InboxItem>>(inboxKey, *store));
-        auto followUps =
-            std::make_shared<std::optional<QList<FollowUp>>>(loadStoredValue<QList<FollowUp>>(followUpsKey, *store));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, items, followUps] {
-                if (self) self->publish(std::move(*items), std::move(*followUps));
-            },
-            Qt::QueuedConnection);
-    });
+    readInBackground<Lists>(
+        this,
+        [store] {
+            return Lists{loadStoredValue<QList<InboxItem>>(inboxKey, *store),
+                         loadStoredValue<QList<FollowUp>>(followUpsKey, *store)};
+        },
+        [this](Lists lists) { publish(std::move(lists.first), std::move(lists.second)); });
 }
 
 QDateTime SmartInboxAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }

@@ -73,6 +73,8 @@ void KeychainThread::post(std::function<void()> work) {
 
 bool KeychainThread::isCurrent() { return onKeychainThread; }
 
+void KeychainActivity::waitForKeychainThread() { keychainPool().waitForDone(30000); }
+
 bool Keychain::onUiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return uiThreadAllowances == 0 && app && app->inherits("QGuiApplication") &&

@@ -33,6 +33,9 @@ public:
     void setPatience(int msecs) { m_patience.setInterval(msecs); }
     // Forgets a refusal without asking again (between tests).
     void resetForTesting();
+    // Waits until the keychain thread ran every call queued so far, including its reports
+    // to this object (which then still have to arrive through the event loop; tests).
+    static void waitForKeychainThread();
 
     // Reports of the keychain layer, from any thread.
     static void callStarted();

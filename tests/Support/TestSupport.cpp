@@ -1,6 +1,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include "System/Keychain/Keychain.h"
+#include "System/Keychain/KeychainActivity.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -16,7 +17,7 @@ namespace ts::test {
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
 
 void drainKeychainThread() {
-    KeychainThread::run([] {}).waitForFinished();
+    KeychainActivity::waitForKeychainThread();
     QCoreApplication::sendPostedEvents();
 }
 

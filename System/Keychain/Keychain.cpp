@@ -58,7 +58,8 @@ std::function<void(const QString&)>& uiThreadHandler() {
     static std::function<void(const QString&)> handler;
     return handler;
 }
-std::atomic<int> uiThreadAllowances = 0;
+// Per thread: only the UI thread is ever checked.
+thread_local int uiThreadAllowances = 0;
 
 }  // namespace
 
@@ -72,8 +73,6 @@ void KeychainThread::post(std::function<void()> work) {
 }
 
 bool KeychainThread::isCurrent() { return onKeychainThread; }
-
-void KeychainActivity::waitForKeychainThread() { keychainPool().waitForDone(30000); }
 
 bool Keychain::onUiThread() {
     const QCoreApplication* app = QCoreApplication::instance();

@@ -21,6 +21,8 @@ public:
     static KeychainActivity& shared();
 
     State state() const { return m_state; }
+    // Keychain calls started and not yet seen to end here.
+    int runningCalls() const { return m_running; }
     // The text the window shows: empty while the keyring answers.
     QString notice() const;
     static QString waitingText();
@@ -33,9 +35,6 @@ public:
     void setPatience(int msecs) { m_patience.setInterval(msecs); }
     // Forgets a refusal without asking again (between tests).
     void resetForTesting();
-    // Waits until the keychain thread ran every call queued so far, including its reports
-    // to this object (which then still have to arrive through the event loop; tests).
-    static void waitForKeychainThread();
 
     // Reports of the keychain layer, from any thread.
     static void callStarted();

@@ -17,8 +17,12 @@ namespace ts::test {
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
 
 void drainKeychainThread() {
-    KeychainActivity::waitForKeychainThread();
-    QCoreApplication::sendPostedEvents();
+    KeychainThread::run([] {}).waitForFinished();
+    // A call's end reaches the main thread just after its result does.
+    waitUntil([] {
+        QCoreApplication::sendPostedEvents();
+        return KeychainActivity::shared().runningCalls() == 0;
+    }, 1000);
 }
 
 QString screenshotFolder() {

@@ -45,13 +45,15 @@ public:
         QElapsedTimer clock;
         clock.start();
         const int type = event->type();
+        // Before the event: it may delete its receiver.
+        const char* receiverClass = receiver ? receiver->metaObject()->className() : "";
         const bool handled = QApplication::notify(receiver, event);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         --m_depth;
         if (ms > longest) {
             longest = ms;
             longestType = type;
-            longestReceiver = receiver ? receiver->metaObject()->className() : "";
+            longestReceiver = receiverClass;
         }
         return handled;
     }

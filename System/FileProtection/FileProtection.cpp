@@ -134,6 +134,11 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
         if (stored.found()) {
             if (stored.data.size() != crypto::kKeySize)
                 return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+            // The keychain that should hold the key cannot be read (a damaged file): a key
+            // found elsewhere may belong to other files, and what it sealed would replace
+            // them. It is taken only when it passes the key's check.
+            if (refusal && refusal->status == KeychainStatus::failed && !passesCheck(stored.data))
+                return fail(refusal->status, refusal->message);
             if (place == main) {
                 record(main->name());
             } else if (main->save(m_service, m_account, stored.data).ok()) {

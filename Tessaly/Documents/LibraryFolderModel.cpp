@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace library {
@@ -170,10 +171,33 @@ void LibraryFolderModel::setError(const QString& message) {
     Q_EMIT errorOccurred(message);
 }
 
+namespace {
+
+// Whether the user's desktop trash is there or can be made. Without one, Qt 6.4 moves the
+// file into "files" under the working folder and calls that success, so it is checked first.
+bool desktopTrashAvailable() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || QDir::isRelativePath(data)) return false;
+    const QDir trash(QDir(data).filePath(QStringLiteral("Trash")));
+    return QDir().mkpath(trash.filePath(QStringLiteral("files"))) &&
+           QDir().mkpath(trash.filePath(QStringLiteral("info")));
+}
+
+bool moveToDesktopTrash(const QString& path) {
+    if (!desktopTrashAvailable()) return false;
+    QFile file(path);
+    if (!file.moveToTrash()) return false;
+    if (QDir::isAbsolutePath(file.fileName())) return true;
+    // Trashed into a relative place after all: put it back and treat it as no trash.
+    QFile::rename(file.fileName(), path);
+    return false;
+}
+
+}  // namespace
+
 void LibraryFolderModel::remove(const StoredFile& file,
                                 const std::function<bool(const StoredFile&)>& confirmPermanent) {
-    QFile target(file.url);
-    if (!target.moveToTrash()) {
+    if (!moveToDesktopTrash(file.url)) {
         // No trash here (or it refused): deleting for good needs a yes first.
         if (confirmPermanent && confirmPermanent(file)) {
             QFile again(file.url);

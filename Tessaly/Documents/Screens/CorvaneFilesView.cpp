@@ -106,7 +106,7 @@ QPushButton* fileManagerButton(const QUrl& link, const QString& name, QWidget* p
 CorvaneFolderView::CorvaneFolderView(CorvaneFolder folder, QWidget* parent) : QWidget(parent), m_model(folder, this) {
     setObjectName(QStringLiteral("CorvaneFolderView"));
     auto* column = new QVBoxLayout(this);
-    m_back = addTitleBar(column, ts::rawValue(folder), QStringLiteral("Files & Storage"));
+    m_back = addTitleBar(column, ts::rawValue(folder), literalText(QStringLiteral("Files & Storage")));
 
     auto* bar = new QHBoxLayout;
     m_search = new QLineEdit(this);

@@ -113,6 +113,7 @@ const QHash<QString, QString>& table() {
             {"doc.text.magnifyingglass", "find_in_page"},
             {"doc.viewfinder", "document_scanner"},
             {"dollarsign.circle", "monetization_on"},
+            {"dot.radiowaves.up.forward", "rss_feed"},
             {"drop", "water_drop"},
             {"ellipsis.circle", "more_horiz"},
             {"envelope", "email"},

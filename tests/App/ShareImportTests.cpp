@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace share_import_tests {
@@ -104,11 +103,7 @@ TEST_F(ShareImportTest, FilesArePacksOrDocuments) {
 TEST_F(ShareImportTest, AnOpenedPdfEndsInWorkDocuments) {
     SecretaryManager secretary(store, clockFunction());
     const QString pdf = QDir(ts::test::homeFolder()).filePath(QStringLiteral("Lease: final.pdf"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("gs"),
-                                {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                                 QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"), pdf, QStringLiteral("-c"),
-                                 QStringLiteral("showpage showpage")}),
-              0);
+    ASSERT_TRUE(ts::test::makeGhostscriptPdf(pdf, 2));
     AppHooks hooks;
     wireAppHooks(hooks);
     hooks.runWithFile(step::addFileToShareInbox, pdf);

@@ -4,7 +4,6 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -12,11 +11,7 @@ namespace pdf_page_view_tests {
 
 TEST(PdfPageView, ControllerFollowsPagesAndOutlivesTheView) {
     const QString pdf = QDir(ts::test::homeFolder()).filePath(QStringLiteral("three.pdf"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("gs"),
-                                {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                                 QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"), pdf, QStringLiteral("-c"),
-                                 QStringLiteral("showpage showpage showpage")}),
-              0);
+    ASSERT_TRUE(ts::test::makeGhostscriptPdf(pdf, 3));
     PDFViewController controller;
     PdfPageViewCoordinator coordinator;
     auto* view = new PdfPageView;

@@ -16,16 +16,8 @@ struct WorkDocumentStoreTest : ::testing::Test {
     QDir home{ts::test::homeFolder()};
     QString root = home.filePath(QStringLiteral("root"));
 
-    // A PDF made by Ghostscript with `pages` pages.
     QString makePdf(const QString& path, int pages) {
-        QDir().mkpath(QFileInfo(path).path());
-        QString program = QStringLiteral("/Helvetica findfont 20 scalefont setfont ");
-        for (int i = 0; i < pages; ++i) program += QStringLiteral("72 720 moveto (Page %1) show showpage ").arg(i + 1);
-        const int status =
-            QProcess::execute(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
-                                                     QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                                     QStringLiteral("-o"), path, QStringLiteral("-c"), program});
-        EXPECT_EQ(status, 0) << "gs failed for " << path.toStdString();
+        EXPECT_TRUE(ts::test::makeGhostscriptPdf(path, pages)) << path.toStdString();
         return path;
     }
     QString writeText(const QString& path, const QByteArray& bytes) {
@@ -36,10 +28,7 @@ struct WorkDocumentStoreTest : ::testing::Test {
         return path;
     }
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty()) {
-            if (ts::test::underCI()) FAIL() << "Ghostscript (gs) is missing";
-            GTEST_SKIP() << "Ghostscript (gs) is missing";
-        }
+        if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty()) TS_PEER_MISSING("Ghostscript (gs)");
     }
 };
 

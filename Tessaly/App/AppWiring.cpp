@@ -1,4 +1,6 @@
 #include "Tessaly/App/AppWiring.h"
+#include "Tessaly/Documents/WorkDocumentStore.h"
+#include "Tessaly/Platform/LibraryFolders.h"
 
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
 #include "System/FileProtection/FileProtection.h"
@@ -164,6 +166,10 @@ void wireAppHooks(AppHooks& hooks) {
     DataEraser::shared().addStep(QStringLiteral("notifications"),
                                  [] { ts::notifications::NotificationCenter::shared().removeAllNotifications(); });
     hooks.set(step::eraseAllData, [] { eraseAllData(false); });
+    hooks.set(step::migrateDocumentLibrary, [] { migrateDocumentLibrary(); });
+    hooks.setFileImporter(step::importDocument, [](const QString& path) {
+        return WorkDocumentStore::shared().importDocument(path).has_value();
+    });
     hooks.set(step::configureAIHost, [] {
         configureAIEngine();
         // The secretary's lists load now, so their reminders and reload closure are in place.

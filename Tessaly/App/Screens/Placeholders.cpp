@@ -21,6 +21,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
@@ -292,6 +293,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
     row(QStringLiteral("settings.smartImport"), QStringLiteral("Smart Import…"), [sheet] { openSmartImport(sheet); });
     sheet->findChild<QPushButton*>(QStringLiteral("settings.smartImport"))
         ->setToolTip(QStringLiteral("Import and format documents with AI"));
+    row(QStringLiteral("settings.filesAndStorage"), QStringLiteral("Files & Storage…"),
+        [sheet] { openFilesAndStorage(sheet->parentWidget() ? sheet->parentWidget() : sheet); });
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

@@ -1,0 +1,23 @@
+#pragma once
+// The delegate that paints every row of the source screens from the roles in
+// SourceScreens.h: symbol, title, secondary lines, new-item dot and unread capsule.
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Sources/Screens/SourceScreens.h"
+
+namespace sources_ui {
+
+class SourceRowDelegate : public ts::design::PaintedRowDelegate {
+public:
+    using PaintedRowDelegate::PaintedRowDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// A list view that shows all of its rows (the screen scrolls instead), painted by the delegate.
+QListView* rowList(const QString& objectName);
+// Makes the list as tall as its rows.
+void fitHeight(QListView* list);
+// A section header label.
+QLabel* sectionHeader(const QString& text);
+
+}  // namespace sources_ui

@@ -449,3 +449,55 @@ TEST_F(CalendarFeedsTest, RemovingACalendarDropsItsEventsAndTheSheetOffersOnlyCa
     EXPECT_EQ(sheet->findChild<QComboBox*>("kindPicker")->count(), 1);
     EXPECT_EQ(sheet->draft().kind, SourceKind::calendar);
 }
+
+// ---- pictures ------------------------------------------------------------------------------
+
+// Every screen over seeded sources refreshed a moment ago: showing them fetches nothing.
+TEST_F(CalendarFeedsTest, PicturesOfTheScreensOverSeededSources) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    DataSource feed = source(SourceKind::feed, "Product recalls");
+    feed.id = QUuid::fromString(QStringLiteral("5E1D0000-0000-4000-8000-000000000001"));
+    feed.input = "https://example.com/recalls.xml";
+    DataSource school = source(SourceKind::calendar, "School calendar");
+    school.input = "https://example.com/school.ics";
+    DataSource jobs = source(SourceKind::jobBoard, "Example careers", false);
+    DataSource page = source(SourceKind::webPage, "Library opening hours");
+    page.lastError = "The server answered 404.";
+    DataSource link = source(SourceKind::appLink, "Team chat");
+    link.input = "https://chat.example.com";
+    for (DataSource* s : {&feed, &school, &jobs, &page, &link}) s->lastSynced = now.addSecs(-600);
+    SourceItem first = item(feed, "Space heaters recalled for fire hazard", now.addSecs(-3600));
+    first.summary = "About 12,000 units sold nationwide; stop using them and contact the maker.";
+    first.link = QUrl("https://example.com/r/1");
+    SourceItem second = item(feed, "Children's chairs recalled", now.addDays(-1));
+    second.isRead = true;
+    SourceItem match = item(school, "Parents' evening", now.addDays(3));
+    match.location = "Main hall";
+    SourceItem holiday = item(school, "Half-term holiday", now.addDays(9));
+    holiday.allDay = true;
+    hub.setSources({feed, school, jobs, page, link});
+    hub.setItems({first, second, match, holiday});
+
+    SourcesHubView view(hub);
+    view.resize(560, 760);
+    view.show();
+    EXPECT_TRUE(ts::test::saveScreenshot(view, "sources-hub"));
+    view.openSource(feed.id);
+    EXPECT_TRUE(ts::test::saveScreenshot(view, "sources-detail"));
+    view.back();
+    AddSourceSheet* sheet = view.showAdd({QUuid::createUuid(), SourceKind::feed, {}, {}});
+    EXPECT_TRUE(ts::test::saveScreenshot(*sheet, "sources-add"));
+    sheet->close();
+    CalendarFeedsView calendars(hub, &secretary);
+    calendars.resize(560, 560);
+    calendars.show();
+    EXPECT_TRUE(ts::test::saveScreenshot(calendars, "subscribed-calendars"));
+    QTest::qWait(50);
+    EXPECT_EQ(fetches, 0);
+}
+
+TEST(SourceLinks, OtherLinksAreLeftAlone) {
+    for (const char* link : {"https://sources", "tessaly://sources/not-an-id", "tessaly://sources/a/b",
+                             "tessaly://subscribed-calendars/x", "tessaly://life"})
+        EXPECT_FALSE(openSourcesLink(QUrl(link), nullptr)) << link;
+}

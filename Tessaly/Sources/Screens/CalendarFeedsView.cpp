@@ -132,7 +132,13 @@ void CalendarFeedsView::rebuild() {
         button->setEnabled(!added);
         const QString id = event.id;
         connect(button, &QPushButton::clicked, this, [this, id] { addTask(id); });
-        m_eventsList->setIndexWidget(m_events->index(m_events->rowCount() - 1, 1), button);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* cell = new QWidget;
+        auto* cellLayout = new QVBoxLayout(cell);
+        cellLayout->setContentsMargins(4, 4, 4, 0);
+        cellLayout->addWidget(button, 0, Qt::AlignTop);
+        cellLayout->addStretch(1);
+        m_eventsList->setIndexWidget(m_events->index(m_events->rowCount() - 1, 1), cell);
         m_buttons.insert(id, button);
         height +=
             m_eventsList->itemDelegateForColumn(0)->sizeHint({}, m_events->index(m_events->rowCount() - 1, 0)).height();

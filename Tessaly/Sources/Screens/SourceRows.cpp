@@ -81,12 +81,12 @@ QStandardItem* sourceItemRowItem(const SourceItem& item, SourceKind kind, const 
         if (kind == SourceKind::calendar)
             lines << (item.allDay ? locale.toString(local.date(), QStringLiteral("dddd, MMM d"))
                                   : locale.toString(local, QStringLiteral("ddd, MMM d, ")) +
-                                        locale.toString(local.time(), QLocale::ShortFormat));
+                                        ts::Formatters::time(*item.date, ts::TimeStyle::Short));
         else
             lines << ts::Formatters::relativeDate(*item.date, now);
     }
     row->setData(item.date && kind == SourceKind::calendar, DetailAccentRole);
-    if (item.location && !item.location->isEmpty()) lines << QStringLiteral("⌖ ") + *item.location;
+    if (item.location && !item.location->isEmpty()) lines << *item.location;
     if (!item.summary.isEmpty()) lines << item.summary.left(400);
     row->setData(lines.join(u'\n'), DetailRole);
     return row;

@@ -21,6 +21,7 @@ Screen* screenWindow(QWidget* parent, const QString& title) {
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new Screen());
+        if (parent) window->move(parent->window()->geometry().center() - window->rect().center());
     }
     window->show();
     window->raise();

@@ -36,27 +36,20 @@ CalendarFeedsView::CalendarFeedsView(SourceHub& hub, SecretaryManager* secretary
     QLabel* title = plainTextLabel(QStringLiteral("Subscribed Calendars"), TextStyle::title2, QFont::Bold);
     title->setObjectName(QStringLiteral("title"));
     pageLayout->addWidget(title);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->addWidget(sectionHeader(QStringLiteral("Calendars")));
+    QVBoxLayout* column = scrolledColumn(pageLayout);
     m_calendars = new QStandardItemModel(this);
-    m_calendarsList = rowList(QStringLiteral("calendarsList"));
-    m_calendarsList->setModel(m_calendars);
-    column->addWidget(m_calendarsList);
+    QWidget* calendarsSection =
+        listSection(QStringLiteral("Calendars"), QStringLiteral("calendarsList"), m_calendars, &m_calendarsList);
+    column->addWidget(calendarsSection);
+    auto* calendarsColumn = static_cast<QVBoxLayout*>(calendarsSection->layout());
     auto* subscribeButton = new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), systemBlue()),
                                             QStringLiteral("Subscribe to a calendar"));
     subscribeButton->setObjectName(QStringLiteral("subscribeButton"));
     connect(subscribeButton, &QPushButton::clicked, this, [this] { subscribe(); });
-    column->addWidget(subscribeButton, 0, Qt::AlignLeft);
-    QLabel* footer =
-        plainTextLabel(QStringLiteral("Paste a calendar's subscription link (webcal:// or .ics), e.g. from a "
-                                      "school, sports club, council or holiday calendar."),
-                       TextStyle::caption);
-    footer->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(footer);
+    calendarsColumn->addWidget(subscribeButton, 0, Qt::AlignLeft);
+    calendarsColumn->addWidget(
+        footerLabel(QStringLiteral("Paste a calendar's subscription link (webcal:// or .ics), e.g. from a "
+                                   "school, sports club, council or holiday calendar.")));
 
     m_eventsSection = new QWidget;
     m_eventsSection->setObjectName(QStringLiteral("eventsSection"));
@@ -75,8 +68,6 @@ CalendarFeedsView::CalendarFeedsView(SourceHub& hub, SecretaryManager* secretary
     eventsColumn->addWidget(m_eventsList);
     column->addWidget(m_eventsSection);
     column->addStretch(1);
-    scroll->setWidget(body);
-    pageLayout->addWidget(scroll, 1);
     m_stack->addWidget(page);
 
     connect(m_calendarsList, &QListView::activated, this,

@@ -175,6 +175,8 @@ QSize SourceRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace sources_ui {
 
@@ -201,6 +203,36 @@ void fitHeight(QListView* list) {
 QLabel* sectionHeader(const QString& text) {
     QLabel* label = ts::design::plainTextLabel(text, ts::design::TextStyle::headline, QFont::DemiBold);
     label->setObjectName(QStringLiteral("header:") + text);
+    return label;
+}
+
+QWidget* listSection(const QString& header, const QString& listName, QStandardItemModel* model, QListView** list) {
+    auto* section = new QWidget;
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(sectionHeader(header));
+    *list = rowList(listName);
+    (*list)->setModel(model);
+    column->addWidget(*list);
+    return section;
+}
+
+QVBoxLayout* scrolledColumn(QVBoxLayout* page) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(6);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+    return column;
+}
+
+QLabel* footerLabel(const QString& text, const QString& objectName) {
+    QLabel* label = ts::design::plainTextLabel(text, ts::design::TextStyle::caption);
+    label->setObjectName(objectName);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 

@@ -19,5 +19,12 @@ QListView* rowList(const QString& objectName);
 void fitHeight(QListView* list);
 // A section header label.
 QLabel* sectionHeader(const QString& text);
+// A section of its own: HEADER over a painted list of MODEL named LIST_NAME (returned in
+// *list); its column takes further rows.
+QWidget* listSection(const QString& header, const QString& listName, QStandardItemModel* model, QListView** list);
+// A frameless scroll area added to PAGE; returns the column of its body.
+QVBoxLayout* scrolledColumn(QVBoxLayout* page);
+// A secondary-colour caption, such as a section's footer.
+QLabel* footerLabel(const QString& text, const QString& objectName = {});
 
 }  // namespace sources_ui

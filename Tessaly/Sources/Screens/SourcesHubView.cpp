@@ -64,12 +64,7 @@ SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
     top->addWidget(add);
     pageLayout->addLayout(top);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setSpacing(6);
+    QVBoxLayout* column = scrolledColumn(pageLayout);
 
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("emptyState"));
@@ -85,25 +80,15 @@ SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
     emptyColumn->addWidget(pitch);
     column->addWidget(m_empty);
 
-    m_connectedSection = new QWidget;
-    auto* connectedColumn = new QVBoxLayout(m_connectedSection);
-    connectedColumn->setContentsMargins(0, 8, 0, 0);
-    connectedColumn->addWidget(sectionHeader(QStringLiteral("Connected")));
     m_connected = new QStandardItemModel(this);
-    m_connectedList = rowList(QStringLiteral("connectedList"));
-    m_connectedList->setModel(m_connected);
-    connectedColumn->addWidget(m_connectedList);
+    m_connectedSection =
+        listSection(QStringLiteral("Connected"), QStringLiteral("connectedList"), m_connected, &m_connectedList);
     column->addWidget(m_connectedSection);
 
-    auto* quickSection = new QWidget;
-    quickSection->setObjectName(QStringLiteral("quickLinksSection"));
-    auto* quickColumn = new QVBoxLayout(quickSection);
-    quickColumn->setContentsMargins(0, 8, 0, 0);
-    quickColumn->addWidget(sectionHeader(QStringLiteral("Quick Links")));
     m_quickLinks = new QStandardItemModel(this);
-    m_quickList = rowList(QStringLiteral("quickLinksList"));
-    m_quickList->setModel(m_quickLinks);
-    quickColumn->addWidget(m_quickList);
+    QWidget* quickSection =
+        listSection(QStringLiteral("Quick Links"), QStringLiteral("quickLinksList"), m_quickLinks, &m_quickList);
+    auto* quickColumn = static_cast<QVBoxLayout*>(quickSection->layout());
     auto* addLink = new QPushButton(symbolIcon(QStringLiteral("plus.app"), systemBlue()),
                                     QStringLiteral("Add an app, website or Shortcut"));
     addLink->setObjectName(QStringLiteral("addQuickLinkButton"));
@@ -111,21 +96,14 @@ SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
         showAdd({QUuid::createUuid(), SourceKind::appLink, {}, {}});
     });
     quickColumn->addWidget(addLink, 0, Qt::AlignLeft);
-    QLabel* quickFooter = plainTextLabel(
-        QStringLiteral("One click opens the app, site or Shortcut you use alongside Tessaly."), TextStyle::caption);
-    quickFooter->setObjectName(QStringLiteral("quickLinksFooter"));
-    quickFooter->setForegroundRole(QPalette::PlaceholderText);
-    quickColumn->addWidget(quickFooter);
+    quickColumn->addWidget(
+        footerLabel(QStringLiteral("One click opens the app, site or Shortcut you use alongside Tessaly."),
+                    QStringLiteral("quickLinksFooter")));
     column->addWidget(quickSection);
 
-    m_suggestionsSection = new QWidget;
-    auto* suggestionsColumn = new QVBoxLayout(m_suggestionsSection);
-    suggestionsColumn->setContentsMargins(0, 8, 0, 0);
-    suggestionsColumn->addWidget(sectionHeader(QStringLiteral("Suggested for Tessaly")));
     m_suggestions = new QStandardItemModel(this);
-    m_suggestionsList = rowList(QStringLiteral("suggestionsList"));
-    m_suggestionsList->setModel(m_suggestions);
-    suggestionsColumn->addWidget(m_suggestionsList);
+    m_suggestionsSection = listSection(QStringLiteral("Suggested for Tessaly"), QStringLiteral("suggestionsList"),
+                                       m_suggestions, &m_suggestionsList);
     column->addWidget(m_suggestionsSection);
 
     QLabel* footer = plainTextLabel(
@@ -137,8 +115,6 @@ SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
     footer->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(footer);
     column->addStretch(1);
-    scroll->setWidget(body);
-    pageLayout->addWidget(scroll, 1);
     m_stack->addWidget(page);
 
     connect(m_connectedList, &QListView::activated, this, [this](const QModelIndex& i) { openSource(rowUuid(i)); });

@@ -27,15 +27,9 @@ constexpr int upcomingDays = 60;
 CalendarFeedsView::CalendarFeedsView(SourceHub& hub, SecretaryManager* secretary, QWidget* parent)
     : QWidget(parent), m_hub(hub), m_secretary(secretary) {
     setObjectName(QStringLiteral("CalendarFeedsView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    outer->addWidget(m_stack);
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    QLabel* title = plainTextLabel(QStringLiteral("Subscribed Calendars"), TextStyle::title2, QFont::Bold);
-    title->setObjectName(QStringLiteral("title"));
-    pageLayout->addWidget(title);
+    QHBoxLayout* top = nullptr;
+    QWidget* page = stackedScreen(this, &m_stack, QStringLiteral("Subscribed Calendars"), &top);
+    auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
     QVBoxLayout* column = scrolledColumn(pageLayout);
     m_calendars = new QStandardItemModel(this);
     QWidget* calendarsSection =
@@ -68,7 +62,6 @@ CalendarFeedsView::CalendarFeedsView(SourceHub& hub, SecretaryManager* secretary
     eventsColumn->addWidget(m_eventsList);
     column->addWidget(m_eventsSection);
     column->addStretch(1);
-    m_stack->addWidget(page);
 
     connect(m_calendarsList, &QListView::activated, this,
             [this](const QModelIndex& i) { openSource(QUuid::fromString(i.data(IdRole).toString())); });

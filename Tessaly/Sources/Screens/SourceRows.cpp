@@ -176,6 +176,7 @@ QSize SourceRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sources_ui {
@@ -227,6 +228,22 @@ QVBoxLayout* scrolledColumn(QVBoxLayout* page) {
     scroll->setWidget(body);
     page->addWidget(scroll, 1);
     return column;
+}
+
+QWidget* stackedScreen(QWidget* screen, QStackedWidget** stack, const QString& title, QHBoxLayout** top) {
+    auto* outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    *stack = new QStackedWidget;
+    outer->addWidget(*stack);
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    *top = new QHBoxLayout;
+    QLabel* label = ts::design::plainTextLabel(title, ts::design::TextStyle::title2, QFont::Bold);
+    label->setObjectName(QStringLiteral("title"));
+    (*top)->addWidget(label, 1);
+    pageLayout->addLayout(*top);
+    (*stack)->addWidget(page);
+    return page;
 }
 
 QLabel* footerLabel(const QString& text, const QString& objectName) {

@@ -4,6 +4,8 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 
+class QHBoxLayout;
+
 namespace sources_ui {
 
 class SourceRowDelegate : public ts::design::PaintedRowDelegate {
@@ -24,6 +26,9 @@ QLabel* sectionHeader(const QString& text);
 QWidget* listSection(const QString& header, const QString& listName, QStandardItemModel* model, QListView** list);
 // A frameless scroll area added to PAGE; returns the column of its body.
 QVBoxLayout* scrolledColumn(QVBoxLayout* page);
+// Fills SCREEN with a stack whose first page it returns (the pushed detail screens go on
+// top); the page starts with a line holding the screen's TITLE, returned in *top.
+QWidget* stackedScreen(QWidget* screen, QStackedWidget** stack, const QString& title, QHBoxLayout** top);
 // A secondary-colour caption, such as a section's footer.
 QLabel* footerLabel(const QString& text, const QString& objectName = {});
 

@@ -32,17 +32,9 @@ QCoro::Task<> runSync(SourceHub* hub, bool force) {
 SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
     : QWidget(parent), m_hub(hub), m_open(defaultLinkOpener()) {
     setObjectName(QStringLiteral("SourcesHubView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    outer->addWidget(m_stack);
-
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    auto* top = new QHBoxLayout;
-    QLabel* title = plainTextLabel(QStringLiteral("Sources & Connections"), TextStyle::title2, QFont::Bold);
-    title->setObjectName(QStringLiteral("title"));
-    top->addWidget(title, 1);
+    QHBoxLayout* top = nullptr;
+    QWidget* page = stackedScreen(this, &m_stack, QStringLiteral("Sources & Connections"), &top);
+    auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setIcon(symbolIcon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)));
@@ -62,7 +54,6 @@ SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
     }
     add->setMenu(menu);
     top->addWidget(add);
-    pageLayout->addLayout(top);
 
     QVBoxLayout* column = scrolledColumn(pageLayout);
 
@@ -115,7 +106,6 @@ SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
     footer->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(footer);
     column->addStretch(1);
-    m_stack->addWidget(page);
 
     connect(m_connectedList, &QListView::activated, this, [this](const QModelIndex& i) { openSource(rowUuid(i)); });
     connect(m_quickList, &QListView::activated, this, [this](const QModelIndex& i) { openQuickLink(rowUuid(i)); });

@@ -173,6 +173,13 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
 }
 
 std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure, KeyProblem* problem) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_key) return m_key;
+    }
+    // The backends are asked directly, past the keychain's own check. Protections on a
+    // keychain of their own (tests) may read it on their thread.
+    if (&m_keychain == &Keychain::standard()) Keychain::checkNotOnUiThread("data key read");
     QMutexLocker loading(&m_loadMutex);
     {
         QMutexLocker lock(&m_mutex);

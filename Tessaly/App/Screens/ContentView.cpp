@@ -24,6 +24,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sources/Screens/SourceScreens.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #include <QDragEnterEvent>
@@ -324,6 +325,7 @@ void ContentView::handleOpenURL(const QString& link) {
     }
     if (openSecretaryLink(QUrl(link), m_router, this)) return;
     if (openLifeLink(QUrl(link), m_router, this)) return;
+    if (openSourcesLink(QUrl(link), this)) return;
     ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
 }
 

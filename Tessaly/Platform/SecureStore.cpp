@@ -73,12 +73,16 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
             QMetaObject::invokeMethod(app, [alive, this, problem] {
                 if (!alive.lock()) return;
                 bool wasLoading = false;
+                bool waiting = false;
                 QStringList unsealed;
                 {
                     QMutexLocker lock(&m_mutex);
                     wasLoading = m_lock && m_lock->first == ts::KeyProblem::loading;
                     if (wasLoading) m_lock->first = problem;
-                    if (keyWillNotCome(problem))
+                    // A locked keyring may still open (Try Again): its changes wait, and
+                    // the window says why. A key that cannot be used never will.
+                    waiting = problem == ts::KeyProblem::keychainLocked && !m_pending.isEmpty();
+                    if (problem == ts::KeyProblem::keyUnusable)
                         for (auto it = m_pending.begin(); it != m_pending.end();) {
                             if (it->removal) {
                                 ++it;
@@ -88,7 +92,7 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
                             it = m_pending.erase(it);
                         }
                 }
-                if (!unsealed.isEmpty())
+                if (!unsealed.isEmpty() || waiting)
                     reportMissingKey(problem);
                 else if (wasLoading)
                     reportLocks();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TSPasscodeSetupView::TSPasscodeSetupView(TSAppLockService& service, QWidget* parent)
     : QDialog(parent), m_entry(new PasscodeSetupEntry(service, this)) {

@@ -213,7 +213,7 @@ QString JobAlertService::host(Feed feed) const {
 }
 
 QList<JobAlertService::Source> JobAlertService::sources(const SavedJobSearch& search) const {
-    const auto base = [this](Feed feed) { return QStringLiteral("https://") + host(feed); };
+    const auto base = [this](Feed feed) -> QString { return QStringLiteral("https://") + host(feed); };
     QList<Source> list{
         {QStringLiteral("remotive-") + search.keywords.toLower(),
          base(Feed::remotive) + QStringLiteral("/api/remote-jobs?search=") + queryValue(search.keywords) +

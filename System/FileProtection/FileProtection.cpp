@@ -243,6 +243,9 @@ std::optional<QByteArray> FileProtection::key(KeychainResult* failure, KeyProble
         if (problem) *problem = m_lastProblem != KeyProblem::none || !m_loading ? m_lastProblem : KeyProblem::loading;
         return std::nullopt;
     }
+    // Off the UI thread, or an owner that chose to load the key where it is asked for
+    // (the command line, a test's own protection).
+    Keychain::UiThreadCallsAllowed synchronousLoad;
     KeyProblem why = KeyProblem::none;
     std::optional<QByteArray> found = loadKey(failure, &why);
     if (problem) *problem = why;

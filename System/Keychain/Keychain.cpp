@@ -58,7 +58,8 @@ std::function<void(const QString&)>& uiThreadHandler() {
     static std::function<void(const QString&)> handler;
     return handler;
 }
-std::atomic<int> uiThreadAllowances = 0;
+// Per thread: only the UI thread is ever checked.
+thread_local int uiThreadAllowances = 0;
 
 }  // namespace
 

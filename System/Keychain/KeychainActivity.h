@@ -21,6 +21,8 @@ public:
     static KeychainActivity& shared();
 
     State state() const { return m_state; }
+    // Keychain calls started and not yet seen to end here.
+    int runningCalls() const { return m_running; }
     // The text the window shows: empty while the keyring answers.
     QString notice() const;
     static QString waitingText();

@@ -11,6 +11,7 @@
 #include "Tessaly/Assistant/AssistantText.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/Documents/SmartDocumentImporter.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -34,7 +35,7 @@ AssistantEngine& AssistantEngine::shared() {
         registerLifeContextAreas(AssistantContextBuilder::shared(), TessalyIntelligenceHub::shared(),
                                  LifeGoalStore::shared());
         registerChiefOfStaffContextAreas(AssistantContextBuilder::shared(), ChiefOfStaff::shared());
-        return new AssistantEngine(Services{&CorvaneAIClient::shared(),
+        auto* engine = new AssistantEngine(Services{&CorvaneAIClient::shared(),
                                             &SecretaryManager::shared(),
                                             &AssistantConversationStore::shared(),
                                             &AssistantActionLog::shared(),
@@ -43,6 +44,9 @@ AssistantEngine& AssistantEngine::shared() {
                                             &ActionPlanStore::shared(),
                                             &AssistantContextBuilder::shared(),
                                             {}});
+        // Attachments are read by the smart importer: PDF, office, text and image files.
+        engine->setDocumentReader(SmartDocumentImporter::readDocumentText);
+        return engine;
     }();
     return *instance;
 }

@@ -71,9 +71,9 @@ std::optional<QString> ChiefOfStaff::captureMemory(const QString& message) {
         const auto strip = [](QChar c) { return c == u' ' || c == u'.' || c == u'!'; };
         while (!fact.isEmpty() && strip(fact.front())) fact.remove(0, 1);
         while (!fact.isEmpty() && strip(fact.back())) fact.chop(1);
-        if (fact.size() < 3) return std::nullopt;
-        const qsizetype first = fact.front().isHighSurrogate() && fact.size() > 1 ? 2 : 1;
-        return fact.left(first).toUpper() + fact.mid(first);
+        if (ts::graphemeCount(fact) < 3) return std::nullopt;
+        const QString first = ts::graphemePrefix(fact, 1);
+        return first.toUpper() + fact.mid(first.size());
     }
     return std::nullopt;
 }

@@ -79,6 +79,7 @@ QVariant ProposalListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return p.title;
     case Qt::ToolTipRole: return p.rationale;
+    case Qt::AccessibleTextRole: return QString(p.title + QStringLiteral(". ") + p.rationale);
     case IdRole: return p.id;
     case RationaleRole: return p.rationale;
     case AgentRole: return int(p.agent);
@@ -121,6 +122,12 @@ QVariant PlanBlockListModel::data(const QModelIndex& index, int role) const {
     const PlanBlock& b = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole: return b.title;
+    case Qt::AccessibleTextRole:
+        return QString(ts::Formatters::time(b.start, ts::TimeStyle::Short) + u' ' + b.title + QStringLiteral(", ") +
+                       command_center::blockDetail(b));
+    case Qt::AccessibleDescriptionRole:
+        // What the row's button does.
+        return b.kind == PlanBlock::Kind::focus ? QString(QStringLiteral("Start focus on ") + b.title) : QString();
     case StartTextRole: return ts::Formatters::time(b.start, ts::TimeStyle::Short);
     case DetailRole: return command_center::blockDetail(b);
     case KindRole: return int(b.kind);

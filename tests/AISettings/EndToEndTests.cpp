@@ -69,7 +69,10 @@ TEST(AISettingsEndToEnd, AProviderSetUpInTheWindowAnswersTheAskCommand) {
     if (!qEnvironmentVariableIsSet("TESSALY_END_TO_END"))
         GTEST_SKIP() << "runs under Xvfb as the AISettingsEndToEnd test of ctest";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_EQ(ts::Keychain::standard().backend()->name(), QStringLiteral("file"));
+    {
+        ts::Keychain::UiThreadCallsAllowed checking;
+        ASSERT_EQ(ts::Keychain::standard().backend()->name(), QStringLiteral("file"));
+    }
 
     // A remote LM Studio on this machine that wants a token.
     const QString token = QStringLiteral("lm-e2e-token-5f2a9c");

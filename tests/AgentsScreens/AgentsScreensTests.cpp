@@ -4,6 +4,7 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/AssistantSpeaker.h"
 #include "Tessaly/Assistant/Screens/AIHubView.h"
+#include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
 #include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
 #include "Tessaly/Settings/Screens/AILanguageSettingsView.h"
@@ -258,6 +259,12 @@ TEST_F(AgentScreensTest, TheToolsPageOpensTheChiefOfStaffAndLanguageScreensAndCo
         tools->findChild<QPushButton*>(QString::fromLatin1(row))->click();
         return pages->currentWidget();
     };
+    auto* approvals = qobject_cast<ApprovalsView*>(open("approvals"));
+    ASSERT_TRUE(approvals);
+    EXPECT_EQ(approvals->shownSections(), QList<StaffAgentID>{StaffAgentID::calendar});
+    approvals->findChild<QPushButton*>(QStringLiteral("back"))->click();
+    EXPECT_EQ(pages->currentWidget(), tools);
+
     auto* memory = qobject_cast<MemoryView*>(open("memory"));
     ASSERT_TRUE(memory);
     memory->findChild<QPushButton*>(QStringLiteral("back"))->click();

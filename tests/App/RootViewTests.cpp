@@ -142,6 +142,25 @@ TEST(RootView, SettingsSheetOpensBackupAndRestore) {
     EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("BackupRestoreView")));
 }
 
+TEST(RootView, SettingsSheetOpensSmartImport) {
+    Root r;
+    r.window.findChild<QAction*>(QStringLiteral("command.settings"))->trigger();
+    settle();
+    ASSERT_TRUE(r.view->settingsSheet());
+    auto* row = r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settings.smartImport"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(), QStringLiteral("Smart Import…"));
+    EXPECT_EQ(row->toolTip(), QStringLiteral("Import and format documents with AI"));
+    row->click();
+    settle();
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"SmartImportWindow" && w->isVisible()) window = w;
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("pickerCard")));
+    window->close();
+}
+
 TEST(RootView, ConsentSheetShowsWhileTheCentreAsksAndClosingLowersTheFlag) {
     Root r;
     auto& consent = CorvaneConsentCenter::shared();

@@ -62,7 +62,7 @@ struct AssistantFixture : secretary_fixture::SecretaryFixture {
         search = std::make_unique<WebSearchSettings>(keys, prefs);
         research = std::make_unique<WebResearchService>(*search);
         plans = std::make_unique<ActionPlanStore>(QDir(ts::test::homeFolder()).filePath(QStringLiteral("plans.json")),
-                                                  *secretary, nullptr);
+                                                  *secretary, nullptr, nullptr, &protection);
         registerSecretaryContextAreas(context, *secretary, *expenses);
         engine = std::make_unique<AssistantEngine>(AssistantEngine::Services{&ai, secretary.get(), conversations.get(),
                                                                              &log, chief.get(), research.get(),

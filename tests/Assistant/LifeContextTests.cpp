@@ -14,6 +14,11 @@ TEST_F(AssistantFixture, GoalsAndWhatNeedsAttentionJoinThePrivateContext) {
                              protection);
     LifeReaders readers;
     TessalyIntelligenceHub hub(goals, journal, readers, prefs, clockFunction(), [](auto, auto work) { work(); });
+    TessalyIntelligenceHub::Services hubServices;  // the life widget is sealed with the test's own key
+    hubServices.writeFile = [this](const QString& path, const QByteArray& bytes) {
+        return protection.writeFile(path, bytes);
+    };
+    hub.setServices(std::move(hubServices));
     LifeGoal goal = LifeGoal::blank(clock);
     goal.title = QStringLiteral("Run a half marathon");
     goal.area = LifeGoal::Area::health;

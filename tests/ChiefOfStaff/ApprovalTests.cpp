@@ -145,6 +145,17 @@ TEST(ChiefOfStaffApproval, TimeBlocksNeedTheCalendarAndTeachTheFocusPreference) 
     EXPECT_EQ(facts, QStringList{QStringLiteral("Prefers focus time in the afternoon")});
 }
 
+// Other failures are final: the subject is handled and its twins go with it.
+TEST(ChiefOfStaffApproval, AMissingApplicationIsHandledForGood) {
+    Approvals f;
+    const Proposal move = proposal(QStringLiteral("career|stage|x|Applied"),
+                                   A::UpdateApplication{QUuid::createUuid(), QStringLiteral("Applied"), {}});
+    f.chief.setProposals({move, move});
+    EXPECT_EQ(f.chief.approve(move), (ApprovalOutcome{false, QStringLiteral("That application no longer exists.")}));
+    EXPECT_TRUE(f.chief.proposals().isEmpty());
+    EXPECT_EQ(f.chief.handled().value(move.id), f.clock);
+}
+
 TEST(ChiefOfStaffApproval, ApproveAllTakesTasksAndRemindersOnly) {
     Approvals f;
     const Proposal task = proposal(QStringLiteral("t"), A::CreateTask{QStringLiteral("T"), {}, 1, {}});
@@ -339,6 +350,17 @@ TEST(ChiefOfStaffAssistant, PlanPeopleAndMoneyBlocks) {
     EXPECT_EQ(people[0], QStringLiteral("PEOPLE (3 total)"));
     EXPECT_EQ(people[1], QStringLiteral("- Ann: New"));
     EXPECT_EQ(people[2], QStringLiteral("- Cy (Initech): Fading, last contact Mar 22, 2024"));
+    // Twelve who need attention and one who does not: all counted, ten listed.
+    QList<NetworkingContact> crowd{network[1]};
+    for (int i = 0; i < 12; ++i)
+        crowd << contact(qPrintable(QStringLiteral("Late%1").arg(i, 2, 10, QChar(u'0'))), "", std::nullopt,
+                         f.clock.addSecs(-60));
+    f.s.store.setData(ts::json::encode(crowd).value(), CareerManager::networkingKey);
+    f.career.load();
+    const QStringList many = f.chief.peopleContext().split(u'\n');
+    ASSERT_EQ(many.size(), 11);
+    EXPECT_EQ(many[0], QStringLiteral("PEOPLE (13 total)"));
+    EXPECT_EQ(many[10], QStringLiteral("- Late09: New"));  // in directory order
 
     EXPECT_EQ(
         f.chief.moneyContext(),
@@ -377,6 +399,8 @@ TEST(ChiefOfStaffAssistant, MemoryCaptureAndTheMemoryBlock) {
         {"I will remember this", std::nullopt},
         {"please remember that", QStringLiteral("That")},
         {"  remember \u00dfauce is fine\n", QStringLiteral("SSauce is fine")},
+        {"remember \U0001F600\U0001F600!", std::nullopt},  // two characters, four code units
+        {"remember \U0001F600ok", QStringLiteral("\U0001F600ok")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChiefOfStaff::captureMemory(QString::fromUtf8(c.message)), c.fact) << c.message;

@@ -347,7 +347,7 @@ TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
     ChiefOfStaff::Sources sources;
     sources.connectedSignals = [&](const QDateTime&) { return signals_; };
     f.chief.setSources(sources);
-    TessalyIntelligenceHub::Services hubServices;
+    TessalyIntelligenceHub::Services hubServices = f.hubServices();
     hubServices.careerActions = [](const CareerAnalytics&, const QDateTime&) {
         return QList<CareerAction>{{CareerAction::Kind::prepInterview, QStringLiteral("Prep"), {}, 3}};
     };

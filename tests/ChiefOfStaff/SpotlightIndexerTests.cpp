@@ -1,5 +1,6 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
+#include "tests/Design/StoreFixture.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QDir>
@@ -18,8 +19,9 @@ struct Fixture {
     bool locked = false;
     bool loading = false;
     ts::Preferences preferences{QDir(ts::test::homeFolder()).filePath(QStringLiteral("prefs.json"))};
-    ts::search::SearchIndex index{
-        QDir(ts::test::homeFolder()).filePath(QStringLiteral("cache/SearchIndex/items.json"))};
+    design_test::ProtectedStore s;  // the index is sealed with the test's own data key
+    ts::search::SearchIndex index{QDir(ts::test::homeFolder()).filePath(QStringLiteral("cache/SearchIndex/items.json")),
+                                  &s.protection};
     SpotlightIndexer indexer{index,
                              preferences,
                              {[this] { return tasks; }, [this] { return meetings; }, [this] { return people; },

@@ -41,7 +41,19 @@ struct StaffFixture {
     ConnectionsHub connections{calendar, [this] { return clock; }};
     ChiefOfStaff chief{s.store, [this] { return clock; }};
 
-    StaffFixture() { chief.useStores({&secretary, &hub, &career, &connections, &s.preferences, &calendar}); }
+    StaffFixture() {
+        chief.useStores({&secretary, &hub, &career, &connections, &s.preferences, &calendar});
+        hub.setServices(hubServices());
+    }
+    // Hub services that seal the life widget with the test's own data key, never the
+    // keyring's; a test adds what else it needs.
+    TessalyIntelligenceHub::Services hubServices() {
+        TessalyIntelligenceHub::Services services;
+        services.writeFile = [this](const QString& path, const QByteArray& bytes) {
+            return s.protection.writeFile(path, bytes);
+        };
+        return services;
+    }
 };
 
 }  // namespace staff_test

@@ -180,8 +180,12 @@ TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
     IntentFixture f;
     f.s.store.setData(QByteArray(R"({"proposals":[],"memory":[],"handled":{}})"), ChiefOfStaff::storeKey);
     f.s.store.flush();
-    ASSERT_TRUE(
-        f.s.keychain.save(f.s.protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
+    {
+        // The test replaces the data key itself, as another program would.
+        ts::Keychain::UiThreadCallsAllowed replacing;
+        ASSERT_TRUE(
+            f.s.keychain.save(f.s.protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
+    }
     f.s.protection.forgetKey();
     DataNotices notices;
     f.s.store.setNotices(notices);

@@ -157,6 +157,8 @@ TEST_F(CardTest, BlockRowsShowMinutesAndEnergy) {
         const QModelIndex index = model.index(0);
         EXPECT_EQ(index.data(PlanBlockListModel::DetailRole).toString(), c.detail);
         EXPECT_EQ(PlanBlockRowDelegate::barColor(index), c.bar) << c.detail;
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(),
+                  c.block.kind == PlanBlock::Kind::focus ? QStringLiteral("Start focus on Block 0") : QString());
     }
 
     // The start button starts a focus session of the block's minutes.

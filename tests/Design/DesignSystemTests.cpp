@@ -18,6 +18,8 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ts::design;
 
 namespace {
@@ -216,7 +218,8 @@ TEST(SymbolTable, MapsDesignNamesWithFallback) {
 // Every symbol name the code names resolves to an icon of the table, never to the
 // fallback. A name counts as a symbol when it holds a ".fill" part, is the symbol of an
 // enumeration case, is given to a symbol call (symbolIcon, SymbolLabel, ...), or is a
-// dotted name that starts like a listed one ("text.badge.minus" beside "text.bubble").
+// dotted name that starts like a listed one and is made of listed parts ("text.badge.minus"
+// beside "text.bubble").
 TEST(SymbolTable, EverySymbolNameInTheCodeResolves) {
     const QString name = QStringLiteral(R"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)");
     const QRegularExpression literal(QStringLiteral(R"re("(%1)")re").arg(name));
@@ -227,8 +230,17 @@ TEST(SymbolTable, EverySymbolNameInTheCodeResolves) {
                        R"re((?:QStringLiteral\(|QString\(|QLatin1String\(|u)?"(%1)")re")
             .arg(name));
     const QRegularExpression fill(QStringLiteral(R"((^|\.)fill(\.|$))"));
-    QSet<QString> heads;
-    for (const QString& listed : symbolNames()) heads.insert(listed.section(u'.', 0, 0));
+    QSet<QString> heads, parts;
+    for (const QString& listed : symbolNames()) {
+        heads.insert(listed.section(u'.', 0, 0));
+        for (const QString& part : listed.split(u'.')) parts.insert(part);
+    }
+    // A dotted name made only of parts of listed names ("icloud.com" is a mail domain).
+    const auto symbolLike = [&](const QString& n) {
+        const QStringList split = n.split(u'.');
+        return split.size() > 1 && heads.contains(split.first()) &&
+               std::all_of(split.cbegin(), split.cend(), [&](const QString& part) { return parts.contains(part); });
+    };
 
     QMap<QString, QString> used;  // name → a file that names it
     const QDir root(QStringLiteral(TESSALY_SOURCE_DIR));
@@ -243,7 +255,7 @@ TEST(SymbolTable, EverySymbolNameInTheCodeResolves) {
         ++scanned;
         for (const auto& m : literal.globalMatch(text)) {
             const QString n = m.captured(1);
-            if (n.contains(fill) || (n.contains(u'.') && heads.contains(n.section(u'.', 0, 0)))) used.insert(n, where);
+            if (n.contains(fill) || symbolLike(n)) used.insert(n, where);
         }
         for (const auto& m : enumCase.globalMatch(text)) used.insert(m.captured(1), where);
         for (const auto& m : symbolCall.globalMatch(text)) used.insert(m.captured(1), where);

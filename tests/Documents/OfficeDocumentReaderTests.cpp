@@ -270,6 +270,7 @@ TEST(OfficeDocumentReader, PlainAndRichTextParagraphs) {
         {"spaces.txt", " \n\n x", {" ", " x"}, 1},
         {"empty.txt", "", {}, 1},
         {"latin1.txt", "caf\xe9 cr\xe8me", {}, 0},
+        {"cut short.txt", "caf\xc3", {}, 0},
         {"words.txt", QByteArray("word ").repeated(600), {QString("word ").repeated(600)}, 2},
         {"one mark.rtf", "{\\rtf1\\ansi A\\par B\\par}", {"A\nB\n"}, 1},
         {"empty paragraph.rtf", "{\\rtf1\\ansi A\\par\\par B\\par}", {"A", "B\n"}, 1},

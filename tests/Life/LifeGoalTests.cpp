@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <limits>
 #include <gtest/gtest.h>
@@ -235,8 +236,12 @@ TEST(LifeGoalStore, AFileLockedUntilTheKeyArrivesOpensThen) {
     // A second protection on the same keychain loads its key off the main thread.
     ts::FileProtection later{s.keychain, QStringLiteral("app.test.dataprotection")};
     later.setLoadInBackground(true);
+    // The keychain thread is held busy until the store has read its file once.
+    QSemaphore held;
+    ts::KeychainThread::post([&held] { held.acquire(); });
     LifeGoalStore store(path, later);
     EXPECT_TRUE(store.isLocked());
+    held.release();
     EXPECT_TRUE(ts::test::waitUntil([&] { return !store.isLocked(); }));
     ASSERT_EQ(store.goals().size(), 1);
     EXPECT_EQ(store.goals().at(0), kept);

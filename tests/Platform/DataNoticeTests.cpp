@@ -95,7 +95,11 @@ TEST(StartFresh, KeepsTheOldFilesBesideTheDataFolderAndTheStoresSaveAgain) {
     const QByteArray oldBytes = before.readAll();
     before.close();
 
-    ASSERT_TRUE(keychain.save(protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
+    {
+        // The test replaces the data key itself, as another program would.
+        ts::Keychain::UiThreadCallsAllowed replacing;
+        ASSERT_TRUE(keychain.save(protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
+    }
     protection.forgetKey();
     SecureStore store(data + QStringLiteral("/SecureData"), preferences, protection, [](auto, auto) {});
     store.setNotices(notices);

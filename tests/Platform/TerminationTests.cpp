@@ -23,9 +23,10 @@ namespace {
 
 QString asker() { return QDir(qEnvironmentVariable("TESSALY_HOME")).filePath(QStringLiteral("asker")); }
 ts::Keychain& askerKeychain() {
-    static ts::Keychain keychain(
+    // Never destroyed, like the standard keychain: the keychain thread is gone at exit.
+    static auto* keychain = new ts::Keychain(
         std::make_shared<ts::FileKeychainBackend>(QDir(asker()).filePath(QStringLiteral("keychain.json"))));
-    return keychain;
+    return *keychain;
 }
 
 // The child: the sheet open over a window, a change waiting in the protected store.

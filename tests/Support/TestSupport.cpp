@@ -1,6 +1,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include "System/Keychain/Keychain.h"
+#include "System/Keychain/KeychainActivity.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -17,7 +18,11 @@ QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
 
 void drainKeychainThread() {
     KeychainThread::run([] {}).waitForFinished();
-    QCoreApplication::sendPostedEvents();
+    // A call's end reaches the main thread just after its result does.
+    waitUntil([] {
+        QCoreApplication::sendPostedEvents();
+        return KeychainActivity::shared().runningCalls() == 0;
+    }, 1000);
 }
 
 QString screenshotFolder() {

@@ -19,6 +19,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
+#include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -99,6 +100,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     ts::aisettings::registerAISettingsLink(this);
     registerPrivacyLinks(this);
     registerPlanMyDayLink(this);
+    registerSmartImportLink(this);
     registerChiefOfStaffLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);

@@ -19,6 +19,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
@@ -264,6 +265,9 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
     });
     row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title),
         [sheet] { BackupRestoreView::openSheet(sheet); });
+    row(QStringLiteral("settings.smartImport"), QStringLiteral("Smart Import…"), [sheet] { openSmartImport(sheet); });
+    sheet->findChild<QPushButton*>(QStringLiteral("settings.smartImport"))
+        ->setToolTip(QStringLiteral("Import and format documents with AI"));
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

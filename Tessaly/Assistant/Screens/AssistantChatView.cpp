@@ -611,7 +611,8 @@ AssistantChatView::AssistantChatView(AssistantEngine& engine, AssistantSpeaker& 
     connect(m_composer, &AssistantComposer::attachRequested, this, [this] {
         const QString path = QFileDialog::getOpenFileName(
             this, QStringLiteral("Attach Document"), QString(),
-            QStringLiteral("Documents (*.txt *.text *.md *.markdown *.csv *.json *.log);;All files (*)"));
+            QStringLiteral("Documents and pictures (*.pdf *.txt *.text *.rtf *.docx *.doc *.xlsx *.xls *.pptx *.ppt "
+                           "*.md *.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff);;All files (*)"));
         if (!path.isEmpty()) attachFile(path);
     });
     connect(m_composer, &AssistantComposer::researchRequested, this, &AssistantChatView::researchRequested);

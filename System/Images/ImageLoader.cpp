@@ -1,0 +1,63 @@
+#include "ImageLoader.h"
+
+#include <libheif/heif.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <memory>
+
+namespace ts {
+namespace {
+
+// The ISO media "ftyp" box of a HEIF file names one of these brands.
+bool looksLikeHeif(const QByteArray& bytes) {
+    if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp") return false;
+    static const QList<QByteArray> brands{"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif"};
+    return brands.contains(bytes.mid(8, 4));
+}
+
+QImage decodeHeif(const QByteArray& bytes) {
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    if (!context) return {};
+    if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+            .code != heif_error_Ok)
+        return {};
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return {};
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
+                                                                                    heif_image_handle_release);
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+        heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!plane || width <= 0 || height <= 0) return {};
+    // Copied: the plane belongs to the decoded image, which is released here.
+    return QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+}
+
+}  // namespace
+
+QImage decodeImage(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return {};
+    if (looksLikeHeif(bytes)) return decodeHeif(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QImage loadImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return decodeImage(file.readAll());
+}
+
+}  // namespace ts

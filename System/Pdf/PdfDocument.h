@@ -1,0 +1,43 @@
+#pragma once
+// Reading PDF files: pages, their text layers, the document's information and pages
+// rendered to images, over Poppler. One object is used from one thread at a time.
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace Poppler {
+class Document;
+}
+
+namespace ts {
+
+class PdfDocument {
+public:
+    // Nothing when the file cannot be opened as a PDF (or needs a password).
+    static std::unique_ptr<PdfDocument> open(const QString& path);
+    ~PdfDocument();
+
+    int pageCount() const;
+    // The page's text layer; nothing when the page cannot be had.
+    std::optional<QString> pageText(int index) const;
+    // The page rendered to fit `bounds` (pixels), its proportions kept; a null image when
+    // the page cannot be had or drawn. `dotsPerInch` receives the resolution used.
+    QImage renderPage(int index, QSize bounds, double* dotsPerInch = nullptr) const;
+
+    struct Information {
+        std::optional<QString> title;
+        std::optional<QString> author;
+        std::optional<QString> subject;
+        std::optional<QDateTime> creationDate;  // UTC
+    };
+    Information information() const;
+
+private:
+    explicit PdfDocument(std::unique_ptr<Poppler::Document> document);
+    std::unique_ptr<Poppler::Document> m_document;
+};
+
+}  // namespace ts

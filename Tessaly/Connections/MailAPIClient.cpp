@@ -1,0 +1,116 @@
+#include "Tessaly/Connections/MailAPIClient.h"
+
+#include "System/Foundation/Text.h"
+#include "Tessaly/Connections/IMAPAccount.h"
+#include "Tessaly/Connections/MailText.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kAPITimeoutMs = 20000;
+
+// An ISO 8601 date and time with a zone, without fractional seconds.
+
+QUrl serviceURL(const QUrl& host, const QString& encodedPathAndQuery) {
+    return QUrl(host.toString(QUrl::FullyEncoded | QUrl::StripTrailingSlash) + encodedPathAndQuery, QUrl::StrictMode);
+}
+
+QByteArray queryValue(const QString& value) { return QUrl::toPercentEncoding(value); }
+
+QCoro::Task<std::optional<EmailMessage>> fetchGmailMessage(QNetworkAccessManager* network, QUrl url, QString token) {
+    try {
+        const QByteArray body = co_await authorizedGET(network, url, token);
+        co_return parseGmailMessage(body);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QString>> readAddress(QNetworkAccessManager* network, QUrl url, QString token,
+                                                QStringList keys) {
+    try {
+        const QByteArray body = co_await authorizedGET(network, url, token);
+        const QJsonObject object = QJsonDocument::fromJson(body).object();
+        for (const QString& key : keys)
+            if (object.value(key).isString()) co_return object.value(key).toString();
+    } catch (const std::exception&) {}
+    co_return std::nullopt;
+}
+
+QCoro::Task<MailAPIInbox> fetchGmailInbox(QNetworkAccessManager* network, QString token, MailAPIHosts hosts) {
+    const QUrl list = serviceURL(hosts.gmailAPI, QStringLiteral("/gmail/v1/users/me/messages?maxResults=40&q=") +
+                                                     QString::fromLatin1(queryValue("in:inbox newer_than:21d")));
+    const QByteArray listBody = co_await authorizedGET(network, list, token);
+
+    // Every metadata request starts at once; their answers are gathered afterwards.
+    std::vector<QCoro::Task<std::optional<EmailMessage>>> reads;
+    for (const QString& id : gmailMessageIDs(listBody)) {
+        const QUrl url = serviceURL(hosts.gmailAPI, QStringLiteral("/gmail/v1/users/me/messages/") +
+                                                        QString::fromLatin1(QUrl::toPercentEncoding(id)) +
+                                                        QStringLiteral("?format=metadata&metadataHeaders=From&"
+                                                                       "metadataHeaders=Subject&metadataHeaders=Date"));
+        if (url.isValid()) reads.push_back(fetchGmailMessage(network, url, token));
+    }
+    MailAPIInbox inbox;
+    for (auto& read : reads)
+        if (std::optional<EmailMessage> message = co_await read) inbox.messages << *message;
+    std::stable_sort(inbox.messages.begin(), inbox.messages.end(),
+                     [](const EmailMessage& a, const EmailMessage& b) { return a.date > b.date; });
+
+    const QUrl profile = serviceURL(hosts.gmailAPI, QStringLiteral("/gmail/v1/users/me/profile"));
+    const QStringList keys{QStringLiteral("emailAddress")};
+    inbox.address = co_await readAddress(network, profile, token, keys);
+    co_return inbox;
+}
+
+QCoro::Task<MailAPIInbox> fetchGraphInbox(QNetworkAccessManager* network, QString token, MailAPIHosts hosts) {
+    const QUrl list = serviceURL(
+        hosts.graph,
+        QStringLiteral("/v1.0/me/mailFolders/inbox/messages?%24top=40&%24orderby=") +
+            QString::fromLatin1(queryValue("receivedDateTime desc")) + QStringLiteral("&%24select=") +
+            QString::fromLatin1(
+                queryValue("id,subject,from,receivedDateTime,bodyPreview,isRead,importance,flag,categories,webLink")));
+    const QByteArray listBody = co_await authorizedGET(network, list, token);
+    MailAPIInbox inbox;
+    inbox.messages = graphMessages(listBody);
+    const QUrl me = serviceURL(hosts.graph, QStringLiteral("/v1.0/me"));
+    const QStringList keys{QStringLiteral("mail"), QStringLiteral("userPrincipalName")};
+    inbox.address = co_await readAddress(network, me, token, keys);
+    co_return inbox;
+}
+
+}  // namespace
+
+QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, QString accessToken) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kAPITimeoutMs);
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network->get(request),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::NoError) throw ConnectionError::http(0);
+        throw ts::UserFacingError(reply->errorString());
+    }
+    if (status.toInt() != 200) throw ConnectionError::http(status.toInt());
+    co_return reply->readAll();
+}
+
+QCoro::Task<MailAPIInbox> fetchAPIInbox(MailProvider provider, OAuthToken token, QNetworkAccessManager* network,
+                                        MailAPIHosts hosts) {
+    if (provider == MailProvider::imap) throw ConnectionError::notConnected();
+    const QString access = token.accessToken;
+    if (provider == MailProvider::gmail) co_return co_await fetchGmailInbox(network, access, hosts);
+    co_return co_await fetchGraphInbox(network, access, hosts);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Paperwork capture on the device: the text of page images, the fields read from a
+// captured page (CaptureExtraction) with its JSON form, and the rule-based reading of
+// recognised text into those fields.
+#include "System/Foundation/RawEnum.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+enum class CaptureKind { receipt, businessCard, contract, document };
+
+template <>
+struct ts::EnumTable<CaptureKind> {
+    using E = CaptureKind;
+    static constexpr std::array cases{
+        EnumCase<E>{E::receipt, "Receipt", "Receipt"},
+        EnumCase<E>{E::businessCard, "Business Card", "Business Card"},
+        EnumCase<E>{E::contract, "Contract", "Contract"},
+        EnumCase<E>{E::document, "Document", "Document"},
+    };
+};
+
+struct CaptureExtraction {
+    CaptureKind kind = CaptureKind::document;
+    QString title;
+    QString summary;
+    std::optional<double> amount;
+    QString merchant;
+    QString expenseCategory;
+    QString name;
+    QString jobTitle;
+    QString company;
+    QString email;
+    QString phone;
+    QString website;
+    QStringList tasks;
+
+    friend bool operator==(const CaptureExtraction&, const CaptureExtraction&) = default;
+
+    // The number in a text: numeric characters and "." kept; a single "," before exactly
+    // two final digits with no "." is the decimal mark, other commas are dropped. Nothing
+    // for no digits, two points, or numerals of other scripts.
+    static std::optional<double> parseAmount(QStringView text);
+
+    // Every key written; "amount" only when present.
+    QJsonObject toJson() const;
+    // Lenient: nothing only when the bytes are no JSON object.
+    static std::optional<CaptureExtraction> fromJson(const QByteArray& json);
+    static CaptureExtraction fromJson(const QJsonObject& object);
+};
+
+// The fields read from recognised text by rules: links and phone numbers by the data
+// detector, the last total by pattern, the kind by keywords. Never fails.
+CaptureExtraction extractOnDevice(const QString& text);
+
+// The text of the page images in order, pages joined by one blank line; pages without
+// a picture or without text add nothing. Never fails; "" when nothing was read.
+QCoro::Task<QString> recognizeText(QList<QImage> pages);

@@ -1,0 +1,82 @@
+#pragma once
+// The smart import screen: pick a document, see its text and counts, have the AI
+// re-write it in a style and format, preview the result, export and share it, or save
+// it into the library. Drawn from the importer's published state (SmartImportModel).
+#include "Tessaly/Documents/SmartImportModel.h"
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTextEdit;
+class StatItem;
+class FormatOptionChip;
+class StyleOptionCard;
+
+class SmartImportView : public QWidget {
+    Q_OBJECT
+public:
+    // Asks the user for a file and hands its path on (nothing when cancelled).
+    using FilePicker = std::function<void(QWidget* parent, std::function<void(const QString& path)> picked)>;
+    // Shows the share sheet for an exported file.
+    using SharePresenter = std::function<void(QWidget* parent, const QString& title, const QString& path)>;
+
+    explicit SmartImportView(QWidget* parent = nullptr);
+    SmartImportView(SmartDocumentImporter& importer, FilePicker picker, SharePresenter share,
+                    QWidget* parent = nullptr);
+
+    SmartImportModel& model() const { return *m_model; }
+    // The file dialog's name filter for the importer's types.
+    static QString fileFilter();
+    static FilePicker dialogFilePicker();
+    static SharePresenter shareSheet();
+
+private:
+    void refresh();
+    QWidget* buildHeader();
+    QWidget* buildPickerCard();
+    QWidget* buildProgressCard();
+    QWidget* buildExtractedCard();
+    QWidget* buildOptionsCard();
+    QWidget* buildFormattedCard();
+    QWidget* buildErrorBanner();
+
+    SmartImportModel* m_model;
+    FilePicker m_picker;
+    SharePresenter m_share;
+
+    QPushButton* m_reset;
+    QWidget* m_pickerCard;
+    QWidget* m_progressCard;
+    QProgressBar* m_progress;
+    QLabel* m_step;
+    QWidget* m_extractedCard;
+    QLabel* m_sourceBadge;
+    StatItem* m_words;
+    StatItem* m_characters;
+    StatItem* m_pages;
+    QTextEdit* m_extractedPreview;
+    QWidget* m_optionsCard;
+    std::map<SmartImportOutputFormat, FormatOptionChip*> m_chips;
+    std::map<SmartImportDocumentStyle, StyleOptionCard*> m_styles;
+    QPlainTextEdit* m_instructions;
+    QWidget* m_formattedCard;
+    QLabel* m_formatBadge;
+    QLabel* m_formattedTitle;
+    QLabel* m_formattedWords;
+    QLabel* m_formattedStyle;
+    QTextEdit* m_formattedPreview;
+    QLabel* m_savedStatus;
+    QWidget* m_errorBanner;
+    QLabel* m_errorText;
+};
+
+// The screen in a window of its own ("Smart Import"), one at a time.
+SmartImportView* openSmartImport(QWidget* parent);
+// "tessaly://smart-import" opens it.
+void registerSmartImportLink(QWidget* parent);

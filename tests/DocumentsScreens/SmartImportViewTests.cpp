@@ -1,0 +1,214 @@
+#include "System/Paths/Paths.h"
+#include "Tessaly/Documents/Screens/SmartImportOptionViews.h"
+#include "Tessaly/Documents/Screens/SmartImportView.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
+#include "Tessaly/Platform/LibraryFolders.h"
+#include "tests/Documents/FormattingFixture.h"
+#include "tests/Documents/QtPrinters.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+// The screen over a test importer: the file picker answers with `nextPick`, the share
+// sheet records what it was given, and the library lives in the test's home.
+struct SmartImportScreen : FormattingFixture {
+    QString nextPick;
+    QStringList shared;
+    std::unique_ptr<SmartImportView> view;
+    QString generated;  // the library's "Generated" folder
+
+    void SetUp() override {
+        FormattingFixture::SetUp();
+        generated = libraryFolderPath(CorvaneFolder::generated);
+        QDir(generated).removeRecursively();
+        QFile::remove(generated);
+        view = std::make_unique<SmartImportView>(
+            *importer, [this](QWidget*, std::function<void(const QString&)> picked) { picked(nextPick); },
+            [this](QWidget*, const QString&, const QString& path) { shared << path; });
+        view->resize(720, 1000);
+        view->show();
+    }
+    void TearDown() override {
+        view.reset();
+        QFile::remove(generated);
+    }
+
+    template <typename T = QWidget>
+    T* child(const QString& name) const {
+        T* widget = view->findChild<T*>(name);
+        EXPECT_TRUE(widget) << name.toStdString();
+        return widget;
+    }
+    bool shows(const QString& name) const { return child(name) && child(name)->isVisible(); }
+    // Which cards show, in screen order.
+    QStringList visibleCards() const {
+        QStringList names;
+        for (const char* name :
+             {"pickerCard", "progressCard", "extractedCard", "optionsCard", "formattedCard", "errorBanner"})
+            if (shows(QString::fromLatin1(name))) names << QString::fromLatin1(name);
+        if (shows(QStringLiteral("resetButton"))) names << QStringLiteral("reset");
+        return names;
+    }
+    QString text(const QString& name) const { return child<QLabel>(name)->text(); }
+    void click(const QString& name) { child<QAbstractButton>(name)->click(); }
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
+        const QString path = QDir(ts::test::homeFolder()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // Picks the file and waits until it was copied and extracted, or failed to be.
+    bool pick(const QString& path) {
+        nextPick = path;
+        bool handled = false;
+        const QMetaObject::Connection done =
+            QObject::connect(&view->model(), &SmartImportModel::selectionHandled, [&] { handled = true; });
+        click(QStringLiteral("selectDocumentButton"));
+        const bool ok = ts::test::waitUntil([&] { return handled; }, 120000);
+        QObject::disconnect(done);
+        return ok;
+    }
+    bool waitIdle() {
+        return ts::test::waitUntil([this] { return !importer->isProcessing(); }, 60000);
+    }
+};
+
+TEST_F(SmartImportScreen, IdleExtractingExtractedAndReset) {
+    EXPECT_EQ(visibleCards(), QStringList({"pickerCard"}));
+    ts::test::saveScreenshot(*view, QStringLiteral("smart-import-idle"));
+
+    // 600 characters in 120 words: the preview stops at 500 with "...".
+    const QString body = QString("abcd ").repeated(120);
+    bool sawProgress = false;
+    QObject::connect(importer.get(), &SmartDocumentImporter::isProcessingChanged, view.get(), [&] {
+        if (importer->isProcessing()) sawProgress = shows(QStringLiteral("progressCard"));
+    });
+    ASSERT_TRUE(pick(writeFile("notes.txt", body.toUtf8())));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "optionsCard", "reset"}));
+    EXPECT_EQ(text("sourceTypeBadge"), "Text");
+    EXPECT_EQ(child<StatItem>("statWords")->value(), "120");
+    EXPECT_EQ(child<StatItem>("statCharacters")->value(), "600");
+    EXPECT_EQ(child<StatItem>("statPages")->value(), "1");
+    EXPECT_EQ(child<QTextEdit>("extractedPreview")->toPlainText(), body.left(500) + "...");
+    // The importer read a copy of its own, not the picked file.
+    EXPECT_NE(importer->extractedContent()->sourcePath, nextPick);
+    EXPECT_TRUE(importer->extractedContent()->sourcePath.startsWith(ts::paths::temporaryFolder()));
+
+    click(QStringLiteral("resetButton"));
+    EXPECT_EQ(visibleCards(), QStringList({"pickerCard"}));
+    EXPECT_EQ(SmartImportModel::preview(QString(u'x').repeated(500), 500), QString(u'x').repeated(500));
+}
+
+TEST_F(SmartImportScreen, AFailedCopyOrExtractionShowsItsErrorAndReadsNothing) {
+    ASSERT_TRUE(pick(QDir(ts::test::homeFolder()).filePath("gone.txt")));
+    EXPECT_EQ(visibleCards(), QStringList({"pickerCard", "errorBanner"}));
+    EXPECT_TRUE(text("errorText").startsWith(QStringLiteral("Couldn't copy “gone.txt”: ")))
+        << text("errorText").toStdString();
+    EXPECT_FALSE(importer->extractedContent());
+
+    ASSERT_TRUE(pick(writeFile("letter.rtf", "{\\rtf1 x}")));
+    EXPECT_EQ(text("errorText"), "Unsupported file format: .rtf");
+    ts::test::saveScreenshot(*view, QStringLiteral("smart-import-error"));
+    EXPECT_FALSE(importer->isProcessing());
+}
+
+TEST_F(SmartImportScreen, OptionsFormattingResultExportAndSave) {
+    ASSERT_TRUE(pick(writeFile("draft.txt", "Raw draft text")));
+    EXPECT_TRUE(child<FormatOptionChip>("formatChip.pdf")->isSelected());
+    EXPECT_TRUE(child<StyleOptionCard>("styleCard.professional")->isSelected());
+    click(QStringLiteral("formatChip.md"));
+    click(QStringLiteral("styleCard.creative"));
+    EXPECT_TRUE(child<FormatOptionChip>("formatChip.md")->isSelected());
+    EXPECT_FALSE(child<FormatOptionChip>("formatChip.pdf")->isSelected());
+    EXPECT_TRUE(child<StyleOptionCard>("styleCard.creative")->isSelected());
+    child<QPlainTextEdit>("customInstructions")->setPlainText("Keep it short");
+    ts::test::saveScreenshot(*view, QStringLiteral("smart-import-options"));
+
+    // 1,001 characters of reply: the preview stops at 1,000.
+    const QString reply = "# Team Plan\n\n" + QString(u'z').repeated(1001 - 13);
+    groq.enqueue({200, FakeProviderServer::chatReply(reply), 300});
+    click(QStringLiteral("formatWithAIButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return importer->isProcessing(); }));
+    EXPECT_EQ(visibleCards(), QStringList({"progressCard", "reset"}));
+    EXPECT_EQ(text("currentStepLabel"), "AI is formatting your document...");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(sent().second.endsWith("\nAdditional Instructions: Keep it short"));
+    EXPECT_TRUE(sent().first.contains("Style Guidelines for Creative:"));
+    EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "formattedCard", "reset"}));
+    EXPECT_EQ(text("formatBadge"), "Markdown");
+    EXPECT_EQ(text("formattedTitle"), "Team Plan");
+    EXPECT_EQ(text("formattedWords"), "4");
+    EXPECT_EQ(text("formattedStyle"), "Creative");
+    EXPECT_EQ(child<QTextEdit>("formattedPreview")->toPlainText(), reply.left(1000) + "...");
+    EXPECT_LE(child<QTextEdit>("formattedPreview")->height(), 200);
+    ts::test::saveScreenshot(*view, QStringLiteral("smart-import-formatted"));
+
+    click(QStringLiteral("exportShareButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return !shared.isEmpty(); }));
+    EXPECT_EQ(QFileInfo(shared[0]).fileName(), "Team_Plan.md");
+    EXPECT_EQ(view->model().exportedPath(), shared[0]);
+
+    // Saving twice leaves one file, with the later content.
+    click(QStringLiteral("saveButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
+    click(QStringLiteral("saveButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
+    EXPECT_EQ(QDir(generated).entryList(QDir::Files | QDir::Hidden), QStringList({"Team_Plan.md"}));
+    EXPECT_EQ(shared.size(), 1);
+    EXPECT_FALSE(shows(QStringLiteral("errorBanner")));
+}
+
+TEST_F(SmartImportScreen, WordFormatSavesItsRtfAndFailuresShowInTheBanner) {
+    ASSERT_TRUE(pick(writeFile("draft.txt", "Raw")));
+    click(QStringLiteral("formatChip.docx"));
+    groq.enqueue(FakeProviderServer::ok("Memo"));
+    click(QStringLiteral("formatWithAIButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return importer->formattedOutput().has_value(); }));
+    click(QStringLiteral("saveButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
+    EXPECT_EQ(QDir(generated).entryList(QDir::Files), QStringList({"Memo.rtf"}));
+
+    // A library folder that cannot be made: the save says so and writes nothing.
+    ASSERT_TRUE(QDir(generated).removeRecursively());
+    QFile blocker(generated);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    click(QStringLiteral("saveButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return shows(QStringLiteral("errorBanner")); }));
+    EXPECT_TRUE(text("errorText").startsWith("Save failed: The folder ")) << text("errorText").toStdString();
+    EXPECT_TRUE(QFileInfo(generated).isFile());
+
+    // A formatting failure: the banner, the earlier result kept.
+    click(QStringLiteral("resetButton"));
+    ASSERT_TRUE(pick(writeFile("other.txt", "More")));
+    groq.setDefaultReply(FakeProviderServer::status(500));
+    click(QStringLiteral("formatWithAIButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return shows(QStringLiteral("errorBanner")); }, 20000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(text("errorText").startsWith("Failed to format document: "));
+    EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "optionsCard", "errorBanner", "reset"}));
+}
+
+TEST(SmartImportLink, OpensOneWindowOverTheSharedImporter) {
+    QWidget root;
+    registerSmartImportLink(&root);
+    ASSERT_TRUE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://smart-import"))));
+    ASSERT_TRUE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://smart-import"))));
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"SmartImportWindow" && w->isVisible()) windows << w;
+    ASSERT_EQ(windows.size(), 1);
+    auto* screen = windows[0]->findChild<SmartImportView*>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(&screen->model().importer(), &SmartDocumentImporter::shared());
+    EXPECT_EQ(windows[0]->windowTitle(), "Smart Import");
+    windows[0]->close();
+}

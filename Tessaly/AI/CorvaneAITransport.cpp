@@ -12,7 +12,7 @@
 CorvaneTransportError::CorvaneTransportError(Kind kind, QString description)
     : m_kind(kind), m_description(std::move(description)), m_utf8(m_description.toUtf8()) {}
 
-namespace {
+namespace corvane_transport {
 
 // co_await on a reply that answers whether it finished. QCoro's own wait never resumes
 // when the reply is deleted first (the transport, and its manager, went away), so each
@@ -55,7 +55,7 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-}  // namespace
+}  // namespace corvane_transport
 
 CorvaneNetworkTransport::CorvaneNetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
 
@@ -81,7 +81,7 @@ QCoro::Task<CorvaneHTTPResponse> CorvaneNetworkTransport::send(CorvaneProviderRe
         *cancelled = true;
         if (guard) guard->abort();
     });
-    ReplyFinished replyFinished(raw);
+    corvane_transport::ReplyFinished replyFinished(raw);
     const bool finished = co_await replyFinished;
     cancel.removeHandler(handler);
     if (!finished) {

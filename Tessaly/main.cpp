@@ -15,6 +15,7 @@
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
+#include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/Screens/CalendarAccessPrompt.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
     QApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
+    QApplication::setStyle(new ts::design::PaintedStandardIcons);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -45,17 +45,21 @@ public:
         QElapsedTimer clock;
         clock.start();
         const int type = event->type();
+        // Before the event: it may delete its receiver.
+        const char* receiverClass = receiver ? receiver->metaObject()->className() : "";
         const bool handled = QApplication::notify(receiver, event);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         --m_depth;
         if (ms > longest) {
             longest = ms;
             longestType = type;
+            longestReceiver = receiverClass;
         }
         return handled;
     }
     double longest = 0;
     int longestType = 0;
+    QByteArray longestReceiver;
 
 private:
     int m_depth = 0;
@@ -96,8 +100,8 @@ int main(int argc, char** argv) {
     std::mt19937 random(5);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     {
-        SecureStore store(SecureStore::defaultDirectory(), ts::Preferences::standard(),
-                          ts::FileProtection::standard(), [](auto, auto) {});
+        SecureStore store(SecureStore::defaultDirectory(), ts::Preferences::standard(), ts::FileProtection::standard(),
+                          [](auto, auto) {});
         SecretaryManager seeded(store);
         seeded.setTasks(bench::sampleTasks(10000, now, random));
         seeded.saveTasks();
@@ -141,9 +145,16 @@ int main(int argc, char** argv) {
 
     const QList<SecretaryTask> tasks = secretary.pendingTasks();
     std::vector<double> ours, base, ratios;
+    QByteArray slowestEvent;  // the longest tick's event: its type and receiver
+    double slowest = 0;
     const auto tick = [&](int round) {
         const QUuid id = tasks.at(round % tasks.size()).id;
-        return longestEvent([&secretary, id] { secretary.toggleTaskCompletion(id); }, 2500);
+        const double ms = longestEvent([&secretary, id] { secretary.toggleTaskCompletion(id); }, 2500);
+        if (ms > slowest) {
+            slowest = ms;
+            slowestEvent = QByteArray::number(timed()->longestType) + ' ' + timed()->longestReceiver;
+        }
+        return ms;
     };
     const auto tickPlain = [&] { return longestEvent([box] { box->toggle(); }, 300); };
     for (int round = 0; round < rounds; ++round) {
@@ -162,9 +173,11 @@ int main(int argc, char** argv) {
     std::printf("longest UI-thread event, Today shown over 10,000 tasks + 2,000 reminders (%d rounds, medians; %s)\n",
                 rounds, qgetenv("QT_QPA_PLATFORM").constData());
     std::printf("  first appearance of the dashboard        %7.1f ms (goal <= 16)\n", firstAppearance);
-    std::printf("  ticking one task                          %7.1f ms   plain window tick %6.2f ms   ratio %.1f "
-                "(goal <= 16 ms)%s\n",
-                median(ours), median(base), median(ratios), median(ours) <= 16 ? "" : "  OVER");
-    std::printf("  worst tick                                %7.1f ms\n", *std::max_element(ours.begin(), ours.end()));
+    std::printf(
+        "  ticking one task                          %7.1f ms   plain window tick %6.2f ms   ratio %.1f "
+        "(goal <= 16 ms)%s\n",
+        median(ours), median(base), median(ratios), median(ours) <= 16 ? "" : "  OVER");
+    std::printf("  worst tick                                %7.1f ms (event type %s)\n",
+                *std::max_element(ours.begin(), ours.end()), slowestEvent.constData());
     return 0;
 }

@@ -134,6 +134,11 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
         if (stored.found()) {
             if (stored.data.size() != crypto::kKeySize)
                 return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+            // The keychain that should hold the key cannot be read (a damaged file): a key
+            // found elsewhere may belong to other files, and what it sealed would replace
+            // them. It is taken only when it passes the key's check.
+            if (refusal && refusal->status == KeychainStatus::failed && !passesCheck(stored.data))
+                return fail(refusal->status, refusal->message);
             if (place == main) {
                 record(main->name());
             } else if (main->save(m_service, m_account, stored.data).ok()) {
@@ -173,6 +178,13 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
 }
 
 std::optional<QByteArray> FileProtection::loadKey(KeychainResult* failure, KeyProblem* problem) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_key) return m_key;
+    }
+    // The backends are asked directly, past the keychain's own check. Protections on a
+    // keychain of their own (tests) may read it on their thread.
+    if (&m_keychain == &Keychain::standard()) Keychain::checkNotOnUiThread("data key read");
     QMutexLocker loading(&m_loadMutex);
     {
         QMutexLocker lock(&m_mutex);

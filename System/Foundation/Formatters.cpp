@@ -282,11 +282,15 @@ QString Formatters::currencyCode(const QString& locale) {
     return QString(reinterpret_cast<const QChar*>(code), 3);
 }
 
-QString Formatters::currency(double amount, const QString& code, const QString& locale) {
+QString Formatters::currency(double amount, const QString& code, const QString& locale, int maximumFractionDigits) {
     const QString currencyCodeText = code.isEmpty() ? currencyCode(locale) : code.toUpper();
     UErrorCode status = U_ZERO_ERROR;
     const icu::CurrencyUnit unit(icu::StringPiece(currencyCodeText.toStdString()), status);
     if (U_FAILURE(status)) return {};
+    if (maximumFractionDigits >= 0)
+        return formatNumber(
+            numberFormatterFor(locale).unit(unit).precision(icu::number::Precision::maxFraction(maximumFractionDigits)),
+            amount);
     return formatNumber(numberFormatterFor(locale).unit(unit), amount);
 }
 

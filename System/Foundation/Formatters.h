@@ -53,8 +53,10 @@ public:
     // with the system's default locale, the user's money setting ($LC_MONETARY, unless
     // $LC_ALL overrides it) names the country when it is set.
     static QString currencyCode(const QString& locale = {});
-    // An empty code means currencyCode(locale).
-    static QString currency(double amount, const QString& code = {}, const QString& locale = {});
+    // An empty code means currencyCode(locale). Fraction digits are the currency's own
+    // unless `maximumFractionDigits` is 0 or more (0: whole units, rounded).
+    static QString currency(double amount, const QString& code = {}, const QString& locale = {},
+                            int maximumFractionDigits = -1);
     // 0.45 -> "45%".
     static QString percent(double fraction, int maximumFractionDigits = 0, const QString& locale = {},
                            bool alwaysShowSign = false);

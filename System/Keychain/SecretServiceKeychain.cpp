@@ -105,6 +105,17 @@ SecretService* serviceOrError(KeychainResult& failure) {
     return service;
 }
 
+// True when the service has a default keyring (also when it cannot tell).
+bool hasDefaultCollection(SecretService* service) {
+    GError* error = nullptr;
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (collection) g_object_unref(collection);
+    if (!error) return collection != nullptr;
+    g_error_free(error);
+    return true;
+}
+
 #endif
 
 }  // namespace
@@ -175,9 +186,15 @@ KeychainResult SecretServiceKeychainBackend::save(const QString& service, const 
     const gboolean stored = secret_service_store_sync(svc, schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
                                                       label.constData(), value, nullptr, &error);
     secret_value_unref(value);
-    g_object_unref(svc);
     // No error with no item: the keyring's prompt (to create or unlock it) was dismissed.
-    if (!stored && !error) return declined(stillLocked());
+    // So is a failure that leaves the service without a default keyring: its prompt to
+    // create one came back dismissed, and the item went nowhere.
+    if (!stored && (!error || !hasDefaultCollection(svc))) {
+        g_clear_error(&error);
+        g_object_unref(svc);
+        return declined(stillLocked());
+    }
+    g_object_unref(svc);
     if (!stored) return declined(fromError(error, "cannot store in the Secret Service"));
     return {};
 }

@@ -119,6 +119,8 @@ void NotificationCenter::setNotificationCategories(const QList<NotificationCateg
             unique.removeIf([&](const NotificationCategory& u) { return u.identifier == c.identifier; });
             unique.append(c);
         }
+        // The same categories again (every start registers them) write nothing.
+        if (state.categories == unique) return false;
         state.categories = unique;
         return true;
     });

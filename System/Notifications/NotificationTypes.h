@@ -77,6 +77,7 @@ struct DeliveredNotification {
 struct NotificationCategory {
     QString identifier;
     QString hiddenPreviewsBodyPlaceholder;
+    bool operator==(const NotificationCategory&) const = default;
 };
 
 // The request's link ("deeplink" in the user info) when it is a "tessaly:" URL.

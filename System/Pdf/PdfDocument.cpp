@@ -17,6 +17,14 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path) {
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(document)));
 }
 
+std::unique_ptr<PdfDocument> PdfDocument::openData(const QByteArray& bytes) {
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (!document || document->isLocked()) return nullptr;
+    auto opened = std::unique_ptr<PdfDocument>(new PdfDocument(std::move(document)));
+    opened->m_data = bytes;  // Poppler reads from these bytes for as long as the document lives
+    return opened;
+}
+
 int PdfDocument::pageCount() const { return m_document->numPages(); }
 
 std::optional<QString> PdfDocument::pageText(int index) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading PDF files: pages, their text layers, the document's information and pages
 // rendered to images, over Poppler. One object is used from one thread at a time.
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QSize>
@@ -18,6 +19,8 @@ class PdfDocument {
 public:
     // Nothing when the file cannot be opened as a PDF (or needs a password).
     static std::unique_ptr<PdfDocument> open(const QString& path);
+    // The same for bytes in memory.
+    static std::unique_ptr<PdfDocument> openData(const QByteArray& bytes);
     ~PdfDocument();
 
     int pageCount() const;
@@ -37,6 +40,7 @@ public:
 
 private:
     explicit PdfDocument(std::unique_ptr<Poppler::Document> document);
+    QByteArray m_data;  // before the document, so it outlives it
     std::unique_ptr<Poppler::Document> m_document;
 };
 

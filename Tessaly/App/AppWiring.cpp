@@ -1,4 +1,6 @@
 #include "Tessaly/App/AppWiring.h"
+#include "Tessaly/Documents/WorkDocumentStore.h"
+#include "Tessaly/Platform/LibraryFolders.h"
 
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
 #include "System/FileProtection/FileProtection.h"
@@ -11,6 +13,7 @@
 #include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
@@ -23,13 +26,18 @@
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Connections/MoneySummary.h"
+#include "Tessaly/Connections/UnifiedTasks.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthDataService.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
+#include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeAutopilot.h"
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/LifeStoreReaders.h"
+#include "Tessaly/Life/SmartInboxAgent.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Meetings/MeetingRecords.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -81,13 +89,43 @@ void readSecretsAtLaunch() {
 }
 
 // The hub's services and watched stores of the areas built so far; once.
+namespace {
+
+// The chief of staff's planning reads the CRM, the unified task list (without meeting
+// records) and the money summary. Set on its first refresh, so its store is read no sooner.
+void wireChiefOfStaffSources() {
+    static bool wired = false;
+    if (wired) return;
+    wired = true;
+    ChiefOfStaff::Sources sources;
+    sources.crmContacts = [] { return PersonalCRM::shared().contacts(); };
+    sources.workItems = [](const QDateTime& now) {
+        const workspace::Readers& readers = workspace::Readers::shared();
+        return UnifiedTasks::items(SecretaryManager::shared().tasks(),
+                                   readers.projects ? readers.projects() : QList<workspace::Project>(),
+                                   SmartInboxAgent::shared().followUps(), {}, {}, now);
+    };
+    sources.moneySummary = [](const QDateTime& now) {
+        const workspace::Readers& readers = workspace::Readers::shared();
+        return MoneySummary::make(ExpenseTracker::shared().expenses(), LifeAdminAgent::shared().bills(),
+                                  LifeAdminAgent::shared().activeSubscriptions(), &MoneySummary::monthlyCost,
+                                  readers.budgetPlans ? readers.budgetPlans() : QList<workspace::BudgetPlan>(), now);
+    };
+    ChiefOfStaff::shared().setSources(std::move(sources));
+}
+
+}  // namespace
+
 void wireIntelligenceHub() {
     static bool wired = false;
     if (wired) return;
     wired = true;
     TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
     TessalyIntelligenceHub::Services services;
-    services.refreshChiefOfStaff = [] { ChiefOfStaff::shared().refreshIfStale(15); };
+    services.refreshChiefOfStaff = [] {
+        wireChiefOfStaffSources();
+        ChiefOfStaff::shared().refreshIfStale(15);
+    };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
     services.careerAnalytics = [](const QDateTime& now) {
         return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);
@@ -107,6 +145,7 @@ void wireIntelligenceHub() {
     hub.watch(&CareerManager::shared(), SIGNAL(changed()));
     hub.watch(&CareerCoachStore::shared(), SIGNAL(changed()));
     hub.watch(&JobAlertService::shared(), SIGNAL(changed()));
+    hub.watch(&PersonalCRM::shared(), SIGNAL(changed()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.
     QObject::connect(&TSAppLockService::shared(), &TSAppLockService::changed, [] {
         if (!SpotlightIndexer::shared().isSpotlightIndexingAllowed()) SpotlightIndexer::shared().removeSpotlightIndex();
@@ -127,6 +166,10 @@ void wireAppHooks(AppHooks& hooks) {
     DataEraser::shared().addStep(QStringLiteral("notifications"),
                                  [] { ts::notifications::NotificationCenter::shared().removeAllNotifications(); });
     hooks.set(step::eraseAllData, [] { eraseAllData(false); });
+    hooks.set(step::migrateDocumentLibrary, [] { migrateDocumentLibrary(); });
+    hooks.setFileImporter(step::importDocument, [](const QString& path) {
+        return WorkDocumentStore::shared().importDocument(path).has_value();
+    });
     hooks.set(step::configureAIHost, [] {
         configureAIEngine();
         // The secretary's lists load now, so their reminders and reload closure are in place.

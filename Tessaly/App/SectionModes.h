@@ -1,7 +1,7 @@
 #pragma once
-// The remembered modes of the Planner and Finance sections, each under its own integer
-// preference ("corvane.subtab" and "finance.mode"), read clamped to the section's modes,
-// so a choice in one section never moves the other.
+// The remembered modes of the Planner and Finance sections, both kept in the one integer
+// preference "corvane.subtab" and read clamped to the section's modes: a choice in one
+// section moves the other (Flex & Leaks is the Planner's Matrix, Progress its Timebox).
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +12,7 @@ class Preferences;
 namespace ts::app {
 
 inline constexpr const char* kPlannerModeKey = "corvane.subtab";
-inline constexpr const char* kFinanceModeKey = "finance.mode";
+inline constexpr const char* kFinanceModeKey = "corvane.subtab";
 
 enum class ModeSection { planner, finance };
 

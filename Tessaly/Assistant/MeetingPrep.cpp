@@ -3,6 +3,7 @@
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/AI/CorvaneAIError.h"
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -10,13 +11,17 @@
 #include <QPointer>
 #include <algorithm>
 
-MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career) {
+MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career, PersonalCRM* crm) {
     QPointer<SecretaryManager> store(&secretary);
     MeetingPrepSources sources;
     sources.contacts = [store] { return store ? store->contacts() : QList<SecretaryContact>(); };
     if (career)
         sources.networking = [careerStore = QPointer<CareerManager>(career)] {
             return careerStore ? careerStore->networkingContacts() : QList<NetworkingContact>();
+        };
+    if (crm)
+        sources.crm = [crmStore = QPointer<PersonalCRM>(crm)] {
+            return crmStore ? crmStore->contacts() : QList<CRMContact>();
         };
     sources.tasks = [store] { return store ? store->tasks() : QList<SecretaryTask>(); };
     return sources;
@@ -26,7 +31,8 @@ MeetingDossier meetingDossier(const Meeting& meeting, const MeetingPrepSources& 
     const QDateTime now = sources.now ? sources.now() : QDateTime::currentDateTimeUtc();
     const QList<EmailMessage> messages = sources.messages ? sources.messages() : QList<EmailMessage>();
     const QList<PersonCard> people =
-        PersonCard::buildDirectory(sources.networking ? sources.networking() : QList<NetworkingContact>(),
+        PersonCard::buildDirectory(sources.crm ? sources.crm() : QList<CRMContact>(),
+                                   sources.networking ? sources.networking() : QList<NetworkingContact>(),
                                    sources.contacts ? sources.contacts() : QList<SecretaryContact>(), messages, now);
     return MeetingDossier::build(meeting.title, meeting.attendees, people, messages,
                                  sources.tasks ? sources.tasks() : QList<SecretaryTask>(),

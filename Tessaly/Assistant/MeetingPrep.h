@@ -13,11 +13,14 @@
 
 class CorvaneAIClient;
 class CareerManager;
+class PersonalCRM;
+struct CRMContact;
 class SecretaryManager;
 struct NetworkingContact;
 
 // Where a dossier's data come from, read at each build.
 struct MeetingPrepSources {
+    std::function<QList<CRMContact>()> crm;  // the personal CRM's contacts
     std::function<QList<SecretaryContact>()> contacts;
     std::function<QList<NetworkingContact>()> networking;  // the career store's contacts
     std::function<QList<SecretaryTask>()> tasks;
@@ -25,9 +28,10 @@ struct MeetingPrepSources {
     std::function<QList<MeetingRecord>()> records;  // the recorded meetings
     std::function<QDateTime()> now;
 
-    // The secretary's contacts and tasks and, with a career store, its networking
+    // The secretary's contacts and tasks and, with a career store and a CRM, their
     // contacts; no mail and no recordings until those stores exist.
-    static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr);
+    static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr,
+                                 PersonalCRM* crm = nullptr);
 };
 
 // The meeting's dossier as of now.

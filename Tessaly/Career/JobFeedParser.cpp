@@ -119,7 +119,10 @@ std::optional<Reply> decodeReply(const QByteArray& body, QString* error) {
 
 QString snippet(const std::optional<QString>& html) {
     if (!html) return {};
-    QString text = ts::stripHTMLToText(*html);
+    return snippetLine(ts::stripHTMLToText(*html));
+}
+
+QString snippetLine(QString text) {
     text.replace(u'\n', u' ');
     return ts::graphemePrefix(text, 600);
 }

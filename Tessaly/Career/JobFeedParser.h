@@ -17,5 +17,7 @@ std::optional<QList<JobListing>> parseMuse(const QByteArray& body, QString* erro
 
 // A description reduced to one line of plain text, at most 600 characters.
 QString snippet(const std::optional<QString>& html);
+// Plain text made one line (line feeds become spaces), at most 600 characters.
+QString snippetLine(QString text);
 
 }  // namespace JobFeedParser

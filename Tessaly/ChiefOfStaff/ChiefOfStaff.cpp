@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Text.h"
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/ChiefOfStaff/StaffAgents.h"
@@ -101,7 +102,8 @@ StaffContext ChiefOfStaff::makeContext(const QDateTime& now) const {
     for (const SecretaryTask& task : secretary.tasks())
         if (!task.isCompleted) context.openTasks.append(task);
     const QList<EmailMessage> messages = m_sources.messages ? m_sources.messages() : QList<EmailMessage>();
-    context.people = PersonCard::buildDirectory(career.networkingContacts(), secretary.contacts(), messages, now);
+    const QList<CRMContact> crm = m_sources.crmContacts ? m_sources.crmContacts() : QList<CRMContact>();
+    context.people = PersonCard::buildDirectory(crm, career.networkingContacts(), secretary.contacts(), messages, now);
     context.workdayStartHour = DayPlannerSettings::startHour(preferences);
     context.meetings = secretary.meetings();
     context.applications = career.jobApplications();

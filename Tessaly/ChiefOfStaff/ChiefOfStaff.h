@@ -6,6 +6,7 @@
 // assessment. An approved or dismissed proposal's id is held back for 14 days.
 #include "System/Foundation/Json.h"
 #include "System/Notifications/NotificationTypes.h"
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/ChiefOfStaff/BurnoutAssessment.h"
 #include "Tessaly/ChiefOfStaff/DayPlanner.h"
 #include "Tessaly/ChiefOfStaff/Proposal.h"
@@ -95,6 +96,8 @@ public:
         // The social digest's late nights of the last 14 days; nothing while no social
         // data is imported.
         std::function<std::optional<int>()> lateNights14;
+        // The personal CRM's contacts, for the people directory.
+        std::function<QList<CRMContact>()> crmContacts;
         // The connected mail accounts' messages, for the people directory.
         std::function<QList<EmailMessage>()> messages;
         // The alerts the household and connected-source stores derive at a moment.

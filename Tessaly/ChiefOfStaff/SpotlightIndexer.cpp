@@ -5,6 +5,7 @@
 #include "System/Foundation/Json.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
@@ -13,7 +14,12 @@ SpotlightIndexer& SpotlightIndexer::shared() {
     sources.tasks = [] { return SecretaryManager::shared().tasks(); };
     sources.meetings = [] { return SecretaryManager::shared().meetings(); };
     sources.appLockEnabled = [] { return TSAppLockService::shared().appLockEnabled(); };
-    sources.loading = [] { return SecretaryManager::shared().isLoading(); };
+    sources.people = [] {
+        QList<Person> people;
+        for (const CRMContact& c : PersonalCRM::shared().contacts()) people.append({c.id, c.name, c.title, c.company});
+        return people;
+    };
+    sources.loading = [] { return SecretaryManager::shared().isLoading() || PersonalCRM::shared().isLoading(); };
     static SpotlightIndexer* instance =
         new SpotlightIndexer(ts::search::SearchIndex::defaultIndex(), ts::Preferences::standard(), sources);
     return *instance;

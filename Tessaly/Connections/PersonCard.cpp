@@ -1,5 +1,6 @@
 #include "Tessaly/Connections/PersonCard.h"
 
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerRecords.h"
 #include "Tessaly/Connections/EmailMessage.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -90,10 +92,21 @@ QString PersonCard::directoryKey(const QString& email, const QString& name) {
     return QStringLiteral("name:") + name.toLower().split(blanks, Qt::SkipEmptyParts).join(u' ');
 }
 
-QList<PersonCard> PersonCard::buildDirectory(const QList<NetworkingContact>& networking,
+QList<PersonCard> PersonCard::buildDirectory(const QList<CRMContact>& crm, const QList<NetworkingContact>& networking,
                                              const QList<SecretaryContact>& contacts,
                                              const QList<EmailMessage>& messages, const QDateTime& now) {
     DirectoryBuilder builder;
+    for (const CRMContact& contact : crm)
+        builder.take(contact.name, contact.email, [&](PersonCard& card) {
+            addSource(card, PersonSource::crm);
+            card.crmID = contact.id;
+            card.cadenceDays =
+                int(std::clamp<qint64>(contact.followUpFrequencyDays, 1, std::numeric_limits<int>::max()));
+            fill(card.phone, contact.phone);
+            fill(card.company, contact.company);
+            fill(card.role, contact.title);
+            takeLater(card.lastContact, contact.lastContactDate);
+        });
     for (const NetworkingContact& contact : networking)
         builder.take(contact.name, contact.email, [&](PersonCard& card) {
             addSource(card, PersonSource::career);

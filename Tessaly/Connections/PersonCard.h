@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <optional>
 
+struct CRMContact;
 struct EmailMessage;
 struct NetworkingContact;
 struct SecretaryContact;
@@ -57,11 +58,11 @@ struct PersonCard {
 
     // The merge key: the trimmed, lower-cased address, else "name:" and the normalised name.
     static QString directoryKey(const QString& email, const QString& name);
-    // One card per person from the career network, the address book and the senders of
-    // connected mail (a sender no other source knows counts from two messages on;
-    // automated senders never), with the relationship health as of `now`; people with a
-    // follow-up due first, then by name.
-    static QList<PersonCard> buildDirectory(const QList<NetworkingContact>& networking,
+    // One card per person from the CRM, the career network, the address book and the
+    // senders of connected mail (a sender no other source knows counts from two messages
+    // on; automated senders never), with the relationship health as of `now`; people with
+    // a follow-up due first, then by name.
+    static QList<PersonCard> buildDirectory(const QList<CRMContact>& crm, const QList<NetworkingContact>& networking,
                                             const QList<SecretaryContact>& contacts,
                                             const QList<EmailMessage>& messages, const QDateTime& now);
 };

@@ -3,6 +3,7 @@
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Platform/StoredValue.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 
@@ -13,20 +14,46 @@ SmartInboxAgent& SmartInboxAgent::shared() {
 
 SmartInboxAgent::SmartInboxAgent(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
-    load();
+    // The shared instance is made while the window shows: it reads in the background.
+    m_background = &store == &SecureStore::shared() && QCoreApplication::instance();
+    if (m_background)
+        loadInBackground();
+    else
+        load();
     m_store.registerReloader([self = QPointer<SmartInboxAgent>(this)] {
-        if (self) self->load();
+        if (!self) return;
+        if (self->m_background)
+            self->loadInBackground();
+        else
+            self->load();
     });
+}
+
+void SmartInboxAgent::loadInBackground() {
+    using Lists = std::pair<std::optional<QList<InboxItem>>, std::optional<QList<FollowUp>>>;
+    SecureStore* store = &m_store;
+    readInBackground<Lists>(
+        this,
+        [store] {
+            return Lists{loadStoredValue<QList<InboxItem>>(inboxKey, *store),
+                         loadStoredValue<QList<FollowUp>>(followUpsKey, *store)};
+        },
+        [this](Lists lists) { publish(std::move(lists.first), std::move(lists.second)); });
 }
 
 QDateTime SmartInboxAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 void SmartInboxAgent::load() {
-    if (auto items = loadStoredValue<QList<InboxItem>>(inboxKey, m_store)) {
+    publish(loadStoredValue<QList<InboxItem>>(inboxKey, m_store),
+            loadStoredValue<QList<FollowUp>>(followUpsKey, m_store));
+}
+
+void SmartInboxAgent::publish(std::optional<QList<InboxItem>> items, std::optional<QList<FollowUp>> followUps) {
+    if (items) {
         m_inboxItems = std::move(*items);
         Q_EMIT inboxItemsChanged();
     }
-    if (auto followUps = loadStoredValue<QList<FollowUp>>(followUpsKey, m_store)) {
+    if (followUps) {
         m_followUps = std::move(*followUps);
         Q_EMIT followUpsChanged();
     }

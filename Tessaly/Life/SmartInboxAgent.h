@@ -129,7 +129,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The application's instance reads on a worker and publishes on the main thread.
+    void loadInBackground();
+    void publish(std::optional<QList<InboxItem>> items, std::optional<QList<FollowUp>> followUps);
     SecureStore& m_store;
+    bool m_background = false;
     Clock m_clock;
     QList<InboxItem> m_inboxItems;
     QList<FollowUp> m_followUps;

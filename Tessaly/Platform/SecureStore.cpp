@@ -67,16 +67,32 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
                 if (alive.lock()) protectedDataDidBecomeAvailable();
             });
         });
-        // It failed: keys locked while it loaded are locked for that reason now.
+        // It failed: keys locked while it loaded are locked for that reason now, and
+        // changes that waited for it cannot be sealed: they are refused and reported.
         m_protection.addKeyProblemListener([app, alive = std::weak_ptr<int>(m_alive), this](ts::KeyProblem problem) {
             QMetaObject::invokeMethod(app, [alive, this, problem] {
                 if (!alive.lock()) return;
+                bool wasLoading = false;
+                QStringList unsealed;
                 {
                     QMutexLocker lock(&m_mutex);
-                    if (!m_lock || m_lock->first != ts::KeyProblem::loading) return;
-                    m_lock->first = problem;
+                    wasLoading = m_lock && m_lock->first == ts::KeyProblem::loading;
+                    if (wasLoading) m_lock->first = problem;
+                    if (keyWillNotCome(problem))
+                        for (auto it = m_pending.begin(); it != m_pending.end();) {
+                            if (it->removal) {
+                                ++it;
+                                continue;
+                            }
+                            unsealed.append(it.key());
+                            it = m_pending.erase(it);
+                        }
                 }
-                reportLocks();
+                if (!unsealed.isEmpty())
+                    reportMissingKey(problem);
+                else if (wasLoading)
+                    reportLocks();
+                for (const QString& key : std::as_const(unsealed)) refuseWrite(key);
             });
         });
         // Leaving the foreground writes everything at once on the worker; quitting
@@ -255,22 +271,27 @@ void SecureStore::reportLocks() {
     m_notices->setLocked(m_directory, lock);
 }
 
+bool SecureStore::keyWillNotCome(ts::KeyProblem problem) {
+    return problem == ts::KeyProblem::keyUnusable || problem == ts::KeyProblem::keychainLocked;
+}
+
+void SecureStore::reportMissingKey(ts::KeyProblem problem) {
+    const DataNotices::Lock lock{problem, QStringLiteral("the data key cannot be had")};
+    {
+        QMutexLocker locker(&m_mutex);
+        m_lock = std::pair(lock.problem, lock.reason);
+    }
+    m_notices->setLocked(m_directory, lock);
+}
+
 bool SecureStore::setPending(Pending pending, const QString& key) {
     // No key to seal it with, and none coming by itself: a value kept only in memory
     // would be lost, so it is refused like a locked key's. The key is asked for once more
     // first (on a worker, when this is the window's thread).
-    const auto unsealable = [this] {
-        const ts::KeyProblem problem = m_protection.knownProblem();
-        return problem == ts::KeyProblem::keyUnusable || problem == ts::KeyProblem::keychainLocked;
-    };
+    const auto unsealable = [this] { return keyWillNotCome(m_protection.knownProblem()); };
     if (!pending.removal && unsealable()) m_protection.prepareKey();
     if (!pending.removal && unsealable()) {
-        const DataNotices::Lock lock{m_protection.knownProblem(), QStringLiteral("the data key cannot be had")};
-        {
-            QMutexLocker locker(&m_mutex);
-            m_lock = std::pair(lock.problem, lock.reason);
-        }
-        m_notices->setLocked(m_directory, lock);
+        reportMissingKey(m_protection.knownProblem());
         return refuseWrite(key);
     }
     bool scheduleNow = false;

@@ -122,6 +122,9 @@ private:
     void lockKey(const QString& key, const ts::ProtectedRead& read);
     void reportLocks();  // m_mutex not held
     bool refuseWrite(const QString& key);
+    // No key to seal with, and none coming by itself (a damaged key, a locked keyring).
+    static bool keyWillNotCome(ts::KeyProblem problem);
+    void reportMissingKey(ts::KeyProblem problem);  // m_mutex not held
     // Encodes a pending value outside the lock and keeps the bytes; nothing when the
     // encoder failed (the change is then dropped).
     std::optional<QByteArray> pendingData(const QString& key, bool& found);

@@ -6,6 +6,11 @@
 #include "System/Foundation/Json.h"
 #include "Tessaly/Platform/SecureStore.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace ts::detail {
@@ -35,4 +40,20 @@ bool saveStoredValue(const T& value, const QString& key, SecureStore& store = Se
         return false;
     }
     return store.setData(*bytes, key);
+}
+
+// Runs `read` on a worker and hands its result to `publish` on the main thread, unless
+// `owner` is gone by then. `read` touches nothing but what it was given.
+template <typename T>
+void readInBackground(QObject* owner, std::function<T()> read, std::function<void(T)> publish) {
+    QThreadPool::globalInstance()->start(
+        [owner = QPointer<QObject>(owner), read = std::move(read), publish = std::move(publish)] {
+            auto value = std::make_shared<T>(read());
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [owner, publish, value] {
+                    if (owner) publish(std::move(*value));
+                },
+                Qt::QueuedConnection);
+        });
 }

@@ -139,7 +139,12 @@ QDateTime SecretaryManager::now() const { return m_clock ? m_clock() : QDateTime
         Q_EMIT Signal();                                  \
         Q_EMIT changed();                                 \
     }
-TS_SECRETARY_SETTER(setTasks, m_tasks, SecretaryTask, tasksChanged)
+void SecretaryManager::setTasks(QList<SecretaryTask> tasks) {
+    finishLoading();
+    m_tasks.assign(std::move(tasks));
+    Q_EMIT tasksChanged();
+    Q_EMIT changed();
+}
 TS_SECRETARY_SETTER(setReminders, m_reminders, SecretaryReminder, remindersChanged)
 TS_SECRETARY_SETTER(setMeetings, m_meetings, Meeting, meetingsChanged)
 TS_SECRETARY_SETTER(setNotes, m_notes, QuickNote, notesChanged)
@@ -171,7 +176,7 @@ void SecretaryManager::invalidateMeetingLists() {
 
 void SecretaryManager::updateTask(const SecretaryTask& task) {
     finishLoading();
-    if (!replaceFirst(m_tasks, task)) return;
+    if (!m_tasks.edit([&](QList<SecretaryTask>& tasks) { return replaceFirst(tasks, task); })) return;
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
@@ -180,7 +185,7 @@ void SecretaryManager::updateTask(const SecretaryTask& task) {
 
 void SecretaryManager::deleteTask(const QUuid& id) {
     finishLoading();
-    const bool removed = removeAllWithId(m_tasks, id);
+    const bool removed = m_tasks.edit([&](QList<SecretaryTask>& tasks) { return removeAllWithId(tasks, id); });
     invalidateTaskLists();
     if (removed) {
         Q_EMIT tasksChanged();
@@ -191,14 +196,20 @@ void SecretaryManager::deleteTask(const QUuid& id) {
 
 void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
     finishLoading();
-    auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const SecretaryTask& t) { return t.id == id; });
-    if (it == m_tasks.end()) return;
-    it->isCompleted = !it->isCompleted;
-    if (it->isCompleted)
-        it->completedAt = now();
-    else
-        it->completedAt.reset();
-    const bool completed = it->isCompleted;
+    const QList<SecretaryTask>& all = m_tasks.list();
+    const auto found = std::find_if(all.cbegin(), all.cend(), [&](const SecretaryTask& t) { return t.id == id; });
+    if (found == all.cend()) return;
+    const qsizetype at = found - all.cbegin();
+    const QDateTime current = now();
+    const bool completed = m_tasks.edit([&](QList<SecretaryTask>& tasks) {
+        SecretaryTask& task = tasks[at];
+        task.isCompleted = !task.isCompleted;
+        if (task.isCompleted)
+            task.completedAt = current;
+        else
+            task.completedAt.reset();
+        return task.isCompleted;
+    });
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
@@ -237,7 +248,7 @@ void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
 
 void SecretaryManager::addTask(const SecretaryTask& task) {
     finishLoading();
-    m_tasks.append(task);
+    m_tasks.edit([&](QList<SecretaryTask>& tasks) { tasks.append(task); });
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
@@ -318,7 +329,7 @@ void SecretaryManager::deleteEmailDraft(const QUuid& id) {
 void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {
     finishLoading();
     if (tasks.isEmpty()) return;
-    m_tasks.append(tasks);
+    m_tasks.edit([&](QList<SecretaryTask>& all) { all.append(tasks); });
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
@@ -328,7 +339,9 @@ void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {
 void SecretaryManager::restoreTasks(const QList<std::pair<qsizetype, SecretaryTask>>& tasks) {
     finishLoading();
     if (tasks.isEmpty()) return;
-    for (const auto& [position, task] : tasks) m_tasks.insert(std::clamp<qsizetype>(position, 0, m_tasks.size()), task);
+    m_tasks.edit([&](QList<SecretaryTask>& all) {
+        for (const auto& [position, task] : tasks) all.insert(std::clamp<qsizetype>(position, 0, all.size()), task);
+    });
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
@@ -382,7 +395,7 @@ QList<SecretaryTask> SecretaryManager::pendingTasks() {
     checkDay();
     if (!m_pendingTasks)
         m_pendingTasks = pickedInOrder(
-            m_tasks, [](const SecretaryTask& t) { return !t.isCompleted; },
+            m_tasks.list(), [](const SecretaryTask& t) { return !t.isCompleted; },
             [](const SecretaryTask& t) { return -qint64(ts::rawValue(t.priority)); });
     return *m_pendingTasks;
 }
@@ -391,7 +404,7 @@ QList<SecretaryTask> SecretaryManager::todayTasks() {
     checkDay();
     if (!m_todayTasks) {
         const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
-        m_todayTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
+        m_todayTasks = filtered(m_tasks.list(), [&](const SecretaryTask& t) {
             if (!t.dueDate) return false;
             const qint64 due = timeKey(*t.dueDate);
             return due >= start && due < end;
@@ -404,7 +417,7 @@ QList<SecretaryTask> SecretaryManager::overdueTasks() {
     checkDay();
     if (!m_overdueTasks) {
         const qint64 current = timeKey(now());
-        m_overdueTasks = filtered(m_tasks, [&](const SecretaryTask& t) {
+        m_overdueTasks = filtered(m_tasks.list(), [&](const SecretaryTask& t) {
             return t.dueDate && !t.isCompleted && timeKey(*t.dueDate) < current;
         });
     }
@@ -496,8 +509,30 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
 
 // ---- persistence -----------------------------------------------------------------------
 
+namespace {
 template <typename T>
-bool SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)()) {
+void replaceStoredList(QList<T>& list, QList<T> with) {
+    list = std::move(with);
+}
+template <typename T>
+void replaceStoredList(secretary::SavedList<T>& list, QList<T> with) {
+    list.assign(std::move(with));
+}
+template <typename T>
+struct StoredListRecord;
+template <typename T>
+struct StoredListRecord<QList<T>> {
+    using type = T;
+};
+template <typename T>
+struct StoredListRecord<secretary::SavedList<T>> {
+    using type = T;
+};
+}  // namespace
+
+template <typename L>
+bool SecretaryManager::load(L& list, const QString& key, void (SecretaryManager::*signal)()) {
+    using T = typename StoredListRecord<L>::type;
     auto stored = loadStoredValue<QList<T>>(key, m_store);
     const bool nothingStored = !stored && !m_store.isLocked(key) && !m_store.data(key);
     return publish(list, stored, nothingStored, signal);
@@ -505,7 +540,7 @@ bool SecretaryManager::load(QList<T>& list, const QString& key, void (SecretaryM
 
 void SecretaryManager::saveTasks() {
     finishLoading();
-    secretary::saveRecords(m_tasks, tasksKey, m_store);
+    m_tasks.save(tasksKey, m_store);
 }
 void SecretaryManager::saveReminders() {
     finishLoading();
@@ -588,11 +623,11 @@ void SecretaryManager::finishLoading() {
     Q_EMIT loadingChanged();
 }
 
-template <typename T>
-bool SecretaryManager::publish(QList<T>& list, std::optional<QList<T>>& read, bool nothingStored,
+template <typename L, typename T>
+bool SecretaryManager::publish(L& list, std::optional<QList<T>>& read, bool nothingStored,
                                void (SecretaryManager::*signal)()) {
     if (!read) return nothingStored;
-    list = std::move(*read);
+    replaceStoredList(list, std::move(*read));
     invalidateDerivedLists();
     Q_EMIT(this->*signal)();
     Q_EMIT changed();

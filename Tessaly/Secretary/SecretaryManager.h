@@ -12,6 +12,7 @@
 // The derived lists that depend on the day ("today", and with them everything computed
 // the day before) are invalidated at local midnight, so they never show yesterday.
 #include "Tessaly/Secretary/SecretaryRecords.h"
+#include "Tessaly/Secretary/SecretaryStorage.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -43,7 +44,7 @@ public:
     // ---- published state: each setter replaces the value and announces the change ----
     // The setters neither save nor renew derived lists: they are for tests. Every change
     // goes through one of the operations below, which save.
-    const QList<SecretaryTask>& tasks() const { return m_tasks; }
+    const QList<SecretaryTask>& tasks() const { return m_tasks.list(); }
     void setTasks(QList<SecretaryTask> tasks);
     const QList<SecretaryReminder>& reminders() const { return m_reminders; }
     void setReminders(QList<SecretaryReminder> reminders);
@@ -162,10 +163,10 @@ private:
     struct Loaded;
     struct Loading;
     // True when the key was read: a stored list, or nothing stored at all.
-    template <typename T>
-    bool load(QList<T>& list, const QString& key, void (SecretaryManager::*signal)());
-    template <typename T>
-    bool publish(QList<T>& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)());
+    template <typename L>
+    bool load(L& list, const QString& key, void (SecretaryManager::*signal)());
+    template <typename L, typename T>
+    bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)());
     void publishLoaded(Loaded loaded);
     void checkDay();
     // Each change renews only the derived lists of what it changed.
@@ -180,7 +181,8 @@ private:
     QDateTime m_nextMidnight;
     bool m_orphansWithdrawn = false;
 
-    QList<SecretaryTask> m_tasks;
+    // Changed in place while a save waits (see SavedList): the largest list.
+    secretary::SavedList<SecretaryTask> m_tasks;
     QList<SecretaryReminder> m_reminders;
     QList<Meeting> m_meetings;
     QList<QuickNote> m_notes;

@@ -4,8 +4,10 @@
 // was stored before stays. Both failures are logged in the secretary category.
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
+#include <QMutex>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SecureStore;
@@ -67,5 +69,46 @@ void saveRecords(const QList<T>& list, const QString& key, SecureStore& store) {
         return bytes;
     });
 }
+
+// A list that its store's worker encodes as it stands when the worker comes to it. The
+// worker takes its copy (shared, so cheap) under the lock, and every change holds the
+// lock, so a change made while a save waits edits the list in place: the UI thread never
+// copies a large list because a save still holds it.
+template <typename T>
+class SavedList {
+public:
+    const QList<T>& list() const { return m_shared->list; }
+    // Runs `change` on the list; gives what it gives.
+    template <typename F>
+    decltype(auto) edit(F&& change) {
+        QMutexLocker lock(&m_shared->mutex);
+        return change(m_shared->list);
+    }
+    void assign(QList<T> list) {
+        edit([&](QList<T>& mine) { mine = std::move(list); });
+    }
+    // Saves under the key as saveRecords() does.
+    void save(const QString& key, SecureStore& store) const {
+        if (!allNumbersFinite(list())) return saveRecords(list(), key, store);
+        storeLater(key, store, [shared = m_shared, key]() -> std::optional<QByteArray> {
+            QList<T> now;
+            {
+                QMutexLocker lock(&shared->mutex);
+                now = shared->list;
+            }
+            QString error;
+            auto bytes = ts::json::encode(now, &error);
+            if (!bytes) logEncodingFailure(key, error);
+            return bytes;
+        });
+    }
+
+private:
+    struct Shared {
+        QMutex mutex;
+        QList<T> list;
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+};
 
 }  // namespace secretary

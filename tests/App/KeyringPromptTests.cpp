@@ -21,6 +21,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -95,7 +96,7 @@ public:
             QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), kPrompt,
                                            QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"));
         emit << QStringLiteral("org.freedesktop.Secret.Prompt") << QStringLiteral("Completed") << QStringLiteral("bv")
-             << QVariant::fromValue(QVariantList{QVariant(true), QVariant::fromValue(QDBusVariant(QString()))});
+             << QVariant::fromValue(QVariantList{QVariant(true), QVariant::fromValue(QDBusObjectPath("/"))});
         return QDBusConnection::sessionBus().call(emit, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
     }
 

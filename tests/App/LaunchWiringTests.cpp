@@ -27,13 +27,10 @@ namespace {
 
 // Steps whose owners are not built yet.
 const QSet<QString>& ownersNotBuiltYet() {
-    static const QSet<QString> steps{// work documents
-                                     step::migrateDocumentLibrary, step::importDocument,
-                                     // connections hub
+    static const QSet<QString> steps{// connections hub
                                      step::refreshConnections,
                                      // chief of staff, source background refresh, household organizer
-                                     step::scheduleSourceRefresh,
-                                     step::handleSourceRefreshTask, step::scheduleDigest,
+                                     step::scheduleSourceRefresh, step::handleSourceRefreshTask, step::scheduleDigest,
                                      // shared response cache
                                      step::clearURLCache,
                                      // reminders sync

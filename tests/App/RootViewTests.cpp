@@ -9,6 +9,7 @@
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
@@ -230,20 +231,22 @@ TEST(RootView, ZoomScalesTheSidebarAndScreenshotsAreSaved) {
     EXPECT_EQ(SidebarRow::kCornerRadius, 12);
 }
 
-TEST(RootView, PlannerAndFinanceEachRememberTheirMode) {
+TEST(RootView, PlannerOpensOnAllTasksAndSharesItsModeWithFinance) {
     Root r;
-    r.prefs.set(QStringLiteral("corvane.subtab"), 1);
     r.window.findChild<QAction*>(QStringLiteral("go.tasks"))->trigger();
     settle();
     auto* planner = r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"));
     ASSERT_NE(planner, nullptr);
-    EXPECT_EQ(planner->mode(), 1);
+    EXPECT_EQ(planner->mode(), 0);
+    EXPECT_TRUE(r.visibleContent("AllTasksView"));
     planner->findChild<QPushButton*>(QStringLiteral("mode.3"))->click();
     r.router.setSection(RootSection::money);
     settle();
-    auto* finance = r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"));
+    auto* finance = r.view->findChild<MoneyOverviewView*>();
     ASSERT_NE(finance, nullptr);
-    EXPECT_EQ(finance->mode(), 0);
+    // The Planner's Progress is no finance segment: none is chosen.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(finance->findChild<QPushButton*>(QStringLiteral("mode.%1").arg(i))->isChecked());
     // "Flex & Leaks" shows its "&": no keyboard mnemonic eats it.
     auto* leaks = finance->findChild<QPushButton*>(QStringLiteral("mode.1"));
     ASSERT_NE(leaks, nullptr);
@@ -251,15 +254,11 @@ TEST(RootView, PlannerAndFinanceEachRememberTheirMode) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(leaks)->text(QAccessible::Name), QStringLiteral("Flex & Leaks"));
     leaks->click();
 
-    // Choosing Flex & Leaks leaves the Planner on its own mode; each is rebuilt as it was.
+    // Choosing Flex & Leaks moves the Planner to Matrix.
+    EXPECT_EQ(r.prefs.integerValue(QStringLiteral("corvane.subtab")), 1);
     r.router.setSection(RootSection::tasks);
     settle();
-    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"))->mode(), 3);
-    r.router.setSection(RootSection::money);
-    settle();
-    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("MoneyOverviewView"))->mode(), 1);
-    EXPECT_EQ(r.prefs.integerValue(QStringLiteral("corvane.subtab")), 3);
-    EXPECT_EQ(r.prefs.integerValue(QStringLiteral("finance.mode")), 1);
+    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"))->mode(), 1);
 }
 
 TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {
@@ -444,6 +443,12 @@ TEST(RootView, TypedTaskIsSavedAndADeletionIsUndoneByKeyboard) {
     EXPECT_FALSE(r.window.presentedSheet());
     activate(r.window);
 
+    // The Planner opens on All Tasks; the secretary's own list is one link in.
+    press(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("allTasksList"));
+    r.view->handleOpenURL(QStringLiteral("tessaly://planner/tasks"));
+    settle();
     press(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
     auto* list = qobject_cast<QListView*>(QApplication::focusWidget());
     ASSERT_NE(list, nullptr);
@@ -521,13 +526,18 @@ TEST(RootView, MenusShortcutsHelpAndFocus) {
         EXPECT_DOUBLE_EQ(r.display.zoomLevel(), zoom);
     }
 
-    const std::pair<Qt::Key, const char*> focus[] = {
-        {Qt::Key_4, "expenseList"}, {Qt::Key_5, "composerField"}, {Qt::Key_2, "taskList"}};
+    const std::pair<Qt::Key, const char*> focus[] = {{Qt::Key_4, "financeScroll"}, {Qt::Key_5, "composerField"}};
     for (const auto& [key, name] : focus) {
         press(&r.window, key, Qt::ControlModifier);
         ASSERT_NE(QApplication::focusWidget(), nullptr) << name;
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
     }
+    // The secretary's task list is one link into the Planner.
+    r.view->handleOpenURL(QStringLiteral("tessaly://planner/tasks"));
+    settle();
+    press(&r.window, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("taskList"));
     // Ctrl+N adds to the list shown; Escape closes the sheet without a trace.
     const qsizetype tasks = SecretaryManager::shared().tasks().size();
     press(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);

@@ -1,3 +1,5 @@
+#include "Tessaly/Connections/Screens/AllTasksView.h"
+#include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 #include "tests/App/WindowFixture.h"
 
@@ -38,7 +40,26 @@ TEST(SecretaryLinks, PlannerAndFinanceLinksOpenTheirScreensAndSheets) {
     EXPECT_EQ(expenses->openSheet()->objectName(), QStringLiteral("AddExpenseView"));
     expenses->openSheet()->reject();
 
+    w.view->handleOpenURL(QStringLiteral("tessaly://finance/progress"));
+    settle();
+    auto* finance = w.view->findChild<MoneyOverviewView*>();
+    ASSERT_NE(finance, nullptr);
+    EXPECT_TRUE(finance->showsOverview());
+    EXPECT_EQ(finance->financeMode(), 2);
+    EXPECT_EQ(w.prefs.integerValue(QStringLiteral("corvane.subtab")), 2);
+
+    w.view->handleOpenURL(QStringLiteral("tessaly://planner/all-tasks"));
+    settle();
+    EXPECT_EQ(w.router.section(), RootSection::tasks);
+    auto* allTasks = w.view->findChild<AllTasksView*>();
+    ASSERT_NE(allTasks, nullptr);
+    EXPECT_TRUE(allTasks->isVisible());
+    auto* hiddenLists = w.view->findChild<SecretaryListsView*>();
+    ASSERT_NE(hiddenLists, nullptr);
+    EXPECT_FALSE(hiddenLists->isVisible());
+
     // Other paths are not secretary links and change nothing here.
+    w.router.setSection(RootSection::money);
     w.view->handleOpenURL(QStringLiteral("tessaly://planner/elsewhere"));
     EXPECT_EQ(w.router.section(), RootSection::money);
 }

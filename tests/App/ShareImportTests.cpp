@@ -1,6 +1,9 @@
 // Adding an item of the Shared Items sheet: links and texts become tasks, household
 // packs add their items, other files go to the work documents import.
+#include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/ShareImport.h"
+#include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 #include "tests/Secretary/SecretaryFixture.h"
@@ -93,6 +96,25 @@ TEST_F(ShareImportTest, FilesArePacksOrDocuments) {
     EXPECT_TRUE(ts::app::importSharedFile(capture(ShareCaptureKind::pdf, {}, {}, pdf), secretary, importer));
     EXPECT_EQ(importedDocuments.size(), 3);
     EXPECT_EQ(secretary.tasks().size(), 1);
+}
+
+// A PDF named on the command line goes into the shared items; taken in from the sheet, it
+// lands in Work Documents through the wired document import.
+TEST_F(ShareImportTest, AnOpenedPdfEndsInWorkDocuments) {
+    SecretaryManager secretary(store, clockFunction());
+    const QString pdf = QDir(ts::test::homeFolder()).filePath(QStringLiteral("Lease: final.pdf"));
+    ASSERT_TRUE(ts::test::makeGhostscriptPdf(pdf, 2));
+    AppHooks hooks;
+    wireAppHooks(hooks);
+    hooks.runWithFile(step::addFileToShareInbox, pdf);
+    ShareInboxCoordinator inbox(ShareInboxCoordinator::defaultAppGroup());
+    inbox.refresh();
+    ASSERT_EQ(inbox.pending().size(), 1);
+    const auto wiredImport = [&hooks](const QString& path) { return hooks.importFile(step::importDocument, path); };
+    ASSERT_TRUE(ts::app::importSharedFile(inbox.pending().first(), secretary, wiredImport));
+    const QList<StoredFile> work = listFiles(CorvaneFolder::workDocuments);
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_EQ(QFileInfo(work.first().url).fileName(), QStringLiteral("Lease- final.pdf"));
 }
 
 }  // namespace share_import_tests

@@ -1,3 +1,4 @@
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Assistant/MeetingPrep.h"
 #include "Tessaly/Career/CareerRecords.h"
 #include "tests/AI/Caught.h"
@@ -198,7 +199,7 @@ TEST(PeopleDirectory, MergesTheAddressBookWithMailSenders) {
         mail(QStringLiteral("NoReply@shop.com"), QStringLiteral("Shop"), 1),
         mail(QStringLiteral("NoReply@shop.com"), QStringLiteral("Shop"), 2),
     };
-    const QList<PersonCard> people = PersonCard::buildDirectory({}, {jane, janeByMail}, messages, now);
+    const QList<PersonCard> people = PersonCard::buildDirectory({}, {}, {jane, janeByMail}, messages, now);
     ASSERT_EQ(people.size(), 2);
     const PersonCard& carl = people[0];  // "carl@z.org" sorts before "jane doe"
     EXPECT_EQ(carl.id, QStringLiteral("carl@z.org"));
@@ -236,7 +237,7 @@ TEST(PeopleDirectory, MergesTheCareerNetworkBeforeTheAddressBook) {
     ravi.email = QStringLiteral("ravi@new.io");
     ravi.company = QStringLiteral("Ignored");
     const QList<PersonCard> people = PersonCard::buildDirectory(
-        {contact(QStringLiteral("Ravi@Old.io"), 3, 10), contact(QStringLiteral("ravi@new.io"), 9, std::nullopt)},
+        {}, {contact(QStringLiteral("Ravi@Old.io"), 3, 10), contact(QStringLiteral("ravi@new.io"), 9, std::nullopt)},
         {ravi}, {}, now);
     ASSERT_EQ(people.size(), 1);
     EXPECT_EQ(people[0].id, QStringLiteral("ravi@new.io"));

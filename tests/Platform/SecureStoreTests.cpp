@@ -406,6 +406,37 @@ TEST_F(SecureStoreTest, StoresReloadWhenAKeyLoadedInTheBackgroundArrives) {
     EXPECT_FALSE(later.isLocked(QStringLiteral("k")));
 }
 
+// A change made while the key loads waits in memory; when the load then fails for good
+// (the keychain cannot be read), the change is refused and reported, not kept unsealable.
+TEST_F(SecureStoreTest, ChangesWaitingForAKeyThatCannotBeLoadedAreReported) {
+    store->setData(QByteArray("kept"), QStringLiteral("k"));
+    store->flush();
+    const QByteArray sealed = fileBytes(QStringLiteral("k"));
+    store.reset();
+    auto prompting = std::make_shared<PromptingBackend>();
+    prompting->setFailing(true);
+    Keychain slow(prompting);
+    FileProtection background(slow, protection.service());
+    background.setLoadInBackground(true);
+    SecureStore later(folder, preferences, background, scheduler.function());
+    DataNotices notices;
+    later.setNotices(notices);
+
+    EXPECT_EQ(later.data(QStringLiteral("k")), std::nullopt);
+    EXPECT_TRUE(later.setData(QByteArray("changed"), QStringLiteral("other"))) << "the key is only loading";
+    EXPECT_EQ(notices.refusedWrites(), 0u);
+    prompting->answer.release();
+    EXPECT_TRUE(test::waitUntil([&] { return notices.refusedWrites() == 1u; }));
+    EXPECT_FALSE(later.hasPending(QStringLiteral("other")));
+    EXPECT_TRUE(notices.lastRefusal().contains(QStringLiteral("restore a backup or start fresh")))
+        << notices.lastRefusal().toStdString();
+    scheduler.runAll();
+    QFile kept(later.filePath(QStringLiteral("k")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), sealed);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/other.json")));
+}
+
 // ---- loadStoredValue ---------------------------------------------------------
 
 struct Thing {

@@ -155,6 +155,33 @@ TEST_F(SecretaryManagerTest, TaskOperationsFollowTheFirstMatchAndSaveTheList) {
     EXPECT_TRUE(manager->tasks().isEmpty());
 }
 
+// A save that waits for its flush does not hold a copy of the tasks: the next change
+// edits the same records instead of copying the whole list, and the flush writes the
+// list as it stands then.
+TEST_F(SecretaryManagerTest, AChangeWhileASaveWaitsEditsTheListInPlace) {
+    const SecretaryTask first = task(QStringLiteral("first"));
+    manager->addTask(first);
+    manager->addTask(task(QStringLiteral("second")));
+    ASSERT_TRUE(store.hasPending(SecretaryManager::tasksKey));
+    const SecretaryTask* records = manager->tasks().constData();
+
+    manager->toggleTaskCompletion(first.id);
+    EXPECT_EQ(manager->tasks().constData(), records);
+    manager->updateTask([&] {
+        SecretaryTask renamed = manager->tasks()[1];
+        renamed.title = QStringLiteral("renamed");
+        return renamed;
+    }());
+    EXPECT_EQ(manager->tasks().constData(), records);
+
+    const auto saved = json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(titles(*saved), (QStringList{QStringLiteral("first"), QStringLiteral("renamed")}));
+    EXPECT_TRUE((*saved)[0].isCompleted);
+    manager->toggleTaskCompletion(first.id);
+    EXPECT_FALSE(json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey))->at(0).isCompleted);
+}
+
 TEST_F(SecretaryManagerTest, UnreadableStoredListIsKeptAsideAndReplacedByTheNextSave) {
     const QByteArray bad = R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"x"}])";
     store.setData(bad, SecretaryManager::remindersKey);

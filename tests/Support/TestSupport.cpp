@@ -4,7 +4,9 @@
 #include "System/Keychain/KeychainActivity.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QProcess>
 #include <QWidget>
 
 #include <QCoreApplication>
@@ -43,6 +45,15 @@ bool waitUntil(const std::function<bool()>& pred, int msecs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+bool makeGhostscriptPdf(const QString& path, int pages) {
+    QDir().mkpath(QFileInfo(path).path());
+    QString program = QStringLiteral("/Helvetica findfont 20 scalefont setfont ");
+    for (int i = 0; i < pages; ++i) program += QStringLiteral("72 720 moveto (Page %1) show showpage ").arg(i + 1);
+    return QProcess::execute(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
+                                                    QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=pdfwrite"),
+                                                    QStringLiteral("-o"), path, QStringLiteral("-c"), program}) == 0;
 }
 
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }

@@ -37,6 +37,9 @@ bool waitUntil(const std::function<bool()>& pred, int msecs = 5000);
 // answers they posted to this thread arrive).
 void drainKeychainThread();
 
+// Makes a PDF of `pages` pages (each headed "Page N") with Ghostscript; false when gs fails.
+bool makeGhostscriptPdf(const QString& path, int pages);
+
 // /usr/bin/python3 (Debian's modules belong to it).
 QString systemPython();
 

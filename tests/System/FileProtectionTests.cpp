@@ -234,6 +234,30 @@ TEST_F(DataKeyBackendsTest, AKeyThatCannotBeHadNeverLeadsToASecondKey) {
     EXPECT_TRUE(holdsKey(*file));
 }
 
+// The keychain that holds the key cannot be read: another keychain's key is taken only
+// when it passes the key's check, so a stray key never seals over the files.
+TEST_F(DataKeyBackendsTest, WhenTheKeysKeychainFailsOnlyTheFilesOwnKeyIsTakenFromAnother) {
+    const QString a = path(QStringLiteral("a.json"));
+    const QString service = QStringLiteral("app.test.dataprotection");
+    ASSERT_TRUE(startWith(file)->writeFile(a, "sealed"));
+    const QByteArray sealed = fileBytes(a);
+    const QByteArray key = file->read(service, QStringLiteral("data-key")).data;
+    ASSERT_TRUE(secretService->save(service, QStringLiteral("data-key"), crypto::randomBytes(32)).ok());
+    file->setFailing(true);
+
+    auto stray = startWith(file);
+    const KeychainResult refused = stray->prepareKey();
+    EXPECT_EQ(refused.status, KeychainStatus::failed);
+    EXPECT_EQ(stray->knownProblem(), KeyProblem::keyUnusable);
+    EXPECT_FALSE(stray->writeFile(a, "over it"));
+    EXPECT_FALSE(stray->writeFile(path(QStringLiteral("new.json")), "beside it"));
+    EXPECT_EQ(fileBytes(a), sealed);
+
+    ASSERT_TRUE(secretService->save(service, QStringLiteral("data-key"), key).ok());
+    EXPECT_EQ(startWith(file)->readFile(a).data, QByteArray("sealed"));
+    file->setFailing(false);
+}
+
 // A file alone in its folder that the files' own key does not open is damaged: the key
 // passes its own check. A key that fails the check (a keyring that returns another key)
 // finds it locked; a key of an older start, which has no check yet, earns it by opening

@@ -5,9 +5,10 @@
 #include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 
 using namespace ts::notifications;
 
@@ -96,6 +97,18 @@ TEST_F(NotificationCenterTest, CategoriesAreOnePerIdentifier) {
     ASSERT_EQ(categories.size(), 2);
     EXPECT_EQ(categories.at(0).identifier, QStringLiteral("b"));
     EXPECT_EQ(categories.at(1).hiddenPreviewsBodyPlaceholder, QStringLiteral("two"));
+
+    // Registering the same categories again (each start does) leaves the file alone.
+    const QString file = QDir(folder).filePath(QStringLiteral("notifications.json"));
+    const QDateTime written = QFileInfo(file).lastModified();
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::ReadOnly) &&
+                touched.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+    touched.close();
+    center->setNotificationCategories(categories);
+    EXPECT_EQ(QFileInfo(file).lastModified(), written.addSecs(-60));
+    center->setNotificationCategories({categories.at(0)});
+    EXPECT_NE(QFileInfo(file).lastModified(), written.addSecs(-60));
 }
 
 TEST_F(NotificationCenterTest, AnUnreadableFileIsKeptAsideAndTheCenterStartsEmpty) {

@@ -19,10 +19,12 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
+#include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sources/Screens/SourceScreens.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #include <QDragEnterEvent>
@@ -101,6 +103,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerPrivacyLinks(this);
     registerPlanMyDayLink(this);
     registerSmartImportLink(this);
+    registerFilesLinks(this);
     registerChiefOfStaffLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
@@ -322,6 +325,7 @@ void ContentView::handleOpenURL(const QString& link) {
     }
     if (openSecretaryLink(QUrl(link), m_router, this)) return;
     if (openLifeLink(QUrl(link), m_router, this)) return;
+    if (openSourcesLink(QUrl(link), this)) return;
     ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
 }
 

@@ -14,15 +14,20 @@
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
+#include "Tessaly/Connections/Screens/AllTasksView.h"
+#include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
+#include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 #include "Tessaly/Sync/Screens/ShareCaptureSheet.h"
@@ -97,6 +102,12 @@ ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title
     row->addStretch();
     body()->addWidget(picker);
     showMode(ts::app::storedMode(preferences, section));
+    // The preference is shared with the other section: follow its changes.
+    connect(&preferences, &ts::Preferences::changed, this, [this](const QString& key) {
+        const QString own = QString::fromLatin1(m_section == ts::app::ModeSection::planner ? ts::app::kPlannerModeKey
+                                                                                           : ts::app::kFinanceModeKey);
+        if (key == own) showMode(ts::app::storedMode(m_preferences, m_section));
+    });
 }
 
 void ModePlaceholder::showMode(int index) {
@@ -111,6 +122,26 @@ void ModePlaceholder::setModeContent(int index, QWidget* content) {
     body()->addWidget(content, 1);
     showMode(m_mode);
 }
+
+PlannerTasksPage::PlannerTasksPage(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("plannerTasksStack"));
+    m_allTasks = new AllTasksView;
+    addWidget(m_allTasks);
+    auto* listsPage = new QWidget;
+    listsPage->setObjectName(QStringLiteral("secretaryListsPage"));
+    auto* column = new QVBoxLayout(listsPage);
+    column->setContentsMargins(8, 0, 0, 0);
+    QPushButton* back = ts::design::backButton(QStringLiteral("All Tasks"));
+    connect(back, &QPushButton::clicked, this, &PlannerTasksPage::showAllTasks);
+    column->addWidget(back, 0, Qt::AlignLeft);
+    m_lists = new SecretaryListsView;
+    column->addWidget(m_lists, 1);
+    addWidget(listsPage);
+}
+
+void PlannerTasksPage::showAllTasks() { setCurrentIndex(0); }
+
+void PlannerTasksPage::showLists() { setCurrentIndex(1); }
 
 ProfileSettingsButton::ProfileSettingsButton(std::function<void()> openSettings, QWidget* parent)
     : QToolButton(parent) {
@@ -193,7 +224,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
     case RootSection::tasks: {
         auto* planner = new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
                                             QStringLiteral("Planner Mode"), ts::app::ModeSection::planner, preferences);
-        planner->setModeContent(0, new SecretaryListsView);
+        planner->setModeContent(0, new PlannerTasksPage);
         return planner;
     }
     case RootSection::life: {
@@ -213,22 +244,16 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         layout->setContentsMargins(0, 8, 16, 0);
         auto* bar = new QHBoxLayout;
         bar->addStretch();
-        // Bills and subscriptions are kept in Life Admin.
-        auto* bills =
-            new QPushButton(ts::design::symbolIcon(QStringLiteral("dollarsign.circle"), ts::design::brandPrimary(), 16),
-                            QStringLiteral("Bills && Subscriptions"));
-        bills->setObjectName(QStringLiteral("billsAndSubscriptions"));
-        bills->setFlat(true);
-        QObject::connect(bills, &QPushButton::clicked, stack, [stack] {
-            openLifeLink(QUrl(QStringLiteral("tessaly://life/admin")), AppRouter::shared(), stack->window());
-        });
-        bar->addWidget(bills);
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
-        auto* finance = new ModePlaceholder(QStringLiteral("MoneyOverviewView"), ts::displayText(section),
-                                            QStringLiteral("Finance View"), ts::app::ModeSection::finance, preferences);
-        finance->setModeContent(0, new ExpenseTrackerView);
-        layout->addWidget(finance, 1);
+        MoneyOverviewView::Stores stores{&ExpenseTracker::shared(),
+                                         &LifeAdminAgent::shared(),
+                                         workspace::Readers::shared(),
+                                         &preferences,
+                                         {},
+                                         {},
+                                         {}};
+        layout->addWidget(new MoneyOverviewView(std::move(stores)), 1);
         return stack;
     }
     case RootSection::assistant: return new AIHubView(std::move(openSettings));
@@ -268,6 +293,8 @@ SheetDialog* makeSettingsSheet(QWidget* parent) {
     row(QStringLiteral("settings.smartImport"), QStringLiteral("Smart Import…"), [sheet] { openSmartImport(sheet); });
     sheet->findChild<QPushButton*>(QStringLiteral("settings.smartImport"))
         ->setToolTip(QStringLiteral("Import and format documents with AI"));
+    row(QStringLiteral("settings.filesAndStorage"), QStringLiteral("Files & Storage…"),
+        [sheet] { openFilesAndStorage(sheet->parentWidget() ? sheet->parentWidget() : sheet); });
     // The tour again: the same flow over the window; the completion flag stays as it is.
     row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
         auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);

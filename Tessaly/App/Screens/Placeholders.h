@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -54,6 +55,26 @@ private:
     ts::Preferences& m_preferences;
     int m_mode = 0;
     QList<class QPushButton*> m_buttons;
+};
+
+// The Planner's Tasks mode: All Tasks, with the secretary's own lists one step in (their
+// links lead there).
+class PlannerTasksPage : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit PlannerTasksPage(QWidget* parent = nullptr);
+    class AllTasksView* allTasks() const {
+        return m_allTasks;
+    }
+    class SecretaryListsView* lists() const {
+        return m_lists;
+    }
+    void showAllTasks();
+    void showLists();
+
+private:
+    class AllTasksView* m_allTasks;
+    class SecretaryListsView* m_lists;
 };
 
 // The button that opens the settings sheet ("Profile and Settings"): the profile's

@@ -1,6 +1,7 @@
 #include "Tessaly/App/Screens/SecretaryLinks.h"
 
 #include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 
@@ -25,11 +26,31 @@ bool openSecretaryLink(const QUrl& url, AppRouter& router, QWidget* root) {
     const QString screen = path.value(0);
 
     if (host == u"finance") {
-        if (!screen.isEmpty() && screen != u"expenses") return false;
+        static const QStringList segments{QStringLiteral("overview"), QStringLiteral("flex"),
+                                          QStringLiteral("progress")};
+        const qsizetype segment = segments.indexOf(screen);
+        if (!screen.isEmpty() && screen != u"expenses" && segment < 0) return false;
+        if (segment >= 0 && add) return false;
         router.setSection(RootSection::money);
-        showFirstMode(root, QStringLiteral("MoneyOverviewView"));
-        auto* expenses = root->findChild<ExpenseTrackerView*>();
-        if (expenses && add) expenses->showAddExpense();
+        auto* finance = root->findChild<MoneyOverviewView*>();
+        if (!finance) return true;
+        if (segment >= 0) {
+            finance->setFinanceMode(int(segment));
+            finance->showOverview();
+        } else if (screen == u"expenses") {
+            finance->showExpenses();
+            auto* expenses = finance->findChild<ExpenseTrackerView*>();
+            if (expenses && add) expenses->showAddExpense();
+        } else {
+            finance->showOverview();
+        }
+        return true;
+    }
+    if (screen == u"all-tasks" || (screen.isEmpty() && !add)) {
+        if (add) return false;
+        router.setSection(RootSection::tasks);
+        showFirstMode(root, QStringLiteral("OrganizerTasksRoot"));
+        if (auto* page = root->findChild<PlannerTasksPage*>()) page->showAllTasks();
         return true;
     }
     SecretaryListsView::List list = SecretaryListsView::List::tasks;
@@ -41,6 +62,7 @@ bool openSecretaryLink(const QUrl& url, AppRouter& router, QWidget* root) {
         return false;
     router.setSection(RootSection::tasks);
     showFirstMode(root, QStringLiteral("OrganizerTasksRoot"));
+    if (auto* page = root->findChild<PlannerTasksPage*>()) page->showLists();
     auto* lists = root->findChild<SecretaryListsView*>();
     if (!lists) return true;
     lists->showList(list);

@@ -1,7 +1,9 @@
 #pragma once
-// Links to the secretary's screens in the Planner and Finance sections:
-//   tessaly://planner[/tasks|/meetings|/reminders][/new]   a list, or its add sheet over it
-//   tessaly://finance[/expenses][/new]                      the expenses, or the add-expense sheet
+// Links to the screens of the Planner and Finance sections:
+//   tessaly://planner[/all-tasks]                           All Tasks
+//   tessaly://planner[/tasks|/meetings|/reminders][/new]   a secretary list, or its add sheet over it
+//   tessaly://finance[/overview|/flex|/progress]           the finance view, on that segment
+//   tessaly://finance/expenses[/new]                        the expenses, or the add-expense sheet
 // Scheme and host are compared in lower case. Other links are left alone.
 #include <QUrl>
 

@@ -1,6 +1,7 @@
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 
 #include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Assistant/MeetingPrep.h"
 #include "Tessaly/Assistant/Screens/AISettingsOffer.h"
 #include "Tessaly/Career/CareerManager.h"
@@ -114,8 +115,9 @@ MeetingPrepView::MeetingPrepView(MeetingPrepModel& model, QWidget* parent) : QDi
 }
 
 MeetingPrepView* MeetingPrepView::create(const Meeting& meeting, QWidget* parent) {
-    auto* model = new MeetingPrepModel(meeting, CorvaneAIClient::shared(),
-                                       MeetingPrepSources::of(SecretaryManager::shared(), &CareerManager::shared()));
+    auto* model = new MeetingPrepModel(
+        meeting, CorvaneAIClient::shared(),
+        MeetingPrepSources::of(SecretaryManager::shared(), &CareerManager::shared(), &PersonalCRM::shared()));
     auto* view = new MeetingPrepView(*model, parent);
     model->setParent(view);
     return view;

@@ -20,7 +20,11 @@ PROMPT = '/org/freedesktop/secrets/prompt/p1'
 def load(mock, parameters):
     mock.AddProperties(MAIN_IFACE, {'Collections': dbus.Array([], signature='o')})
     mock.AddMethods(MAIN_IFACE, [
-        ('OpenSession', 'sv', 'vo', 'ret = (dbus.String("", variant_level=1), dbus.ObjectPath("%s"))' % SESSION),
+        # Only plain sessions: libsecret asks for an encrypted one first and falls back.
+        ('OpenSession', 'sv', 'vo',
+         'if args[0] != "plain":\n'
+         '    raise dbus.exceptions.DBusException("plain only", name="org.freedesktop.DBus.Error.NotSupported")\n'
+         'ret = (dbus.String("", variant_level=1), dbus.ObjectPath("%s"))' % SESSION),
         ('SearchItems', 'a{ss}', 'aoao', 'ret = (dbus.Array([], signature="o"), dbus.Array([], signature="o"))'),
         ('ReadAlias', 's', 'o', 'ret = dbus.ObjectPath("/")'),
         ('CreateCollection', 'a{sv}s', 'oo', 'ret = (dbus.ObjectPath("/"), dbus.ObjectPath("%s"))' % PROMPT),

@@ -1,0 +1,126 @@
+#include "Tessaly/Connections/UnifiedTasks.h"
+
+#include "System/DateDetector/DateDetector.h"
+#include "System/Foundation/Calendar.h"
+#include "System/Foundation/Json.h"
+#include "Tessaly/Life/SmartInboxAgent.h"
+#include "Tessaly/Meetings/MeetingRecords.h"
+#include "Tessaly/Secretary/SecretaryRecords.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace UnifiedTasks {
+
+namespace {
+
+QString trimmedBlanks(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t')) ++begin;
+    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t')) --end;
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+int priorityRank(const QString& word) {
+    const QString lower = word.toLower();
+    if (lower == u"urgent" || lower == u"critical") return 3;
+    if (lower == u"high") return 2;
+    if (lower == u"medium" || lower == u"normal") return 1;
+    return 0;
+}
+
+std::optional<QDateTime> dueDate(const QString& text, const QDateTime& meetingDate) {
+    const QString trimmed = trimmedBlanks(text);
+    if (trimmed.isEmpty()) return std::nullopt;
+    const QString lower = trimmed.toLower();
+    if (lower == u"tbd" || lower == u"n/a" || lower == u"none" || lower == u"-") return std::nullopt;
+    if (lower.contains(QStringLiteral("next week"))) return ts::Calendar::addDays(meetingDate, 7);
+    if (lower == u"tomorrow") return ts::Calendar::addDays(meetingDate, 1);
+    return ts::DateDetector::firstDate(trimmed, meetingDate);
+}
+
+QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::Project>& projects,
+                      const QList<FollowUp>& followUps, const QList<MeetingRecord>& meetings,
+                      const QSet<QString>& handled, const QDateTime& now) {
+    using ts::json::uuidText;
+    QList<WorkItem> out;
+    for (const SecretaryTask& task : tasks) {
+        if (task.isCompleted) continue;
+        out.append({QStringLiteral("task:") + uuidText(task.id), task.title, ts::rawValue(task.category), task.dueDate,
+                    WorkItemSource::task, int(task.priority), false});
+    }
+    for (const workspace::Project& project : projects) {
+        if (ts::rawValue(project.status).toLower() == u"completed") continue;
+        for (const workspace::Milestone& milestone : project.milestones)
+            for (const workspace::ProjectTask& task : milestone.tasks) {
+                if (task.isCompleted) continue;
+                out.append({QStringLiteral("project:%1:%2:%3")
+                                .arg(uuidText(project.id), uuidText(milestone.id), uuidText(task.id)),
+                            task.title, project.name, task.dueDate.value_or(milestone.dueDate), WorkItemSource::project,
+                            priorityRank(ts::rawValue(task.priority)), false});
+            }
+    }
+    for (const FollowUp& followUp : followUps) {
+        if (followUp.isCompleted) continue;
+        out.append(
+            {QStringLiteral("followup:") + uuidText(followUp.id),
+             followUp.subject.isEmpty() ? QStringLiteral("Follow up with ") + followUp.contactName : followUp.subject,
+             followUp.contactName, followUp.dueDate, WorkItemSource::followUp,
+             priorityRank(ts::rawValue(followUp.priority)), false});
+    }
+    const QDateTime cutoff = now.addSecs(-meetingWindowSeconds);
+    for (const MeetingRecord& record : meetings) {
+        if (record.date < cutoff || !record.minutes) continue;
+        const QList<MeetingActionItem>& actions = record.minutes->actionItems;
+        for (qsizetype n = 0; n < actions.size(); ++n) {
+            const MeetingActionItem& action = actions.at(n);
+            const QString id = QStringLiteral("meeting:%1:%2").arg(uuidText(record.id)).arg(n);
+            if (handled.contains(id) || action.task.isEmpty()) continue;
+            const QString context =
+                action.owner.isEmpty() ? record.title : record.title + QStringLiteral(" · ") + action.owner;
+            out.append({id, action.task, context, dueDate(action.due, record.date), WorkItemSource::meeting, 1, false});
+        }
+    }
+    // The due day as a sort key; undated entries after all dated ones.
+    const auto dayOf = [](const WorkItem& item) {
+        return item.due ? ts::Calendar::startOfDay(*item.due).toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const WorkItem& a, const WorkItem& b) {
+        const qint64 da = dayOf(a), db = dayOf(b);
+        if (da != db) return da < db;
+        if (a.priority != b.priority) return a.priority > b.priority;
+        return a.title < b.title;
+    });
+    return out;
+}
+
+QList<Section> sections(const QList<WorkItem>& items, const QDateTime& now) {
+    const QDateTime today = ts::Calendar::startOfDay(now);
+    QDateTime weekEnd = ts::Calendar::addDays(today, 7);
+    if (!weekEnd.isValid()) weekEnd = today;
+    QList<Section> buckets{{QStringLiteral("Overdue"), {}},
+                           {QStringLiteral("Today"), {}},
+                           {QStringLiteral("Next 7 Days"), {}},
+                           {QStringLiteral("Later"), {}},
+                           {QStringLiteral("No Date"), {}}};
+    for (const WorkItem& item : items) {
+        int bucket = 3;
+        if (!item.due)
+            bucket = 4;
+        else if (*item.due < today)
+            bucket = 0;
+        else if (ts::Calendar::isSameDay(*item.due, now))
+            bucket = 1;
+        else if (*item.due < weekEnd)
+            bucket = 2;
+        buckets[bucket].items.append(item);
+    }
+    QList<Section> out;
+    for (const Section& section : std::as_const(buckets))
+        if (!section.items.isEmpty()) out.append(section);
+    return out;
+}
+
+}  // namespace UnifiedTasks

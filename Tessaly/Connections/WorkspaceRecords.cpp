@@ -1,0 +1,6 @@
+#include "Tessaly/Connections/WorkspaceRecords.h"
+
+workspace::Readers& workspace::Readers::shared() {
+    static Readers readers;
+    return readers;
+}

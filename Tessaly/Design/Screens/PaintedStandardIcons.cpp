@@ -1,0 +1,48 @@
+#include "Tessaly/Design/Screens/PaintedStandardIcons.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+#include <QWidget>
+
+namespace ts::design {
+
+namespace {
+
+// Two chevrons pointing right (or down), in the text colour.
+QIcon paintedExtensionChevron(bool down, const QColor& color) {
+    constexpr int side = 16, scale = 2;
+    QPixmap pixmap(side * scale, side * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (down) {
+        p.translate(side, 0);
+        p.rotate(90);
+    }
+    p.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const qreal x : {4.0, 9.0}) {
+        QPainterPath chevron;
+        chevron.moveTo(x, 4);
+        chevron.lineTo(x + 4, 8);
+        chevron.lineTo(x, 12);
+        p.drawPath(chevron);
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+QIcon PaintedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
+        const QPalette palette = widget ? widget->palette() : QPalette();
+        return paintedExtensionChevron(icon == SP_ToolBarVerticalExtensionButton, palette.color(QPalette::ButtonText));
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+}  // namespace ts::design

@@ -1,0 +1,86 @@
+#include "Tessaly/Sources/SourceFetch.h"
+
+#include "Tessaly/Platform/CorvaneWebsite.h"
+#include "Tessaly/Sources/SourceResolver.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <memory>
+
+namespace {
+
+constexpr int fetchTimeoutMs = 30000;
+
+// What went wrong, without the address Qt's own texts carry.
+QString transportMessage(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("The source took too long to answer.");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("The source's server couldn't be found.");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("The source's server refused the connection.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A secure connection to the source couldn't be made.");
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ProtocolUnknownError: return SourceResolver::ResolveError::insecure().message();
+    case QNetworkReply::TooManyRedirectsError: return QStringLiteral("The source redirected too many times.");
+    default: return QStringLiteral("The source couldn't be reached.");
+    }
+}
+
+QByteArray userAgent() { return QByteArrayLiteral("Tessaly/1.0 (+") + corvane::websiteURL().toString().toUtf8() + ')'; }
+
+}  // namespace
+
+QString sourceStatusMessage(int status) {
+    return QStringLiteral("The source answered with an error (%1).").arg(status);
+}
+
+QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCertificate> extraTrusted) {
+    using Error = SourceResolver::ResolveError;
+    if (address.scheme().toLower() != u"https") throw Error::insecure();
+    // Deleted later, never inside a signal of its reply (a body that passes the limit is
+    // aborted from the reply's readyRead, and the coroutine ends there).
+    const auto later = [](QObject* o) { o->deleteLater(); };
+    std::unique_ptr<QNetworkAccessManager, decltype(later)> manager(new QNetworkAccessManager, later);
+    manager->setCache(nullptr);
+    QNetworkRequest request(address);
+    request.setTransferTimeout(fetchTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setRawHeader("User-Agent", userAgent());
+    if (!extraTrusted.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(extraTrusted);
+        request.setSslConfiguration(tls);
+    }
+    QNetworkReply* raw = manager->get(request);
+    std::unique_ptr<QNetworkReply, decltype(later)> reply(raw, later);
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, maxBytes] {
+        if (*tooLarge) return;
+        body->append(raw->readAll());
+        if (body->size() > maxBytes) {
+            *tooLarge = true;
+            body->clear();
+            raw->abort();
+        }
+    });
+    co_await raw;
+    if (*tooLarge) throw Error::invalid(sourceTooLargeMessage);
+    if (raw->url().scheme().toLower() != u"https") throw Error::insecure();
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 && raw->error() != QNetworkReply::NoError) throw Error::invalid(transportMessage(raw->error()));
+    if (status < 200 || status > 299) throw Error::invalid(sourceStatusMessage(status));
+    body->append(raw->readAll());
+    if (body->size() > maxBytes) throw Error::invalid(sourceTooLargeMessage);
+    co_return *body;
+}

@@ -1,0 +1,310 @@
+#include "Tessaly/Sources/SourceHub.h"
+
+#include "Tessaly/Platform/SecureStore.h"
+#include "Tessaly/Platform/StoredValue.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <algorithm>
+#include <limits>
+
+// A background read: the record when one could be read.
+struct SourceHub::Loading {
+    QMutex mutex;
+    QWaitCondition done;
+    bool finished = false;
+    std::optional<SourceStorage> storage;
+};
+
+SourceHub& SourceHub::shared() {
+    static SourceHub* hub = new SourceHub(true, &SecureStore::shared());
+    return *hub;
+}
+
+SourceHub::SourceHub(bool persists, SecureStore* store, QObject* parent)
+    : QObject(parent), m_store(persists ? (store ? store : &SecureStore::shared()) : nullptr) {
+    if (!m_store) return;
+    // The application's store is read on a worker; a store of a test, at once.
+    const bool background = m_store == &SecureStore::shared() && QCoreApplication::instance();
+    if (background)
+        loadInBackground();
+    else
+        load();
+    m_store->registerReloader([self = QPointer<SourceHub>(this), background] {
+        if (!self) return;
+        if (background)
+            self->loadInBackground();
+        else
+            self->load();
+    });
+}
+
+SourceHub::~SourceHub() = default;
+
+// ---- bare setters ---------------------------------------------------------------------------
+
+void SourceHub::setSources(QList<DataSource> sources) {
+    finishLoading();
+    m_sources = std::move(sources);
+    announceSources();
+}
+
+void SourceHub::setItems(QList<SourceItem> items) {
+    finishLoading();
+    m_items = std::move(items);
+    announceItems();
+}
+
+void SourceHub::setPageTexts(QMap<QUuid, QString> texts) {
+    finishLoading();
+    m_pageTexts = std::move(texts);
+}
+
+void SourceHub::setSyncing(QSet<QUuid> syncing) {
+    m_syncing = std::move(syncing);
+    Q_EMIT syncingChanged();
+    Q_EMIT changed();
+}
+
+void SourceHub::announceSources() {
+    Q_EMIT sourcesChanged();
+    Q_EMIT changed();
+}
+
+void SourceHub::announceItems() {
+    Q_EMIT itemsChanged();
+    Q_EMIT changed();
+}
+
+// ---- reading ------------------------------------------------------------------------------------
+
+QList<DataSource> SourceHub::sources(const QSet<SourceKind>& kinds) const {
+    QList<DataSource> out;
+    for (const DataSource& s : m_sources)
+        if (kinds.contains(s.kind)) out.append(s);
+    return out;
+}
+
+std::optional<DataSource> SourceHub::source(const QUuid& id) const {
+    for (const DataSource& s : m_sources)
+        if (s.id == id) return s;
+    return std::nullopt;
+}
+
+QList<SourceItem> SourceHub::items(const QUuid& sourceID) const {
+    QList<SourceItem> out;
+    for (const SourceItem& item : m_items)
+        if (item.sourceID == sourceID) out.append(item);
+    return out;
+}
+
+int SourceHub::unreadCount(const QUuid& sourceID) const {
+    return static_cast<int>(std::count_if(m_items.begin(), m_items.end(), [&](const SourceItem& item) {
+        return item.sourceID == sourceID && !item.isRead;
+    }));
+}
+
+void SourceHub::sortNewestFirst(QList<SourceItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const SourceItem& a, const SourceItem& b) {
+        return a.date.value_or(a.firstSeen) > b.date.value_or(b.firstSeen);
+    });
+}
+
+void SourceHub::sortSoonestFirst(QList<SourceItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const SourceItem& a, const SourceItem& b) {
+        if (!a.date || !b.date) return a.date.has_value() && !b.date.has_value();
+        return *a.date < *b.date;
+    });
+}
+
+QList<SourceItem> SourceHub::latestItems(const QSet<SourceKind>& kinds, int limit) const {
+    QSet<QUuid> ids;
+    for (const DataSource& s : m_sources)
+        if (s.enabled && kinds.contains(s.kind)) ids.insert(s.id);
+    QList<SourceItem> out;
+    if (limit <= 0) return out;
+    for (const SourceItem& item : m_items)
+        if (ids.contains(item.sourceID)) out.append(item);
+    sortNewestFirst(out);
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+QList<SourceItem> SourceHub::upcomingEvents(int days, const QDateTime& from) const {
+    QSet<QUuid> ids;
+    for (const DataSource& s : m_sources)
+        if (s.enabled && s.kind == SourceKind::calendar) ids.insert(s.id);
+    const QDateTime windowEnd = from.addSecs(qint64(days) * 86400);
+    QList<SourceItem> out;
+    for (const SourceItem& item : m_items) {
+        if (!ids.contains(item.sourceID) || !item.date) continue;
+        const QDateTime end = item.endDate.value_or(*item.date);
+        if (end >= from && *item.date <= windowEnd) out.append(item);
+    }
+    sortSoonestFirst(out);
+    return out;
+}
+
+// ---- changes -----------------------------------------------------------------------------------
+
+DataSource* SourceHub::findSource(const QUuid& id) {
+    const auto it = std::find_if(m_sources.begin(), m_sources.end(), [&](const DataSource& s) { return s.id == id; });
+    return it == m_sources.end() ? nullptr : &*it;
+}
+
+void SourceHub::remove(const QUuid& id) {
+    finishLoading();
+    const bool removedSource = m_sources.removeIf([&](const DataSource& s) { return s.id == id; }) > 0;
+    const bool removedItems = m_items.removeIf([&](const SourceItem& item) { return item.sourceID == id; }) > 0;
+    m_pageTexts.remove(id);
+    if (removedSource) Q_EMIT sourcesChanged();
+    if (removedItems) Q_EMIT itemsChanged();
+    Q_EMIT changed();
+    save();
+}
+
+void SourceHub::setEnabled(const QUuid& id, bool enabled) {
+    finishLoading();
+    DataSource* source = findSource(id);
+    if (!source) return;
+    source->enabled = enabled;
+    announceSources();
+    save();
+}
+
+void SourceHub::rename(const QUuid& id, const QString& name) {
+    finishLoading();
+    DataSource* source = findSource(id);
+    if (!source) return;
+    const bool blank = std::all_of(name.begin(), name.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+    if (blank) return;
+    source->name = name;
+    announceSources();
+    save();
+}
+
+void SourceHub::markRead(const QString& itemID) {
+    finishLoading();
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [&](const SourceItem& item) { return item.id == itemID; });
+    if (it == m_items.end() || it->isRead) return;
+    it->isRead = true;
+    announceItems();
+    save();
+}
+
+void SourceHub::markAllRead(const QUuid& sourceID) {
+    finishLoading();
+    bool changedAny = false;
+    for (SourceItem& item : m_items) {
+        if (item.sourceID != sourceID || item.isRead) continue;
+        item.isRead = true;
+        changedAny = true;
+    }
+    if (!changedAny) return;
+    announceItems();
+    save();
+}
+
+void SourceHub::merge(const QList<SourceItem>& fresh, const QUuid& sourceID, bool replacing, int limit) {
+    finishLoading();
+    QList<SourceItem> old;
+    QList<SourceItem> others;
+    for (const SourceItem& item : std::as_const(m_items)) (item.sourceID == sourceID ? old : others).append(item);
+    QHash<QString, const SourceItem*> oldByID;
+    for (const SourceItem& item : std::as_const(old))
+        if (!oldByID.contains(item.id)) oldByID.insert(item.id, &item);
+
+    QList<SourceItem> merged;
+    QSet<QString> freshIDs;
+    for (SourceItem item : fresh) {
+        if (const SourceItem* before = oldByID.value(item.id)) {
+            item.isRead = before->isRead;
+            item.firstSeen = before->firstSeen;
+        }
+        freshIDs.insert(item.id);
+        merged.append(std::move(item));
+    }
+    if (!replacing)
+        for (const SourceItem& item : std::as_const(old))
+            if (!freshIDs.contains(item.id)) merged.append(item);
+
+    QSet<QString> seen;
+    merged.removeIf([&](const SourceItem& item) {
+        if (seen.contains(item.id)) return true;
+        seen.insert(item.id);
+        return false;
+    });
+    sortNewestFirst(merged);
+    if (merged.size() > std::max(limit, 0)) merged.resize(std::max(limit, 0));
+    m_items = std::move(others) + merged;
+    announceItems();
+}
+
+// ---- persistence -----------------------------------------------------------------------------
+
+void SourceHub::publish(SourceStorage storage) {
+    m_sources = std::move(storage.sources);
+    m_items = std::move(storage.items);
+    m_pageTexts = std::move(storage.pageTexts);
+    Q_EMIT sourcesChanged();
+    Q_EMIT itemsChanged();
+    Q_EMIT changed();
+}
+
+void SourceHub::load() {
+    if (!m_store) return;
+    // A load supersedes a background read still in flight.
+    if (m_loading) {
+        m_loading.reset();
+        Q_EMIT loadingChanged();
+    }
+    if (std::optional<SourceStorage> storage = loadStoredValue<SourceStorage>(key, *m_store))
+        publish(std::move(*storage));
+}
+
+void SourceHub::save() {
+    if (!m_store) return;
+    finishLoading();
+    saveStoredValue(SourceStorage{m_sources, m_items, m_pageTexts}, key, *m_store);
+}
+
+void SourceHub::loadInBackground() {
+    if (!m_store) return;
+    const bool wasLoading = isLoading();
+    auto loading = std::make_shared<Loading>();
+    m_loading = loading;
+    if (!wasLoading) Q_EMIT loadingChanged();
+    SecureStore* store = m_store;
+    QThreadPool::globalInstance()->start([loading, store, self = QPointer<SourceHub>(this)] {
+        std::optional<SourceStorage> storage = loadStoredValue<SourceStorage>(key, *store);
+        {
+            QMutexLocker lock(&loading->mutex);
+            loading->storage = std::move(storage);
+            loading->finished = true;
+            loading->done.wakeAll();
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [loading, self] {
+                if (self && self->m_loading == loading) self->finishLoading();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SourceHub::finishLoading() {
+    const std::shared_ptr<Loading> loading = std::move(m_loading);
+    if (!loading) return;
+    std::optional<SourceStorage> storage;
+    {
+        QMutexLocker lock(&loading->mutex);
+        while (!loading->finished) loading->done.wait(&loading->mutex);
+        storage = std::move(loading->storage);
+    }
+    if (storage) publish(std::move(*storage));
+    Q_EMIT loadingChanged();
+}

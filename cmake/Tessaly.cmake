@@ -57,6 +57,15 @@ endfunction()
 # or the tests' network namespace says (NetworkManager on the system bus out of reach,
 # GLib's network monitor the plain one that assumes a network).
 set(TESSALY_TEST_ENVIRONMENT "GIO_USE_NETWORK_MONITOR=base;DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent")
+# In the sanitizer build every finding ends the test with a failure (and so does a leak
+# found at exit); each suppression in tests/sanitizers names the library and the reason.
+if(TESSALY_SANITIZE)
+  set(_supp ${CMAKE_SOURCE_DIR}/tests/sanitizers)
+  list(APPEND TESSALY_TEST_ENVIRONMENT
+       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=0:detect_stack_use_after_return=0"
+       "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0"
+       "UBSAN_OPTIONS=suppressions=${_supp}/ubsan.supp:print_stacktrace=1:halt_on_error=1:print_suppressions=0")
+endif()
 
 # tessaly_test(<Folder> DEPS <targets...>): one GoogleTest program per tests/<Folder>.
 function(tessaly_test name)

@@ -39,7 +39,8 @@ QCoro::Task<QString> UnavailableLanguageModelBackend::respond(LanguageModelReque
     co_return QString();
 }
 
-SystemLanguageModel::SystemLanguageModel(std::shared_ptr<LanguageModelBackend> backend) : m_backend(std::move(backend)) {
+SystemLanguageModel::SystemLanguageModel(std::shared_ptr<LanguageModelBackend> backend)
+    : m_backend(std::move(backend)) {
     if (!m_backend) m_backend = std::make_shared<UnavailableLanguageModelBackend>();
 }
 
@@ -109,8 +110,14 @@ QCoro::Task<QString> LanguageModelSession::run(std::shared_ptr<State> state, Lan
     for (const auto& e : state->transcript)
         if (e.role != TranscriptEntry::Role::instructions) request.history.append(e);
     request.tools = state->tools;
-    request.callTool = [state](QString name, QJsonValue arguments) {
-        return callTool(state, state->tools, &state->transcript, std::move(name), std::move(arguments));
+    // The request holds the session weakly: a backend that keeps its requests would
+    // otherwise keep the session, and the session the backend, for ever.
+    request.callTool = [weak = std::weak_ptr<State>(state)](QString name, QJsonValue arguments) {
+        const std::shared_ptr<State> alive = weak.lock();
+        if (!alive)
+            throw GenerationError(GenerationError::Kind::concurrentRequests,
+                                  QStringLiteral("the session's answer has ended"));
+        return callTool(alive, alive->tools, &alive->transcript, std::move(name), std::move(arguments));
     };
     const QString prompt = request.prompt;
     const std::shared_ptr<LanguageModelBackend> backend = state->backend;

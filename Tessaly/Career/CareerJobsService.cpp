@@ -213,7 +213,7 @@ QString JobAlertService::host(Feed feed) const {
 }
 
 QList<JobAlertService::Source> JobAlertService::sources(const SavedJobSearch& search) const {
-    const auto base = [this](Feed feed) { return QStringLiteral("https://") + host(feed); };
+    const auto base = [this](Feed feed) -> QString { return QStringLiteral("https://") + host(feed); };
     QList<Source> list{
         {QStringLiteral("remotive-") + search.keywords.toLower(),
          base(Feed::remotive) + QStringLiteral("/api/remote-jobs?search=") + queryValue(search.keywords) +
@@ -309,12 +309,13 @@ bool JobAlertService::keepsLocation(const SavedJobSearch& search, const JobListi
     return listing.isRemote || listing.location.contains(sought, Qt::CaseInsensitive);
 }
 
+QList<SavedJobSearch>::iterator JobAlertService::findSearch(const QUuid& id) {
+    return std::find_if(m_searches.begin(), m_searches.end(), [&](const SavedJobSearch& s) { return s.id == id; });
+}
+
 QCoro::Task<void> JobAlertService::refreshSearch(SavedJobSearch search, bool notify, bool force,
                                                  ts::CancellationToken cancel) {
-    const auto find = [this](const QUuid& id) {
-        return std::find_if(m_searches.begin(), m_searches.end(), [&](const SavedJobSearch& s) { return s.id == id; });
-    };
-    auto stored = find(search.id);
+    auto stored = findSearch(search.id);
     if (stored == m_searches.end()) co_return;
     SavedJobSearch updated = *stored;
     if (!force && updated.lastChecked && updated.lastChecked->secsTo(now()) < kRefreshWindowSeconds &&
@@ -353,7 +354,7 @@ QCoro::Task<void> JobAlertService::refreshSearch(SavedJobSearch search, bool not
     updated.results = kept.mid(0, kMaximumResults);
     updated.newCount = int(newMatches.size());
     updated.lastChecked = now();
-    stored = find(updated.id);
+    stored = findSearch(updated.id);
     if (stored != m_searches.end()) {
         *stored = updated;
         Q_EMIT changed();

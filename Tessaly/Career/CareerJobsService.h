@@ -129,6 +129,7 @@ Q_SIGNALS:
 private:
     void load();
     QDateTime now() const;
+    QList<SavedJobSearch>::iterator findSearch(const QUuid& id);
     QCoro::Task<void> refreshAlertSearches(ts::CancellationToken cancel);
 
     SealedRecordFile m_file;

@@ -73,3 +73,19 @@ TEST(Transport, ARefusedConnectionIsAConnectionError) {
     ASSERT_TRUE(failure);
     EXPECT_FALSE(failure->isTimeout());
 }
+
+TEST(Transport, ARequestWhoseTransportGoesEndsWithAConnectionError) {
+    FakeProviderServer server;
+    server.setDefaultReply({200, {}, 0, true});  // never answers
+    auto transport = std::make_unique<CorvaneNetworkTransport>();
+    std::optional<Caught> outcome;
+    auto waiting = [](QCoro::Task<Caught> task, std::optional<Caught>& into) -> QCoro::Task<void> {
+        into = co_await std::move(task);
+    }(catching(transport->send(postTo(server.baseURL()), {})), outcome);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !server.requests().isEmpty(); }));
+    transport.reset();  // its pending reply goes with it
+    ASSERT_TRUE(ts::test::waitUntil([&] { return outcome.has_value(); }));
+    const auto failure = outcome->as<CorvaneTransportError>();
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->isTimeout());
+}

@@ -56,8 +56,6 @@ QList<CareerAction> actionsFor(const QList<JobApplication>& apps, const QList<In
                                      kNow);
 }
 
-}  // namespace
-
 using CareerAnalyticsTest = Locale;
 
 TEST_F(CareerAnalyticsTest, FunnelCountsAndSources) {
@@ -174,3 +172,5 @@ TEST_F(CareerActionsTest, EqualPrioritiesKeepTheRulesOrderAndTheFirstOfAnIdWins)
                            "Run a mock interview", "Record where 3 applications came from"}));
     EXPECT_EQ(actions[0].id(), QStringLiteral("prepInterview|Prepare Other interview"));
 }
+
+}  // namespace

@@ -248,6 +248,17 @@ TEST(ChiefOfStaffRoutines, TheBriefNotificationNamesTheImportantSuggestions) {
     EXPECT_FALSE(f.chief.morningBriefNotification());
 }
 
+// How a fired task completes. The scheduler deletes a task once it has completed, so
+// the answer is taken from its signal, never read from the task afterwards.
+std::optional<bool> completionOf(ts::BackgroundTask* task) {
+    if (task->isCompleted()) return task->completion();
+    std::optional<bool> result;
+    QObject context;
+    QObject::connect(task, &ts::BackgroundTask::completed, &context, [&result](bool ok) { result = ok; });
+    ts::test::waitUntil([&] { return result.has_value(); });
+    return result;
+}
+
 // The task schedules the next run before it refreshes; an expired run or a task of
 // another kind completes with failure.
 TEST(ChiefOfStaffRoutines, TheBackgroundTaskSchedulesFirstThenRefreshes) {
@@ -265,21 +276,17 @@ TEST(ChiefOfStaffRoutines, TheBackgroundTaskSchedulesFirstThenRefreshes) {
         f.chief.handleRoutineTask(task, [&] { ChiefOfStaff::scheduleRoutineRefresh(scheduler, id, f.clock); });
     });
 
-    ts::BackgroundTask* task = scheduler.fireForTesting(id);
-    ASSERT_TRUE(ts::test::waitUntil([&] { return task->isCompleted(); }));
-    EXPECT_EQ(task->completion(), true);
+    EXPECT_EQ(completionOf(scheduler.fireForTesting(id)), true);
     ASSERT_EQ(seenDuringRefresh.size(), 1);
     EXPECT_EQ(seenDuringRefresh[0].earliestBeginDate, utc(2024, 5, 7, 7, 30));
     EXPECT_EQ(f.chief.lastRefresh(), f.clock);
 
-    task = scheduler.fireForTesting(id);
+    ts::BackgroundTask* task = scheduler.fireForTesting(id);
     scheduler.expireForTesting(id);
-    ASSERT_TRUE(ts::test::waitUntil([&] { return task->isCompleted(); }));
-    EXPECT_EQ(task->completion(), false);
+    EXPECT_EQ(completionOf(task), false);
     EXPECT_EQ(scheduler.pendingRequests().size(), 1);
 
-    task = scheduler.fireForTesting(id, ts::BackgroundTask::Kind::processing);
-    EXPECT_EQ(task->completion(), false);
+    EXPECT_EQ(completionOf(scheduler.fireForTesting(id, ts::BackgroundTask::Kind::processing)), false);
 }
 
 TEST(ChiefOfStaffRoutines, ABriefReachesTheDesktopNotificationServer) {

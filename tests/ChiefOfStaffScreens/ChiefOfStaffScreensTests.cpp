@@ -45,8 +45,6 @@ struct ScreensTest : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(ScreensTest, MemoryAddsGroupsSkipsDuplicatesAndDeletesSelectedFacts) {
     MemoryView view(chief, QStringLiteral("Tools"));
     QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -179,3 +177,5 @@ TEST_F(ScreensTest, LanguagesOfferAutomaticAndEveryCodeAndStoreTheChoice) {
     EXPECT_EQ(again.replyPicker()->currentData().toString(), QStringLiteral("fr"));
     EXPECT_EQ(again.writePicker()->currentData().toString(), QStringLiteral("auto"));
 }
+
+}  // namespace

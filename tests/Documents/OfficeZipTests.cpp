@@ -183,7 +183,9 @@ TEST(OfficeZip, AnInflationBombStaysBounded) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     EXPECT_EQ(seen.keys(), QStringList({"after.xml"}));
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed blocks in quarantine: the peak says nothing there
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+#endif
 }
 
 TEST(OfficeZip, InflateRaw) {

@@ -347,8 +347,6 @@ TEST_F(Screen, removingThePasscodeAsksFirstAndTurnsTheLockOff) {
     EXPECT_EQ(preferences.stringValue(QStringLiteral("ts_auto_lock_interval")), QStringLiteral("5 Minutes"));
 }
 
-}  // namespace
-
 // Pictures of the lock screen with its passcode sheet and of the security settings.
 TEST_F(Screen, pictures) {
     enableLockWithPasscode(QStringLiteral("2580"));
@@ -367,3 +365,5 @@ TEST_F(Screen, pictures) {
     settle();
     EXPECT_TRUE(ts::test::saveScreenshot(*layer->lockView()->passcodeEntry(), QStringLiteral("lock-passcode-entry")));
 }
+
+}  // namespace

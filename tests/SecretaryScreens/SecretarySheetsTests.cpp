@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -215,7 +216,7 @@ TEST_F(SecretarySheetsTest, SheetsTakeTypingAtOnceReturnSavesAndEscapeCancels) {
     for (const auto& c : sheets) {
         SCOPED_TRACE(c.name);
         for (const bool save : {false, true}) {
-            SecretarySheet* sheet = c.open();
+            const QPointer<SecretarySheet> sheet = c.open();  // a closed sheet deletes itself
             sheet->open();
             ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
             QWidget* first = QApplication::focusWidget();
@@ -235,7 +236,7 @@ TEST_F(SecretarySheetsTest, SheetsTakeTypingAtOnceReturnSavesAndEscapeCancels) {
             const qsizetype before = c.count();
             QTest::keyClick(QApplication::focusWidget(), save ? Qt::Key_Return : Qt::Key_Escape);
             QApplication::processEvents();
-            EXPECT_FALSE(sheet->isVisible());
+            EXPECT_TRUE(!sheet || !sheet->isVisible());
             EXPECT_EQ(c.count(), before + (save ? 1 : 0));
         }
     }

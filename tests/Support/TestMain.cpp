@@ -19,6 +19,14 @@ class FreshHome : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaly-test-XXXXXX"));
         qputenv("TESSALY_HOME", QFile::encodeName(m_dir->path()));
+        // The standard keychain picks its backend once, on first use. As the program does
+        // at launch, that happens on the keychain thread; otherwise whichever test first
+        // seals a file on the UI thread would make the choice there, or not, by timing.
+        static const bool chosen = [] {
+            ts::KeychainThread::run([] { ts::Keychain::standard().backend(); }).waitForFinished();
+            return true;
+        }();
+        (void)chosen;
     }
     void OnTestEnd(const testing::TestInfo&) override {
         ts::test::drainKeychainThread();

@@ -188,6 +188,23 @@ TEST(LanguageModel, ToolsAreCalledWithCheckedArgumentsAndRecorded) {
     EXPECT_EQ(seen.size(), 1);
 }
 
+TEST(LanguageModel, AKeptRequestHoldsNeitherItsSessionNorTheBackend) {
+    std::weak_ptr<LanguageModelBackend> backend;
+    std::function<QCoro::Task<QString>(QString, QJsonValue)> keptCall;
+    {
+        ScopedFakeLanguageModel fake;
+        backend = SystemLanguageModel::defaultModel().backend();
+        fake->answer(QStringLiteral("Hi."));
+        LanguageModelSession session(SystemLanguageModel::defaultModel(), {}, QString());
+        EXPECT_EQ(test::run(session.respond(QStringLiteral("Hello"))), QStringLiteral("Hi."));
+        ASSERT_EQ(fake->requests.size(), 1);  // the fake keeps every request, its tool call included
+        keptCall = fake->requests[0].callTool;
+    }
+    EXPECT_TRUE(backend.expired());
+    EXPECT_EQ(kindOf([&] { runThrowing(keptCall(QStringLiteral("lookup"), QJsonValue())); }),
+              GenerationError::Kind::concurrentRequests);
+}
+
 TEST(LanguageModel, GeneratedContentReadsRequiredAndOptionalProperties) {
     GenerationID id;
     const GeneratedContent c = GeneratedContent::properties({{QStringLiteral("title"), QStringLiteral("Minutes")},

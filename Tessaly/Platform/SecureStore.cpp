@@ -73,15 +73,13 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
             QMetaObject::invokeMethod(app, [alive, this, problem] {
                 if (!alive.lock()) return;
                 bool wasLoading = false;
-                bool waiting = false;
                 QStringList unsealed;
                 {
                     QMutexLocker lock(&m_mutex);
                     wasLoading = m_lock && m_lock->first == ts::KeyProblem::loading;
                     if (wasLoading) m_lock->first = problem;
-                    // A locked keyring may still open (Try Again): its changes wait, and
-                    // the window says why. A key that cannot be used never will.
-                    waiting = problem == ts::KeyProblem::keychainLocked && !m_pending.isEmpty();
+                    // A locked keyring may still open (Try Again): its changes wait, and the
+                    // keyring's notice says why. A key that cannot be used never will.
                     if (problem == ts::KeyProblem::keyUnusable)
                         for (auto it = m_pending.begin(); it != m_pending.end();) {
                             if (it->removal) {
@@ -92,7 +90,7 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
                             it = m_pending.erase(it);
                         }
                 }
-                if (!unsealed.isEmpty() || waiting)
+                if (!unsealed.isEmpty())
                     reportMissingKey(problem);
                 else if (wasLoading)
                     reportLocks();

@@ -123,6 +123,9 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     qunsetenv("TESSALY_KEYCHAIN");  // the keychain the session bus offers
     PrivateBus bus;
+    // The test program chose the standard keychain's backend before this test: choose
+    // again (on first use, on the keychain thread), now that the session bus has a keyring.
+    ts::Keychain::standard().setBackend(nullptr);
     if (bus.address.isEmpty() || !bus.serving) TS_PEER_MISSING("dbus-daemon and python3-dbusmock");
 
     // The program as the user runs it paints its first frame while the keyring's question

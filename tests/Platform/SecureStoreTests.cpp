@@ -408,7 +408,7 @@ TEST_F(SecureStoreTest, StoresReloadWhenAKeyLoadedInTheBackgroundArrives) {
 
 // A change made while the key loads waits for it. A key that cannot be used never comes:
 // the change is refused and reported. A locked keyring may still open: the change keeps
-// waiting (Try Again saves it) and the window says why.
+// waiting (Try Again saves it), and the keyring's own notice says why.
 TEST_F(SecureStoreTest, ChangesWaitingForAKeyThatCannotBeLoadedAreReported) {
     store->setData(QByteArray("kept"), QStringLiteral("k"));
     store->flush();
@@ -433,7 +433,7 @@ TEST_F(SecureStoreTest, ChangesWaitingForAKeyThatCannotBeLoadedAreReported) {
         EXPECT_EQ(notices.refusedWrites(), 0u);
         prompting->answer.release();
         if (locked) {
-            EXPECT_TRUE(test::waitUntil([&] { return notices.lock().has_value(); }));
+            test::drainKeychainThread();
             EXPECT_TRUE(later.hasPending(QStringLiteral("other")));
             EXPECT_EQ(notices.refusedWrites(), 0u);
         } else {

@@ -123,8 +123,11 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
     apptest::settle();
 
     // Meeting Prep for the meeting of the day.
-    auto* prepare = dashboard->findChild<QPushButton*>(QStringLiteral("prepareMeeting"));
-    ASSERT_TRUE(prepare);
+    // The meeting's card is built once the day's lists have been read (later in a slow build).
+    QPushButton* prepare = nullptr;
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] { return (prepare = dashboard->findChild<QPushButton*>(QStringLiteral("prepareMeeting"))) != nullptr; },
+        15000));
     click(prepare);
     MeetingPrepView* prep = nullptr;
     ASSERT_TRUE(ts::test::waitUntil([&] { return (prep = visible<MeetingPrepView>()) != nullptr; }));

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 template <typename W>
@@ -57,6 +59,13 @@ QByteArray planReply() {
     return FakeProviderServer::chatReply(
         QStringLiteral(R"({"overview":"A calm day","priorities":["Budget"],"blocks":[{"start":"13:00","end":"14:00",)"
                        R"("title":"Budget review","category":"Focus"}],"warnings":[]})"));
+}
+
+// Within the hour, but always today (the dashboard shows today's meetings).
+QDateTime meetingLaterToday() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 toMidnight = now.secsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    return now.addSecs(std::min<qint64>(3600, toMidnight / 2));
 }
 
 TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
@@ -83,7 +92,7 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
     profiles.load();
     UserProfile expected = profiles.profile();
     ASSERT_TRUE(SecretaryManager::shared().addMeeting(
-        ts::test::makeMeeting(QStringLiteral("Budget sync"), QDateTime::currentDateTime().addSecs(3600))));
+        ts::test::makeMeeting(QStringLiteral("Budget sync"), meetingLaterToday())));
 
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);

@@ -34,10 +34,9 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Baseline"));
     // The size the application's window opens at (its least size within the screen).
-    window.resize(qEnvironmentVariableIntValue("BASELINE_WIDTH") > 0 ? qEnvironmentVariableIntValue("BASELINE_WIDTH")
-                                                                      : 1100,
-                  qEnvironmentVariableIntValue("BASELINE_HEIGHT") > 0 ? qEnvironmentVariableIntValue("BASELINE_HEIGHT")
-                                                                       : 720);
+    window.resize(
+        qEnvironmentVariableIntValue("BASELINE_WIDTH") > 0 ? qEnvironmentVariableIntValue("BASELINE_WIDTH") : 1100,
+        qEnvironmentVariableIntValue("BASELINE_HEIGHT") > 0 ? qEnvironmentVariableIntValue("BASELINE_HEIGHT") : 720);
     FirstPaint watcher;
     window.installEventFilter(&watcher);
     window.show();

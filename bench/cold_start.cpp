@@ -128,8 +128,8 @@ Pair timePair(const Side& ours, const Side& base, int runs) {
 
 void print(const char* label, const char* oursName, const char* baseName, const Pair& pair, double goal) {
     const double ratio = median(pair.ratios);
-    std::printf("  %-52s %s %8.1f ms   %s %8.1f ms   ratio %.2f (goal <= %.2f)%s\n", label, oursName,
-                median(pair.ours), baseName, median(pair.base), ratio, goal, ratio <= goal ? "" : "  OVER");
+    std::printf("  %-52s %s %8.1f ms   %s %8.1f ms   ratio %.2f (goal <= %.2f)%s\n", label, oursName, median(pair.ours),
+                baseName, median(pair.base), ratio, goal, ratio <= goal ? "" : "  OVER");
 }
 
 // A private session bus with the Secret Service stand-in whose prompt nobody answers.
@@ -244,8 +244,8 @@ int main(int argc, char** argv) {
         print("2. first paint, 10,000 tasks + 2,000 reminders", "tessaly", "plain window",
               timePair({appPath, environment(seeded, "TESSALY_EXIT_AFTER_FIRST_PAINT")}, plain, runs), 1.3);
     if (wanted(3)) {
-        const Pair read = timePair(
-            {appPath, environment(large, "TESSALY_EXIT_AFTER_LISTS_LOADED"), "lists loaded"}, plain, runs);
+        const Pair read =
+            timePair({appPath, environment(large, "TESSALY_EXIT_AFTER_LISTS_LOADED"), "lists loaded"}, plain, runs);
         print("3. end of the list read, 100,000 tasks", "tessaly", "plain window", read, 3);
         std::vector<double> stalls;
         for (const QByteArray& line : read.lines) stalls.push_back(line.split(' ').value(4).toDouble());

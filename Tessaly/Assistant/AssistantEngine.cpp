@@ -36,14 +36,14 @@ AssistantEngine& AssistantEngine::shared() {
                                  LifeGoalStore::shared());
         registerChiefOfStaffContextAreas(AssistantContextBuilder::shared(), ChiefOfStaff::shared());
         auto* engine = new AssistantEngine(Services{&CorvaneAIClient::shared(),
-                                            &SecretaryManager::shared(),
-                                            &AssistantConversationStore::shared(),
-                                            &AssistantActionLog::shared(),
-                                            &ChiefOfStaff::shared(),
-                                            &WebResearchService::shared(),
-                                            &ActionPlanStore::shared(),
-                                            &AssistantContextBuilder::shared(),
-                                            {}});
+                                                    &SecretaryManager::shared(),
+                                                    &AssistantConversationStore::shared(),
+                                                    &AssistantActionLog::shared(),
+                                                    &ChiefOfStaff::shared(),
+                                                    &WebResearchService::shared(),
+                                                    &ActionPlanStore::shared(),
+                                                    &AssistantContextBuilder::shared(),
+                                                    {}});
         // Attachments are read by the smart importer: PDF, office, text and image files.
         engine->setDocumentReader(SmartDocumentImporter::readDocumentText);
         return engine;

@@ -21,10 +21,12 @@ QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
 void drainKeychainThread() {
     KeychainThread::run([] {}).waitForFinished();
     // A call's end reaches the main thread just after its result does.
-    waitUntil([] {
-        QCoreApplication::sendPostedEvents();
-        return KeychainActivity::shared().runningCalls() == 0;
-    }, 1000);
+    waitUntil(
+        [] {
+            QCoreApplication::sendPostedEvents();
+            return KeychainActivity::shared().runningCalls() == 0;
+        },
+        1000);
 }
 
 QString screenshotFolder() {

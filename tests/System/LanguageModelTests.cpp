@@ -13,19 +13,25 @@ namespace language_model_tests {
 // The shape of a work-insights answer: a headline and 1 to 6 recommendations, each
 // with a timing among three texts.
 GenerationSchema insightsSchema() {
-    GenerationSchema recommendation{QStringLiteral("Recommendation"), std::nullopt,
-                                    {{QStringLiteral("action"), QStringLiteral("Short imperative action"),
-                                      GenerationValueType::string(), {}},
-                                     {QStringLiteral("timing"), QStringLiteral("Priority"), GenerationValueType::string(),
-                                      {GenerationGuide::anyOf({QStringLiteral("Now"), QStringLiteral("This week"),
-                                                               QStringLiteral("Later")})}}}};
+    GenerationSchema recommendation{
+        QStringLiteral("Recommendation"),
+        std::nullopt,
+        {{QStringLiteral("action"), QStringLiteral("Short imperative action"), GenerationValueType::string(), {}},
+         {QStringLiteral("timing"),
+          QStringLiteral("Priority"),
+          GenerationValueType::string(),
+          {GenerationGuide::anyOf({QStringLiteral("Now"), QStringLiteral("This week"), QStringLiteral("Later")})}}}};
     return GenerationSchema{
         QStringLiteral("Insights"),
         std::nullopt,
         {{QStringLiteral("headline"), QStringLiteral("One-sentence state"), GenerationValueType::string(), {}},
-         {QStringLiteral("recommendations"), std::nullopt,
-          GenerationValueType::arrayOf(GenerationValueType::objectOf(recommendation)), {GenerationGuide::count(1, 6)}},
-         {QStringLiteral("score"), std::nullopt, GenerationValueType::integer().asOptional(),
+         {QStringLiteral("recommendations"),
+          std::nullopt,
+          GenerationValueType::arrayOf(GenerationValueType::objectOf(recommendation)),
+          {GenerationGuide::count(1, 6)}},
+         {QStringLiteral("score"),
+          std::nullopt,
+          GenerationValueType::integer().asOptional(),
           {GenerationGuide::range(0, 100)}}}};
 }
 
@@ -106,7 +112,8 @@ TEST(LanguageModel, SecondRequestWhileRespondingIsRefusedAndSessionMayCloseMidAn
 TEST(LanguageModel, GuidedGenerationReturnsOnlyValuesThatSatisfyTheSchema) {
     ScopedFakeLanguageModel fake;
     const GenerationSchema schema = insightsSchema();
-    fake->answer(QStringLiteral(R"({"headline":"Busy week","recommendations":[{"action":"Reply to Ana","timing":"Now"}]})"));
+    fake->answer(
+        QStringLiteral(R"({"headline":"Busy week","recommendations":[{"action":"Reply to Ana","timing":"Now"}]})"));
     LanguageModelSession session;
     const GeneratedContent content = test::run(session.respond(QStringLiteral("data"), schema, true));
     EXPECT_EQ(content.value<QString>(QStringLiteral("headline")), QStringLiteral("Busy week"));
@@ -119,9 +126,9 @@ TEST(LanguageModel, GuidedGenerationReturnsOnlyValuesThatSatisfyTheSchema) {
 
     // Each answer breaks the schema in one way: the session refuses it as a decoding failure.
     const QStringList broken = {
-        QStringLiteral(R"({"headline":"x","recommendations":[]})"),  // fewer than 1
+        QStringLiteral(R"({"headline":"x","recommendations":[]})"),                                // fewer than 1
         QStringLiteral(R"({"headline":"x","recommendations":[{"action":"a","timing":"Soon"}]})"),  // not a choice
-        QStringLiteral(R"({"recommendations":[{"action":"a","timing":"Now"}]})"),  // missing headline
+        QStringLiteral(R"({"recommendations":[{"action":"a","timing":"Now"}]})"),                  // missing headline
         QStringLiteral(R"({"headline":"x","recommendations":[{"action":"a","timing":"Now"}],"score":101})"),
         QStringLiteral(R"({"headline":"x","recommendations":[{"action":"a","timing":"Now"}],"score":2.5})"),
         QStringLiteral("Here is your answer: none"),
@@ -136,9 +143,10 @@ TEST(LanguageModel, GuidedGenerationReturnsOnlyValuesThatSatisfyTheSchema) {
 
 TEST(LanguageModel, GuideOnAValueItCannotLimitIsAnUnsupportedGuide) {
     ScopedFakeLanguageModel fake;
-    GenerationSchema schema{QStringLiteral("Bad"), std::nullopt,
-                            {{QStringLiteral("title"), std::nullopt, GenerationValueType::string(),
-                              {GenerationGuide::range(1, 3)}}}};
+    GenerationSchema schema{
+        QStringLiteral("Bad"),
+        std::nullopt,
+        {{QStringLiteral("title"), std::nullopt, GenerationValueType::string(), {GenerationGuide::range(1, 3)}}}};
     LanguageModelSession session;
     EXPECT_EQ(kindOf([&] { runThrowing(session.respond(QStringLiteral("p"), schema)); }),
               GenerationError::Kind::unsupportedGuide);
@@ -149,7 +157,8 @@ TEST(LanguageModel, SchemaRendersAsJsonSchemaWithGuides) {
     const QJsonObject s = insightsSchema().toJsonSchema();
     EXPECT_EQ(s.value(QStringLiteral("required")).toArray(),
               (QJsonArray{QStringLiteral("headline"), QStringLiteral("recommendations")}));
-    const QJsonObject recs = s.value(QStringLiteral("properties")).toObject().value(QStringLiteral("recommendations")).toObject();
+    const QJsonObject recs =
+        s.value(QStringLiteral("properties")).toObject().value(QStringLiteral("recommendations")).toObject();
     EXPECT_EQ(recs.value(QStringLiteral("minItems")).toInt(), 1);
     EXPECT_EQ(recs.value(QStringLiteral("maxItems")).toInt(), 6);
     const QJsonObject timing = recs.value(QStringLiteral("items"))
@@ -165,18 +174,21 @@ TEST(LanguageModel, SchemaRendersAsJsonSchemaWithGuides) {
 TEST(LanguageModel, ToolsAreCalledWithCheckedArgumentsAndRecorded) {
     ScopedFakeLanguageModel fake;
     QStringList seen;
-    LanguageModelTool lookup{QStringLiteral("lookup"), QStringLiteral("Finds a contact"),
-                             GenerationSchema{QStringLiteral("Args"), std::nullopt,
-                                              {{QStringLiteral("name"), std::nullopt, GenerationValueType::string(), {}}}},
-                             [&seen](GeneratedContent args) -> QCoro::Task<QString> {
-                                 seen.append(args.value<QString>(QStringLiteral("name")));
-                                 co_return QStringLiteral("ana@example.org");
-                             }};
+    LanguageModelTool lookup{
+        QStringLiteral("lookup"), QStringLiteral("Finds a contact"),
+        GenerationSchema{QStringLiteral("Args"),
+                         std::nullopt,
+                         {{QStringLiteral("name"), std::nullopt, GenerationValueType::string(), {}}}},
+        [&seen](GeneratedContent args) -> QCoro::Task<QString> {
+            seen.append(args.value<QString>(QStringLiteral("name")));
+            co_return QStringLiteral("ana@example.org");
+        }};
     fake->callToolThenAnswer(QStringLiteral("lookup"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Ana")}},
                              QStringLiteral("Her address is %1."));
     fake->callToolThenAnswer(QStringLiteral("lookup"), QJsonObject{{QStringLiteral("name"), 3}}, QStringLiteral("%1"));
     LanguageModelSession session(SystemLanguageModel::defaultModel(), {lookup}, QStringLiteral("Help."));
-    EXPECT_EQ(test::run(session.respond(QStringLiteral("Ana's mail?"))), QStringLiteral("Her address is ana@example.org."));
+    EXPECT_EQ(test::run(session.respond(QStringLiteral("Ana's mail?"))),
+              QStringLiteral("Her address is ana@example.org."));
     EXPECT_EQ(seen, QStringList{QStringLiteral("Ana")});
     const auto transcript = session.transcript();
     ASSERT_EQ(transcript.size(), 5);
@@ -207,9 +219,8 @@ TEST(LanguageModel, AKeptRequestHoldsNeitherItsSessionNorTheBackend) {
 
 TEST(LanguageModel, GeneratedContentReadsRequiredAndOptionalProperties) {
     GenerationID id;
-    const GeneratedContent c = GeneratedContent::properties({{QStringLiteral("title"), QStringLiteral("Minutes")},
-                                                             {QStringLiteral("count"), QStringLiteral("three")}},
-                                                            id);
+    const GeneratedContent c = GeneratedContent::properties(
+        {{QStringLiteral("title"), QStringLiteral("Minutes")}, {QStringLiteral("count"), QStringLiteral("three")}}, id);
     EXPECT_EQ(c.id(), id);
     EXPECT_NE(GeneratedContent(QJsonObject{}).id(), id);
     EXPECT_EQ(c.value<QString>(QStringLiteral("title")), QStringLiteral("Minutes"));

@@ -51,7 +51,8 @@ void exitAfterListsLoaded(SecretaryManager& secretary) {
     auto longest = std::make_shared<qint64>(0);
     clock->start();
     probe->setInterval(2);
-    QObject::connect(probe, &QTimer::timeout, probe, [clock, longest] { *longest = std::max(*longest, clock->restart()); });
+    QObject::connect(probe, &QTimer::timeout, probe,
+                     [clock, longest] { *longest = std::max(*longest, clock->restart()); });
     probe->start();
     const auto done = [probe, clock, longest] {
         if (!probe->isActive()) return;

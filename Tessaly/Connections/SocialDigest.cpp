@@ -80,7 +80,7 @@ bool isMessageWithCounterpart(const SocialActivity& a) {
 
 }  // namespace
 
-const QSet<QString>& interestStopWords() {
+const QSet<QString>& socialStopWords() {
     static const QSet<QString> words = [] {
         QSet<QString> set;
         for (const char* w :
@@ -189,7 +189,7 @@ SocialDigest SocialDigest::make(const QList<SocialActivity>& activities, const Q
             if (a.kind == Kind::post || a.kind == Kind::like || a.kind == Kind::view || a.kind == Kind::search) {
                 const int weight = a.kind == Kind::search ? 3 : 1;
                 for (const QString& word : interestWords(a.text.value_or(QString()).toLower()))
-                    if (word.size() >= 4 && ts::graphemeCount(word) >= 4 && !interestStopWords().contains(word))
+                    if (word.size() >= 4 && ts::graphemeCount(word) >= 4 && !socialStopWords().contains(word))
                         words.add(word, weight);
             }
             if (a.kind == Kind::post && a.engagement) {

@@ -13,7 +13,7 @@
 #include <optional>
 
 // Words never counted as interests.
-const QSet<QString>& interestStopWords();
+const QSet<QString>& socialStopWords();
 // A word becomes an interest when its score is above this.
 inline constexpr int kInterestThreshold = 2;
 

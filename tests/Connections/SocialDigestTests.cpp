@@ -140,8 +140,8 @@ TEST(SocialDigestMake, Interests) {
     EXPECT_EQ(d.interests.first(), "garden");  // 1 + 1 + 1 + 3
     EXPECT_EQ(QSet<QString>(d.interests.begin(), d.interests.end()),
               (QSet<QString>{"running", "shoes", "éclair", "garden"}));
-    EXPECT_TRUE(interestStopWords().contains("video"));
-    EXPECT_EQ(interestStopWords().size(), 40);
+    EXPECT_TRUE(socialStopWords().contains("video"));
+    EXPECT_EQ(socialStopWords().size(), 40);
 }
 
 TEST(SocialDigestMake, LateNightsCountNights) {

@@ -3,6 +3,7 @@
 #include "System/Foundation/Text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 
 namespace {

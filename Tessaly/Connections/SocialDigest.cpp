@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <vector>
 
 namespace {

@@ -91,6 +91,22 @@ TEST(SocialDigestMake, WindowsAndKinds) {
     EXPECT_EQ(SocialDigest::PlatformStat::make(SocialPlatform::instagram, instagram, kSocialNow, 3600).previous30, 0);
 }
 
+TEST(SocialDigestMake, OneSecondAfterNow) {
+    const QDateTime next = kSocialNow.addSecs(1);
+    const SocialDigest d = digestOf({act(SKind::message, next, SocialPlatform::x, {}, "Zed"),
+                                     act(SKind::search, next, SocialPlatform::x, "kayak"),
+                                     act(SKind::post, next, SocialPlatform::x, {}, {}, 4)});
+    EXPECT_EQ(d.total30, 0);
+    EXPECT_EQ(d.created30, 0);
+    EXPECT_EQ(d.consumed30, 0);
+    EXPECT_EQ(d.hourHistogram, QList<int>(24, 0));
+    EXPECT_EQ(d.platforms, (QList<SocialDigest::PlatformStat>{{SocialPlatform::x, 3, 0, 1, 1}}));
+    EXPECT_EQ(d.topPeople, QStringList{"Zed"});
+    EXPECT_EQ(d.interests, QStringList{"kayak"});
+    EXPECT_EQ(d.averageEngagement, 4.0);
+    EXPECT_FALSE(d.busiestWeekday);
+}
+
 TEST_F(SocialLocale, BusiestWeekdayNeedsFive) {
     QList<SocialActivity> tuesdays;
     for (int i = 0; i < 4; ++i) tuesdays.append(ago(SKind::like, kDay + i));

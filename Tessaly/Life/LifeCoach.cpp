@@ -39,7 +39,9 @@ QString progressCaption(const LifeGoal& goal) {
            ts::Formatters::date(goal.targetDate, ts::DateStyle::Abbreviated);
 }
 
-QString areaCaption(const LifeGoal& goal) { return ts::rawValue(goal.area) + QStringLiteral(" · ") + progressCaption(goal); }
+QString areaCaption(const LifeGoal& goal) {
+    return ts::rawValue(goal.area) + QStringLiteral(" · ") + progressCaption(goal);
+}
 
 int stepperStep(double target) {
     const double step = std::round(target / 20);  // halves away from zero

@@ -7,7 +7,6 @@
 
 using namespace LifeCoach;
 
-
 namespace {
 
 // A goal whose progress is `p` (one key result of 100), made at `created`, due at `target`.
@@ -74,10 +73,9 @@ TEST(LifeCoach, PlanSegmentTexts) {
 
     // Earliest target first; equal dates keep the store's order.
     const QDateTime d = life_test::at(2026, 6, 1);
-    const QList<LifeGoal> goals{coachGoal(0, d, d.addDays(9), QStringLiteral("late")),
-                                coachGoal(0, d, d.addDays(3), QStringLiteral("tie 1")),
-                                coachGoal(0, d, d.addDays(1), QStringLiteral("first")),
-                                coachGoal(0, d, d.addDays(3), QStringLiteral("tie 2"))};
+    const QList<LifeGoal> goals{
+        coachGoal(0, d, d.addDays(9), QStringLiteral("late")), coachGoal(0, d, d.addDays(3), QStringLiteral("tie 1")),
+        coachGoal(0, d, d.addDays(1), QStringLiteral("first")), coachGoal(0, d, d.addDays(3), QStringLiteral("tie 2"))};
     QStringList order;
     for (const LifeGoal& goal : goalsByTargetDate(goals)) order << goal.title;
     EXPECT_EQ(order, (QStringList{"first", "tie 1", "tie 2", "late"}));
@@ -153,8 +151,8 @@ TEST(LifeCoach, LifePlanPromptIsExact) {
               u"LIFE SCORE PILLARS (0-25): Health 20, Habits 10, Money 25, Admin 15\nSIGNALS:\nNo open risks "
               u"detected.\nMOOD CORRELATIONS: \nGOALS: ");
 
-    const QList<WorkSignal> signals{{WorkSignal::Area::health, WorkSignal::Severity::watch, QStringLiteral("Short sleep"),
-                                     QStringLiteral("6.1 h average"), std::nullopt}};
+    const QList<WorkSignal> signals{{WorkSignal::Area::health, WorkSignal::Severity::watch,
+                                     QStringLiteral("Short sleep"), QStringLiteral("6.1 h average"), std::nullopt}};
     const QList<LifeCorrelation> correlations{{QStringLiteral("you work out"), 0.5, 5, 12},
                                               {QStringLiteral("you sleep 7+ hours"), -0.4, 6, 10}};
     const QList<LifeGoal> goals{coachGoal(0.5, now.addDays(-10), now.addDays(10), QStringLiteral("Run")),

@@ -37,19 +37,6 @@ LifeGoal screenGoal(const QString& title, double p, const QDateTime& created, in
     return g;
 }
 
-AIGoalPlan samplePlan() {
-    AIGoalPlan plan;
-    plan.keyResults = {{QStringLiteral("Long run"), 21, QStringLiteral("km")},
-                       {QStringLiteral("Runs per week"), 3, QStringLiteral("runs")},
-                       {QStringLiteral("Race weight"), 72, QStringLiteral("kg")}};
-    plan.milestones = {QStringLiteral("10 km"), QStringLiteral("15 km"), QStringLiteral("18 km"),
-                       QStringLiteral("Race day")};
-    plan.weeklyActions = {QStringLiteral("Book a track session"), QStringLiteral("Buy shoes")};
-    plan.habits = {QStringLiteral("Stretch 10 minutes")};
-    plan.obstacles = {QStringLiteral("Rainy weekends")};
-    return plan;
-}
-
 // The engine answers the plan as JSON after `delay`.
 GoalPlanAsk planAnswer(const QString& json, std::chrono::milliseconds delay = {}) {
     return [json, delay](CorvaneAIClient::Request) -> QCoro::Task<CorvaneAIResponse> {
@@ -106,8 +93,7 @@ TEST(LifePlanList, GoalsDueCheckInAndJournalRows) {
               u"Update this week's numbers for 2 goals — about 2 minutes");
     QList<LifeGoal> one = f.goals.goals().mid(0, 1);
     f.goals.setGoals(one);
-    EXPECT_EQ(plan.checkInLabel()->subtitleLabel()->text(),
-              u"Update this week's numbers for 1 goal — about 2 minutes");
+    EXPECT_EQ(plan.checkInLabel()->subtitleLabel()->text(), u"Update this week's numbers for 1 goal — about 2 minutes");
 
     f.journal.update(f.now, [](JournalEntry& e) { e.intention = QStringLiteral("Walk"); });
     EXPECT_EQ(plan.journalLabel()->subtitleLabel()->text(), u"1 entries · intentions, gratitude & reflections");
@@ -179,8 +165,8 @@ TEST(LifeGoalDetail, StepsTicksAndCopiesThePlanOnlyIntoEmptyLists) {
     ASSERT_EQ(filled.keyResults.size(), 3);
     EXPECT_EQ(filled.milestones.size(), 4);
     EXPECT_EQ(filled.keyResults[0].current, 0);
-    EXPECT_EQ(view.sectionHeaders(), (QStringList{"Key Results", "Milestones", "This Week", "Supporting Habits",
-                                                  "Obstacles to Plan For"}));
+    EXPECT_EQ(view.sectionHeaders(),
+              (QStringList{"Key Results", "Milestones", "This Week", "Supporting Habits", "Obstacles to Plan For"}));
     EXPECT_EQ(view.planButton()->text(), u"Refresh AI Plan");
 
     // Stepping: a target of 21 steps by 1, below 0 stores 0.
@@ -260,9 +246,9 @@ TEST(LifeInsights, PromptAddedTasksAndAFailingPlan) {
         prompt = p;
         system = s;
         if (fail) throw ts::UserFacingError(QStringLiteral("The engine is offline."));
-        co_return LifeCoach::LifePlan{QStringLiteral("Sleep first"),
-                                      {{QStringLiteral("Lights out at 23:00"), QStringLiteral("Mood +0.5"),
-                                        QStringLiteral("Tonight")}}};
+        co_return LifeCoach::LifePlan{
+            QStringLiteral("Sleep first"),
+            {{QStringLiteral("Lights out at 23:00"), QStringLiteral("Mood +0.5"), QStringLiteral("Tonight")}}};
     });
     EXPECT_EQ(view.moodRows(), QStringList{});
     EXPECT_EQ(view.sectionHeaders(), (QStringList{"What Lifts Your Mood", "AI Life Coach"}));
@@ -306,8 +292,11 @@ TEST(LifeWeeklyReview, StartWorkingReviewAndDelete) {
         QCoro::Task<> wait = QCoro::sleepFor(std::chrono::milliseconds(10));
         co_await std::move(wait);
         if (fail) throw ts::UserFacingError(QStringLiteral("No AI provider is set up."));
-        co_return AIWeeklyReview{QStringLiteral("A steady week."), {}, {QStringLiteral("Sleep")},
-                                 {QStringLiteral("Ship it")}, QStringLiteral("Walk daily")};
+        co_return AIWeeklyReview{QStringLiteral("A steady week."),
+                                 {},
+                                 {QStringLiteral("Sleep")},
+                                 {QStringLiteral("Ship it")},
+                                 QStringLiteral("Walk daily")};
     });
     EXPECT_EQ(view.descriptionLabel()->text(),
               u"Reflect on progress and choose a few grounded priorities for next week.");
@@ -332,6 +321,22 @@ TEST(LifeWeeklyReview, StartWorkingReviewAndDelete) {
               u"Reflect on progress and choose a few grounded priorities for next week.");
 }
 
+// A review that comes back after its screen closed is dropped without touching the screen.
+TEST(LifeWeeklyReview, ALateReviewLeavesAClosedScreenAlone) {
+    Fixture f;
+    bool answered = false;
+    auto* view = new LifeWeeklyReviewView(f.context(), [&]() -> QCoro::Task<AIWeeklyReview> {
+        QCoro::Task<> wait = QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await std::move(wait);
+        answered = true;
+        co_return AIWeeklyReview{QStringLiteral("Late."), {}, {}, {}, {}};
+    });
+    view->createReview();
+    delete view;
+    ASSERT_TRUE(ts::test::waitUntil([&] { return answered; }));
+    QCoreApplication::processEvents();
+}
+
 TEST(LifeAutopilotScreen, SwitchesRunOneApplyAndListWhatWasAdded) {
     Fixture f;
     int planned = 1;
@@ -341,7 +346,9 @@ TEST(LifeAutopilotScreen, SwitchesRunOneApplyAndListWhatWasAdded) {
             QList<LifeAutopilot::Plan> plans;
             for (int i = 0; i < planned; ++i)
                 plans << LifeAutopilot::Plan{QStringLiteral("tessaly.autopilot.%1").arg(i),
-                                             QStringLiteral("Reminder %1").arg(i), {}, f.now.addDays(70 - i)};
+                                             QStringLiteral("Reminder %1").arg(i),
+                                             {},
+                                             f.now.addDays(70 - i)};
             if (!f.s.preferences.boolValue(LifeAutopilot::kStreaksKey, true)) plans.clear();
             return plans;
         },
@@ -404,18 +411,55 @@ TEST(LifeCoachScreens, LinksOpenTheScreensAndPictures) {
         ASSERT_TRUE(hub->topScreen());
         EXPECT_EQ(hub->topScreen()->objectName(), QLatin1String(l.screen));
     }
-    QCoreApplication::processEvents();
-    ts::test::saveScreenshot(*hub, QStringLiteral("life-autopilot"));
-    ASSERT_TRUE(openLifeLink(QUrl(QStringLiteral("tessaly://life/insights")), router, &root));
-    QCoreApplication::processEvents();
-    ts::test::saveScreenshot(*hub, QStringLiteral("life-insights"));
 
     ASSERT_TRUE(openLifeLink(QUrl(QStringLiteral("tessaly://life/goals/") + goal.id.toString(QUuid::WithoutBraces)),
                              router, &root));
     auto* detail = qobject_cast<LifeGoalDetailView*>(hub->topScreen());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->goalId(), goal.id);
-    applyGoalPlan(f.goals, samplePlan(), goal.id);
+
+    // Pictures of the screens with answers from fakes.
+    auto* planned = new LifeGoalDetailView(f.context(), goal.id, planAnswer(QString::fromUtf8(kPlanJson)));
+    hub->push(planned, goal.title);
+    planned->buildPlan();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !planned->isWorking(); }));
+    planned->addTask(QStringLiteral("Buy shoes"));
     QCoreApplication::processEvents();
     ts::test::saveScreenshot(*hub, QStringLiteral("life-goal-detail"));
+
+    auto* insights = new LifeInsightsView(f.context(), [](QString, QString) -> QCoro::Task<LifeCoach::LifePlan> {
+        co_return LifeCoach::LifePlan{
+            QStringLiteral("Protect your sleep and the rest follows"),
+            {{QStringLiteral("Lights out by 23:00 on weeknights"),
+              QStringLiteral("Your mood is higher on days after 7+ hours of sleep."), QStringLiteral("This week")},
+             {QStringLiteral("Walk 20 minutes after lunch"), QStringLiteral("Steps are below your usual level."),
+              QStringLiteral("Daily")}}};
+    });
+    hub->push(insights, QStringLiteral("Life Insights"));
+    insights->getLifePlan();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return insights->plan().has_value(); }));
+    QCoreApplication::processEvents();
+    ts::test::saveScreenshot(*hub, QStringLiteral("life-insights"));
+
+    auto* applier = new LifeCoach::AutopilotApplier(
+        [&f] {
+            return QList<LifeAutopilot::Plan>{{QStringLiteral("tessaly.autopilot.streak"),
+                                               QStringLiteral("Keep your 12-day Stretch streak"),
+                                               {},
+                                               f.now.addSecs(11 * 3600)},
+                                              {QStringLiteral("tessaly.autopilot.review"),
+                                               QStringLiteral("Sunday weekly review"),
+                                               {},
+                                               f.now.addDays(5)},
+                                              {QStringLiteral("tessaly.autopilot.trial"),
+                                               QStringLiteral("Music trial ends tomorrow"),
+                                               {},
+                                               f.now.addDays(2)}};
+        },
+        [](QList<LifeAutopilot::Plan> plans, bool) -> QCoro::Task<int> { co_return int(plans.size()); });
+    auto* autopilot = new LifeAutopilotView(f.context(), applier);
+    hub->push(autopilot, QStringLiteral("Life Autopilot"));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !autopilot->statusLabel()->text().isEmpty(); }));
+    QCoreApplication::processEvents();
+    ts::test::saveScreenshot(*hub, QStringLiteral("life-autopilot"));
 }

@@ -52,6 +52,14 @@ SymbolLabel* coachSymbol(const QString& name, double size, const QColor& color) 
     return symbol;
 }
 
+// A page that holds `content` at its size in its middle.
+QWidget* centredPage(QWidget* content) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(content, 1, Qt::AlignCenter);
+    return page;
+}
+
 QColor trackColor(bool onTrack) { return onTrack ? systemGreen() : systemOrange(); }
 
 QProgressBar* shareBar(double share, const QColor& tint) {
@@ -84,6 +92,7 @@ QPushButton* rowButton(const QString& name) {
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px; }"));
+    b->setMinimumHeight(34);
     return b;
 }
 
@@ -241,8 +250,8 @@ QVariant LifeGoalListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return goal.title;
     case Qt::AccessibleTextRole:
-        return QString(goal.title + QStringLiteral(", ") + LifeCoach::onTrackText(goal.isOnTrack(now)) + QStringLiteral(", ") +
-               LifeCoach::areaCaption(goal));
+        return QString(goal.title + QStringLiteral(", ") + LifeCoach::onTrackText(goal.isOnTrack(now)) +
+                       QStringLiteral(", ") + LifeCoach::areaCaption(goal));
     case IdRole: return goal.id;
     case OnTrackRole: return goal.isOnTrack(now);
     case ProgressRole: return goal.progress();
@@ -299,9 +308,9 @@ void LifePlanList::rebuild() {
     auto* goalsSection = new ListSection(QStringLiteral("Goals"));
     goalsSection->setObjectName(QStringLiteral("goalsSection"));
     if (goals.isEmpty()) {
-        auto* first = entry(QStringLiteral("firstGoal"), QStringLiteral("flag.checkered"),
-                            QStringLiteral("Set your first goal"),
-                            QStringLiteral("AI turns it into key results, weekly actions and habits"), systemPurple());
+        auto* first =
+            entry(QStringLiteral("firstGoal"), QStringLiteral("flag.checkered"), QStringLiteral("Set your first goal"),
+                  QStringLiteral("AI turns it into key results, weekly actions and habits"), systemPurple());
         connect(first, &QPushButton::clicked, this, &LifePlanList::openGoalsRequested);
         goalsSection->addRow(first);
         m_goalsLink = first;
@@ -317,8 +326,8 @@ void LifePlanList::rebuild() {
             auto* title = textLabel(goal.title, TextStyle::subheadline, QFont::Medium);
             title->setObjectName(QStringLiteral("goalTitle"));
             top->addWidget(title, 1);
-            auto* mark = textLabel(LifeCoach::onTrackText(onTrack), TextStyle::caption, QFont::Bold,
-                                   trackColor(onTrack));
+            auto* mark =
+                textLabel(LifeCoach::onTrackText(onTrack), TextStyle::caption, QFont::Bold, trackColor(onTrack));
             mark->setObjectName(QStringLiteral("trackMark"));
             top->addWidget(mark);
             v->addLayout(top);
@@ -433,7 +442,7 @@ LifeWeeklyReviewView::LifeWeeklyReviewView(LifeScreenContext context, Generate g
     m_create->setObjectName(QStringLiteral("createReview"));
     m_create->setDefault(true);
     connect(m_create, &QPushButton::clicked, this, &LifeWeeklyReviewView::createReview);
-    m_states->addWidget(m_start);
+    m_states->addWidget(centredPage(m_start));
 
     auto* loading = new EmptyState(QStringLiteral("sparkles"), QStringLiteral("Reviewing your week…"),
                                    QStringLiteral("Work, career, habits, wellness, bills, and travel"));
@@ -441,7 +450,7 @@ LifeWeeklyReviewView::LifeWeeklyReviewView(LifeScreenContext context, Generate g
     auto* spin = busyBar();
     spin->show();
     static_cast<QVBoxLayout*>(loading->layout())->insertWidget(0, spin, 0, Qt::AlignHCenter);
-    m_loading = loading;
+    m_loading = centredPage(loading);
     m_states->addWidget(m_loading);
 
     m_review = new ListPage;
@@ -514,8 +523,8 @@ void LifeWeeklyReviewView::fillReview() {
     list(QStringLiteral("Next Week"), r.nextWeekPriorities, QStringLiteral("arrow.right.circle.fill"), systemIndigo());
     list(QStringLiteral("Wellbeing"), {r.wellbeingSuggestion}, QStringLiteral("heart.fill"), systemPink());
     auto* bar = m_review->addSection();
-    const QString title = QStringLiteral("Weekly Review — ") +
-                          ts::Formatters::date(m_context.now(), ts::DateStyle::Abbreviated);
+    const QString title =
+        QStringLiteral("Weekly Review — ") + ts::Formatters::date(m_context.now(), ts::DateStyle::Abbreviated);
     QPointer<LifeWeeklyReviewView> self(this);
     bar->addRow(new GeneratedTextActions(r.plainText(), title, [self] {
         if (!self) return;
@@ -530,9 +539,9 @@ void LifeWeeklyReviewView::showState() {
     } else if (m_result) {
         m_states->setCurrentWidget(m_review);
     } else {
-        m_description->setText(
-            m_error.value_or(QStringLiteral("Reflect on progress and choose a few grounded priorities for next week.")));
-        m_states->setCurrentWidget(m_start);
+        m_description->setText(m_error.value_or(
+            QStringLiteral("Reflect on progress and choose a few grounded priorities for next week.")));
+        m_states->setCurrentIndex(0);
     }
 }
 
@@ -649,7 +658,7 @@ LifeGoalsView::LifeGoalsView(LifeScreenContext context, QWidget* parent)
                                             "and supporting habits."));
     m_empty->setAction(QStringLiteral("Add Goal"))->setObjectName(QStringLiteral("emptyAddGoal"));
     connect(m_empty->action(), &QPushButton::clicked, this, &LifeGoalsView::addGoal);
-    column->addWidget(m_empty, 1);
+    column->addWidget(m_empty, 1, Qt::AlignCenter);
     connect(m_context.goals, &LifeGoalStore::changed, this, &LifeGoalsView::sync);
     sync();
 }
@@ -687,7 +696,8 @@ void LifeGoalsView::deleteRows(const QList<int>& rows) {
         this, removed.size() == 1 ? QStringLiteral("Delete Goal") : QStringLiteral("Delete Goals"),
         [store, removed] {
             QList<LifeGoal> goals = store->goals();
-            for (const auto& [position, goal] : removed) goals.insert(std::min<qsizetype>(position, goals.size()), goal);
+            for (const auto& [position, goal] : removed)
+                goals.insert(std::min<qsizetype>(position, goals.size()), goal);
             store->setGoals(goals);
         },
         [store, removed] {
@@ -845,9 +855,9 @@ void LifeGoalDetailView::rebuild() {
 
     auto* ai = new ListSection(
         {}, QStringLiteral("Key results and milestones are added to the goal; actions and habits are yours to add."));
-    m_planButton = new QPushButton(symbolIcon(QStringLiteral("sparkles"), brandPrimary(), 16),
-                                   goal.keyResults.isEmpty() ? QStringLiteral("Build My Plan with AI")
-                                                             : QStringLiteral("Refresh AI Plan"));
+    m_planButton = new QPushButton(
+        symbolIcon(QStringLiteral("sparkles"), brandPrimary(), 16),
+        goal.keyResults.isEmpty() ? QStringLiteral("Build My Plan with AI") : QStringLiteral("Refresh AI Plan"));
     m_planButton->setObjectName(QStringLiteral("aiPlan"));
     m_planButton->setEnabled(!m_isWorking);
     connect(m_planButton, &QPushButton::clicked, this, &LifeGoalDetailView::buildPlan);
@@ -880,7 +890,8 @@ void LifeGoalDetailView::addHabit(const QString& habit) {
     const int index = goalIndex();
     if (index < 0 || m_addedHabits.contains(habit) || !m_context.habits) return;
     const QString title = m_context.goals->goals().at(index).title;
-    if (const auto refused = m_context.habits->addHabit(LifeCoach::habitForSupportingHabit(habit, title, m_context.now())))
+    if (const auto refused =
+            m_context.habits->addHabit(LifeCoach::habitForSupportingHabit(habit, title, m_context.now())))
         return;
     m_addedHabits.insert(habit);
     rebuild();
@@ -918,7 +929,8 @@ QCoro::Task<> LifeGoalDetailView::requestPlan() {
     else
         m_error = failure;
     rebuild();
-    if (m_error) showAlert(this, QStringLiteral("Goals"), *m_error, [self] {
+    if (m_error)
+        showAlert(this, QStringLiteral("Goals"), *m_error, [self] {
             if (self) self->m_error.reset();
         });
 }
@@ -930,8 +942,8 @@ LifeInsightsView::LifeInsightsView(LifeScreenContext context, LifeCoach::LifePla
     setObjectName(QStringLiteral("LifeInsightsView"));
     auto* bar = new QHBoxLayout;
     bar->addStretch();
-    m_refresh = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), brandPrimary(), 14),
-                                QStringLiteral("Refresh"));
+    m_refresh =
+        new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), brandPrimary(), 14), QStringLiteral("Refresh"));
     m_refresh->setObjectName(QStringLiteral("refreshInsights"));
     m_refresh->setShortcut(QKeySequence::Refresh);
     m_refresh->setToolTip(QStringLiteral("Refresh (F5)"));
@@ -990,9 +1002,9 @@ void LifeInsightsView::rebuild() {
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(4, 2, 4, 2);
-        h->addWidget(coachSymbol(lifts ? QStringLiteral("arrow.up.heart.fill")
-                                           : QStringLiteral("arrow.down.heart.fill"),
-                                     16, lifts ? systemGreen() : systemOrange()));
+        h->addWidget(
+            coachSymbol(lifts ? QStringLiteral("arrow.up.heart.fill") : QStringLiteral("arrow.down.heart.fill"), 16,
+                        lifts ? systemGreen() : systemOrange()));
         auto* text = textLabel(c.summary(), TextStyle::body);
         text->setObjectName(QStringLiteral("moodRow"));
         text->setWordWrap(true);
@@ -1092,9 +1104,8 @@ QCoro::Task<> LifeInsightsView::requestPlan(QList<WorkSignal> signals, QList<Lif
     m_busy->show();
     if (m_planButton) m_planButton->setEnabled(false);
     const TessalyIntelligenceHub& hub = *m_context.hub;
-    const QString prompt =
-        LifeCoach::lifePlanPrompt(LifeAnalyzer::pillarScores(hub.lifeSnapshot(), hub.lifeSignals()), signals,
-                                  correlations, m_context.goals->goals(), m_context.now());
+    const QString prompt = LifeCoach::lifePlanPrompt(LifeAnalyzer::pillarScores(hub.lifeSnapshot(), hub.lifeSignals()),
+                                                     signals, correlations, m_context.goals->goals(), m_context.now());
     LifeCoach::LifePlanRequest request = m_request ? m_request : LifeCoach::lifePlanRequest();
     std::optional<LifeCoach::LifePlan> plan;
     QString failure;
@@ -1112,7 +1123,8 @@ QCoro::Task<> LifeInsightsView::requestPlan(QList<WorkSignal> signals, QList<Lif
     else
         m_error = failure;
     rebuild();
-    if (m_error) showAlert(this, QStringLiteral("Life Insights"), *m_error, [self] {
+    if (m_error)
+        showAlert(this, QStringLiteral("Life Insights"), *m_error, [self] {
             if (self) self->m_error.reset();
         });
 }
@@ -1138,8 +1150,8 @@ LifeAutopilotView::LifeAutopilotView(LifeScreenContext context, LifeCoach::Autop
                 makeLifeSnapshot(now, LifeInputs::registered(c.goals->goals(), c.journal->entries()));
             using namespace LifeAutopilot;
             const auto on = [&c](const QString& key) { return c.preferences->boolValue(key, true); };
-            return planAutopilot(snapshot, on(kSubscriptionsKey), on(kStreaksKey), on(kWeeklyReviewKey),
-                                 on(kDatesKey), on(kCheckInsKey), on(kGoalCheckInsKey));
+            return planAutopilot(snapshot, on(kSubscriptionsKey), on(kStreaksKey), on(kWeeklyReviewKey), on(kDatesKey),
+                                 on(kCheckInsKey), on(kGoalCheckInsKey));
         };
         m_applier = new LifeCoach::AutopilotApplier(planner, &LifeAutopilot::schedule, this);
     } else {
@@ -1159,7 +1171,7 @@ LifeAutopilotView::LifeAutopilotView(LifeScreenContext context, LifeCoach::Autop
         {kCheckInsKey, QStringLiteral("Check-in reminders at your usual time")},
         {kGoalCheckInsKey, QStringLiteral("Sunday goal check-in")}};
     for (const auto& [key, label] : switches) {
-        auto* box = new QCheckBox(label);
+        auto* box = new QCheckBox(literalText(label));
         box->setObjectName(key);
         box->setChecked(prefs->boolValue(key, true));
         connect(box, &QCheckBox::toggled, this, [this, prefs, key = key](bool on) {

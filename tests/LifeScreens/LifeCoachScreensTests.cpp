@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -424,7 +425,7 @@ TEST(LifeCoachScreens, LinksOpenTheScreensAndPictures) {
     planned->buildPlan();
     ASSERT_TRUE(ts::test::waitUntil([&] { return !planned->isWorking(); }));
     planned->addTask(QStringLiteral("Buy shoes"));
-    QCoreApplication::processEvents();
+    QTest::qWait(50);
     ts::test::saveScreenshot(*hub, QStringLiteral("life-goal-detail"));
 
     auto* insights = new LifeInsightsView(f.context(), [](QString, QString) -> QCoro::Task<LifeCoach::LifePlan> {

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -316,6 +318,11 @@ TEST(LifeWeeklyReview, StartWorkingReviewAndDelete) {
     EXPECT_EQ(headers, (QStringList{"This Week", "Wins", "Needs Attention", "Next Week", "Wellbeing"}));
     auto* summary = view.reviewState()->findChild<QLabel*>(QStringLiteral("reviewSummary"));
     EXPECT_TRUE(summary->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // Copy puts the review's plain text on the clipboard.
+    view.reviewState()->findChild<QPushButton*>(QStringLiteral("copyGenerated"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"A steady week.\n\nWins:\n\nNeeds attention:\n\u2022 Sleep\n\nNext week:\n\u2022 Ship it\n\n"
+              u"Wellbeing: Walk daily");
     view.reviewState()->findChild<QPushButton*>(QStringLiteral("deleteGenerated"))->click();
     EXPECT_EQ(view.states()->currentWidget(), view.states()->widget(0));
     EXPECT_EQ(view.descriptionLabel()->text(),

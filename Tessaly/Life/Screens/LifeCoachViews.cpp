@@ -227,6 +227,21 @@ void showAlert(QWidget* parent, const QString& title, const QString& message, st
     box->open();
 }
 
+// Ends a screen's AI request: the busy bar goes, a failure is kept in `error`, the screen
+// is drawn again and the failure shows in an alert titled `title`; dismissing it clears it.
+void endRequest(QWidget* screen, QProgressBar* busy, bool& working, std::optional<QString>& error,
+                std::optional<QString> failure, const QString& title, const std::function<void()>& redraw) {
+    working = false;
+    busy->hide();
+    error = std::move(failure);
+    redraw();
+    if (!error) return;
+    QPointer<QWidget> guard(screen);
+    showAlert(screen, title, *error, [guard, &error] {
+        if (guard) error.reset();
+    });
+}
+
 }  // namespace
 
 // ---- LifeGoalListModel ------------------------------------------------------------------------
@@ -922,17 +937,10 @@ QCoro::Task<> LifeGoalDetailView::requestPlan() {
     // The goal takes what the plan brings even when its screen has closed.
     if (plan) applyGoalPlan(*store, *plan, goalId);
     if (!self) co_return;
-    m_isWorking = false;
-    m_busy->hide();
-    if (plan)
-        m_plan = std::move(plan);
-    else
-        m_error = failure;
-    rebuild();
-    if (m_error)
-        showAlert(this, QStringLiteral("Goals"), *m_error, [self] {
-            if (self) self->m_error.reset();
-        });
+    const bool made = plan.has_value();
+    if (made) m_plan = std::move(plan);
+    endRequest(this, m_busy, m_isWorking, m_error, made ? std::nullopt : std::optional<QString>(failure),
+               QStringLiteral("Goals"), [this] { rebuild(); });
 }
 
 // ---- life insights ------------------------------------------------------------------------------
@@ -1116,17 +1124,10 @@ QCoro::Task<> LifeInsightsView::requestPlan(QList<WorkSignal> signals, QList<Lif
         failure = ts::errorDescription(std::current_exception());
     }
     if (!self) co_return;
-    m_isWorking = false;
-    m_busy->hide();
-    if (plan)
-        m_plan = std::move(plan);
-    else
-        m_error = failure;
-    rebuild();
-    if (m_error)
-        showAlert(this, QStringLiteral("Life Insights"), *m_error, [self] {
-            if (self) self->m_error.reset();
-        });
+    const bool made = plan.has_value();
+    if (made) m_plan = std::move(plan);
+    endRequest(this, m_busy, m_isWorking, m_error, made ? std::nullopt : std::optional<QString>(failure),
+               QStringLiteral("Life Insights"), [this] { rebuild(); });
 }
 
 void LifeInsightsView::addSuggestedTask(const WorkSignal& signal) {

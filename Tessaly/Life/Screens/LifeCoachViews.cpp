@@ -645,6 +645,7 @@ LifeGoalsView::LifeGoalsView(LifeScreenContext context, QWidget* parent)
     m_list->setItemDelegate(new GoalRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    setFocusProxy(m_list);
     column->addWidget(m_list, 1);
     connect(m_list, &QListView::activated, this,
             [this](const QModelIndex& i) { Q_EMIT openGoalRequested(i.data(LifeGoalListModel::IdRole).toUuid()); });

@@ -16,14 +16,14 @@ namespace {
 
 constexpr int kDecoderRate = 16000;
 
-AVSampleFormat avSampleFormat(QAudioFormat::SampleFormat format) {
-    switch (format) {
-    case QAudioFormat::UInt8: return AV_SAMPLE_FMT_U8;
-    case QAudioFormat::Int16: return AV_SAMPLE_FMT_S16;
-    case QAudioFormat::Int32: return AV_SAMPLE_FMT_S32;
-    case QAudioFormat::Float: return AV_SAMPLE_FMT_FLT;
-    default: return AV_SAMPLE_FMT_NONE;
+AVSampleFormat avSampleFormat(SpeechAudioFormat::Sample sample) {
+    switch (sample) {
+    case SpeechAudioFormat::Sample::uint8: return AV_SAMPLE_FMT_U8;
+    case SpeechAudioFormat::Sample::int16: return AV_SAMPLE_FMT_S16;
+    case SpeechAudioFormat::Sample::int32: return AV_SAMPLE_FMT_S32;
+    case SpeechAudioFormat::Sample::float32: return AV_SAMPLE_FMT_FLT;
     }
+    return AV_SAMPLE_FMT_NONE;
 }
 
 }  // namespace
@@ -99,9 +99,9 @@ void Decoder::fail(const QString& message) {
     if (!m_cancelled->load()) Q_EMIT failed(message);
 }
 
-bool Decoder::convert(const QByteArray& samples, const QAudioFormat& format, std::vector<short>& out) {
-    const AVSampleFormat inFormat = avSampleFormat(format.sampleFormat());
-    if (inFormat == AV_SAMPLE_FMT_NONE || format.sampleRate() <= 0 || format.channelCount() <= 0) {
+bool Decoder::convert(const QByteArray& samples, const SpeechAudioFormat& format, std::vector<short>& out) {
+    const AVSampleFormat inFormat = avSampleFormat(format.sample);
+    if (inFormat == AV_SAMPLE_FMT_NONE || !format.isValid()) {
         fail(QStringLiteral("the audio format is not supported"));
         return false;
     }
@@ -109,10 +109,10 @@ bool Decoder::convert(const QByteArray& samples, const QAudioFormat& format, std
         flushConverter(out);
         swr_free(&m_swr);
         AVChannelLayout inLayout;
-        av_channel_layout_default(&inLayout, format.channelCount());
+        av_channel_layout_default(&inLayout, format.channelCount);
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        if (swr_alloc_set_opts2(&m_swr, &mono, AV_SAMPLE_FMT_S16, kDecoderRate, &inLayout, inFormat,
-                                format.sampleRate(), 0, nullptr) < 0 ||
+        if (swr_alloc_set_opts2(&m_swr, &mono, AV_SAMPLE_FMT_S16, kDecoderRate, &inLayout, inFormat, format.sampleRate,
+                                0, nullptr) < 0 ||
             swr_init(m_swr) < 0) {
             av_channel_layout_uninit(&inLayout);
             fail(QStringLiteral("the audio cannot be converted for recognition"));
@@ -172,7 +172,7 @@ QString Decoder::text() const {
     return parts.join(u' ');
 }
 
-void Decoder::feed(const QByteArray& samples, const QAudioFormat& format, bool reportPartials) {
+void Decoder::feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials) {
     if (m_over) return;
     if (m_cancelled->load()) return stop();
     if (!begin()) return;

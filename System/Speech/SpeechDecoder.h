@@ -4,7 +4,6 @@
 // Lives on the request's thread of its own; private to System/Speech.
 #include "System/Speech/SpeechRecognizer.h"
 
-#include <QAudioFormat>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -48,7 +47,7 @@ public:
     Decoder(std::shared_ptr<Model> model, std::shared_ptr<std::atomic_bool> cancelled);
     ~Decoder() override;
 
-    void feed(const QByteArray& samples, const QAudioFormat& format, bool reportPartials);
+    void feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials);
     void finish();
     // Gives the decoder back; later calls do nothing.
     void stop();
@@ -59,7 +58,7 @@ Q_SIGNALS:
 
 private:
     bool begin();
-    bool convert(const QByteArray& samples, const QAudioFormat& format, std::vector<short>& out);
+    bool convert(const QByteArray& samples, const SpeechAudioFormat& format, std::vector<short>& out);
     void flushConverter(std::vector<short>& out);
     void process(const std::vector<short>& samples);
     void fail(const QString& message);
@@ -69,7 +68,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancelled;
     ps_decoder_s* m_ps = nullptr;
     SwrContext* m_swr = nullptr;
-    QAudioFormat m_swrFormat;
+    SpeechAudioFormat m_swrFormat;
     bool m_over = false;
     bool m_inSpeech = false;
     QStringList m_committed;  // words of the utterances already ended

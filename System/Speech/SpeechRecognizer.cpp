@@ -2,11 +2,13 @@
 
 #include "System/Speech/SpeechDecoder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMetaObject>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <mutex>
@@ -45,6 +47,29 @@ std::optional<ModelFiles> modelIn(const QDir& folder) {
     if (model.acousticModel.isEmpty() || model.languageModel.isEmpty() || model.dictionary.isEmpty())
         return std::nullopt;
     return model;
+}
+
+// Decoding threads not yet deleted. The application's end stops and deletes those
+// still there, so none outlives it.
+std::mutex& threadsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+QSet<QThread*>& liveThreads() {
+    static QSet<QThread*> threads;
+    return threads;
+}
+void stopSpeechThreads() {
+    QSet<QThread*> threads;
+    {
+        std::lock_guard lock(threadsMutex());
+        threads.swap(liveThreads());
+    }
+    for (QThread* thread : threads) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
 }
 
 QList<ModelFiles> installedModels() {
@@ -111,7 +136,20 @@ SpeechRecognitionRequest::SpeechRecognitionRequest(const SpeechRecognizer& recog
             Qt::QueuedConnection);
     // The thread and its decoder go when the thread has stopped, whatever is left queued.
     connect(m_thread, &QThread::finished, m_decoder, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, [thread = m_thread] {
+        bool live = false;
+        {
+            std::lock_guard lock(threadsMutex());
+            live = liveThreads().remove(thread);
+        }
+        if (live) thread->deleteLater();
+    });
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { qAddPostRoutine(stopSpeechThreads); });
+    {
+        std::lock_guard lock(threadsMutex());
+        liveThreads().insert(m_thread);
+    }
     m_thread->start();
 }
 
@@ -120,7 +158,7 @@ SpeechRecognitionRequest::~SpeechRecognitionRequest() {
     m_thread->quit();
 }
 
-void SpeechRecognitionRequest::append(const QByteArray& samples, const QAudioFormat& format) {
+void SpeechRecognitionRequest::append(const QByteArray& samples, const SpeechAudioFormat& format) {
     if (m_ended.load() || m_cancelled->load()) return;
     QMetaObject::invokeMethod(
         m_decoder,

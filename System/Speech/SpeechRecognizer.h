@@ -10,7 +10,6 @@
 //   request->endAudio();             // the final result follows
 //
 // Results carry the words only: the recogniser adds no punctuation.
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -56,6 +55,19 @@ private:
     std::shared_ptr<speech_detail::Model> m_model;
 };
 
+// The layout of interleaved audio samples handed to a request.
+struct SpeechAudioFormat {
+    enum class Sample { uint8, int16, int32, float32 };
+    int sampleRate = 0;
+    int channelCount = 0;
+    Sample sample = Sample::int16;
+
+    int bytesPerSample() const { return sample == Sample::uint8 ? 1 : sample == Sample::int16 ? 2 : 4; }
+    int bytesPerFrame() const { return bytesPerSample() * channelCount; }
+    bool isValid() const { return sampleRate > 0 && channelCount > 0; }
+    friend bool operator==(const SpeechAudioFormat&, const SpeechAudioFormat&) = default;
+};
+
 struct SpeechRecognitionResult {
     QString formattedString;  // the best transcription so far
     bool isFinal = false;
@@ -80,9 +92,9 @@ public:
     TaskHint taskHint = TaskHint::unspecified;
     bool requiresOnDeviceRecognition = false;
 
-    // Interleaved samples in `format` (unsigned 8-bit, 16- or 32-bit integers, or floats;
-    // any rate and channel count). Safe from any thread; ignored after endAudio or cancel.
-    void append(const QByteArray& samples, const QAudioFormat& format);
+    // Interleaved samples in `format` (any rate and channel count). Safe from any thread; ignored after endAudio or
+    // cancel.
+    void append(const QByteArray& samples, const SpeechAudioFormat& format);
     // No more audio: the final result (or a failure) follows. Safe from any thread.
     void endAudio();
     // Stops decoding; nothing is emitted afterwards. Safe from any thread.

@@ -1,12 +1,13 @@
 #pragma once
 // State for playing a saved meeting's audio and for translating transcript text.
 // Plain observable holders: nothing drives them yet.
-#include <QMediaPlayer>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <memory>
 #include <optional>
+
+class QMediaPlayer;
+class QTimer;
 
 class MeetingPlayback : public QObject {
     Q_OBJECT
@@ -14,7 +15,8 @@ class MeetingPlayback : public QObject {
     Q_PROPERTY(double position MEMBER position NOTIFY positionChanged)
     Q_PROPERTY(double duration MEMBER duration NOTIFY durationChanged)
 public:
-    using QObject::QObject;
+    explicit MeetingPlayback(QObject* parent = nullptr);
+    ~MeetingPlayback() override;
 
     bool isPlaying = false;
     double position = 0;  // seconds

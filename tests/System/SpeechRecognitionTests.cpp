@@ -16,7 +16,7 @@ namespace {
 const QString kSentence = QStringLiteral("we will meet again next week to review the budget");
 
 struct Wave {
-    QAudioFormat format;
+    ts::SpeechAudioFormat format;
     QByteArray samples;
 };
 
@@ -32,10 +32,10 @@ std::optional<Wave> readWave(const QString& path) {
         const qsizetype size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
         const char* body = bytes.constData() + at + 8;
         if (id == "fmt ") {
-            wave.format.setChannelCount(qFromLittleEndian<quint16>(body + 2));
-            wave.format.setSampleRate(int(qFromLittleEndian<quint32>(body + 4)));
+            wave.format.channelCount = qFromLittleEndian<quint16>(body + 2);
+            wave.format.sampleRate = int(qFromLittleEndian<quint32>(body + 4));
             if (qFromLittleEndian<quint16>(body + 14) != 16) return std::nullopt;
-            wave.format.setSampleFormat(QAudioFormat::Int16);
+            wave.format.sample = ts::SpeechAudioFormat::Sample::int16;
         } else if (id == "data") {
             wave.samples = bytes.mid(at + 8, size);
         }
@@ -49,9 +49,9 @@ std::optional<Wave> readWave(const QString& path) {
 // interpolation): what a sound card often gives.
 Wave asFloatStereoTripleRate(const Wave& mono) {
     Wave out;
-    out.format.setSampleRate(mono.format.sampleRate() * 3);
-    out.format.setChannelCount(2);
-    out.format.setSampleFormat(QAudioFormat::Float);
+    out.format.sampleRate = mono.format.sampleRate * 3;
+    out.format.channelCount = 2;
+    out.format.sample = ts::SpeechAudioFormat::Sample::float32;
     const auto* in = reinterpret_cast<const qint16*>(mono.samples.constData());
     const qsizetype count = mono.samples.size() / 2;
     out.samples.resize(count * 3 * 2 * qsizetype(sizeof(float)));
@@ -134,7 +134,7 @@ TEST(SpeechRecognition, SpokenSentenceIsRecognisedInOrder) {
     if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()) TS_PEER_MISSING("flite");
     const std::optional<Wave> wave = spoken(QStringLiteral("slt"));
     ASSERT_TRUE(wave) << "flite made no readable WAVE file";
-    ASSERT_EQ(wave->format.sampleRate(), 16000);
+    ASSERT_EQ(wave->format.sampleRate, 16000);
 
     // As flite wrote it (16 kHz 16-bit mono), and as 48 kHz float stereo.
     for (const Wave& input : {*wave, asFloatStereoTripleRate(*wave)}) {
@@ -174,7 +174,7 @@ TEST(SpeechRecognition, UnsupportedFormatFailsTheRun) {
     ts::SpeechRecognitionRequest request(*recognizer);
     QStringList failures;
     QObject::connect(&request, &ts::SpeechRecognitionRequest::failed, [&](const QString& m) { failures.append(m); });
-    request.append(QByteArray(64, '\0'), QAudioFormat());
+    request.append(QByteArray(64, '\0'), ts::SpeechAudioFormat{});
     ASSERT_TRUE(ts::test::waitUntil([&] { return !failures.isEmpty(); }, 30000));
     EXPECT_EQ(failures, QStringList{QStringLiteral("the audio format is not supported")});
 }

@@ -103,6 +103,12 @@ std::unique_ptr<M4aWriter> M4aWriter::create(const QString& path, const QAudioFo
     const AVSampleFormat inputFormat = avSampleFormat(format.sampleFormat());
     if (format.sampleRate() <= 0 || format.channelCount() <= 0 || inputFormat == AV_SAMPLE_FMT_NONE)
         return fail(QStringLiteral("The audio format is not supported."));
+    // The encoder's statistics at info level would land on stderr with every recording.
+    static const bool quiet = [] {
+        if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec) return fail(QStringLiteral("No AAC encoder is installed."));
 

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kTapFrames = 4096;
 constexpr int kClockMsecs = 500;
-constexpr int kOnDeviceRolloverMsecs = 240 * 1000;
-constexpr int kServerRolloverMsecs = 50 * 1000;
 constexpr double kQuickRunSeconds = 1.5;
 constexpr int kQuickFailureLimit = 5;
 
@@ -328,7 +326,7 @@ void MeetingRecorder::handleRecognitionEvent(const Event& event) {
 
 void MeetingRecorder::scheduleRollover() {
     m_rollover->stop();
-    m_rollover->start(m_isOnDevice ? kOnDeviceRolloverMsecs : kServerRolloverMsecs);
+    m_rollover->start(m_isOnDevice ? m_services.onDeviceRolloverMsecs : m_services.serverRolloverMsecs);
 }
 
 QList<TranscriptSegment> MeetingRecorder::assembleSegments(const QList<int>& order, const QHash<int, double>& starts,

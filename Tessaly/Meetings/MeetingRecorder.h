@@ -54,6 +54,8 @@ public:
         std::function<double()> now;
         std::function<void(bool off)> setIdleTimerDisabled;
         int stopWaitMsecs = 900;
+        int onDeviceRolloverMsecs = 240 * 1000;
+        int serverRolloverMsecs = 50 * 1000;
     };
     static Services defaultServices();
 

@@ -4,6 +4,7 @@
 #include "Tessaly/Meetings/Screens/LevelMeter.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Meetings/RecorderFixtures.h"
 #include "tests/Support/TestSupport.h"
@@ -311,4 +312,31 @@ TEST(MeetingRecordingView, IdleScreenPicture) {
     s.button("flag")->click();
     EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("MeetingRecordingView-recording")));
     s.recorder().discardRecording();
+}
+
+TEST(MeetingRecordingView, TheRecordLinkOpensTheScreenForItsMeeting) {
+    const Meeting meeting = standup();
+    ASSERT_TRUE(SecretaryManager::shared().addMeeting(meeting));
+    QWidget root;
+    registerMeetingRecordingLink(&root);
+    const auto openedTitle = [](const QString& link) {
+        EXPECT_TRUE(ts::app::openScreenLink(QUrl(link)));
+        MeetingRecordingView* view = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<MeetingRecordingView*>(widget); found && found->isVisible()) view = found;
+        if (!view) return QStringLiteral("(no screen)");
+        const QString title = view->findChild<QLineEdit*>(QStringLiteral("meetingTitle"))->text();
+        view->close();
+        QCoreApplication::processEvents();
+        return title;
+    };
+    EXPECT_EQ(openedTitle(QStringLiteral("tessaly://record-meeting?meeting=") +
+                          meeting.id.toString(QUuid::WithoutBraces).toUpper()),
+              meeting.title);
+    EXPECT_EQ(openedTitle(QStringLiteral("tessaly://record-meeting?meeting=") +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces)),
+              QString());
+    EXPECT_EQ(openedTitle(QStringLiteral("tessaly://record-meeting")), QString());
+    ts::app::registerScreenLink(QStringLiteral("record-meeting"), {});
+    QTest::qWait(SecureStore::flushDelay.count() * 5);  // the meeting is on disk for a capture of this home
 }

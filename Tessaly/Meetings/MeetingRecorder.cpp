@@ -3,6 +3,7 @@
 #include "System/Audio/IdleTimer.h"
 #include "System/Audio/MicrophoneInput.h"
 #include "System/Audio/RecordPermission.h"
+#include "Tessaly/Meetings/SpeechMeetingRecognizer.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -37,12 +38,14 @@ const QString MeetingRecorder::transcriptionStoppedText = QStringLiteral(
 MeetingRecorder::Services MeetingRecorder::defaultServices() {
     Services services;
     services.requestRecordPermission = [] { return ts::audio::requestRecordPermission(); };
-    services.requestSpeechAuthorization = []() -> QCoro::Task<bool> { co_return false; };
-    services.makeRecognizer = [](const QString&) { return std::shared_ptr<MeetingRecognizer>(); };
+    services.requestSpeechAuthorization = [] { return meetingSpeechAuthorized(); };
+    services.makeRecognizer = [](const QString& localeID) -> std::shared_ptr<MeetingRecognizer> {
+        return SpeechMeetingRecognizer::create(localeID);
+    };
     services.createFile = [](const QString& path, const QAudioFormat& format, QString* error) {
         return std::unique_ptr<ts::audio::AudioFileWriter>(ts::audio::M4aWriter::create(path, format, error));
     };
-    services.languageName = [](const QString& localeID) { return localeID; };
+    services.languageName = [](const QString& localeID) { return MeetingLanguage::displayName(localeID); };
     services.now = &steadySeconds;
     services.setIdleTimerDisabled = [](bool off) {
         ts::audio::IdleTimer::shared().setDisabled(off, QStringLiteral("Recording a meeting"));

@@ -3,6 +3,7 @@
 #include "System/Foundation/Text.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingTranscriptModel.h"
 #include "Tessaly/Meetings/Screens/LevelMeter.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
@@ -34,12 +35,6 @@ namespace {
 
 const QString kSaveFailedText =
     QStringLiteral("The recording couldn't be saved. Click Stop and save to try again, or Discard to delete it.");
-
-QString clockText(double seconds) {
-    const qint64 whole = std::max<qint64>(0, qint64(std::floor(seconds)));
-    if (whole < 3600) return QString::asprintf("%02lld:%02lld", (whole % 3600) / 60, whole % 60);
-    return QString::asprintf("%lld:%02lld:%02lld", whole / 3600, (whole % 3600) / 60, whole % 60);
-}
 
 QFrame* divider() {
     auto* line = new QFrame;
@@ -114,7 +109,7 @@ public:
         const QRect r = option.rect.adjusted(kPadding, 5, -kPadding, -5);
         const QPalette& pal = option.palette;
         const QString text = index.data(MeetingTranscriptModel::TextRole).toString();
-        const QString time = clockText(index.data(MeetingTranscriptModel::TimeRole).toDouble());
+        const QString time = formatDuration(index.data(MeetingTranscriptModel::TimeRole).toDouble());
         switch (kind(index)) {
         case MeetingTranscriptModel::Kind::placeholder:
             painter->setFont(textStyleFont(TextStyle::body));
@@ -184,10 +179,11 @@ private:
 
 MeetingRecordingView::Environment MeetingRecordingView::defaultEnvironment() {
     Environment environment;
+    MeetingRecordStore& store = MeetingRecordStore::shared();
     environment.makeRecorder = [] { return std::make_unique<MeetingRecorder>(); };
-    environment.save = [](const MeetingRecord&) { return false; };
-    environment.audioFolder = QDir::tempPath();
-    environment.languages = {{QStringLiteral("English (US)"), QStringLiteral("en-US")}};
+    environment.save = [&store](const MeetingRecord& record) { return store.upsert(record); };
+    environment.audioFolder = store.audioFolder();
+    environment.languages = MeetingLanguage::supported();
     environment.now = [] { return QDateTime::currentDateTimeUtc(); };
     return environment;
 }
@@ -277,7 +273,7 @@ void MeetingRecordingView::build() {
     m_language = new QComboBox;
     m_language->setObjectName(QStringLiteral("language"));
     languageLabel->setBuddy(m_language);
-    for (const Language& language : std::as_const(m_environment.languages))
+    for (const MeetingLanguage& language : std::as_const(m_environment.languages))
         m_language->addItem(language.name, language.localeID);
     connect(m_language, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) m_draft.localeID = m_language->itemData(index).toString();
@@ -408,7 +404,7 @@ void MeetingRecordingView::refresh() {
     m_closeOrDiscard->setText(isBusy() ? QStringLiteral("Discard") : QStringLiteral("Close"));
     m_language->setEnabled(idle && !m_unsaved);
     m_route->setVisible(!idle);
-    const QString time = clockText(m_recorder->elapsed());
+    const QString time = formatDuration(m_recorder->elapsed());
     m_clock->setText(time);
     m_clock->setAccessibleName(QStringLiteral("Elapsed ") + time);
     {

@@ -32,17 +32,13 @@ public:
     // or Discard.
     using OnFinish = std::function<void(std::optional<QUuid>)>;
 
-    struct Language {
-        QString name;
-        QString localeID;
-    };
     // Where the screen records to and saves; tests give their own.
     struct Environment {
         std::function<std::unique_ptr<MeetingRecorder>()> makeRecorder;
         // Saves the record; false when it could not be written.
         std::function<bool(const MeetingRecord&)> save;
         QString audioFolder;
-        QList<Language> languages;
+        QList<MeetingLanguage> languages;
         std::function<QDateTime()> now;
     };
     static Environment defaultEnvironment();

@@ -76,7 +76,7 @@ struct SpeechRecognitionResult {
 // One recognition run. Decoding starts at once on a thread of its own; results and the
 // failure are emitted on the thread the request lives in, in order. A final result or a
 // failure ends the run. After cancel() (or the request's destruction) nothing more is
-// emitted on that thread.
+// emitted on that thread. The decoding thread stays until the request is destroyed.
 class SpeechRecognitionRequest : public QObject {
     Q_OBJECT
 public:
@@ -92,8 +92,8 @@ public:
     TaskHint taskHint = TaskHint::unspecified;
     bool requiresOnDeviceRecognition = false;
 
-    // Interleaved samples in `format` (any rate and channel count). Safe from any thread; ignored after endAudio or
-    // cancel.
+    // Interleaved samples in `format` (any rate and channel count). Safe from any
+    // thread; ignored after endAudio or cancel.
     void append(const QByteArray& samples, const SpeechAudioFormat& format);
     // No more audio: the final result (or a failure) follows. Safe from any thread.
     void endAudio();

@@ -117,7 +117,9 @@ TEST(MeetingRecordingView, FollowsTheRecordersState) {
         EXPECT_EQ(s.button("pauseResume")->isVisible(), row.pause);
         EXPECT_EQ(s.button("stopAndSave")->isVisible(), !row.start);
         EXPECT_EQ(s.button("flag")->isEnabled(), row.flag);
-        if (row.pause) EXPECT_EQ(s.button("pauseResume")->accessibleName(), row.pauseName);
+        if (row.pause) {
+            EXPECT_EQ(s.button("pauseResume")->accessibleName(), row.pauseName);
+        }
     }
     const QString placeholder = s.view->transcript().index(0).data().toString();
     EXPECT_EQ(placeholder, QStringLiteral("Listening…"));
@@ -272,6 +274,18 @@ TEST(MeetingRecordingView, RecorderErrorsShowInAnAlertThatClearsThem) {
     QTest::keyClick(alert, Qt::Key_Escape);
     EXPECT_FALSE(s.recorder().error());
     EXPECT_EQ(s.recorder().state(), State::idle);
+}
+
+TEST(MeetingRecordingView, AFlagNoteCountsWholeCharacters) {
+    // "é" written as e and a combining accent: one character, two code units.
+    QString accented;
+    for (int i = 0; i < 80; ++i) accented += QStringLiteral("e\u0301");
+    MeetingRecordingDraft draft;
+    draft.flag(2, {TranscriptSegment{QUuid::createUuid(), 0, QStringLiteral("x") + accented}});
+    draft.flag(3, {TranscriptSegment{QUuid::createUuid(), 0, QStringLiteral("short")}});
+    ASSERT_EQ(draft.highlights.size(), 2);
+    EXPECT_EQ(draft.highlights[0].note, accented);
+    EXPECT_EQ(draft.highlights[1].note, QStringLiteral("short"));
 }
 
 TEST(LevelMeter, LightsBarsAboveTheirShare) {

@@ -210,7 +210,10 @@ TEST(MeetingRecordingView, AFailedSaveKeepsTheScreenAndTheRecording) {
     EXPECT_EQ(s.button("closeOrDiscard")->text(), QStringLiteral("Discard"));
     const QUuid id = s.view->unsavedRecord()->id;
     s.saveFails = false;
-    s.stopAndSave();
+    s.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+    QTest::keySequence(s.view.get(), QKeySequence(Qt::CTRL | Qt::Key_S));  // Stop and save, by its shortcut
+    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 3000);
     EXPECT_EQ(s.saveCalls, 2);
     ASSERT_EQ(s.saved.size(), 1);
     EXPECT_EQ(s.saved[0].id, id);

@@ -369,14 +369,16 @@ void MeetingRecordingView::build() {
     auto* startButton = new RoundButton(QStringLiteral("startRecording"), 74, systemRed());
     startButton->setSymbol(QStringLiteral("mic.fill"), Qt::white, 30);
     startButton->setAccessibleName(QStringLiteral("Start recording"));
-    startButton->setToolTip(QStringLiteral("Start recording"));
+    startButton->setToolTip(QStringLiteral("Start recording (Ctrl+R)"));
+    startButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_start = startButton;
     auto* pauseButton = new RoundButton(QStringLiteral("pauseResume"), 60, palette().color(QPalette::Button));
     m_pauseResume = pauseButton;
     auto* stopButton = new RoundButton(QStringLiteral("stopAndSave"), 74, systemRed());
     stopButton->setStopSquare();
     stopButton->setAccessibleName(QStringLiteral("Stop and save"));
-    stopButton->setToolTip(QStringLiteral("Stop and save"));
+    stopButton->setToolTip(QStringLiteral("Stop and save (Ctrl+S)"));
+    stopButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_stop = stopButton;
     connect(m_start, &QAbstractButton::clicked, this, &MeetingRecordingView::start);
     connect(m_pauseResume, &QAbstractButton::clicked, this, &MeetingRecordingView::pauseOrResume);

@@ -1,11 +1,10 @@
 #include "Tessaly/Career/ContractAnalyzer.h"
 
 #include "Tessaly/Career/CareerManager.h"
+#include "Tessaly/Career/WorkerRead.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
-#include <memory>
 
 ContractAnalyzer& ContractAnalyzer::shared() {
     static auto* instance = new ContractAnalyzer(SecureStore::shared());
@@ -48,17 +47,11 @@ void ContractAnalyzer::load() { publish(read(m_store)); }
 
 void ContractAnalyzer::loadInBackground() {
     ++m_loading;
-    SecureStore* store = &m_store;
-    QThreadPool::globalInstance()->start([store, self = QPointer<ContractAnalyzer>(this)] {
-        auto lists = std::make_shared<Lists>(read(*store));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, lists] {
-                if (!self) return;
-                --self->m_loading;
-                self->publish(std::move(*lists));
-                Q_EMIT self->loaded();
-            },
-            Qt::QueuedConnection);
-    });
+    readOnWorker(
+        this, [store = &m_store] { return read(*store); },
+        [](ContractAnalyzer& self, Lists lists) {
+            --self.m_loading;
+            self.publish(std::move(lists));
+            Q_EMIT self.loaded();
+        });
 }

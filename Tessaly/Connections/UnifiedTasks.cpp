@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace UnifiedTasks {
 
@@ -19,6 +20,36 @@ QString trimmedBlanks(const QString& text) {
     while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t')) ++begin;
     while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t')) --end;
     return text.mid(begin, end - begin);
+}
+
+// Sorted by due day (undated last), priority (highest first), then title, stably. The
+// day of each entry is found once, and the sort moves positions, not entries.
+QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
+    QDateTime first, last;
+    for (const WorkItem& item : items) {
+        if (!item.due || !item.due->isValid()) continue;
+        if (!first.isValid() || *item.due < first) first = *item.due;
+        if (!last.isValid() || *item.due > last) last = *item.due;
+    }
+    const ts::LocalDays days(first, last);
+    std::vector<qint64> day(size_t(items.size()));
+    std::vector<qsizetype> order(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const std::optional<QDateTime>& due = items.at(i).due;
+        day[size_t(i)] = due ? days.day(*due) : std::numeric_limits<qint64>::max();
+        order[size_t(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (day[size_t(a)] != day[size_t(b)]) return day[size_t(a)] < day[size_t(b)];
+        const WorkItem& x = items.at(a);
+        const WorkItem& y = items.at(b);
+        if (x.priority != y.priority) return x.priority > y.priority;
+        return x.title < y.title;
+    });
+    QList<WorkItem> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype i : order) sorted.append(std::move(items[i]));
+    return sorted;
 }
 
 }  // namespace
@@ -83,17 +114,7 @@ QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::
             out.append({id, action.task, context, dueDate(action.due, record.date), WorkItemSource::meeting, 1, false});
         }
     }
-    // The due day as a sort key; undated entries after all dated ones.
-    const auto dayOf = [](const WorkItem& item) {
-        return item.due ? ts::Calendar::startOfDay(*item.due).toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-    };
-    std::stable_sort(out.begin(), out.end(), [&](const WorkItem& a, const WorkItem& b) {
-        const qint64 da = dayOf(a), db = dayOf(b);
-        if (da != db) return da < db;
-        if (a.priority != b.priority) return a.priority > b.priority;
-        return a.title < b.title;
-    });
-    return out;
+    return sortedByDueDay(std::move(out));
 }
 
 QList<Section> sections(const QList<WorkItem>& items, const QDateTime& now) {

@@ -206,9 +206,18 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
     SecretaryManager& secretary = this->secretary();
     double meetingSeconds = 0;
     for (const Meeting& meeting : secretary.todayMeetings()) meetingSeconds += meeting.duration;
-    const auto dueToday =
-        std::count_if(context.openTasks.begin(), context.openTasks.end(),
-                      [&](const SecretaryTask& t) { return t.dueDate && ts::Calendar::isSameDay(*t.dueDate, now); });
+    // The day of each due date from the zone's offsets read once, not one zone lookup per task.
+    QDateTime first = now, last = now;
+    for (const SecretaryTask& t : context.openTasks)
+        if (t.dueDate && t.dueDate->isValid()) {
+            first = std::min(first, *t.dueDate);
+            last = std::max(last, *t.dueDate);
+        }
+    const ts::LocalDays days(first, last);
+    const qint64 today = days.day(now);
+    const auto dueToday = std::count_if(
+        context.openTasks.begin(), context.openTasks.end(),
+        [&](const SecretaryTask& t) { return t.dueDate && t.dueDate->isValid() && days.day(*t.dueDate) == today; });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);
     m_todayPlan = makeTodayPlan(context, now);

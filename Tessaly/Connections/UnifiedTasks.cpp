@@ -74,11 +74,12 @@ std::optional<QDateTime> dueDate(const QString& text, const QDateTime& meetingDa
 
 QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::Project>& projects,
                       const QList<FollowUp>& followUps, const QList<MeetingRecord>& meetings,
-                      const QSet<QString>& handled, const QDateTime& now) {
+                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep) {
     using ts::json::uuidText;
+    const auto kept = [&](const std::optional<QDateTime>& due, int priority) { return !keep || keep(due, priority); };
     QList<WorkItem> out;
     for (const SecretaryTask& task : tasks) {
-        if (task.isCompleted) continue;
+        if (task.isCompleted || !kept(task.dueDate, int(task.priority))) continue;
         out.append({QStringLiteral("task:") + uuidText(task.id), task.title, ts::rawValue(task.category), task.dueDate,
                     WorkItemSource::task, int(task.priority), false});
     }
@@ -86,20 +87,21 @@ QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::
         if (ts::rawValue(project.status).toLower() == u"completed") continue;
         for (const workspace::Milestone& milestone : project.milestones)
             for (const workspace::ProjectTask& task : milestone.tasks) {
-                if (task.isCompleted) continue;
+                const std::optional<QDateTime> due = task.dueDate.value_or(milestone.dueDate);
+                const int rank = priorityRank(ts::rawValue(task.priority));
+                if (task.isCompleted || !kept(due, rank)) continue;
                 out.append({QStringLiteral("project:%1:%2:%3")
                                 .arg(uuidText(project.id), uuidText(milestone.id), uuidText(task.id)),
-                            task.title, project.name, task.dueDate.value_or(milestone.dueDate), WorkItemSource::project,
-                            priorityRank(ts::rawValue(task.priority)), false});
+                            task.title, project.name, due, WorkItemSource::project, rank, false});
             }
     }
     for (const FollowUp& followUp : followUps) {
-        if (followUp.isCompleted) continue;
+        const int rank = priorityRank(ts::rawValue(followUp.priority));
+        if (followUp.isCompleted || !kept(followUp.dueDate, rank)) continue;
         out.append(
             {QStringLiteral("followup:") + uuidText(followUp.id),
              followUp.subject.isEmpty() ? QStringLiteral("Follow up with ") + followUp.contactName : followUp.subject,
-             followUp.contactName, followUp.dueDate, WorkItemSource::followUp,
-             priorityRank(ts::rawValue(followUp.priority)), false});
+             followUp.contactName, followUp.dueDate, WorkItemSource::followUp, rank, false});
     }
     const QDateTime cutoff = now.addSecs(-meetingWindowSeconds);
     for (const MeetingRecord& record : meetings) {
@@ -111,7 +113,9 @@ QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::
             if (handled.contains(id) || action.task.isEmpty()) continue;
             const QString context =
                 action.owner.isEmpty() ? record.title : record.title + QStringLiteral(" · ") + action.owner;
-            out.append({id, action.task, context, dueDate(action.due, record.date), WorkItemSource::meeting, 1, false});
+            const std::optional<QDateTime> due = dueDate(action.due, record.date);
+            if (!kept(due, 1)) continue;
+            out.append({id, action.task, context, due, WorkItemSource::meeting, 1, false});
         }
     }
     return sortedByDueDay(std::move(out));

@@ -1,34 +1,434 @@
 #include "Tessaly/Connections/ConnectionsHub.h"
 
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
+#include "System/Paths/Paths.h"
+#include "Tessaly/AI/KeychainManager.h"
+#include "Tessaly/Connections/IMAPInbox.h"
+#include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Secretary/CalendarManager.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QNetworkAccessManager>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+// The Microsoft consumer domains that refuse app passwords: a setting.
+const std::array<const char*, 4> kMicrosoftConsumerDomains{"outlook.com", "hotmail.com", "live.com", "msn.com"};
+
+bool isMicrosoftConsumerDomain(const QString& domain) {
+    for (const char* entry : kMicrosoftConsumerDomains) {
+        const QString full = QString::fromLatin1(entry);
+        if (domain == full || domain.startsWith(full.section(u'.', 0, 0) + u'.')) return true;
+    }
+    return false;
+}
+
+QNetworkAccessManager* hubNetwork() {
+    static QNetworkAccessManager* network = new QNetworkAccessManager;
+    return network;
+}
+
+ConnectionsHub::MailClients withStandardClients(ConnectionsHub::MailClients clients) {
+    if (!clients.fetchAPIInbox)
+        clients.fetchAPIInbox = [](MailProvider provider, OAuthToken token) {
+            return fetchAPIInbox(provider, std::move(token), hubNetwork());
+        };
+    if (!clients.fetchIMAPInbox)
+        clients.fetchIMAPInbox = [](IMAPAccount account, QString password, int limit, QDateTime now) {
+            return fetchIMAPInbox(std::move(account), std::move(password), limit, std::move(now));
+        };
+    if (!clients.clientID)
+        clients.clientID = [](MailProvider provider) { return OAuthConfig::buildClientID(provider); };
+    if (!clients.authorize)
+        clients.authorize = [](OAuthConfig config) {
+            return OAuthAuthenticator::shared().authorize(std::move(config));
+        };
+    if (!clients.refresh)
+        clients.refresh = [](OAuthToken token, OAuthConfig config) {
+            return OAuthAuthenticator::shared().refresh(std::move(token), std::move(config));
+        };
+    return clients;
+}
+
+}  // namespace
+
+// Holds isBusy() for its lifetime, on every path out of an operation.
+class ConnectionsHub::BusyMark {
+public:
+    explicit BusyMark(ConnectionsHub* hub) : m_hub(hub) {
+        if (m_hub->m_busy++ == 0) Q_EMIT m_hub->changed();
+    }
+    ~BusyMark() {
+        if (--m_hub->m_busy == 0) Q_EMIT m_hub->changed();
+    }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    ConnectionsHub* m_hub;
+};
 
 ConnectionsHub& ConnectionsHub::shared() {
     static ConnectionsHub* hub = new ConnectionsHub(CalendarManager::shared());
     return *hub;
 }
 
+QString ConnectionsHub::defaultDirectory() { return ts::paths::dataFolder() + QStringLiteral("/Connections"); }
+
 ConnectionsHub::ConnectionsHub(CalendarManager& calendar, Clock clock, QObject* parent)
-    : QObject(parent), m_calendar(calendar), m_clock(std::move(clock)), m_calendarAuthorized(calendar.isAuthorized()) {}
+    : ConnectionsHub(
+          Setup{calendar, KeychainManager::shared(), ts::FileProtection::standard(), {}, {}, std::move(clock)},
+          parent) {}
+
+ConnectionsHub::ConnectionsHub(Setup setup, QObject* parent)
+    : QObject(parent),
+      m_calendar(setup.calendar),
+      m_keychain(setup.keychain),
+      m_clients(withStandardClients(std::move(setup.clients))),
+      m_clock(std::move(setup.clock)),
+      m_directory(setup.directory.isEmpty() ? defaultDirectory() : setup.directory),
+      m_mailFile(m_directory + QStringLiteral("/mail.json"), setup.protection, QStringLiteral("ConnectionsHub")) {
+    m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
+                           ts::calendar::AuthorizationStatus::fullAccess;
+    createExcludedDirectory(m_directory);
+    loadMail();
+    m_mailFile.reloadWhenReadable(this, nullptr, [this] {
+        loadMail();
+        rebuildInsights();
+        Q_EMIT changed();
+    });
+    rebuildInsights();
+}
+
+QString ConnectionsHub::providerLabel(MailProvider provider) {
+    switch (provider) {
+    case MailProvider::gmail: return QStringLiteral("Gmail");
+    case MailProvider::outlook: return QStringLiteral("Outlook");
+    case MailProvider::imap: break;
+    }
+    return QStringLiteral("Email");
+}
+
+QString ConnectionsHub::tokenAccount(MailProvider provider) {
+    return QStringLiteral("oauth_token_") + ts::rawValue(provider);
+}
+
+QString ConnectionsHub::passwordAccount(const QString& imapAccountID) {
+    return QStringLiteral("imap_password_") + imapAccountID;
+}
 
 void ConnectionsHub::setCalendarAuthorized(bool authorized) {
     m_calendarAuthorized = authorized;
     Q_EMIT changed();
 }
 
+// ---- the mail file
+
+std::optional<ConnectionsHub::MailCache> ConnectionsHub::decodeMailCache(const QByteArray& bytes) {
+    return ts::json::decode<MailCache>(bytes);
+}
+
+std::optional<QByteArray> ConnectionsHub::encodeMailCache(const MailCache& cache) { return ts::json::encode(cache); }
+
+void ConnectionsHub::loadMail() {
+    std::optional<MailCache> cache;
+    m_mailFile.read([&](const QByteArray& bytes) {
+        cache = decodeMailCache(bytes);
+        return cache.has_value();
+    });
+    m_mailAccounts.clear();
+    m_imapAccounts.clear();
+    m_messages.clear();
+    m_lastEmailSync.reset();
+    if (!cache) return;
+    for (auto it = cache->accounts.cbegin(); it != cache->accounts.cend(); ++it)
+        if (const auto provider = ts::enumFromRaw<MailProvider>(it.key())) m_mailAccounts.insert(*provider, it.value());
+    m_messages = cache->messages;
+    m_lastEmailSync = cache->syncedAt;
+    m_imapAccounts = cache->imap.value_or(QList<IMAPAccount>());
+}
+
+void ConnectionsHub::saveMail() {
+    MailCache cache;
+    for (auto it = m_mailAccounts.cbegin(); it != m_mailAccounts.cend(); ++it)
+        cache.accounts.insert(ts::rawValue(it.key()), it.value());
+    cache.messages = m_messages;
+    cache.syncedAt = m_lastEmailSync;
+    cache.imap = m_imapAccounts;
+    QDir().mkpath(m_directory);
+    QString error;
+    const std::optional<QByteArray> bytes = ts::json::encode(cache, &error);
+    m_mailFile.write(bytes, error);
+}
+
+void ConnectionsHub::eraseAll() {
+    for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
+    // What an earlier connection may have left in the keyring without an account.
+    for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook})
+        m_keychain.remove(tokenAccount(provider));
+    for (const QString& name : {QStringLiteral("mail.json"), QStringLiteral("social.json")})
+        QFile::remove(m_directory + u'/' + name);
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+// ---- keyring
+
+QCoro::Task<std::optional<QString>> ConnectionsHub::readSecret(QString account) {
+    KeychainManager* keychain = &m_keychain;
+    QFuture<std::optional<QString>> answer =
+        ts::KeychainThread::run([keychain, account] { return keychain->read(account); });
+    const std::optional<QString> secret = co_await answer;
+    co_return secret;
+}
+
+// ---- synchronisation
+
+void ConnectionsHub::sortNewestFirst(QList<EmailMessage>& messages) const {
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const EmailMessage& a, const EmailMessage& b) { return a.date > b.date; });
+}
+
+QCoro::Task<OAuthToken> ConnectionsHub::validToken(MailProvider provider) {
+    QCoro::Task<std::optional<QString>> reading = readSecret(tokenAccount(provider));
+    const std::optional<QString> stored = co_await std::move(reading);
+    const std::optional<OAuthToken> token = stored ? decodeStoredToken(*stored) : std::nullopt;
+    if (!token) throw ConnectionError::notConnected();
+    if (now() < token->expiresAt.addSecs(-kTokenMarginSeconds)) co_return *token;
+    const std::optional<QString> clientID = m_clients.clientID(provider);
+    if (!clientID) co_return *token;
+    const OAuthConfig config = OAuthConfig::make(provider, *clientID);
+    QCoro::Task<OAuthToken> refreshing = m_clients.refresh(*token, config);
+    const OAuthToken fresh = co_await std::move(refreshing);
+    saveOAuthToken(fresh, provider, m_keychain);
+    co_return fresh;
+}
+
+QCoro::Task<void> ConnectionsHub::syncMail() {
+    if (!hasAnyConnection()) co_return;
+    const BusyMark busy(this);
+    QList<EmailMessage> collected;
+    QStringList failures;
+
+    const QList<MailProvider> providers = m_mailAccounts.keys();  // ordered by raw value
+    for (const MailProvider provider : providers) {
+        try {
+            QCoro::Task<OAuthToken> tokenTask = validToken(provider);
+            const OAuthToken token = co_await std::move(tokenTask);
+            QCoro::Task<MailAPIInbox> fetching = m_clients.fetchAPIInbox(provider, token);
+            const MailAPIInbox inbox = co_await std::move(fetching);
+            collected += inbox.messages;
+            if (inbox.address && m_mailAccounts.contains(provider)) m_mailAccounts[provider] = *inbox.address;
+        } catch (...) {
+            failures << providerLabel(provider) + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
+            for (const EmailMessage& message : std::as_const(m_messages))
+                if (message.provider == provider) collected.append(message);
+        }
+    }
+
+    // By position: an account added meanwhile is reached as well.
+    for (qsizetype i = 0; i < m_imapAccounts.size(); ++i) {
+        const IMAPAccount account = m_imapAccounts[i];
+        try {
+            QCoro::Task<std::optional<QString>> reading = readSecret(passwordAccount(account.id));
+            const std::optional<QString> password = co_await std::move(reading);
+            if (!password) throw IMAPError::authentication();
+            QCoro::Task<QList<EmailMessage>> fetching =
+                m_clients.fetchIMAPInbox(account, *password, kIMAPFetchLimit, now());
+            const QList<EmailMessage> fetched = co_await std::move(fetching);
+            collected += fetched;
+        } catch (...) {
+            failures << account.email + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
+            for (const EmailMessage& message : std::as_const(m_messages))
+                if (message.accountID == account.id) collected.append(message);
+        }
+    }
+
+    // Only accounts still connected now keep messages: one disconnected while this ran
+    // stays disconnected.
+    QSet<QString> imapIDs;
+    for (const IMAPAccount& account : std::as_const(m_imapAccounts)) imapIDs.insert(account.id);
+    collected.removeIf([&](const EmailMessage& message) {
+        if (message.provider == MailProvider::imap) return !message.accountID || !imapIDs.contains(*message.accountID);
+        return !m_mailAccounts.contains(message.provider);
+    });
+    sortNewestFirst(collected);
+    m_messages = std::move(collected);
+    m_lastEmailSync = now();
+    m_lastError = failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n'));
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+// ---- accounts
+
+QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
+    const std::optional<QString> clientID = m_clients.clientID(provider);
+    if (!clientID) {
+        m_lastError = ConnectionError::setupNeeded(providerLabel(provider)).message();
+        Q_EMIT changed();
+        co_return;
+    }
+    const BusyMark busy(this);
+    std::optional<OAuthToken> token;
+    try {
+        const OAuthConfig config = OAuthConfig::make(provider, *clientID);
+        QCoro::Task<OAuthToken> signingIn = m_clients.authorize(config);
+        token = co_await std::move(signingIn);
+    } catch (const ConnectionError& e) {
+        if (e.kind() == ConnectionError::Kind::authCancelled)
+            m_lastError.reset();
+        else
+            m_lastError = e.message();
+    } catch (...) {
+        m_lastError = ts::errorDescription(std::current_exception());
+    }
+    if (!token) {
+        Q_EMIT changed();
+        co_return;
+    }
+    // A sign-in whose token the keyring refused would fail at every synchronisation.
+    const std::optional<QByteArray> encoded = ts::json::encode(*token);
+    bool kept = false;
+    if (encoded) {
+        QCoro::Task<bool> saving = m_keychain.saveAsync(QString::fromUtf8(*encoded), tokenAccount(provider));
+        kept = co_await std::move(saving);
+    }
+    if (!kept) {
+        m_lastError = QStringLiteral("The sign-in couldn't be saved in the keyring, so ") + providerLabel(provider) +
+                      QStringLiteral(" wasn't connected.");
+        Q_EMIT changed();
+        co_return;
+    }
+    m_mailAccounts.insert(provider, providerLabel(provider));
+    m_lastError.reset();
+    Q_EMIT changed();
+    QCoro::Task<void> syncing = syncMail();
+    co_await std::move(syncing);
+}
+
+QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password, IMAPPreset preset,
+                                                 std::optional<QString> host, quint16 port) {
+    email = email.trimmed();
+    password.remove(u' ');
+    QString server = host ? host->trimmed() : QString();
+    if (server.isEmpty()) server = defaultIMAPServer(preset).value_or(QString());
+    if (!email.contains(u'@') || password.isEmpty() || server.isEmpty()) {
+        m_lastError = kIncompleteIMAPText;
+        Q_EMIT changed();
+        co_return false;
+    }
+    const QStringList pieces = email.toLower().split(u'@', Qt::SkipEmptyParts);
+    const QString domain = pieces.isEmpty() ? QString() : pieces.last();
+    if (isMicrosoftConsumerDomain(domain)) {
+        m_lastError = kMicrosoftConsumerText;
+        Q_EMIT changed();
+        co_return false;
+    }
+
+    const BusyMark busy(this);
+    IMAPAccount account = IMAPAccount::make(email, preset, server, port);
+    for (const IMAPAccount& existing : std::as_const(m_imapAccounts))
+        if (existing.email.compare(email, Qt::CaseInsensitive) == 0) account.id = existing.id;
+
+    QList<EmailMessage> fetched;
+    try {
+        QCoro::Task<QList<EmailMessage>> fetching = m_clients.fetchIMAPInbox(account, password, kIMAPFetchLimit, now());
+        fetched = co_await std::move(fetching);
+    } catch (...) {
+        m_lastError = ts::errorDescription(std::current_exception());
+        Q_EMIT changed();
+        co_return false;
+    }
+    // Without its password in the keyring the account could never be fetched again.
+    QCoro::Task<bool> saving = m_keychain.saveAsync(password, passwordAccount(account.id));
+    const bool kept = co_await std::move(saving);
+    if (!kept) {
+        m_lastError = kPasswordNotKeptText;
+        Q_EMIT changed();
+        co_return false;
+    }
+    m_imapAccounts.removeIf([&](const IMAPAccount& a) { return a.id == account.id; });
+    m_imapAccounts.append(account);
+    m_messages.removeIf([&](const EmailMessage& m) { return m.accountID == account.id; });
+    m_messages += fetched;
+    sortNewestFirst(m_messages);
+    m_lastEmailSync = now();
+    m_lastError.reset();
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+    co_return true;
+}
+
+void ConnectionsHub::removeIMAPAccount(const IMAPAccount& account) {
+    m_keychain.remove(passwordAccount(account.id));
+    m_imapAccounts.removeIf([&](const IMAPAccount& a) { return a.id == account.id; });
+    m_messages.removeIf([&](const EmailMessage& m) { return m.accountID == account.id; });
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+void ConnectionsHub::disconnect(MailProvider provider) {
+    if (provider == MailProvider::imap) {
+        const QList<IMAPAccount> accounts = m_imapAccounts;
+        for (const IMAPAccount& account : accounts) removeIMAPAccount(account);
+        return;
+    }
+    m_keychain.remove(tokenAccount(provider));
+    m_mailAccounts.remove(provider);
+    m_messages.removeIf([&](const EmailMessage& m) { return m.provider == provider; });
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+// ---- calendar
+
+void ConnectionsHub::addFocusBlock(const CalendarDayLoad& day) {
+    if (!day.largestFreeStart || day.longestFreeMinutes < kFocusMinimumMinutes) return;
+    const QDateTime start = *day.largestFreeStart;
+    const QDateTime end = start.addSecs(qint64(std::min(day.longestFreeMinutes, kFocusMaximumMinutes)) * 60);
+    if (!m_calendar.isAuthorized())
+        throw ts::UserFacingError(QStringLiteral("Allow calendar access to add a focus block."));
+    ts::calendar::CalendarStore& store = m_calendar.eventStore();
+    const std::optional<ts::calendar::CalendarInfo> calendar = store.defaultCalendarForNewEvents();
+    if (!calendar) throw ts::UserFacingError(QStringLiteral("There is no calendar to add the focus block to."));
+    ts::calendar::Event event;
+    event.title = kFocusTitle;
+    event.notes = kFocusNotes;
+    event.startDate = start.toUTC();
+    event.endDate = end.toUTC();
+    event.calendarIdentifier = calendar->identifier;
+    QString error;
+    if (!store.saveEvent(event, &error))
+        throw ts::UserFacingError(QStringLiteral("The focus block couldn't be saved: ") + error);
+    loadCalendarDigest();
+}
+
 void ConnectionsHub::loadCalendarDigest() {
     m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
                            ts::calendar::AuthorizationStatus::fullAccess;
-    m_calendarDigest.clear();
-    if (m_calendarAuthorized) {
-        const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
-        m_calendarDigest = m_calendar.eventStore().events(now, now.addDays(7));
-    }
+    m_calendarDays.clear();
     Q_EMIT changed();
 }
 
-void ConnectionsHub::setMailAccounts(QStringList accounts) {
-    m_mailAccounts = std::move(accounts);
-    Q_EMIT changed();
+QCoro::Task<void> ConnectionsHub::refreshIfStale() {
+    loadCalendarDigest();
+    if (!hasAnyConnection()) co_return;
+    if (m_lastEmailSync && m_lastEmailSync->secsTo(now()) <= kStaleMailSeconds) co_return;
+    QCoro::Task<void> syncing = syncMail();
+    co_await std::move(syncing);
 }
 
-void ConnectionsHub::eraseAll() { setMailAccounts({}); }
+// ---- insights
+
+void ConnectionsHub::rebuildInsights() {}

@@ -26,6 +26,7 @@
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Connections/MoneySummary.h"
 #include "Tessaly/Connections/UnifiedTasks.h"
 #include "Tessaly/Life/HabitTracker.h"
@@ -181,6 +182,7 @@ void wireAppHooks(AppHooks& hooks) {
                          [] { TSAppReviewManager().recordSignificantEvent(); });
         registerLifeStoreReaders(LifeReaders::shared());
     });
+    hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });
     hooks.set(step::installUncaughtExceptionHandler, [] {
         TSCrashReporter::shared();

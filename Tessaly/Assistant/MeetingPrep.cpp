@@ -5,13 +5,15 @@
 #include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerManager.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QPointer>
 #include <algorithm>
 
-MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career, PersonalCRM* crm) {
+MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career, PersonalCRM* crm,
+                                          ConnectionsHub* connections) {
     QPointer<SecretaryManager> store(&secretary);
     MeetingPrepSources sources;
     sources.contacts = [store] { return store ? store->contacts() : QList<SecretaryContact>(); };
@@ -24,6 +26,10 @@ MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerMan
             return crmStore ? crmStore->contacts() : QList<CRMContact>();
         };
     sources.tasks = [store] { return store ? store->tasks() : QList<SecretaryTask>(); };
+    if (connections)
+        sources.messages = [hub = QPointer<ConnectionsHub>(connections)] {
+            return hub ? hub->messages() : QList<EmailMessage>();
+        };
     return sources;
 }
 

@@ -13,6 +13,7 @@
 
 class CorvaneAIClient;
 class CareerManager;
+class ConnectionsHub;
 class PersonalCRM;
 struct CRMContact;
 class SecretaryManager;
@@ -28,10 +29,11 @@ struct MeetingPrepSources {
     std::function<QList<MeetingRecord>()> records;  // the recorded meetings
     std::function<QDateTime()> now;
 
-    // The secretary's contacts and tasks and, with a career store and a CRM, their
-    // contacts; no mail and no recordings until those stores exist.
+    // The secretary's contacts and tasks and, with a career store, a CRM and the
+    // connections hub, their contacts and the connected inbox; no recordings until that
+    // store exists.
     static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr,
-                                 PersonalCRM* crm = nullptr);
+                                 PersonalCRM* crm = nullptr, ConnectionsHub* connections = nullptr);
 };
 
 // The meeting's dossier as of now.

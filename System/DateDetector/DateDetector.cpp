@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
@@ -57,7 +58,12 @@ const QString kWeekday = QStringLiteral(
 
 void collect(std::vector<Match>& out, const QString& text, const QString& pattern,
              const std::function<QDate(const QRegularExpressionMatch&)>& day) {
-    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    // Compiled once per thread and pattern.
+    thread_local QHash<QString, QRegularExpression> compiled;
+    auto it0 = compiled.find(pattern);
+    if (it0 == compiled.end())
+        it0 = compiled.insert(pattern, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    const QRegularExpression& re = *it0;
     for (auto it = re.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QDate date = day(m);
@@ -85,13 +91,12 @@ std::optional<QTime> timeAfter(const QString& text, qsizetype from) {
 
 }  // namespace
 
-std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDateTime& reference) {
+QList<DateDetector::Found> DateDetector::matches(const QString& text, const QDateTime& reference) {
     const DateComponents now = Calendar::components(reference);
     const QDate today(now.year, now.month, now.day);
-    if (!today.isValid()) return std::nullopt;
+    if (!today.isValid()) return {};
     std::vector<Match> matches;
     const QString b = QStringLiteral("\\b");
-
     collect(matches, text, b + QStringLiteral("(\\d{4})-(\\d{1,2})-(\\d{1,2})") + b,
             [](const auto& m) { return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()); });
     collect(matches, text, b + kMonth + QStringLiteral("\\s+(\\d{1,2})(?:st|nd|rd|th)?(?:,?\\s+(\\d{4}))?") + b,
@@ -120,11 +125,24 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDat
         const int ahead = (target - Calendar::weekday(today) + 7) % 7;
         return today.addDays(ahead == 0 && !m.captured(1).isEmpty() ? 7 : ahead);
     });
-    if (matches.empty()) return std::nullopt;
-    const Match first = *std::min_element(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
         return a.position != b.position ? a.position < b.position : a.end > b.end;
     });
-    return Calendar::dateAt(first.day, timeAfter(text, first.end).value_or(QTime(12, 0)));
+    QList<Found> found;
+    qsizetype covered = 0;
+    for (const Match& m : matches) {
+        if (m.position < covered) continue;
+        covered = m.end;
+        found.append(
+            {m.position, m.end - m.position, Calendar::dateAt(m.day, timeAfter(text, m.end).value_or(QTime(12, 0)))});
+    }
+    return found;
+}
+
+std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDateTime& reference) {
+    const QList<Found> found = matches(text, reference);
+    if (found.isEmpty()) return std::nullopt;
+    return found.first().date;
 }
 
 }  // namespace ts

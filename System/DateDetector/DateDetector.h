@@ -6,6 +6,7 @@
 // time of day; a date alone is taken at noon. Relative forms count from `reference`, in
 // the default calendar zone; a date without a year is the next such day on or after it.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,15 @@ namespace ts {
 
 class DateDetector {
 public:
+    struct Found {
+        qsizetype position = 0;  // in UTF-16 code units
+        qsizetype length = 0;
+        QDateTime date;
+        bool operator==(const Found&) const = default;
+    };
+    // Every date in the text, in order of appearance; of overlapping matches the one
+    // starting first (the longest at one position) is kept.
+    static QList<Found> matches(const QString& text, const QDateTime& reference = QDateTime::currentDateTimeUtc());
     // The date of the first match in the text, or nothing.
     static std::optional<QDateTime> firstDate(const QString& text,
                                               const QDateTime& reference = QDateTime::currentDateTimeUtc());

@@ -16,7 +16,7 @@ struct ts::EnumTable<MailProvider> {
     static constexpr std::array cases{
         EnumCase<E>{E::gmail, "gmail", "Gmail"},
         EnumCase<E>{E::outlook, "outlook", "Outlook"},
-        EnumCase<E>{E::imap, "imap", "IMAP"},
+        EnumCase<E>{E::imap, "imap", "Email"},
     };
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// One inbox message sorted into a triage category, as the inbox digest lists it.
+// One inbox message sorted by fixed keyword rules into a triage category, with the
+// reason the user sees, a due date found in its text and a task to add.
 #include "System/Foundation/RawEnum.h"
 #include "Tessaly/Connections/EmailMessage.h"
 
@@ -12,8 +13,20 @@ struct EmailTriage {
     QString reason;
     std::optional<QDateTime> dueDate;
     std::optional<QString> suggestedTask;
+    const QString& id() const { return message.id; }
     bool operator==(const EmailTriage&) const = default;
+
+    static EmailTriage classify(const EmailMessage& message, const QDateTime& now);
 };
+
+// The meeting-link hosts that mark a call invitation: settings, tried after the words.
+struct MeetingLinkHosts {
+    QString zoom = QStringLiteral("zoom.us");
+    QString teams = QStringLiteral("teams.microsoft.com");
+    QString meet = QStringLiteral("meet.google.com");
+};
+// The hosts the triage uses; set before the first triage.
+MeetingLinkHosts& meetingLinkHosts();
 
 template <>
 struct ts::EnumTable<EmailTriage::Category> {

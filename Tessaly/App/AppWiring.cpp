@@ -100,6 +100,14 @@ void wireChiefOfStaffSources() {
     wired = true;
     ChiefOfStaff::Sources sources;
     sources.crmContacts = [] { return PersonalCRM::shared().contacts(); };
+    sources.emailTriage = [] { return ConnectionsHub::shared().emailDigest().triaged; };
+    sources.calendarDays = [] { return ConnectionsHub::shared().calendarDigest().days; };
+    sources.messages = [] { return ConnectionsHub::shared().messages(); };
+    sources.lateNights14 = []() -> std::optional<int> {
+        const ConnectionsHub& connections = ConnectionsHub::shared();
+        if (connections.social().isEmpty()) return std::nullopt;
+        return connections.socialDigest().lateNights14;
+    };
     sources.workItems = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
         return UnifiedTasks::items(SecretaryManager::shared().tasks(),
@@ -128,6 +136,7 @@ void wireIntelligenceHub() {
         ChiefOfStaff::shared().refreshIfStale(15);
     };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
+    services.connectionSignals = [] { return ConnectionsHub::shared().signals(); };
     services.careerAnalytics = [](const QDateTime& now) {
         return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);
     };
@@ -136,6 +145,16 @@ void wireIntelligenceHub() {
                                          analytics, JobAlertService::shared().totalNewCount(), now);
     };
     hub.setServices(std::move(services));
+    ConnectionsHub& connections = ConnectionsHub::shared();
+    ConnectionsHub::Readers readers;
+    readers.applicationDates = [] {
+        QList<QDateTime> dates;
+        for (const JobApplication& application : careerApplications()) dates << application.dateApplied;
+        return dates;
+    };
+    connections.setReaders(std::move(readers));
+    QObject::connect(&connections, &ConnectionsHub::signalsChanged, &hub,
+                     &TessalyIntelligenceHub::connectionSignalsChanged);
     // The Today dashboard reads the hub from here on.
     DashboardSources::setShared(new HubDashboardSources(hub));
     SecretaryManager& secretary = SecretaryManager::shared();

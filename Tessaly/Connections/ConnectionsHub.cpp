@@ -1,10 +1,15 @@
 #include "Tessaly/Connections/ConnectionsHub.h"
 
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/Calendar.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/AI/KeychainManager.h"
+#include "Tessaly/Connections/ConnectionsSummary.h"
+#include "Tessaly/Connections/HolisticPillars.h"
 #include "Tessaly/Connections/IMAPInbox.h"
+#include "Tessaly/Life/LifeAnalyzer.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Secretary/CalendarManager.h"
 
@@ -56,6 +61,17 @@ ConnectionsHub::MailClients withStandardClients(ConnectionsHub::MailClients clie
     return clients;
 }
 
+ConnectionsHub::Readers withStandardReaders(ConnectionsHub::Readers readers) {
+    if (!readers.workScore)
+        readers.workScore = [] { return workHealthScore(TessalyIntelligenceHub::shared().workSignals()); };
+    if (!readers.lifeScore)
+        readers.lifeScore = [] {
+            const TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
+            return LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(hub.lifeSnapshot(), hub.lifeSignals()));
+        };
+    return readers;
+}
+
 }  // namespace
 
 // Holds isBusy() for its lifetime, on every path out of an operation.
@@ -93,13 +109,22 @@ ConnectionsHub::ConnectionsHub(Setup setup, QObject* parent)
       m_clients(withStandardClients(std::move(setup.clients))),
       m_clock(std::move(setup.clock)),
       m_directory(setup.directory.isEmpty() ? defaultDirectory() : setup.directory),
-      m_mailFile(m_directory + QStringLiteral("/mail.json"), setup.protection, QStringLiteral("ConnectionsHub")) {
+      m_mailFile(m_directory + QStringLiteral("/mail.json"), setup.protection, QStringLiteral("ConnectionsHub")),
+      m_socialFile(m_directory + QStringLiteral("/social.json"), setup.protection,
+                   QStringLiteral("ConnectionsHub social")),
+      m_readers(withStandardReaders(std::move(setup.readers))) {
     m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
                            ts::calendar::AuthorizationStatus::fullAccess;
     createExcludedDirectory(m_directory);
     loadMail();
+    loadSocial();
     m_mailFile.reloadWhenReadable(this, nullptr, [this] {
         loadMail();
+        rebuildInsights();
+        Q_EMIT changed();
+    });
+    m_socialFile.reloadWhenReadable(this, nullptr, [this] {
+        loadSocial();
         rebuildInsights();
         Q_EMIT changed();
     });
@@ -121,6 +146,11 @@ QString ConnectionsHub::tokenAccount(MailProvider provider) {
 
 QString ConnectionsHub::passwordAccount(const QString& imapAccountID) {
     return QStringLiteral("imap_password_") + imapAccountID;
+}
+
+void ConnectionsHub::setReaders(Readers readers) {
+    m_readers = withStandardReaders(std::move(readers));
+    rebuildInsights();
 }
 
 void ConnectionsHub::setCalendarAuthorized(bool authorized) {
@@ -167,8 +197,55 @@ void ConnectionsHub::saveMail() {
     m_mailFile.write(bytes, error);
 }
 
+std::optional<QMap<SocialPlatform, SocialPlatformData>> ConnectionsHub::decodeSocial(const QByteArray& bytes) {
+    const std::optional<QJsonValue> value = ts::json::fromBytes(bytes, nullptr);
+    if (!value || !value->isObject()) return std::nullopt;
+    const QJsonObject object = value->toObject();
+    QMap<SocialPlatform, SocialPlatformData> social;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::optional<SocialPlatform> platform = ts::enumFromRaw<SocialPlatform>(it.key());
+        if (!platform) continue;
+        std::optional<SocialPlatformData> data = ts::json::fromJsonValue<SocialPlatformData>(it.value());
+        if (!data) return std::nullopt;
+        social.insert(*platform, std::move(*data));
+    }
+    return social;
+}
+
+void ConnectionsHub::loadSocial() {
+    std::optional<QMap<SocialPlatform, SocialPlatformData>> social;
+    m_socialFile.read([&](const QByteArray& bytes) {
+        social = decodeSocial(bytes);
+        return social.has_value();
+    });
+    m_social = social.value_or(QMap<SocialPlatform, SocialPlatformData>());
+}
+
+void ConnectionsHub::setSocial(QMap<SocialPlatform, SocialPlatformData> social) {
+    m_social = std::move(social);
+    Q_EMIT changed();
+}
+
+void ConnectionsHub::saveSocial() {
+    QJsonObject object;
+    QString error;
+    bool encoded = true;
+    for (auto it = m_social.cbegin(); it != m_social.cend() && encoded; ++it) {
+        const std::optional<QJsonValue> value = ts::json::toJsonValue(it.value(), &error);
+        if (value)
+            object.insert(ts::rawValue(it.key()), *value);
+        else
+            encoded = false;
+    }
+    QDir().mkpath(m_directory);
+    m_socialFile.write(encoded ? std::optional<QByteArray>(ts::json::toBytes(object)) : std::nullopt, error);
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
 void ConnectionsHub::eraseAll() {
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
+    m_social.clear();
     // What an earlier connection may have left in the keyring without an account.
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook})
         m_keychain.remove(tokenAccount(provider));
@@ -414,10 +491,59 @@ void ConnectionsHub::addFocusBlock(const CalendarDayLoad& day) {
     loadCalendarDigest();
 }
 
+QString ConnectionsHub::calendarAccountKind(const ts::calendar::CalendarSource& source) {
+    const QString title = source.title.toLower();
+    if (title.contains(QStringLiteral("gmail")) || title.contains(QStringLiteral("google")))
+        return QStringLiteral("Google");
+    using T = ts::calendar::SourceType;
+    switch (source.type) {
+    case T::local: return QStringLiteral("On this device");
+    case T::exchange: return QStringLiteral("Exchange / Outlook");
+    case T::calDAV:
+        return title.contains(QStringLiteral("icloud")) ? QStringLiteral("iCloud") : QStringLiteral("CalDAV");
+    case T::subscribed: return QStringLiteral("Subscribed");
+    case T::birthdays: return QStringLiteral("Birthdays");
+    case T::other: break;
+    }
+    return QStringLiteral("Other");
+}
+
 void ConnectionsHub::loadCalendarDigest() {
-    m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
-                           ts::calendar::AuthorizationStatus::fullAccess;
-    m_calendarDays.clear();
+    ts::calendar::CalendarStore& store = m_calendar.eventStore();
+    m_calendarAuthorized =
+        store.authorizationStatus(ts::calendar::EntityType::event) == ts::calendar::AuthorizationStatus::fullAccess;
+    if (!m_calendarAuthorized) {
+        m_calendarDigest = {};
+        m_calendarAccounts.clear();
+        Q_EMIT changed();
+        return;
+    }
+    const QDateTime now = this->now();
+    const QDateTime start = ts::Calendar::startOfDay(now);
+    const QDateTime end = ts::Calendar::addDays(start, 7);
+    const QList<ts::calendar::CalendarInfo> calendars = store.calendars(ts::calendar::EntityType::event);
+    QHash<QString, QString> calendarTitles;
+    for (const ts::calendar::CalendarInfo& calendar : calendars)
+        calendarTitles.insert(calendar.identifier, calendar.title);
+    QList<CalendarEventInfo> events;
+    for (const ts::calendar::Event& event : store.events(start, end)) {
+        if (event.availability == ts::calendar::Availability::free) continue;
+        events << CalendarEventInfo{event.title, event.startDate, event.endDate, event.isAllDay,
+                                    calendarTitles.value(event.calendarIdentifier)};
+    }
+    m_calendarDigest.days = CalendarDayLoad::loads(events, now, 7, 9, 18);
+
+    m_calendarAccounts.clear();
+    for (const ts::calendar::CalendarSource& source : store.sources()) {
+        const auto count = std::count_if(calendars.begin(), calendars.end(),
+                                         [&](const ts::calendar::CalendarInfo& c) { return c.source == source; });
+        if (count == 0) continue;
+        const QString kind = calendarAccountKind(source);
+        m_calendarAccounts << CalendarAccountInfo{source.title, kind, int(count), kind == QStringLiteral("Google")};
+    }
+    std::sort(m_calendarAccounts.begin(), m_calendarAccounts.end(),
+              [](const CalendarAccountInfo& a, const CalendarAccountInfo& b) { return a.title < b.title; });
+    rebuildInsights();
     Q_EMIT changed();
 }
 
@@ -431,4 +557,34 @@ QCoro::Task<void> ConnectionsHub::refreshIfStale() {
 
 // ---- insights
 
-void ConnectionsHub::rebuildInsights() {}
+void ConnectionsHub::rebuildInsights() {
+    const QDateTime now = this->now();
+    m_emailDigest = EmailDigest::make(m_messages, now);
+    QList<SocialActivity> activities;
+    for (const SocialPlatformData& data : std::as_const(m_social)) activities += data.activities;
+    m_socialDigest = SocialDigest::make(activities, now);
+
+    const QList<QDateTime> applied = m_readers.applicationDates ? m_readers.applicationDates() : QList<QDateTime>();
+    const bool jobSearching = std::any_of(applied.begin(), applied.end(), [&](const QDateTime& date) {
+        return date.secsTo(now) < kRecentApplicationSeconds;
+    });
+    QList<WorkSignal> signals = m_emailDigest.suggestions(now);
+    signals += m_calendarDigest.suggestions();
+    signals += m_socialDigest.suggestions(jobSearching, m_social.contains(SocialPlatform::linkedin));
+    if (signals == m_signals) return;
+    m_signals = std::move(signals);
+    Q_EMIT signalsChanged();
+}
+
+QList<HolisticPillar> ConnectionsHub::holisticPillars() const {
+    return makeHolisticPillars(hasAnyConnection() ? std::optional(m_emailDigest) : std::nullopt,
+                               m_calendarAuthorized ? std::optional(m_calendarDigest) : std::nullopt,
+                               m_social.isEmpty() ? std::nullopt : std::optional(m_socialDigest), m_readers.workScore(),
+                               m_readers.lifeScore());
+}
+
+QString ConnectionsHub::assistantSummary() const {
+    return connectionsSummary(ConnectionsSummaryInput{
+        hasAnyConnection() ? std::optional(m_emailDigest) : std::nullopt,
+        m_calendarAuthorized ? std::optional(m_calendarDigest) : std::nullopt, m_social.keys(), m_socialDigest});
+}

@@ -3,17 +3,22 @@
 // accounts, the merged recent inbox, the calendar load of the next seven days with the
 // calendar accounts, and what is derived from them.
 //
-// Mail state lives in "mail.json" in the hub's folder, sealed like every record file;
+// Mail state lives in "mail.json" and social data in "social.json" in the hub's folder,
+// both sealed like every record file;
 // secrets (tokens, app passwords) only in the keyring. The calendar is read again from
 // the device calendar at every load and never stored. Operations report their one
 // user-facing outcome through isBusy() and lastError().
 #include "System/Calendar/CalendarStore.h"
-#include "Tessaly/Connections/CalendarDayLoad.h"
+#include "Tessaly/Connections/CalendarDigest.h"
 #include "Tessaly/Connections/ConnectionError.h"
+#include "Tessaly/Connections/EmailDigest.h"
 #include "Tessaly/Connections/EmailMessage.h"
 #include "Tessaly/Connections/IMAPAccount.h"
 #include "Tessaly/Connections/MailAPIClient.h"
 #include "Tessaly/Connections/OAuthAuthenticator.h"
+#include "Tessaly/Connections/SocialDigest.h"
+#include "Tessaly/Connections/SocialRecords.h"
+#include "Tessaly/Documents/WorkSignal.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QCoro/QCoroTask>
@@ -43,6 +48,14 @@ public:
         std::function<QCoro::Task<OAuthToken>(OAuthToken, OAuthConfig)> refresh;
     };
 
+    // What the insights read beyond the hub; unset ones give nothing (no applications,
+    // the intelligence hub's scores).
+    struct Readers {
+        std::function<QList<QDateTime>()> applicationDates;  // when each job application was sent
+        std::function<int()> workScore;
+        std::function<int()> lifeScore;
+    };
+
     struct Setup {
         CalendarManager& calendar;
         KeychainManager& keychain;
@@ -50,6 +63,7 @@ public:
         QString directory;  // <data folder>/Connections when empty
         MailClients clients;
         Clock clock;
+        Readers readers = {};
     };
 
     // The file layout of "mail.json".
@@ -65,6 +79,7 @@ public:
     static constexpr qint64 kTokenMarginSeconds = 60;
     static constexpr int kFocusMinimumMinutes = 30;
     static constexpr int kFocusMaximumMinutes = 90;
+    static constexpr qint64 kRecentApplicationSeconds = 5184000;  // 60 days
     inline static const QString kIncompleteIMAPText =
         QStringLiteral("Enter your email address, app password and mail server.");
     inline static const QString kMicrosoftConsumerText = QStringLiteral(
@@ -84,13 +99,21 @@ public:
     explicit ConnectionsHub(CalendarManager& calendar, Clock clock = {}, QObject* parent = nullptr);
 
     const QString& directory() const { return m_directory; }
+    // Unset readers fall back as in Setup.
+    void setReaders(Readers readers);
 
     // ---- published state
     const QMap<MailProvider, QString>& mailAccounts() const { return m_mailAccounts; }
     const QList<IMAPAccount>& imapAccounts() const { return m_imapAccounts; }
     const QList<EmailMessage>& messages() const { return m_messages; }
     const std::optional<QDateTime>& lastEmailSync() const { return m_lastEmailSync; }
-    const QList<CalendarDayLoad>& calendarDays() const { return m_calendarDays; }
+    const EmailDigest& emailDigest() const { return m_emailDigest; }
+    const CalendarDigest& calendarDigest() const { return m_calendarDigest; }
+    const QList<CalendarAccountInfo>& calendarAccounts() const { return m_calendarAccounts; }
+    const QMap<SocialPlatform, SocialPlatformData>& social() const { return m_social; }
+    const SocialDigest& socialDigest() const { return m_socialDigest; }
+    // The inbox, calendar and social findings, in that order.
+    const QList<WorkSignal>& signals() const { return m_signals; }
     bool calendarAuthorized() const { return m_calendarAuthorized; }
     // The onboarding flow and the connections screens write their own access answer here
     // before they load the calendar.
@@ -120,6 +143,10 @@ public:
     void removeIMAPAccount(const IMAPAccount& account);
     void disconnect(MailProvider provider);
     void saveMail();
+    // The connections screens replace the social data (removing a platform), then save.
+    void setSocial(QMap<SocialPlatform, SocialPlatformData> social);
+    // Writes "social.json" and renews the insights.
+    void saveSocial();
     // Disconnects everything and deletes the hub's files.
     void eraseAll();
 
@@ -134,18 +161,33 @@ public:
     // synchronisation is missing or more than 1800 seconds old.
     QCoro::Task<void> refreshIfStale();
 
+    // ---- insights
+    // Renews the inbox and social digests and the findings.
+    void rebuildInsights();
+    // The whole-picture pillars, built afresh at every read.
+    QList<HolisticPillar> holisticPillars() const;
+    // The connected data in a few lines for the assistant.
+    QString assistantSummary() const;
+    // The kind shown for a calendar account of this source.
+    static QString calendarAccountKind(const ts::calendar::CalendarSource& source);
+
     // The stored layout; none when the bytes do not decode.
     static std::optional<MailCache> decodeMailCache(const QByteArray& bytes);
     static std::optional<QByteArray> encodeMailCache(const MailCache& cache);
+    // "social.json": platform raw value -> data; unknown platforms are dropped, a value
+    // that does not decode makes the whole file undecodable.
+    static std::optional<QMap<SocialPlatform, SocialPlatformData>> decodeSocial(const QByteArray& bytes);
 
 Q_SIGNALS:
     void changed();
+    // The findings changed.
+    void signalsChanged();
 
 private:
     class BusyMark;
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     void loadMail();
-    void rebuildInsights();
+    void loadSocial();
     void sortNewestFirst(QList<EmailMessage>& messages) const;
     QCoro::Task<std::optional<QString>> readSecret(QString account);
 
@@ -155,12 +197,19 @@ private:
     Clock m_clock;
     QString m_directory;
     SealedRecordFile m_mailFile;
+    SealedRecordFile m_socialFile;
+    Readers m_readers;
 
     QMap<MailProvider, QString> m_mailAccounts;
     QList<IMAPAccount> m_imapAccounts;
     QList<EmailMessage> m_messages;
     std::optional<QDateTime> m_lastEmailSync;
-    QList<CalendarDayLoad> m_calendarDays;
+    EmailDigest m_emailDigest;
+    CalendarDigest m_calendarDigest;
+    QList<CalendarAccountInfo> m_calendarAccounts;
+    QMap<SocialPlatform, SocialPlatformData> m_social;
+    SocialDigest m_socialDigest;
+    QList<WorkSignal> m_signals;
     bool m_calendarAuthorized = false;
     int m_busy = 0;
     std::optional<QString> m_lastError;

@@ -61,7 +61,7 @@ TEST(ConnectionsHubCalendar, WithoutAccessNothingIsReadOrWritten) {
     hub.setCalendarAuthorized(true);
     hub.loadCalendarDigest();
     EXPECT_FALSE(hub.calendarAuthorized());
-    EXPECT_TRUE(hub.calendarDays().isEmpty());
+    EXPECT_TRUE(hub.calendarDigest().days.isEmpty());
 
     CalendarDayLoad day;
     day.largestFreeStart = QDateTime(QDate(2026, 12, 1), QTime(13, 0), Qt::UTC);

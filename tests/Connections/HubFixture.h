@@ -67,6 +67,7 @@ struct HubFixture {
     CalendarManager calendar{store};
     QDateTime clock = QDateTime::currentDateTimeUtc();
     MailScript script;
+    ConnectionsHub::Readers readers{{}, [] { return 50; }, [] { return 60; }};
     std::unique_ptr<ConnectionsHub> hub;
 
     // Each fixture has its own folder: a file sealed under another fixture's key would not open.
@@ -107,8 +108,8 @@ struct HubFixture {
     ConnectionsHub& make() { return make(clients()); }
     ConnectionsHub& make(ConnectionsHub::MailClients with) {
         hub.reset();
-        hub = std::make_unique<ConnectionsHub>(ConnectionsHub::Setup{calendar, secrets, protection, directory(),
-                                                                     std::move(with), [this] { return clock; }});
+        hub = std::make_unique<ConnectionsHub>(ConnectionsHub::Setup{
+            calendar, secrets, protection, directory(), std::move(with), [this] { return clock; }, readers});
         return *hub;
     }
 

@@ -246,9 +246,6 @@ void ConnectionsHub::saveSocial() {
 void ConnectionsHub::eraseAll() {
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
     m_social.clear();
-    // What an earlier connection may have left in the keyring without an account.
-    for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook})
-        m_keychain.remove(tokenAccount(provider));
     for (const QString& name : {QStringLiteral("mail.json"), QStringLiteral("social.json")})
         QFile::remove(m_directory + u'/' + name);
     rebuildInsights();

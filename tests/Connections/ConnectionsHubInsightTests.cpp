@@ -29,15 +29,14 @@ void ics(const QString& vdir, const char* id, const char* name, const QByteArray
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Fixture//EN\r\n" + body + "END:VCALENDAR\r\n");
 }
 
-class ZoneUTC : public testing::Test {
+}  // namespace
+
+// Days in UTC, so the seeded times are the day's hours.
+class ConnectionsHubDigest : public testing::Test {
 protected:
     void SetUp() override { ts::Calendar::setDefaultTimeZone(QTimeZone::utc()); }
     void TearDown() override { ts::Calendar::setDefaultTimeZone(QTimeZone()); }
 };
-
-using ConnectionsHubDigest = ZoneUTC;
-
-}  // namespace
 
 TEST_F(ConnectionsHubDigest, SeededVdirGivesTheWeekAndTheAccounts) {
     HubFixture f;
@@ -49,19 +48,16 @@ TEST_F(ConnectionsHubDigest, SeededVdirGivesTheWeekAndTheAccounts) {
     folder(vdir, "google", "Personal", R"({"title": "me@gmail.com", "type": "caldav"})");
     folder(vdir, "todo", "Tasks", R"({"title": "Reminders only", "type": "caldav"})");
     ics(vdir, "todo", "t.ics", "BEGIN:VTODO\r\nUID:t\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:Milk\r\nEND:VTODO\r\n");
-    ics(vdir, "work", "busy.ics",
-        "BEGIN:VEVENT\r\nUID:busy\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:Review\r\nDTSTART:20261202T100000Z\r\n"
-        "DTEND:20261202T110000Z\r\nEND:VEVENT\r\n");
+    const auto event = [&](const char* id, const char* uid, const QByteArray& times) {
+        ics(vdir, id, QByteArray(uid).append(".ics").constData(),
+            "BEGIN:VEVENT\r\nUID:" + QByteArray(uid) + "\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:" + uid + "\r\n" +
+                times + "END:VEVENT\r\n");
+    };
+    event("work", "busy", "DTSTART:20261202T100000Z\r\nDTEND:20261202T110000Z\r\n");
     // Free time: dropped, so it makes no back-to-back pair with the review.
-    ics(vdir, "work", "free.ics",
-        "BEGIN:VEVENT\r\nUID:free\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:Hold\r\nDTSTART:20261202T110500Z\r\n"
-        "DTEND:20261202T120000Z\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
-    ics(vdir, "home", "holiday.ics",
-        "BEGIN:VEVENT\r\nUID:holiday\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:Holiday\r\nDTSTART;VALUE=DATE:20261202\r\n"
-        "DTEND;VALUE=DATE:20261203\r\nEND:VEVENT\r\n");
-    ics(vdir, "cloud", "daily.ics",
-        "BEGIN:VEVENT\r\nUID:daily\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:Walk\r\nDTSTART:20261201T140000Z\r\n"
-        "DTEND:20261201T143000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n");
+    event("work", "free", "DTSTART:20261202T110500Z\r\nDTEND:20261202T120000Z\r\nTRANSP:TRANSPARENT\r\n");
+    event("home", "holiday", "DTSTART;VALUE=DATE:20261202\r\nDTEND;VALUE=DATE:20261203\r\n");
+    event("cloud", "daily", "DTSTART:20261201T140000Z\r\nDTEND:20261201T143000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n");
     f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::fullAccess);
     ConnectionsHub& hub = f.make();
     hub.loadCalendarDigest();

@@ -142,10 +142,11 @@ TEST(HolisticPillars, DigitalWellbeingAndRelationships) {
         const QList<HolisticPillar> pillars = makeHolisticPillars(std::nullopt, std::nullopt, c.digest, 0, 0);
         EXPECT_EQ(pillar(pillars, "Digital wellbeing").score, c.wellbeing) << c.name;
         EXPECT_EQ(pillars.size(), c.relationships ? 6 : 5) << c.name;
-        if (c.relationships)
+        if (c.relationships) {
             EXPECT_EQ(pillar(pillars, "Relationships"),
                       (PillarView{"Relationships", c.relationships, c.relationshipHeadline}))
                 << c.name;
+        }
     }
     EXPECT_EQ(
         pillar(makeHolisticPillars(std::nullopt, std::nullopt, socialDigest(4, 8, 0, 2), 0, 0), "Digital wellbeing")

@@ -6,6 +6,7 @@
 #include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Connections/ConnectionsHub.h"
+#include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
@@ -13,7 +14,7 @@
 #include <algorithm>
 
 MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career, PersonalCRM* crm,
-                                          ConnectionsHub* connections) {
+                                          MeetingRecordStore* meetings, ConnectionsHub* connections) {
     QPointer<SecretaryManager> store(&secretary);
     MeetingPrepSources sources;
     sources.contacts = [store] { return store ? store->contacts() : QList<SecretaryContact>(); };
@@ -24,6 +25,10 @@ MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerMan
     if (crm)
         sources.crm = [crmStore = QPointer<PersonalCRM>(crm)] {
             return crmStore ? crmStore->contacts() : QList<CRMContact>();
+        };
+    if (meetings)
+        sources.records = [recordings = QPointer<MeetingRecordStore>(meetings)] {
+            return recordings ? recordings->records() : QList<MeetingRecord>();
         };
     sources.tasks = [store] { return store ? store->tasks() : QList<SecretaryTask>(); };
     if (connections)

@@ -14,6 +14,7 @@
 class CorvaneAIClient;
 class CareerManager;
 class ConnectionsHub;
+class MeetingRecordStore;
 class PersonalCRM;
 struct CRMContact;
 class SecretaryManager;
@@ -30,10 +31,11 @@ struct MeetingPrepSources {
     std::function<QDateTime()> now;
 
     // The secretary's contacts and tasks and, with a career store, a CRM and the
-    // connections hub, their contacts and the connected inbox; no recordings until that
-    // store exists.
+    // meeting record store and the connections hub, their contacts, the recorded meetings
+    // and the connected inbox.
     static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr,
-                                 PersonalCRM* crm = nullptr, ConnectionsHub* connections = nullptr);
+                                 PersonalCRM* crm = nullptr, MeetingRecordStore* meetings = nullptr,
+                                 ConnectionsHub* connections = nullptr);
 };
 
 // The meeting's dossier as of now.

@@ -40,6 +40,7 @@ const QHash<QString, QString>& table() {
             {"arrow.up.right.square", "open_in_new"},
             {"arrow.uturn.backward.circle", "undo"},
             {"arrowshape.turn.up.right", "forward"},
+            {"at", "alternate_email"},
             {"bag", "shopping_bag"},
             {"banknote", "payments"},
             {"battery.0percent", "power_settings_new"},

@@ -42,7 +42,7 @@ TEST_F(AssistantFixture, MailQuestionsReadTheConnectionsSummaryAndDossiersTheInb
 
     ASSERT_TRUE(hubs.addIMAP(QStringLiteral("me@fastmail.com")));
     EXPECT_TRUE(context.build({QStringLiteral("connections")}, clock).contains(QStringLiteral("INBOX (1 recent")));
-    const MeetingPrepSources sources = MeetingPrepSources::of(*secretary, nullptr, nullptr, &connections);
+    const MeetingPrepSources sources = MeetingPrepSources::of(*secretary, nullptr, nullptr, nullptr, &connections);
     ASSERT_TRUE(sources.messages);
     EXPECT_EQ(sources.messages(), connections.messages());
     EXPECT_EQ(sources.messages().size(), 1);

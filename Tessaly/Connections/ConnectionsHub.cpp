@@ -164,8 +164,6 @@ std::optional<ConnectionsHub::MailCache> ConnectionsHub::decodeMailCache(const Q
     return ts::json::decode<MailCache>(bytes);
 }
 
-std::optional<QByteArray> ConnectionsHub::encodeMailCache(const MailCache& cache) { return ts::json::encode(cache); }
-
 void ConnectionsHub::loadMail() {
     std::optional<MailCache> cache;
     m_mailFile.read([&](const QByteArray& bytes) {

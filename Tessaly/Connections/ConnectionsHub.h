@@ -4,10 +4,10 @@
 // calendar accounts, and what is derived from them.
 //
 // Mail state lives in "mail.json" and social data in "social.json" in the hub's folder,
-// both sealed like every record file;
-// secrets (tokens, app passwords) only in the keyring. The calendar is read again from
-// the device calendar at every load and never stored. Operations report their one
-// user-facing outcome through isBusy() and lastError().
+// both sealed like every record file; secrets (tokens, app passwords) only in the
+// keyring. The calendar is read again from the device calendar at every load and never
+// stored. Operations report their one user-facing outcome through isBusy() and
+// lastError().
 #include "System/Calendar/CalendarStore.h"
 #include "Tessaly/Connections/CalendarDigest.h"
 #include "Tessaly/Connections/ConnectionError.h"
@@ -48,8 +48,8 @@ public:
         std::function<QCoro::Task<OAuthToken>(OAuthToken, OAuthConfig)> refresh;
     };
 
-    // What the insights read beyond the hub; unset ones give nothing (no applications,
-    // the intelligence hub's scores).
+    // What the insights read beyond the hub. Unset: no job applications, and the
+    // intelligence hub's work and life scores.
     struct Readers {
         std::function<QList<QDateTime>()> applicationDates;  // when each job application was sent
         std::function<int()> workScore;
@@ -93,7 +93,7 @@ public:
     // <data folder>/Connections
     static QString defaultDirectory();
 
-    // Creates the folder and loads "mail.json".
+    // Creates the folder and loads both files.
     explicit ConnectionsHub(Setup setup, QObject* parent = nullptr);
     // On the application's keyring, file protection and folder.
     explicit ConnectionsHub(CalendarManager& calendar, Clock clock = {}, QObject* parent = nullptr);
@@ -173,7 +173,6 @@ public:
 
     // The stored layout; none when the bytes do not decode.
     static std::optional<MailCache> decodeMailCache(const QByteArray& bytes);
-    static std::optional<QByteArray> encodeMailCache(const MailCache& cache);
     // "social.json": platform raw value -> data; unknown platforms are dropped, a value
     // that does not decode makes the whole file undecodable.
     static std::optional<QMap<SocialPlatform, SocialPlatformData>> decodeSocial(const QByteArray& bytes);

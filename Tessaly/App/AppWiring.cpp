@@ -23,12 +23,15 @@
 #include "Tessaly/Career/CareerJobsService.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/CareerStoreReads.h"
+#include "Tessaly/Career/ContractAnalyzer.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Connections/MoneySummary.h"
 #include "Tessaly/Connections/UnifiedTasks.h"
+#include "Tessaly/Documents/WorkSignal.h"
+#include "Tessaly/Documents/WorkSnapshot.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthDataService.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
@@ -126,6 +129,40 @@ void wireChiefOfStaffSources() {
     ChiefOfStaff::shared().setSources(std::move(sources));
 }
 
+// What the work snapshot reads. Projects, budget plans and document drafts have no
+// store yet and give nothing.
+void wireWorkSources() {
+    using WS = WorkSources;
+    static_assert(int(CRMContact::RelationshipType::investor) == int(WS::Relationship::investor) &&
+                  int(CRMContact::RelationshipType::other) == int(WS::Relationship::other));
+    WorkSources& sources = WorkSources::shared();
+    sources.tasks = [] {
+        QList<WS::Task> tasks;
+        for (const SecretaryTask& t : SecretaryManager::shared().tasks())
+            tasks.append({t.title, t.dueDate, int(t.priority), t.isCompleted, t.completedAt});
+        return tasks;
+    };
+    sources.expenses = [] {
+        QList<WS::Expense> expenses;
+        for (const Expense& e : ExpenseTracker::shared().expenses()) expenses.append({e.amount, e.date});
+        return expenses;
+    };
+    sources.contacts = [] {
+        QList<WS::Contact> contacts;
+        for (const CRMContact& c : PersonalCRM::shared().contacts())
+            contacts.append({c.name, c.lastContactDate, c.followUpFrequencyDays, WS::Relationship(int(c.relationship)),
+                             c.isFavorite});
+        return contacts;
+    };
+    sources.contracts = [] {
+        QList<WS::Contract> contracts;
+        for (const Contract& c : ContractAnalyzer::shared().contracts())
+            contracts.append(
+                {c.name, c.expirationDate, c.analysis ? std::optional(c.analysis->fullAnalysis) : std::nullopt});
+        return contracts;
+    };
+}
+
 }  // namespace
 
 void wireIntelligenceHub() {
@@ -138,6 +175,8 @@ void wireIntelligenceHub() {
         wireChiefOfStaffSources();
         ChiefOfStaff::shared().refreshIfStale(15);
     };
+    wireWorkSources();
+    services.workSignals = [] { return workSignals(makeWorkSnapshot()); };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
     services.connectionSignals = [] { return ConnectionsHub::shared().signals(); };
     services.careerAnalytics = [](const QDateTime& now) {
@@ -169,6 +208,8 @@ void wireIntelligenceHub() {
     hub.watch(&CareerCoachStore::shared(), SIGNAL(changed()));
     hub.watch(&JobAlertService::shared(), SIGNAL(changed()));
     hub.watch(&PersonalCRM::shared(), SIGNAL(changed()));
+    hub.watch(&ContractAnalyzer::shared(), SIGNAL(contractsChanged()));
+    hub.watch(&ContractAnalyzer::shared(), SIGNAL(signaturesChanged()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.
     QObject::connect(&TSAppLockService::shared(), &TSAppLockService::changed, [] {
         if (!SpotlightIndexer::shared().isSpotlightIndexingAllowed()) SpotlightIndexer::shared().removeSpotlightIndex();

@@ -137,6 +137,7 @@ const QHash<QString, QString>& table() {
             {"figure.walk.arrival", "directions_walk"},
             {"flag.checkered", "sports_score"},
             {"flag.checkered.circle", "sports_score"},
+            {"flag.slash", "outlined_flag"},
             {"flame", "local_fire_department"},
             {"flowchart", "account_tree"},
             {"folder", "folder"},

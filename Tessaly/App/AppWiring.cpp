@@ -27,6 +27,7 @@
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Connections/MoneySummary.h"
 #include "Tessaly/Connections/UnifiedTasks.h"
 #include "Tessaly/Documents/WorkSignal.h"
@@ -104,6 +105,14 @@ void wireChiefOfStaffSources() {
     workspace::Readers::shared().meetingRecords = [] { return MeetingRecordStore::shared().records(); };
     ChiefOfStaff::Sources sources;
     sources.crmContacts = [] { return PersonalCRM::shared().contacts(); };
+    sources.emailTriage = [] { return ConnectionsHub::shared().emailDigest().triaged; };
+    sources.calendarDays = [] { return ConnectionsHub::shared().calendarDigest().days; };
+    sources.messages = [] { return ConnectionsHub::shared().messages(); };
+    sources.lateNights14 = []() -> std::optional<int> {
+        const ConnectionsHub& connections = ConnectionsHub::shared();
+        if (connections.social().isEmpty()) return std::nullopt;
+        return connections.socialDigest().lateNights14;
+    };
     sources.workItems = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
         // Only what today's plan can take is built and sorted, not every open task.
@@ -174,6 +183,7 @@ void wireIntelligenceHub() {
     wireWorkSources();
     services.workSignals = [] { return workSignals(makeWorkSnapshot()); };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
+    services.connectionSignals = [] { return ConnectionsHub::shared().signals(); };
     services.careerAnalytics = [](const QDateTime& now) {
         return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);
     };
@@ -182,6 +192,16 @@ void wireIntelligenceHub() {
                                          analytics, JobAlertService::shared().totalNewCount(), now);
     };
     hub.setServices(std::move(services));
+    ConnectionsHub& connections = ConnectionsHub::shared();
+    ConnectionsHub::Readers readers;
+    readers.applicationDates = [] {
+        QList<QDateTime> dates;
+        for (const JobApplication& application : careerApplications()) dates << application.dateApplied;
+        return dates;
+    };
+    connections.setReaders(std::move(readers));
+    QObject::connect(&connections, &ConnectionsHub::signalsChanged, &hub,
+                     &TessalyIntelligenceHub::connectionSignalsChanged);
     // The Today dashboard reads the hub from here on.
     DashboardSources::setShared(new HubDashboardSources(hub));
     SecretaryManager& secretary = SecretaryManager::shared();
@@ -230,6 +250,7 @@ void wireAppHooks(AppHooks& hooks) {
                          [] { TSAppReviewManager().recordSignificantEvent(); });
         registerLifeStoreReaders(LifeReaders::shared());
     });
+    hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });
     hooks.set(step::installUncaughtExceptionHandler, [] {
         TSCrashReporter::shared();

@@ -278,7 +278,7 @@ QList<SocialActivity> parseFile(const QString& name, const QByteArray& data, Soc
 
     QByteArrayView json = data;
     if (lower.endsWith(u".js")) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         (void)utf8.decode(data);
         const qsizetype bracket = data.indexOf('[');
         const qsizetype brace = data.indexOf('{');
@@ -525,7 +525,7 @@ QString repairMojibake(const QString& text) {
         if (c.unicode() > 0x7F) high = true;
     }
     if (!high) return text;
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString repaired = utf8.decode(text.toLatin1());
     return utf8.hasError() ? text : repaired;
 }

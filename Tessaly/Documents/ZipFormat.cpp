@@ -34,7 +34,7 @@ QList<DirectoryEntry> readDirectory(QByteArrayView directory, quint64 count) {
     QList<DirectoryEntry> entries;
     const qsizetype length = directory.size();
     qsizetype at = 0;
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     while (quint64(entries.size()) < count) {
         if (length - at < kCentralHeaderSize || !hasSignature(directory, at, kCentralSignature)) break;
         DirectoryEntry entry;

@@ -148,7 +148,9 @@ TEST(SocialImportJSON, PathsAndKeysDecide) {
         SCOPED_TRACE(c.name);
         const QList<SocialActivity> found = parse(QString::fromLatin1(c.name), c.json);
         ASSERT_EQ(found.size(), c.kind ? 1 : 0);
-        if (c.kind) EXPECT_EQ(found[0].kind, *c.kind);
+        if (c.kind) {
+            EXPECT_EQ(found[0].kind, *c.kind);
+        }
     }
     const QList<SocialActivity> watched = parse(QStringLiteral("Takeout/YouTube/history/watch-history.json"), R"([
         {"title":"Watched a talk","titleUrl":"https://x","time":"2023-01-05T10:00:00Z",

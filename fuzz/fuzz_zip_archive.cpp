@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const QList<ZipArchive::Entry> entries = ZipArchive::readEntries(buffer, QStringLiteral("fuzz.zip"));
         for (const ZipArchive::Entry& entry : entries) {
-            const std::optional<QByteArray> member = ZipArchive::readMember(buffer, entry, kLimit, QStringLiteral("fuzz.zip"));
+            const std::optional<QByteArray> member =
+                ZipArchive::readMember(buffer, entry, kLimit, QStringLiteral("fuzz.zip"));
             if (member && quint64(member->size()) > kLimit) std::abort();
             if (member && entry.method == 8 && quint64(member->size()) != entry.size) std::abort();
         }
     } catch (const ConnectionError&) {
-    } catch (const FileReadError&) {
-    }
+    } catch (const FileReadError&) {}
     return 0;
 }

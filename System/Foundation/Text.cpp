@@ -43,6 +43,22 @@ QString graphemePrefix(const QString& text, qsizetype count) {
     return text.left(pos);
 }
 
+QString graphemeSuffix(const QString& text, qsizetype count) {
+    if (count <= 0) return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    qsizetype seen = 0;
+    qsizetype pos = text.size();
+    while (seen < count) {
+        const qsizetype previous = finder.toPreviousBoundary();
+        if (previous == -1) return text;
+        pos = previous;
+        if (previous == 0) return text;
+        ++seen;
+    }
+    return text.mid(pos);
+}
+
 qsizetype wordCount(QStringView text) {
     // QChar::isSpace is exactly that set: Zs, Zl, Zp, U+0009 to U+000D and U+0085.
     qsizetype count = 0;

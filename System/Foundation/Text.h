@@ -12,6 +12,8 @@ qsizetype graphemeCount(const QString& text);
 qsizetype graphemeCountByFinder(const QString& text);
 // The first `count` user-perceived characters of the text.
 QString graphemePrefix(const QString& text, qsizetype count);
+// The last `count` user-perceived characters of the text.
+QString graphemeSuffix(const QString& text, qsizetype count);
 
 // Number of words: the non-empty pieces of the text split at white space and line
 // breaks (Unicode space separators, line and paragraph separators, tab, line feed,

@@ -3,6 +3,7 @@
 // the model, and the structured content the model produces.
 #include "System/Foundation/Json.h"
 
+#include <QHashFunctions>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -87,6 +88,19 @@ struct GenerationSchema {
     // The first guide applied to a value type it cannot limit, as a description; nothing when all fit.
     std::optional<QString> unsupportedGuide() const;
 };
+
+// A property of a schema written in code.
+inline GenerationSchema::Property schemaProperty(const char* name, const char* description, GenerationValueType type,
+                                                 QList<GenerationGuide> guides = {}) {
+    return {QString::fromLatin1(name), QString::fromLatin1(description), std::move(type), std::move(guides)};
+}
+inline GenerationValueType textListType() { return GenerationValueType::arrayOf(GenerationValueType::string()); }
+
+// Hashes a field of a partial form: an absent field apart from every present one.
+template <typename T>
+size_t qHashOptional(const std::optional<T>& value, size_t seed) {
+    return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
+}
 
 class GenerationError;
 

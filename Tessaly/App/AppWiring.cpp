@@ -37,6 +37,7 @@
 #include "Tessaly/Life/LifeStoreReaders.h"
 #include "Tessaly/Life/SmartInboxAgent.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
@@ -97,13 +98,15 @@ void wireChiefOfStaffSources() {
     static bool wired = false;
     if (wired) return;
     wired = true;
+    workspace::Readers::shared().meetingRecords = [] { return MeetingRecordStore::shared().records(); };
     ChiefOfStaff::Sources sources;
     sources.crmContacts = [] { return PersonalCRM::shared().contacts(); };
     sources.workItems = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
         return UnifiedTasks::items(SecretaryManager::shared().tasks(),
                                    readers.projects ? readers.projects() : QList<workspace::Project>(),
-                                   SmartInboxAgent::shared().followUps(), {}, {}, now);
+                                   SmartInboxAgent::shared().followUps(),
+                                   readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now);
     };
     sources.moneySummary = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();

@@ -5,13 +5,15 @@
 #include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerManager.h"
+#include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QPointer>
 #include <algorithm>
 
-MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career, PersonalCRM* crm) {
+MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career, PersonalCRM* crm,
+                                          MeetingRecordStore* meetings) {
     QPointer<SecretaryManager> store(&secretary);
     MeetingPrepSources sources;
     sources.contacts = [store] { return store ? store->contacts() : QList<SecretaryContact>(); };
@@ -22,6 +24,10 @@ MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerMan
     if (crm)
         sources.crm = [crmStore = QPointer<PersonalCRM>(crm)] {
             return crmStore ? crmStore->contacts() : QList<CRMContact>();
+        };
+    if (meetings)
+        sources.records = [recordings = QPointer<MeetingRecordStore>(meetings)] {
+            return recordings ? recordings->records() : QList<MeetingRecord>();
         };
     sources.tasks = [store] { return store ? store->tasks() : QList<SecretaryTask>(); };
     return sources;

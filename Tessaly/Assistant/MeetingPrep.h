@@ -13,6 +13,7 @@
 
 class CorvaneAIClient;
 class CareerManager;
+class MeetingRecordStore;
 class PersonalCRM;
 struct CRMContact;
 class SecretaryManager;
@@ -28,10 +29,11 @@ struct MeetingPrepSources {
     std::function<QList<MeetingRecord>()> records;  // the recorded meetings
     std::function<QDateTime()> now;
 
-    // The secretary's contacts and tasks and, with a career store and a CRM, their
-    // contacts; no mail and no recordings until those stores exist.
+    // The secretary's contacts and tasks and, with a career store, a CRM and the
+    // meeting record store, their contacts and the recorded meetings; no mail until
+    // that store exists.
     static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr,
-                                 PersonalCRM* crm = nullptr);
+                                 PersonalCRM* crm = nullptr, MeetingRecordStore* meetings = nullptr);
 };
 
 // The meeting's dossier as of now.

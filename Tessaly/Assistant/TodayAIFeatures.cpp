@@ -69,6 +69,17 @@ ts::GenerationSchema AIMeetingPrep::schema() {
             {text("objective"), list("context"), list("talkingPoints"), list("questions"), list("risks")}};
 }
 
+QString AIWeeklyReview::plainText() const {
+    QStringList lines{summary, QString(), QStringLiteral("Wins:")};
+    for (const QString& w : wins) lines << QStringLiteral("\u2022 ") + w;
+    lines << QString() << QStringLiteral("Needs attention:");
+    for (const QString& c : concerns) lines << QStringLiteral("\u2022 ") + c;
+    lines << QString() << QStringLiteral("Next week:");
+    for (const QString& p : nextWeekPriorities) lines << QStringLiteral("\u2022 ") + p;
+    lines << QString() << QStringLiteral("Wellbeing: ") + wellbeingSuggestion;
+    return lines.join(u'\n');
+}
+
 QString AIMeetingPrep::plainText() const {
     QString out = QStringLiteral("Objective: ") + objective;
     out += QStringLiteral("\n\nContext:\n") + bullets(context);

@@ -53,6 +53,9 @@ struct AIWeeklyReview {
     QString wellbeingSuggestion;
     bool operator==(const AIWeeklyReview&) const = default;
     static ts::GenerationSchema schema();
+    // The summary, then "Wins:", "Needs attention:" and "Next week:" with one "• " line
+    // each, blank lines between, and "Wellbeing: " with the suggestion.
+    QString plainText() const;
 };
 TS_JSON_FIELDS(AIWeeklyReview, summary, wins, concerns, nextWeekPriorities, wellbeingSuggestion)
 

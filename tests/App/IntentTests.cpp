@@ -139,7 +139,10 @@ TEST_F(IntentCommandTest, PlanMyDayOnASeededHomeCountsTheWaitingSuggestions) {
     const ProcessRun run =
         runToEnd(apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("plan-my-day")}, env);
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("Your day is clear. I have 1 suggestion for you.\n"));
+    // Early in the day the brief goes on with the plan of the hours left.
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Your day is clear. I have 1 suggestion for you.")) &&
+                run.out.endsWith(u'\n'))
+        << run.out.toStdString();
 
     ::kill(pid_t(running.processId()), SIGTERM);
     EXPECT_TRUE(running.waitForFinished(20000));

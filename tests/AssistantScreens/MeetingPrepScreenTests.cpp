@@ -3,6 +3,7 @@
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Career/CareerDocuments.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
+#include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "tests/Assistant/AssistantFixture.h"
 #include "tests/Assistant/MeetingPrepSeed.h"
 
@@ -19,18 +20,25 @@ namespace meeting_prep_screen_tests {
 
 struct MeetingPrepScreenTest : AssistantFixture {
     meeting_prep_seed::Seed seed;
+    std::unique_ptr<MeetingRecordStore> meetings;
     std::unique_ptr<MeetingPrepModel> model;
     std::unique_ptr<MeetingPrepView> view;
 
     void SetUp() override {
         AssistantFixture::SetUp();
         seed = meeting_prep_seed::seed(clock);
-        model = std::make_unique<MeetingPrepModel>(seed.meeting, ai, seed.sources(*secretary, clockFunction()));
+        // The earlier meeting comes from a saved recording, as in the app.
+        meetings = std::make_unique<MeetingRecordStore>(ts::test::homeFolder(), protection);
+        for (const MeetingRecord& record : seed.records) meetings->upsert(record);
+        MeetingPrepSources sources = seed.sources(*secretary, clockFunction());
+        sources.records = MeetingPrepSources::of(*secretary, nullptr, nullptr, meetings.get()).records;
+        model = std::make_unique<MeetingPrepModel>(seed.meeting, ai, std::move(sources));
         view = std::make_unique<MeetingPrepView>(*model);
     }
     void TearDown() override {
         view.reset();
         model.reset();
+        meetings.reset();
         AssistantFixture::TearDown();
     }
     bool settled() {

@@ -1,6 +1,7 @@
 #include "System/LanguageModel/LanguageModel.h"
 #include "Tessaly/Documents/AIDocumentInsights.h"
 #include "Tessaly/Documents/KeywordTokens.h"
+#include "tests/Support/SchemaText.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -9,27 +10,8 @@ namespace {
 
 QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
-// "name: guide" for every guided property of a schema, in order.
-QStringList guides(const ts::GenerationSchema& schema) {
-    QStringList out;
-    for (const auto& p : schema.properties)
-        for (const ts::GenerationGuide& g : p.guides) {
-            using K = ts::GenerationGuide::Kind;
-            switch (g.kind) {
-            case K::countRange: out << QStringLiteral("%1: %2..%3").arg(p.name).arg(g.minimum).arg(g.maximum); break;
-            case K::maximumCount: out << QStringLiteral("%1: <=%2").arg(p.name).arg(g.maximum); break;
-            case K::integerRange: out << QStringLiteral("%1: %2-%3").arg(p.name).arg(g.minimum).arg(g.maximum); break;
-            case K::anyOf: out << p.name + QStringLiteral(": ") + g.choices.join(u'|'); break;
-            }
-        }
-    return out;
-}
-
-QStringList names(const ts::GenerationSchema& schema) {
-    QStringList out;
-    for (const auto& p : schema.properties) out << p.name;
-    return out;
-}
+using ts::test::schemaGuides;
+using ts::test::schemaPropertyNames;
 
 }  // namespace
 
@@ -59,15 +41,16 @@ TEST(KeywordTokens, SplitLowerCaseAndDropShortAndCommonWords) {
 }
 
 TEST(DocumentInsights, SchemasCarryTheirGuidesInFieldOrder) {
-    EXPECT_EQ(names(AIDocumentBrief::schema()),
+    EXPECT_EQ(schemaPropertyNames(AIDocumentBrief::schema()),
               (QStringList{"documentType", "summary", "keyPoints", "parties", "keyFacts", "risks"}));
-    EXPECT_EQ(guides(AIDocumentBrief::schema()),
+    EXPECT_EQ(schemaGuides(AIDocumentBrief::schema()),
               (QStringList{"keyPoints: 2..8", "parties: <=8", "keyFacts: <=10", "risks: <=8"}));
-    EXPECT_EQ(names(AIDocumentAction::schema()), (QStringList{"title", "owner", "due", "page", "priority"}));
-    EXPECT_EQ(guides(AIDocumentAction::schema()), (QStringList{"page: 1-10000", "priority: High|Medium|Low"}));
-    EXPECT_EQ(guides(AIDocumentActions::schema()), QStringList{"actions: <=15"});
-    EXPECT_EQ(guides(AIMaterialChange::schema()), QStringList{"severity: High|Medium|Low"});
-    EXPECT_EQ(guides(AIComparisonReport::schema()), (QStringList{"changes: <=12", "recommendations: <=6"}));
+    EXPECT_EQ(schemaPropertyNames(AIDocumentAction::schema()),
+              (QStringList{"title", "owner", "due", "page", "priority"}));
+    EXPECT_EQ(schemaGuides(AIDocumentAction::schema()), (QStringList{"page: 1-10000", "priority: High|Medium|Low"}));
+    EXPECT_EQ(schemaGuides(AIDocumentActions::schema()), QStringList{"actions: <=15"});
+    EXPECT_EQ(schemaGuides(AIMaterialChange::schema()), QStringList{"severity: High|Medium|Low"});
+    EXPECT_EQ(schemaGuides(AIComparisonReport::schema()), (QStringList{"changes: <=12", "recommendations: <=6"}));
     EXPECT_EQ(AIDocumentAction::schema().properties[3].description, QStringLiteral("Page number where it appears"));
     EXPECT_FALSE(AIDocumentBrief::schema().description);
     // Every guide fits its value type, so the model server is handed all of them.

@@ -35,7 +35,7 @@ TEST(LifeHub, OpensOnTheStoredSegmentAndTodayForAnythingElse) {
         const char* content;
     } cases[] = {
         {"Today", LifeHubSegment::today, "LifeTodayList"},
-        {"Plan", LifeHubSegment::plan, "emptyState"},
+        {"Plan", LifeHubSegment::plan, "LifePlanList"},
         {"Areas", LifeHubSegment::areas, "emptyState"},
         {"Progress", LifeHubSegment::progress, "LifeProgressScienceView"},
         {"Profile", LifeHubSegment::profile, "LifeProfileSettingsSubTabView"},

@@ -142,7 +142,7 @@ TEST_F(SourceScreensTest, StateLineFollowsItsPrecedence) {
         {"error beats pause", false, false, "Boom", now, "Boom", true},
         {"paused", false, false, {}, now, "Paused", false},
         {"never fetched", false, true, {}, {}, "Not refreshed yet", false},
-        {"counts read and unread", false, true, {}, now.addSecs(-7200), "2 items · updated 2 hours ago", false},
+        {"counts read and unread", false, true, {}, now.addSecs(-120), "2 items · updated 2 minutes ago", false},
     };
     SourceItem read = item(s, "a");
     read.isRead = true;

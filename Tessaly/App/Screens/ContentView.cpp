@@ -23,6 +23,7 @@
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
+#include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
@@ -105,6 +106,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerSmartImportLink(this);
     registerFilesLinks(this);
     registerChiefOfStaffLinks(this);
+    registerMeetingRecordingLink(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

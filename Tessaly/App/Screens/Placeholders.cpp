@@ -26,6 +26,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
+#include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
@@ -211,6 +212,13 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
                                                [](const Meeting* meeting, std::function<void()>) -> QWidget* {
                                                    return meeting ? MeetingPrepView::create(*meeting) : nullptr;
                                                });
+        SecretaryDashboardView::setViewFactory(
+            QStringLiteral("MeetingRecordingView"),
+            [](const Meeting* meeting, std::function<void()> finish) -> QWidget* {
+                std::optional<Meeting> prefill;
+                if (meeting) prefill = *meeting;
+                return new MeetingRecordingView(std::move(prefill), [finish](std::optional<QUuid>) { finish(); });
+            });
         SecretaryDashboardView::setViewFactory(
             QStringLiteral("CommandCenterSection"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return new CommandCenterSection; });

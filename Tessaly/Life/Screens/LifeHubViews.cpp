@@ -11,6 +11,7 @@
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
+#include "Tessaly/Life/Screens/LifeCoachViews.h"
 #include "Tessaly/Life/Screens/LifeDailyViews.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
@@ -85,15 +86,6 @@ protected:
         }
     }
 };
-
-// An empty segment: the picker over what will show there.
-QWidget* comingSegment(ts::Preferences& preferences, const QString& symbol, const QString& title,
-                       const QString& description) {
-    auto* page = new ListPage;
-    page->add(new LifeSegmentPicker(preferences));
-    page->add(new EmptyState(symbol, title, description));
-    return page;
-}
 
 }  // namespace
 
@@ -356,10 +348,14 @@ QWidget* LifeHubView::makeSegment(Segment segment) {
         connect(today, &LifeTodayList::openLifeAdminRequested, this, [this] { openLifeAdmin(); });
         return today;
     }
-    case Segment::plan:
-        return comingSegment(
-            preferences, QStringLiteral("flag.checkered"), QStringLiteral("Plan"),
-            QStringLiteral("Goals with their check-ins, the weekly review and the journal will show here."));
+    case Segment::plan: {
+        auto* plan = new LifePlanList(m_context);
+        connect(plan, &LifePlanList::openGoalsRequested, this, [this] { openGoals(); });
+        connect(plan, &LifePlanList::openWeeklyReviewRequested, this, [this] { openWeeklyReview(); });
+        connect(plan, &LifePlanList::openJournalRequested, this, [this] { openJournal(); });
+        connect(plan, &LifePlanList::openInsightsRequested, this, [this] { openInsights(); });
+        return plan;
+    }
     case Segment::areas: {
         // Until the grid of areas comes, its screens that exist are a click away here.
         auto* page = new ListPage;
@@ -385,6 +381,8 @@ QWidget* LifeHubView::makeSegment(Segment segment) {
              [this] { openLifeAdmin(); });
         area(QStringLiteral("area.journal"), QStringLiteral("book.closed"), QStringLiteral("Journal"),
              [this] { openJournal(); });
+        area(QStringLiteral("area.autopilot"), QStringLiteral("bolt.badge.clock"), QStringLiteral("Autopilot"),
+             [this] { openAutopilot(); });
         row->addStretch();
         static_cast<QVBoxLayout*>(empty->layout())->addLayout(row);
         return page;
@@ -443,7 +441,8 @@ bool LifeHubView::isKnownPath(const QStringList& path) {
     for (Segment segment : ts::allCases<Segment>())
         if (ts::displayText(segment).toLower() == first) return true;
     return first == u"habits" || first == u"wellness" || first == u"journal" || first == u"goal-checkin" ||
-           first == u"admin";
+           first == u"admin" || first == u"goals" || first == u"review" || first == u"insights" ||
+           first == u"autopilot";
 }
 
 bool LifeHubView::openPath(const QStringList& path) {
@@ -480,6 +479,17 @@ bool LifeHubView::openPath(const QStringList& path) {
         }
     }
     if (first == u"journal") openJournal();
+    if (first == u"review") openWeeklyReview();
+    if (first == u"insights") openInsights();
+    if (first == u"autopilot") openAutopilot();
+    if (first == u"goals") {
+        const QString detail = path.value(1);
+        LifeGoalsView* goals = openGoals();
+        if (detail.compare(QLatin1String("new"), Qt::CaseInsensitive) == 0)
+            goals->addGoal();
+        else if (const QUuid id(detail); !id.isNull())
+            openGoal(id);
+    }
     if (first == u"admin") {
         LifeAdminHubView* admin = openLifeAdmin();
         for (const QString& part : path.mid(1)) {
@@ -510,6 +520,44 @@ LifeJournalView* LifeHubView::openJournal() {
     while (!m_pushed.isEmpty()) back();
     auto* view = new LifeJournalView(*m_context.journal, m_context.clock);
     push(view, QStringLiteral("Journal"));
+    return view;
+}
+
+LifeGoalsView* LifeHubView::openGoals() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new LifeGoalsView(m_context);
+    connect(view, &LifeGoalsView::openGoalRequested, this, [this](const QUuid& id) { openGoal(id); });
+    push(view, QStringLiteral("Goals"));
+    return view;
+}
+
+LifeGoalDetailView* LifeHubView::openGoal(const QUuid& id) {
+    QString title;
+    for (const LifeGoal& goal : m_context.goals->goals())
+        if (goal.id == id) title = goal.title;
+    auto* view = new LifeGoalDetailView(m_context, id);
+    push(view, title);
+    return view;
+}
+
+LifeWeeklyReviewView* LifeHubView::openWeeklyReview() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new LifeWeeklyReviewView(m_context);
+    push(view, QStringLiteral("Weekly Review"));
+    return view;
+}
+
+LifeInsightsView* LifeHubView::openInsights() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new LifeInsightsView(m_context);
+    push(view, QStringLiteral("Life Insights"));
+    return view;
+}
+
+LifeAutopilotView* LifeHubView::openAutopilot() {
+    while (!m_pushed.isEmpty()) back();
+    auto* view = new LifeAutopilotView(m_context);
+    push(view, QStringLiteral("Life Autopilot"));
     return view;
 }
 

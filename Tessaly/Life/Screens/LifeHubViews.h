@@ -17,7 +17,12 @@ class AppRouter;
 class DisplaySettingsManager;
 class HabitTrackerHubView;
 class LifeAdminHubView;
+class LifeAutopilotView;
+class LifeGoalDetailView;
+class LifeGoalsView;
+class LifeInsightsView;
 class LifeJournalView;
+class LifeWeeklyReviewView;
 class WellnessHubView;
 class QButtonGroup;
 class QHBoxLayout;
@@ -153,7 +158,9 @@ public:
     // A path of a "tessaly://life/…" link: a segment's name in lower case ("progress")
     // or a screen: "habits", "habits/new" (the add form), "habits/ID" (a habit's page),
     // "wellness", "wellness/mood", "wellness/sleep", "wellness/checkin" (its logs),
-    // "journal", "goal-checkin" (over Today), "admin", "admin/SECTION", "admin/SECTION/new".
+    // "journal", "goal-checkin" (over Today), "admin", "admin/SECTION", "admin/SECTION/new",
+    // "goals", "goals/new" (the editor), "goals/ID" (a goal's page), "review" (the weekly
+    // review), "insights", "autopilot".
     // False, and nothing changes, for a path it does not know.
     bool openPath(const QStringList& path);
     static bool isKnownPath(const QStringList& path);
@@ -163,6 +170,12 @@ public:
     WellnessHubView* openWellness();
     LifeJournalView* openJournal();
     LifeAdminHubView* openLifeAdmin();
+    LifeGoalsView* openGoals();
+    // Over whatever is open (the goals list).
+    LifeGoalDetailView* openGoal(const QUuid& id);
+    LifeWeeklyReviewView* openWeeklyReview();
+    LifeInsightsView* openInsights();
+    LifeAutopilotView* openAutopilot();
 
 protected:
     void showEvent(QShowEvent* event) override;

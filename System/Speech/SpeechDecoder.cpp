@@ -1,0 +1,206 @@
+#include "System/Speech/SpeechDecoder.h"
+
+#include <QFileInfo>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+}
+
+namespace ts::speech_detail {
+
+namespace {
+
+constexpr int kDecoderRate = 16000;
+
+AVSampleFormat avSampleFormat(SpeechAudioFormat::Sample sample) {
+    switch (sample) {
+    case SpeechAudioFormat::Sample::uint8: return AV_SAMPLE_FMT_U8;
+    case SpeechAudioFormat::Sample::int16: return AV_SAMPLE_FMT_S16;
+    case SpeechAudioFormat::Sample::int32: return AV_SAMPLE_FMT_S32;
+    case SpeechAudioFormat::Sample::float32: return AV_SAMPLE_FMT_FLT;
+    }
+    return AV_SAMPLE_FMT_NONE;
+}
+
+}  // namespace
+
+ps_decoder_s* Model::acquire(QString* error) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            ps_decoder_s* decoder = m_idle.back();
+            m_idle.pop_back();
+            return decoder;
+        }
+    }
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { err_set_logfp(nullptr); });
+    const QByteArray hmm = QFile::encodeName(files.acousticModel);
+    const QByteArray lm = QFile::encodeName(files.languageModel);
+    const QByteArray dict = QFile::encodeName(files.dictionary);
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                                   dict.constData(), "-samprate", "16000", nullptr);
+    if (!config) {
+        if (error) *error = QStringLiteral("the speech model in %1 could not be read").arg(files.folder);
+        return nullptr;
+    }
+    ps_decoder_s* decoder = ps_init(config);
+    cmd_ln_free_r(config);  // the decoder keeps its own reference
+    if (!decoder && error) *error = QStringLiteral("the speech model in %1 could not be loaded").arg(files.folder);
+    return decoder;
+}
+
+void Model::release(ps_decoder_s* decoder) {
+    if (!decoder) return;
+    std::lock_guard lock(m_mutex);
+    // Two spare decoders cover a run that overlaps the next one.
+    if (m_idle.size() < 2)
+        m_idle.push_back(decoder);
+    else
+        ps_free(decoder);
+}
+
+Model::~Model() {
+    for (ps_decoder_s* decoder : m_idle) ps_free(decoder);
+}
+
+Decoder::Decoder(std::shared_ptr<Model> model, std::shared_ptr<std::atomic_bool> cancelled)
+    : m_model(std::move(model)), m_cancelled(std::move(cancelled)) {}
+
+Decoder::~Decoder() { stop(); }
+
+void Decoder::stop() {
+    m_over = true;
+    if (m_ps) {
+        ps_end_utt(m_ps);
+        m_model->release(m_ps);
+        m_ps = nullptr;
+    }
+    swr_free(&m_swr);
+}
+
+bool Decoder::begin() {
+    if (m_ps) return true;
+    QString error;
+    m_ps = m_model->acquire(&error);
+    if (!m_ps || ps_start_utt(m_ps) < 0) {
+        fail(error.isEmpty() ? QStringLiteral("speech recognition could not start") : error);
+        return false;
+    }
+    return true;
+}
+
+void Decoder::fail(const QString& message) {
+    stop();
+    if (!m_cancelled->load()) Q_EMIT failed(message);
+}
+
+bool Decoder::convert(const QByteArray& samples, const SpeechAudioFormat& format, std::vector<short>& out) {
+    const AVSampleFormat inFormat = avSampleFormat(format.sample);
+    if (inFormat == AV_SAMPLE_FMT_NONE || !format.isValid()) {
+        fail(QStringLiteral("the audio format is not supported"));
+        return false;
+    }
+    if (!m_swr || format != m_swrFormat) {
+        flushConverter(out);
+        swr_free(&m_swr);
+        AVChannelLayout inLayout;
+        av_channel_layout_default(&inLayout, format.channelCount);
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        if (swr_alloc_set_opts2(&m_swr, &mono, AV_SAMPLE_FMT_S16, kDecoderRate, &inLayout, inFormat, format.sampleRate,
+                                0, nullptr) < 0 ||
+            swr_init(m_swr) < 0) {
+            av_channel_layout_uninit(&inLayout);
+            fail(QStringLiteral("the audio cannot be converted for recognition"));
+            return false;
+        }
+        av_channel_layout_uninit(&inLayout);
+        m_swrFormat = format;
+    }
+    const int frames = int(samples.size() / format.bytesPerFrame());
+    if (frames <= 0) return true;
+    const size_t start = out.size();
+    out.resize(start + size_t(swr_get_out_samples(m_swr, frames)));
+    auto* target = reinterpret_cast<uint8_t*>(out.data() + start);
+    const auto* source = reinterpret_cast<const uint8_t*>(samples.constData());
+    const int made = swr_convert(m_swr, &target, int(out.size() - start), &source, frames);
+    if (made < 0) {
+        fail(QStringLiteral("the audio cannot be converted for recognition"));
+        return false;
+    }
+    out.resize(start + size_t(made));
+    return true;
+}
+
+void Decoder::flushConverter(std::vector<short>& out) {
+    if (!m_swr) return;
+    const int pending = swr_get_out_samples(m_swr, 0);
+    if (pending <= 0) return;
+    const size_t start = out.size();
+    out.resize(start + size_t(pending));
+    auto* target = reinterpret_cast<uint8_t*>(out.data() + start);
+    const int made = swr_convert(m_swr, &target, pending, nullptr, 0);
+    out.resize(start + size_t(std::max(made, 0)));
+}
+
+void Decoder::process(const std::vector<short>& samples) {
+    if (samples.empty()) return;
+    ps_process_raw(m_ps, samples.data(), samples.size(), FALSE, FALSE);
+    const bool inSpeech = ps_get_in_speech(m_ps);
+    if (m_inSpeech && !inSpeech) {
+        // A pause ends the utterance; its words are kept and a new one begins.
+        ps_end_utt(m_ps);
+        const char* hyp = ps_get_hyp(m_ps, nullptr);
+        const QString words = QString::fromUtf8(hyp ? hyp : "").simplified();
+        if (!words.isEmpty()) m_committed.append(words);
+        m_current.clear();
+        ps_start_utt(m_ps);
+    } else {
+        const char* hyp = ps_get_hyp(m_ps, nullptr);
+        m_current = QString::fromUtf8(hyp ? hyp : "").simplified();
+    }
+    m_inSpeech = inSpeech;
+}
+
+QString Decoder::text() const {
+    QStringList parts = m_committed;
+    if (!m_current.isEmpty()) parts.append(m_current);
+    return parts.join(u' ');
+}
+
+void Decoder::feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials) {
+    if (m_over) return;
+    if (m_cancelled->load()) return stop();
+    if (!begin()) return;
+    std::vector<short> converted;
+    if (!convert(samples, format, converted)) return;
+    process(converted);
+    const QString now = text();
+    if (reportPartials && !now.isEmpty() && now != m_lastReported) {
+        m_lastReported = now;
+        Q_EMIT result(SpeechRecognitionResult{now, false});
+    }
+}
+
+void Decoder::finish() {
+    if (m_over) return;
+    if (m_cancelled->load()) return stop();
+    if (!begin()) return;
+    std::vector<short> rest;
+    flushConverter(rest);
+    process(rest);
+    ps_end_utt(m_ps);
+    const char* hyp = ps_get_hyp(m_ps, nullptr);
+    m_current = QString::fromUtf8(hyp ? hyp : "").simplified();
+    const QString final = text();
+    m_model->release(m_ps);
+    m_ps = nullptr;
+    stop();
+    if (!m_cancelled->load()) Q_EMIT result(SpeechRecognitionResult{final, true});
+}
+
+}  // namespace ts::speech_detail

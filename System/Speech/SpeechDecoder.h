@@ -1,0 +1,79 @@
+#pragma once
+// The worker side of a recognition request: converts each buffer to 16 kHz mono 16-bit
+// samples and feeds the PocketSphinx decoder, one utterance per stretch of speech.
+// Lives on the request's thread of its own; private to System/Speech.
+#include "System/Speech/SpeechRecognizer.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct ps_decoder_s;
+struct SwrContext;
+
+namespace ts::speech_detail {
+
+// The files of one installed model.
+struct ModelFiles {
+    QString locale;  // "en_US"
+    QString folder;
+    QString acousticModel;
+    QString languageModel;
+    QString dictionary;
+    bool operator==(const ModelFiles&) const = default;
+};
+
+// A model in use, with its decoders not in use (loading one takes a while).
+struct Model {
+    explicit Model(ModelFiles files) : files(std::move(files)) {}
+    const ModelFiles files;
+
+    // A decoder of this model, from the idle ones or newly loaded; null (with why) when it cannot load.
+    ps_decoder_s* acquire(QString* error);
+    void release(ps_decoder_s* decoder);
+    ~Model();
+
+private:
+    std::mutex m_mutex;
+    std::vector<ps_decoder_s*> m_idle;
+};
+
+class Decoder : public QObject {
+    Q_OBJECT
+public:
+    Decoder(std::shared_ptr<Model> model, std::shared_ptr<std::atomic_bool> cancelled);
+    ~Decoder() override;
+
+    void feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials);
+    void finish();
+    // Gives the decoder back; later calls do nothing.
+    void stop();
+
+Q_SIGNALS:
+    void result(const ts::SpeechRecognitionResult& result);
+    void failed(const QString& message);
+
+private:
+    bool begin();
+    bool convert(const QByteArray& samples, const SpeechAudioFormat& format, std::vector<short>& out);
+    void flushConverter(std::vector<short>& out);
+    void process(const std::vector<short>& samples);
+    void fail(const QString& message);
+    QString text() const;
+
+    std::shared_ptr<Model> m_model;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    ps_decoder_s* m_ps = nullptr;
+    SwrContext* m_swr = nullptr;
+    SpeechAudioFormat m_swrFormat;
+    bool m_over = false;
+    bool m_inSpeech = false;
+    QStringList m_committed;  // words of the utterances already ended
+    QString m_current;        // the hypothesis of the utterance under way
+    QString m_lastReported;
+};
+
+}  // namespace ts::speech_detail

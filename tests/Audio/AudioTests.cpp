@@ -1,0 +1,197 @@
+#include "System/Audio/IdleTimer.h"
+#include "System/Audio/M4aWriter.h"
+#include "System/Audio/RecordPermission.h"
+#include "System/Audio/WavFileInput.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtEndian>
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#undef signals
+#include <gio/gio.h>
+
+using namespace ts::audio;
+
+namespace {
+
+// A stereo float WAV of a 440 Hz tone.
+void writeToneWav(const QString& path, int rate, int channels, double seconds) {
+    const qint64 frames = qint64(rate * seconds);
+    QByteArray data;
+    data.reserve(frames * channels * 4);
+    for (qint64 i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const float value = 0.3f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+            char le[4];
+            qToLittleEndian(value, le);
+            data.append(le, 4);
+        }
+    QByteArray head;
+    auto u32 = [&head](quint32 v) {
+        char le[4];
+        qToLittleEndian(v, le);
+        head.append(le, 4);
+    };
+    auto u16 = [&head](quint16 v) {
+        char le[2];
+        qToLittleEndian(v, le);
+        head.append(le, 2);
+    };
+    head += "RIFF";
+    u32(quint32(36 + data.size()));
+    head += "WAVEfmt ";
+    u32(16);
+    u16(3);
+    u16(quint16(channels));
+    u32(quint32(rate));
+    u32(quint32(rate * channels * 4));
+    u16(quint16(channels * 4));
+    u16(32);
+    head += "data";
+    u32(quint32(data.size()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head + data);
+}
+
+QJsonObject probe(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                   QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!ffprobe.waitForFinished(20000) || ffprobe.exitCode() != 0) return {};
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+// Plays the whole WAV through the input into an M4A writer, as the recorder's tap does.
+void recordWav(WavFileInput& input, const QString& out) {
+    QString why;
+    std::unique_ptr<M4aWriter> writer = M4aWriter::create(out, input.inputFormat(), &why);
+    ASSERT_TRUE(writer) << why.toStdString();
+    std::atomic<int> failedWrites{0};
+    input.installTap(4096, [&](const AudioBuffer& buffer) {
+        if (!writer->write(buffer)) ++failedWrites;
+    });
+    ASSERT_FALSE(input.start().has_value());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return input.atEnd(); }, 20000));
+    input.stop();
+    input.removeTap();
+    EXPECT_EQ(failedWrites.load(), 0);
+    EXPECT_TRUE(writer->finish());
+}
+
+}  // namespace
+
+TEST(M4aWriter, WritesAacThatFfprobeReadsWithTheInputsRateChannelsAndLength) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+        TS_PEER_MISSING("ffprobe and flite");
+    const QString dir = ts::test::homeFolder();
+    const QString speech = dir + QStringLiteral("/speech.wav");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("flite"),
+                                {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"),
+                                 QStringLiteral("The meeting starts at nine."), QStringLiteral("-o"), speech}),
+              0);
+    const QString tone = dir + QStringLiteral("/tone.wav");
+    writeToneWav(tone, 44100, 2, 2.3);
+
+    for (const QString& wav : {speech, tone}) {
+        SCOPED_TRACE(wav.toStdString());
+        WavFileInput input(wav);
+        ASSERT_TRUE(input.errorString().isEmpty()) << input.errorString().toStdString();
+        const QString out = wav + QStringLiteral(".m4a");
+        recordWav(input, out);
+        const QJsonObject info = probe(out);
+        ASSERT_FALSE(info.isEmpty());
+        const QJsonObject stream = info.value(QStringLiteral("streams")).toArray().at(0).toObject();
+        EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+        EXPECT_EQ(stream.value(QStringLiteral("sample_rate")).toString().toInt(), input.inputFormat().sampleRate());
+        EXPECT_EQ(stream.value(QStringLiteral("channels")).toInt(), input.inputFormat().channelCount());
+        const QJsonObject format = info.value(QStringLiteral("format")).toObject();
+        EXPECT_TRUE(format.value(QStringLiteral("format_name")).toString().contains(QStringLiteral("m4a")));
+        const double duration = format.value(QStringLiteral("duration")).toString().toDouble();
+        EXPECT_NEAR(duration, input.duration(), 0.2);
+        EXPECT_EQ(QFile::permissions(out) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    }
+}
+
+TEST(M4aWriter, RefusesWhatItCannotWrite) {
+    QString why;
+    EXPECT_FALSE(
+        M4aWriter::create(ts::test::homeFolder() + QStringLiteral("/missing/x.m4a"), floatFormat(16000, 1), &why));
+    EXPECT_FALSE(why.isEmpty());
+    why.clear();
+    EXPECT_FALSE(M4aWriter::create(ts::test::homeFolder() + QStringLiteral("/x.m4a"), QAudioFormat(), &why));
+    EXPECT_FALSE(why.isEmpty());
+    // A buffer of another format is refused, not misread.
+    auto writer = M4aWriter::create(ts::test::homeFolder() + QStringLiteral("/y.m4a"), floatFormat(16000, 1), &why);
+    ASSERT_TRUE(writer);
+    EXPECT_FALSE(writer->write(AudioBuffer{QByteArray(800, 0), floatFormat(8000, 1)}));
+    EXPECT_TRUE(writer->write(AudioBuffer{QByteArray(800, 0), floatFormat(16000, 1)}));
+}
+
+TEST(WavFileInput, PauseStopsTheTapAndResumeGoesOnWhereItStopped) {
+    const QString wav = ts::test::homeFolder() + QStringLiteral("/tone.wav");
+    writeToneWav(wav, 16000, 1, 3.0);
+    WavFileInput input(wav, 4.0);  // four times the file's speed
+    ASSERT_EQ(input.inputFormat().sampleRate(), 16000);
+    std::atomic<qint64> frames{0};
+    std::atomic<int> shortBuffers{0};
+    ASSERT_TRUE(input.installTap(4096, [&](const AudioBuffer& buffer) {
+        if (buffer.frameCount() < 4096) ++shortBuffers;
+        frames += buffer.frameCount();
+    }));
+    EXPECT_FALSE(input.installTap(4096, [](const AudioBuffer&) {}));  // one tap only
+    ASSERT_FALSE(input.start());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return frames.load() > 0; }));
+    input.pause();
+    const qint64 atPause = frames.load();
+    QTest::qWait(300);
+    EXPECT_EQ(frames.load(), atPause);
+    bool finished = false;
+    QObject::connect(&input, &WavFileInput::finished, [&] { finished = true; });
+    ASSERT_FALSE(input.start());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return finished; }, 10000));
+    EXPECT_EQ(frames.load(), 48000);
+    EXPECT_EQ(shortBuffers.load(), 1);  // 48000 = 11 × 4096 + 2944
+}
+
+TEST(WavFileInput, AnUnreadableFileHasNoFormat) {
+    const QString path = ts::test::homeFolder() + QStringLiteral("/not.wav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF\0\0\0\0WAVEjunk", 16);
+    file.close();
+    WavFileInput input(path);
+    EXPECT_FALSE(input.errorString().isEmpty());
+    EXPECT_EQ(input.inputFormat().channelCount(), 0);
+    EXPECT_TRUE(input.start().has_value());
+}
+
+TEST(RecordPermission, FollowsTheDesktopsMicrophoneSetting) {
+    // An in-memory settings backend: the real desktop's settings are never touched.
+    qputenv("GSETTINGS_BACKEND", "memory");
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.privacy", TRUE) : nullptr;
+    if (!schema) TS_PEER_MISSING("the desktop's privacy settings (gsettings-desktop-schemas)");
+    g_settings_schema_unref(schema);
+    GSettings* settings = g_settings_new("org.gnome.desktop.privacy");
+    for (const bool disabled : {true, false}) {
+        g_settings_set_boolean(settings, "disable-microphone", disabled);
+        EXPECT_EQ(ts::test::run(requestRecordPermission()), !disabled);
+    }
+    g_object_unref(settings);
+}

@@ -1,0 +1,182 @@
+#include "System/Speech/SpeechRecognizer.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace speech_tests {
+
+namespace {
+
+const QString kSentence = QStringLiteral("we will meet again next week to review the budget");
+
+struct Wave {
+    ts::SpeechAudioFormat format;
+    QByteArray samples;
+};
+
+// The PCM data of a RIFF WAVE file (16-bit integer samples).
+std::optional<Wave> readWave(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return std::nullopt;
+    Wave wave;
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qsizetype size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        const char* body = bytes.constData() + at + 8;
+        if (id == "fmt ") {
+            wave.format.channelCount = qFromLittleEndian<quint16>(body + 2);
+            wave.format.sampleRate = int(qFromLittleEndian<quint32>(body + 4));
+            if (qFromLittleEndian<quint16>(body + 14) != 16) return std::nullopt;
+            wave.format.sample = ts::SpeechAudioFormat::Sample::int16;
+        } else if (id == "data") {
+            wave.samples = bytes.mid(at + 8, size);
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (!wave.format.isValid() || wave.samples.isEmpty()) return std::nullopt;
+    return wave;
+}
+
+// The same sound as interleaved float stereo at three times the rate (linear
+// interpolation): what a sound card often gives.
+Wave asFloatStereoTripleRate(const Wave& mono) {
+    Wave out;
+    out.format.sampleRate = mono.format.sampleRate * 3;
+    out.format.channelCount = 2;
+    out.format.sample = ts::SpeechAudioFormat::Sample::float32;
+    const auto* in = reinterpret_cast<const qint16*>(mono.samples.constData());
+    const qsizetype count = mono.samples.size() / 2;
+    out.samples.resize(count * 3 * 2 * qsizetype(sizeof(float)));
+    auto* target = reinterpret_cast<float*>(out.samples.data());
+    for (qsizetype i = 0; i < count; ++i) {
+        const float a = float(in[i]) / 32768.0f;
+        const float b = i + 1 < count ? float(in[i + 1]) / 32768.0f : a;
+        for (int k = 0; k < 3; ++k) {
+            const float v = a + (b - a) * float(k) / 3.0f;
+            target[6 * i + 2 * k] = target[6 * i + 2 * k + 1] = v;
+        }
+    }
+    return out;
+}
+
+// flite speaks the sentence into a WAVE file (voice `voice`); nothing when it cannot.
+std::optional<Wave> spoken(const QString& voice) {
+    const QString path = QDir(ts::test::homeFolder()).filePath(voice + QStringLiteral(".wav"));
+    if (QProcess::execute(QStringLiteral("flite"), {QStringLiteral("-voice"), voice, QStringLiteral("-t"), kSentence,
+                                                    QStringLiteral("-o"), path}) != 0)
+        return std::nullopt;
+    return readWave(path);
+}
+
+void feed(ts::SpeechRecognitionRequest& request, const Wave& wave) {
+    const qsizetype step = 4096 * wave.format.bytesPerFrame();
+    for (qsizetype at = 0; at < wave.samples.size(); at += step)
+        request.append(wave.samples.mid(at, step), wave.format);
+}
+
+// Words of `heard` that are in the sentence, over the sentence's word count.
+double overlap(const QString& heard) {
+    const QStringList expected = kSentence.split(u' ');
+    QSet<QString> words;
+    for (const QString& w : heard.toLower().split(u' ', Qt::SkipEmptyParts)) words.insert(w);
+    int found = 0;
+    for (const QString& w : expected) found += words.contains(w);
+    return double(found) / double(expected.size());
+}
+
+struct Recognition {
+    QList<ts::SpeechRecognitionResult> results;
+    QStringList failures;
+};
+
+Recognition recognise(const Wave& wave) {
+    auto recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-US"));
+    Recognition run;
+    ts::SpeechRecognitionRequest request(*recognizer);
+    QObject::connect(&request, &ts::SpeechRecognitionRequest::result,
+                     [&](const ts::SpeechRecognitionResult& r) { run.results.append(r); });
+    QObject::connect(&request, &ts::SpeechRecognitionRequest::failed,
+                     [&](const QString& m) { run.failures.append(m); });
+    feed(request, wave);
+    request.endAudio();
+    request.append(wave.samples, wave.format);  // ignored: the audio has ended
+    ts::test::waitUntil(
+        [&] { return !run.failures.isEmpty() || (!run.results.isEmpty() && run.results.last().isFinal); }, 60000);
+    return run;
+}
+
+bool modelInstalled() { return ts::SpeechRecognizer::supportedLocales().contains(QStringLiteral("en_US")); }
+
+}  // namespace
+
+TEST(SpeechRecognition, LocalesAndRecognizers) {
+    if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
+    EXPECT_EQ(ts::SpeechRecognizer::authorizationStatus(), ts::SpeechAuthorizationStatus::authorized);
+    const auto recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-us"));
+    ASSERT_TRUE(recognizer);
+    EXPECT_EQ(recognizer->locale(), QStringLiteral("en_US"));
+    EXPECT_TRUE(recognizer->isAvailable());
+    EXPECT_TRUE(recognizer->supportsOnDeviceRecognition());
+    EXPECT_FALSE(ts::SpeechRecognizer::create(QStringLiteral("fr-FR"))) << "no French model is installed";
+    EXPECT_FALSE(ts::SpeechRecognizer::create(QString()));
+}
+
+TEST(SpeechRecognition, SpokenSentenceIsRecognisedInOrder) {
+    if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
+    if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()) TS_PEER_MISSING("flite");
+    const std::optional<Wave> wave = spoken(QStringLiteral("slt"));
+    ASSERT_TRUE(wave) << "flite made no readable WAVE file";
+    ASSERT_EQ(wave->format.sampleRate, 16000);
+
+    // As flite wrote it (16 kHz 16-bit mono), and as 48 kHz float stereo.
+    for (const Wave& input : {*wave, asFloatStereoTripleRate(*wave)}) {
+        const Recognition run = recognise(input);
+        ASSERT_TRUE(run.failures.isEmpty()) << run.failures.join(u'\n').toStdString();
+        ASSERT_GT(run.results.size(), 1) << "partial results come before the final one";
+        const ts::SpeechRecognitionResult& last = run.results.last();
+        EXPECT_TRUE(last.isFinal);
+        for (qsizetype i = 0; i + 1 < run.results.size(); ++i)
+            EXPECT_FALSE(run.results[i].isFinal) << "one final, last";
+        EXPECT_GE(overlap(last.formattedString), 0.6) << last.formattedString.toStdString();
+        EXPECT_FALSE(last.formattedString.contains(u'.')) << "no punctuation is made up";
+    }
+}
+
+TEST(SpeechRecognition, NothingArrivesAfterCancel) {
+    if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
+    if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()) TS_PEER_MISSING("flite");
+    const std::optional<Wave> wave = spoken(QStringLiteral("slt"));
+    ASSERT_TRUE(wave);
+    auto recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-US"));
+    ts::SpeechRecognitionRequest request(*recognizer);
+    int emitted = 0;
+    QObject::connect(&request, &ts::SpeechRecognitionRequest::result, [&] { ++emitted; });
+    QObject::connect(&request, &ts::SpeechRecognitionRequest::failed, [&] { ++emitted; });
+    feed(request, *wave);
+    request.cancel();
+    request.endAudio();
+    ts::test::waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(emitted, 0);
+    EXPECT_TRUE(request.isCancelled());
+}
+
+TEST(SpeechRecognition, UnsupportedFormatFailsTheRun) {
+    if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
+    auto recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-US"));
+    ts::SpeechRecognitionRequest request(*recognizer);
+    QStringList failures;
+    QObject::connect(&request, &ts::SpeechRecognitionRequest::failed, [&](const QString& m) { failures.append(m); });
+    request.append(QByteArray(64, '\0'), ts::SpeechAudioFormat{});
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !failures.isEmpty(); }, 30000));
+    EXPECT_EQ(failures, QStringList{QStringLiteral("the audio format is not supported")});
+}
+
+}  // namespace speech_tests

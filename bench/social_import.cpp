@@ -2,22 +2,15 @@
 // beside parsing the same file with QJsonDocument alone. Prints both and the ratio.
 #include "Tessaly/Connections/SocialImport.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
-
-template <typename F>
-double millisPerCall(int iterations, F&& work) {
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < iterations; ++i) work();
-    return static_cast<double>(clock.nsecsElapsed()) / iterations / 1e6;
-}
 
 // About 500 bytes a record: a dated message with sender, text, a reaction and a share.
 QByteArray benchExport(int count, const QDateTime& now) {
@@ -53,9 +46,9 @@ int main(int argc, char** argv) {
     }
 
     qsizetype sink = 0;
-    const double import =
-        millisPerCall(3, [&] { sink += SocialImport::activities({path}, SocialPlatform::facebook, now).size(); });
-    const double peer = millisPerCall(3, [&] {
+    const double import = bench::millisPerCall(
+        3, [&] { sink += SocialImport::activities({path}, SocialPlatform::facebook, now).size(); });
+    const double peer = bench::millisPerCall(3, [&] {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) sink += QJsonDocument::fromJson(file.readAll()).object().size();
     });

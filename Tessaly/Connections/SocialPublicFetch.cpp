@@ -2,17 +2,15 @@
 
 #include "System/Foundation/Text.h"
 #include "Tessaly/Connections/ConnectionError.h"
+#include "Tessaly/Connections/MailAPIClient.h"
 #include "Tessaly/Connections/SocialImport.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <limits>
-#include <memory>
 
 namespace SocialPublicFetch {
 namespace {
@@ -146,18 +144,10 @@ QCoro::Task<QByteArray> get(QNetworkAccessManager* network, QString url) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network->get(request),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() == QNetworkReply::NoError) throw ConnectionError::http(0);
-        throw ts::UserFacingError(reply->errorString());
-    }
-    const int code = status.toInt();
-    if (code == 400 || code == 404) throw ConnectionError::authFailed(kAccountNotFound);
-    if (code != 200) throw ConnectionError::http(code);
-    co_return reply->readAll();
+    const HTTPAnswer answer = co_await sendGET(network, request);
+    if (answer.status == 400 || answer.status == 404) throw ConnectionError::authFailed(kAccountNotFound);
+    if (answer.status != 200) throw ConnectionError::http(answer.status);
+    co_return answer.body;
 }
 
 QCoro::Task<SocialPlatformData> fetch(QString handle, SocialPlatform platform, QNetworkAccessManager* network,

@@ -6,7 +6,8 @@
 // check box is ticked: the least a tick and its repaint cost. Rounds alternate; medians.
 // Goal: no event longer than 16 ms (one frame).
 //
-//   bench_today_toggle [--rounds N]       (QT_QPA_PLATFORM: offscreen when unset; xcb under Xvfb)
+//   bench_today_toggle [--rounds N] [--trace]   (QT_QPA_PLATFORM: offscreen when unset; xcb under Xvfb)
+//   --trace names every UI-thread event over 16 ms on stderr, with its end time.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
@@ -23,20 +24,25 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 namespace {
 
-// Times every event the event loop hands out (the outermost dispatch only).
+// Times every event the UI thread's event loop hands out (the outermost dispatch only).
+// Events of worker threads (a store's writer, the thread pool) pass through here too,
+// on their own threads: they are not the window's, and are left untimed.
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
+        if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
         if (m_depth++ > 0) {
             const bool handled = QApplication::notify(receiver, event);
             --m_depth;
@@ -50,6 +56,13 @@ public:
         const bool handled = QApplication::notify(receiver, event);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         --m_depth;
+        if (trace && ms > 16) {
+            // The monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps its samples.
+            timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "slow event: ended at %.6f, %.1f ms, type %d, receiver %s\n",
+                         double(now.tv_sec) + double(now.tv_nsec) / 1e9, ms, type, receiverClass);
+        }
         if (ms > longest) {
             longest = ms;
             longestType = type;
@@ -57,6 +70,7 @@ public:
         }
         return handled;
     }
+    bool trace = false;
     double longest = 0;
     int longestType = 0;
     QByteArray longestReceiver;
@@ -88,12 +102,16 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int rounds = 15;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
+    bool trace = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--trace") == 0) trace = true;
+    }
     QTemporaryDir home;
     qputenv("TESSALY_HOME", QFile::encodeName(home.path()));
     qputenv("TESSALY_KEYCHAIN", "file");
     TimedApplication app(argc, argv);
+    app.trace = trace;
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
 
     // The data folder as the application keeps it.

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -30,6 +32,17 @@ QString readMetadata(const QString& folder, const char* name) {
     QFile f(folder + u'/' + QString::fromLatin1(name));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.read(4096)).trimmed();
+}
+
+// The folder's "source" file; the device's own source when there is none or it does not read.
+CalendarSource readSource(const QString& folder) {
+    QFile f(folder + QStringLiteral("/source"));
+    if (!f.open(QIODevice::ReadOnly)) return CalendarSource::device();
+    const QJsonObject object = QJsonDocument::fromJson(f.read(4096)).object();
+    const QString title = object.value(QStringLiteral("title")).toString().trimmed();
+    if (title.isEmpty()) return CalendarSource::device();
+    const QString type = object.value(QStringLiteral("type")).toString();
+    return CalendarSource{title, ts::enumFromRaw<SourceType>(type).value_or(SourceType::other)};
 }
 
 // The zone named by a property's TZID: the file's own VTIMEZONE first, then the system's zone data.
@@ -297,6 +310,7 @@ QList<CalendarInfo> CalendarStore::folders() const {
         c.title = readMetadata(info.filePath(), "displayname");
         if (c.title.isEmpty()) c.title = c.identifier;
         c.color = readMetadata(info.filePath(), "color");
+        c.source = readSource(info.filePath());
         result.append(c);
     }
     std::stable_sort(result.begin(), result.end(), [](const CalendarInfo& a, const CalendarInfo& b) {
@@ -332,6 +346,15 @@ std::optional<CalendarInfo> CalendarStore::calendar(const QString& identifier) c
         if (c.identifier == identifier) return c;
     return std::nullopt;
 }
+
+QList<CalendarSource> CalendarStore::sources() const {
+    QList<CalendarSource> result;
+    for (const CalendarInfo& c : folders())
+        if (!result.contains(c.source)) result.append(c.source);
+    return result;
+}
+
+CalendarSource CalendarSource::device() { return {QStringLiteral("This computer"), SourceType::local}; }
 
 std::optional<CalendarInfo> CalendarStore::createCalendar(const QString& title) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -4,6 +4,10 @@
 // that vdirsyncer, khal and todoman share), so any of those tools can read and sync
 // it. Folder metadata follows vdirsyncer: a "displayname" and a "color" file.
 //
+// The vdir is one local source. A folder that mirrors another account names it in a
+// "source" file: one JSON object {"title": "...", "type": "caldav"} with a type of
+// local, exchange, caldav, subscribed or birthdays (anything else reads as other).
+//
 // Access follows the platform's model: a status per kind of entity, kept as a
 // preference because the grant is the user's choice; a request asks the user
 // through the prompt that the application installs, once, while undecided.
@@ -29,6 +33,17 @@ namespace ts::calendar {
 enum class EntityType { event, reminder };
 enum class AuthorizationStatus { notDetermined, restricted, denied, fullAccess, writeOnly };
 
+enum class SourceType { local, exchange, calDAV, subscribed, birthdays, other };
+
+// The account a calendar belongs to.
+struct CalendarSource {
+    QString title;
+    SourceType type = SourceType::local;
+    bool operator==(const CalendarSource&) const = default;
+    // The source of folders that name none.
+    static CalendarSource device();
+};
+
 struct CalendarInfo {
     QString identifier;  // the folder name inside the vdir
     QString title;       // "displayname", or the folder name
@@ -37,6 +52,7 @@ struct CalendarInfo {
     // holds nothing, either.
     bool allowsEvents = true;
     bool allowsReminders = true;
+    CalendarSource source = CalendarSource::device();
 };
 
 // Whether an event's time counts as taken (ICS TRANSP: OPAQUE, the default) or free
@@ -89,6 +105,8 @@ public:
     // that take that kind of item.
     QList<CalendarInfo> calendars(std::optional<EntityType> type = std::nullopt) const;
     std::optional<CalendarInfo> calendar(const QString& identifier) const;
+    // The sources of all calendar folders, each once, in the calendars' order.
+    QList<CalendarSource> sources() const;
     // Makes a new calendar folder with the given title.
     std::optional<CalendarInfo> createCalendar(const QString& title);
     // The calendar new events go to when none is named: the first calendar that takes
@@ -139,6 +157,16 @@ struct ts::EnumTable<ts::calendar::AuthorizationStatus> {
         EnumCase<E>{E::denied, "denied"},
         EnumCase<E>{E::fullAccess, "fullAccess"},
         EnumCase<E>{E::writeOnly, "writeOnly"},
+    };
+};
+
+template <>
+struct ts::EnumTable<ts::calendar::SourceType> {
+    using E = ts::calendar::SourceType;
+    static constexpr std::array cases{
+        EnumCase<E>{E::local, "local"},         EnumCase<E>{E::exchange, "exchange"},
+        EnumCase<E>{E::calDAV, "caldav"},       EnumCase<E>{E::subscribed, "subscribed"},
+        EnumCase<E>{E::birthdays, "birthdays"}, EnumCase<E>{E::other, "other"},
     };
 };
 

@@ -218,4 +218,27 @@ QDateTime Calendar::nextDate(const QDateTime& after, const MatchingComponents& m
     return {};
 }
 
+LocalDays::LocalDays(const QDateTime& first, const QDateTime& last, const QTimeZone& zone)
+    : m_zone(Calendar::resolvedZone(zone)) {
+    if (!first.isValid() || !last.isValid() || last < first || !m_zone.hasTransitions()) return;
+    m_first = first.toMSecsSinceEpoch();
+    m_last = last.toMSecsSinceEpoch();
+    m_offsets.emplace_back(m_first, zoneOffsetMsecsAt(m_zone, m_first));
+    for (const QTimeZone::OffsetData& change : m_zone.transitions(first, last)) {
+        const qint64 at = change.atUtc.toMSecsSinceEpoch();
+        if (at > m_first) m_offsets.emplace_back(at, qint64(change.offsetFromUtc) * 1000);
+    }
+}
+
+qint64 LocalDays::day(const QDateTime& instant) const {
+    if (!instant.isValid()) return 0;
+    const qint64 at = instant.toMSecsSinceEpoch();
+    if (at < m_first || at > m_last) return inZone(instant, m_zone).date().toJulianDay();
+    const auto next = std::upper_bound(m_offsets.begin(), m_offsets.end(), at,
+                                       [](qint64 value, const auto& entry) { return value < entry.first; });
+    const qint64 local = at + std::prev(next)->second;
+    // Days since 1970-01-01 (Julian day 2440588), rounded towards the past.
+    return 2'440'588 + (local >= 0 ? local / msPerDay : -((-local + msPerDay - 1) / msPerDay));
+}
+
 }  // namespace ts

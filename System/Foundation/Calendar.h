@@ -15,6 +15,8 @@
 #include <QTimeZone>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ts {
 
@@ -86,6 +88,24 @@ public:
 
     // The zone actually used for `zone` (the default when it is invalid).
     static QTimeZone resolvedZone(const QTimeZone& zone);
+};
+
+// The local calendar day of many instants in one zone, for sorting and grouping long
+// lists by day: the zone's offsets between `first` and `last` are read once, so a day
+// costs a search among the transitions instead of a zone lookup. Instants outside that
+// span are looked up one by one. Days are counted like QDate::toJulianDay(): a later
+// local date has a larger number.
+class LocalDays {
+public:
+    LocalDays(const QDateTime& first, const QDateTime& last, const QTimeZone& zone = {});
+    // The day of a valid instant; 0 for an invalid one.
+    qint64 day(const QDateTime& instant) const;
+
+private:
+    QTimeZone m_zone;
+    qint64 m_first = 0, m_last = -1;  // the span read, in ms since 1970
+    // Offsets in effect from each instant on (ms since 1970, ms), the first from m_first.
+    std::vector<std::pair<qint64, qint64>> m_offsets;
 };
 
 }  // namespace ts

@@ -16,7 +16,20 @@ QDateTime fromReferenceSeconds(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms) + kReferenceEpochMSecs, Qt::UTC);
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    // Written digit by digit: every record's id goes through here when a list is encoded.
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const QByteArray bytes = id.toRfc4122();
+    QString text(36, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) *out++ = u'-';
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        *out++ = QLatin1Char(digits[byte >> 4]);
+        *out++ = QLatin1Char(digits[byte & 15]);
+    }
+    return text;
+}
 
 std::optional<QUuid> parseUuid(QStringView text) {
     if (text.size() != 36) return std::nullopt;
@@ -32,8 +45,7 @@ std::optional<QUuid> parseUuid(QStringView text) {
 }
 
 bool Coder::fail(const QString& message) {
-    if (m_error.isEmpty())
-        m_error = m_path.isEmpty() ? message : m_path.join(u'.') + QStringLiteral(": ") + message;
+    if (m_error.isEmpty()) m_error = m_path.isEmpty() ? message : m_path.join(u'.') + QStringLiteral(": ") + message;
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace ts::search {
 
@@ -53,17 +54,25 @@ bool SearchIndex::store(const QList<SearchableItem>& items) {
 }
 
 bool SearchIndex::indexItems(const QList<SearchableItem>& added) {
-    QList<SearchableItem> kept = items();
-    QSet<QString> ids;
-    for (const SearchableItem& i : added) ids.insert(i.uniqueIdentifier);
-    kept.removeIf([&](const SearchableItem& i) { return ids.contains(i.uniqueIdentifier); });
-    return store(kept + added);
+    return replace([](const SearchableItem&) { return false; }, added);
 }
 
 bool SearchIndex::deleteItems(const QStringList& domains) {
     QList<SearchableItem> kept = load();
     kept.removeIf([&](const SearchableItem& i) { return domains.contains(i.domainIdentifier); });
     return store(kept);
+}
+
+bool SearchIndex::replaceDomain(const QString& domain, const QList<SearchableItem>& added) {
+    return replace([&](const SearchableItem& i) { return i.domainIdentifier == domain; }, added);
+}
+
+bool SearchIndex::replace(const std::function<bool(const SearchableItem&)>& drop, const QList<SearchableItem>& added) {
+    QList<SearchableItem> kept = items();
+    QSet<QString> ids;
+    for (const SearchableItem& i : added) ids.insert(i.uniqueIdentifier);
+    kept.removeIf([&](const SearchableItem& i) { return drop(i) || ids.contains(i.uniqueIdentifier); });
+    return store(kept + added);
 }
 
 QList<SearchableItem> SearchIndex::items(const QDateTime& now) const {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace ts {
@@ -40,6 +41,8 @@ public:
     bool indexItems(const QList<SearchableItem>& items);
     // Removes every item of these domains.
     bool deleteItems(const QStringList& domainIdentifiers);
+    // Replaces every item of the domain with `items` (of that domain), in one write.
+    bool replaceDomain(const QString& domainIdentifier, const QList<SearchableItem>& items);
 
     QList<SearchableItem> items(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     QList<SearchableItem> search(const QString& query, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
@@ -47,6 +50,8 @@ public:
 private:
     QList<SearchableItem> load() const;
     bool store(const QList<SearchableItem>& items);
+    // Keeps the unexpired items that `drop` leaves and whose identifiers are not added, then the added ones.
+    bool replace(const std::function<bool(const SearchableItem&)>& drop, const QList<SearchableItem>& added);
 
     QString m_path;
     FileProtection* m_protection;

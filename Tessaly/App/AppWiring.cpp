@@ -23,11 +23,15 @@
 #include "Tessaly/Career/CareerJobsService.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/CareerStoreReads.h"
+#include "Tessaly/Career/ContractAnalyzer.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SpotlightIndexer.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Connections/MoneySummary.h"
 #include "Tessaly/Connections/UnifiedTasks.h"
+#include "Tessaly/Documents/WorkSignal.h"
+#include "Tessaly/Documents/WorkSnapshot.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthDataService.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
@@ -101,12 +105,25 @@ void wireChiefOfStaffSources() {
     workspace::Readers::shared().meetingRecords = [] { return MeetingRecordStore::shared().records(); };
     ChiefOfStaff::Sources sources;
     sources.crmContacts = [] { return PersonalCRM::shared().contacts(); };
+    sources.emailTriage = [] { return ConnectionsHub::shared().emailDigest().triaged; };
+    sources.calendarDays = [] { return ConnectionsHub::shared().calendarDigest().days; };
+    sources.messages = [] { return ConnectionsHub::shared().messages(); };
+    sources.lateNights14 = []() -> std::optional<int> {
+        const ConnectionsHub& connections = ConnectionsHub::shared();
+        if (connections.social().isEmpty()) return std::nullopt;
+        return connections.socialDigest().lateNights14;
+    };
     sources.workItems = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
+        // Only what today's plan can take is built and sorted, not every open task.
+        const QDateTime dayEnd = ChiefOfStaff::planDayEnd(now);
         return UnifiedTasks::items(SecretaryManager::shared().tasks(),
                                    readers.projects ? readers.projects() : QList<workspace::Project>(),
                                    SmartInboxAgent::shared().followUps(),
-                                   readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now);
+                                   readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now,
+                                   [&dayEnd](const std::optional<QDateTime>& due, int priority) {
+                                       return ChiefOfStaff::plansToday(due, priority, dayEnd);
+                                   });
     };
     sources.moneySummary = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
@@ -115,6 +132,40 @@ void wireChiefOfStaffSources() {
                                   readers.budgetPlans ? readers.budgetPlans() : QList<workspace::BudgetPlan>(), now);
     };
     ChiefOfStaff::shared().setSources(std::move(sources));
+}
+
+// What the work snapshot reads. Projects, budget plans and document drafts have no
+// store yet and give nothing.
+void wireWorkSources() {
+    using WS = WorkSources;
+    static_assert(int(CRMContact::RelationshipType::investor) == int(WS::Relationship::investor) &&
+                  int(CRMContact::RelationshipType::other) == int(WS::Relationship::other));
+    WorkSources& sources = WorkSources::shared();
+    sources.tasks = [] {
+        QList<WS::Task> tasks;
+        for (const SecretaryTask& t : SecretaryManager::shared().tasks())
+            tasks.append({t.title, t.dueDate, int(t.priority), t.isCompleted, t.completedAt});
+        return tasks;
+    };
+    sources.expenses = [] {
+        QList<WS::Expense> expenses;
+        for (const Expense& e : ExpenseTracker::shared().expenses()) expenses.append({e.amount, e.date});
+        return expenses;
+    };
+    sources.contacts = [] {
+        QList<WS::Contact> contacts;
+        for (const CRMContact& c : PersonalCRM::shared().contacts())
+            contacts.append({c.name, c.lastContactDate, c.followUpFrequencyDays, WS::Relationship(int(c.relationship)),
+                             c.isFavorite});
+        return contacts;
+    };
+    sources.contracts = [] {
+        QList<WS::Contract> contracts;
+        for (const Contract& c : ContractAnalyzer::shared().contracts())
+            contracts.append(
+                {c.name, c.expirationDate, c.analysis ? std::optional(c.analysis->fullAnalysis) : std::nullopt});
+        return contracts;
+    };
 }
 
 }  // namespace
@@ -129,7 +180,10 @@ void wireIntelligenceHub() {
         wireChiefOfStaffSources();
         ChiefOfStaff::shared().refreshIfStale(15);
     };
+    wireWorkSources();
+    services.workSignals = [] { return workSignals(makeWorkSnapshot()); };
     services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
+    services.connectionSignals = [] { return ConnectionsHub::shared().signals(); };
     services.careerAnalytics = [](const QDateTime& now) {
         return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);
     };
@@ -138,6 +192,16 @@ void wireIntelligenceHub() {
                                          analytics, JobAlertService::shared().totalNewCount(), now);
     };
     hub.setServices(std::move(services));
+    ConnectionsHub& connections = ConnectionsHub::shared();
+    ConnectionsHub::Readers readers;
+    readers.applicationDates = [] {
+        QList<QDateTime> dates;
+        for (const JobApplication& application : careerApplications()) dates << application.dateApplied;
+        return dates;
+    };
+    connections.setReaders(std::move(readers));
+    QObject::connect(&connections, &ConnectionsHub::signalsChanged, &hub,
+                     &TessalyIntelligenceHub::connectionSignalsChanged);
     // The Today dashboard reads the hub from here on.
     DashboardSources::setShared(new HubDashboardSources(hub));
     SecretaryManager& secretary = SecretaryManager::shared();
@@ -149,6 +213,8 @@ void wireIntelligenceHub() {
     hub.watch(&CareerCoachStore::shared(), SIGNAL(changed()));
     hub.watch(&JobAlertService::shared(), SIGNAL(changed()));
     hub.watch(&PersonalCRM::shared(), SIGNAL(changed()));
+    hub.watch(&ContractAnalyzer::shared(), SIGNAL(contractsChanged()));
+    hub.watch(&ContractAnalyzer::shared(), SIGNAL(signaturesChanged()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.
     QObject::connect(&TSAppLockService::shared(), &TSAppLockService::changed, [] {
         if (!SpotlightIndexer::shared().isSpotlightIndexingAllowed()) SpotlightIndexer::shared().removeSpotlightIndex();
@@ -184,6 +250,7 @@ void wireAppHooks(AppHooks& hooks) {
                          [] { TSAppReviewManager().recordSignificantEvent(); });
         registerLifeStoreReaders(LifeReaders::shared());
     });
+    hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });
     hooks.set(step::installUncaughtExceptionHandler, [] {
         TSCrashReporter::shared();

@@ -4,6 +4,7 @@
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Assistant/AssistantRecords.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
@@ -208,6 +209,15 @@ void registerChiefOfStaffContextAreas(AssistantContextBuilder& builder, ChiefOfS
                            QStringLiteral("budget"), QStringLiteral("bill"), QStringLiteral("subscription"),
                            QStringLiteral("pay"), QStringLiteral("cost"), QStringLiteral("afford")},
                           [c](const QDateTime&) { return c->moneyContext(); }});
+}
+
+void registerConnectionsContextArea(AssistantContextBuilder& builder, ConnectionsHub& connections) {
+    ConnectionsHub* hub = &connections;
+    builder.registerArea({QStringLiteral("connections"),
+                          {QStringLiteral("email"), QStringLiteral("e-mail"), QStringLiteral("mail"),
+                           QStringLiteral("inbox"), QStringLiteral("newsletter"), QStringLiteral("calendar"),
+                           QStringLiteral("meeting"), QStringLiteral("social")},
+                          [hub](const QDateTime&) { return hub->assistantSummary(); }});
 }
 
 namespace assistant {

@@ -18,6 +18,7 @@ class ExpenseTracker;
 class TessalyIntelligenceHub;
 class LifeGoalStore;
 class ChiefOfStaff;
+class ConnectionsHub;
 
 struct AssistantContextArea {
     QString key;
@@ -57,6 +58,8 @@ void registerLifeContextAreas(AssistantContextBuilder& builder, TessalyIntellige
 // Registers the chief of staff's today's plan with the waiting suggestions, the people
 // who need attention, and the money overview.
 void registerChiefOfStaffContextAreas(AssistantContextBuilder& builder, ChiefOfStaff& chief);
+// "connections": the connected inbox, calendar week and social activity.
+void registerConnectionsContextArea(AssistantContextBuilder& builder, ConnectionsHub& connections);
 
 namespace assistant {
 // True when the user's own words ask for a task or reminder to be created.

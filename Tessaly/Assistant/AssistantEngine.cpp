@@ -11,6 +11,7 @@
 #include "Tessaly/Assistant/AssistantText.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Documents/SmartDocumentImporter.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
@@ -35,6 +36,7 @@ AssistantEngine& AssistantEngine::shared() {
         registerLifeContextAreas(AssistantContextBuilder::shared(), TessalyIntelligenceHub::shared(),
                                  LifeGoalStore::shared());
         registerChiefOfStaffContextAreas(AssistantContextBuilder::shared(), ChiefOfStaff::shared());
+        registerConnectionsContextArea(AssistantContextBuilder::shared(), ConnectionsHub::shared());
         auto* engine = new AssistantEngine(Services{&CorvaneAIClient::shared(),
                                                     &SecretaryManager::shared(),
                                                     &AssistantConversationStore::shared(),

@@ -5,6 +5,7 @@
 #include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerManager.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -13,7 +14,7 @@
 #include <algorithm>
 
 MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerManager* career, PersonalCRM* crm,
-                                          MeetingRecordStore* meetings) {
+                                          MeetingRecordStore* meetings, ConnectionsHub* connections) {
     QPointer<SecretaryManager> store(&secretary);
     MeetingPrepSources sources;
     sources.contacts = [store] { return store ? store->contacts() : QList<SecretaryContact>(); };
@@ -30,6 +31,10 @@ MeetingPrepSources MeetingPrepSources::of(SecretaryManager& secretary, CareerMan
             return recordings ? recordings->records() : QList<MeetingRecord>();
         };
     sources.tasks = [store] { return store ? store->tasks() : QList<SecretaryTask>(); };
+    if (connections)
+        sources.messages = [hub = QPointer<ConnectionsHub>(connections)] {
+            return hub ? hub->messages() : QList<EmailMessage>();
+        };
     return sources;
 }
 

@@ -13,6 +13,7 @@
 
 class CorvaneAIClient;
 class CareerManager;
+class ConnectionsHub;
 class MeetingRecordStore;
 class PersonalCRM;
 struct CRMContact;
@@ -30,10 +31,11 @@ struct MeetingPrepSources {
     std::function<QDateTime()> now;
 
     // The secretary's contacts and tasks and, with a career store, a CRM and the
-    // meeting record store, their contacts and the recorded meetings; no mail until
-    // that store exists.
+    // meeting record store and the connections hub, their contacts, the recorded meetings
+    // and the connected inbox.
     static MeetingPrepSources of(SecretaryManager& secretary, CareerManager* career = nullptr,
-                                 PersonalCRM* crm = nullptr, MeetingRecordStore* meetings = nullptr);
+                                 PersonalCRM* crm = nullptr, MeetingRecordStore* meetings = nullptr,
+                                 ConnectionsHub* connections = nullptr);
 };
 
 // The meeting's dossier as of now.

@@ -1,8 +1,9 @@
 #include "Tessaly/Career/CareerManager.h"
 
+#include "Tessaly/Career/WorkerRead.h"
+
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
 struct CareerManager::Lists {
@@ -66,19 +67,13 @@ void CareerManager::load() { publish(read(m_store)); }
 
 void CareerManager::loadInBackground() {
     ++m_loading;
-    SecureStore* store = &m_store;
-    QThreadPool::globalInstance()->start([store, self = QPointer<CareerManager>(this)] {
-        auto lists = std::make_shared<Lists>(read(*store));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, lists] {
-                if (!self) return;
-                --self->m_loading;
-                self->publish(std::move(*lists));
-                Q_EMIT self->loaded();
-            },
-            Qt::QueuedConnection);
-    });
+    readOnWorker(
+        this, [store = &m_store] { return read(*store); },
+        [](CareerManager& self, Lists lists) {
+            --self.m_loading;
+            self.publish(std::move(lists));
+            Q_EMIT self.loaded();
+        });
 }
 
 const QList<JobApplication>& CareerManager::activeApplications() const {

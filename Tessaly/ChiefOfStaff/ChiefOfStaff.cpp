@@ -149,7 +149,7 @@ bool ChiefOfStaff::isPending(const Proposal& proposal) const {
 
 DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime& now) const {
     const QDateTime dayStart = ts::Calendar::startOfDay(now);
-    const QDateTime dayEnd = dayStart.addSecs(86'400);
+    const QDateTime dayEnd = planDayEnd(now);
     QList<DayPlanner::Fixed> fixed;
     for (const Meeting& meeting : secretary().todayMeetings())
         fixed << DayPlanner::Fixed{meeting.title, meeting.startTime,
@@ -169,7 +169,7 @@ DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime
     QList<WorkItem> items;
     for (const WorkItem& item : m_sources.workItems ? m_sources.workItems(now) : QList<WorkItem>()) {
         if (items.size() == 12) break;
-        if ((item.due && *item.due < dayEnd) || (!item.due && item.priority >= 2)) items << item;
+        if (plansToday(item.due, item.priority, dayEnd)) items << item;
     }
     const auto slept = context.life.sleepByDay.constFind(dayStart);
     const std::optional<double> sleepHours =
@@ -179,6 +179,8 @@ DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime
                             DayPlannerSettings::endHour(preferences), sleepHours, context.life.sleepTarget,
                             DayPlannerSettings::chronotype(preferences));
 }
+
+QDateTime ChiefOfStaff::planDayEnd(const QDateTime& now) { return ts::Calendar::startOfDay(now).addSecs(86'400); }
 
 void ChiefOfStaff::refreshAgainWhenLoaded() {
     SecretaryManager& secretary = this->secretary();
@@ -206,9 +208,18 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
     SecretaryManager& secretary = this->secretary();
     double meetingSeconds = 0;
     for (const Meeting& meeting : secretary.todayMeetings()) meetingSeconds += meeting.duration;
-    const auto dueToday =
-        std::count_if(context.openTasks.begin(), context.openTasks.end(),
-                      [&](const SecretaryTask& t) { return t.dueDate && ts::Calendar::isSameDay(*t.dueDate, now); });
+    // The day of each due date from the zone's offsets read once, not one zone lookup per task.
+    QDateTime first = now, last = now;
+    for (const SecretaryTask& t : context.openTasks)
+        if (t.dueDate && t.dueDate->isValid()) {
+            first = std::min(first, *t.dueDate);
+            last = std::max(last, *t.dueDate);
+        }
+    const ts::LocalDays days(first, last);
+    const qint64 today = days.day(now);
+    const auto dueToday = std::count_if(
+        context.openTasks.begin(), context.openTasks.end(),
+        [&](const SecretaryTask& t) { return t.dueDate && t.dueDate->isValid() && days.day(*t.dueDate) == today; });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);
     m_todayPlan = makeTodayPlan(context, now);

@@ -102,7 +102,8 @@ public:
         std::function<QList<EmailMessage>()> messages;
         // The alerts the household and connected-source stores derive at a moment.
         std::function<QList<ConnectedSignal>(const QDateTime& now)> connectedSignals;
-        // The open work of tasks, projects and inbox follow-ups, for today's plan.
+        // The open work of tasks, projects and inbox follow-ups, for today's plan: at
+        // least every item that plansToday() keeps, in the unified order.
         std::function<QList<WorkItem>(const QDateTime& now)> workItems;
         // The money overview of expenses, bills, subscriptions and budgets.
         std::function<MoneySummary(const QDateTime& now)> moneySummary;
@@ -157,6 +158,13 @@ public:
     // Today's plan: today's meetings and, with full calendar access, the busy timed
     // events of the device calendar, and the open work due today or important.
     DayPlan makeTodayPlan(const StaffContext& context, const QDateTime& now) const;
+    // The end of today's plan: 24 hours after the start of `now`'s day.
+    static QDateTime planDayEnd(const QDateTime& now);
+    // Whether today's plan takes open work: due before the day's end, or undated and of
+    // high priority or more.
+    static bool plansToday(const std::optional<QDateTime>& due, int priority, const QDateTime& dayEnd) {
+        return due ? *due < dayEnd : priority >= 2;
+    }
     // Whether a freshly proposed proposal is shown: an active agent's, not handled.
     bool isPending(const Proposal& proposal) const;
 

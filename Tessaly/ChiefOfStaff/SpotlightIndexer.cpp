@@ -9,6 +9,9 @@
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 SpotlightIndexer& SpotlightIndexer::shared() {
     Sources sources;
     sources.tasks = [] { return SecretaryManager::shared().tasks(); };
@@ -20,6 +23,17 @@ SpotlightIndexer& SpotlightIndexer::shared() {
         return people;
     };
     sources.loading = [] { return SecretaryManager::shared().isLoading() || PersonalCRM::shared().isLoading(); };
+    // One worker keeps the writes in order; a quit waits for the last one.
+    sources.run = [](std::function<void()> work) {
+        static QThreadPool* writer = [] {
+            auto* pool = new QThreadPool;
+            pool->setMaxThreadCount(1);
+            if (auto* app = QCoreApplication::instance())
+                QObject::connect(app, &QCoreApplication::aboutToQuit, [pool] { pool->waitForDone(); });
+            return pool;
+        }();
+        writer->start(std::move(work));
+    };
     static SpotlightIndexer* instance =
         new SpotlightIndexer(ts::search::SearchIndex::defaultIndex(), ts::Preferences::standard(), sources);
     return *instance;
@@ -48,14 +62,21 @@ void SpotlightIndexer::refreshSpotlightIndex(bool force) {
     const QDateTime at = now();
     if (!force && m_lastIndexDate && m_lastIndexDate->secsTo(at) < throttleSeconds) return;
     m_lastIndexDate = at;
-    const QList<ts::search::SearchableItem> items = buildSpotlightItems();
-    m_index.deleteItems({spotlightDomainIdentifier()});
-    m_index.indexItems(items);
+    run([index = &m_index, domain = spotlightDomainIdentifier(), items = buildSpotlightItems()] {
+        index->replaceDomain(domain, items);
+    });
 }
 
 void SpotlightIndexer::removeSpotlightIndex() {
     m_lastIndexDate.reset();
-    m_index.deleteItems({spotlightDomainIdentifier()});
+    run([index = &m_index, domain = spotlightDomainIdentifier()] { index->deleteItems({domain}); });
+}
+
+void SpotlightIndexer::run(std::function<void()> work) {
+    if (m_sources.run)
+        m_sources.run(std::move(work));
+    else
+        work();
 }
 
 QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const {

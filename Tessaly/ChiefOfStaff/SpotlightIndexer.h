@@ -4,7 +4,8 @@
 // at most once per 600 seconds unless forced. Indexing is off, and the domain emptied,
 // while the privacy switch "privacy.spotlight" holds false or the app lock is on. While
 // the lists are still being read nothing is built (and no throttle starts), so the
-// first refresh after they arrive builds the index.
+// first refresh after they arrive builds the index. The items are gathered on the
+// calling thread; the index file is written where Sources::run puts the work.
 #include "System/Search/SearchIndex.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
@@ -33,6 +34,9 @@ public:
         std::function<bool()> appLockEnabled;
         std::function<QDateTime()> clock;
         std::function<bool()> loading;  // the lists have not arrived yet
+        // Runs the index's file work (read, seal, write) in the order given; at once on
+        // the calling thread when empty. The application's indexer runs it on a worker.
+        std::function<void(std::function<void()>)> run;
     };
     inline static const QString privacyKey = QStringLiteral("privacy.spotlight");
     static constexpr qint64 throttleSeconds = 600;
@@ -52,6 +56,7 @@ public:
     std::optional<QDateTime> lastSpotlightIndexDate() const { return m_lastIndexDate; }
 
 private:
+    void run(std::function<void()> work);
     QDateTime now() const { return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTimeUtc(); }
 
     ts::search::SearchIndex& m_index;

@@ -326,12 +326,17 @@ QList<Proposal> connectedSignalProposals(const StaffContext& context) {
 }
 
 QList<Proposal> runStaffAgents(const StaffContext& context) {
-    QSet<QString> openTitles;
-    for (const SecretaryTask& task : context.openTasks) openTitles.insert(task.title.toLower());
     QList<Proposal> all;
     for (const auto agent : {inboxProposals, calendarProposals, careerProposals, healthProposals, moneyProposals,
                              peopleProposals, taskProposals, connectedSignalProposals})
         all << agent(context);
+    // The open tasks' titles are gathered only when a proposal would create a task.
+    const bool createsTasks = std::any_of(all.cbegin(), all.cend(), [](const Proposal& proposal) {
+        return proposal.action.as<Action::CreateTask>() != nullptr;
+    });
+    QSet<QString> openTitles;
+    if (createsTasks)
+        for (const SecretaryTask& task : context.openTasks) openTitles.insert(task.title.toLower());
     all.removeIf([&](const Proposal& proposal) {
         const auto* task = proposal.action.as<Action::CreateTask>();
         return task && openTitles.contains(task->title.toLower());

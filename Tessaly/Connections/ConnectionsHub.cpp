@@ -1,34 +1,585 @@
 #include "Tessaly/Connections/ConnectionsHub.h"
 
+#include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/Calendar.h"
+#include "System/Keychain/Keychain.h"
+#include "System/Paths/Paths.h"
+#include "Tessaly/AI/KeychainManager.h"
+#include "Tessaly/Connections/ConnectionsSummary.h"
+#include "Tessaly/Connections/HolisticPillars.h"
+#include "Tessaly/Connections/IMAPInbox.h"
+#include "Tessaly/Life/LifeAnalyzer.h"
+#include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Secretary/CalendarManager.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QNetworkAccessManager>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+// The Microsoft consumer domains that refuse app passwords: a setting.
+const std::array<const char*, 4> kMicrosoftConsumerDomains{"outlook.com", "hotmail.com", "live.com", "msn.com"};
+
+bool isMicrosoftConsumerDomain(const QString& domain) {
+    for (const char* entry : kMicrosoftConsumerDomains) {
+        const QString full = QString::fromLatin1(entry);
+        if (domain == full || domain.startsWith(full.section(u'.', 0, 0) + u'.')) return true;
+    }
+    return false;
+}
+
+QNetworkAccessManager* hubNetwork() {
+    static QNetworkAccessManager* network = new QNetworkAccessManager;
+    return network;
+}
+
+ConnectionsHub::MailClients withStandardClients(ConnectionsHub::MailClients clients) {
+    if (!clients.fetchAPIInbox)
+        clients.fetchAPIInbox = [](MailProvider provider, OAuthToken token) {
+            return fetchAPIInbox(provider, std::move(token), hubNetwork());
+        };
+    if (!clients.fetchIMAPInbox)
+        clients.fetchIMAPInbox = [](IMAPAccount account, QString password, int limit, QDateTime now) {
+            return fetchIMAPInbox(std::move(account), std::move(password), limit, std::move(now));
+        };
+    if (!clients.clientID)
+        clients.clientID = [](MailProvider provider) { return OAuthConfig::buildClientID(provider); };
+    if (!clients.authorize)
+        clients.authorize = [](OAuthConfig config) {
+            return OAuthAuthenticator::shared().authorize(std::move(config));
+        };
+    if (!clients.refresh)
+        clients.refresh = [](OAuthToken token, OAuthConfig config) {
+            return OAuthAuthenticator::shared().refresh(std::move(token), std::move(config));
+        };
+    return clients;
+}
+
+ConnectionsHub::Readers withStandardReaders(ConnectionsHub::Readers readers) {
+    if (!readers.workScore)
+        readers.workScore = [] { return workHealthScore(TessalyIntelligenceHub::shared().workSignals()); };
+    if (!readers.lifeScore)
+        readers.lifeScore = [] {
+            const TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
+            return LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(hub.lifeSnapshot(), hub.lifeSignals()));
+        };
+    return readers;
+}
+
+}  // namespace
+
+// Holds isBusy() for its lifetime, on every path out of an operation.
+class ConnectionsHub::BusyMark {
+public:
+    explicit BusyMark(ConnectionsHub* hub) : m_hub(hub) {
+        if (m_hub->m_busy++ == 0) Q_EMIT m_hub->changed();
+    }
+    ~BusyMark() {
+        if (--m_hub->m_busy == 0) Q_EMIT m_hub->changed();
+    }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    ConnectionsHub* m_hub;
+};
 
 ConnectionsHub& ConnectionsHub::shared() {
     static ConnectionsHub* hub = new ConnectionsHub(CalendarManager::shared());
     return *hub;
 }
 
+QString ConnectionsHub::defaultDirectory() { return ts::paths::dataFolder() + QStringLiteral("/Connections"); }
+
 ConnectionsHub::ConnectionsHub(CalendarManager& calendar, Clock clock, QObject* parent)
-    : QObject(parent), m_calendar(calendar), m_clock(std::move(clock)), m_calendarAuthorized(calendar.isAuthorized()) {}
+    : ConnectionsHub(
+          Setup{calendar, KeychainManager::shared(), ts::FileProtection::standard(), {}, {}, std::move(clock)},
+          parent) {}
+
+ConnectionsHub::ConnectionsHub(Setup setup, QObject* parent)
+    : QObject(parent),
+      m_calendar(setup.calendar),
+      m_keychain(setup.keychain),
+      m_clients(withStandardClients(std::move(setup.clients))),
+      m_clock(std::move(setup.clock)),
+      m_directory(setup.directory.isEmpty() ? defaultDirectory() : setup.directory),
+      m_mailFile(m_directory + QStringLiteral("/mail.json"), setup.protection, QStringLiteral("ConnectionsHub")),
+      m_socialFile(m_directory + QStringLiteral("/social.json"), setup.protection,
+                   QStringLiteral("ConnectionsHub social")),
+      m_readers(withStandardReaders(std::move(setup.readers))) {
+    m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
+                           ts::calendar::AuthorizationStatus::fullAccess;
+    createExcludedDirectory(m_directory);
+    loadMail();
+    loadSocial();
+    m_mailFile.reloadWhenReadable(this, nullptr, [this] {
+        loadMail();
+        rebuildInsights();
+        Q_EMIT changed();
+    });
+    m_socialFile.reloadWhenReadable(this, nullptr, [this] {
+        loadSocial();
+        rebuildInsights();
+        Q_EMIT changed();
+    });
+    rebuildInsights();
+}
+
+QString ConnectionsHub::providerLabel(MailProvider provider) {
+    switch (provider) {
+    case MailProvider::gmail: return QStringLiteral("Gmail");
+    case MailProvider::outlook: return QStringLiteral("Outlook");
+    case MailProvider::imap: break;
+    }
+    return QStringLiteral("Email");
+}
+
+QString ConnectionsHub::tokenAccount(MailProvider provider) {
+    return QStringLiteral("oauth_token_") + ts::rawValue(provider);
+}
+
+QString ConnectionsHub::passwordAccount(const QString& imapAccountID) {
+    return QStringLiteral("imap_password_") + imapAccountID;
+}
+
+void ConnectionsHub::setReaders(Readers readers) {
+    m_readers = withStandardReaders(std::move(readers));
+    rebuildInsights();
+}
 
 void ConnectionsHub::setCalendarAuthorized(bool authorized) {
     m_calendarAuthorized = authorized;
     Q_EMIT changed();
 }
 
-void ConnectionsHub::loadCalendarDigest() {
-    m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
-                           ts::calendar::AuthorizationStatus::fullAccess;
-    m_calendarDigest.clear();
-    if (m_calendarAuthorized) {
-        const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
-        m_calendarDigest = m_calendar.eventStore().events(now, now.addDays(7));
+// ---- the mail file
+
+std::optional<ConnectionsHub::MailCache> ConnectionsHub::decodeMailCache(const QByteArray& bytes) {
+    return ts::json::decode<MailCache>(bytes);
+}
+
+void ConnectionsHub::loadMail() {
+    std::optional<MailCache> cache;
+    m_mailFile.read([&](const QByteArray& bytes) {
+        cache = decodeMailCache(bytes);
+        return cache.has_value();
+    });
+    m_mailAccounts.clear();
+    m_imapAccounts.clear();
+    m_messages.clear();
+    m_lastEmailSync.reset();
+    if (!cache) return;
+    for (auto it = cache->accounts.cbegin(); it != cache->accounts.cend(); ++it)
+        if (const auto provider = ts::enumFromRaw<MailProvider>(it.key())) m_mailAccounts.insert(*provider, it.value());
+    m_messages = cache->messages;
+    m_lastEmailSync = cache->syncedAt;
+    m_imapAccounts = cache->imap.value_or(QList<IMAPAccount>());
+}
+
+void ConnectionsHub::saveMail() {
+    MailCache cache;
+    for (auto it = m_mailAccounts.cbegin(); it != m_mailAccounts.cend(); ++it)
+        cache.accounts.insert(ts::rawValue(it.key()), it.value());
+    cache.messages = m_messages;
+    cache.syncedAt = m_lastEmailSync;
+    cache.imap = m_imapAccounts;
+    QDir().mkpath(m_directory);
+    QString error;
+    const std::optional<QByteArray> bytes = ts::json::encode(cache, &error);
+    m_mailFile.write(bytes, error);
+}
+
+std::optional<QMap<SocialPlatform, SocialPlatformData>> ConnectionsHub::decodeSocial(const QByteArray& bytes) {
+    const std::optional<QJsonValue> value = ts::json::fromBytes(bytes, nullptr);
+    if (!value || !value->isObject()) return std::nullopt;
+    const QJsonObject object = value->toObject();
+    QMap<SocialPlatform, SocialPlatformData> social;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::optional<SocialPlatform> platform = ts::enumFromRaw<SocialPlatform>(it.key());
+        if (!platform) continue;
+        std::optional<SocialPlatformData> data = ts::json::fromJsonValue<SocialPlatformData>(it.value());
+        if (!data) return std::nullopt;
+        social.insert(*platform, std::move(*data));
     }
+    return social;
+}
+
+void ConnectionsHub::loadSocial() {
+    std::optional<QMap<SocialPlatform, SocialPlatformData>> social;
+    m_socialFile.read([&](const QByteArray& bytes) {
+        social = decodeSocial(bytes);
+        return social.has_value();
+    });
+    m_social = social.value_or(QMap<SocialPlatform, SocialPlatformData>());
+}
+
+void ConnectionsHub::setSocial(QMap<SocialPlatform, SocialPlatformData> social) {
+    m_social = std::move(social);
     Q_EMIT changed();
 }
 
-void ConnectionsHub::setMailAccounts(QStringList accounts) {
-    m_mailAccounts = std::move(accounts);
+void ConnectionsHub::saveSocial() {
+    QJsonObject object;
+    QString error;
+    bool encoded = true;
+    for (auto it = m_social.cbegin(); it != m_social.cend() && encoded; ++it) {
+        const std::optional<QJsonValue> value = ts::json::toJsonValue(it.value(), &error);
+        if (value)
+            object.insert(ts::rawValue(it.key()), *value);
+        else
+            encoded = false;
+    }
+    QDir().mkpath(m_directory);
+    m_socialFile.write(encoded ? std::optional<QByteArray>(ts::json::toBytes(object)) : std::nullopt, error);
+    rebuildInsights();
     Q_EMIT changed();
 }
 
-void ConnectionsHub::eraseAll() { setMailAccounts({}); }
+void ConnectionsHub::eraseAll() {
+    for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
+    m_social.clear();
+    for (const QString& name : {QStringLiteral("mail.json"), QStringLiteral("social.json")})
+        QFile::remove(m_directory + u'/' + name);
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+// ---- keyring
+
+QCoro::Task<std::optional<QString>> ConnectionsHub::readSecret(QString account) {
+    KeychainManager* keychain = &m_keychain;
+    QFuture<std::optional<QString>> answer =
+        ts::KeychainThread::run([keychain, account] { return keychain->read(account); });
+    const std::optional<QString> secret = co_await answer;
+    co_return secret;
+}
+
+// ---- synchronisation
+
+void ConnectionsHub::sortNewestFirst(QList<EmailMessage>& messages) const {
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const EmailMessage& a, const EmailMessage& b) { return a.date > b.date; });
+}
+
+QCoro::Task<OAuthToken> ConnectionsHub::validToken(MailProvider provider) {
+    QCoro::Task<std::optional<QString>> reading = readSecret(tokenAccount(provider));
+    const std::optional<QString> stored = co_await std::move(reading);
+    const std::optional<OAuthToken> token = stored ? decodeStoredToken(*stored) : std::nullopt;
+    if (!token) throw ConnectionError::notConnected();
+    if (now() < token->expiresAt.addSecs(-kTokenMarginSeconds)) co_return *token;
+    const std::optional<QString> clientID = m_clients.clientID(provider);
+    if (!clientID) co_return *token;
+    const OAuthConfig config = OAuthConfig::make(provider, *clientID);
+    QCoro::Task<OAuthToken> refreshing = m_clients.refresh(*token, config);
+    const OAuthToken fresh = co_await std::move(refreshing);
+    saveOAuthToken(fresh, provider, m_keychain);
+    co_return fresh;
+}
+
+QCoro::Task<void> ConnectionsHub::syncMail() {
+    if (!hasAnyConnection()) co_return;
+    const BusyMark busy(this);
+    QList<EmailMessage> collected;
+    QStringList failures;
+
+    const QList<MailProvider> providers = m_mailAccounts.keys();  // ordered by raw value
+    for (const MailProvider provider : providers) {
+        try {
+            QCoro::Task<OAuthToken> tokenTask = validToken(provider);
+            const OAuthToken token = co_await std::move(tokenTask);
+            QCoro::Task<MailAPIInbox> fetching = m_clients.fetchAPIInbox(provider, token);
+            const MailAPIInbox inbox = co_await std::move(fetching);
+            collected += inbox.messages;
+            if (inbox.address && m_mailAccounts.contains(provider)) m_mailAccounts[provider] = *inbox.address;
+        } catch (...) {
+            failures << providerLabel(provider) + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
+            for (const EmailMessage& message : std::as_const(m_messages))
+                if (message.provider == provider) collected.append(message);
+        }
+    }
+
+    // By position: an account added meanwhile is reached as well.
+    for (qsizetype i = 0; i < m_imapAccounts.size(); ++i) {
+        const IMAPAccount account = m_imapAccounts[i];
+        try {
+            QCoro::Task<std::optional<QString>> reading = readSecret(passwordAccount(account.id));
+            const std::optional<QString> password = co_await std::move(reading);
+            if (!password) throw IMAPError::authentication();
+            QCoro::Task<QList<EmailMessage>> fetching =
+                m_clients.fetchIMAPInbox(account, *password, kIMAPFetchLimit, now());
+            const QList<EmailMessage> fetched = co_await std::move(fetching);
+            collected += fetched;
+        } catch (...) {
+            failures << account.email + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
+            for (const EmailMessage& message : std::as_const(m_messages))
+                if (message.accountID == account.id) collected.append(message);
+        }
+    }
+
+    // Only accounts still connected now keep messages: one disconnected while this ran
+    // stays disconnected.
+    QSet<QString> imapIDs;
+    for (const IMAPAccount& account : std::as_const(m_imapAccounts)) imapIDs.insert(account.id);
+    collected.removeIf([&](const EmailMessage& message) {
+        if (message.provider == MailProvider::imap) return !message.accountID || !imapIDs.contains(*message.accountID);
+        return !m_mailAccounts.contains(message.provider);
+    });
+    sortNewestFirst(collected);
+    m_messages = std::move(collected);
+    m_lastEmailSync = now();
+    m_lastError = failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n'));
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+// ---- accounts
+
+QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
+    const std::optional<QString> clientID = m_clients.clientID(provider);
+    if (!clientID) {
+        m_lastError = ConnectionError::setupNeeded(providerLabel(provider)).message();
+        Q_EMIT changed();
+        co_return;
+    }
+    const BusyMark busy(this);
+    std::optional<OAuthToken> token;
+    try {
+        const OAuthConfig config = OAuthConfig::make(provider, *clientID);
+        QCoro::Task<OAuthToken> signingIn = m_clients.authorize(config);
+        token = co_await std::move(signingIn);
+    } catch (const ConnectionError& e) {
+        if (e.kind() == ConnectionError::Kind::authCancelled)
+            m_lastError.reset();
+        else
+            m_lastError = e.message();
+    } catch (...) {
+        m_lastError = ts::errorDescription(std::current_exception());
+    }
+    if (!token) {
+        Q_EMIT changed();
+        co_return;
+    }
+    // A sign-in whose token the keyring refused would fail at every synchronisation.
+    const std::optional<QByteArray> encoded = ts::json::encode(*token);
+    bool kept = false;
+    if (encoded) {
+        QCoro::Task<bool> saving = m_keychain.saveAsync(QString::fromUtf8(*encoded), tokenAccount(provider));
+        kept = co_await std::move(saving);
+    }
+    if (!kept) {
+        m_lastError = QStringLiteral("The sign-in couldn't be saved in the keyring, so ") + providerLabel(provider) +
+                      QStringLiteral(" wasn't connected.");
+        Q_EMIT changed();
+        co_return;
+    }
+    m_mailAccounts.insert(provider, providerLabel(provider));
+    m_lastError.reset();
+    Q_EMIT changed();
+    QCoro::Task<void> syncing = syncMail();
+    co_await std::move(syncing);
+}
+
+QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password, IMAPPreset preset,
+                                                 std::optional<QString> host, quint16 port) {
+    email = email.trimmed();
+    password.remove(u' ');
+    QString server = host ? host->trimmed() : QString();
+    if (server.isEmpty()) server = defaultIMAPServer(preset).value_or(QString());
+    if (!email.contains(u'@') || password.isEmpty() || server.isEmpty()) {
+        m_lastError = kIncompleteIMAPText;
+        Q_EMIT changed();
+        co_return false;
+    }
+    const QStringList pieces = email.toLower().split(u'@', Qt::SkipEmptyParts);
+    const QString domain = pieces.isEmpty() ? QString() : pieces.last();
+    if (isMicrosoftConsumerDomain(domain)) {
+        m_lastError = kMicrosoftConsumerText;
+        Q_EMIT changed();
+        co_return false;
+    }
+
+    const BusyMark busy(this);
+    IMAPAccount account = IMAPAccount::make(email, preset, server, port);
+    for (const IMAPAccount& existing : std::as_const(m_imapAccounts))
+        if (existing.email.compare(email, Qt::CaseInsensitive) == 0) account.id = existing.id;
+
+    QList<EmailMessage> fetched;
+    try {
+        QCoro::Task<QList<EmailMessage>> fetching = m_clients.fetchIMAPInbox(account, password, kIMAPFetchLimit, now());
+        fetched = co_await std::move(fetching);
+    } catch (...) {
+        m_lastError = ts::errorDescription(std::current_exception());
+        Q_EMIT changed();
+        co_return false;
+    }
+    // Without its password in the keyring the account could never be fetched again.
+    QCoro::Task<bool> saving = m_keychain.saveAsync(password, passwordAccount(account.id));
+    const bool kept = co_await std::move(saving);
+    if (!kept) {
+        m_lastError = kPasswordNotKeptText;
+        Q_EMIT changed();
+        co_return false;
+    }
+    m_imapAccounts.removeIf([&](const IMAPAccount& a) { return a.id == account.id; });
+    m_imapAccounts.append(account);
+    m_messages.removeIf([&](const EmailMessage& m) { return m.accountID == account.id; });
+    m_messages += fetched;
+    sortNewestFirst(m_messages);
+    m_lastEmailSync = now();
+    m_lastError.reset();
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+    co_return true;
+}
+
+void ConnectionsHub::removeIMAPAccount(const IMAPAccount& account) {
+    m_keychain.remove(passwordAccount(account.id));
+    m_imapAccounts.removeIf([&](const IMAPAccount& a) { return a.id == account.id; });
+    m_messages.removeIf([&](const EmailMessage& m) { return m.accountID == account.id; });
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+void ConnectionsHub::disconnect(MailProvider provider) {
+    if (provider == MailProvider::imap) {
+        const QList<IMAPAccount> accounts = m_imapAccounts;
+        for (const IMAPAccount& account : accounts) removeIMAPAccount(account);
+        return;
+    }
+    m_keychain.remove(tokenAccount(provider));
+    m_mailAccounts.remove(provider);
+    m_messages.removeIf([&](const EmailMessage& m) { return m.provider == provider; });
+    saveMail();
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+// ---- calendar
+
+void ConnectionsHub::addFocusBlock(const CalendarDayLoad& day) {
+    if (!day.largestFreeStart || day.longestFreeMinutes < kFocusMinimumMinutes) return;
+    const QDateTime start = *day.largestFreeStart;
+    const QDateTime end = start.addSecs(qint64(std::min(day.longestFreeMinutes, kFocusMaximumMinutes)) * 60);
+    if (!m_calendar.isAuthorized())
+        throw ts::UserFacingError(QStringLiteral("Allow calendar access to add a focus block."));
+    ts::calendar::CalendarStore& store = m_calendar.eventStore();
+    const std::optional<ts::calendar::CalendarInfo> calendar = store.defaultCalendarForNewEvents();
+    if (!calendar) throw ts::UserFacingError(QStringLiteral("There is no calendar to add the focus block to."));
+    ts::calendar::Event event;
+    event.title = kFocusTitle;
+    event.notes = kFocusNotes;
+    event.startDate = start.toUTC();
+    event.endDate = end.toUTC();
+    event.calendarIdentifier = calendar->identifier;
+    QString error;
+    if (!store.saveEvent(event, &error))
+        throw ts::UserFacingError(QStringLiteral("The focus block couldn't be saved: ") + error);
+    loadCalendarDigest();
+}
+
+QString ConnectionsHub::calendarAccountKind(const ts::calendar::CalendarSource& source) {
+    const QString title = source.title.toLower();
+    if (title.contains(QStringLiteral("gmail")) || title.contains(QStringLiteral("google")))
+        return QStringLiteral("Google");
+    using T = ts::calendar::SourceType;
+    switch (source.type) {
+    case T::local: return QStringLiteral("On this device");
+    case T::exchange: return QStringLiteral("Exchange / Outlook");
+    case T::calDAV:
+        return title.contains(QStringLiteral("icloud")) ? QStringLiteral("iCloud") : QStringLiteral("CalDAV");
+    case T::subscribed: return QStringLiteral("Subscribed");
+    case T::birthdays: return QStringLiteral("Birthdays");
+    case T::other: break;
+    }
+    return QStringLiteral("Other");
+}
+
+void ConnectionsHub::loadCalendarDigest() {
+    ts::calendar::CalendarStore& store = m_calendar.eventStore();
+    m_calendarAuthorized =
+        store.authorizationStatus(ts::calendar::EntityType::event) == ts::calendar::AuthorizationStatus::fullAccess;
+    if (!m_calendarAuthorized) {
+        m_calendarDigest = {};
+        m_calendarAccounts.clear();
+        Q_EMIT changed();
+        return;
+    }
+    const QDateTime now = this->now();
+    const QDateTime start = ts::Calendar::startOfDay(now);
+    const QDateTime end = ts::Calendar::addDays(start, 7);
+    const QList<ts::calendar::CalendarInfo> calendars = store.calendars(ts::calendar::EntityType::event);
+    QHash<QString, QString> calendarTitles;
+    for (const ts::calendar::CalendarInfo& calendar : calendars)
+        calendarTitles.insert(calendar.identifier, calendar.title);
+    QList<CalendarEventInfo> events;
+    for (const ts::calendar::Event& event : store.events(start, end)) {
+        if (event.availability == ts::calendar::Availability::free) continue;
+        events << CalendarEventInfo{event.title, event.startDate, event.endDate, event.isAllDay,
+                                    calendarTitles.value(event.calendarIdentifier)};
+    }
+    m_calendarDigest.days = CalendarDayLoad::loads(events, now, 7, 9, 18);
+
+    m_calendarAccounts.clear();
+    for (const ts::calendar::CalendarSource& source : store.sources()) {
+        const auto count = std::count_if(calendars.begin(), calendars.end(),
+                                         [&](const ts::calendar::CalendarInfo& c) { return c.source == source; });
+        if (count == 0) continue;
+        const QString kind = calendarAccountKind(source);
+        m_calendarAccounts << CalendarAccountInfo{source.title, kind, int(count), kind == QStringLiteral("Google")};
+    }
+    std::sort(m_calendarAccounts.begin(), m_calendarAccounts.end(),
+              [](const CalendarAccountInfo& a, const CalendarAccountInfo& b) { return a.title < b.title; });
+    rebuildInsights();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> ConnectionsHub::refreshIfStale() {
+    loadCalendarDigest();
+    if (!hasAnyConnection()) co_return;
+    if (m_lastEmailSync && m_lastEmailSync->secsTo(now()) <= kStaleMailSeconds) co_return;
+    QCoro::Task<void> syncing = syncMail();
+    co_await std::move(syncing);
+}
+
+// ---- insights
+
+void ConnectionsHub::rebuildInsights() {
+    const QDateTime now = this->now();
+    m_emailDigest = EmailDigest::make(m_messages, now);
+    QList<SocialActivity> activities;
+    for (const SocialPlatformData& data : std::as_const(m_social)) activities += data.activities;
+    m_socialDigest = SocialDigest::make(activities, now);
+
+    const QList<QDateTime> applied = m_readers.applicationDates ? m_readers.applicationDates() : QList<QDateTime>();
+    const bool jobSearching = std::any_of(applied.begin(), applied.end(), [&](const QDateTime& date) {
+        return date.secsTo(now) < kRecentApplicationSeconds;
+    });
+    QList<WorkSignal> signals = m_emailDigest.suggestions(now);
+    signals += m_calendarDigest.suggestions();
+    signals += m_socialDigest.suggestions(jobSearching, m_social.contains(SocialPlatform::linkedin));
+    if (signals == m_signals) return;
+    m_signals = std::move(signals);
+    Q_EMIT signalsChanged();
+}
+
+QList<HolisticPillar> ConnectionsHub::holisticPillars() const {
+    return makeHolisticPillars(hasAnyConnection() ? std::optional(m_emailDigest) : std::nullopt,
+                               m_calendarAuthorized ? std::optional(m_calendarDigest) : std::nullopt,
+                               m_social.isEmpty() ? std::nullopt : std::optional(m_socialDigest), m_readers.workScore(),
+                               m_readers.lifeScore());
+}
+
+QString ConnectionsHub::assistantSummary() const {
+    return connectionsSummary(ConnectionsSummaryInput{
+        hasAnyConnection() ? std::optional(m_emailDigest) : std::nullopt,
+        m_calendarAuthorized ? std::optional(m_calendarDigest) : std::nullopt, m_social.keys(), m_socialDigest});
+}

@@ -1,44 +1,217 @@
 #pragma once
-// The hub of the user's connections: calendar access with the digest of the next seven
-// days, and the mail accounts. The mail clients come with the connection features; until
-// they add accounts, no mail account is connected.
+// The one store of the user's connections: the Gmail and Outlook sign-ins, the IMAP
+// accounts, the merged recent inbox, the calendar load of the next seven days with the
+// calendar accounts, and what is derived from them.
+//
+// Mail state lives in "mail.json" and social data in "social.json" in the hub's folder,
+// both sealed like every record file; secrets (tokens, app passwords) only in the
+// keyring. The calendar is read again from the device calendar at every load and never
+// stored. Operations report their one user-facing outcome through isBusy() and
+// lastError().
 #include "System/Calendar/CalendarStore.h"
+#include "Tessaly/Connections/CalendarDigest.h"
+#include "Tessaly/Connections/ConnectionError.h"
+#include "Tessaly/Connections/EmailDigest.h"
+#include "Tessaly/Connections/EmailMessage.h"
+#include "Tessaly/Connections/IMAPAccount.h"
+#include "Tessaly/Connections/MailAPIClient.h"
+#include "Tessaly/Connections/OAuthAuthenticator.h"
+#include "Tessaly/Connections/SocialDigest.h"
+#include "Tessaly/Connections/SocialRecords.h"
+#include "Tessaly/Documents/WorkSignal.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
+#include <QCoro/QCoroTask>
+#include <QMap>
 #include <QObject>
-#include <QStringList>
 #include <functional>
+#include <optional>
 
 class CalendarManager;
+class KeychainManager;
+namespace ts {
+class FileProtection;
+}
 
 class ConnectionsHub : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
 
+    // The clients the hub talks to; unset ones are the application's own.
+    struct MailClients {
+        std::function<QCoro::Task<MailAPIInbox>(MailProvider, OAuthToken)> fetchAPIInbox;
+        std::function<QCoro::Task<QList<EmailMessage>>(IMAPAccount, QString password, int limit, QDateTime now)>
+            fetchIMAPInbox;
+        std::function<std::optional<QString>(MailProvider)> clientID;
+        std::function<QCoro::Task<OAuthToken>(OAuthConfig)> authorize;
+        std::function<QCoro::Task<OAuthToken>(OAuthToken, OAuthConfig)> refresh;
+    };
+
+    // What the insights read beyond the hub. Unset: no job applications, and the
+    // intelligence hub's work and life scores.
+    struct Readers {
+        std::function<QList<QDateTime>()> applicationDates;  // when each job application was sent
+        std::function<int()> workScore;
+        std::function<int()> lifeScore;
+    };
+
+    struct Setup {
+        CalendarManager& calendar;
+        KeychainManager& keychain;
+        ts::FileProtection& protection;
+        QString directory;  // <data folder>/Connections when empty
+        MailClients clients;
+        Clock clock;
+        Readers readers = {};
+    };
+
+    // The file layout of "mail.json".
+    struct MailCache {
+        QMap<QString, QString> accounts;  // provider raw value -> label
+        QList<EmailMessage> messages;
+        std::optional<QDateTime> syncedAt;
+        std::optional<QList<IMAPAccount>> imap;
+    };
+
+    static constexpr int kIMAPFetchLimit = 40;
+    static constexpr qint64 kStaleMailSeconds = 1800;
+    static constexpr qint64 kTokenMarginSeconds = 60;
+    static constexpr int kFocusMinimumMinutes = 30;
+    static constexpr int kFocusMaximumMinutes = 90;
+    static constexpr qint64 kRecentApplicationSeconds = 5184000;  // 60 days
+    inline static const QString kIncompleteIMAPText =
+        QStringLiteral("Enter your email address, app password and mail server.");
+    inline static const QString kMicrosoftConsumerText = QStringLiteral(
+        "Outlook.com and Hotmail only allow Microsoft sign-in, so they can't connect with an app password.");
+    inline static const QString kPasswordNotKeptText =
+        QStringLiteral("The app password couldn't be saved in the keyring, so the account wasn't added.");
+    inline static const QString kFocusTitle = QStringLiteral("Focus time");
+    inline static const QString kFocusNotes = QStringLiteral("Blocked by Tessaly");
+
     static ConnectionsHub& shared();
+    // <data folder>/Connections
+    static QString defaultDirectory();
+
+    // Creates the folder and loads both files.
+    explicit ConnectionsHub(Setup setup, QObject* parent = nullptr);
+    // On the application's keyring, file protection and folder.
     explicit ConnectionsHub(CalendarManager& calendar, Clock clock = {}, QObject* parent = nullptr);
 
-    // Full access to calendar events, as last read or set.
-    bool calendarAuthorized() const { return m_calendarAuthorized; }
-    void setCalendarAuthorized(bool authorized);
-    // Reads the access again and, with access, the events of the next seven days.
-    void loadCalendarDigest();
-    const QList<ts::calendar::Event>& calendarDigest() const { return m_calendarDigest; }
+    const QString& directory() const { return m_directory; }
+    // Unset readers fall back as in Setup.
+    void setReaders(Readers readers);
 
-    // The connected mail accounts, by display name.
-    const QStringList& mailAccounts() const { return m_mailAccounts; }
-    void setMailAccounts(QStringList accounts);
-    bool hasAnyConnection() const { return !m_mailAccounts.isEmpty(); }
-    // Disconnects every mail account and forgets imported social data.
+    // ---- published state
+    const QMap<MailProvider, QString>& mailAccounts() const { return m_mailAccounts; }
+    const QList<IMAPAccount>& imapAccounts() const { return m_imapAccounts; }
+    const QList<EmailMessage>& messages() const { return m_messages; }
+    const std::optional<QDateTime>& lastEmailSync() const { return m_lastEmailSync; }
+    const EmailDigest& emailDigest() const { return m_emailDigest; }
+    const CalendarDigest& calendarDigest() const { return m_calendarDigest; }
+    const QList<CalendarAccountInfo>& calendarAccounts() const { return m_calendarAccounts; }
+    const QMap<SocialPlatform, SocialPlatformData>& social() const { return m_social; }
+    const SocialDigest& socialDigest() const { return m_socialDigest; }
+    // The inbox, calendar and social findings, in that order.
+    const QList<WorkSignal>& signals() const { return m_signals; }
+    bool calendarAuthorized() const { return m_calendarAuthorized; }
+    // The onboarding flow and the connections screens write their own access answer here
+    // before they load the calendar.
+    void setCalendarAuthorized(bool authorized);
+    bool isBusy() const { return m_busy > 0; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    // A mail account of any kind is connected (calendar and social data do not count).
+    bool hasAnyConnection() const { return !m_mailAccounts.isEmpty() || !m_imapAccounts.isEmpty(); }
+
+    // The label of a provider's account right after sign-in, and in failure lines.
+    static QString providerLabel(MailProvider provider);
+    static QString tokenAccount(MailProvider provider);
+    static QString passwordAccount(const QString& imapAccountID);
+
+    // ---- mail
+    // Fetches every connected account's inbox one after another and merges them newest
+    // first; a failing account keeps its old messages and adds one line to lastError().
+    QCoro::Task<void> syncMail();
+    // The stored token, refreshed when it expires within 60 seconds. Throws
+    // ConnectionError::notConnected without one, or the refresh's error.
+    QCoro::Task<OAuthToken> validToken(MailProvider provider);
+    // Browser sign-in, token to the keyring, then a synchronisation.
+    QCoro::Task<void> connectProvider(MailProvider provider);
+    // Tests the account by fetching its inbox, then keeps its password and the account.
+    QCoro::Task<bool> addIMAPAccount(QString email, QString password, IMAPPreset preset, std::optional<QString> host,
+                                     quint16 port);
+    void removeIMAPAccount(const IMAPAccount& account);
+    void disconnect(MailProvider provider);
+    void saveMail();
+    // The connections screens replace the social data (removing a platform), then save.
+    void setSocial(QMap<SocialPlatform, SocialPlatformData> social);
+    // Writes "social.json" and renews the insights.
+    void saveSocial();
+    // Disconnects everything and deletes the hub's files.
     void eraseAll();
+
+    // ---- calendar
+    // Reads access, the next seven days and the calendar accounts again.
+    void loadCalendarDigest();
+    // A "Focus time" event of up to 90 minutes at the start of the day's largest free
+    // block, when it is at least 30 minutes. Throws ts::UserFacingError without calendar
+    // access or when the event cannot be saved.
+    void addFocusBlock(const CalendarDayLoad& day);
+    // The calendar digest always; mail when a mail account is connected and the last
+    // synchronisation is missing or more than 1800 seconds old.
+    QCoro::Task<void> refreshIfStale();
+
+    // ---- insights
+    // Renews the inbox and social digests and the findings.
+    void rebuildInsights();
+    // The whole-picture pillars, built afresh at every read.
+    QList<HolisticPillar> holisticPillars() const;
+    // The connected data in a few lines for the assistant.
+    QString assistantSummary() const;
+    // The kind shown for a calendar account of this source.
+    static QString calendarAccountKind(const ts::calendar::CalendarSource& source);
+
+    // The stored layout; none when the bytes do not decode.
+    static std::optional<MailCache> decodeMailCache(const QByteArray& bytes);
+    // "social.json": platform raw value -> data; unknown platforms are dropped, a value
+    // that does not decode makes the whole file undecodable.
+    static std::optional<QMap<SocialPlatform, SocialPlatformData>> decodeSocial(const QByteArray& bytes);
 
 Q_SIGNALS:
     void changed();
+    // The findings changed.
+    void signalsChanged();
 
 private:
+    class BusyMark;
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+    void loadMail();
+    void loadSocial();
+    void sortNewestFirst(QList<EmailMessage>& messages) const;
+    QCoro::Task<std::optional<QString>> readSecret(QString account);
+
     CalendarManager& m_calendar;
+    KeychainManager& m_keychain;
+    MailClients m_clients;
     Clock m_clock;
+    QString m_directory;
+    SealedRecordFile m_mailFile;
+    SealedRecordFile m_socialFile;
+    Readers m_readers;
+
+    QMap<MailProvider, QString> m_mailAccounts;
+    QList<IMAPAccount> m_imapAccounts;
+    QList<EmailMessage> m_messages;
+    std::optional<QDateTime> m_lastEmailSync;
+    EmailDigest m_emailDigest;
+    CalendarDigest m_calendarDigest;
+    QList<CalendarAccountInfo> m_calendarAccounts;
+    QMap<SocialPlatform, SocialPlatformData> m_social;
+    SocialDigest m_socialDigest;
+    QList<WorkSignal> m_signals;
     bool m_calendarAuthorized = false;
-    QList<ts::calendar::Event> m_calendarDigest;
-    QStringList m_mailAccounts;
+    int m_busy = 0;
+    std::optional<QString> m_lastError;
 };
+
+TS_JSON_FIELDS(ConnectionsHub::MailCache, accounts, messages, syncedAt, imap)

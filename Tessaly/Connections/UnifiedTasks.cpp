@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace UnifiedTasks {
 
@@ -19,6 +20,36 @@ QString trimmedBlanks(const QString& text) {
     while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t')) ++begin;
     while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t')) --end;
     return text.mid(begin, end - begin);
+}
+
+// Sorted by due day (undated last), priority (highest first), then title, stably. The
+// day of each entry is found once, and the sort moves positions, not entries.
+QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
+    QDateTime first, last;
+    for (const WorkItem& item : items) {
+        if (!item.due || !item.due->isValid()) continue;
+        if (!first.isValid() || *item.due < first) first = *item.due;
+        if (!last.isValid() || *item.due > last) last = *item.due;
+    }
+    const ts::LocalDays days(first, last);
+    std::vector<qint64> day(size_t(items.size()));
+    std::vector<qsizetype> order(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const std::optional<QDateTime>& due = items.at(i).due;
+        day[size_t(i)] = due ? days.day(*due) : std::numeric_limits<qint64>::max();
+        order[size_t(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (day[size_t(a)] != day[size_t(b)]) return day[size_t(a)] < day[size_t(b)];
+        const WorkItem& x = items.at(a);
+        const WorkItem& y = items.at(b);
+        if (x.priority != y.priority) return x.priority > y.priority;
+        return x.title < y.title;
+    });
+    QList<WorkItem> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype i : order) sorted.append(std::move(items[i]));
+    return sorted;
 }
 
 }  // namespace
@@ -43,11 +74,12 @@ std::optional<QDateTime> dueDate(const QString& text, const QDateTime& meetingDa
 
 QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::Project>& projects,
                       const QList<FollowUp>& followUps, const QList<MeetingRecord>& meetings,
-                      const QSet<QString>& handled, const QDateTime& now) {
+                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep) {
     using ts::json::uuidText;
+    const auto kept = [&](const std::optional<QDateTime>& due, int priority) { return !keep || keep(due, priority); };
     QList<WorkItem> out;
     for (const SecretaryTask& task : tasks) {
-        if (task.isCompleted) continue;
+        if (task.isCompleted || !kept(task.dueDate, int(task.priority))) continue;
         out.append({QStringLiteral("task:") + uuidText(task.id), task.title, ts::rawValue(task.category), task.dueDate,
                     WorkItemSource::task, int(task.priority), false});
     }
@@ -55,20 +87,21 @@ QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::
         if (ts::rawValue(project.status).toLower() == u"completed") continue;
         for (const workspace::Milestone& milestone : project.milestones)
             for (const workspace::ProjectTask& task : milestone.tasks) {
-                if (task.isCompleted) continue;
+                const std::optional<QDateTime> due = task.dueDate.value_or(milestone.dueDate);
+                const int rank = priorityRank(ts::rawValue(task.priority));
+                if (task.isCompleted || !kept(due, rank)) continue;
                 out.append({QStringLiteral("project:%1:%2:%3")
                                 .arg(uuidText(project.id), uuidText(milestone.id), uuidText(task.id)),
-                            task.title, project.name, task.dueDate.value_or(milestone.dueDate), WorkItemSource::project,
-                            priorityRank(ts::rawValue(task.priority)), false});
+                            task.title, project.name, due, WorkItemSource::project, rank, false});
             }
     }
     for (const FollowUp& followUp : followUps) {
-        if (followUp.isCompleted) continue;
+        const int rank = priorityRank(ts::rawValue(followUp.priority));
+        if (followUp.isCompleted || !kept(followUp.dueDate, rank)) continue;
         out.append(
             {QStringLiteral("followup:") + uuidText(followUp.id),
              followUp.subject.isEmpty() ? QStringLiteral("Follow up with ") + followUp.contactName : followUp.subject,
-             followUp.contactName, followUp.dueDate, WorkItemSource::followUp,
-             priorityRank(ts::rawValue(followUp.priority)), false});
+             followUp.contactName, followUp.dueDate, WorkItemSource::followUp, rank, false});
     }
     const QDateTime cutoff = now.addSecs(-meetingWindowSeconds);
     for (const MeetingRecord& record : meetings) {
@@ -80,20 +113,12 @@ QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::
             if (handled.contains(id) || action.task.isEmpty()) continue;
             const QString context =
                 action.owner.isEmpty() ? record.title : record.title + QStringLiteral(" · ") + action.owner;
-            out.append({id, action.task, context, dueDate(action.due, record.date), WorkItemSource::meeting, 1, false});
+            const std::optional<QDateTime> due = dueDate(action.due, record.date);
+            if (!kept(due, 1)) continue;
+            out.append({id, action.task, context, due, WorkItemSource::meeting, 1, false});
         }
     }
-    // The due day as a sort key; undated entries after all dated ones.
-    const auto dayOf = [](const WorkItem& item) {
-        return item.due ? ts::Calendar::startOfDay(*item.due).toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-    };
-    std::stable_sort(out.begin(), out.end(), [&](const WorkItem& a, const WorkItem& b) {
-        const qint64 da = dayOf(a), db = dayOf(b);
-        if (da != db) return da < db;
-        if (a.priority != b.priority) return a.priority > b.priority;
-        return a.title < b.title;
-    });
-    return out;
+    return sortedByDueDay(std::move(out));
 }
 
 QList<Section> sections(const QList<WorkItem>& items, const QDateTime& now) {

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <optional>
 
 struct SecretaryTask;
 struct FollowUp;
@@ -24,11 +26,14 @@ struct Section {
 // Meeting records count from 30 days before now.
 inline constexpr qint64 meetingWindowSeconds = 2'592'000;
 
+// Which open work to list, by its due date and priority (everything when empty).
+using Keep = std::function<bool(const std::optional<QDateTime>& due, int priority)>;
 // Open work, sorted by due day (undated last), priority (highest first), then title.
-// Meeting items whose id is in `handled`, or whose task text is empty, are left out.
+// Meeting items whose id is in `handled`, or whose task text is empty, are left out, and
+// so is what `keep` refuses (before anything of it is built).
 QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::Project>& projects,
                       const QList<FollowUp>& followUps, const QList<MeetingRecord>& meetings,
-                      const QSet<QString>& handled, const QDateTime& now);
+                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep = {});
 // "Overdue", "Today", "Next 7 Days", "Later", "No Date": the non-empty ones, order kept.
 QList<Section> sections(const QList<WorkItem>& items, const QDateTime& now);
 // "urgent"/"critical" 3, "high" 2, "medium"/"normal" 1, anything else 0 (any case).

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+struct WorkSnapshot;
+
 struct WorkSignal {
     enum class Area { tasks, projects, money, people, contracts, documents, health, habits, admin };
     enum class Severity { info = 0, watch = 1, urgent = 2 };
@@ -53,6 +55,10 @@ QString areaTitle(WorkSignal::Area area);
 
 // Most severe first; signals of equal severity keep their order.
 void sortBySeverity(QList<WorkSignal>& signals);
+
+// The nine work rules over the snapshot (it reads nothing else), most severe first;
+// percents and amounts in the default locale.
+QList<WorkSignal> workSignals(const WorkSnapshot& snapshot);
 
 // 100 minus 15 per urgent and 6 per watch signal, within 0 to 100.
 int workHealthScore(const QList<WorkSignal>& signals);

@@ -3,6 +3,7 @@
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
+#include "Tessaly/Documents/AIWorkInsights.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -127,9 +128,14 @@ QString lifePlanPrompt(const LifeAnalyzer::PillarScores& pillars, const QList<Wo
 }
 
 LifePlanRequest& lifePlanRequest() {
-    static LifePlanRequest request = [](QString, QString) -> QCoro::Task<LifePlan> {
-        throw ts::UserFacingError(QStringLiteral("The AI life plan is not available yet."));
-        co_return LifePlan{};
+    static LifePlanRequest request = [](QString prompt, QString system) -> QCoro::Task<LifePlan> {
+        QCoro::Task<AIWorkInsights> asking = generateWorkInsights(std::move(prompt), std::move(system));
+        const AIWorkInsights insights = co_await std::move(asking);
+        LifePlan plan;
+        plan.headline = insights.headline;
+        for (const AIWorkRecommendation& r : insights.recommendations)
+            plan.recommendations.append({r.action, r.evidence, r.timing});
+        co_return plan;
     };
     return request;
 }

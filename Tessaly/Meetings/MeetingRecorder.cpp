@@ -185,6 +185,9 @@ QCoro::Task<void> MeetingRecorder::startRecording(QString localeID, QString audi
         feed->append(buffer);
         if (const std::optional<float> level = inputLevel(buffer)) levels.post(*level);
     });
+    // The run listens before the input starts, so the first words reach it too.
+    m_segmentStart = m_services.now();
+    startRecognitionRun();
     if (const std::optional<QString> failure = m_engine->start()) {
         m_engine->removeTap();
         cleanUp();
@@ -194,8 +197,6 @@ QCoro::Task<void> MeetingRecorder::startRecording(QString localeID, QString audi
         co_return;
     }
     setState(State::recording);
-    m_segmentStart = m_services.now();
-    startRecognitionRun();
     m_clock->start();
     scheduleRollover();
     m_observingInterruptions = true;
@@ -219,13 +220,15 @@ void MeetingRecorder::pauseRecording() {
 
 void MeetingRecorder::resumeRecording() {
     if (m_state != State::paused) return;
+    m_segmentStart = m_services.now();
+    startRecognitionRun();
     if (const std::optional<QString> failure = m_engine->start()) {
+        endFeedRequest();
+        m_segmentStart.reset();
         setError(*failure);
         return;
     }
-    m_segmentStart = m_services.now();
     setState(State::recording);
-    startRecognitionRun();
     scheduleRollover();
 }
 

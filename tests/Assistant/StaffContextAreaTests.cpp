@@ -1,6 +1,9 @@
-// The chief of staff's plan, people and money areas in the assistant's private context.
+// The chief of staff's plan, people and money areas and the connections area in the
+// assistant's private context.
+#include "Tessaly/Assistant/MeetingPrep.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "tests/Assistant/AssistantFixture.h"
+#include "tests/Connections/HubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,4 +29,21 @@ TEST_F(AssistantFixture, PlanPeopleAndMoneyQuestionsReadTheChiefOfStaffsBlocks) 
     EXPECT_TRUE(text.contains(QStringLiteral("TODAY'S PLAN\nNo blocks.\nSUGGESTIONS AWAITING APPROVAL\nNone.")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("MONEY\nSpent this month: 0 (last month 0).")));
+}
+
+TEST_F(AssistantFixture, MailQuestionsReadTheConnectionsSummaryAndDossiersTheInbox) {
+    hub_test::HubFixture hubs;
+    ConnectionsHub& connections = hubs.make();
+    registerConnectionsContextArea(context, connections);
+    EXPECT_TRUE(context.areasFor(QStringLiteral("Which emails still need a reply?"), AssistantSkill::defaultSkill())
+                    .contains(QStringLiteral("connections")));
+    EXPECT_TRUE(context.build({QStringLiteral("connections")}, clock)
+                    .contains(QStringLiteral("No connected email, calendar, or social accounts.")));
+
+    ASSERT_TRUE(hubs.addIMAP(QStringLiteral("me@fastmail.com")));
+    EXPECT_TRUE(context.build({QStringLiteral("connections")}, clock).contains(QStringLiteral("INBOX (1 recent")));
+    const MeetingPrepSources sources = MeetingPrepSources::of(*secretary, nullptr, nullptr, nullptr, &connections);
+    ASSERT_TRUE(sources.messages);
+    EXPECT_EQ(sources.messages(), connections.messages());
+    EXPECT_EQ(sources.messages().size(), 1);
 }

@@ -142,3 +142,32 @@ TEST(SpotlightIndexer, TheFirstIndexWaitsForTheListsToArrive) {
 }
 
 }  // namespace spotlight_test
+
+namespace spotlight_test {
+
+// The index file is read and written only where the runner puts the work, in order.
+TEST(SpotlightIndexer, FileWorkGoesThroughTheRunnerInOrder) {
+    Fixture f;
+    QList<std::function<void()>> queued;
+    SpotlightIndexer::Sources sources{[&f] { return f.tasks; },
+                                      [&f] { return f.meetings; },
+                                      [&f] { return f.people; },
+                                      [&f] { return f.locked; },
+                                      [&f] { return f.now; },
+                                      [&f] { return f.loading; },
+                                      [&queued](std::function<void()> work) { queued << std::move(work); }};
+    SpotlightIndexer deferred(f.index, f.preferences, sources);
+    f.tasks = {f.task(QStringLiteral("Call the plumber"))};
+    deferred.refreshSpotlightIndex(false);
+    f.tasks = {f.task(QStringLiteral("Book dentist"))};  // later changes are not what was gathered
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(f.index.path())) << "nothing written on the calling thread";
+    deferred.removeSpotlightIndex();
+    ASSERT_EQ(queued.size(), 2);
+    queued.takeFirst()();
+    EXPECT_EQ(f.ids(), QStringList{QStringLiteral("task:Call the plumber")});
+    queued.takeFirst()();
+    EXPECT_TRUE(f.ids().isEmpty()) << "the removal runs after the refresh queued before it";
+}
+
+}  // namespace spotlight_test

@@ -1,6 +1,7 @@
 // The inbox fetch against a real Dovecot on 127.0.0.1, with its own certificate and a
 // mailbox seeded through Python's imaplib.
 #include "Tessaly/Connections/IMAPInbox.h"
+#include "tests/Connections/HubFixture.h"
 #include "tests/Connections/LoopbackTLS.h"
 #include "tests/Support/TestSupport.h"
 
@@ -259,4 +260,37 @@ TEST_F(IMAPDovecotTest, LoginOutcomes) {
     EXPECT_EQ(untrusted.error->kind(), IMAPError::Kind::connection);
     EXPECT_TRUE(untrusted.error->message().startsWith(QStringLiteral("Couldn't reach the mail server (")));
     EXPECT_FALSE(untrusted.error->detail().isEmpty());
+}
+
+// The hub adds an account only once the server took its password, keeps the password in
+// the keyring and fetches with it again later.
+TEST_F(IMAPDovecotTest, TheHubAddsAnAccountTheServerAccepts) {
+    hub_test::HubFixture f;
+    ConnectionsHub::MailClients clients = f.clients();
+    clients.fetchIMAPInbox = [](IMAPAccount account, QString password, int limit, QDateTime now) {
+        return fetchIMAPInbox(std::move(account), std::move(password), limit, std::move(now),
+                              imap_test::trustingSettings());
+    };
+    ConnectionsHub& hub = f.make(clients);
+    const auto add = [&](const QString& password) {
+        return ts::test::run(
+            hub.addIMAPAccount(kUser, password, IMAPPreset::other, QStringLiteral("127.0.0.1"), s_port));
+    };
+
+    EXPECT_FALSE(add(QStringLiteral("not-the-password")));
+    EXPECT_EQ(hub.lastError(), IMAPError::authentication().message());
+    EXPECT_TRUE(hub.imapAccounts().isEmpty());
+    ts::test::drainKeychainThread();
+    EXPECT_TRUE(f.secretsBackend->accounts(f.service).accounts.isEmpty());
+
+    ASSERT_TRUE(add(kPassword)) << hub.lastError().value_or(QString()).toStdString();
+    ASSERT_EQ(hub.imapAccounts().size(), 1);
+    EXPECT_EQ(f.secret(ConnectionsHub::passwordAccount(hub.imapAccounts()[0].id)), kPassword);
+    EXPECT_EQ(hub.messages().size(), 40);
+
+    f.make(clients);  // a later start reads the account back and synchronises it
+    ASSERT_EQ(f.hub->imapAccounts().size(), 1);
+    ts::test::run(f.hub->syncMail());
+    EXPECT_FALSE(f.hub->lastError()) << f.hub->lastError()->toStdString();
+    EXPECT_EQ(f.hub->messages().size(), 40);
 }

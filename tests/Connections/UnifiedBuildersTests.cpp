@@ -137,12 +137,19 @@ TEST_F(UnifiedBuildersTest, OrderIsDueDayThenPriorityThenTitleWithUndatedLast) {
     const auto task = [&](const char* title, TaskPriority p, std::optional<QDateTime> due) {
         return ts::test::makeTask(QString::fromUtf8(title), p, TaskCategory::general, due);
     };
-    const QList<WorkItem> items = UnifiedTasks::items(
-        {task("undated", TaskPriority::urgent, std::nullopt), task("b low", TaskPriority::medium, local(5, 7, 18)),
-         task("a urgent", TaskPriority::urgent, local(5, 7, 20)), task("apple", TaskPriority::medium, local(5, 7, 8)),
-         task("Zebra", TaskPriority::medium, local(5, 7, 9)), task("early", TaskPriority::low, local(5, 6, 23))},
-        {}, {}, {}, {}, now());
+    const QList<SecretaryTask> tasks{
+        task("undated", TaskPriority::urgent, std::nullopt),     task("b low", TaskPriority::medium, local(5, 7, 18)),
+        task("a urgent", TaskPriority::urgent, local(5, 7, 20)), task("apple", TaskPriority::medium, local(5, 7, 8)),
+        task("Zebra", TaskPriority::medium, local(5, 7, 9)),     task("early", TaskPriority::low, local(5, 6, 23))};
+    const QList<WorkItem> items = UnifiedTasks::items(tasks, {}, {}, {}, {}, now());
     EXPECT_EQ(titles(items), (QStringList{"early", "a urgent", "Zebra", "apple", "b low", "undated"}));
+
+    // What `keep` refuses is left out; what it keeps stays in the same order.
+    const QList<WorkItem> kept =
+        UnifiedTasks::items(tasks, {}, {}, {}, {}, now(), [&](const std::optional<QDateTime>& due, int priority) {
+            return priority == int(TaskPriority::urgent) || (due && *due < local(5, 7, 9));
+        });
+    EXPECT_EQ(titles(kept), (QStringList{"early", "a urgent", "apple", "undated"}));
 }
 
 TEST_F(UnifiedBuildersTest, SectionsAtThreeInTheAfternoon) {

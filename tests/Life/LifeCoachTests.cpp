@@ -1,3 +1,4 @@
+#include "System/LanguageModel/FakeLanguageModel.h"
 #include "Tessaly/Life/LifeCoach.h"
 #include "tests/Life/LifeFixture.h"
 #include "tests/Support/TestSupport.h"
@@ -230,4 +231,20 @@ TEST(LifeCoach, AutopilotAppliesOneAtATimeAndRerunsWithTheNewestSwitches) {
     ASSERT_EQ(many.upcoming().size(), 60);
     EXPECT_EQ(many.upcoming().first().title, u"Plan 59");
     EXPECT_EQ(many.upcoming().last().title, u"Plan 0");
+}
+
+// The application's life-plan request is the work-insights generator: the device's own
+// model answers here, with the coach's role ahead of the fixed guidance.
+TEST(LifeCoach, TheLifePlanRequestAsksTheWorkInsightsGenerator) {
+    ts::ScopedFakeLanguageModel model;
+    model->answer(QStringLiteral(R"({"headline":"Steady.","recommendations":[{"action":"Walk","evidence":)"
+                                 R"("Steps are low","timing":"This week"}]})"));
+    QCoro::Task<LifeCoach::LifePlan> asking =
+        LifeCoach::lifePlanRequest()(QStringLiteral("SIGNALS: none"), LifeCoach::lifeCoachSystemText);
+    const LifeCoach::LifePlan plan = ts::test::run(std::move(asking));
+    EXPECT_EQ(plan.headline, QStringLiteral("Steady."));
+    EXPECT_EQ(plan.recommendations, (QList<LifeCoach::PlanRecommendation>{{"Walk", "Steps are low", "This week"}}));
+    ASSERT_EQ(model->requests.size(), 1);
+    EXPECT_TRUE(model->requests[0].instructions.startsWith(LifeCoach::lifeCoachSystemText +
+                                                           QStringLiteral(" Recommend the highest-leverage")));
 }

@@ -430,4 +430,25 @@ TEST_F(CalendarStoreTest, NewEventsNeverLandInAFolderOfToDos) {
     EXPECT_EQ(store.calendars(EntityType::event).size(), 1);
 }
 
+// Folders without a "source" file are the device's; others name their account, and a
+// source file that does not read leaves the folder on the device.
+TEST_F(CalendarStoreTest, FoldersNameTheirSource) {
+    const auto folder = [&](const char* id, const char* title, const char* source) {
+        const QString path = root + u'/' + QString::fromLatin1(id);
+        QDir().mkpath(path);
+        ts::paths::writeFileAtomically(path + QStringLiteral("/displayname"), title);
+        if (source) ts::paths::writeFileAtomically(path + QStringLiteral("/source"), source);
+    };
+    folder("home", "Home", nullptr);
+    folder("work", "Work", R"({"title": "me@corp.example", "type": "exchange"})");
+    folder("team", "Team", R"({"title": "me@corp.example", "type": "exchange"})");
+    folder("fun", "Fun", R"({"title": "Friends", "type": "webcal"})");
+    folder("bad", "Bad", "not json");
+    const CalendarSource exchange{QStringLiteral("me@corp.example"), SourceType::exchange};
+    EXPECT_EQ(store.sources(), (QList<CalendarSource>{CalendarSource::device(),
+                                                      {QStringLiteral("Friends"), SourceType::other}, exchange}));
+    EXPECT_EQ(store.calendar(QStringLiteral("team"))->source, exchange);
+    EXPECT_EQ(store.calendar(QStringLiteral("bad"))->source, CalendarSource::device());
+}
+
 }  // namespace calendar_store_tests

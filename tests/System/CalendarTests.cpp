@@ -50,9 +50,9 @@ TEST_F(CalendarTest, WallClockTimesInGapsAndFolds) {
     };
     for (const Case& c : cases) {
         const QDateTime result = Calendar::dateAt(c.date, c.time, QTimeZone(c.zone));
-        EXPECT_EQ(result, calendarUtc(c.expected)) << c.zone << ' ' << c.date.toString(Qt::ISODate).toStdString() << ' '
-                                                   << c.time.toString().toStdString() << " gave "
-                                                   << result.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(result, calendarUtc(c.expected))
+            << c.zone << ' ' << c.date.toString(Qt::ISODate).toStdString() << ' ' << c.time.toString().toStdString()
+            << " gave " << result.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(result.timeSpec(), Qt::UTC);
     }
     // The default zone is used when none is given.
@@ -157,4 +157,25 @@ TEST_F(CalendarTest, NextDateMatchingComponents) {
         EXPECT_EQ(result, expected) << c.zone << " after " << c.after << " gave "
                                     << result.toString(Qt::ISODate).toStdString();
     }
+}
+
+TEST_F(CalendarTest, LocalDaysMatchTheZonesDates) {
+    // Zones whose changes fall at midnight (Beirut goes back from 00:00 to 23:00), on the
+    // half hour (Lord Howe) or not at all (UTC), beside the usual ones.
+    const char* zones[] = {"America/New_York", "Europe/Berlin", "Asia/Beirut", "Australia/Lord_Howe", "UTC"};
+    const QDateTime first = calendarUtc("2023-12-30T00:00:00Z");
+    const QDateTime last = calendarUtc("2025-01-02T00:00:00Z");
+    for (const char* name : zones) {
+        const QTimeZone zone(name);
+        ASSERT_TRUE(zone.isValid()) << name;
+        const LocalDays days(first, last, zone);
+        // Every 7 minutes through the span, and a year before and after it.
+        for (QDateTime at = first.addDays(-365); at <= last.addDays(365); at = at.addSecs(7 * 60 + 13)) {
+            const qint64 expected = at.toTimeZone(zone).date().toJulianDay();
+            ASSERT_EQ(days.day(at), expected) << name << ' ' << at.toString(Qt::ISODateWithMs).toStdString();
+        }
+        EXPECT_EQ(days.day(QDateTime()), 0);
+    }
+    // The default zone when none is given.
+    EXPECT_EQ(LocalDays(first, last).day(calendarUtc("2024-03-10T03:30:00Z")), QDate(2024, 3, 9).toJulianDay());
 }

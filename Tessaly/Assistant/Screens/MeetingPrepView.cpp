@@ -6,6 +6,7 @@
 #include "Tessaly/Assistant/Screens/AISettingsOffer.h"
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -116,9 +117,10 @@ MeetingPrepView::MeetingPrepView(MeetingPrepModel& model, QWidget* parent) : QDi
 }
 
 MeetingPrepView* MeetingPrepView::create(const Meeting& meeting, QWidget* parent) {
-    auto* model = new MeetingPrepModel(meeting, CorvaneAIClient::shared(),
-                                       MeetingPrepSources::of(SecretaryManager::shared(), &CareerManager::shared(),
-                                                              &PersonalCRM::shared(), &MeetingRecordStore::shared()));
+    auto* model = new MeetingPrepModel(
+        meeting, CorvaneAIClient::shared(),
+        MeetingPrepSources::of(SecretaryManager::shared(), &CareerManager::shared(), &PersonalCRM::shared(),
+                               &MeetingRecordStore::shared(), &ConnectionsHub::shared()));
     auto* view = new MeetingPrepView(*model, parent);
     model->setParent(view);
     return view;

@@ -1,6 +1,7 @@
 #include "Tessaly/Life/Screens/LifeScreenContext.h"
 
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/HabitTracker.h"
@@ -21,6 +22,7 @@ LifeScreenContext LifeScreenContext::shared() {
     context.goals = &LifeGoalStore::shared();
     context.lifeAdmin = &LifeAdminAgent::shared();
     context.secretary = &SecretaryManager::shared();
+    context.refreshConnections = [] { ConnectionsHub::shared().refreshIfStale(); };
     return context;
 }
 

@@ -1,0 +1,57 @@
+#include "Tessaly/Career/ContractAnalyzer.h"
+
+#include "Tessaly/Career/CareerManager.h"
+#include "Tessaly/Career/WorkerRead.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+ContractAnalyzer& ContractAnalyzer::shared() {
+    static auto* instance = new ContractAnalyzer(SecureStore::shared());
+    return *instance;
+}
+
+ContractAnalyzer::ContractAnalyzer(SecureStore& store, QObject* parent) : QObject(parent), m_store(store) {
+    // The shared analyzer is made on the main thread while the window shows: it reads in
+    // the background. Analyzers of tests read at once.
+    m_background = &store == &SecureStore::shared() && QCoreApplication::instance();
+    if (m_background)
+        loadInBackground();
+    else
+        load();
+    m_store.registerReloader([self = QPointer<ContractAnalyzer>(this)] {
+        if (!self) return;
+        if (self->m_background)
+            self->loadInBackground();
+        else
+            self->load();
+    });
+}
+
+ContractAnalyzer::Lists ContractAnalyzer::read(SecureStore& store) {
+    Lists lists;
+    lists.contracts = loadSecureValue<QList<Contract>>(contractsKey, store).value_or(QList<Contract>());
+    lists.signatures =
+        loadSecureValue<QList<DigitalSignature>>(signaturesKey, store).value_or(QList<DigitalSignature>());
+    return lists;
+}
+
+void ContractAnalyzer::publish(Lists lists) {
+    m_contracts = std::move(lists.contracts);
+    Q_EMIT contractsChanged();
+    m_signatures = std::move(lists.signatures);
+    Q_EMIT signaturesChanged();
+}
+
+void ContractAnalyzer::load() { publish(read(m_store)); }
+
+void ContractAnalyzer::loadInBackground() {
+    ++m_loading;
+    readOnWorker(
+        this, [store = &m_store] { return read(*store); },
+        [](ContractAnalyzer& self, Lists lists) {
+            --self.m_loading;
+            self.publish(std::move(lists));
+            Q_EMIT self.loaded();
+        });
+}

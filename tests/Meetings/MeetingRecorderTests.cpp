@@ -10,6 +10,8 @@
 #include <thread>
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 using namespace meetings_test;
 using State = MeetingRecorder::State;
 
@@ -71,7 +73,9 @@ TEST(MeetingRecorder, AFailedStartSaysWhyAndStaysIdle) {
         EXPECT_FALSE(rig.input->hasTap());
         EXPECT_FALSE(rig.recorder->isClockRunning());
         EXPECT_EQ(rig.idleHolds, 0);
-        EXPECT_TRUE(rig.recognizer->runs.isEmpty());
+        // No run is left listening (one starts just before the input, so it hears the first words).
+        for (const auto& run : std::as_const(rig.recognizer->runs)) EXPECT_TRUE(run->cancelled || run->ended);
+        EXPECT_EQ(rig.recognizer->runs.size(), qsizetype(std::string_view(c.name) == "engine start fails"));
         // A later start clears the old error before it tries again.
         rig.recordGranted = rig.speechAuthorized = true;
         rig.recognizer->available = true;

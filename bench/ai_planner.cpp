@@ -20,7 +20,7 @@ CorvaneAIRouter::Inputs typicalInputs() {
     in.promptCharacters = 8000;
     in.selected = CorvaneProvider::groq;
     in.connected = {CorvaneProvider::openAI, CorvaneProvider::anthropic, CorvaneProvider::googleGemini,
-                    CorvaneProvider::groq, CorvaneProvider::mistral, CorvaneProvider::ollamaLocal};
+                    CorvaneProvider::groq,   CorvaneProvider::mistral,   CorvaneProvider::ollamaLocal};
     in.backedOff = {QStringLiteral("Mistral AI|mistral-medium-latest")};
     in.resolveModel = [](CorvaneProvider p, CorvaneProviderTier tier) -> QString { return corvane::model(p, tier); };
     return in;

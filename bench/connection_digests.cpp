@@ -4,20 +4,13 @@
 #include "Tessaly/Connections/EmailDigest.h"
 #include "Tessaly/Connections/SocialDigest.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <cstdio>
 
 namespace {
-
-template <typename F>
-double millisPerCall(int iterations, F&& work) {
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < iterations; ++i) work();
-    return static_cast<double>(clock.nsecsElapsed()) / iterations / 1e6;
-}
 
 QList<EmailMessage> benchMessages(int count, const QDateTime& now, QRandomGenerator& random) {
     const char* subjects[] = {"Weekly newsletter",    "Invoice 4471 is ready",        "Can you review the draft?",
@@ -73,19 +66,19 @@ int main(int argc, char** argv) {
     const QList<SocialActivity> activities = benchActivities(60000, now, random);
 
     qsizetype sink = 0;
-    const double inbox = millisPerCall(20, [&] {
+    const double inbox = bench::millisPerCall(20, [&] {
         const EmailDigest digest = EmailDigest::make(messages, now);
         sink += digest.suggestions(now).size() + digest.unread;
     });
-    const double inboxPeer = millisPerCall(20, [&] {
+    const double inboxPeer = bench::millisPerCall(20, [&] {
         for (const EmailMessage& m : messages)
             sink += (m.subject + u' ' + m.snippet).toLower().contains(QLatin1String("invoice")) + m.date.isValid();
     });
-    const double social = millisPerCall(5, [&] {
+    const double social = bench::millisPerCall(5, [&] {
         const SocialDigest digest = SocialDigest::make(activities, now, QTimeZone::utc());
         sink += digest.suggestions(true, true).size() + digest.total30;
     });
-    const double socialPeer = millisPerCall(5, [&] {
+    const double socialPeer = bench::millisPerCall(5, [&] {
         for (const SocialActivity& a : activities) sink += a.text->toLower().size() + a.date.isValid();
     });
 

@@ -8,6 +8,8 @@
 #include "Tessaly/Connections/ConnectionsSummary.h"
 #include "Tessaly/Connections/HolisticPillars.h"
 #include "Tessaly/Connections/IMAPInbox.h"
+#include "Tessaly/Connections/SocialImport.h"
+#include "Tessaly/Connections/SocialPublicFetch.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
@@ -19,7 +21,14 @@
 #include <QFuture>
 #include <QNetworkAccessManager>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+
+// What the import's worker hands back: the activities, or the failure's text.
+struct SocialImportOutcome {
+    QList<SocialActivity> activities;
+    std::optional<QString> error;
+};
 
 namespace {
 
@@ -57,6 +66,14 @@ ConnectionsHub::MailClients withStandardClients(ConnectionsHub::MailClients clie
     if (!clients.refresh)
         clients.refresh = [](OAuthToken token, OAuthConfig config) {
             return OAuthAuthenticator::shared().refresh(std::move(token), std::move(config));
+        };
+    return clients;
+}
+
+ConnectionsHub::SocialClients withStandardSocialClients(ConnectionsHub::SocialClients clients) {
+    if (!clients.fetchPublic)
+        clients.fetchPublic = [](QString handle, SocialPlatform platform) {
+            return SocialPublicFetch::fetch(std::move(handle), platform, hubNetwork());
         };
     return clients;
 }
@@ -112,6 +129,7 @@ ConnectionsHub::ConnectionsHub(Setup setup, QObject* parent)
       m_mailFile(m_directory + QStringLiteral("/mail.json"), setup.protection, QStringLiteral("ConnectionsHub")),
       m_socialFile(m_directory + QStringLiteral("/social.json"), setup.protection,
                    QStringLiteral("ConnectionsHub social")),
+      m_socialClients(withStandardSocialClients(std::move(setup.social))),
       m_readers(withStandardReaders(std::move(setup.readers))) {
     m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
                            ts::calendar::AuthorizationStatus::fullAccess;
@@ -239,6 +257,67 @@ void ConnectionsHub::saveSocial() {
     m_socialFile.write(encoded ? std::optional<QByteArray>(ts::json::toBytes(object)) : std::nullopt, error);
     rebuildInsights();
     Q_EMIT changed();
+}
+
+QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlatform platform) {
+    const BusyMark busy(this);
+    const QDateTime moment = now();
+    // The files are read on a worker; only the activities come back to this thread.
+    QFuture<SocialImportOutcome> reading = QtConcurrent::run([locations, platform, moment] {
+        SocialImportOutcome outcome;
+        try {
+            outcome.activities = SocialImport::activities(locations, platform, moment);
+        } catch (...) {
+            outcome.error = ts::errorDescription(std::current_exception());
+        }
+        return outcome;
+    });
+    const SocialImportOutcome outcome = co_await reading;
+    if (outcome.error) {
+        m_lastError = outcome.error;
+        Q_EMIT changed();
+        co_return;
+    }
+    SocialPlatformData data;
+    data.activities = outcome.activities;
+    if (const auto previous = m_social.constFind(platform); previous != m_social.constEnd())
+        data.profile = previous->profile;
+    data.source = QStringLiteral("archive");
+    data.updatedAt = now();
+    m_social.insert(platform, std::move(data));
+    m_lastError.reset();
+    saveSocial();
+}
+
+QCoro::Task<void> ConnectionsHub::linkSocialHandle(QString handle, SocialPlatform platform) {
+    const BusyMark busy(this);
+    try {
+        QCoro::Task<SocialPlatformData> fetching = m_socialClients.fetchPublic(handle, platform);
+        SocialPlatformData data = co_await std::move(fetching);
+        m_social.insert(platform, std::move(data));
+        m_lastError.reset();
+        saveSocial();
+    } catch (...) {
+        m_lastError = ts::errorDescription(std::current_exception());
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
+    QList<std::pair<SocialPlatform, QString>> linked;
+    for (auto it = m_social.cbegin(); it != m_social.cend(); ++it)
+        if (it->source == u"live" && it->profile) linked.append({it.key(), it->profile->handle});
+    for (qsizetype i = 0; i < linked.size(); ++i) {
+        const SocialPlatform platform = linked[i].first;
+        const QString handle = linked[i].second;
+        try {
+            QCoro::Task<SocialPlatformData> fetching = m_socialClients.fetchPublic(handle, platform);
+            SocialPlatformData data = co_await std::move(fetching);
+            // A platform the user removed while this ran stays removed.
+            if (m_social.contains(platform)) m_social.insert(platform, std::move(data));
+        } catch (...) {}
+    }
+    saveSocial();
 }
 
 void ConnectionsHub::eraseAll() {

@@ -56,6 +56,11 @@ public:
         std::function<int()> lifeScore;
     };
 
+    // The public profile reader; unset: SocialPublicFetch on the hub's network.
+    struct SocialClients {
+        std::function<QCoro::Task<SocialPlatformData>(QString handle, SocialPlatform)> fetchPublic;
+    };
+
     struct Setup {
         CalendarManager& calendar;
         KeychainManager& keychain;
@@ -64,6 +69,7 @@ public:
         MailClients clients;
         Clock clock;
         Readers readers = {};
+        SocialClients social = {};
     };
 
     // The file layout of "mail.json".
@@ -147,6 +153,15 @@ public:
     void setSocial(QMap<SocialPlatform, SocialPlatformData> social);
     // Writes "social.json" and renews the insights.
     void saveSocial();
+    // Reads a data download (files, folders, ZIP archives) on a worker thread and stores
+    // its activities as the platform's "archive" data, keeping a linked profile. A
+    // failure keeps the old data and sets lastError().
+    QCoro::Task<void> importSocial(QStringList locations, SocialPlatform platform);
+    // Fetches the handle's public profile and stores it as the platform's "live" data.
+    QCoro::Task<void> linkSocialHandle(QString handle, SocialPlatform platform);
+    // Fetches every linked handle again, one after another, and saves once. Failures
+    // keep the old data silently; a platform removed meanwhile stays removed.
+    QCoro::Task<void> refreshLiveSocial();
     // Disconnects everything and deletes the hub's files.
     void eraseAll();
 
@@ -197,6 +212,7 @@ private:
     QString m_directory;
     SealedRecordFile m_mailFile;
     SealedRecordFile m_socialFile;
+    SocialClients m_socialClients;
     Readers m_readers;
 
     QMap<MailProvider, QString> m_mailAccounts;

@@ -90,11 +90,7 @@ QCoro::Task<MailAPIInbox> fetchGraphInbox(QNetworkAccessManager* network, QStrin
 
 }  // namespace
 
-QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, QString accessToken) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kAPITimeoutMs);
-    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+QCoro::Task<HTTPAnswer> sendGET(QNetworkAccessManager* network, QNetworkRequest request) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network->get(request),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply.get();
@@ -103,8 +99,17 @@ QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, 
         if (reply->error() == QNetworkReply::NoError) throw ConnectionError::http(0);
         throw ts::UserFacingError(reply->errorString());
     }
-    if (status.toInt() != 200) throw ConnectionError::http(status.toInt());
-    co_return reply->readAll();
+    co_return HTTPAnswer{status.toInt(), reply->readAll()};
+}
+
+QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, QString accessToken) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kAPITimeoutMs);
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const HTTPAnswer answer = co_await sendGET(network, request);
+    if (answer.status != 200) throw ConnectionError::http(answer.status);
+    co_return answer.body;
 }
 
 QCoro::Task<MailAPIInbox> fetchAPIInbox(MailProvider provider, OAuthToken token, QNetworkAccessManager* network,

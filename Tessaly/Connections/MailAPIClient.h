@@ -13,6 +13,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkRequest;
 
 // The services' hosts: settings.
 struct MailAPIHosts {
@@ -24,6 +25,15 @@ struct MailAPIInbox {
     QList<EmailMessage> messages;  // newest first
     std::optional<QString> address;
 };
+
+// An HTTP answer's status and body.
+struct HTTPAnswer {
+    int status = 0;
+    QByteArray body;
+};
+// Sends the GET and waits for its answer. An answer that is not HTTP throws
+// ConnectionError::http(0); a failed transport throws its error.
+QCoro::Task<HTTPAnswer> sendGET(QNetworkAccessManager* network, QNetworkRequest request);
 
 // A GET with the bearer token; the body of a 200 answer. Any other status throws
 // ConnectionError::http (0 when the answer is not HTTP); a failed transport throws its error.

@@ -1,24 +1,23 @@
 #include "OfficeZip.h"
 
+#include "Tessaly/Documents/ZipFormat.h"
+
 #include <zlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <limits>
 
 namespace office {
 namespace {
 
-constexpr qsizetype kLocalHeaderSize = 30;
-constexpr qsizetype kCentralHeaderSize = 46;
-constexpr qsizetype kEndRecordSize = 22;
+using zip::kLocalHeaderSize;
 constexpr quint16 kDataDescriptorFlag = 0x0008;
 
-quint16 u16(QByteArrayView data, qsizetype at) {
-    return quint16(quint8(data[at])) | quint16(quint8(data[at + 1])) << 8;
-}
-quint32 u32(QByteArrayView data, qsizetype at) { return quint32(u16(data, at)) | quint32(u16(data, at + 2)) << 16; }
+using zip::u16;
+using zip::u32;
 
 bool signatureAt(QByteArrayView data, qsizetype at, char third, char fourth) {
     return at + 4 <= data.size() && data[at] == 'P' && data[at + 1] == 'K' && data[at + 2] == third &&
@@ -34,27 +33,20 @@ struct Sizes {
 // directory; offsets are moved by the bytes found before the archive proper.
 QHash<qint64, Sizes> centralDirectorySizes(QByteArrayView data) {
     QHash<qint64, Sizes> sizes;
-    const qsizetype lowest = std::max<qsizetype>(0, data.size() - kEndRecordSize - 0xFFFF);
-    qsizetype end = -1;
-    for (qsizetype at = data.size() - kEndRecordSize; at >= lowest; --at) {
-        if (signatureAt(data, at, 5, 6)) {
-            end = at;
-            break;
-        }
-    }
-    if (end < 0) return sizes;
+    const qsizetype tailStart = std::max<qsizetype>(0, data.size() - zip::kLongestTail);
+    const std::optional<qsizetype> found = zip::findEndRecord(data.sliced(tailStart));
+    if (!found) return sizes;
+    const qsizetype end = tailStart + *found;
     const qint64 directorySize = u32(data, end + 12);
     const qint64 directoryOffset = u32(data, end + 16);
     const qint64 directoryStart = end - directorySize;
     if (directoryStart < 0) return sizes;
     const qint64 shift = directoryStart - directoryOffset;
-    qsizetype at = directoryStart;
-    while (at + kCentralHeaderSize <= end && signatureAt(data, at, 1, 2)) {
-        const qint64 compressed = u32(data, at + 20);
-        const qint64 uncompressed = u32(data, at + 24);
-        const qsizetype record = kCentralHeaderSize + u16(data, at + 28) + u16(data, at + 30) + u16(data, at + 32);
-        sizes.insert(qint64(u32(data, at + 42)) + shift, {compressed, uncompressed});
-        at += record;
+    const QByteArrayView directory = data.sliced(directoryStart, directorySize);
+    constexpr quint64 kLargest = quint64(std::numeric_limits<qint64>::max() / 2);
+    for (const zip::DirectoryEntry& entry : zip::readDirectory(directory, std::numeric_limits<quint64>::max())) {
+        if (entry.compressedSize > kLargest || entry.size > kLargest || entry.localHeaderOffset > kLargest) continue;
+        sizes.insert(qint64(entry.localHeaderOffset) + shift, {qint64(entry.compressedSize), qint64(entry.size)});
     }
     return sizes;
 }

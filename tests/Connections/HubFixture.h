@@ -68,6 +68,7 @@ struct HubFixture {
     QDateTime clock = QDateTime::currentDateTimeUtc();
     MailScript script;
     ConnectionsHub::Readers readers{{}, [] { return 50; }, [] { return 60; }};
+    ConnectionsHub::SocialClients social;
     std::unique_ptr<ConnectionsHub> hub;
 
     // Each fixture has its own folder: a file sealed under another fixture's key would not open.
@@ -109,7 +110,7 @@ struct HubFixture {
     ConnectionsHub& make(ConnectionsHub::MailClients with) {
         hub.reset();
         hub = std::make_unique<ConnectionsHub>(ConnectionsHub::Setup{
-            calendar, secrets, protection, directory(), std::move(with), [this] { return clock; }, readers});
+            calendar, secrets, protection, directory(), std::move(with), [this] { return clock; }, readers, social});
         return *hub;
     }
 

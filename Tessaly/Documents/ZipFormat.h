@@ -1,0 +1,53 @@
+#pragma once
+// The ZIP format as both ZIP readers of the application read it: little-endian fields,
+// the end record's search, the central directory's records with their ZIP64 values,
+// and raw DEFLATE decoded to a size known in advance.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zip {
+
+constexpr qsizetype kEndRecordSize = 22;
+constexpr qsizetype kCentralHeaderSize = 46;
+constexpr qsizetype kLocalHeaderSize = 30;
+// The end record and the longest comment it can carry.
+constexpr qsizetype kLongestTail = kEndRecordSize + 0xFFFF;
+constexpr quint32 kLocalSignature = 0x04034B50;
+constexpr quint32 kCentralSignature = 0x02014B50;
+constexpr quint32 kEndSignature = 0x06054B50;
+constexpr quint32 kZip64LocatorSignature = 0x07064B50;
+constexpr quint32 kZip64EndSignature = 0x06064B50;
+
+// Fields at `at`; the caller has checked that they lie inside the bytes.
+quint16 u16(QByteArrayView data, qsizetype at);
+quint32 u32(QByteArrayView data, qsizetype at);
+quint64 u64(QByteArrayView data, qsizetype at);
+// The four bytes at `at` lie inside the bytes and hold the signature.
+bool hasSignature(QByteArrayView data, qsizetype at, quint32 signature);
+
+// The end record nearest the end that still has its 22 bytes, searched backwards from
+// the block's length minus 22; none in a shorter block or without the signature.
+std::optional<qsizetype> findEndRecord(QByteArrayView tail);
+
+// One member as the central directory lists it.
+struct DirectoryEntry {
+    QString path;  // the stored name as UTF-8, bad sequences replaced
+    quint16 method = 0;
+    quint64 compressedSize = 0;
+    quint64 size = 0;
+    quint64 localHeaderOffset = 0;
+};
+
+// The records of the directory bytes, at most `count`. Every read stays inside the
+// bytes: a record that does not fit, a wrong signature or a ZIP64 value past its field
+// ends the walk quietly with the records before it.
+QList<DirectoryEntry> readDirectory(QByteArrayView directory, quint64 count);
+
+// Raw DEFLATE (RFC 1951) decoded into exactly `size` bytes: empty bytes for size 0, the
+// first `size` bytes of a longer stream, nothing when fewer come out or the data is bad.
+std::optional<QByteArray> inflateExact(QByteArrayView input, quint64 size);
+
+}  // namespace zip

@@ -1,0 +1,1 @@
+window.YTD.tweets.part0 = [{"tweet":{"created_at":"Wed Oct 10 20:19:24 +0000 2018","full_text":"hi","favorite_count":"12"}}]

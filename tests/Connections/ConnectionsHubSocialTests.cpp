@@ -1,0 +1,187 @@
+// The hub's social data: imports on a worker, linked handles, and the live refresh.
+#include "Tessaly/Connections/SocialImport.h"
+#include "tests/Connections/HubFixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Scripted public profiles: a handle's answer, or an error when none is set. Each call
+// is noted; with a gate set, every fetch waits for it first.
+struct PublicScript {
+    QMap<QString, SocialPlatformData> answers;
+    QStringList calls;
+    QTimer* gate = nullptr;
+
+    ConnectionsHub::SocialClients clients() {
+        PublicScript* s = this;
+        return {[s](QString handle, SocialPlatform) -> QCoro::Task<SocialPlatformData> {
+            s->calls << handle;
+            if (s->gate) co_await qCoro(s->gate, &QTimer::timeout);
+            if (!s->answers.contains(handle)) throw ConnectionError::http(429);
+            co_return s->answers.value(handle);
+        }};
+    }
+};
+
+SocialPlatformData live(const QString& handle, int followers, const QDateTime& date) {
+    SocialPlatformData data;
+    data.activities = {SocialActivity{SocialPlatform::mastodon, SocialActivity::Kind::post, date,
+                                      QStringLiteral("from ") + handle, std::nullopt, 0}};
+    data.profile = SocialProfile{handle, followers, 1, 2};
+    data.source = QStringLiteral("live");
+    return data;
+}
+
+class ConnectionsHubSocialTest : public testing::Test {
+protected:
+    void SetUp() override {
+        f.social = script.clients();
+        f.make();
+    }
+    // A JSON export of `count` liked posts of the last days.
+    QString exportFile(int count) {
+        QByteArray json = "[";
+        for (int i = 0; i < count; ++i)
+            json += (i ? "," : "") + QByteArray(R"({"timestamp":)") +
+                    QByteArray::number(f.clock.toSecsSinceEpoch() - 86400 * (i + 1)) + '}';
+        const QString path = files.filePath(QStringLiteral("liked_posts_%1.json").arg(count));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(json + ']');
+        return path;
+    }
+    QJsonObject socialFile() {
+        return QJsonDocument::fromJson(f.protection.readFile(f.directory() + QStringLiteral("/social.json")).data)
+            .object();
+    }
+
+    hub_test::HubFixture f;
+    PublicScript script;
+    QTemporaryDir files;
+};
+
+}  // namespace
+
+TEST_F(ConnectionsHubSocialTest, ImportKeepsALinkedProfile) {
+    ConnectionsHub& hub = *f.hub;
+    script.answers[QStringLiteral("@ana@example.test")] = live(QStringLiteral("@ana@example.test"), 7, f.clock);
+    ts::test::run(hub.linkSocialHandle(QStringLiteral("@ana@example.test"), SocialPlatform::mastodon));
+    ASSERT_EQ(hub.social().value(SocialPlatform::mastodon).source, QStringLiteral("live"));
+
+    QList<bool> busy;
+    QObject::connect(&hub, &ConnectionsHub::changed, &hub, [&] { busy << hub.isBusy(); });
+    ts::test::run(hub.importSocial({exportFile(3)}, SocialPlatform::mastodon));
+    const SocialPlatformData stored = hub.social().value(SocialPlatform::mastodon);
+    EXPECT_EQ(stored.source, QStringLiteral("archive"));
+    EXPECT_EQ(stored.activities.size(), 3);
+    EXPECT_EQ(stored.activities[0].kind, SocialActivity::Kind::like);
+    ASSERT_TRUE(stored.profile);
+    EXPECT_EQ(stored.profile->followers, 7);
+    EXPECT_FALSE(hub.lastError());
+    EXPECT_FALSE(hub.isBusy());
+    EXPECT_TRUE(busy.contains(true));
+    EXPECT_EQ(socialFile().value(QStringLiteral("mastodon")).toObject().value(QStringLiteral("source")).toString(),
+              QStringLiteral("archive"));
+
+    // A first import of another platform has no profile.
+    ts::test::run(hub.importSocial({exportFile(2)}, SocialPlatform::instagram));
+    EXPECT_FALSE(hub.social().value(SocialPlatform::instagram).profile);
+    EXPECT_EQ(hub.socialDigest().total30, 5);  // the digest follows the save
+}
+
+TEST_F(ConnectionsHubSocialTest, FailuresKeepTheOldData) {
+    ConnectionsHub& hub = *f.hub;
+    ts::test::run(hub.importSocial({exportFile(2)}, SocialPlatform::bluesky));
+    const QList<SocialActivity> before = hub.social().value(SocialPlatform::bluesky).activities;
+
+    const QString fake = files.filePath(QStringLiteral("download.zip"));
+    QFile file(fake);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an archive");
+    file.close();
+    ts::test::run(hub.importSocial({fake}, SocialPlatform::bluesky));
+    EXPECT_EQ(hub.lastError(), ConnectionError::unsupportedArchive().message());
+    EXPECT_EQ(hub.social().value(SocialPlatform::bluesky).activities, before);
+    EXPECT_FALSE(hub.isBusy());
+
+    ts::test::run(hub.linkSocialHandle(QStringLiteral("nobody.test"), SocialPlatform::bluesky));
+    EXPECT_EQ(hub.lastError(), ConnectionError::http(429).message());
+    EXPECT_EQ(hub.social().value(SocialPlatform::bluesky).source, QStringLiteral("archive"));
+
+    // A link replaces the archive.
+    script.answers[QStringLiteral("bo.test")] = live(QStringLiteral("bo.test"), 3, f.clock);
+    ts::test::run(hub.linkSocialHandle(QStringLiteral("bo.test"), SocialPlatform::bluesky));
+    EXPECT_FALSE(hub.lastError());
+    EXPECT_EQ(hub.social().value(SocialPlatform::bluesky).source, QStringLiteral("live"));
+    EXPECT_EQ(hub.social().value(SocialPlatform::bluesky).activities.size(), 1);
+}
+
+TEST_F(ConnectionsHubSocialTest, RefreshFetchesLiveEntriesAndSavesOnce) {
+    ConnectionsHub& hub = *f.hub;
+    QMap<SocialPlatform, SocialPlatformData> social;
+    social[SocialPlatform::bluesky] = live(QStringLiteral("bo.test"), 1, f.clock.addDays(-3));
+    social[SocialPlatform::mastodon] = live(QStringLiteral("@ana@example.test"), 2, f.clock.addDays(-3));
+    social[SocialPlatform::instagram] = live(QStringLiteral("insta"), 3, f.clock.addDays(-3));
+    social[SocialPlatform::instagram].source = QStringLiteral("archive");
+    social[SocialPlatform::x] = SocialPlatformData{{}, std::nullopt, QStringLiteral("live"), f.clock};
+    hub.setSocial(social);
+    hub.saveSocial();
+    ts::test::run(hub.linkSocialHandle(QStringLiteral("fails"), SocialPlatform::threads));  // sets lastError
+    const std::optional<QString> error = hub.lastError();
+    ASSERT_TRUE(error);
+    script.calls.clear();
+
+    script.answers[QStringLiteral("bo.test")] = live(QStringLiteral("bo.test"), 10, f.clock);
+    QSignalSpy changes(&hub, &ConnectionsHub::changed);
+    ts::test::run(hub.refreshLiveSocial());
+    EXPECT_EQ(script.calls, (QStringList{"bo.test", "@ana@example.test"}));
+    EXPECT_EQ(hub.social().value(SocialPlatform::bluesky).profile->followers, 10);
+    EXPECT_EQ(hub.social().value(SocialPlatform::mastodon).profile, social.value(SocialPlatform::mastodon).profile);
+    EXPECT_EQ(hub.social().value(SocialPlatform::mastodon).updatedAt,
+              social.value(SocialPlatform::mastodon).updatedAt);
+    EXPECT_EQ(hub.lastError(), error);
+    EXPECT_EQ(changes.size(), 1);  // one save at the end
+    EXPECT_EQ(socialFile()
+                  .value(QStringLiteral("bluesky"))
+                  .toObject()
+                  .value(QStringLiteral("profile"))
+                  .toObject()
+                  .value(QStringLiteral("followers"))
+                  .toInt(),
+              10);
+
+    // With only archive data nothing is fetched, and the file is still written once.
+    hub.setSocial({{SocialPlatform::instagram, social.value(SocialPlatform::instagram)}});
+    script.calls.clear();
+    QSignalSpy again(&hub, &ConnectionsHub::changed);
+    ts::test::run(hub.refreshLiveSocial());
+    EXPECT_TRUE(script.calls.isEmpty());
+    EXPECT_EQ(again.size(), 1);
+    EXPECT_EQ(socialFile().keys(), QStringList{QStringLiteral("instagram")});
+}
+
+TEST_F(ConnectionsHubSocialTest, RemovalDuringRefreshStaysRemoved) {
+    ConnectionsHub& hub = *f.hub;
+    hub.setSocial({{SocialPlatform::mastodon, live(QStringLiteral("@ana@example.test"), 2, f.clock)},
+                   {SocialPlatform::bluesky, live(QStringLiteral("bo.test"), 1, f.clock)}});
+    script.answers[QStringLiteral("@ana@example.test")] = live(QStringLiteral("@ana@example.test"), 20, f.clock);
+    script.answers[QStringLiteral("bo.test")] = live(QStringLiteral("bo.test"), 10, f.clock);
+    QTimer gate;
+    gate.setInterval(20);
+    gate.start();
+    script.gate = &gate;
+
+    QCoro::Task<void> refreshing = hub.refreshLiveSocial();  // waits at the first fetch
+    ASSERT_EQ(script.calls.size(), 1);
+    QMap<SocialPlatform, SocialPlatformData> remaining = hub.social();
+    remaining.remove(SocialPlatform::bluesky);
+    remaining.remove(SocialPlatform::mastodon);
+    hub.setSocial(remaining);
+    hub.saveSocial();
+    ts::test::run(std::move(refreshing));
+    EXPECT_EQ(script.calls.size(), 2);
+    EXPECT_TRUE(hub.social().isEmpty());
+    EXPECT_TRUE(socialFile().isEmpty());
+}

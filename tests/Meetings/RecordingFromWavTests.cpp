@@ -35,8 +35,18 @@ TEST(RecordingFromWav, GivesAnM4aOfTheInputAndATranscriptOfTheSentence) {
     ts::test::run(recorder.startRecording(QStringLiteral("en-US"), out));
     ASSERT_EQ(recorder.state(), MeetingRecorder::State::recording)
         << recorder.error().value_or(QString()).toStdString();
+    auto wordsHeard = [&sentence](const QList<TranscriptSegment>& segments) {
+        QStringList heard;
+        for (const TranscriptSegment& segment : segments) heard << segment.text.toLower();
+        const QStringList words = heard.join(u' ').split(u' ', Qt::SkipEmptyParts);
+        int matched = 0;
+        for (const QString& word : sentence.split(u' '))
+            if (words.contains(word)) ++matched;
+        return matched;
+    };
     ASSERT_TRUE(ts::test::waitUntil([&] { return feed->atEnd(); }, 20000));
-    ts::test::waitUntil([&] { return !recorder.segments().isEmpty(); }, 20000);
+    // On a busy machine decoding trails the input: wait for the words before stopping.
+    ts::test::waitUntil([&] { return wordsHeard(recorder.segments()) >= 4; }, 20000);
     const MeetingRecorder::Recording recording = ts::test::run(recorder.stopRecording());
     ASSERT_EQ(recording.audioFile, out);
 
@@ -55,10 +65,6 @@ TEST(RecordingFromWav, GivesAnM4aOfTheInputAndATranscriptOfTheSentence) {
     EXPECT_NEAR(duration, feed->duration(), 0.2);
 
     QStringList heard;
-    for (const TranscriptSegment& segment : recording.segments) heard << segment.text.toLower();
-    const QStringList words = heard.join(u' ').split(u' ', Qt::SkipEmptyParts);
-    int matched = 0;
-    for (const QString& word : sentence.split(u' '))
-        if (words.contains(word)) ++matched;
-    EXPECT_GE(matched, 4) << heard.join(QStringLiteral(" | ")).toStdString();
+    for (const TranscriptSegment& segment : recording.segments) heard << segment.text;
+    EXPECT_GE(wordsHeard(recording.segments), 4) << heard.join(QStringLiteral(" | ")).toStdString();
 }

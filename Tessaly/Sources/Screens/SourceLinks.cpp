@@ -1,35 +1,12 @@
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Design/Screens/ScreenWindow.h"
 
 #include <QUrl>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 
-namespace {
-
-// One window per screen, reused by later links.
-template <typename Screen>
-Screen* screenWindow(QWidget* parent, const QString& title) {
-    QWidget* window = parent ? parent->window()->findChild<QWidget*>(QStringLiteral("window:") + title) : nullptr;
-    if (!window) {
-        window = new QWidget(parent ? parent->window() : nullptr, Qt::Window);
-        window->setObjectName(QStringLiteral("window:") + title);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(title);
-        window->resize(560, 680);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new Screen());
-        if (parent) window->move(parent->window()->geometry().center() - window->rect().center());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window->findChild<Screen*>();
-}
-
-}  // namespace
+using ts::design::screenWindow;
 
 bool openSourcesLink(const QUrl& url, QWidget* parent) {
     if (url.scheme().compare(QLatin1String("tessaly"), Qt::CaseInsensitive) != 0) return false;

@@ -128,6 +128,8 @@ public:
     const std::optional<QString>& lastError() const { return m_lastError; }
     // A mail account of any kind is connected (calendar and social data do not count).
     bool hasAnyConnection() const { return !m_mailAccounts.isEmpty() || !m_imapAccounts.isEmpty(); }
+    // The sign-in client identifier of a provider; none when browser sign-in is not set up.
+    std::optional<QString> clientID(MailProvider provider) const { return m_clients.clientID(provider); }
 
     // The label of a provider's account right after sign-in, and in failure lines.
     static QString providerLabel(MailProvider provider);

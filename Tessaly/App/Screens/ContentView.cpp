@@ -14,6 +14,7 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
+#include "Tessaly/Connections/Screens/ConnectionsLinks.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -106,6 +107,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerSmartImportLink(this);
     registerFilesLinks(this);
     registerChiefOfStaffLinks(this);
+    registerConnectionsLinks(this);
     registerMeetingRecordingLink(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
@@ -328,6 +330,7 @@ void ContentView::handleOpenURL(const QString& link) {
     if (openSecretaryLink(QUrl(link), m_router, this)) return;
     if (openLifeLink(QUrl(link), m_router, this)) return;
     if (openSourcesLink(QUrl(link), this)) return;
+    if (openConnectionsLink(QUrl(link), this)) return;
     ts::app::handleOpenURL(link, m_router, AssistantInbox::shared(), *this);
 }
 

@@ -15,6 +15,7 @@
 #include "Tessaly/Life/Screens/LifeDailyViews.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -383,6 +384,8 @@ QWidget* LifeHubView::makeSegment(Segment segment) {
              [this] { openJournal(); });
         area(QStringLiteral("area.autopilot"), QStringLiteral("bolt.badge.clock"), QStringLiteral("Autopilot"),
              [this] { openAutopilot(); });
+        area(QStringLiteral("area.connectedApps"), QStringLiteral("envelope.fill"), QStringLiteral("Connected Apps"),
+             [] { ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://connected-apps"))); });
         row->addStretch();
         static_cast<QVBoxLayout*>(empty->layout())->addLayout(row);
         return page;

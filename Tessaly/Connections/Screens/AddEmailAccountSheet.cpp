@@ -40,6 +40,7 @@ QCoro::Task<> runSignIn(QPointer<AddEmailAccountSheet> sheet, ConnectionsHub* hu
 
 QLabel* secondaryCaption(const QString& text, const QString& name) {
     QLabel* label = plainTextLabel(text, TextStyle::caption);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setObjectName(name);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
@@ -104,9 +105,9 @@ AddEmailAccountSheet::AddEmailAccountSheet(ConnectionsHub& hub, QWidget* parent)
     setObjectName(QStringLiteral("AddEmailAccountSheet"));
     setWindowTitle(QStringLiteral("Add Email"));
     setModal(true);
-    resize(520, 520);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
+    setFixedWidth(480);
 
     // Account
     column->addWidget(plainTextLabel(QStringLiteral("Account"), TextStyle::headline, QFont::DemiBold));
@@ -252,6 +253,8 @@ void AddEmailAccountSheet::updateControls() {
     m_spinner->setVisible(m_connecting);
     m_connect->setVisible(!m_connecting);
     m_connect->setEnabled(canConnect(m_email->text(), m_password->text(), m_preset, m_host->text()));
+    // The sheet is as tall as the sections it shows.
+    adjustSize();
 }
 
 void AddEmailAccountSheet::connectAccount() {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -281,9 +282,16 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
 
     // 2. Email
     column->addWidget(header(QStringLiteral("Email")));
-    m_providerColumn = new QVBoxLayout;
+    auto* panel = new QFrame;
+    m_providerPanel = panel;
+    panel->setObjectName(QStringLiteral("providerPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    m_providerPanel->setBackgroundRole(QPalette::Base);
+    m_providerPanel->setAutoFillBackground(true);
+    m_providerColumn = new QVBoxLayout(m_providerPanel);
+    m_providerColumn->setContentsMargins(0, 2, 0, 2);
     m_providerColumn->setSpacing(2);
-    column->addLayout(m_providerColumn);
+    column->addWidget(m_providerPanel);
     m_imap = new QStandardItemModel(this);
     m_imapList = rowList(QStringLiteral("imapList"), m_imap);
     column->addWidget(m_imapList);
@@ -394,9 +402,26 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
     rebuild();
 }
 
+namespace {
+
+// A flat button as tall as its content (the label's subtitle may wrap).
+class NavigationRow : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
+
+}  // namespace
+
 QPushButton* LifeConnectionsView::navigationRow(const QString& name, const QString& symbol, const QString& title,
                                                 const QColor& color, const QString& link, FeatureRowLabel** label) {
-    auto* row = new QPushButton;
+    auto* row = new NavigationRow;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    row->setSizePolicy(policy);
     row->setObjectName(name);
     row->setFlat(true);
     row->setAccessibleName(title);
@@ -411,7 +436,6 @@ QPushButton* LifeConnectionsView::navigationRow(const QString& name, const QStri
     chevron->setPointSize(14);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(chevron);
-    row->setMinimumHeight((*label)->sizeHint().height() + 12);
     const QUrl url(link);
     connect(row, &QPushButton::clicked, this, [this, url] { m_open(url); });
     return row;
@@ -446,6 +470,7 @@ QWidget* LifeConnectionsView::providerRow(MailProvider provider) {
         more->setToolTip(QStringLiteral("More options"));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
         QAction* sync = menu->addAction(symbolIcon(QStringLiteral("arrow.clockwise"), systemBlue()),
                                         QStringLiteral("Sync Now"), this, &LifeConnectionsView::syncNow);
@@ -482,7 +507,9 @@ void LifeConnectionsView::rebuild() {
         }
         delete item;
     }
-    for (MailProvider provider : offeredProviders(m_hub)) m_providerColumn->addWidget(providerRow(provider));
+    const QList<MailProvider> offered = offeredProviders(m_hub);
+    for (MailProvider provider : offered) m_providerColumn->addWidget(providerRow(provider));
+    m_providerPanel->setVisible(!offered.isEmpty());
 
     const QString current = m_imapList->currentIndex().data(IdRole).toString();
     m_imap->clear();

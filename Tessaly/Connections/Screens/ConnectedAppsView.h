@@ -133,6 +133,7 @@ private:
     QProgressBar* m_busy;
     QWidget* m_errorSection;
     QLabel* m_errorText;
+    QWidget* m_providerPanel;
     QVBoxLayout* m_providerColumn;
     QListView* m_imapList;
     QStandardItemModel* m_imap;

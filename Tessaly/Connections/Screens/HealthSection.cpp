@@ -98,6 +98,7 @@ AppleHealthSection::AppleHealthSection(HealthDataService& health, QWidget* paren
     m_menuButton->setAccessibleName(QStringLiteral("More options"));
     m_menuButton->setToolTip(QStringLiteral("More options"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_menuButton->setAutoRaise(true);
     auto* menu = new QMenu(m_menuButton);
     QAction* sync = menu->addAction(symbolIcon(QStringLiteral("arrow.clockwise"), systemBlue()),

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -95,6 +96,16 @@ TEST(ConnectedApps, ProviderRowsFollowClientIdsAndConnections) {
         f.make(withClientIDs(f, std::nullopt, QStringLiteral("outlook-id")));
         Screen s(f);
         EXPECT_EQ(s.providerRows(), QStringList{"outlook|Outlook.com, Hotmail & Microsoft 365|connect"});
+        // Connect signs in through the hub; the row then carries the label and its menu.
+        f.script.authorize = [&] { return f.token(3600); };
+        f.script.api[MailProvider::outlook] = [] { return MailAPIInbox{}; };
+        s.view->findChild<QPushButton*>(QStringLiteral("connectProvider"))->click();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return f.hub->mailAccounts().contains(MailProvider::outlook); }));
+        s.settle();
+        const QStringList rows = s.providerRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows[0].startsWith("outlook|Outlook · synced ")) << rows[0].toStdString();
+        EXPECT_TRUE(rows[0].endsWith("|menu"));
     }
     {  // Gmail connected, then its id withdrawn: the row and its menu stay until Disconnect.
         HubFixture f;
@@ -152,8 +163,14 @@ TEST(ConnectedApps, IMAPRowsAndTheInboxCounts) {
     EXPECT_EQ(f.hub->imapAccounts()[0].email, "me@fastmail.com");
     EXPECT_EQ(s.view->imapModel()->rowCount(), 1);
 
-    // Without a last sync the rows carry no suffix.
-    f.hub->disconnect(MailProvider::imap);
+    // The row's menu disconnects its own account.
+    std::unique_ptr<QMenu> menu(s.view->makeIMAPMenu(f.hub->imapAccounts()[0].id));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->accessibleName(), "Options for me@fastmail.com");
+    EXPECT_FALSE(s.view->makeIMAPMenu(QStringLiteral("gone")));
+    menu->findChild<QAction*>(QStringLiteral("disconnect"))->trigger();
+    s.settle();
+    EXPECT_TRUE(f.hub->imapAccounts().isEmpty());
     EXPECT_EQ(s.view->imapModel()->rowCount(), 0);
     EXPECT_TRUE(s.child("inboxInsightsRow")->isHidden());
 }

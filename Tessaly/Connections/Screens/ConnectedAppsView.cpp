@@ -117,7 +117,7 @@ bool ConnectionRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
     if (event->type() == QEvent::MouseButtonRelease && index.data(MenuRole).toBool()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && menuRect(option.rect).contains(mouse->position().toPoint())) {
-            Q_EMIT menuRequested(index, mouse->globalPosition().toPoint());
+            Q_EMIT menuRequested(index.data(IdRole).toString(), mouse->globalPosition().toPoint());
             return true;
         }
     }
@@ -376,10 +376,12 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
     column->addStretch(1);
 
     auto* delegate = static_cast<ConnectionRowDelegate*>(m_imapList->itemDelegate());
-    connect(delegate, &ConnectionRowDelegate::menuRequested, this, &LifeConnectionsView::showIMAPMenu);
+    // Queued: the menu's actions rebuild the rows, which must not happen inside the view's mouse handling.
+    connect(delegate, &ConnectionRowDelegate::menuRequested, this, &LifeConnectionsView::showIMAPMenu,
+            Qt::QueuedConnection);
     connect(m_imapList, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = m_imapList->indexAt(pos);
-        if (index.isValid()) showIMAPMenu(index, m_imapList->viewport()->mapToGlobal(pos));
+        if (index.isValid()) showIMAPMenu(index.data(IdRole).toString(), m_imapList->viewport()->mapToGlobal(pos));
     });
 
     auto* refreshKey = new QAction(QStringLiteral("Refresh"), this);
@@ -590,18 +592,28 @@ void LifeConnectionsView::allowCalendarAccess() {
     QCoro::connect(runCalendarAccess(&m_hub, &m_calendar), this, [] {});
 }
 
-void LifeConnectionsView::showIMAPMenu(const QModelIndex& index, const QPoint& globalPos) {
-    if (!index.isValid()) return;
-    m_imapList->setCurrentIndex(index);
-    const QString id = index.data(IdRole).toString();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("imapMenu"));
-    menu.setAccessibleName(index.data(Qt::AccessibleDescriptionRole).toString());
-    menu.addAction(symbolIcon(QStringLiteral("arrow.clockwise"), systemBlue()), QStringLiteral("Sync Now"), this,
-                   &LifeConnectionsView::syncNow);
-    menu.addAction(symbolIcon(QStringLiteral("xmark.circle"), systemRed()), QStringLiteral("Disconnect"), this,
-                   [this, id] { disconnectIMAP(id); });
-    menu.exec(globalPos);
+QMenu* LifeConnectionsView::makeIMAPMenu(const QString& accountID) {
+    const QModelIndexList rows = m_imap->match(m_imap->index(0, 0), IdRole, accountID, 1, Qt::MatchExactly);
+    if (rows.isEmpty()) return nullptr;
+    m_imapList->setCurrentIndex(rows.first());
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("imapMenu"));
+    menu->setAccessibleName(rows.first().data(Qt::AccessibleDescriptionRole).toString());
+    QAction* sync = menu->addAction(symbolIcon(QStringLiteral("arrow.clockwise"), systemBlue()),
+                                    QStringLiteral("Sync Now"), this, &LifeConnectionsView::syncNow);
+    sync->setObjectName(QStringLiteral("syncNow"));
+    QAction* disconnect =
+        menu->addAction(symbolIcon(QStringLiteral("xmark.circle"), systemRed()), QStringLiteral("Disconnect"), this,
+                        [this, accountID] { disconnectIMAP(accountID); });
+    disconnect->setObjectName(QStringLiteral("disconnect"));
+    return menu;
+}
+
+void LifeConnectionsView::showIMAPMenu(const QString& accountID, const QPoint& globalPos) {
+    QMenu* menu = makeIMAPMenu(accountID);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }
 
 AddEmailAccountSheet* LifeConnectionsView::addEmailAccount() {

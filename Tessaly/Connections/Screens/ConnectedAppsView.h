@@ -21,6 +21,7 @@ class FeatureRowLabel;
 class HealthDataService;
 class QLabel;
 class QListView;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -69,8 +70,8 @@ public:
     static QRect menuRect(const QRect& row);
 
 Q_SIGNALS:
-    // The options symbol of a row was clicked.
-    void menuRequested(const QModelIndex& index, const QPoint& globalPos);
+    // The options symbol of the row with this IdRole was clicked.
+    void menuRequested(const QString& id, const QPoint& globalPos);
 };
 
 // The error row of the connections screens: the message beside a warning symbol in orange.
@@ -111,8 +112,10 @@ public:
     void disconnectProvider(MailProvider provider);
     void disconnectIMAP(const QString& accountID);
     void allowCalendarAccess();
-    // The menu of an IMAP row (also its context menu).
-    void showIMAPMenu(const QModelIndex& index, const QPoint& globalPos);
+    // The menu of an IMAP row (also its context menu): Sync Now and Disconnect; none for
+    // an account that is gone. The caller owns it.
+    QMenu* makeIMAPMenu(const QString& accountID);
+    void showIMAPMenu(const QString& accountID, const QPoint& globalPos);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -22,23 +22,24 @@ using namespace ts::design;
 namespace {
 
 // Microsoft's consumer mail domains, which refuse app passwords.
-constexpr std::array kMicrosoftConsumerDomains{"outlook.com", "hotmail.com", "live.com", "msn.com"};
+constexpr std::array kSheetMicrosoftDomains{"outlook.com", "hotmail.com", "live.com", "msn.com"};
 
-QCoro::Task<> runAddIMAP(QPointer<AddEmailAccountSheet> sheet, ConnectionsHub* hub, QString email, QString password,
-                         IMAPPreset preset, std::optional<QString> host, quint16 port, std::function<void(bool)> done) {
+QCoro::Task<> addIMAPFromSheet(QPointer<AddEmailAccountSheet> sheet, ConnectionsHub* hub, QString email,
+                               QString password, IMAPPreset preset, std::optional<QString> host, quint16 port,
+                               std::function<void(bool)> done) {
     QCoro::Task<bool> adding =
         hub->addIMAPAccount(std::move(email), std::move(password), preset, std::move(host), port);
     const bool added = co_await std::move(adding);
     if (sheet) done(added);
 }
 
-QCoro::Task<> runSignIn(QPointer<AddEmailAccountSheet> sheet, ConnectionsHub* hub, MailProvider provider) {
+QCoro::Task<> signInFromSheet(QPointer<AddEmailAccountSheet> sheet, ConnectionsHub* hub, MailProvider provider) {
     QCoro::Task<> signingIn = hub->connectProvider(provider);
     co_await std::move(signingIn);
     if (sheet && hub->mailAccounts().contains(provider)) sheet->accept();
 }
 
-QLabel* secondaryCaption(const QString& text, const QString& name) {
+QLabel* sheetCaption(const QString& text, const QString& name) {
     QLabel* label = plainTextLabel(text, TextStyle::caption);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setObjectName(name);
@@ -55,7 +56,7 @@ QString AddEmailAccountSheet::domainOf(const QString& email) {
 
 bool AddEmailAccountSheet::isMicrosoftConsumerAddress(const QString& email) {
     const QString domain = domainOf(email);
-    for (const char* entry : kMicrosoftConsumerDomains) {
+    for (const char* entry : kSheetMicrosoftDomains) {
         const QString full = QString::fromLatin1(entry);
         const QString word = full.left(full.indexOf(u'.') + 1);  // "outlook."
         if (domain == full || domain.startsWith(word)) return true;
@@ -149,9 +150,9 @@ AddEmailAccountSheet::AddEmailAccountSheet(ConnectionsHub& hub, QWidget* parent)
     m_microsoft->setObjectName(QStringLiteral("microsoftSignInButton"));
     connect(m_microsoft, &QPushButton::clicked, this, [this] { signIn(MailProvider::outlook); });
     outlook->addWidget(m_microsoft, 0, Qt::AlignLeft);
-    m_outlookHint = secondaryCaption(QStringLiteral("You can still sync your Outlook calendar into Tessaly's calendar "
-                                                    "folder; it appears in Tessaly automatically."),
-                                     QStringLiteral("outlookCalendarHint"));
+    m_outlookHint = sheetCaption(QStringLiteral("You can still sync your Outlook calendar into Tessaly's calendar "
+                                                "folder; it appears in Tessaly automatically."),
+                                 QStringLiteral("outlookCalendarHint"));
     outlook->addWidget(m_outlookHint);
     column->addWidget(m_outlook);
 
@@ -166,7 +167,7 @@ AddEmailAccountSheet::AddEmailAccountSheet(ConnectionsHub& hub, QWidget* parent)
     m_password->setPlaceholderText(QStringLiteral("App password"));
     m_password->setEchoMode(QLineEdit::Password);
     password->addWidget(m_password);
-    m_help = secondaryCaption({}, QStringLiteral("passwordHelp"));
+    m_help = sheetCaption({}, QStringLiteral("passwordHelp"));
     password->addWidget(m_help);
     m_helpLink = new QPushButton(symbolIcon(QStringLiteral("questionmark.circle"), systemBlue()),
                                  QStringLiteral("How to create an app password"));
@@ -182,7 +183,7 @@ AddEmailAccountSheet::AddEmailAccountSheet(ConnectionsHub& hub, QWidget* parent)
     m_google->setObjectName(QStringLiteral("googleSignInButton"));
     connect(m_google, &QPushButton::clicked, this, [this] { signIn(MailProvider::gmail); });
     password->addWidget(m_google, 0, Qt::AlignLeft);
-    password->addWidget(secondaryCaption(
+    password->addWidget(sheetCaption(
         QStringLiteral("An app password lets Tessaly read your inbox without your real password, and you can revoke "
                        "it any time from your account settings. It's stored only in this computer's keyring. Tessaly "
                        "connects directly to your mail provider; nothing passes through Corvane's servers."),
@@ -266,22 +267,22 @@ void AddEmailAccountSheet::connectAccount() {
         m_preset == IMAPPreset::other ? std::optional<QString>(m_host->text()) : std::nullopt;
     QPointer<AddEmailAccountSheet> self(this);
     ConnectionsHub* hub = &m_hub;
-    QCoro::connect(runAddIMAP(self, hub, m_email->text(), m_password->text(), m_preset, host, m_port,
-                              [self, hub](bool added) {
-                                  self->m_connecting = false;
-                                  if (added) {
-                                      self->updateControls();
-                                      self->accept();
-                                      return;
-                                  }
-                                  self->m_error = hub->lastError();
-                                  self->updateControls();
-                              }),
+    QCoro::connect(addIMAPFromSheet(self, hub, m_email->text(), m_password->text(), m_preset, host, m_port,
+                                    [self, hub](bool added) {
+                                        self->m_connecting = false;
+                                        if (added) {
+                                            self->updateControls();
+                                            self->accept();
+                                            return;
+                                        }
+                                        self->m_error = hub->lastError();
+                                        self->updateControls();
+                                    }),
                    this, [] {});
 }
 
 void AddEmailAccountSheet::signIn(MailProvider provider) {
-    QCoro::connect(runSignIn(QPointer<AddEmailAccountSheet>(this), &m_hub, provider), this, [] {});
+    QCoro::connect(signInFromSheet(QPointer<AddEmailAccountSheet>(this), &m_hub, provider), this, [] {});
 }
 
 void AddEmailAccountSheet::reject() { QDialog::reject(); }

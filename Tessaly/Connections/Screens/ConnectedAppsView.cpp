@@ -148,19 +148,19 @@ using namespace connections_ui;
 
 namespace {
 
-constexpr const char* kInboxLink = "tessaly://connected-apps/inbox";
-constexpr const char* kCalendarLink = "tessaly://connected-apps/calendar";
-constexpr const char* kSocialLink = "tessaly://connected-apps/social";
-constexpr const char* kWholePictureLink = "tessaly://connected-apps/whole-picture";
+constexpr const char* kInboxInsightsRowLink = "tessaly://connected-apps/inbox";
+constexpr const char* kCalendarInsightsRowLink = "tessaly://connected-apps/calendar";
+constexpr const char* kSocialRowLink = "tessaly://connected-apps/social";
+constexpr const char* kWholePictureRowLink = "tessaly://connected-apps/whole-picture";
 
-struct ProviderLook {
+struct SignInProviderLook {
     QString title;
     QString symbol;
     QColor color;
     QString subtitle;  // while not connected
 };
 
-ProviderLook providerLook(MailProvider provider) {
+SignInProviderLook signInProviderLook(MailProvider provider) {
     if (provider == MailProvider::gmail)
         return {QStringLiteral("Gmail"), QStringLiteral("envelope.fill"), systemRed(),
                 QStringLiteral("Google Workspace & Gmail")};
@@ -168,20 +168,20 @@ ProviderLook providerLook(MailProvider provider) {
             QStringLiteral("Outlook.com, Hotmail & Microsoft 365")};
 }
 
-QLabel* header(const QString& text) {
+QLabel* appsHeader(const QString& text) {
     QLabel* label = plainTextLabel(text, TextStyle::headline, QFont::DemiBold);
     label->setObjectName(QStringLiteral("header:") + text);
     return label;
 }
 
-QLabel* caption(const QString& text, const QString& name) {
+QLabel* appsCaption(const QString& text, const QString& name) {
     QLabel* label = plainTextLabel(text, TextStyle::caption);
     label->setObjectName(name);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
-QListView* rowList(const QString& name, QStandardItemModel* model) {
+QListView* appsRowList(const QString& name, QStandardItemModel* model) {
     auto* list = new QListView;
     list->setObjectName(name);
     list->setModel(model);
@@ -194,7 +194,7 @@ QListView* rowList(const QString& name, QStandardItemModel* model) {
     return list;
 }
 
-void fitHeight(QListView* list) {
+void fitAppsList(QListView* list) {
     int h = 2 * list->frameWidth();
     const QAbstractItemModel* model = list->model();
     for (int r = 0; r < model->rowCount(); ++r) h += list->sizeHintForRow(r);
@@ -202,29 +202,29 @@ void fitHeight(QListView* list) {
     list->setVisible(model->rowCount() > 0);
 }
 
-QCoro::Task<> runSync(ConnectionsHub* hub) {
+QCoro::Task<> syncAllMail(ConnectionsHub* hub) {
     QCoro::Task<> syncing = hub->syncMail();
     co_await std::move(syncing);
 }
 
-QCoro::Task<> runRefresh(ConnectionsHub* hub) {
+QCoro::Task<> refreshMailAndCalendar(ConnectionsHub* hub) {
     QCoro::Task<> syncing = hub->syncMail();
     co_await std::move(syncing);
     hub->loadCalendarDigest();
 }
 
-QCoro::Task<> runRefreshIfStale(ConnectionsHub* hub) {
+QCoro::Task<> refreshHubIfStale(ConnectionsHub* hub) {
     QCoro::Task<> refreshing = hub->refreshIfStale();
     co_await std::move(refreshing);
 }
 
-QCoro::Task<> runConnect(ConnectionsHub* hub, MailProvider provider) {
+QCoro::Task<> signInProvider(ConnectionsHub* hub, MailProvider provider) {
     QCoro::Task<> connecting = hub->connectProvider(provider);
     co_await std::move(connecting);
 }
 
 // Asks for calendar access, then publishes the answer and reads the calendar whatever it was.
-QCoro::Task<> runCalendarAccess(ConnectionsHub* hub, CalendarManager* calendar) {
+QCoro::Task<> askCalendarAccess(ConnectionsHub* hub, CalendarManager* calendar) {
     bool granted = false;
     try {
         QCoro::Task<bool> asking = calendar->requestAccess();
@@ -281,7 +281,7 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
     column->addWidget(m_errorSection);
 
     // 2. Email
-    column->addWidget(header(QStringLiteral("Email")));
+    column->addWidget(appsHeader(QStringLiteral("Email")));
     auto* panel = new QFrame;
     m_providerPanel = panel;
     panel->setObjectName(QStringLiteral("providerPanel"));
@@ -293,7 +293,7 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
     m_providerColumn->setSpacing(2);
     column->addWidget(m_providerPanel);
     m_imap = new QStandardItemModel(this);
-    m_imapList = rowList(QStringLiteral("imapList"), m_imap);
+    m_imapList = appsRowList(QStringLiteral("imapList"), m_imap);
     column->addWidget(m_imapList);
     auto* add = new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), systemBlue()),
                                 QStringLiteral("Add Email Account"));
@@ -301,11 +301,11 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
     add->setToolTip(QStringLiteral("Add Email Account (Ctrl+N)"));
     connect(add, &QPushButton::clicked, this, [this] { addEmailAccount(); });
     column->addWidget(add, 0, Qt::AlignLeft);
-    m_inboxRow =
-        navigationRow(QStringLiteral("inboxInsightsRow"), QStringLiteral("tray.and.arrow.down.fill"),
-                      QStringLiteral("Inbox Insights"), systemBlue(), QString::fromLatin1(kInboxLink), &m_inboxLabel);
+    m_inboxRow = navigationRow(QStringLiteral("inboxInsightsRow"), QStringLiteral("tray.and.arrow.down.fill"),
+                               QStringLiteral("Inbox Insights"), systemBlue(),
+                               QString::fromLatin1(kInboxInsightsRowLink), &m_inboxLabel);
     column->addWidget(m_inboxRow);
-    column->addWidget(caption(
+    column->addWidget(appsCaption(
         QStringLiteral("Read-only: Tessaly reads the sender, subject and a short preview of the last 3 weeks of your "
                        "inbox to find replies, deadlines and bills. It never sends, deletes or marks mail as read, and "
                        "full emails are never stored."),
@@ -318,7 +318,7 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
 
     // 4. Calendars
     column->addSpacing(8);
-    column->addWidget(header(QStringLiteral("Calendars")));
+    column->addWidget(appsHeader(QStringLiteral("Calendars")));
     m_noCalendarAccess = new QWidget;
     m_noCalendarAccess->setObjectName(QStringLiteral("noCalendarAccess"));
     auto* noAccess = new QVBoxLayout(m_noCalendarAccess);
@@ -328,16 +328,17 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
     allow->setObjectName(QStringLiteral("allowCalendarButton"));
     connect(allow, &QPushButton::clicked, this, &LifeConnectionsView::allowCalendarAccess);
     noAccess->addWidget(allow, 0, Qt::AlignLeft);
-    noAccess->addWidget(caption(QStringLiteral("Google, Outlook, iCloud and Exchange calendars synced into Tessaly's "
-                                               "calendar folder all appear in Tessaly."),
-                                QStringLiteral("calendarAccessHint")));
+    noAccess->addWidget(
+        appsCaption(QStringLiteral("Google, Outlook, iCloud and Exchange calendars synced into Tessaly's "
+                                   "calendar folder all appear in Tessaly."),
+                    QStringLiteral("calendarAccessHint")));
     column->addWidget(m_noCalendarAccess);
     m_calendarAccess = new QWidget;
     m_calendarAccess->setObjectName(QStringLiteral("calendarAccess"));
     auto* access = new QVBoxLayout(m_calendarAccess);
     access->setContentsMargins(0, 0, 0, 0);
     m_calendars = new QStandardItemModel(this);
-    m_calendarList = rowList(QStringLiteral("calendarList"), m_calendars);
+    m_calendarList = appsRowList(QStringLiteral("calendarList"), m_calendars);
     m_calendarList->setContextMenuPolicy(Qt::NoContextMenu);
     access->addWidget(m_calendarList);
     m_googleHint = new QWidget;
@@ -351,25 +352,27 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
     connect(addGoogle, &QPushButton::clicked, this,
             [this] { m_openFolder(QUrl::fromLocalFile(m_calendar.eventStore().folder())); });
     google->addWidget(addGoogle, 0, Qt::AlignLeft);
-    google->addWidget(caption(QStringLiteral("Sync your Google calendar into this folder and turn on its calendars. It "
-                                             "appears here automatically."),
-                              QStringLiteral("googleCalendarText")));
+    google->addWidget(
+        appsCaption(QStringLiteral("Sync your Google calendar into this folder and turn on its calendars. It "
+                                   "appears here automatically."),
+                    QStringLiteral("googleCalendarText")));
     access->addWidget(m_googleHint);
-    access->addWidget(navigationRow(
-        QStringLiteral("calendarInsightsRow"), QStringLiteral("calendar.day.timeline.leading"),
-        QStringLiteral("Calendar Insights"), systemIndigo(), QString::fromLatin1(kCalendarLink), &m_calendarLabel));
+    access->addWidget(navigationRow(QStringLiteral("calendarInsightsRow"),
+                                    QStringLiteral("calendar.day.timeline.leading"),
+                                    QStringLiteral("Calendar Insights"), systemIndigo(),
+                                    QString::fromLatin1(kCalendarInsightsRowLink), &m_calendarLabel));
     column->addWidget(m_calendarAccess);
 
     // 5. The whole picture
     column->addSpacing(8);
-    column->addWidget(header(QStringLiteral("See the Whole Picture")));
+    column->addWidget(appsHeader(QStringLiteral("See the Whole Picture")));
     column->addWidget(navigationRow(QStringLiteral("socialRow"), QStringLiteral("person.3.sequence.fill"),
                                     QStringLiteral("Social & Digital Life"), systemPink(),
-                                    QString::fromLatin1(kSocialLink), &m_socialLabel));
+                                    QString::fromLatin1(kSocialRowLink), &m_socialLabel));
     FeatureRowLabel* wholeLabel = nullptr;
     QPushButton* whole = navigationRow(QStringLiteral("holisticRow"), QStringLiteral("circle.hexagongrid.fill"),
                                        QStringLiteral("Holistic Picture"), systemPurple(),
-                                       QString::fromLatin1(kWholePictureLink), &wholeLabel);
+                                       QString::fromLatin1(kWholePictureRowLink), &wholeLabel);
     wholeLabel->subtitleLabel()->setText(
         QStringLiteral("Scores across work, life, focus, communication & digital wellbeing, with an AI results plan"));
     column->addWidget(whole);
@@ -407,7 +410,7 @@ LifeConnectionsView::LifeConnectionsView(ConnectionsHub& hub, Services services,
 namespace {
 
 // A flat button as tall as its content (the label's subtitle may wrap).
-class NavigationRow : public QPushButton {
+class ConnectedAppsNavigationRow : public QPushButton {
 public:
     using QPushButton::QPushButton;
     QSize sizeHint() const override { return layout()->totalSizeHint(); }
@@ -420,7 +423,7 @@ public:
 
 QPushButton* LifeConnectionsView::navigationRow(const QString& name, const QString& symbol, const QString& title,
                                                 const QColor& color, const QString& link, FeatureRowLabel** label) {
-    auto* row = new NavigationRow;
+    auto* row = new ConnectedAppsNavigationRow;
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     row->setSizePolicy(policy);
@@ -444,7 +447,7 @@ QPushButton* LifeConnectionsView::navigationRow(const QString& name, const QStri
 }
 
 QWidget* LifeConnectionsView::providerRow(MailProvider provider) {
-    const ProviderLook look = providerLook(provider);
+    const SignInProviderLook look = signInProviderLook(provider);
     const bool connected = m_hub.mailAccounts().contains(provider);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("providerRow:") + ts::rawValue(provider));
@@ -462,7 +465,7 @@ QWidget* LifeConnectionsView::providerRow(MailProvider provider) {
     const QString subtitle = connected ? m_hub.mailAccounts().value(provider) +
                                              syncSuffix(m_hub.lastEmailSync(), QDateTime::currentDateTimeUtc())
                                        : look.subtitle;
-    stack->addWidget(caption(subtitle, QStringLiteral("providerSubtitle")));
+    stack->addWidget(appsCaption(subtitle, QStringLiteral("providerSubtitle")));
     line->addLayout(stack, 1);
     if (connected) {
         auto* more = new QToolButton;
@@ -529,7 +532,7 @@ void LifeConnectionsView::rebuild() {
     }
     const QModelIndexList kept = m_imap->match(m_imap->index(0, 0), IdRole, current, 1, Qt::MatchExactly);
     if (!current.isEmpty() && !kept.isEmpty()) m_imapList->setCurrentIndex(kept.first());
-    fitHeight(m_imapList);
+    fitAppsList(m_imapList);
 
     m_inboxRow->setVisible(m_hub.hasAnyConnection());
     m_inboxLabel->subtitleLabel()->setText(inboxCountsSubtitle(m_hub.emailDigest()));
@@ -549,7 +552,7 @@ void LifeConnectionsView::rebuild() {
         m_calendars->appendRow(item);
         anyGoogle = anyGoogle || account.isGoogle;
     }
-    fitHeight(m_calendarList);
+    fitAppsList(m_calendarList);
     m_googleHint->setVisible(!anyGoogle);
     m_calendarLabel->subtitleLabel()->setText(calendarSubtitle(m_hub.calendarDigest()));
     m_socialLabel->subtitleLabel()->setText(socialSubtitle(m_hub.social(), m_hub.socialDigest()));
@@ -557,19 +560,19 @@ void LifeConnectionsView::rebuild() {
 
 void LifeConnectionsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QCoro::connect(runRefreshIfStale(&m_hub), this, [] {});
+    QCoro::connect(refreshHubIfStale(&m_hub), this, [] {});
 }
 
 void LifeConnectionsView::refresh() {
-    QCoro::connect(runRefresh(&m_hub), this, [] {});
+    QCoro::connect(refreshMailAndCalendar(&m_hub), this, [] {});
 }
 
 void LifeConnectionsView::connectProvider(MailProvider provider) {
-    QCoro::connect(runConnect(&m_hub, provider), this, [] {});
+    QCoro::connect(signInProvider(&m_hub, provider), this, [] {});
 }
 
 void LifeConnectionsView::syncNow() {
-    QCoro::connect(runSync(&m_hub), this, [] {});
+    QCoro::connect(syncAllMail(&m_hub), this, [] {});
 }
 
 void LifeConnectionsView::disconnectProvider(MailProvider provider) { m_hub.disconnect(provider); }
@@ -589,7 +592,7 @@ void LifeConnectionsView::removeSelectedIMAP() {
 }
 
 void LifeConnectionsView::allowCalendarAccess() {
-    QCoro::connect(runCalendarAccess(&m_hub, &m_calendar), this, [] {});
+    QCoro::connect(askCalendarAccess(&m_hub, &m_calendar), this, [] {});
 }
 
 QMenu* LifeConnectionsView::makeIMAPMenu(const QString& accountID) {

@@ -17,19 +17,19 @@ using namespace ts::design;
 
 namespace {
 
-QLabel* captionLabel(const QString& name) {
+QLabel* healthCaption(const QString& name) {
     QLabel* label = plainTextLabel({}, TextStyle::caption);
     label->setObjectName(name);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
-QCoro::Task<> runConnect(HealthDataService* health) {
+QCoro::Task<> connectHealthData(HealthDataService* health) {
     QCoro::Task<> connecting = health->connect();
     co_await std::move(connecting);
 }
 
-QCoro::Task<> runSync(HealthDataService* health) {
+QCoro::Task<> syncHealthData(HealthDataService* health) {
     QCoro::Task<> syncing = health->sync(true);
     co_await std::move(syncing);
 }
@@ -89,7 +89,7 @@ AppleHealthSection::AppleHealthSection(HealthDataService& health, QWidget* paren
     auto* stack = new QVBoxLayout;
     stack->setSpacing(2);
     stack->addWidget(plainTextLabel(QStringLiteral("Health data"), TextStyle::subheadline, QFont::Medium));
-    m_summary = captionLabel(QStringLiteral("healthSummary"));
+    m_summary = healthCaption(QStringLiteral("healthSummary"));
     stack->addWidget(m_summary);
     row->addLayout(stack, 1);
     m_menuButton = new QToolButton;
@@ -112,7 +112,7 @@ AppleHealthSection::AppleHealthSection(HealthDataService& health, QWidget* paren
     m_connectedRow->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_connectedRow->addActions({sync, stop});
     column->addWidget(m_connectedRow);
-    m_nights = captionLabel(QStringLiteral("healthNights"));
+    m_nights = healthCaption(QStringLiteral("healthNights"));
     column->addWidget(m_nights);
 
     // Not connected: the connect button.
@@ -160,11 +160,11 @@ void AppleHealthSection::refresh() {
 }
 
 void AppleHealthSection::connectHealth() {
-    QCoro::connect(runConnect(&m_health), this, [] {});
+    QCoro::connect(connectHealthData(&m_health), this, [] {});
 }
 
 void AppleHealthSection::syncNow() {
-    QCoro::connect(runSync(&m_health), this, [] {});
+    QCoro::connect(syncHealthData(&m_health), this, [] {});
 }
 
 void AppleHealthSection::stopUsing() {

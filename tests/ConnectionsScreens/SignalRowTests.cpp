@@ -6,13 +6,15 @@
 
 using namespace insights_test;
 
-namespace {
+namespace signal_tests {
 
 WorkSignal finding(WorkSignal::Severity severity, const QString& title, std::optional<QString> task) {
     return WorkSignal{WorkSignal::Area::tasks, severity, title, QStringLiteral("Detail of ") + title, std::move(task)};
 }
 
-}  // namespace
+}  // namespace signal_tests
+
+using namespace signal_tests;
 
 TEST(SignalRow, SeverityGivesSymbolColourAndTaskPriority) {
     struct Case {
@@ -61,7 +63,7 @@ TEST(SignalRow, ALongTaskIsCutToTwoHundredCharactersAndAddedOnce) {
     list.setSignals({finding(WorkSignal::Severity::watch, QStringLiteral("Long"), longTask),
                      finding(WorkSignal::Severity::info, QStringLiteral("Plain"), std::nullopt)});
     const QModelIndex row = list.model()->index(0, 0);
-    EXPECT_EQ(row.data(SignalRowModel::ButtonTextRole).toString(), QStringLiteral("Add task: ") + longTask);
+    EXPECT_EQ(row.data(SignalRowModel::ButtonTextRole).toString(), QString(QStringLiteral("Add task: ") + longTask));
 
     const QRect button = SignalRowDelegate::buttonRect(list.visualRect(row), row, &list);
     clickAt(&list, button.center());

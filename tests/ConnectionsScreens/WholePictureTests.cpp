@@ -20,7 +20,7 @@
 using namespace insights_test;
 using namespace whole_picture;
 
-namespace {
+namespace picture_tests {
 
 WorkSignal sig(WorkSignal::Severity severity, const QString& title) {
     return WorkSignal{WorkSignal::Area::tasks, severity, title, QStringLiteral("detail"), std::nullopt};
@@ -52,7 +52,7 @@ struct RecordingEngine {
     }
 };
 
-struct Screen {
+struct PictureScreen {
     Fixture f;
     QString lifeFolder =
         ts::test::homeFolder() + QStringLiteral("/life-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -63,12 +63,16 @@ struct Screen {
     CareerDocumentStore documents{lifeFolder + QStringLiteral("/documents.json"), f.s.protection};
     RecordingEngine engine;
     std::optional<CorvaneRouteReport> report;
+    QList<QUrl> opened;
     QList<WorkSignal> workSignals;
     std::unique_ptr<WholePictureView> view;
 
-    explicit Screen(const QList<EmailMessage>& messages = {}) {
+    explicit PictureScreen(const QList<EmailMessage>& messages = {}) {
         ConnectionsHub& hub = f.hubWith(messages);
-        intelligence.setServices({.workSignals = [this] { return workSignals; }});
+        TessalyIntelligenceHub::Services services;
+        services.workSignals = [this] { return workSignals; };
+        services.writeFile = [](const QString&, const QByteArray&) { return true; };
+        intelligence.setServices(services);
         intelligence.refresh(true);
         WholePictureView::Setup setup;
         setup.hub = &hub;
@@ -78,6 +82,7 @@ struct Screen {
         setup.ask = engine.ask();
         setup.lastRoute = [this] { return report; };
         setup.clock = [this] { return f.now; };
+        setup.open = [this](const QUrl& url) { opened << url; };
         view = std::make_unique<WholePictureView>(setup);
         view->resize(560, 1400);
         view->show();
@@ -89,7 +94,9 @@ struct Screen {
     }
 };
 
-}  // namespace
+}  // namespace picture_tests
+
+using namespace picture_tests;
 
 TEST(WholePicture, ScoreColoursAndTheMissingScore) {
     const QPalette palette;
@@ -101,7 +108,7 @@ TEST(WholePicture, ScoreColoursAndTheMissingScore) {
     EXPECT_EQ(scoreText(std::nullopt), QStringLiteral("—"));
     EXPECT_EQ(scoreText(7), QStringLiteral("7"));
 
-    Screen s;
+    PictureScreen s;
     const PillarModel* pillars = s.view->pillarsModel();
     ASSERT_EQ(pillars->rowCount(), 5);  // nothing connected, no social data
     EXPECT_EQ(pillars->index(0, 0).data(PillarModel::ScoreTextRole).toString(), "50");
@@ -122,7 +129,7 @@ TEST(WholePicture, NineQualifyingSignalsGiveSixUrgentFirstInSourceOrder) {
 }
 
 TEST(WholePicture, MovesSectionFollowsTheSignals) {
-    Screen s;
+    PictureScreen s;
     s.workSignals = {sig(WorkSignal::Severity::info, "only info")};
     s.intelligence.refresh(true);
     const QList<WorkSignal> expected =
@@ -137,7 +144,7 @@ TEST(WholePicture, MovesSectionFollowsTheSignals) {
 }
 
 TEST(WholePicture, ThePlanRequestIsExactAndItsActionsBecomeTasks) {
-    Screen s;
+    PictureScreen s;
     s.engine.hold = true;
     s.engine.answer = QStringLiteral(
         "You stand at **50/100** on work.\n"
@@ -194,7 +201,7 @@ TEST(WholePicture, ThePlanRequestIsExactAndItsActionsBecomeTasks) {
     EXPECT_TRUE(html.contains("<b>50/100</b>") || html.contains("<strong>50/100</strong>")) << html.toStdString();
     EXPECT_FALSE(html.contains("ACTION", Qt::CaseInsensitive));
     EXPECT_TRUE(html.contains("https://example.test/guide"));
-    EXPECT_EQ(s.view->route(), QStringLiteral("Planned by ") + s.report->summary());
+    EXPECT_EQ(s.view->route(), QString(QStringLiteral("Planned by ") + s.report->summary()));
     EXPECT_TRUE(s.shown(s.view->routeLabel()));
     ASSERT_EQ(s.view->actions().size(), 3);
     const PlanActionModel* rows = s.view->actionsModel();
@@ -214,23 +221,30 @@ TEST(WholePicture, ThePlanRequestIsExactAndItsActionsBecomeTasks) {
     EXPECT_EQ(task.category, TaskCategory::general);
     EXPECT_TRUE(rows->index(2, 0).data(PlanActionModel::AddedRole).toBool());
     EXPECT_FALSE(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled);
-    EXPECT_FALSE(s.view->addAction(2));
+    EXPECT_FALSE(s.view->addPlanAction(2));
 
     // Add all: only the action not yet added; then the button goes.
-    EXPECT_EQ(s.view->addAllActions(), 1);
+    EXPECT_EQ(s.view->addAllPlanActions(), 1);
     ASSERT_EQ(s.f.secretary.tasks().size(), 2);
     EXPECT_EQ(s.f.secretary.tasks()[1].title, "Renew passport");
     EXPECT_EQ(s.f.secretary.tasks()[1].dueDate, s.f.now);
     EXPECT_FALSE(s.shown(s.view->addAllButton()));
     EXPECT_EQ(s.f.savedTasks().size(), 2);
 
+    // Links of the plan open only when they are http, https or mailto.
+    Q_EMIT s.view->planLabel()->linkActivated(QStringLiteral("javascript:alert(1)"));
+    Q_EMIT s.view->planLabel()->linkActivated(QStringLiteral("https://example.test/guide"));
+    EXPECT_EQ(s.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.test/guide"))});
+
+    QCoreApplication::processEvents();
     EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("holistic-picture")));
 
     // A failure after a success: the message in the plan's place, no actions, the route kept.
     s.engine.hold = false;
     s.engine.failure = std::make_exception_ptr(LLMError::networkUnavailable());
     s.build();
-    EXPECT_EQ(s.view->plan(), QStringLiteral("Couldn't build a plan: ") + LLMError::networkUnavailable().message());
+    EXPECT_EQ(s.view->plan(),
+              QString(QStringLiteral("Couldn't build a plan: ") + LLMError::networkUnavailable().message()));
     EXPECT_TRUE(s.view->actions().isEmpty());
     EXPECT_EQ(s.view->actionsModel()->rowCount(), 0);
     EXPECT_FALSE(s.shown(s.view->addAllButton()));
@@ -248,7 +262,7 @@ TEST(WholePicture, ThePlanRequestIsExactAndItsActionsBecomeTasks) {
 }
 
 TEST(WholePicture, OneActionShowsNoAddAllAndALongActionIsCut) {
-    Screen s;
+    PictureScreen s;
     s.engine.answer = QStringLiteral("ACTION: ") + QString(250, u'a') + QStringLiteral(" | 45");
     s.build();
     ASSERT_EQ(s.view->actions().size(), 1);
@@ -256,7 +270,7 @@ TEST(WholePicture, OneActionShowsNoAddAllAndALongActionIsCut) {
     EXPECT_FALSE(s.shown(s.view->addAllButton()));
     EXPECT_FALSE(s.view->route());  // the client holds no report
     EXPECT_FALSE(s.shown(s.view->routeLabel()));
-    ASSERT_TRUE(s.view->addAction(0));
+    ASSERT_TRUE(s.view->addPlanAction(0));
     EXPECT_EQ(s.f.secretary.tasks().first().title, QString(200, u'a'));
     EXPECT_EQ(s.f.secretary.tasks().first().dueDate, ts::Calendar::addDays(s.f.now, 30));
 }

@@ -71,7 +71,7 @@ QVariant InboxMessageModel::data(const QModelIndex& index, int role) const {
     const EmailTriage& row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole: return row.message.subject;
-    case Qt::AccessibleTextRole: return senderText(row.message) + QStringLiteral(", ") + row.message.subject;
+    case Qt::AccessibleTextRole: return QString(senderText(row.message) + QStringLiteral(", ") + row.message.subject);
     case SenderRole: return senderText(row.message);
     case DateTextRole: return ts::Formatters::relativeDate(row.message.date, m_now);
     case ReasonRole: return reasonLine(row);

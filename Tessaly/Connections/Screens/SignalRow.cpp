@@ -83,7 +83,7 @@ QVariant SignalRowModel::data(const QModelIndex& index, int role) const {
     const SignalRow& row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole: return row.signal.title;
-    case Qt::AccessibleTextRole: return row.signal.title + QStringLiteral(", ") + row.signal.detail;
+    case Qt::AccessibleTextRole: return QString(row.signal.title + QStringLiteral(", ") + row.signal.detail);
     case DetailRole: return row.signal.detail;
     case SeverityRole: return int(row.signal.severity);
     case SuggestedTaskRole: return row.signal.suggestedTask ? QVariant(*row.signal.suggestedTask) : QVariant();

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QStandardItemModel;
 class QVBoxLayout;
@@ -113,6 +114,6 @@ QWidget* sectionHeader(const QString& title, const QString& symbol = {}, const Q
 // A secondary-colour caption under a section.
 QLabel* footerLabel(const QString& text, const QString& objectName = {});
 // Fills the screen with its title line (returned in *top) over a scrolled column it returns.
-QVBoxLayout* screenColumn(QWidget* screen, const QString& title, class QHBoxLayout** top);
+QVBoxLayout* screenColumn(QWidget* screen, const QString& title, QHBoxLayout** top);
 
 }  // namespace connections_ui

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ts::design;
 
@@ -102,7 +103,8 @@ QVariant PillarModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return pillar.name;
     case Qt::AccessibleTextRole:
-        return pillar.name + QStringLiteral(", ") + scoreText(pillar.score) + QStringLiteral(", ") + pillar.headline;
+        return QString(pillar.name + QStringLiteral(", ") + scoreText(pillar.score) + QStringLiteral(", ") +
+                       pillar.headline);
     case HeadlineRole: return pillar.headline;
     case ScoreTextRole: return scoreText(pillar.score);
     case ScoreRole: return pillar.score ? QVariant(*pillar.score) : QVariant();
@@ -367,6 +369,7 @@ WholePictureView::WholePictureView(Setup setup, QWidget* parent)
     m_planLabel->setObjectName(QStringLiteral("planText"));
     m_planLabel->setTextFormat(Qt::RichText);
     m_planLabel->setWordWrap(true);
+    m_planLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_planLabel->setFont(textStyleFont(TextStyle::subheadline));
     m_planLabel->setOpenExternalLinks(false);
     m_planLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
@@ -379,8 +382,8 @@ WholePictureView::WholePictureView(Setup setup, QWidget* parent)
 
     m_actionModel = new PlanActionModel(this);
     m_actionsList = fullList(QStringLiteral("actionsList"), m_actionModel, new PlanActionDelegate);
-    connect(m_actionsList, &QListView::clicked, this, [this](const QModelIndex& i) { addAction(i.row()); });
-    connect(m_actionsList, &QListView::activated, this, [this](const QModelIndex& i) { addAction(i.row()); });
+    connect(m_actionsList, &QListView::clicked, this, [this](const QModelIndex& i) { addPlanAction(i.row()); });
+    connect(m_actionsList, &QListView::activated, this, [this](const QModelIndex& i) { addPlanAction(i.row()); });
     connect(m_actionsList, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = m_actionsList->indexAt(pos);
         if (!index.isValid()) return;
@@ -389,7 +392,7 @@ WholePictureView::WholePictureView(Setup setup, QWidget* parent)
             menu.addAction(symbolIcon(QStringLiteral("plus.circle"), systemBlue()), QStringLiteral("Add to Tasks"));
         add->setEnabled(!index.data(PlanActionModel::AddedRole).toBool());
         const int row = index.row();
-        connect(add, &QAction::triggered, this, [this, row] { addAction(row); });
+        connect(add, &QAction::triggered, this, [this, row] { addPlanAction(row); });
         menu.exec(m_actionsList->viewport()->mapToGlobal(pos));
     });
     planColumn->addWidget(m_actionsList);
@@ -398,16 +401,18 @@ WholePictureView::WholePictureView(Setup setup, QWidget* parent)
                                QStringLiteral("Add All Actions to Tasks"));
     m_addAll->setObjectName(QStringLiteral("addAllButton"));
     m_addAll->setFont(textStyleFont(TextStyle::subheadline, QFont::Bold));
-    connect(m_addAll, &QPushButton::clicked, this, &WholePictureView::addAllActions);
+    connect(m_addAll, &QPushButton::clicked, this, &WholePictureView::addAllPlanActions);
     planColumn->addWidget(m_addAll, 0, Qt::AlignLeft);
 
     m_routeLabel = plainTextLabel(QString(), TextStyle::caption2);
     m_routeLabel->setObjectName(QStringLiteral("routeCaption"));
+    m_routeLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_routeLabel->setForegroundRole(QPalette::PlaceholderText);
     planColumn->addWidget(m_routeLabel);
     m_barSlot = new QVBoxLayout;
     m_barSlot->setContentsMargins(0, 0, 0, 0);
     planColumn->addLayout(m_barSlot);
+    planColumn->addStretch(1);
     column->addWidget(m_planBox);
 
     column->addWidget(connections_ui::footerLabel(
@@ -486,9 +491,10 @@ void WholePictureView::finishPlan(std::optional<QString> text, std::exception_pt
         m_actions = parsePlanActions(*text);
         m_addedActions.clear();
         const std::optional<CorvaneRouteReport> report = m_setup.lastRoute();
-        m_route = report ? std::optional<QString>(QStringLiteral("Planned by ") + report->summary()) : std::nullopt;
+        m_route =
+            report ? std::optional<QString>(QString(QStringLiteral("Planned by ") + report->summary())) : std::nullopt;
     } else if (failure) {
-        m_plan = kFailurePrefix + whole_picture_screen::errorText(LLMError::bridge(failure));
+        m_plan = QString(kFailurePrefix + whole_picture_screen::errorText(LLMError::bridge(failure)));
         m_actions.clear();
     }
     if (m_bar) m_bar->deleteLater();
@@ -518,7 +524,7 @@ void WholePictureView::deletePlan() {
     rebuildCoach();
 }
 
-bool WholePictureView::addAction(int row) {
+bool WholePictureView::addPlanAction(int row) {
     if (row < 0 || row >= m_actions.size()) return false;
     const PlanAction action = m_actions.at(row);
     if (m_addedActions.contains(action.title)) return false;
@@ -529,9 +535,11 @@ bool WholePictureView::addAction(int row) {
     return true;
 }
 
-int WholePictureView::addAllActions() {
+int WholePictureView::addAllPlanActions() {
     int added = 0;
     for (int row = 0; row < m_actions.size(); ++row)
-        if (addAction(row)) ++added;
+        if (addPlanAction(row)) ++added;
     return added;
 }
+
+GeneratedTextActions* WholePictureView::actionsBar() const { return m_bar; }

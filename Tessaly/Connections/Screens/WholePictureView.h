@@ -139,14 +139,14 @@ public:
     QListView* actionsList() const { return m_actionsList; }
     QPushButton* addAllButton() const { return m_addAll; }
     QLabel* routeLabel() const { return m_routeLabel; }
-    GeneratedTextActions* actionsBar() const { return m_bar; }
+    GeneratedTextActions* actionsBar() const;
 
     // Starts a plan request (the button's action); nothing while one runs.
     void buildPlan();
     // Adds the action at `row` as a task; false when its text was added already.
-    bool addAction(int row);
+    bool addPlanAction(int row);
     // Adds every action whose text was not added yet, in order.
-    int addAllActions();
+    int addAllPlanActions();
     // The actions bar's delete: no plan, no actions.
     void deletePlan();
 

@@ -22,8 +22,9 @@ struct Fixture {
     Fixture() { hubs.clock = now; }
 
     // A hub whose mail file holds these messages.
-    ConnectionsHub& hubWith(const QList<EmailMessage>& messages) {
+    ConnectionsHub& hubWith(const QList<EmailMessage>& messages, QMap<QString, QString> accounts = {}) {
         ConnectionsHub::MailCache cache;
+        cache.accounts = std::move(accounts);
         cache.messages = messages;
         hubs.writeMailFile(ts::json::encode(cache).value());
         return hubs.make();

@@ -67,8 +67,8 @@ struct PictureScreen {
     QList<WorkSignal> workSignals;
     std::unique_ptr<WholePictureView> view;
 
-    explicit PictureScreen(const QList<EmailMessage>& messages = {}) {
-        ConnectionsHub& hub = f.hubWith(messages);
+    explicit PictureScreen(const QList<EmailMessage>& messages = {}, QMap<QString, QString> accounts = {}) {
+        ConnectionsHub& hub = f.hubWith(messages, std::move(accounts));
         TessalyIntelligenceHub::Services services;
         services.workSignals = [this] { return workSignals; };
         services.writeFile = [](const QString&, const QByteArray&) { return true; };
@@ -273,4 +273,34 @@ TEST(WholePicture, OneActionShowsNoAddAllAndALongActionIsCut) {
     ASSERT_TRUE(s.view->addPlanAction(0));
     EXPECT_EQ(s.f.secretary.tasks().first().title, QString(200, u'a'));
     EXPECT_EQ(s.f.secretary.tasks().first().dueDate, ts::Calendar::addDays(s.f.now, 30));
+}
+
+TEST(WholePicture, PictureOverASeededDataFolder) {
+    const QDateTime now = fixedNow();
+    auto mail = [&](const QString& id, const QString& subject, qint64 ago) {
+        return insights_test::mail(id, QStringLiteral("Ann Lee"), QStringLiteral("ann@example.test"), subject,
+                                   now.addSecs(-ago));
+    };
+    PictureScreen s({mail("q1", "Can you review the draft?", 400000), mail("q2", "Could you confirm Friday?", 7200),
+                     mail("d1", "Action required: renew your badge", 600)},
+                    {{QStringLiteral("gmail"), QStringLiteral("Gmail")}});
+    s.workSignals = {
+        WorkSignal{WorkSignal::Area::contracts, WorkSignal::Severity::urgent, QStringLiteral("Lease renewal due"),
+                   QStringLiteral("The flat lease ends in 9 days."), QStringLiteral("Decide on the lease renewal")},
+        WorkSignal{WorkSignal::Area::money, WorkSignal::Severity::watch, QStringLiteral("Spending above budget"),
+                   QStringLiteral("Dining is 18% over this month."), std::nullopt}};
+    s.intelligence.refresh(true);
+    s.engine.answer = QStringLiteral(
+        "You're at **50/100** on work with 2 replies waiting.\n"
+        "**Objective** Clear the inbox · **Key result** 0 replies waiting by Mar 24 · **Why** 2 are waiting.\n"
+        "- ACTION: Reply to Ann about the draft | 0\n"
+        "- ACTION: Renew the building badge | 2\n"
+        "- ACTION: Decide on the lease renewal | 5");
+    s.report = CorvaneRouteReport{QStringLiteral("Groq"), QStringLiteral("llama-3"), {}, {}, 2, 0};
+    s.build();
+    ASSERT_EQ(s.view->actions().size(), 3);
+    EXPECT_TRUE(s.shown(s.view->movesSection()));
+    EXPECT_EQ(s.view->pillarsModel()->index(2, 0).data(PillarModel::ScoreTextRole).toString(), "68");  // 85 - 2 × 6 - 5
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("holistic-picture-seeded")));
 }

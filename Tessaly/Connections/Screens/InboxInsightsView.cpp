@@ -420,16 +420,16 @@ void InboxInsightsView::rebuild() {
 
     const QList<WorkSignal> suggestions = digest.suggestions(now);
     m_suggestions->setSignals(suggestions);
-    m_suggestionsSection->setVisible(!suggestions.isEmpty());
+    connections_ui::showSection(m_suggestionsSection, !suggestions.isEmpty());
 
     for (const ClassSection& s : classSections()) {
         QList<EmailTriage> rows = sectionRows(digest, s);
         const bool shown = !rows.isEmpty();
         m_models.value(int(s.category))->setRows(std::move(rows), m_added, now);
         connections_ui::fitHeight(m_lists.value(int(s.category)));
-        m_sections.value(int(s.category))->setVisible(shown);
+        connections_ui::showSection(m_sections.value(int(s.category)), shown);
     }
-    m_empty->setVisible(digest.total == 0);
+    connections_ui::showSection(m_empty, digest.total == 0);
 }
 
 std::optional<EmailTriage> InboxInsightsView::triage(const QString& messageID) const {

@@ -299,6 +299,12 @@ void fitHeight(QListView* list) {
     list->setVisible(model && model->rowCount() > 0);
 }
 
+void showSection(QWidget* section, bool shown) {
+    section->setVisible(shown);
+    if (QLayout* layout = section->layout()) layout->invalidate();
+    section->updateGeometry();
+}
+
 QWidget* sectionHeader(const QString& title, const QString& symbol, const QString& objectName) {
     auto* header = new QWidget;
     header->setObjectName(objectName.isEmpty() ? QStringLiteral("header:") + title : objectName);

@@ -109,6 +109,8 @@ namespace connections_ui {
 // A list view that shows all of its rows at once; fitHeight() makes it as tall as them.
 void prepareFullList(QListView* list, const QString& objectName);
 void fitHeight(QListView* list);
+// Shows or hides a section and has its parent lay it out again for its present rows.
+void showSection(QWidget* section, bool shown);
 // A section header: the symbol (when given) and the title.
 QWidget* sectionHeader(const QString& title, const QString& symbol = {}, const QString& objectName = {});
 // A secondary-colour caption under a section.

@@ -362,6 +362,7 @@ WholePictureView::WholePictureView(Setup setup, QWidget* parent)
 
     m_planBox = new QWidget;
     m_planBox->setObjectName(QStringLiteral("planBox"));
+    m_planBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* planColumn = new QVBoxLayout(m_planBox);
     planColumn->setContentsMargins(0, 4, 0, 0);
     planColumn->setSpacing(6);
@@ -441,7 +442,7 @@ void WholePictureView::rebuildPillarsAndMoves() {
     const QList<WorkSignal> moves =
         highestImpactMoves(m_hub.signals(), m_intelligence.workSignals(), m_intelligence.lifeSignals());
     m_moves->setSignals(moves);
-    m_movesSection->setVisible(!moves.isEmpty());
+    connections_ui::showSection(m_movesSection, !moves.isEmpty());
 }
 
 void WholePictureView::rebuildCoach() {
@@ -449,9 +450,9 @@ void WholePictureView::rebuildCoach() {
     m_build->setText(m_thinking ? QStringLiteral("Building your plan…")
                      : m_plan   ? QStringLiteral("Rebuild Plan")
                                 : QStringLiteral("Build My Results Plan"));
-    m_planBox->setVisible(m_plan.has_value());
     if (!m_plan) {
         if (m_bar) m_bar->deleteLater();
+        connections_ui::showSection(m_planBox, false);
         return;
     }
     m_planLabel->setText(secretary::inlineMarkdownHtml(planDisplayText(*m_plan)));
@@ -462,6 +463,7 @@ void WholePictureView::rebuildCoach() {
     m_addAll->setVisible(m_actions.size() > 1 && anyLeft);
     m_routeLabel->setText(m_route.value_or(QString()));
     m_routeLabel->setVisible(m_route.has_value());
+    connections_ui::showSection(m_planBox, true);
 }
 
 void WholePictureView::buildPlan() {

@@ -3,8 +3,11 @@
 #include "tests/ConnectionsScreens/InsightsFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace insights_test;
@@ -182,4 +185,38 @@ TEST(InboxInsights, PictureOfASeededInbox) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("inbox-insights")));
     EXPECT_EQ(s.counter("Unread"), "5");
+}
+
+TEST(InboxInsights, F5FetchesTheMailAndTheListFollows) {
+    Fixture f;
+    f.hubs.make();
+    ASSERT_TRUE(f.hubs.addIMAP(QStringLiteral("me@fastmail.com")));
+    InboxInsightsView view(*f.hubs.hub, &f.secretary);
+    view.resize(560, 900);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.sectionList(Category::noise)->setFocus();
+    EXPECT_FALSE(view.section(Category::needsReply)->isVisibleTo(&view));
+
+    QTimer gate;  // the fetch waits until the test lets it go on
+    gate.setSingleShot(true);
+    f.hubs.script.gate = &gate;
+    f.hubs.script.calls.clear();
+    f.hubs.script.imap["me@fastmail.com"] = [&](const IMAPAccount& account, const QString&) {
+        EmailMessage m = question(QStringLiteral("fresh"), f.hubs.clock);
+        m.provider = MailProvider::imap;
+        m.accountID = account.id;
+        return QList<EmailMessage>{m};
+    };
+    QTest::keyClick(&view, Qt::Key_F5);
+    EXPECT_TRUE(view.isRefreshing());
+    EXPECT_FALSE(view.findChild<QToolButton*>(QStringLiteral("refreshButton"))->isEnabled());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !f.hubs.script.calls.isEmpty(); }, 5000));
+    gate.start(0);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !view.isRefreshing(); }, 5000));
+    EXPECT_FALSE(f.hubs.hub->lastError()) << f.hubs.hub->lastError().value_or(QString()).toStdString();
+    EXPECT_TRUE(view.section(Category::needsReply)->isVisibleTo(&view));
+    EXPECT_EQ(view.sectionList(Category::needsReply)->model()->index(0, 0).data(InboxMessageModel::IdRole).toString(),
+              QStringLiteral("fresh"));
 }

@@ -220,3 +220,9 @@ TEST(InboxInsights, F5FetchesTheMailAndTheListFollows) {
     EXPECT_EQ(view.sectionList(Category::needsReply)->model()->index(0, 0).data(InboxMessageModel::IdRole).toString(),
               QStringLiteral("fresh"));
 }
+
+TEST(InsightLinks, OnlyTheInboxAndWholePicturePathsAreTheirs) {
+    for (const QStringList& path : {QStringList{}, QStringList{"calendar"}, QStringList{"inbox", "extra"},
+                                    QStringList{"Inbox"}, QStringList{"whole-picture", ""}})
+        EXPECT_FALSE(openInsightScreenLink(path, nullptr)) << path.join(u'/').toStdString();
+}

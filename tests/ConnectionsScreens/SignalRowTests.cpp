@@ -2,6 +2,7 @@
 #include "tests/ConnectionsScreens/InsightsFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace insights_test;
@@ -97,7 +98,13 @@ TEST(SignalRow, AddedStaysWithTheFindingAndANewListStartsAfresh) {
 
     SignalList again(&f.secretary);  // the screen opened anew
     again.setSignals({a});
-    EXPECT_TRUE(again.addTask(0));
+    again.show();
+    QApplication::setActiveWindow(&again);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    again.setFocus();
+    again.setCurrentIndex(again.model()->index(0, 0));
+    QTest::keyClick(&again, Qt::Key_Return);  // Return adds the current row's task
+    EXPECT_TRUE(again.rowModel()->rows().first().added);
     EXPECT_EQ(f.secretary.tasks().size(), 2);  // no existing task is looked at
 }
 

@@ -383,8 +383,8 @@ InboxInsightsView::InboxInsightsView(ConnectionsHub& hub, SecretaryManager* secr
         list->setModel(model);
         list->setItemDelegate(new InboxMessageDelegate([this](const QString& id) { addTask(id); },
                                                        [this](const QString& id) { openMessage(id); }, list));
-        connect(list, &QListView::activated, this,
-                [this](const QModelIndex& i) { openMessage(i.data(InboxMessageModel::IdRole).toString()); });
+        connections_ui::onReturn(
+            list, [this](const QModelIndex& i) { openMessage(i.data(InboxMessageModel::IdRole).toString()); });
         connect(list, &QListView::customContextMenuRequested, this,
                 [this, list](const QPoint& pos) { showMenu(list, pos); });
         sectionColumn->addWidget(list);

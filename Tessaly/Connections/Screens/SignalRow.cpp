@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -243,7 +244,6 @@ SignalList::SignalList(SecretaryManager* secretary, QWidget* parent)
     connections_ui::prepareFullList(this, QStringLiteral("signalList"));
     setModel(m_model);
     setItemDelegate(new SignalRowDelegate(this));
-    connect(this, &QListView::activated, this, [this](const QModelIndex& index) { addTask(index.row()); });
     connect(this, &QListView::customContextMenuRequested, this, &SignalList::showMenu);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { connections_ui::fitHeight(this); });
 }
@@ -258,6 +258,14 @@ bool SignalList::addTask(int row) { return m_model->addTask(row); }
 void SignalList::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     connections_ui::fitHeight(this);
+}
+
+void SignalList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        addTask(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void SignalList::showMenu(const QPoint& pos) {
@@ -288,6 +296,15 @@ void prepareFullList(QListView* list, const QString& objectName) {
     list->setWordWrap(true);
     list->setFrameShape(QFrame::StyledPanel);
     list->setMouseTracking(true);
+}
+
+void onReturn(QListView* list, std::function<void(const QModelIndex&)> action) {
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, list, nullptr, nullptr, Qt::WidgetShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, list, [list, action] {
+            if (list->currentIndex().isValid()) action(list->currentIndex());
+        });
+    }
 }
 
 void fitHeight(QListView* list) {

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QListView>
+#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -98,6 +99,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showMenu(const QPoint& pos);
@@ -108,6 +110,8 @@ namespace connections_ui {
 
 // A list view that shows all of its rows at once; fitHeight() makes it as tall as them.
 void prepareFullList(QListView* list, const QString& objectName);
+// Runs `action` with the current row when Return or Enter is pressed in the list.
+void onReturn(QListView* list, std::function<void(const QModelIndex&)> action);
 void fitHeight(QListView* list);
 // Shows or hides a section and has its parent lay it out again for its present rows.
 void showSection(QWidget* section, bool shown);

@@ -384,7 +384,7 @@ WholePictureView::WholePictureView(Setup setup, QWidget* parent)
     m_actionModel = new PlanActionModel(this);
     m_actionsList = fullList(QStringLiteral("actionsList"), m_actionModel, new PlanActionDelegate);
     connect(m_actionsList, &QListView::clicked, this, [this](const QModelIndex& i) { addPlanAction(i.row()); });
-    connect(m_actionsList, &QListView::activated, this, [this](const QModelIndex& i) { addPlanAction(i.row()); });
+    connections_ui::onReturn(m_actionsList, [this](const QModelIndex& i) { addPlanAction(i.row()); });
     connect(m_actionsList, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = m_actionsList->indexAt(pos);
         if (!index.isValid()) return;
@@ -423,6 +423,7 @@ WholePictureView::WholePictureView(Setup setup, QWidget* parent)
     column->addStretch(1);
 
     connect(&m_hub, &ConnectionsHub::changed, this, &WholePictureView::rebuildPillarsAndMoves);
+    connect(&m_hub, &ConnectionsHub::signalsChanged, this, &WholePictureView::rebuildPillarsAndMoves);
     connect(&m_intelligence, &TessalyIntelligenceHub::refreshed, this, &WholePictureView::rebuildPillarsAndMoves);
     rebuildPillarsAndMoves();
     rebuildCoach();

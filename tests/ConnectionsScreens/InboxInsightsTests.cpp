@@ -60,6 +60,7 @@ TEST(InboxInsights, AnEmptyDigestShowsZerosAndTheEmptyState) {
     EXPECT_FALSE(s.anySection());
     EXPECT_FALSE(s.shown(s.view->suggestionsSection()));
     EXPECT_TRUE(s.shown(s.view->emptyState()));
+    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("inbox-insights-empty")));
 }
 
 TEST(InboxInsights, FyiMailShowsCountersWithoutSectionsOrEmptyState) {

@@ -1,8 +1,10 @@
 // The social hub: what the statistics and platform rows show, the platform menus, the
 // picker and handle prompt driving the hub, removal, and the suggestions it asks for.
 #include "System/Foundation/Calendar.h"
+#include "Tessaly/Connections/Screens/CalendarInsightsView.h"
 #include "Tessaly/Connections/Screens/SocialHandleDialog.h"
 #include "Tessaly/Connections/Screens/SocialHubView.h"
+#include "Tessaly/Connections/Screens/SocialLinks.h"
 #include "tests/Connections/HubFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -254,6 +256,7 @@ TEST_F(SocialHubTest, PickedFilesGoToTheHubInOneImport) {
     EXPECT_FALSE(v->importing());
     EXPECT_TRUE(f.hub->isBusy());
     EXPECT_FALSE(v->busyOverlay()->isHidden());  // "Analysing…" while the hub reads
+    EXPECT_TRUE(ts::test::saveScreenshot(*v, QStringLiteral("social-hub-analysing")));
     waitIdle();
     EXPECT_TRUE(v->busyOverlay()->isHidden());
     // One call: the activities of all three files are the platform's data.
@@ -297,6 +300,7 @@ TEST_F(SocialHubTest, HandlePromptLinksTheHandleAsTyped) {
     EXPECT_EQ(prompt->field()->text(), QString());
     EXPECT_EQ(prompt->field()->placeholderText(), QStringLiteral("you.bsky.social"));
     QTest::keyClicks(prompt->field(), " me.bsky.social");
+    EXPECT_TRUE(ts::test::saveScreenshot(*prompt, QStringLiteral("social-handle-prompt")));
     QTest::keyClick(prompt->field(), Qt::Key_Return);  // the default button
     EXPECT_FALSE(v->linking());
     EXPECT_TRUE(f.hub->isBusy());
@@ -401,6 +405,45 @@ TEST_F(SocialHubTest, PictureOfAnImportedDownload) {
     EXPECT_FALSE(v->statisticsSection()->isHidden());
     QApplication::processEvents();
     EXPECT_TRUE(ts::test::saveScreenshot(*v, QStringLiteral("social-hub")));
+}
+
+TEST(DataDownloadPicker, TakesSeveralFilesOrOneSelectedFolder) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("download/inner"));
+    for (const char* name : {"likes.json", "posts.csv"}) {
+        QFile out(dir.filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[]");
+    }
+    DataDownloadDialog folder;
+    folder.setDirectory(dir.path());
+    folder.selectFile(dir.filePath("download"));
+    folder.accept();  // Import with the folder selected takes it instead of opening it
+    EXPECT_EQ(folder.result(), QDialog::Accepted);
+    EXPECT_EQ(folder.locations(), QStringList{dir.filePath("download")});
+
+    DataDownloadDialog several;
+    several.setDirectory(dir.path());
+    several.selectFile(QStringLiteral("\"likes.json\" \"posts.csv\""));
+    several.accept();
+    EXPECT_EQ(several.result(), QDialog::Accepted);
+    QStringList picked = several.locations();
+    picked.sort();
+    EXPECT_EQ(picked, (QStringList{dir.filePath("likes.json"), dir.filePath("posts.csv")}));
+}
+
+TEST(LifeDataLinks, CalendarAndSocialOpenTheirWindows) {
+    QWidget main;
+    main.show();
+    EXPECT_FALSE(openLifeDataScreenLink({"mail"}, &main));
+    EXPECT_FALSE(openLifeDataScreenLink({"calendar", "extra"}, &main));
+    EXPECT_FALSE(openLifeDataScreenLink({}, &main));
+    ASSERT_TRUE(openLifeDataScreenLink({"calendar"}, &main));
+    ASSERT_TRUE(openLifeDataScreenLink({"social"}, &main));
+    ASSERT_TRUE(openLifeDataScreenLink({"social"}, &main));  // the same window again
+    EXPECT_EQ(main.findChildren<CalendarInsightsView*>().size(), 1);
+    EXPECT_EQ(main.findChildren<SocialHubView*>().size(), 1);
+    EXPECT_EQ(main.findChild<SocialHubView*>()->window()->windowTitle(), QStringLiteral("Social & Digital Life"));
 }
 
 }  // namespace social_hub_tests

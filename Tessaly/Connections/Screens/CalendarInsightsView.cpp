@@ -236,6 +236,7 @@ CalendarInsightsView::CalendarInsightsView(ConnectionsHub& hub, QWidget* parent)
     m_suggestionsSection->setObjectName(QStringLiteral("whatToDo"));
     auto* suggestions = new QVBoxLayout(m_suggestionsSection);
     suggestions->setContentsMargins(0, 0, 0, 8);
+    suggestions->setSpacing(6);
     suggestions->addWidget(life_data_ui::sectionHeader(QStringLiteral("What to do")));
     m_signalRows = new QVBoxLayout;
     suggestions->addLayout(m_signalRows);

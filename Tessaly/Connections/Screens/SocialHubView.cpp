@@ -517,6 +517,7 @@ SocialHubView::SocialHubView(ConnectionsHub& hub, QWidget* parent)
     m_statisticsSection->setObjectName(QStringLiteral("statistics"));
     auto* statistics = new QVBoxLayout(m_statisticsSection);
     statistics->setContentsMargins(0, 0, 0, 0);
+    statistics->setSpacing(6);
     statistics->addWidget(life_data_ui::sectionHeader(QStringLiteral("Your last 30 days")));
     m_statistics = new SocialStatisticsModel(this);
     m_statisticsList = life_data_ui::rowList(QStringLiteral("statisticsList"));
@@ -548,6 +549,7 @@ SocialHubView::SocialHubView(ConnectionsHub& hub, QWidget* parent)
     m_suggestionsSection->setObjectName(QStringLiteral("suggestions"));
     auto* suggestions = new QVBoxLayout(m_suggestionsSection);
     suggestions->setContentsMargins(0, 0, 0, 0);
+    suggestions->setSpacing(6);
     suggestions->addWidget(life_data_ui::sectionHeader(QStringLiteral("Make it work for you")));
     m_signalRows = new QVBoxLayout;
     suggestions->addLayout(m_signalRows);

@@ -328,6 +328,46 @@ TEST_F(SocialHubTest, HandlePromptLinksTheHandleAsTyped) {
     EXPECT_FALSE(v->errorSection()->isHidden());
 }
 
+TEST_F(SocialHubTest, RefreshFetchesLinkedHandlesAndWaitsForThem) {
+    f.hub->setSocial({{SocialPlatform::mastodon, live("@me@example.social", 3, f.clock.addDays(-2))}});
+    script.answers["@me@example.social"] = live("@me@example.social", 30, f.clock);
+    QTimer gate;
+    gate.setInterval(30);
+    gate.start();
+    script.gate = &gate;
+    auto v = view();
+    v->show();
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    QTest::keyClick(v.get(), Qt::Key_F5);
+    EXPECT_TRUE(v->isRefreshing());
+    EXPECT_FALSE(v->refreshButton()->isEnabled());
+    EXPECT_TRUE(v->busyOverlay()->isHidden());  // the refresh shows its own indicator, not "Analysing…"
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !v->isRefreshing(); }));
+    EXPECT_TRUE(v->refreshButton()->isEnabled());
+    EXPECT_EQ(script.calls, QStringList{"@me@example.social"});
+    EXPECT_EQ(row(SocialPlatform::mastodon).data(SocialPlatformsModel::FollowersRole).toString(), "30 followers");
+}
+
+TEST_F(SocialHubTest, TheRowCircleOpensThePlatformMenu) {
+    f.hub->setSocial({{SocialPlatform::bluesky, live("me.bsky.social", 5, f.clock)}});
+    auto v = view();
+    v->resize(560, 900);
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    QStringList shown;
+    QTimer::singleShot(50, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = actionNames(menu);
+            menu->close();
+        }
+    });
+    const QRect rect = v->platformsList()->visualRect(row(SocialPlatform::bluesky));
+    QTest::mouseClick(v->platformsList()->viewport(), Qt::LeftButton, {},
+                      SocialPlatformDelegate::menuRect(rect).center());
+    EXPECT_EQ(shown, (QStringList{"connectHandle", "removeData"}));
+}
+
 TEST_F(SocialHubTest, RemoveDataActsAtOnce) {
     ts::test::run(f.hub->importSocial({likes("liked_posts.json", 4)}, SocialPlatform::x));
     auto v = view();

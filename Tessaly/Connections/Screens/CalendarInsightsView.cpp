@@ -78,21 +78,21 @@ void CalendarDaysModel::setDays(QList<CalendarDayLoad> days) {
 int CalendarDaysModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_days.size()); }
 
 QVariant CalendarDaysModel::data(const QModelIndex& index, int role) const {
-    using namespace calendar_insights;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const CalendarDayLoad& day = m_days.at(index.row());
     switch (role) {
-    case Qt::DisplayRole: return dayTitle(day.date);
+    case Qt::DisplayRole: return calendar_insights::dayTitle(day.date);
     case Qt::AccessibleTextRole:
-        return QString(dayTitle(day.date) + QStringLiteral(", ") + meetingSummary(day) + QStringLiteral(", ") +
-                       freeTimeText(day));
+        return QString(calendar_insights::dayTitle(day.date) + QStringLiteral(", ") +
+                       calendar_insights::meetingSummary(day) + QStringLiteral(", ") +
+                       calendar_insights::freeTimeText(day));
     case DateRole: return day.date;
-    case SummaryRole: return meetingSummary(day);
-    case LoadRole: return loadFraction(day);
-    case TintRole: return int(loadTint(day));
-    case FreeTextRole: return freeTimeText(day);
-    case FreeShortRole: return lacksFocusBlock(day);
-    case BlockFocusRole: return offersFocusBlock(day);
+    case SummaryRole: return calendar_insights::meetingSummary(day);
+    case LoadRole: return calendar_insights::loadFraction(day);
+    case TintRole: return int(calendar_insights::loadTint(day));
+    case FreeTextRole: return calendar_insights::freeTimeText(day);
+    case FreeShortRole: return calendar_insights::lacksFocusBlock(day);
+    case BlockFocusRole: return calendar_insights::offersFocusBlock(day);
     default: return {};
     }
 }
@@ -111,7 +111,8 @@ QHash<int, QByteArray> CalendarDaysModel::roleNames() const {
 
 // ---- delegate ---------------------------------------------------------------------------
 
-namespace calendar_insights {
+// The layout of a day row.
+namespace day_row {
 namespace {
 constexpr int kPadding = 10;
 constexpr int kSpacing = 6;
@@ -123,71 +124,72 @@ QFont captionFont() { return textStyleFont(TextStyle::caption); }
 QFont buttonFont() { return textStyleFont(TextStyle::caption, QFont::Bold); }
 int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
 }  // namespace
-}  // namespace calendar_insights
+}  // namespace day_row
 
 QColor CalendarDayDelegate::tintColor(calendar_insights::LoadTint tint) {
-    using namespace calendar_insights;
     switch (tint) {
-    case LoadTint::green: return systemGreen();
-    case LoadTint::orange: return systemOrange();
-    case LoadTint::red: return systemRed();
+    case calendar_insights::LoadTint::green: return systemGreen();
+    case calendar_insights::LoadTint::orange: return systemOrange();
+    case calendar_insights::LoadTint::red: return systemRed();
     }
     return systemGreen();
 }
 
 QRect CalendarDayDelegate::blockFocusRect(const QRect& row) {
-    using namespace calendar_insights;
-    const int top = row.top() + kPadding + lineHeight(titleFont()) + kSpacing + kBarHeight + kSpacing;
-    const int height = std::max(lineHeight(captionFont()), lineHeight(buttonFont())) + 6;
-    return {row.right() - kPadding - kButtonWidth, top - 3, kButtonWidth, height};
+    const int top = row.top() + day_row::kPadding + day_row::lineHeight(day_row::titleFont()) + day_row::kSpacing +
+                    day_row::kBarHeight + day_row::kSpacing;
+    const int height =
+        std::max(day_row::lineHeight(day_row::captionFont()), day_row::lineHeight(day_row::buttonFont())) + 6;
+    return {row.right() - day_row::kPadding - day_row::kButtonWidth, top - 3, day_row::kButtonWidth, height};
 }
 
 void CalendarDayDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    using namespace calendar_insights;
     paintBackground(painter, option, index);
     const RowInk colours = ink(option);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect r = option.rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRect r = option.rect.adjusted(day_row::kPadding, day_row::kPadding, -day_row::kPadding, -day_row::kPadding);
 
     // Date and meeting summary.
-    const QFont small = captionFont();
+    const QFont small = day_row::captionFont();
     const QFont digits = small;
     const QString summary = index.data(CalendarDaysModel::SummaryRole).toString();
     painter->setFont(digits);
     const int summaryWidth = QFontMetrics(digits).horizontalAdvance(summary);
-    const int titleHeight = lineHeight(titleFont());
+    const int titleHeight = day_row::lineHeight(day_row::titleFont());
     painter->setPen(colours.secondary());
     painter->drawText(QRect(r.right() - summaryWidth, r.top(), summaryWidth, titleHeight),
                       Qt::AlignRight | Qt::AlignVCenter, summary);
-    painter->setFont(titleFont());
+    painter->setFont(day_row::titleFont());
     painter->setPen(colours.primary());
     const QRect titleRect(r.left(), r.top(), r.width() - summaryWidth - 8, titleHeight);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont())
+                      QFontMetrics(day_row::titleFont())
                           .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width()));
 
     // Load bar.
-    const QRectF track(r.left(), r.top() + titleHeight + kSpacing, r.width(), kBarHeight);
+    const QRectF track(r.left(), r.top() + titleHeight + day_row::kSpacing, r.width(), day_row::kBarHeight);
     QColor trackColour = colours.secondary();
     trackColour.setAlphaF(0.2);
     painter->setPen(Qt::NoPen);
     painter->setBrush(trackColour);
-    painter->drawRoundedRect(track, kBarHeight / 2.0, kBarHeight / 2.0);
+    painter->drawRoundedRect(track, day_row::kBarHeight / 2.0, day_row::kBarHeight / 2.0);
     const double load = index.data(CalendarDaysModel::LoadRole).toDouble();
     if (load > 0) {
-        const QColor tint = colours.accent(tintColor(LoadTint(index.data(CalendarDaysModel::TintRole).toInt())));
+        const QColor tint =
+            colours.accent(tintColor(calendar_insights::LoadTint(index.data(CalendarDaysModel::TintRole).toInt())));
         painter->setBrush(tint);
         QRectF fill = track;
-        fill.setWidth(std::max(track.width() * load, double(kBarHeight)));
-        painter->drawRoundedRect(fill, kBarHeight / 2.0, kBarHeight / 2.0);
+        fill.setWidth(std::max(track.width() * load, double(day_row::kBarHeight)));
+        painter->drawRoundedRect(fill, day_row::kBarHeight / 2.0, day_row::kBarHeight / 2.0);
     }
 
     // Free time and the button.
     const bool offers = index.data(CalendarDaysModel::BlockFocusRole).toBool();
     const QRect button = blockFocusRect(option.rect);
-    const int freeTop = int(track.bottom()) + kSpacing;
-    const QRect freeRect(r.left(), freeTop, (offers ? button.left() - 8 : r.right()) - r.left(), lineHeight(small));
+    const int freeTop = int(track.bottom()) + day_row::kSpacing;
+    const QRect freeRect(r.left(), freeTop, (offers ? button.left() - 8 : r.right()) - r.left(),
+                         day_row::lineHeight(small));
     painter->setFont(small);
     painter->setPen(index.data(CalendarDaysModel::FreeShortRole).toBool() ? colours.accent(systemOrange())
                                                                           : colours.secondary());
@@ -195,7 +197,7 @@ void CalendarDayDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                       QFontMetrics(small).elidedText(index.data(CalendarDaysModel::FreeTextRole).toString(),
                                                      Qt::ElideRight, freeRect.width()));
     if (offers) {
-        painter->setFont(buttonFont());
+        painter->setFont(day_row::buttonFont());
         painter->setPen(colours.accent(brandPrimary()));
         painter->drawText(button, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Block focus"));
     }
@@ -203,9 +205,11 @@ void CalendarDayDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 QSize CalendarDayDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    using namespace calendar_insights;
-    const int height = kPadding + lineHeight(titleFont()) + kSpacing + kBarHeight + kSpacing +
-                       std::max(lineHeight(captionFont()), lineHeight(buttonFont())) + kPadding;
+    const int height =
+        day_row::kPadding + day_row::lineHeight(day_row::titleFont()) + day_row::kSpacing + day_row::kBarHeight +
+        day_row::kSpacing +
+        std::max(day_row::lineHeight(day_row::captionFont()), day_row::lineHeight(day_row::buttonFont())) +
+        day_row::kPadding;
     return {360, height};
 }
 
@@ -299,13 +303,12 @@ void CalendarInsightsView::rebuild() {
 }
 
 void CalendarInsightsView::blockFocus(int row) {
-    using namespace calendar_insights;
     if (row < 0 || row >= m_days->days().size()) return;
     const CalendarDayLoad day = m_days->days().at(row);
-    if (!offersFocusBlock(day)) return;
+    if (!calendar_insights::offersFocusBlock(day)) return;
     try {
         m_hub.addFocusBlock(day);
-        m_message = focusAddedText(day.date);
+        m_message = calendar_insights::focusAddedText(day.date);
     } catch (...) {
         m_message = ts::errorDescription(std::current_exception());
     }

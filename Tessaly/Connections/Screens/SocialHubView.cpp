@@ -112,7 +112,7 @@ QList<WorkSignal> suggestions(const ConnectionsHub& hub) {
 
 }  // namespace social_hub
 
-namespace social_hub {
+namespace social_row {
 namespace {
 
 constexpr int kPadding = 10;
@@ -139,12 +139,11 @@ void paintSymbol(QPainter* painter, const QString& symbol, const QColor& colour,
 }
 
 }  // namespace
-}  // namespace social_hub
+}  // namespace social_row
 
 // ---- statistics ---------------------------------------------------------------------------
 
 void SocialStatisticsModel::setRows(QList<social_hub::StatRow> rows) {
-    using namespace social_hub;
     if (rows == m_rows) return;
     beginResetModel();
     m_rows = std::move(rows);
@@ -156,28 +155,28 @@ int SocialStatisticsModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant SocialStatisticsModel::data(const QModelIndex& index, int role) const {
-    using namespace social_hub;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const StatRow& row = m_rows.at(index.row());
+    const social_hub::StatRow& row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        if (row.kind == StatRow::Kind::tiles) {
+        if (row.kind == social_hub::StatRow::Kind::tiles) {
             QStringList parts;
-            for (const StatTile& tile : row.tiles)
+            for (const social_hub::StatTile& tile : row.tiles)
                 parts << QString(tile.value + u' ' + tile.label +
                                  (tile.detail ? QString(u' ' + *tile.detail) : QString()));
             return parts.join(QStringLiteral(", "));
         }
         return row.text;
     case Qt::AccessibleTextRole:
-        return row.kind == StatRow::Kind::platform ? QVariant(QString(row.text + QStringLiteral(", ") + row.trailing))
-                                                   : data(index, Qt::DisplayRole);
+        return row.kind == social_hub::StatRow::Kind::platform
+                   ? QVariant(QString(row.text + QStringLiteral(", ") + row.trailing))
+                   : data(index, Qt::DisplayRole);
     case KindRole: return int(row.kind);
     case SymbolRole: return row.symbol;
     case TrailingRole: return row.trailing;
     case TilesRole: {
         QVariantList tiles;
-        for (const StatTile& tile : row.tiles)
+        for (const social_hub::StatTile& tile : row.tiles)
             tiles << QStringList{tile.value, tile.label, tile.detail.value_or(QString())};
         return tiles;
     }
@@ -185,7 +184,7 @@ QVariant SocialStatisticsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-namespace social_hub {
+namespace social_row {
 namespace {
 QFont tileValueFont() { return digitsFont(textStyleFont(TextStyle::title3, QFont::Bold)); }
 QFont tileLabelFont() { return textStyleFont(TextStyle::caption2); }
@@ -193,17 +192,16 @@ QFont lineFont() { return textStyleFont(TextStyle::caption); }
 constexpr int kLineSymbol = 16;
 constexpr int kPlatformSymbolFrame = 20;
 }  // namespace
-}  // namespace social_hub
+}  // namespace social_row
 
 void SocialStatisticsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
-    using namespace social_hub;
     paintBackground(painter, option, index);
     const RowInk colours = ink(option);
     painter->save();
-    const QRect r = option.rect.adjusted(kPadding, 6, -kPadding, -6);
-    const auto kind = StatRow::Kind(index.data(SocialStatisticsModel::KindRole).toInt());
-    if (kind == StatRow::Kind::tiles) {
+    const QRect r = option.rect.adjusted(social_row::kPadding, 6, -social_row::kPadding, -6);
+    const auto kind = social_hub::StatRow::Kind(index.data(SocialStatisticsModel::KindRole).toInt());
+    if (kind == social_hub::StatRow::Kind::tiles) {
         const QVariantList tiles = index.data(SocialStatisticsModel::TilesRole).toList();
         const int count = int(std::max<qsizetype>(tiles.size(), 1));
         const int width = r.width() / count;
@@ -211,65 +209,66 @@ void SocialStatisticsDelegate::paint(QPainter* painter, const QStyleOptionViewIt
             const QStringList tile = tiles.at(i).toStringList();
             QRect cell(r.left() + i * width, r.top(), width, r.height());
             int y = cell.top();
-            painter->setFont(tileValueFont());
+            painter->setFont(social_row::tileValueFont());
             painter->setPen(colours.primary());
-            const int valueHeight = QFontMetrics(tileValueFont()).height();
+            const int valueHeight = QFontMetrics(social_row::tileValueFont()).height();
             painter->drawText(QRect(cell.left(), y, cell.width(), valueHeight), Qt::AlignCenter, tile.value(0));
             y += valueHeight + 2;
-            painter->setFont(tileLabelFont());
+            painter->setFont(social_row::tileLabelFont());
             painter->setPen(colours.secondary());
-            const int labelHeight = QFontMetrics(tileLabelFont()).height();
+            const int labelHeight = QFontMetrics(social_row::tileLabelFont()).height();
             for (int part = 1; part <= 2; ++part) {
                 if (tile.value(part).isEmpty()) continue;
                 painter->drawText(QRect(cell.left(), y, cell.width(), labelHeight), Qt::AlignCenter, tile.value(part));
                 y += labelHeight + 2;
             }
         }
-    } else if (kind == StatRow::Kind::line) {
-        paintSymbol(painter, index.data(SocialStatisticsModel::SymbolRole).toString(), colours.secondary(),
-                    QRect(r.left(), r.top(), kLineSymbol, QFontMetrics(lineFont()).height()), 14);
-        painter->setFont(lineFont());
+    } else if (kind == social_hub::StatRow::Kind::line) {
+        social_row::paintSymbol(
+            painter, index.data(SocialStatisticsModel::SymbolRole).toString(), colours.secondary(),
+            QRect(r.left(), r.top(), social_row::kLineSymbol, QFontMetrics(social_row::lineFont()).height()), 14);
+        painter->setFont(social_row::lineFont());
         painter->setPen(colours.primary());
-        painter->drawText(r.adjusted(kLineSymbol + 6, 0, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                          index.data(Qt::DisplayRole).toString());
+        painter->drawText(r.adjusted(social_row::kLineSymbol + 6, 0, 0, 0),
+                          Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
     } else {
-        const int height = QFontMetrics(lineFont()).height();
+        const int height = QFontMetrics(social_row::lineFont()).height();
         const QRect line(r.left(), r.top(), r.width(), std::max(height, 18));
-        paintSymbol(painter, index.data(SocialStatisticsModel::SymbolRole).toString(), colours.accent(brandPrimary()),
-                    QRect(line.left(), line.top(), kPlatformSymbolFrame, line.height()), 16);
+        social_row::paintSymbol(painter, index.data(SocialStatisticsModel::SymbolRole).toString(),
+                                colours.accent(brandPrimary()),
+                                QRect(line.left(), line.top(), social_row::kPlatformSymbolFrame, line.height()), 16);
         const QString trailing = index.data(SocialStatisticsModel::TrailingRole).toString();
-        painter->setFont(digitsFont(lineFont()));
+        painter->setFont(social_row::digitsFont(social_row::lineFont()));
         painter->setPen(colours.secondary());
         const int trailingWidth = QFontMetrics(painter->font()).horizontalAdvance(trailing);
         painter->drawText(QRect(line.right() - trailingWidth, line.top(), trailingWidth, line.height()),
                           Qt::AlignRight | Qt::AlignVCenter, trailing);
-        painter->setFont(lineFont());
+        painter->setFont(social_row::lineFont());
         painter->setPen(colours.primary());
-        const QRect name(line.left() + kPlatformSymbolFrame + 8, line.top(),
-                         line.width() - kPlatformSymbolFrame - 8 - trailingWidth - 8, line.height());
-        painter->drawText(
-            name, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(lineFont()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, name.width()));
+        const QRect name(line.left() + social_row::kPlatformSymbolFrame + 8, line.top(),
+                         line.width() - social_row::kPlatformSymbolFrame - 8 - trailingWidth - 8, line.height());
+        painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(social_row::lineFont())
+                              .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, name.width()));
     }
     painter->restore();
 }
 
 QSize SocialStatisticsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    using namespace social_hub;
-    const int width = rowWidth(option);
-    const auto kind = StatRow::Kind(index.data(SocialStatisticsModel::KindRole).toInt());
+    const int width = social_row::rowWidth(option);
+    const auto kind = social_hub::StatRow::Kind(index.data(SocialStatisticsModel::KindRole).toInt());
     int height = 0;
-    if (kind == StatRow::Kind::tiles) {
+    if (kind == social_hub::StatRow::Kind::tiles) {
         bool detail = false;
         for (const QVariant& tile : index.data(SocialStatisticsModel::TilesRole).toList())
             detail = detail || !tile.toStringList().value(2).isEmpty();
-        const int label = QFontMetrics(tileLabelFont()).height() + 2;
-        height = QFontMetrics(tileValueFont()).height() + 2 + label * (detail ? 2 : 1) + 6;
-    } else if (kind == StatRow::Kind::line) {
-        height =
-            wrappedHeight(lineFont(), index.data(Qt::DisplayRole).toString(), width - 2 * kPadding - kLineSymbol - 6);
+        const int label = QFontMetrics(social_row::tileLabelFont()).height() + 2;
+        height = QFontMetrics(social_row::tileValueFont()).height() + 2 + label * (detail ? 2 : 1) + 6;
+    } else if (kind == social_hub::StatRow::Kind::line) {
+        height = social_row::wrappedHeight(social_row::lineFont(), index.data(Qt::DisplayRole).toString(),
+                                           width - 2 * social_row::kPadding - social_row::kLineSymbol - 6);
     } else {
-        height = std::max(QFontMetrics(lineFont()).height(), 18);
+        height = std::max(QFontMetrics(social_row::lineFont()).height(), 18);
     }
     return {width, height + 12};
 }
@@ -294,7 +293,6 @@ QModelIndex SocialPlatformsModel::indexOf(SocialPlatform platform) const {
 }
 
 QVariant SocialPlatformsModel::data(const QModelIndex& index, int role) const {
-    using namespace social_hub;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const SocialPlatform platform = ts::allCases<SocialPlatform>().at(size_t(index.row()));
     const auto stored = m_social.constFind(platform);
@@ -303,17 +301,17 @@ QVariant SocialPlatformsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return displayName(platform);
     case Qt::AccessibleTextRole:
         return QString(displayName(platform) + QStringLiteral(", ") +
-                       (hasData ? activityLine(*stored, m_now) : downloadHelp(platform)));
+                       (hasData ? social_hub::activityLine(*stored, m_now) : downloadHelp(platform)));
     case PlatformRole: return int(platform);
     case SymbolRole: return ts::symbolName(platform);
-    case DetailRole: return hasData ? activityLine(*stored, m_now) : downloadHelp(platform);
-    case FollowersRole: return hasData ? followersLine(*stored).value_or(QString()) : QString();
+    case DetailRole: return hasData ? social_hub::activityLine(*stored, m_now) : downloadHelp(platform);
+    case FollowersRole: return hasData ? social_hub::followersLine(*stored).value_or(QString()) : QString();
     case HasDataRole: return hasData;
     default: return {};
     }
 }
 
-namespace social_hub {
+namespace social_row {
 namespace {
 constexpr int kPlatformSymbol = 24;
 constexpr int kMenuSize = 26;
@@ -322,61 +320,62 @@ QFont platformDetailFont() { return textStyleFont(TextStyle::caption); }
 QFont followersFont() { return textStyleFont(TextStyle::caption2); }
 int platformTextWidth(int rowWidth) { return rowWidth - 2 * kPadding - kPlatformSymbol - 10 - kMenuSize - 10; }
 }  // namespace
-}  // namespace social_hub
+}  // namespace social_row
 
 QRect SocialPlatformDelegate::menuRect(const QRect& row) {
-    using namespace social_hub;
-    return {row.right() - kPadding - kMenuSize, row.top() + 8, kMenuSize, kMenuSize};
+    return {row.right() - social_row::kPadding - social_row::kMenuSize, row.top() + 8, social_row::kMenuSize,
+            social_row::kMenuSize};
 }
 
 void SocialPlatformDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
-    using namespace social_hub;
     paintBackground(painter, option, index);
     const RowInk colours = ink(option);
     painter->save();
-    const QRect r = option.rect.adjusted(kPadding, 8, -kPadding, -8);
+    const QRect r = option.rect.adjusted(social_row::kPadding, 8, -social_row::kPadding, -8);
     const bool hasData = index.data(SocialPlatformsModel::HasDataRole).toBool();
-    paintSymbol(painter, index.data(SocialPlatformsModel::SymbolRole).toString(), colours.accent(brandPrimary()),
-                QRect(r.left(), r.top() + 2, kPlatformSymbol, kPlatformSymbol), 20);
+    social_row::paintSymbol(painter, index.data(SocialPlatformsModel::SymbolRole).toString(),
+                            colours.accent(brandPrimary()),
+                            QRect(r.left(), r.top() + 2, social_row::kPlatformSymbol, social_row::kPlatformSymbol), 20);
 
-    const int x = r.left() + kPlatformSymbol + 10;
-    const int width = platformTextWidth(option.rect.width());
+    const int x = r.left() + social_row::kPlatformSymbol + 10;
+    const int width = social_row::platformTextWidth(option.rect.width());
     int y = r.top();
-    painter->setFont(platformNameFont());
+    painter->setFont(social_row::platformNameFont());
     painter->setPen(colours.primary());
-    const int nameHeight = QFontMetrics(platformNameFont()).height();
+    const int nameHeight = QFontMetrics(social_row::platformNameFont()).height();
     painter->drawText(QRect(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       index.data(Qt::DisplayRole).toString());
     y += nameHeight + 3;
     const QString detail = index.data(SocialPlatformsModel::DetailRole).toString();
-    const int detailHeight = wrappedHeight(platformDetailFont(), detail, width);
-    painter->setFont(platformDetailFont());
+    const int detailHeight = social_row::wrappedHeight(social_row::platformDetailFont(), detail, width);
+    painter->setFont(social_row::platformDetailFont());
     painter->setPen(colours.secondary());
     painter->drawText(QRect(x, y, width, detailHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, detail);
     y += detailHeight + 3;
     const QString followers = index.data(SocialPlatformsModel::FollowersRole).toString();
     if (!followers.isEmpty()) {
-        painter->setFont(followersFont());
-        painter->drawText(QRect(x, y, width, QFontMetrics(followersFont()).height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          followers);
+        painter->setFont(social_row::followersFont());
+        painter->drawText(QRect(x, y, width, QFontMetrics(social_row::followersFont()).height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, followers);
     }
 
     const QRect menu = menuRect(option.rect);
-    paintSymbol(painter, hasData ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle.fill"),
-                colours.accent(hasData ? systemGreen() : brandPrimary()), menu, 22);
+    social_row::paintSymbol(painter,
+                            hasData ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle.fill"),
+                            colours.accent(hasData ? systemGreen() : brandPrimary()), menu, 22);
     painter->restore();
 }
 
 QSize SocialPlatformDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    using namespace social_hub;
-    const int width = rowWidth(option);
-    int height = QFontMetrics(platformNameFont()).height() + 3 +
-                 wrappedHeight(platformDetailFont(), index.data(SocialPlatformsModel::DetailRole).toString(),
-                               platformTextWidth(width));
+    const int width = social_row::rowWidth(option);
+    int height = QFontMetrics(social_row::platformNameFont()).height() + 3 +
+                 social_row::wrappedHeight(social_row::platformDetailFont(),
+                                           index.data(SocialPlatformsModel::DetailRole).toString(),
+                                           social_row::platformTextWidth(width));
     if (!index.data(SocialPlatformsModel::FollowersRole).toString().isEmpty())
-        height += 3 + QFontMetrics(followersFont()).height();
-    return {width, std::max(height, kMenuSize) + 16};
+        height += 3 + QFontMetrics(social_row::followersFont()).height();
+    return {width, std::max(height, social_row::kMenuSize) + 16};
 }
 
 bool SocialPlatformDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -418,7 +417,7 @@ void DataDownloadDialog::accept() {
 
 // ---- busy panel -----------------------------------------------------------------------------
 
-namespace social_hub {
+namespace social_row {
 namespace {
 
 // "Analysing…" over the list on a rounded panel.
@@ -461,7 +460,7 @@ std::optional<QStringList> pickDataDownload(QWidget* parent) {
 }
 
 }  // namespace
-}  // namespace social_hub
+}  // namespace social_row
 
 // ---- view -----------------------------------------------------------------------------------
 
@@ -470,7 +469,7 @@ SocialHubView::SocialHubView(QWidget* parent) : SocialHubView(ConnectionsHub::sh
 SocialHubView::SocialHubView(ConnectionsHub& hub, QWidget* parent)
     : QWidget(parent),
       m_hub(hub),
-      m_pickFiles(social_hub::pickDataDownload),
+      m_pickFiles(social_row::pickDataDownload),
       m_open([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("SocialHubView"));
     auto* page = new QVBoxLayout(this);
@@ -556,7 +555,7 @@ SocialHubView::SocialHubView(ConnectionsHub& hub, QWidget* parent)
     column->addWidget(m_suggestionsSection);
     column->addStretch();
 
-    m_busy = new social_hub::BusyPanel(this);
+    m_busy = new social_row::BusyPanel(this);
     m_busy->hide();
 
     connect(platformDelegate, &SocialPlatformDelegate::menuClicked, this, [this](int row) {
@@ -584,13 +583,12 @@ void SocialHubView::setClock(std::function<QDateTime()> clock) {
 QDateTime SocialHubView::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 void SocialHubView::rebuild() {
-    using namespace social_hub;
     m_errorSection->setVisible(m_hub.lastError().has_value());
     m_errorLabel->setText(m_hub.lastError().value_or(QString()));
 
     const SocialDigest& digest = m_hub.socialDigest();
-    m_statisticsSection->setVisible(showsStatistics(digest));
-    m_statistics->setRows(statisticsRows(digest));
+    m_statisticsSection->setVisible(social_hub::showsStatistics(digest));
+    m_statistics->setRows(social_hub::statisticsRows(digest));
     life_data_ui::fitHeight(m_statisticsList);
 
     m_platforms->setSocial(m_hub.social(), now());
@@ -689,8 +687,7 @@ void SocialHubView::importDataDownload(SocialPlatform platform) {
 }
 
 void SocialHubView::requestMyData(SocialPlatform platform) {
-    using namespace social_hub;
-    const std::optional<QUrl> page = dataRequestPage(platform, m_settings.pages);
+    const std::optional<QUrl> page = social_hub::dataRequestPage(platform, m_settings.pages);
     if (page && m_open) m_open(*page);
 }
 

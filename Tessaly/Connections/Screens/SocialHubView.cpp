@@ -592,6 +592,7 @@ void SocialHubView::rebuild() {
     life_data_ui::fitHeight(m_statisticsList);
 
     m_platforms->setSocial(m_hub.social(), now());
+    m_platformsList->doItemsLayout();  // a row's lines change with its data
     life_data_ui::fitHeight(m_platformsList);
 
     m_suggestions = social_hub::suggestions(m_hub);

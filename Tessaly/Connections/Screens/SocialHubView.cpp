@@ -523,6 +523,7 @@ SocialHubView::SocialHubView(ConnectionsHub& hub, QWidget* parent)
     m_statisticsList->setItemDelegate(new SocialStatisticsDelegate(m_statisticsList));
     m_statisticsList->setModel(m_statistics);
     m_statisticsList->setResizeMode(QListView::Adjust);
+    m_statisticsList->setSelectionMode(QAbstractItemView::NoSelection);  // nothing here to act on
     m_statisticsList->setAccessibleName(QStringLiteral("Your last 30 days"));
     statistics->addWidget(m_statisticsList);
     column->addWidget(m_statisticsSection);

@@ -43,7 +43,8 @@ QUrl dataRequestURL(SocialPlatform platform, const SocialDataRequestHosts& hosts
     case SocialPlatform::threads: return page(hosts.meta, "/info_and_permissions/dyi/");
     case SocialPlatform::x: return page(hosts.x, "/settings/download_your_data");
     case SocialPlatform::linkedin: return page(hosts.linkedin, "/mypreferences/d/download-my-data");
-    case SocialPlatform::tiktok: return page(hosts.tiktok, "/setting/download-your-data");
+    case SocialPlatform::tiktok:
+        return page(hosts.tiktok, "/en/account-and-privacy/personalized-ads-and-data/requesting-your-data");
     case SocialPlatform::youtube: return page(hosts.takeout, "/settings/takeout/custom/youtube");
     case SocialPlatform::bluesky: return page(hosts.bluesky, "/settings");
     case SocialPlatform::mastodon: return page(hosts.mastodonServers, "/servers");

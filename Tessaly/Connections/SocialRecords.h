@@ -35,7 +35,7 @@ struct SocialDataRequestHosts {
     QString meta = QStringLiteral("accountscenter.instagram.com");
     QString x = QStringLiteral("x.com");
     QString linkedin = QStringLiteral("www.linkedin.com");
-    QString tiktok = QStringLiteral("www.tiktok.com");
+    QString tiktok = QStringLiteral("support.tiktok.com");
     QString takeout = QStringLiteral("takeout.google.com");
     QString bluesky = QStringLiteral("bsky.app");
     QString mastodonServers = QStringLiteral("joinmastodon.org");

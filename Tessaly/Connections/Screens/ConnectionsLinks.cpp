@@ -2,6 +2,7 @@
 
 #include "Tessaly/Connections/Screens/ConnectedAppsView.h"
 #include "Tessaly/Connections/Screens/InboxInsightsView.h"
+#include "Tessaly/Connections/Screens/SocialLinks.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 
@@ -14,6 +15,7 @@ bool openConnectionsLink(const QUrl& url, QWidget* parent) {
     if (url.host().toLower() != u"connected-apps") return false;
     const QStringList path = url.path().split(u'/', Qt::SkipEmptyParts);
     if (openInsightScreenLink(path, parent)) return true;
+    if (openLifeDataScreenLink(path, parent)) return true;
     if (path.size() > 1) return false;
     if (!path.isEmpty() && path.first().toLower() != u"add-email") return false;
     auto* view = screenWindow<LifeConnectionsView>(parent, QStringLiteral("Connected Apps"));

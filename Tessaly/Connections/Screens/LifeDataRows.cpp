@@ -1,0 +1,69 @@
+#include "Tessaly/Connections/Screens/LifeDataRows.h"
+
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace life_data_ui {
+
+QLabel* screenTitle(const QString& text) {
+    QLabel* label = ts::design::plainTextLabel(text, ts::design::TextStyle::title2, QFont::Bold);
+    label->setObjectName(QStringLiteral("title"));
+    return label;
+}
+
+QVBoxLayout* scrolledColumn(QVBoxLayout* page) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 4, 0, 16);
+    column->setSpacing(6);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+    return column;
+}
+
+QLabel* sectionHeader(const QString& text) {
+    QLabel* label = ts::design::plainTextLabel(text, ts::design::TextStyle::headline, QFont::DemiBold);
+    label->setObjectName(QStringLiteral("header:") + text);
+    label->setContentsMargins(0, 8, 0, 0);
+    return label;
+}
+
+QLabel* footerLabel(const QString& text, const QString& objectName) {
+    QLabel* label = ts::design::plainTextLabel(text, ts::design::TextStyle::caption);
+    label->setObjectName(objectName);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ts::design::secondaryLabel(palette));
+    label->setPalette(palette);
+    return label;
+}
+
+QListView* rowList(const QString& objectName) {
+    auto* list = new QListView;
+    list->setObjectName(objectName);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setFrameShape(QFrame::StyledPanel);
+    list->setMouseTracking(true);
+    return list;
+}
+
+void fitHeight(QListView* list, bool keepEmpty) {
+    int height = 2 * list->frameWidth();
+    const QAbstractItemModel* model = list->model();
+    const int rows = model ? model->rowCount() : 0;
+    for (int row = 0; row < rows; ++row) height += list->sizeHintForRow(row);
+    list->setFixedHeight(std::max(height, 2 * list->frameWidth() + 2));
+    list->setVisible(keepEmpty || rows > 0);
+}
+
+}  // namespace life_data_ui

@@ -1,11 +1,13 @@
 // The baseline of the start-up benchmarks: a plain Qt window of the application's size,
 // built with Qt Widgets alone, which writes "first paint" once its first paint is over
-// and quits, as tessaly does under TESSALY_EXIT_AFTER_FIRST_PAINT.
+// and ends the process without a tear-down, as tessaly does under
+// TESSALY_EXIT_AFTER_FIRST_PAINT.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -17,7 +19,7 @@ protected:
             QTimer::singleShot(0, qApp, [] {
                 std::fputs("first paint\n", stdout);
                 std::fflush(stdout);
-                QCoreApplication::exit(0);
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);

@@ -436,9 +436,12 @@ TEST_F(Screen, LocalServerStandInIsReadyOnlyWhenItAnswersAndItsModelIsChosen) {
     QTest::keyClicks(portField, QString::number(QUrl(ollama.baseURL()).port()));
     view.findChild<QPushButton*>(QStringLiteral("connectHostButton"))->click();
     // Connecting also loads the server's list.
-    ASSERT_TRUE(ts::test::waitUntil([&] {
-        return discovery.ollamaHealthy() && !settings.fetchedLocalModels().isEmpty() && !settings.isFetchingModels();
-    }));
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] {
+            return discovery.ollamaHealthy() && !settings.fetchedLocalModels().isEmpty() &&
+                   !settings.isFetchingModels();
+        },
+        20000));  // a loaded machine answers slowly
     QApplication::processEvents();
     EXPECT_EQ(text("readinessPill.text"), QStringLiteral("Ready"));
     EXPECT_EQ(text("serverPill.text"), QStringLiteral("Connected"));

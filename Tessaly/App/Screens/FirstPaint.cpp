@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ts::app {
 
@@ -22,10 +23,14 @@ protected:
         // The children paint in the same pass: quit once it is over.
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
+            // The process ends here, without the usual shutdown: that would wait for
+            // writes that need the data key, which a keyring still asking the user
+            // never gives (the mode measures and tests the first paint, nothing after).
             QTimer::singleShot(0, QCoreApplication::instance(), [] {
                 std::fputs("first paint\n", stdout);
                 std::fflush(stdout);
-                QCoreApplication::exit(0);
+                std::fflush(stderr);
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);

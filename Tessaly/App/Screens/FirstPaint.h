@@ -8,8 +8,8 @@ class SecretaryManager;
 namespace ts::app {
 
 bool exitAfterFirstPaintRequested();
-// Quits the application once `window` has finished its first paint, writing the line
-// "first paint" to the standard output then (before the quit's tear-down).
+// Ends the process once `window` has finished its first paint, writing the line
+// "first paint" to the standard output then (no tear-down follows).
 void exitAfterFirstPaint(QWidget& window);
 
 bool exitAfterListsLoadedRequested();

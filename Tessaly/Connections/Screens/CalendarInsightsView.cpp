@@ -255,7 +255,7 @@ CalendarInsightsView::CalendarInsightsView(ConnectionsHub& hub, QWidget* parent)
     m_list->setModel(m_days);
     m_list->setAccessibleName(QStringLiteral("Next 7 days"));
     column->addWidget(m_list);
-    m_footer = life_data_ui::footerLabel(QString(), QStringLiteral("daysFooter"));
+    m_footer = connections_ui::footerLabel(QString(), QStringLiteral("daysFooter"));
     m_footer->hide();
     column->addWidget(m_footer);
     column->addStretch();
@@ -291,7 +291,7 @@ bool CalendarInsightsView::eventFilter(QObject* watched, QEvent* event) {
 
 void CalendarInsightsView::rebuild() {
     m_days->setDays(m_hub.calendarDigest().days);
-    life_data_ui::fitHeight(m_list);
+    connections_ui::fitHeight(m_list);
 
     m_suggestions = m_hub.calendarDigest().suggestions();
     m_signalRows->setSignals(m_suggestions);

@@ -36,15 +36,6 @@ QLabel* sectionHeader(const QString& text) {
     return label;
 }
 
-QLabel* footerLabel(const QString& text, const QString& objectName) {
-    QLabel* label = ts::design::plainTextLabel(text, ts::design::TextStyle::caption);
-    label->setObjectName(objectName);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ts::design::secondaryLabel(palette));
-    label->setPalette(palette);
-    return label;
-}
-
 QListView* rowList(const QString& objectName) {
     auto* list = new QListView;
     list->setObjectName(objectName);
@@ -55,15 +46,6 @@ QListView* rowList(const QString& objectName) {
     list->setFrameShape(QFrame::StyledPanel);
     list->setMouseTracking(true);
     return list;
-}
-
-void fitHeight(QListView* list, bool keepEmpty) {
-    int height = 2 * list->frameWidth();
-    const QAbstractItemModel* model = list->model();
-    const int rows = model ? model->rowCount() : 0;
-    for (int row = 0; row < rows; ++row) height += list->sizeHintForRow(row);
-    list->setFixedHeight(std::max(height, 2 * list->frameWidth() + 2));
-    list->setVisible(keepEmpty || rows > 0);
 }
 
 }  // namespace life_data_ui

@@ -16,11 +16,7 @@ QLabel* screenTitle(const QString& text);
 QVBoxLayout* scrolledColumn(QVBoxLayout* page);
 // A section's header, named "header:<text>".
 QLabel* sectionHeader(const QString& text);
-// A secondary-colour caption such as a section's footer.
-QLabel* footerLabel(const QString& text, const QString& objectName);
 // A list that shows all of its rows (the screen scrolls instead), with a custom context menu.
 QListView* rowList(const QString& objectName);
-// Makes the list as tall as its rows; hides it when empty unless keepEmpty.
-void fitHeight(QListView* list, bool keepEmpty = false);
 
 }  // namespace life_data_ui

@@ -538,7 +538,7 @@ SocialHubView::SocialHubView(ConnectionsHub& hub, QWidget* parent)
     m_platformsList->setResizeMode(QListView::Adjust);
     m_platformsList->setAccessibleName(QStringLiteral("Platforms"));
     column->addWidget(m_platformsList);
-    column->addWidget(life_data_ui::footerLabel(
+    column->addWidget(connections_ui::footerLabel(
         QStringLiteral("Most platforms don't let apps read your account directly, so Tessaly uses the official "
                        "“Download your data” file each one provides. It's analysed on this device, only activity "
                        "dates, types and short text are kept, and you can remove it any time."),
@@ -590,11 +590,11 @@ void SocialHubView::rebuild() {
     const SocialDigest& digest = m_hub.socialDigest();
     m_statisticsSection->setVisible(social_hub::showsStatistics(digest));
     m_statistics->setRows(social_hub::statisticsRows(digest));
-    life_data_ui::fitHeight(m_statisticsList);
+    connections_ui::fitHeight(m_statisticsList);
 
     m_platforms->setSocial(m_hub.social(), now());
     m_platformsList->doItemsLayout();  // a row's lines change with its data
-    life_data_ui::fitHeight(m_platformsList);
+    connections_ui::fitHeight(m_platformsList);
 
     m_suggestions = social_hub::suggestions(m_hub);
     m_signalRows->setSignals(m_suggestions);
@@ -626,7 +626,7 @@ bool SocialHubView::eventFilter(QObject* watched, QEvent* event) {
         if (resize->size().width() != resize->oldSize().width()) {
             auto* list = static_cast<QListView*>(watched);
             QMetaObject::invokeMethod(
-                list, [list] { life_data_ui::fitHeight(list); }, Qt::QueuedConnection);
+                list, [list] { connections_ui::fitHeight(list); }, Qt::QueuedConnection);
         }
     }
     if (watched == m_platformsList && event->type() == QEvent::KeyPress) {

@@ -250,13 +250,20 @@ TEST_F(SocialHubTest, PickedFilesGoToTheHubInOneImport) {
     v->show();
     picks = QStringList{likes("a/liked_posts.json", 2), likes("b/liked_posts.json", 3, 5),
                         likes("c/liked_posts.json", 4, 10)};
+    // The files may be read before the import's first wait (a worker can be that quick):
+    // the overlay is seen as the hub turns busy, after the view has heard of it.
+    bool overlayWhileBusy = false;
+    QObject::connect(f.hub.get(), &ConnectionsHub::changed, v.get(), [&] {
+        if (f.hub->isBusy() && !v->busyOverlay()->isHidden() && !overlayWhileBusy) {
+            overlayWhileBusy = true;
+            EXPECT_TRUE(ts::test::saveScreenshot(*v, QStringLiteral("social-hub-analysing")));
+        }
+    });
     std::unique_ptr<QMenu> menu(v->platformMenu(SocialPlatform::instagram));
     action(menu.get(), "importDataDownload")->trigger();
     EXPECT_EQ(pickedWhileImporting, SocialPlatform::instagram);
     EXPECT_FALSE(v->importing());
-    EXPECT_TRUE(f.hub->isBusy());
-    EXPECT_FALSE(v->busyOverlay()->isHidden());  // "Analysing…" while the hub reads
-    EXPECT_TRUE(ts::test::saveScreenshot(*v, QStringLiteral("social-hub-analysing")));
+    EXPECT_TRUE(overlayWhileBusy);  // "Analysing…" while the hub reads
     waitIdle();
     EXPECT_TRUE(v->busyOverlay()->isHidden());
     // One call: the activities of all three files are the platform's data.

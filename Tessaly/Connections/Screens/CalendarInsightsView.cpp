@@ -295,7 +295,7 @@ void CalendarInsightsView::rebuild() {
 
     m_suggestions = m_hub.calendarDigest().suggestions();
     m_signalRows->setSignals(m_suggestions);
-    m_suggestionsSection->setVisible(!m_suggestions.isEmpty());
+    connections_ui::showSection(m_suggestionsSection, !m_suggestions.isEmpty());
 
     m_footer->setText(m_message.value_or(QString()));
     m_footer->setVisible(m_message.has_value());

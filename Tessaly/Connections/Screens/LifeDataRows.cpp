@@ -33,6 +33,8 @@ QLabel* sectionHeader(const QString& text) {
     QLabel* label = ts::design::plainTextLabel(text, ts::design::TextStyle::headline, QFont::DemiBold);
     label->setObjectName(QStringLiteral("header:") + text);
     label->setContentsMargins(0, 8, 0, 0);
+    label->setWordWrap(false);  // one line: a wrapping label is laid out for a narrower width
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 

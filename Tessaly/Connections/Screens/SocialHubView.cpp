@@ -598,7 +598,7 @@ void SocialHubView::rebuild() {
 
     m_suggestions = social_hub::suggestions(m_hub);
     m_signalRows->setSignals(m_suggestions);
-    m_suggestionsSection->setVisible(!m_suggestions.isEmpty());
+    connections_ui::showSection(m_suggestionsSection, !m_suggestions.isEmpty());
 
     m_busy->setVisible(m_hub.isBusy());
     placeBusyOverlay();

@@ -106,6 +106,12 @@ struct HubFixture {
         return c;
     }
 
+    // A sync still running (a screen shown starts one when the mail is stale) would
+    // resume into the hub and keychain of a fixture that is gone.
+    ~HubFixture() {
+        if (hub) ts::test::waitUntil([this] { return !hub->isBusy(); }, 10000);
+    }
+
     ConnectionsHub& make() { return make(clients()); }
     ConnectionsHub& make(ConnectionsHub::MailClients with) {
         hub.reset();

@@ -140,6 +140,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     EXPECT_FALSE(view.suggestionsSection()->isHidden());
     EXPECT_FALSE(view.suggestions().isEmpty());
     EXPECT_TRUE(view.footer()->isHidden());
+    QCoreApplication::processEvents();  // the layout of the rows just read
     EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights")));
 
     clickBlockFocus(view, 0);

@@ -238,6 +238,7 @@ CalendarInsightsView::CalendarInsightsView(ConnectionsHub& hub, QWidget* parent)
     // "What to do": the calendar's findings.
     m_suggestionsSection = new QWidget;
     m_suggestionsSection->setObjectName(QStringLiteral("whatToDo"));
+    m_suggestionsSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* suggestions = new QVBoxLayout(m_suggestionsSection);
     suggestions->setContentsMargins(0, 0, 0, 8);
     suggestions->setSpacing(6);

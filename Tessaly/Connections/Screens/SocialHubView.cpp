@@ -547,6 +547,7 @@ SocialHubView::SocialHubView(ConnectionsHub& hub, QWidget* parent)
     // "Make it work for you".
     m_suggestionsSection = new QWidget;
     m_suggestionsSection->setObjectName(QStringLiteral("suggestions"));
+    m_suggestionsSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* suggestions = new QVBoxLayout(m_suggestionsSection);
     suggestions->setContentsMargins(0, 0, 0, 0);
     suggestions->setSpacing(6);

@@ -100,7 +100,9 @@ TEST(ConnectedApps, ProviderRowsFollowClientIdsAndConnections) {
         f.script.authorize = [&] { return f.token(3600); };
         f.script.api[MailProvider::outlook] = [] { return MailAPIInbox{}; };
         s.view->findChild<QPushButton*>(QStringLiteral("connectProvider"))->click();
-        ASSERT_TRUE(ts::test::waitUntil([&] { return f.hub->mailAccounts().contains(MailProvider::outlook); }));
+        // Connecting also syncs: the row says so once that is over.
+        ASSERT_TRUE(ts::test::waitUntil(
+            [&] { return f.hub->mailAccounts().contains(MailProvider::outlook) && !f.hub->isBusy(); }));
         s.settle();
         const QStringList rows = s.providerRows();
         ASSERT_EQ(rows.size(), 1);

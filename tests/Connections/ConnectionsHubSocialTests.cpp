@@ -8,24 +8,6 @@
 
 namespace {
 
-// Scripted public profiles: a handle's answer, or an error when none is set. Each call
-// is noted; with a gate set, every fetch waits for it first.
-struct PublicScript {
-    QMap<QString, SocialPlatformData> answers;
-    QStringList calls;
-    QTimer* gate = nullptr;
-
-    ConnectionsHub::SocialClients clients() {
-        PublicScript* s = this;
-        return {[s](QString handle, SocialPlatform) -> QCoro::Task<SocialPlatformData> {
-            s->calls << handle;
-            if (s->gate) co_await qCoro(s->gate, &QTimer::timeout);
-            if (!s->answers.contains(handle)) throw ConnectionError::http(429);
-            co_return s->answers.value(handle);
-        }};
-    }
-};
-
 SocialPlatformData live(const QString& handle, int followers, const QDateTime& date) {
     SocialPlatformData data;
     data.activities = {SocialActivity{SocialPlatform::mastodon, SocialActivity::Kind::post, date,
@@ -58,7 +40,7 @@ protected:
     }
 
     hub_test::HubFixture f;
-    PublicScript script;
+    hub_test::PublicScript script;
     QTemporaryDir files;
 };
 
@@ -139,8 +121,7 @@ TEST_F(ConnectionsHubSocialTest, RefreshFetchesLiveEntriesAndSavesOnce) {
     EXPECT_EQ(script.calls, (QStringList{"bo.test", "@ana@example.test"}));
     EXPECT_EQ(hub.social().value(SocialPlatform::bluesky).profile->followers, 10);
     EXPECT_EQ(hub.social().value(SocialPlatform::mastodon).profile, social.value(SocialPlatform::mastodon).profile);
-    EXPECT_EQ(hub.social().value(SocialPlatform::mastodon).updatedAt,
-              social.value(SocialPlatform::mastodon).updatedAt);
+    EXPECT_EQ(hub.social().value(SocialPlatform::mastodon).updatedAt, social.value(SocialPlatform::mastodon).updatedAt);
     EXPECT_EQ(hub.lastError(), error);
     EXPECT_EQ(changes.size(), 1);  // one save at the end
     EXPECT_EQ(socialFile()

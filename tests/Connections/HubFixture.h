@@ -54,6 +54,25 @@ struct MailScript {
     QStringList calls;
 };
 
+// Scripted public profiles: a handle's answer, or an error when none is set. Each call
+// is noted; with a gate set, every fetch waits for it first.
+struct PublicScript {
+    QMap<QString, SocialPlatformData> answers;
+    QStringList calls;
+    QTimer* gate = nullptr;
+    int missingStatus = 429;  // the HTTP status of a handle without an answer
+
+    ConnectionsHub::SocialClients clients() {
+        PublicScript* s = this;
+        return {[s](QString handle, SocialPlatform) -> QCoro::Task<SocialPlatformData> {
+            s->calls << handle;
+            if (s->gate) co_await qCoro(s->gate, &QTimer::timeout);
+            if (!s->answers.contains(handle)) throw ConnectionError::http(s->missingStatus);
+            co_return s->answers.value(handle);
+        }};
+    }
+};
+
 struct HubFixture {
     QString service = QStringLiteral("app.test.hub");
     std::shared_ptr<ts::MemoryKeychainBackend> dataKeyBackend = std::make_shared<ts::MemoryKeychainBackend>();

@@ -50,28 +50,13 @@ SocialPlatformData live(const QString& handle, std::optional<int> followers, con
     return data;
 }
 
-// Scripted public profiles; a handle without an answer fails. A set gate holds each fetch.
-struct PublicScript {
-    QMap<QString, SocialPlatformData> answers;
-    QStringList calls;
-    QTimer* gate = nullptr;
-    ConnectionsHub::SocialClients clients() {
-        PublicScript* s = this;
-        return {[s](QString handle, SocialPlatform) -> QCoro::Task<SocialPlatformData> {
-            s->calls << handle;
-            if (s->gate) co_await qCoro(s->gate, &QTimer::timeout);
-            if (!s->answers.contains(handle)) throw ConnectionError::http(404);
-            co_return s->answers.value(handle);
-        }};
-    }
-};
-
 class SocialHubTest : public testing::Test {
 protected:
     void SetUp() override {
         ts::Calendar::setDefaultTimeZone(berlin());
         ts::Calendar::setDefaultLocale(QStringLiteral("en_US"));
         f.clock = QDateTime(QDate(2026, 12, 1), QTime(12, 0), berlin()).toUTC();
+        script.missingStatus = 404;
         f.social = script.clients();
         f.make();
     }

@@ -51,9 +51,11 @@ void noCoreFile() {
 TEST(TSCrashReporter, UncaughtExceptionsAreStoredOldestFirstAndTheNextStartLogsThem) {
     GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this test's data folder
     ts::Preferences& prefs = ts::Preferences::standard();
+    ts::Preferences::flushAll();  // a write in progress would hold its lock in the child forever
     EXPECT_DEATH(throwOnAThread(), "");
     QJsonArray stored = storedArray(prefs);
     ASSERT_EQ(stored.size(), 1);
+    ts::Preferences::flushAll();  // a write in progress would hold its lock in the child forever
     EXPECT_DEATH(throwOnAThread(), "");
     stored = storedArray(prefs);
     ASSERT_EQ(stored.size(), 2);
@@ -82,6 +84,7 @@ TEST(TSCrashReporter, UncaughtExceptionsAreStoredOldestFirstAndTheNextStartLogsT
 
 TEST(TSCrashReporter, FatalSignalLeavesAMinimalRecordThatLoadFoldsIn) {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ts::Preferences::flushAll();  // a write in progress would hold its lock in the child forever
     EXPECT_DEATH(faultWithSignal(), "");
     ASSERT_TRUE(QFile::exists(TSCrashReporter::signalRecordPath()));
 

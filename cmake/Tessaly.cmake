@@ -1,5 +1,13 @@
-# Shared build rules. A module is one folder: its .cpp files form a static library
-# named after the folder; a Screens/ subfolder forms a second library with Qt Widgets.
+# Shared build rules. A module is one folder: its .cpp files form a library named after
+# the folder; a Screens/ subfolder forms a second library with Qt Widgets. The libraries
+# are static, or shared with TESSALY_SHARED_MODULES (the sanitizer pass: every test
+# program would otherwise carry its own instrumented copy, some 13 GB in all).
+option(TESSALY_SHARED_MODULES "Build the modules as shared libraries" OFF)
+if(TESSALY_SHARED_MODULES)
+  set(TESSALY_MODULE_KIND SHARED)
+else()
+  set(TESSALY_MODULE_KIND STATIC)
+endif()
 
 set(TESSALY_PCH_CORE <QObject> <QString> <QList> <QHash> <QDateTime> <QUuid> <QJsonObject>
     <QJsonArray> <QJsonDocument> <QByteArray> <optional> <vector> <functional> <memory>)
@@ -30,11 +38,17 @@ function(tessaly_module name)
     set(target core_${lname})
     set(aggregate tessaly_core)
   endif()
-  add_library(${target} STATIC ${_srcs} ${_hdrs})
+  add_library(${target} ${TESSALY_MODULE_KIND} ${_srcs} ${_hdrs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core ${M_DEPS})
   if(M_PRIVATE_DEPS)
-    target_link_libraries(${target} PRIVATE ${M_PRIVATE_DEPS})
+    # Shared, they are passed on too: a test program links what the module uses, as
+    # it would from the static library.
+    if(TESSALY_SHARED_MODULES)
+      target_link_libraries(${target} PUBLIC ${M_PRIVATE_DEPS})
+    else()
+      target_link_libraries(${target} PRIVATE ${M_PRIVATE_DEPS})
+    endif()
   endif()
   target_precompile_headers(${target} PRIVATE ${TESSALY_PCH_CORE})
   _tessaly_target_defaults(${target})
@@ -44,7 +58,7 @@ function(tessaly_module name)
     file(GLOB _ssrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Screens/*.cpp)
     file(GLOB _shdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Screens/*.h)
     if(_ssrcs)
-      add_library(screens_${lname} STATIC ${_ssrcs} ${_shdrs})
+      add_library(screens_${lname} ${TESSALY_MODULE_KIND} ${_ssrcs} ${_shdrs})
       target_link_libraries(screens_${lname} PUBLIC ${target} Qt6::Widgets ${M_SCREEN_DEPS})
       target_precompile_headers(screens_${lname} PRIVATE ${TESSALY_PCH_WIDGETS})
       _tessaly_target_defaults(screens_${lname})

@@ -83,22 +83,31 @@ QHash<int, QByteArray> LibraryOverviewModel::roleNames() const {
             {library::TrailingRole, "count"}};
 }
 
+namespace library {
+
+// The files of each folder counted, and their bytes, read on a worker.
+struct Overview {
+    QList<int> counts;
+    qint64 used = 0;
+};
+
+Overview readOverview() {
+    migrateDocumentLibrary();
+    Overview overview;
+    for (CorvaneFolder folder : ts::allCases<CorvaneFolder>()) {
+        const QList<StoredFile> files = listFiles(folder);
+        overview.counts.append(int(files.size()));
+        for (const StoredFile& file : files) overview.used += file.size;
+    }
+    return overview;
+}
+
+}  // namespace library
+
 QCoro::Task<void> LibraryOverviewModel::refresh() {
-    struct Overview {
-        QList<int> counts;
-        qint64 used = 0;
-    };
+    using library::Overview;
     QPointer<LibraryOverviewModel> self(this);
-    QFuture<Overview> reading = QtConcurrent::run([] {
-        migrateDocumentLibrary();
-        Overview overview;
-        for (CorvaneFolder folder : ts::allCases<CorvaneFolder>()) {
-            const QList<StoredFile> files = listFiles(folder);
-            overview.counts.append(int(files.size()));
-            for (const StoredFile& file : files) overview.used += file.size;
-        }
-        return overview;
-    });
+    QFuture<Overview> reading = QtConcurrent::run(&library::readOverview);
     const Overview overview = co_await reading;
     if (!self) co_return;
     m_counts = overview.counts;

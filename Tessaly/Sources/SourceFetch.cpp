@@ -36,6 +36,16 @@ QByteArray userAgent() { return QByteArrayLiteral("Tessaly/1.0 (+") + corvane::w
 
 }  // namespace
 
+namespace source_fetch {
+
+// Deletes later, never inside a signal of the object's own (a body that passes the limit
+// is aborted from the reply's readyRead, and the coroutine ends there).
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+}  // namespace source_fetch
+
 QString sourceStatusMessage(int status) {
     return QStringLiteral("The source answered with an error (%1).").arg(status);
 }
@@ -43,10 +53,8 @@ QString sourceStatusMessage(int status) {
 QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCertificate> extraTrusted) {
     using Error = SourceResolver::ResolveError;
     if (address.scheme().toLower() != u"https") throw Error::insecure();
-    // Deleted later, never inside a signal of its reply (a body that passes the limit is
-    // aborted from the reply's readyRead, and the coroutine ends there).
-    const auto later = [](QObject* o) { o->deleteLater(); };
-    std::unique_ptr<QNetworkAccessManager, decltype(later)> manager(new QNetworkAccessManager, later);
+    using source_fetch::DeleteLater;
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
     manager->setCache(nullptr);
     QNetworkRequest request(address);
     request.setTransferTimeout(fetchTimeoutMs);
@@ -62,7 +70,7 @@ QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCer
         request.setSslConfiguration(tls);
     }
     QNetworkReply* raw = manager->get(request);
-    std::unique_ptr<QNetworkReply, decltype(later)> reply(raw, later);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, maxBytes] {

@@ -7,15 +7,18 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
+namespace source_refresh {
 
-// A parse's outcome, carried back from the worker.
+// A parse's outcome, carried back from the worker. Not in an anonymous namespace: the
+// refresh coroutine's frame holds one.
 struct ParseOutcome {
     std::optional<SourceParseResult> result;
     QString error;
 };
 
-}  // namespace
+}  // namespace source_refresh
+
+using source_refresh::ParseOutcome;
 
 qint64 SourceHub::byteLimit(SourceKind kind) { return kind == SourceKind::jobBoard ? 25'000'000 : 3'000'000; }
 

@@ -340,7 +340,7 @@ TEST_F(JobAlertTest, BackgroundTaskRefreshesAlertSearchesAfterSubmittingTheNext)
     EXPECT_TRUE(fetched.isEmpty());
     QPointer<ts::BackgroundTask> guard(task);
     ASSERT_TRUE(ts::test::waitUntil([&] { return !guard || guard->isCompleted(); }));
-    if (guard) EXPECT_EQ(guard->completion(), true);
+    if (guard) { EXPECT_EQ(guard->completion(), true); }
     EXPECT_TRUE(alerts->searches()[0].lastChecked);
     EXPECT_FALSE(alerts->searches()[1].lastChecked);
     EXPECT_TRUE(alerts->searches()[2].lastChecked);

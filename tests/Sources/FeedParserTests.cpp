@@ -62,12 +62,12 @@ TEST(FeedParserPeerTest, AgreesWithFeedparserOnTitlesLinksIdsAndDates) {
             const QJsonObject& peerEntry = theirs[i];
             const FeedParser::Entry& entry = ours[i];
             // The peer keeps markup in titles; here it is stripped (compared on its own below).
-            if (!peerEntry["title"].toString().contains(u'<')) EXPECT_EQ(entry.title, peerEntry["title"].toString());
+            if (!peerEntry["title"].toString().contains(u'<')) { EXPECT_EQ(entry.title, peerEntry["title"].toString()); }
             EXPECT_EQ(entry.link ? entry.link->toString() : QString(), peerEntry["link"].toString());
             // The peer gives no id to an item without guid; here the link stands in.
-            if (!peerEntry["id"].isNull()) EXPECT_EQ(entry.id, peerEntry["id"].toString());
+            if (!peerEntry["id"].isNull()) { EXPECT_EQ(entry.id, peerEntry["id"].toString()); }
             ASSERT_EQ(entry.date.has_value(), !peerEntry["date"].isNull()) << i;
-            if (entry.date) EXPECT_EQ(entry.date->toSecsSinceEpoch(), peerEntry["date"].toInteger()) << i;
+            if (entry.date) { EXPECT_EQ(entry.date->toSecsSinceEpoch(), peerEntry["date"].toInteger()) << i; }
         }
     }
 }

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <algorithm>
 
-namespace {
+namespace ics_parser_test {
 
 QString calendarText(const QStringList& lines) {
     return QStringLiteral("BEGIN:VCALENDAR\r\n") + lines.join(QStringLiteral("\r\n")) +
@@ -38,7 +38,9 @@ struct BerlinZone : testing::Test {
 
 using ICSParserTest = BerlinZone;
 
-}  // namespace
+}  // namespace ics_parser_test
+
+using namespace ics_parser_test;
 
 TEST_F(ICSParserTest, OccurrencesAgreeWithThePeer) {
     const QString path = QStringLiteral(TESSALY_TEST_DATA "/calendar.ics");
@@ -80,7 +82,7 @@ TEST_F(ICSParserTest, OccurrencesAgreeWithThePeer) {
                      QDateTime::fromSecsSinceEpoch(theirs[i].start).toString(Qt::ISODate).toStdString());
         EXPECT_EQ(ours[i].uid, theirs[i].uid);
         EXPECT_EQ(ours[i].start, theirs[i].start);
-        if (theirs[i].end) EXPECT_EQ(ours[i].end, theirs[i].end);
+        if (theirs[i].end) { EXPECT_EQ(ours[i].end, theirs[i].end); }
         EXPECT_EQ(ours[i].summary, theirs[i].summary);
         EXPECT_EQ(ours[i].description, theirs[i].description);
     }

@@ -148,9 +148,9 @@ TEST(SourceParsingTest, AReturnToAnEarlierTextKeepsTheOldNotesReadMark) {
     hub.merge({later}, page.id, false, 200);
     ASSERT_EQ(hub.items(page.id).size(), 2);
     for (const SourceItem& item : hub.items(page.id))
-        if (item.id == toA.items[0].id) EXPECT_TRUE(item.isRead);
+        if (item.id == toA.items[0].id) { EXPECT_TRUE(item.isRead); }
     for (const SourceItem& item : hub.items(page.id))
-        if (item.id == toB.items[0].id) EXPECT_EQ(item.firstSeen, t0);
+        if (item.id == toB.items[0].id) { EXPECT_EQ(item.firstSeen, t0); }
     Q_UNUSED(firstSeen);
 }
 

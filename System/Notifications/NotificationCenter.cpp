@@ -234,6 +234,12 @@ void NotificationCenter::removePendingNotificationRequests(const QStringList& id
     });
 }
 
+void NotificationCenter::removePendingNotificationRequestsIf(std::function<bool(const NotificationRequest&)> matching) {
+    mutate([matching = std::move(matching)](NotificationState& state) {
+        return state.pending.removeIf([&](const PendingNotification& p) { return matching(p.request); }) > 0;
+    });
+}
+
 void NotificationCenter::removeAllPendingNotificationRequests() {
     mutate([](NotificationState& state) {
         const bool any = !state.pending.isEmpty();

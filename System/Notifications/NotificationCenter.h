@@ -89,6 +89,10 @@ public:
     // The next time the pending request with this identifier fires.
     std::optional<QDateTime> nextFireDate(const QString& identifier) const;
     void removePendingNotificationRequests(const QStringList& identifiers);
+    // Removes the pending requests the predicate matches, in memory and as the file holds
+    // them (memory may not have read it yet). It runs on the worker too: it must only
+    // read what it holds by value.
+    void removePendingNotificationRequestsIf(std::function<bool(const NotificationRequest&)> matching);
     void removeAllPendingNotificationRequests();
     // Oldest first. Keeps the last 100.
     QList<DeliveredNotification> deliveredNotifications() const;

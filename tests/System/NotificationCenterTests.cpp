@@ -81,6 +81,27 @@ TEST_F(NotificationCenterTest, PendingRequestsAreReplacedRemovedAndKeptAcrossIns
     EXPECT_TRUE(center->deliveredNotifications().isEmpty());
 }
 
+// Memory may not have read the file yet: a removal still reaches what the file holds.
+TEST_F(NotificationCenterTest, RemovalsMadeBeforeTheFirstReadReachTheFile) {
+    {
+        auto writer = makeCenter();
+        for (const QString& id : {QStringLiteral("keep"), QStringLiteral("drop.1"), QStringLiteral("drop.2"),
+                                  QStringLiteral("gone")})
+            ASSERT_TRUE(writer->add(request(id)));
+    }
+    NotificationCenter center(
+        NotificationCenter::Options{folder, &prefs, [this] { return clock; }, QString(), &protection});
+    EXPECT_FALSE(center.isLoaded());
+    EXPECT_TRUE(center.pendingNotificationRequests().isEmpty());
+    center.removePendingNotificationRequestsIf(
+        [](const NotificationRequest& r) { return r.identifier.startsWith(QStringLiteral("drop.")); });
+    center.removePendingNotificationRequests({QStringLiteral("gone")});
+    center.waitForFile();
+    EXPECT_TRUE(center.isLoaded());
+    EXPECT_EQ(ids(center.pendingNotificationRequests()), QStringList{QStringLiteral("keep")});
+    EXPECT_EQ(ids(makeCenter()->pendingNotificationRequests()), QStringList{QStringLiteral("keep")});
+}
+
 TEST_F(NotificationCenterTest, ATriggerThatNeverFiresIsRefused) {
     auto center = makeCenter();
     CalendarTrigger past;

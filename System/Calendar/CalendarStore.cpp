@@ -320,6 +320,7 @@ QList<CalendarInfo> CalendarStore::folders() const {
 }
 
 QList<CalendarInfo> CalendarStore::calendars(std::optional<EntityType> type) const {
+    QMutexLocker lock(&m_itemsMutex);
     rescan();
     QHash<QString, std::pair<bool, bool>> kinds;  // folder -> (events, to-dos)
     for (const auto& item : std::as_const(m_items)) {
@@ -382,6 +383,7 @@ void CalendarStore::watchFolders() {
 }
 
 void CalendarStore::rescan() const {
+    QMutexLocker lock(&m_itemsMutex);
     QSet<QString> seen;
     for (const CalendarInfo& c : folders()) {
         const QDir dir(m_folder + u'/' + c.identifier);
@@ -421,6 +423,7 @@ QList<Event> CalendarStore::events(const QDateTime& from, const QDateTime& to,
                                    const QStringList& calendarIdentifiers) const {
     QList<Event> result;
     if (!from.isValid() || !to.isValid() || to <= from) return result;
+    QMutexLocker lock(&m_itemsMutex);
     rescan();
     for (const auto& item : std::as_const(m_items)) {
         if (!calendarIdentifiers.isEmpty() && !calendarIdentifiers.contains(item->calendarId)) continue;
@@ -497,6 +500,7 @@ QList<Event> CalendarStore::events(const QDateTime& from, const QDateTime& to,
 }
 
 std::optional<Event> CalendarStore::event(const QString& identifier) const {
+    QMutexLocker lock(&m_itemsMutex);
     if (identifier.isEmpty()) return std::nullopt;
     rescan();
     const QByteArray uid = identifier.toUtf8();
@@ -520,6 +524,7 @@ QString CalendarStore::itemPath(const QString& calendarId, const QString& identi
 }
 
 bool CalendarStore::saveEvent(Event& event, QString* error) {
+    QMutexLocker lock(&m_itemsMutex);
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -143,6 +144,9 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_changeTimer;
     // Parsed .ics files by path, reparsed when their size or modification time changes.
+    // The readers (calendars, events) may run on a worker: the parsed files are used
+    // under the lock.
+    mutable QRecursiveMutex m_itemsMutex;
     mutable QHash<QString, std::shared_ptr<Item>> m_items;
 };
 

@@ -8,13 +8,24 @@
 // of them. While the application delivers, the agent waits a short grace period
 // before it claims anything, so the application shows what comes due while it runs.
 // Requests that came due while nothing ran are delivered once at the next start.
+//
+// The calling thread (the UI thread in the application) never touches the file: the
+// state is kept in memory, read on the centre's worker at construction and whenever
+// the file changes, and the readers answer from memory. A change applies to memory at
+// once and to the file on the worker, in order, under the lock and merged with what is
+// there; the delivery passes claim on the worker too. A change the file refused stays
+// in memory and is written again when the data key arrives, with the next change, or
+// at waitForFile() (writeFailed() tells of each refusal).
 #include "System/Notifications/DesktopNotifications.h"
 #include "System/Notifications/NotificationStateFile.h"
 #include "System/Notifications/NotificationTypes.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -64,16 +75,24 @@ public:
     QList<NotificationCategory> notificationCategories() const;
     // Replaces the registered set (one category per identifier, the last one wins).
     void setNotificationCategories(const QList<NotificationCategory>& categories);
+    // Adds the category to the registered set, replacing one with its identifier.
+    void addNotificationCategory(const NotificationCategory& category);
 
     // ---- requests ---------------------------------------------------------------
     // Adds the request, replacing a pending one with the same identifier. Refused (false,
-    // with a reason) when its trigger never fires again or the file cannot be written.
+    // with a reason) when its trigger never fires again or the file was last found
+    // unreadable (its data key missing). Otherwise kept at once; writeFailed() tells
+    // when the file then refuses it (it is written again later, see above).
     bool add(const NotificationRequest& request, QString* error = nullptr);
     // In the order of their next fire time.
     QList<NotificationRequest> pendingNotificationRequests() const;
     // The next time the pending request with this identifier fires.
     std::optional<QDateTime> nextFireDate(const QString& identifier) const;
     void removePendingNotificationRequests(const QStringList& identifiers);
+    // Removes the pending requests the predicate matches, in memory and as the file holds
+    // them (memory may not have read it yet). It runs on the worker too: it must only
+    // read what it holds by value.
+    void removePendingNotificationRequestsIf(std::function<bool(const NotificationRequest&)> matching);
     void removeAllPendingNotificationRequests();
     // Oldest first. Keeps the last 100.
     QList<DeliveredNotification> deliveredNotifications() const;
@@ -89,8 +108,15 @@ public:
     bool startDelivery(DeliveryRole role);
     void stopDelivery();
     bool isDelivering() const { return m_role.has_value(); }
-    // One delivery pass now: claims every due request and shows it.
+    // One delivery pass now: claims every due request (on the worker) and shows it.
     void deliverDueNotifications();
+
+    // Blocks until the worker has read and written everything asked of it so far, and
+    // takes in what it read (claims are shown). For tests, and at quit (the shared
+    // instances do it on aboutToQuit) so that no change is lost.
+    void waitForFile();
+    // Whether the file was read since the centre was made.
+    bool isLoaded() const { return m_loaded; }
 
 Q_SIGNALS:
     void changed();
@@ -99,28 +125,61 @@ Q_SIGNALS:
     // The user chose a notification this process showed; the link is empty when the
     // request carried none (then the application itself should come forward).
     void notificationActivated(const QString& identifier, const QUrl& deepLink);
+    // The file could not be written (its data key is missing, the disk refused): the
+    // changes stay in memory and are written again later.
+    void writeFailed(const QString& reason);
 
 private:
+    using Change = std::function<bool(NotificationState&)>;
     struct Claim {
         PendingNotification before;  // the pending entry as it was
         QUuid tokenAfter;            // the token of a repeating entry after the claim
         QDateTime date;
     };
-    std::optional<QDateTime> fireDate(const PendingNotification& pending) const;
+    struct Unwritten {
+        quint64 sequence;
+        Change change;  // self-contained: runs on memory here and on the file on the worker
+    };
+    struct JobResult {
+        bool available = false;
+        bool written = false;
+        NotificationState state;
+        QList<Claim> claims;
+        quint64 lastSequence = 0;
+        bool folderReady = false;
+    };
     DesktopNotifications& desktop();
     bool applicationDelivers() const;
     void show(const Claim& claim);
     void putBack(const Claim& claim);
     void scheduleNextPass();
-    void mutate(const std::function<bool(NotificationState&)>& change);
+    void mutate(Change change);
+    bool hasWork() const;
+    void startJob();
+    void finishJob();
 
     Options m_options;
-    NotificationStateFile m_file;
+    std::shared_ptr<NotificationStateFile> m_file;
+    NotificationState m_state;           // the file's state with the unwritten changes applied
+    QList<Unwritten> m_unwritten;        // applied to memory, not yet to the file
+    quint64 m_nextSequence = 1;
+    bool m_changesWaiting = false;       // changes made since the last job started
+    bool m_writesHeld = false;           // the last write was refused: wait for a reason to retry
+    bool m_readWanted = true;
+    bool m_passWanted = false;
+    bool m_loaded = false;
+    bool m_fileUnavailable = false;      // the last read found the file unreadable or locked
+    bool m_jobRunning = false;
+    bool m_destroying = false;
+    QThreadPool m_worker;                // one thread: jobs run in order
+    QFuture<JobResult> m_job;
+    QFutureWatcher<JobResult> m_jobWatcher;
+    std::shared_ptr<FileLock> m_applicationLock = std::make_shared<FileLock>();
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     AuthorizationPrompt m_prompt;
     std::unique_ptr<DesktopNotifications> m_desktop;
     std::optional<DeliveryRole> m_role;
-    FileLock m_roleLock;
+    FileLock m_agentLock;
     QTimer m_timer;
     QFileSystemWatcher* m_watcher = nullptr;
     QDateTime m_retryAfter;

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -25,7 +29,48 @@ int openLockFile(const QString& path) {
 
 int lockOperation(FileLock::Mode mode) { return mode == FileLock::Mode::shared ? LOCK_SH : LOCK_EX; }
 
+QMutex checkMutex;
+std::function<void(const QString&)>& uiThreadHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+// Per thread: only the UI thread is ever checked.
+thread_local int uiThreadAllowances = 0;
+
+void checkNotOnUiThread(const char* call) {
+    if (!NotificationStateFile::onUiThread()) return;
+    const QString what = QStringLiteral("notifications file %1 on the UI thread").arg(QString::fromLatin1(call));
+    std::function<void(const QString&)> handler;
+    {
+        QMutexLocker lock(&checkMutex);
+        handler = uiThreadHandler();
+    }
+    if (handler) return handler(what);
+    static QSet<QString> told;
+    {
+        QMutexLocker lock(&checkMutex);
+        if (told.contains(what)) return;
+        told.insert(what);
+    }
+    qWarning("%s", qUtf8Printable(what));
+}
+
 }  // namespace
+
+bool NotificationStateFile::onUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return uiThreadAllowances == 0 && app && app->inherits("QGuiApplication") &&
+           QThread::currentThread() == app->thread();
+}
+
+std::function<void(const QString&)> NotificationStateFile::setUiThreadCallHandler(
+    std::function<void(const QString&)> handler) {
+    QMutexLocker lock(&checkMutex);
+    return std::exchange(uiThreadHandler(), std::move(handler));
+}
+
+NotificationStateFile::UiThreadCallsAllowed::UiThreadCallsAllowed() { ++uiThreadAllowances; }
+NotificationStateFile::UiThreadCallsAllowed::~UiThreadCallsAllowed() { --uiThreadAllowances; }
 
 FileLock::FileLock(const QString& path, Mode mode) {
     m_fd = openLockFile(path);
@@ -67,17 +112,31 @@ NotificationStateFile::NotificationStateFile(QString folder, FileProtection& pro
 QString NotificationStateFile::filePath() const { return QDir(m_folder).filePath(kFileName); }
 
 NotificationState NotificationStateFile::read() const {
+    checkNotOnUiThread("read");
     FileLock lock(QDir(m_folder).filePath(kLockName), FileLock::Mode::shared);
     return load().value_or(NotificationState{});
 }
 
 bool NotificationStateFile::update(const std::function<bool(NotificationState&)>& change) {
+    const Outcome outcome = apply(change);
+    return outcome.available && outcome.written;
+}
+
+NotificationStateFile::Outcome NotificationStateFile::apply(const std::function<bool(NotificationState&)>& change) {
+    checkNotOnUiThread("change");
+    Outcome outcome;
     FileLock lock(QDir(m_folder).filePath(kLockName), FileLock::Mode::exclusive);
-    if (!lock.held()) return false;
+    if (!lock.held()) return outcome;
     std::optional<NotificationState> state = load();
-    if (!state) return false;
-    if (!change(*state)) return true;
-    return save(*state);
+    if (!state) return outcome;
+    outcome.available = true;
+    outcome.state = std::move(*state);
+    if (!change(outcome.state)) {
+        outcome.written = true;
+        return outcome;
+    }
+    outcome.written = save(outcome.state);
+    return outcome;
 }
 
 std::optional<NotificationState> NotificationStateFile::load() const {

@@ -11,6 +11,7 @@
 
 #include <QUuid>
 #include <functional>
+#include <optional>
 
 namespace ts::notifications {
 
@@ -21,12 +22,14 @@ struct PendingNotification {
     NotificationRequest request;
     QDateTime after;
     QUuid token;  // new for every addition and every firing: tells a claim from a later change
+    bool operator==(const PendingNotification&) const = default;
 };
 
 struct NotificationState {
     QList<PendingNotification> pending;
     QList<DeliveredNotification> delivered;
     QList<NotificationCategory> categories;
+    bool operator==(const NotificationState&) const = default;
 };
 
 TS_JSON_FIELDS(PendingNotification, request, after, token)
@@ -44,6 +47,31 @@ public:
     // false when it changed nothing (then nothing is written). False when the file
     // could not be written.
     bool update(const std::function<bool(NotificationState&)>& change);
+    // The same, answering the state as it is afterwards: unavailable when the file could
+    // not be read or opened (then nothing was changed), and whether a change was written.
+    struct Outcome {
+        bool available = false;
+        bool written = false;  // also true when the change changed nothing
+        NotificationState state;
+    };
+    Outcome apply(const std::function<bool(NotificationState&)>& change);
+
+    // The UI thread never reads or writes the file: the notification centre keeps the
+    // state in memory and does that on its worker. A call made on the main thread of an
+    // application with windows is reported to the handler (the tests fail on it); without
+    // one, a warning is logged once per kind of call.
+    static bool onUiThread();
+    // Returns the handler it replaces.
+    static std::function<void(const QString& call)> setUiThreadCallHandler(
+        std::function<void(const QString& call)> handler);
+    // While one lives, the UI thread counts as a worker (tests that seed or inspect the file).
+    class UiThreadCallsAllowed {
+    public:
+        UiThreadCallsAllowed();
+        ~UiThreadCallsAllowed();
+        UiThreadCallsAllowed(const UiThreadCallsAllowed&) = delete;
+        UiThreadCallsAllowed& operator=(const UiThreadCallsAllowed&) = delete;
+    };
 
 private:
     std::optional<NotificationState> load() const;

@@ -36,6 +36,7 @@ struct NotificationContent {
     QJsonObject userInfo;
     // Groups the notifications of one kind (kept when details are hidden).
     std::optional<QString> threadIdentifier;
+    bool operator==(const NotificationContent&) const = default;
 };
 
 // Fires at the next local wall-clock time matching the given fields (floating time:
@@ -57,6 +58,7 @@ struct CalendarTrigger {
     // rule on the 31st fires on 30 April, a yearly one on 29 February on the 28th in
     // other years). Otherwise such months are skipped.
     std::optional<bool> clampsDay;
+    bool operator==(const CalendarTrigger&) const = default;
 };
 
 // A request with the identifier of a pending or delivered one replaces it. Without a
@@ -65,11 +67,13 @@ struct NotificationRequest {
     QString identifier;
     NotificationContent content;
     std::optional<CalendarTrigger> trigger;
+    bool operator==(const NotificationRequest&) const = default;
 };
 
 struct DeliveredNotification {
     NotificationRequest request;
     QDateTime date;
+    bool operator==(const DeliveredNotification&) const = default;
 };
 
 // A category groups notifications; the placeholder is the text shown in place of the

@@ -232,8 +232,12 @@ void wireIntelligenceHub() {
 void wireAppHooks(AppHooks& hooks) {
     ts::Keychain::setWarningSink([](const QString& message) { TSAppLogger::shared().logWarning(message); });
 
-    DataEraser::shared().addStep(QStringLiteral("notifications"),
-                                 [] { ts::notifications::NotificationCenter::shared().removeAllNotifications(); });
+    DataEraser::shared().addStep(QStringLiteral("notifications"), [] {
+        // Written before the eraser goes on to the folders (it runs on its caller's thread).
+        auto& center = ts::notifications::NotificationCenter::shared();
+        center.removeAllNotifications();
+        center.waitForFile();
+    });
     hooks.set(step::eraseAllData, [] { eraseAllData(false); });
     hooks.set(step::migrateDocumentLibrary, [] { migrateDocumentLibrary(); });
     hooks.setFileImporter(step::importDocument, [](const QString& path) {

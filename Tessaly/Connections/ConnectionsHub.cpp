@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -582,17 +583,15 @@ QString ConnectionsHub::calendarAccountKind(const ts::calendar::CalendarSource& 
     return QStringLiteral("Other");
 }
 
-void ConnectionsHub::loadCalendarDigest() {
-    ts::calendar::CalendarStore& store = m_calendar.eventStore();
-    m_calendarAuthorized =
-        store.authorizationStatus(ts::calendar::EntityType::event) == ts::calendar::AuthorizationStatus::fullAccess;
-    if (!m_calendarAuthorized) {
-        m_calendarDigest = {};
-        m_calendarAccounts.clear();
-        Q_EMIT changed();
-        return;
-    }
-    const QDateTime now = this->now();
+namespace {
+
+struct CalendarRead {
+    CalendarDigest digest;
+    QList<CalendarAccountInfo> accounts;
+};
+
+// The events of the next seven days and the accounts; runs on a worker.
+CalendarRead readCalendar(const ts::calendar::CalendarStore& store, const QDateTime& now) {
     const QDateTime start = ts::Calendar::startOfDay(now);
     const QDateTime end = ts::Calendar::addDays(start, 7);
     const QList<ts::calendar::CalendarInfo> calendars = store.calendars(ts::calendar::EntityType::event);
@@ -605,28 +604,65 @@ void ConnectionsHub::loadCalendarDigest() {
         events << CalendarEventInfo{event.title, event.startDate, event.endDate, event.isAllDay,
                                     calendarTitles.value(event.calendarIdentifier)};
     }
-    m_calendarDigest.days = CalendarDayLoad::loads(events, now, 7, 9, 18);
-
-    m_calendarAccounts.clear();
+    CalendarRead read;
+    read.digest.days = CalendarDayLoad::loads(events, now, 7, 9, 18);
     for (const ts::calendar::CalendarSource& source : store.sources()) {
         const auto count = std::count_if(calendars.begin(), calendars.end(),
                                          [&](const ts::calendar::CalendarInfo& c) { return c.source == source; });
         if (count == 0) continue;
-        const QString kind = calendarAccountKind(source);
-        m_calendarAccounts << CalendarAccountInfo{source.title, kind, int(count), kind == QStringLiteral("Google")};
+        const QString kind = ConnectionsHub::calendarAccountKind(source);
+        read.accounts << CalendarAccountInfo{source.title, kind, int(count), kind == QStringLiteral("Google")};
     }
-    std::sort(m_calendarAccounts.begin(), m_calendarAccounts.end(),
+    std::sort(read.accounts.begin(), read.accounts.end(),
               [](const CalendarAccountInfo& a, const CalendarAccountInfo& b) { return a.title < b.title; });
-    rebuildInsights();
+    return read;
+}
+
+}  // namespace
+
+ConnectionsHub::~ConnectionsHub() {
+    for (QFuture<void>& read : m_calendarReads) read.waitForFinished();
+}
+
+QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
+    ts::calendar::CalendarStore& store = m_calendar.eventStore();
+    const quint64 generation = ++m_calendarGeneration;
+    m_calendarAuthorized =
+        store.authorizationStatus(ts::calendar::EntityType::event) == ts::calendar::AuthorizationStatus::fullAccess;
+    if (!m_calendarAuthorized) {
+        m_calendarDigest = {};
+        m_calendarAccounts.clear();
+        Q_EMIT changed();
+        co_return;
+    }
+    const QDateTime now = this->now();
+    // The store parses the calendar's files: on a worker, never on the UI thread.
+    auto result = std::make_shared<CalendarRead>();
+    QFuture<void> reading = QtConcurrent::run([&store, now, result] { *result = readCalendar(store, now); });
+    m_calendarReads.removeIf([](const QFuture<void>& f) { return f.isFinished(); });
+    m_calendarReads << reading;
+    if (m_calendarLoads++ == 0) Q_EMIT changed();
+    QPointer<ConnectionsHub> self(this);
+    co_await reading;
+    if (!self) co_return;
+    --m_calendarLoads;
+    // A later load (or a refusal meanwhile) stands.
+    if (generation == m_calendarGeneration) {
+        m_calendarDigest = std::move(result->digest);
+        m_calendarAccounts = std::move(result->accounts);
+        rebuildInsights();
+    }
     Q_EMIT changed();
 }
 
 QCoro::Task<void> ConnectionsHub::refreshIfStale() {
-    loadCalendarDigest();
-    if (!hasAnyConnection()) co_return;
-    if (m_lastEmailSync && m_lastEmailSync->secsTo(now()) <= kStaleMailSeconds) co_return;
-    QCoro::Task<void> syncing = syncMail();
-    co_await std::move(syncing);
+    // The calendar is read on a worker while the mail syncs; both are in when this ends.
+    QCoro::Task<void> calendar = loadCalendarDigest();
+    if (hasAnyConnection() && !(m_lastEmailSync && m_lastEmailSync->secsTo(now()) <= kStaleMailSeconds)) {
+        QCoro::Task<void> syncing = syncMail();
+        co_await std::move(syncing);
+    }
+    co_await std::move(calendar);
 }
 
 // ---- insights

@@ -23,6 +23,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QMap>
+#include <QFuture>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -103,6 +104,8 @@ public:
     explicit ConnectionsHub(Setup setup, QObject* parent = nullptr);
     // On the application's keyring, file protection and folder.
     explicit ConnectionsHub(CalendarManager& calendar, Clock clock = {}, QObject* parent = nullptr);
+    // Waits for the calendar reads under way (they use the calendar store).
+    ~ConnectionsHub() override;
 
     const QString& directory() const { return m_directory; }
     // Unset readers fall back as in Setup.
@@ -168,8 +171,11 @@ public:
     void eraseAll();
 
     // ---- calendar
-    // Reads access, the next seven days and the calendar accounts again.
-    void loadCalendarDigest();
+    // Reads access, then the next seven days and the calendar accounts again on a worker
+    // (changed() when they arrive; a later load supersedes an earlier one).
+    QCoro::Task<void> loadCalendarDigest();
+    // A calendar read is under way.
+    bool isCalendarLoading() const { return m_calendarLoads > 0; }
     // A "Focus time" event of up to 90 minutes at the start of the day's largest free
     // block, when it is at least 30 minutes. Throws ts::UserFacingError without calendar
     // access or when the event cannot be saved.
@@ -228,6 +234,9 @@ private:
     SocialDigest m_socialDigest;
     QList<WorkSignal> m_signals;
     bool m_calendarAuthorized = false;
+    int m_calendarLoads = 0;
+    quint64 m_calendarGeneration = 0;
+    QList<QFuture<void>> m_calendarReads;
     int m_busy = 0;
     std::optional<QString> m_lastError;
 };

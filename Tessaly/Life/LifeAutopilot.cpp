@@ -144,10 +144,10 @@ bool switchValue(const QString& key) { return boolSetting(key, true); }
 
 QCoro::Task<int> schedule(QList<Plan> plans, bool requestPermission) {
     auto& center = ts::notifications::NotificationCenter::shared();
-    QStringList ours;
-    for (const auto& request : center.pendingNotificationRequests())
-        if (request.identifier.startsWith(kIdentifierPrefix)) ours.append(request.identifier);
-    if (!ours.isEmpty()) center.removePendingNotificationRequests(ours);
+    center.removePendingNotificationRequestsIf(
+        [](const ts::notifications::NotificationRequest& request) {
+            return request.identifier.startsWith(kIdentifierPrefix);
+        });
     if (plans.isEmpty()) co_return 0;
     // A named result: g++ 12 never frees a task awaited in an if's condition.
     const bool permitted = co_await ensureNotificationPermission(requestPermission);

@@ -48,11 +48,9 @@ void scheduleNotification(const NotificationRequest& request, bool requestPermis
 }
 
 QCoro::Task<void> registerPrivateNotificationCategory() {
-    NotificationCenter& center = NotificationCenter::shared();
-    QList<NotificationCategory> categories = center.notificationCategories();
-    categories.removeIf([](const NotificationCategory& c) { return c.identifier == kPrivateNotificationCategory; });
-    categories.append(NotificationCategory{kPrivateNotificationCategory, kPrivateNotificationPlaceholder});
-    center.setNotificationCategories(categories);
+    // Merged with the registered set as the file holds it (memory may not have read it yet).
+    NotificationCenter::shared().addNotificationCategory(
+        NotificationCategory{kPrivateNotificationCategory, kPrivateNotificationPlaceholder});
     co_return;
 }
 

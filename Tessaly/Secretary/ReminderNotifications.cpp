@@ -59,10 +59,7 @@ void withdrawReminderNotification(const QUuid& reminderId) {
 void withdrawOrphanedReminderNotifications(const QList<SecretaryReminder>& reminders) {
     QSet<QString> known;
     for (const SecretaryReminder& r : reminders) known.insert(ts::json::uuidText(r.id));
-    NotificationCenter& center = NotificationCenter::shared();
-    QStringList orphans;
-    for (const NotificationRequest& request : center.pendingNotificationRequests())
-        if (request.content.threadIdentifier == kReminderNotificationThread && !known.contains(request.identifier))
-            orphans.append(request.identifier);
-    if (!orphans.isEmpty()) center.removePendingNotificationRequests(orphans);
+    NotificationCenter::shared().removePendingNotificationRequestsIf([known](const NotificationRequest& request) {
+        return request.content.threadIdentifier == kReminderNotificationThread && !known.contains(request.identifier);
+    });
 }

@@ -59,7 +59,7 @@ TEST(ConnectionsHubCalendar, WithoutAccessNothingIsReadOrWritten) {
     f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::denied);
     ConnectionsHub& hub = f.make();
     hub.setCalendarAuthorized(true);
-    hub.loadCalendarDigest();
+    ts::test::run(hub.loadCalendarDigest());
     EXPECT_FALSE(hub.calendarAuthorized());
     EXPECT_TRUE(hub.calendarDigest().days.isEmpty());
 

@@ -60,7 +60,7 @@ TEST_F(ConnectionsHubDigest, SeededVdirGivesTheWeekAndTheAccounts) {
     event("cloud", "daily", "DTSTART:20261201T140000Z\r\nDTEND:20261201T143000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n");
     f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::fullAccess);
     ConnectionsHub& hub = f.make();
-    hub.loadCalendarDigest();
+    ts::test::run(hub.loadCalendarDigest());
 
     const QList<CalendarDayLoad>& days = hub.calendarDigest().days;
     ASSERT_EQ(days.size(), 7);
@@ -80,7 +80,7 @@ TEST_F(ConnectionsHubDigest, SeededVdirGivesTheWeekAndTheAccounts) {
 
     // Access withdrawn: both empty, whatever they held.
     f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::denied);
-    hub.loadCalendarDigest();
+    ts::test::run(hub.loadCalendarDigest());
     EXPECT_TRUE(hub.calendarDigest().days.isEmpty());
     EXPECT_TRUE(hub.calendarAccounts().isEmpty());
 }
@@ -115,7 +115,7 @@ TEST(ConnectionsHubInsights, PillarsAndSummaryFollowWhatIsConnected) {
 
     // An old digest without access still asks for calendar access.
     f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::fullAccess);
-    hub.loadCalendarDigest();
+    ts::test::run(hub.loadCalendarDigest());
     ASSERT_FALSE(hub.calendarDigest().days.isEmpty());
     EXPECT_TRUE(hub.assistantSummary().startsWith(QStringLiteral("CALENDAR next 7 days: 0.0 h meetings")));
     EXPECT_FALSE(hub.assistantSummary().contains(u'\n'));

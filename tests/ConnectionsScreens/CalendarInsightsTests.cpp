@@ -129,8 +129,22 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     ConnectionsHub& hub = seededHub(AuthorizationStatus::fullAccess);
     CalendarInsightsView view(hub);
     view.resize(520, 900);
+    // The calendar is read on a worker: until its days arrive the screen says it loads.
+    bool sawLoading = false;
+    QObject::connect(&hub, &ConnectionsHub::changed, &view, [&] {
+        if (sawLoading || !hub.isCalendarLoading()) return;
+        sawLoading = true;
+        EXPECT_FALSE(view.loadingLabel()->isHidden());
+        EXPECT_EQ(view.loadingLabel()->text(), QStringLiteral("Loading…"));
+        EXPECT_TRUE(view.daysList()->isHidden());
+        EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-loading")));
+    });
     view.show();
     ASSERT_TRUE(ts::test::waitUntil([&] { return view.daysModel()->rowCount() == 7; }));
+    EXPECT_TRUE(sawLoading);
+    EXPECT_FALSE(hub.isCalendarLoading());
+    EXPECT_TRUE(view.loadingLabel()->isHidden());
+    EXPECT_FALSE(view.daysList()->isHidden());
     EXPECT_EQ(view.daysModel()->index(0).data().toString(), QStringLiteral("Tuesday, Dec 1"));
     EXPECT_EQ(view.daysModel()->index(0).data(CalendarDaysModel::SummaryRole).toString(), "2 mtg · 1.5 h");
     // Saturday and Sunday never offer the button, free as they are.
@@ -147,8 +161,14 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     EXPECT_EQ(view.message(), QStringLiteral("Focus time added to Tuesday."));
     EXPECT_EQ(view.footer()->text(), QStringLiteral("Focus time added to Tuesday."));
     EXPECT_FALSE(view.footer()->isHidden());
-    // The hub read the calendar again: the block is a meeting of Tuesday now.
-    EXPECT_EQ(view.daysModel()->index(0).data(CalendarDaysModel::SummaryRole).toString(), "3 mtg · 3.0 h");
+    // The hub reads the calendar again: the block is a meeting of Tuesday now. The days
+    // read before stay on screen meanwhile.
+    EXPECT_EQ(view.daysModel()->rowCount(), 7);
+    EXPECT_TRUE(view.loadingLabel()->isHidden());
+    ASSERT_TRUE(ts::test::waitUntil([&] {
+        return view.daysModel()->index(0).data(CalendarDaysModel::SummaryRole).toString() == "3 mtg · 3.0 h";
+    }));
+    EXPECT_FALSE(hub.isCalendarLoading());
     EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-focus-added")));
 
     const QJsonArray events = peerEvents(f.store.folder());

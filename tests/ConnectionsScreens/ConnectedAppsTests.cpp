@@ -209,6 +209,8 @@ TEST_F(ConnectedAppsCalendar, StatesAndRows) {
 
     f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::fullAccess);
     s.view->allowCalendarAccess();
+    // The hub reads the calendar on a worker.
+    ASSERT_TRUE(ts::test::waitUntil([&] { return s.view->calendarModel()->rowCount() > 0; }));
     s.settle();
     EXPECT_TRUE(f.hub->calendarAuthorized());
     EXPECT_TRUE(s.child("noCalendarAccess")->isHidden());
@@ -223,7 +225,7 @@ TEST_F(ConnectedAppsCalendar, StatesAndRows) {
 
     // A Google account present: no hint.
     folder("google", "Personal", R"({"title": "me@gmail.com", "type": "caldav"})");
-    f.hub->loadCalendarDigest();
+    ts::test::run(f.hub->loadCalendarDigest());
     s.settle();
     EXPECT_EQ(s.view->calendarModel()->rowCount(), 2);
     EXPECT_TRUE(s.child("googleCalendarHint")->isHidden());
@@ -321,7 +323,7 @@ TEST_F(ConnectedAppsCalendar, Picture) {
                                    mail("3", "Urgent contract", "", now.addSecs(-180), a.id)};
     };
     ASSERT_TRUE(ts::test::run(f.hub->addIMAPAccount("me@fastmail.com", "pw", IMAPPreset::fastmail, {}, 993)));
-    f.hub->loadCalendarDigest();
+    ts::test::run(f.hub->loadCalendarDigest());
     ts::test::run(f.hub->addIMAPAccount("broken", "pw", IMAPPreset::other, {}, 993));  // the error row
     Screen s(f);
     s.view->show();

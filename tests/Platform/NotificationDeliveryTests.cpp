@@ -136,6 +136,8 @@ TEST_F(NotificationDeliveryTest, ARequestOneMinuteAheadIsShownOnceAndNotAgainByT
     EXPECT_TRUE(calls[0].actions.contains(QStringLiteral("default")));
 
     auto after = makeCenter(&clock);
+    after->waitForFile();
+    EXPECT_TRUE(after->isLoaded());
     EXPECT_TRUE(after->pendingNotificationRequests().isEmpty());
     EXPECT_EQ(after->deliveredNotifications().size(), 2);
 }

@@ -88,6 +88,7 @@ TEST_F(NotificationSubmitterTest, HiddenDetailsNeverReachTheStoredRequest) {
     EXPECT_EQ(pending[0].content.title, kHiddenNotificationTitle);
     EXPECT_EQ(pending[0].content.body, kHiddenNotificationBody);
     EXPECT_TRUE(pending[0].content.userInfo.isEmpty());
+    center->waitForFile();
     QFile file(QDir(NotificationCenter::defaultFolder()).filePath(QStringLiteral("notifications.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -1,8 +1,9 @@
 // The one main of every test program: a Qt application on the offscreen platform,
 // a fresh $TESSALY_HOME for each test, and a failure for every keychain call that
-// reaches the keyring on the UI thread.
+// reaches the keyring on the UI thread (and every read or write of the notifications file there).
 #include "System/Keychain/Keychain.h"
 #include "System/Keychain/KeychainActivity.h"
+#include "System/Notifications/NotificationStateFile.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
     ts::Keychain::setUiThreadCallHandler([](const QString& call) {
         ADD_FAILURE() << call.toStdString() << ": the UI thread must not wait on the keyring";
+    });
+    ts::notifications::NotificationStateFile::setUiThreadCallHandler([](const QString& call) {
+        ADD_FAILURE() << call.toStdString() << ": the UI thread must not wait on the notifications file";
     });
     return RUN_ALL_TESTS();
 }

@@ -20,10 +20,13 @@ struct NotificationCenterTest : testing::Test {
     ts::Keychain keychain{backend};
     ts::FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
 
+    // Another process on the same file, once it has read it.
     std::unique_ptr<NotificationCenter> makeCenter(QString bus = QStringLiteral("unix:path=/nonexistent/bus"),
                                                    ts::FileProtection* sealing = nullptr) {
-        return std::make_unique<NotificationCenter>(NotificationCenter::Options{
+        auto center = std::make_unique<NotificationCenter>(NotificationCenter::Options{
             folder, &prefs, [this] { return clock; }, bus, sealing ? sealing : &protection});
+        center->waitForFile();
+        return center;
     }
 
     static NotificationRequest request(const QString& id, std::optional<CalendarTrigger> trigger = std::nullopt) {
@@ -60,6 +63,7 @@ TEST_F(NotificationCenterTest, PendingRequestsAreReplacedRemovedAndKeptAcrossIns
     ASSERT_TRUE(center->add(replacement));
     EXPECT_EQ(changes, 3);
 
+    center->waitForFile();
     auto other = makeCenter();  // another process on the same file
     const auto pending = other->pendingNotificationRequests();
     ASSERT_EQ(pending.size(), 2);
@@ -68,10 +72,34 @@ TEST_F(NotificationCenterTest, PendingRequestsAreReplacedRemovedAndKeptAcrossIns
     EXPECT_GT(*other->nextFireDate(QStringLiteral("late")), clock);
 
     other->removePendingNotificationRequests({QStringLiteral("late"), QStringLiteral("unknown")});
-    EXPECT_EQ(ids(center->pendingNotificationRequests()), QStringList{QStringLiteral("early")});
+    other->waitForFile();
+    // The first centre reads the file again when its folder changes.
+    EXPECT_TRUE(ts::test::waitUntil(
+        [&] { return ids(center->pendingNotificationRequests()) == QStringList{QStringLiteral("early")}; }));
     center->removeAllNotifications();
     EXPECT_TRUE(center->pendingNotificationRequests().isEmpty());
     EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+}
+
+// Memory may not have read the file yet: a removal still reaches what the file holds.
+TEST_F(NotificationCenterTest, RemovalsMadeBeforeTheFirstReadReachTheFile) {
+    {
+        auto writer = makeCenter();
+        for (const QString& id : {QStringLiteral("keep"), QStringLiteral("drop.1"), QStringLiteral("drop.2"),
+                                  QStringLiteral("gone")})
+            ASSERT_TRUE(writer->add(request(id)));
+    }
+    NotificationCenter center(
+        NotificationCenter::Options{folder, &prefs, [this] { return clock; }, QString(), &protection});
+    EXPECT_FALSE(center.isLoaded());
+    EXPECT_TRUE(center.pendingNotificationRequests().isEmpty());
+    center.removePendingNotificationRequestsIf(
+        [](const NotificationRequest& r) { return r.identifier.startsWith(QStringLiteral("drop.")); });
+    center.removePendingNotificationRequests({QStringLiteral("gone")});
+    center.waitForFile();
+    EXPECT_TRUE(center.isLoaded());
+    EXPECT_EQ(ids(center.pendingNotificationRequests()), QStringList{QStringLiteral("keep")});
+    EXPECT_EQ(ids(makeCenter()->pendingNotificationRequests()), QStringList{QStringLiteral("keep")});
 }
 
 TEST_F(NotificationCenterTest, ATriggerThatNeverFiresIsRefused) {
@@ -93,6 +121,7 @@ TEST_F(NotificationCenterTest, CategoriesAreOnePerIdentifier) {
     center->setNotificationCategories({{QStringLiteral("a"), QStringLiteral("one")},
                                        {QStringLiteral("b"), QString()},
                                        {QStringLiteral("a"), QStringLiteral("two")}});
+    center->waitForFile();
     const auto categories = makeCenter()->notificationCategories();
     ASSERT_EQ(categories.size(), 2);
     EXPECT_EQ(categories.at(0).identifier, QStringLiteral("b"));
@@ -106,8 +135,10 @@ TEST_F(NotificationCenterTest, CategoriesAreOnePerIdentifier) {
                 touched.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
     touched.close();
     center->setNotificationCategories(categories);
+    center->waitForFile();
     EXPECT_EQ(QFileInfo(file).lastModified(), written.addSecs(-60));
     center->setNotificationCategories({categories.at(0)});
+    center->waitForFile();
     EXPECT_NE(QFileInfo(file).lastModified(), written.addSecs(-60));
 }
 
@@ -121,6 +152,7 @@ TEST_F(NotificationCenterTest, AnUnreadableFileIsKeptAsideAndTheCenterStartsEmpt
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArrayLiteral("{\"pending\": 12"));
     EXPECT_TRUE(center->add(request(QStringLiteral("new"))));
+    center->waitForFile();
     EXPECT_EQ(ids(makeCenter()->pendingNotificationRequests()), QStringList{QStringLiteral("new")});
 }
 
@@ -147,19 +179,70 @@ TEST_F(NotificationCenterTest, TheStateFileIsSealedAndReadThroughTheSameLayer) {
     ts::FileProtection lockedOut(keychain, protection.service());
     auto locked = makeCenter({}, &lockedOut);
     EXPECT_TRUE(locked->pendingNotificationRequests().isEmpty());
-    EXPECT_FALSE(locked->add(request(QStringLiteral("other"))));
+    QString error;
+    EXPECT_FALSE(locked->add(request(QStringLiteral("other")), &error));
+    EXPECT_EQ(error, QStringLiteral("the notifications file cannot be written"));
     locked->removeAllPendingNotificationRequests();
+    locked->waitForFile();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), onDisk);
+}
+
+// Before anything tells that the file cannot be written, a request is kept: the refusal
+// is reported, the request stays pending here and is written once the file opens.
+TEST_F(NotificationCenterTest, ARefusedWriteIsReportedKeptAndWrittenLater) {
+    backend->setLocked(true);
+    ts::FileProtection lockedOut(keychain, protection.service());
+    auto center = makeCenter({}, &lockedOut);  // no file yet: it reads as empty
+    QStringList failures;
+    QObject::connect(center.get(), &NotificationCenter::writeFailed, [&](const QString& why) { failures << why; });
+    ASSERT_TRUE(center->add(request(QStringLiteral("kept"))));
+    center->waitForFile();
+    EXPECT_EQ(failures, QStringList{QStringLiteral("the notifications file cannot be written")});
+    EXPECT_EQ(ids(center->pendingNotificationRequests()), QStringList{QStringLiteral("kept")});
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("notifications.json"))));
+
+    backend->setLocked(false);
+    center->waitForFile();  // tries again, as it does at quit
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(ids(makeCenter()->pendingNotificationRequests()), QStringList{QStringLiteral("kept")});
+}
+
+// The calling thread (the UI thread of the application, this test's thread) never reads
+// or writes the file: the centre answers from memory and works on the file on its worker.
+TEST_F(NotificationCenterTest, TheCallingThreadNeverTouchesTheFile) {
+    QStringList onUiThread;
+    const auto previous = NotificationStateFile::setUiThreadCallHandler([&](const QString& call) { onUiThread << call; });
+    {
+        NotificationRequest repeating = request(QStringLiteral("daily"), daily(9, 0));
+        auto center = makeCenter();
+        ASSERT_TRUE(center->add(request(QStringLiteral("now"))));
+        ASSERT_TRUE(center->add(repeating));
+        center->setNotificationCategories({{QStringLiteral("a"), QString()}});
+        EXPECT_EQ(center->pendingNotificationRequests().size(), 2);
+        EXPECT_TRUE(center->nextFireDate(QStringLiteral("daily")).has_value());
+        center->deliverDueNotifications();
+        center->waitForFile();
+        center->removePendingNotificationRequests({QStringLiteral("daily")});
+        center->removeAllDeliveredNotifications();
+    }  // written at destruction, on the worker too
+    EXPECT_TRUE(onUiThread.isEmpty()) << onUiThread.join(u'\n').toStdString();
+    // The check itself: a read made here is reported.
+    NotificationStateFile(folder, protection).read();
+    EXPECT_EQ(onUiThread.size(), 1);
+    NotificationStateFile::setUiThreadCallHandler(previous);
 }
 
 TEST_F(NotificationCenterTest, WithoutANotificationServerADueRequestWaits) {
     auto center = makeCenter();
     ASSERT_TRUE(center->add(request(QStringLiteral("now"))));
     center->deliverDueNotifications();
-    ts::test::waitUntil([] { return false; }, 50);
-    EXPECT_EQ(ids(center->pendingNotificationRequests()), QStringList{QStringLiteral("now")});
+    center->waitForFile();  // claimed on the worker, then shown here: the server is missing
+    EXPECT_TRUE(ts::test::waitUntil(
+        [&] { return ids(center->pendingNotificationRequests()) == QStringList{QStringLiteral("now")}; }));
     EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+    center->waitForFile();
+    EXPECT_EQ(ids(makeCenter()->pendingNotificationRequests()), QStringList{QStringLiteral("now")});
 }
 
 TEST_F(NotificationCenterTest, AuthorisationIsAskedOnceAndKept) {

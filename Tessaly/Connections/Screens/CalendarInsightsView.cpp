@@ -255,6 +255,9 @@ CalendarInsightsView::CalendarInsightsView(ConnectionsHub& hub, QWidget* parent)
     m_list->setItemDelegate(delegate);
     m_list->setModel(m_days);
     m_list->setAccessibleName(QStringLiteral("Next 7 days"));
+    m_loading = connections_ui::footerLabel(QStringLiteral("Loading…"), QStringLiteral("loadingState"));
+    m_loading->hide();
+    column->addWidget(m_loading);
     column->addWidget(m_list);
     m_footer = connections_ui::footerLabel(QString(), QStringLiteral("daysFooter"));
     m_footer->hide();
@@ -276,7 +279,10 @@ void CalendarInsightsView::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, &CalendarInsightsView::reload);
 }
 
-void CalendarInsightsView::reload() { m_hub.loadCalendarDigest(); }
+void CalendarInsightsView::reload() {
+    // Shows the days when they arrive (the hub's changed()); nothing waits here.
+    m_hub.loadCalendarDigest();
+}
 
 bool CalendarInsightsView::eventFilter(QObject* watched, QEvent* event) {
     // Return on a day blocks focus time, as its button does.
@@ -293,6 +299,7 @@ bool CalendarInsightsView::eventFilter(QObject* watched, QEvent* event) {
 void CalendarInsightsView::rebuild() {
     m_days->setDays(m_hub.calendarDigest().days);
     connections_ui::fitHeight(m_list);
+    m_loading->setVisible(m_hub.isCalendarLoading() && m_days->days().isEmpty());
 
     m_suggestions = m_hub.calendarDigest().suggestions();
     m_signalRows->setSignals(m_suggestions);

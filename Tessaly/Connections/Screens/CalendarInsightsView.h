@@ -2,7 +2,8 @@
 // "Calendar Insights": the meeting load of the next seven days (meetings, hours of the
 // 9:00-18:00 window, a load bar, the longest free stretch) with "Block focus" on working
 // days that have room, under the calendar's findings. The days come from the hub's
-// calendar digest, read again each time the screen is shown (and on F5); a focus block
+// calendar digest, read again (on the hub's worker; "Loading…" until the first days
+// arrive) each time the screen is shown and on F5; a focus block
 // is the hub's operation, and its outcome is the footer under the days. A day's button,
 // Return on the day or its context menu block focus time.
 #include "Tessaly/Connections/CalendarDigest.h"
@@ -94,6 +95,8 @@ public:
     // The outcome of the last "Block focus", shown as the days' footer.
     const std::optional<QString>& message() const { return m_message; }
     QLabel* footer() const { return m_footer; }
+    // "Loading…" while the hub reads the calendar and no days are shown yet.
+    QLabel* loadingLabel() const { return m_loading; }
     QWidget* suggestionsSection() const { return m_suggestionsSection; }
     const QList<WorkSignal>& suggestions() const { return m_suggestions; }
 
@@ -115,6 +118,7 @@ private:
     QList<WorkSignal> m_suggestions;
     CalendarDaysModel* m_days;
     QListView* m_list;
+    QLabel* m_loading;
     QLabel* m_footer;
     QWidget* m_suggestionsSection;
     SignalList* m_signalRows;

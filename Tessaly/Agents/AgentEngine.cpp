@@ -88,8 +88,8 @@ QCoro::Task<AgentResult> AgentEngine::runExecutiveAssistant(QString command) {
         QStringLiteral("CONTEXT:"),
         QStringLiteral("USER PROFILE: ") + fullName(p) + QStringLiteral(", ") + p.headline + QStringLiteral(", ") +
             number(p.yearsOfExperience) + QStringLiteral(" years experience"),
-        QStringLiteral("PENDING TASKS: ") + number(s.pendingTasks().size()) + QStringLiteral(" (") +
-            number(s.overdueTasks().size()) + QStringLiteral(" overdue)"),
+        QStringLiteral("PENDING TASKS: ") + number(s.pendingTaskCount()) + QStringLiteral(" (") +
+            number(s.overdueTaskCount()) + QStringLiteral(" overdue)"),
         QStringLiteral("TODAY'S MEETINGS: ") + number(s.todayMeetings().size()),
         QStringLiteral("ACTIVE JOB APPLICATIONS: ") + number(c.activeApplications),
         QStringLiteral("UPCOMING INTERVIEWS: ") + number(c.upcomingInterviews.size()),
@@ -237,7 +237,7 @@ QCoro::Task<AgentResult> AgentEngine::runDailyPlanner(QStringList focusAreas, Ag
                                                       int availableHours, QStringList priorities) {
     SecretaryManager& s = *m_services.secretary;
     QStringList tasks;
-    for (const SecretaryTask& t : s.pendingTasks().mid(0, 20)) {
+    for (const SecretaryTask& t : s.pendingTasks(20)) {
         QString line = u'[' + ts::displayText(t.priority).toUpper() + QStringLiteral("] ") + t.title;
         if (t.dueDate)
             line += QStringLiteral(" (due: ") + ts::Formatters::date(*t.dueDate, ts::DateStyle::Abbreviated) + u')';
@@ -272,7 +272,7 @@ QCoro::Task<AgentResult> AgentEngine::runDailyPlanner(QStringList focusAreas, Ag
         QStringLiteral("UPCOMING INTERVIEWS:"),
         block(interviews),
         QString(),
-        QStringLiteral("OVERDUE TASKS: ") + number(s.overdueTasks().size()),
+        QStringLiteral("OVERDUE TASKS: ") + number(s.overdueTaskCount()),
     });
     const QString system = joined({
         QStringLiteral("You are Tessaly Daily Planner Agent — an expert productivity strategist."),

@@ -102,7 +102,9 @@ QByteArray BackupService::makeBackup(const QString& password, bool includeDocume
 
 QByteArray BackupService::makeBackup(const QString& password, bool includeDocuments, const Roots& roots,
                                      SecureStore& store, ts::FileProtection& protection) {
-    store.flush();  // values still in the write cache reach their files first
+    // Journals fold into their files and values still in the write cache reach them first.
+    store.foldJournals();
+    store.flush();
     QList<Entry> entries;
     for (const QString& folder : supportFolders) collect(roots.support, folder, kSupport, entries, protection);
     if (includeDocuments)

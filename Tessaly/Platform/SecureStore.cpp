@@ -14,11 +14,38 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 #include <atomic>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<SecureStore*> sharedOverride{nullptr};
+
+// A journal: this magic, the identity of the value file it follows (a 32-bit length and
+// the bytes), then entries, each a 32-bit length and a sealed entry.
+const QByteArray kJournalMagic = QByteArrayLiteral("TSJRNL01");
+constexpr qsizetype kIdentityHead = 20;  // a sealed file's magic and nonce
+
+QByteArray lengthPrefixed(const QByteArray& bytes) {
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian(quint32(bytes.size()), out.data());
+    return out + bytes;
+}
+
+// The frames of `bytes` from `at`: each frame's payload, and where the last whole one ends.
+QList<QByteArray> frames(const QByteArray& bytes, qsizetype at, qsizetype& end) {
+    QList<QByteArray> out;
+    end = at;
+    while (at + 4 <= bytes.size()) {
+        const qsizetype length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (length > bytes.size() - at - 4) break;  // torn
+        out.append(bytes.mid(at + 4, length));
+        at += 4 + length;
+        end = at;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -232,7 +259,11 @@ bool SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
             locked = m_lockedKeys.contains(key);
             if (!locked) {
                 m_pending.remove(key);
+                m_journal.remove(key);
+                m_journalLength.remove(key);
+                m_journalEnd.remove(key);
                 QFile::remove(filePath(key));
+                QFile::remove(journalPath(key));
             }
         }
         m_writeMutex.unlock();
@@ -304,6 +335,9 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
             return refuseWrite(key);
         }
         pending.generation = ++m_generation;
+        // A whole value holds every change before it: their journal entries are done.
+        m_journal.remove(key);
+        m_journalLength.remove(key);
         m_pending.insert(key, std::move(pending));
         if (!m_flushScheduled) {
             m_flushScheduled = true;
@@ -327,17 +361,22 @@ void SecureStore::flush() {
 
 void SecureStore::flushWhileWriting() {
     QHash<QString, Pending> snapshot;
+    QHash<QString, QList<JournalEntry>> journal;
     {
         QMutexLocker lock(&m_mutex);
         snapshot = m_pending;
+        journal = m_journal;
         m_flushScheduled = false;
     }
-    if (snapshot.isEmpty()) return;
+    if (snapshot.isEmpty() && journal.isEmpty()) return;
     ts::paths::ensurePrivateFolder(m_directory);
-    QSet<QString> failed;
+    QSet<QString> failed, written;
     for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
         if (it->removal) {
             QFile::remove(filePath(it.key()));
+            QFile::remove(journalPath(it.key()));
+            m_journalEnd.remove(it.key());
+            written.insert(it.key());
             continue;
         }
         if (it->encode) {
@@ -347,11 +386,33 @@ void SecureStore::flushWhileWriting() {
             it->bytes = *bytes;
         }
         if (m_beforeFileWrite) m_beforeFileWrite(it.key());
-        if (!m_protection.writeFile(filePath(it.key()), it->bytes)) failed.insert(it.key());
+        if (!m_protection.writeFile(filePath(it.key()), it->bytes)) {
+            failed.insert(it.key());
+            continue;
+        }
+        // The journal of the file before is done (one left by a kill here names that
+        // file, so it is ignored).
+        QFile::remove(journalPath(it.key()));
+        m_journalEnd.remove(it.key());
+        written.insert(it.key());
+    }
+    // Entries follow the value written above (or the file as it stands); those of a key
+    // whose value failed wait with it.
+    QHash<QString, quint64> journaled;
+    for (auto it = journal.constBegin(); it != journal.constEnd(); ++it) {
+        if (it->isEmpty() || failed.contains(it.key())) continue;
+        if (writeJournal(it.key(), *it, written.contains(it.key()))) journaled.insert(it.key(), it->last().generation);
     }
     QStringList removals;
     {
         QMutexLocker lock(&m_mutex);
+        for (auto it = journaled.constBegin(); it != journaled.constEnd(); ++it) {
+            auto entries = m_journal.find(it.key());
+            if (entries == m_journal.end()) continue;
+            const quint64 upTo = it.value();
+            entries->removeIf([upTo](const JournalEntry& e) { return e.generation <= upTo; });
+            if (entries->isEmpty()) m_journal.erase(entries);
+        }
         for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
             auto current = m_pending.find(it.key());
             // Written again meanwhile: the newer value stays pending for the next flush.
@@ -411,6 +472,15 @@ void SecureStore::replaceFiles(const std::function<QStringList()>& write) {
     QMutexLocker lock(&m_mutex);
     for (auto it = m_pending.begin(); it != m_pending.end();)
         it = names.contains(fileName(it.key())) ? m_pending.erase(it) : std::next(it);
+    // A journal follows the file it was written after, so it is ignored beside a restored
+    // file; it goes with the entries still waiting for it.
+    for (const QString& key : m_journalFolders.keys())
+        if (names.contains(fileName(key))) {
+            m_journal.remove(key);
+            m_journalLength.remove(key);
+            m_journalEnd.remove(key);
+            QFile::remove(journalPath(key));
+        }
     for (auto it = m_lockedKeys.begin(); it != m_lockedKeys.end();)
         it = names.contains(fileName(*it)) ? m_lockedKeys.erase(it) : std::next(it);
     lock.unlock();
@@ -430,4 +500,171 @@ bool SecureStore::hasPending(const QString& key) const {
 void SecureStore::setBeforeFileWriteForTesting(std::function<void(const QString& key)> hook) {
     QMutexLocker writing(&m_writeMutex);
     m_beforeFileWrite = std::move(hook);
+}
+
+
+// ---- journals ------------------------------------------------------------------------------
+
+QString SecureStore::journalPath(const QString& key) const {
+    QString name = key;
+    name.replace(u'/', u'_');
+    return QDir(m_directory).filePath(name + QStringLiteral(".journal"));
+}
+
+QByteArray SecureStore::fileIdentity(const QString& key) const {
+    QFile file(filePath(key));
+    if (!file.open(QIODevice::ReadOnly)) return QByteArrayLiteral("none");
+    QByteArray size(8, Qt::Uninitialized);
+    qToBigEndian(quint64(file.size()), size.data());
+    return file.read(kIdentityHead) + size;
+}
+
+bool SecureStore::appendJournal(const QByteArray& entry, const QString& key) {
+    if (keyWillNotCome(m_protection.knownProblem())) m_protection.prepareKey();
+    if (keyWillNotCome(m_protection.knownProblem())) {
+        reportMissingKey(m_protection.knownProblem());
+        return refuseWrite(key);
+    }
+    bool scheduleNow = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_lockedKeys.contains(key)) {
+            lock.unlock();
+            return refuseWrite(key);
+        }
+        m_journal[key].append(JournalEntry{entry, ++m_generation});
+        ++m_journalLength[key];
+        if (!m_flushScheduled) {
+            m_flushScheduled = true;
+            scheduleNow = true;
+        }
+    }
+    if (scheduleNow) schedule(flushDelay);
+    return true;
+}
+
+bool SecureStore::writeJournal(const QString& key, const QList<JournalEntry>& entries, bool fresh) {
+    QByteArray frames;
+    for (const JournalEntry& entry : entries) {
+        const std::optional<QByteArray> sealed = m_protection.seal(entry.bytes);
+        if (!sealed) return false;
+        frames += lengthPrefixed(*sealed);
+    }
+    const QString path = journalPath(key);
+    const QByteArray identity = fileIdentity(key);
+    QFile file(path);
+    if (!fresh && file.open(QIODevice::ReadWrite)) {
+        const QByteArray header = kJournalMagic + lengthPrefixed(identity);
+        if (file.read(header.size()) == header) {
+            // Appended after the last whole entry (a torn one is cut off first).
+            qint64 end = m_journalEnd.value(key, -1);
+            if (end < header.size() || end > file.size()) {
+                file.seek(0);
+                const QByteArray all = file.readAll();
+                qsizetype whole = 0;
+                ::frames(all, header.size(), whole);
+                end = whole;
+            }
+            const bool ok = file.resize(end) && file.seek(end) && file.write(frames) == frames.size() &&
+                            file.flush() && ::fsync(file.handle()) == 0;
+            if (ok) {
+                m_journalEnd.insert(key, end + frames.size());
+                return true;
+            }
+            file.resize(end);
+            return false;
+        }
+        file.close();
+    }
+    const QByteArray whole = kJournalMagic + lengthPrefixed(identity) + frames;
+    if (!ts::paths::writeFileAtomically(path, whole)) return false;
+    m_journalEnd.insert(key, whole.size());
+    return true;
+}
+
+QList<QByteArray> SecureStore::readJournal(const QString& key) {
+    QList<QByteArray> entries;
+    QFile file(journalPath(key));
+    if (!file.open(QIODevice::ReadOnly)) return entries;
+    const QByteArray all = file.readAll();
+    const QByteArray header = kJournalMagic + lengthPrefixed(fileIdentity(key));
+    if (!all.startsWith(header)) return entries;  // follows another file: done with
+    qsizetype end = 0;
+    const QList<QByteArray> sealed = ::frames(all, header.size(), end);
+    qint64 good = header.size();
+    for (const QByteArray& frame : sealed) {
+        if (!ts::FileProtection::isSealed(frame)) break;
+        ts::ProtectedRead opened = m_protection.open(frame);
+        if (!opened.ok()) break;  // a damaged entry ends the journal
+        entries.append(std::move(opened.data));
+        good += 4 + frame.size();
+    }
+    m_journalEnd.insert(key, good);
+    return entries;
+}
+
+SecureStore::JournaledValue SecureStore::journaledData(const QString& key) {
+    JournaledValue out;
+    QMutexLocker writing(&m_writeMutex);
+    bool pending = false, removal = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_pending.constFind(key);
+        pending = it != m_pending.constEnd();
+        removal = pending && it->removal;
+    }
+    const auto waiting = [&] {
+        QMutexLocker lock(&m_mutex);
+        for (const JournalEntry& entry : m_journal.value(key)) out.entries.append(entry.bytes);
+    };
+    if (pending) {
+        // A whole value waits: only entries made after it follow it.
+        if (!removal) out.value = data(key);
+        waiting();
+        return out;
+    }
+    const ts::ProtectedRead read = m_protection.readFile(filePath(key));
+    if (read.status == ts::ProtectedRead::Status::ok || read.status == ts::ProtectedRead::Status::notFound) {
+        out.entries = readJournal(key);
+        waiting();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_journalLength[key] = out.entries.size();
+        }
+        if (read.ok()) {
+            bool unlocked = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                unlocked = m_lockedKeys.remove(key);
+            }
+            if (unlocked) reportLocks();
+            out.value = read.data;
+            return out;
+        }
+    }
+    // No file (an older version's preference value moves here), or one that cannot be
+    // read: as data() answers it, under its own locks.
+    writing.unlock();
+    out.value = data(key);
+    return out;
+}
+
+qsizetype SecureStore::journalLength(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return m_journalLength.value(key);
+}
+
+void SecureStore::registerJournalFolder(const QString& key, Encoder encode) {
+    QMutexLocker lock(&m_mutex);
+    m_journalFolders.insert(key, std::move(encode));
+}
+
+void SecureStore::foldJournals() {
+    QHash<QString, Encoder> folders;
+    {
+        QMutexLocker lock(&m_mutex);
+        folders = m_journalFolders;
+    }
+    for (auto it = folders.constBegin(); it != folders.constEnd(); ++it)
+        if (journalLength(it.key()) > 0 || QFile::exists(journalPath(it.key()))) setEncodedData(*it, it.key());
 }

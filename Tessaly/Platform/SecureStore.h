@@ -17,6 +17,14 @@
 //
 // File writes are serialised: a flush takes its snapshot only once every earlier flush
 // (and every deletion) has finished, so the value written last always wins on disk.
+//
+// A large value can also change by journal entries (appendJournal): each flush appends
+// the entries sealed one by one to "<key>.journal" beside the value's file, so a small
+// change writes in proportion to it. The journal names the file it follows (its sealed
+// header and size): a full write of the value starts a new journal, and a journal left
+// over from an earlier file (a kill between the two writes, a restore) is ignored. A
+// torn last entry (a kill mid-append) ends the journal where it tore. Owners fold their
+// journal into the value (a full write) when it grows; foldJournals() asks them to.
 // No caller waits on the disk but a quit: leaving the foreground starts a flush on the
 // worker, and a deletion that meets a running flush is left to the worker.
 #include "System/FileProtection/FileProtection.h"
@@ -83,6 +91,27 @@ public:
     // stays pending and readable for the next flush.
     void flush();
 
+    // ---- journals -------------------------------------------------------------------
+    // Queues an entry for the key's journal; written by the next flush after any full
+    // value set before it. The owner gives entries whose replay on a value that already
+    // holds them changes nothing (a record put by id, an id removed). Refused like
+    // setData() while the key is locked.
+    bool appendJournal(const QByteArray& entry, const QString& key);
+    struct JournaledValue {
+        std::optional<QByteArray> value;  // as data() gives it
+        QList<QByteArray> entries;        // the journal that follows it, oldest first
+    };
+    // The value and its journal as one consistent read (no flush in between). Any thread.
+    JournaledValue journaledData(const QString& key);
+    // "a/b" -> "a_b.journal"
+    QString journalPath(const QString& key) const;
+    // Entries pending and on disk since the last full write, as far as this store knows.
+    qsizetype journalLength(const QString& key) const;
+    // The owner of a journaled key gives how to encode its whole value; foldJournals()
+    // sets it as the key's value wherever a journal exists (before a backup copies files).
+    void registerJournalFolder(const QString& key, Encoder encode);
+    void foldJournals();
+
     // Stores register one closure that reloads them; it runs on the main thread after
     // a restore and when locked keys are released. Entries are never removed.
     void registerReloader(std::function<void()> reloader);
@@ -130,6 +159,14 @@ private:
     std::optional<QByteArray> pendingData(const QString& key, bool& found);
     std::optional<QByteArray> resolve(const QString& key, const Encoder& encode, quint64 generation);
     void flushWhileWriting();  // m_writeMutex held
+    struct JournalEntry {
+        QByteArray bytes;
+        quint64 generation = 0;
+    };
+    // Writes entries after the key's value file; false when nothing could be written.
+    bool writeJournal(const QString& key, const QList<JournalEntry>& entries, bool fresh);
+    QByteArray fileIdentity(const QString& key) const;
+    QList<QByteArray> readJournal(const QString& key);  // m_writeMutex held
     std::optional<QByteArray> setDamagedFileAside(const QString& key);
     void schedule(std::chrono::milliseconds delay);
 
@@ -152,5 +189,9 @@ private:
     bool m_flushScheduled = false;
     quint64 m_generation = 0;
     QList<std::function<void()>> m_reloaders;
+    QHash<QString, QList<JournalEntry>> m_journal;  // entries not yet written
+    QHash<QString, qsizetype> m_journalLength;      // entries since the last full write
+    QHash<QString, qint64> m_journalEnd;            // where the last good entry ends on disk
+    QHash<QString, Encoder> m_journalFolders;
     std::function<void(const QString&)> m_beforeFileWrite;
 };

@@ -20,20 +20,6 @@ using ts::Calendar;
 
 namespace {
 
-// The records that `keep` picks, in list order. Only indices move until the one copy
-// of each record picked.
-template <typename T>
-QList<T> filtered(const QList<T>& list, auto&& keep) {
-    std::vector<qsizetype> picked;
-    picked.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (keep(list[i])) picked.push_back(i);
-    QList<T> out;
-    out.reserve(qsizetype(picked.size()));
-    for (qsizetype i : picked) out.append(list[i]);
-    return out;
-}
-
 // The records that `keep` picks, stably ordered by `key` (a number, smallest first):
 // the sort moves pairs of key and index, never the records.
 template <typename T>
@@ -46,6 +32,29 @@ QList<T> pickedInOrder(const QList<T>& list, auto&& keep, auto&& key) {
     QList<T> out;
     out.reserve(qsizetype(order.size()));
     for (const auto& [k, i] : order) out.append(list[i]);
+    return out;
+}
+
+// Positions of the records that `keep` picks, in list order.
+template <typename T>
+QList<qsizetype> positionsOf(const QList<T>& list, auto&& keep) {
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (keep(list[i])) out.append(i);
+    return out;
+}
+
+// Positions of the records that `keep` picks, stably ordered by `key`.
+template <typename T>
+QList<qsizetype> positionsInOrder(const QList<T>& list, auto&& keep, auto&& key) {
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (keep(list[i])) order.emplace_back(key(list[i]), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<qsizetype> out;
+    out.reserve(qsizetype(order.size()));
+    for (const auto& [k, i] : order) out.append(i);
     return out;
 }
 
@@ -100,6 +109,8 @@ SecretaryManager& SecretaryManager::shared() {
 
 SecretaryManager::SecretaryManager(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
+    // Single changes of tasks go to the list's journal; a backup folds it in first.
+    m_store.registerJournalFolder(tasksKey, m_tasks.encoder(tasksKey));
     m_midnight.setSingleShot(true);
     // A coarse timer may fire up to 5% early (over an hour on a day's wait).
     m_midnight.setTimerType(Qt::PreciseTimer);
@@ -162,9 +173,9 @@ void SecretaryManager::invalidateDerivedLists() {
 }
 
 void SecretaryManager::invalidateTaskLists() {
-    m_pendingTasks.reset();
-    m_todayTasks.reset();
-    m_overdueTasks.reset();
+    m_pendingTasks = {};
+    m_todayTasks = {};
+    m_overdueTasks = {};
 }
 
 void SecretaryManager::invalidateReminderLists() { m_upcomingReminders.reset(); }
@@ -180,7 +191,7 @@ void SecretaryManager::updateTask(const SecretaryTask& task) {
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
-    saveTasks();
+    m_tasks.saveRecord(task, tasksKey, m_store);
 }
 
 void SecretaryManager::deleteTask(const QUuid& id) {
@@ -190,8 +201,10 @@ void SecretaryManager::deleteTask(const QUuid& id) {
     if (removed) {
         Q_EMIT tasksChanged();
         Q_EMIT changed();
+        m_tasks.saveRemoval(id, tasksKey, m_store);
+    } else {
+        saveTasks();  // the whole list, as it stands here
     }
-    saveTasks();
 }
 
 void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
@@ -201,20 +214,20 @@ void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
     if (found == all.cend()) return;
     const qsizetype at = found - all.cbegin();
     const QDateTime current = now();
-    const bool completed = m_tasks.edit([&](QList<SecretaryTask>& tasks) {
+    const SecretaryTask changedTask = m_tasks.edit([&](QList<SecretaryTask>& tasks) {
         SecretaryTask& task = tasks[at];
         task.isCompleted = !task.isCompleted;
         if (task.isCompleted)
             task.completedAt = current;
         else
             task.completedAt.reset();
-        return task.isCompleted;
+        return task;
     });
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
-    if (completed) Q_EMIT significantEvent();
-    saveTasks();
+    if (changedTask.isCompleted) Q_EMIT significantEvent();
+    m_tasks.saveRecord(changedTask, tasksKey, m_store);
 }
 
 void SecretaryManager::deleteReminder(const QUuid& id) {
@@ -248,11 +261,19 @@ void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
 
 void SecretaryManager::addTask(const SecretaryTask& task) {
     finishLoading();
-    m_tasks.edit([&](QList<SecretaryTask>& tasks) { tasks.append(task); });
+    // A second record with a known id is more than a journal entry says: the whole list.
+    const bool known = m_tasks.edit([&](QList<SecretaryTask>& tasks) {
+        const bool had = std::any_of(tasks.cbegin(), tasks.cend(), [&](const SecretaryTask& t) { return t.id == task.id; });
+        tasks.append(task);
+        return had;
+    });
     invalidateTaskLists();
     Q_EMIT tasksChanged();
     Q_EMIT changed();
-    saveTasks();
+    if (known)
+        saveTasks();
+    else
+        m_tasks.saveRecord(task, tasksKey, m_store);
 }
 
 void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
@@ -391,38 +412,73 @@ void SecretaryManager::scheduleMidnight() {
     m_midnight.start(static_cast<int>(wait));
 }
 
-QList<SecretaryTask> SecretaryManager::pendingTasks() {
-    checkDay();
-    if (!m_pendingTasks)
-        m_pendingTasks = pickedInOrder(
-            m_tasks.list(), [](const SecretaryTask& t) { return !t.isCompleted; },
-            [](const SecretaryTask& t) { return -qint64(ts::rawValue(t.priority)); });
-    return *m_pendingTasks;
+QList<SecretaryTask> SecretaryManager::recordsAt(TaskRows& rows, qsizetype limit) const {
+    const QList<SecretaryTask>& all = m_tasks.list();
+    const qsizetype count = limit < 0 ? rows.positions->size() : std::min(limit, rows.positions->size());
+    if (count == rows.positions->size() && rows.records) return *rows.records;
+    QList<SecretaryTask> out;
+    out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) out.append(all[(*rows.positions)[i]]);
+    if (count == rows.positions->size()) rows.records = out;
+    return out;
 }
 
-QList<SecretaryTask> SecretaryManager::todayTasks() {
+const QList<qsizetype>& SecretaryManager::pendingTaskPositions() {
     checkDay();
-    if (!m_todayTasks) {
+    if (!m_pendingTasks.positions)
+        m_pendingTasks.positions = positionsInOrder(
+            m_tasks.list(), [](const SecretaryTask& t) { return !t.isCompleted; },
+            [](const SecretaryTask& t) { return -qint64(ts::rawValue(t.priority)); });
+    return *m_pendingTasks.positions;
+}
+
+const QList<qsizetype>& SecretaryManager::todayTaskPositions() {
+    checkDay();
+    if (!m_todayTasks.positions) {
         const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
-        m_todayTasks = filtered(m_tasks.list(), [&](const SecretaryTask& t) {
+        m_todayTasks.positions = positionsOf(m_tasks.list(), [&](const SecretaryTask& t) {
             if (!t.dueDate) return false;
             const qint64 due = timeKey(*t.dueDate);
             return due >= start && due < end;
         });
     }
-    return *m_todayTasks;
+    return *m_todayTasks.positions;
 }
 
-QList<SecretaryTask> SecretaryManager::overdueTasks() {
+const QList<qsizetype>& SecretaryManager::overdueTaskPositions() {
     checkDay();
-    if (!m_overdueTasks) {
+    if (!m_overdueTasks.positions) {
         const qint64 current = timeKey(now());
-        m_overdueTasks = filtered(m_tasks.list(), [&](const SecretaryTask& t) {
+        m_overdueTasks.positions = positionsOf(m_tasks.list(), [&](const SecretaryTask& t) {
             return t.dueDate && !t.isCompleted && timeKey(*t.dueDate) < current;
         });
     }
-    return *m_overdueTasks;
+    return *m_overdueTasks.positions;
 }
+
+QList<SecretaryTask> SecretaryManager::pendingTasks() {
+    pendingTaskPositions();
+    return recordsAt(m_pendingTasks);
+}
+
+QList<SecretaryTask> SecretaryManager::pendingTasks(qsizetype limit) {
+    pendingTaskPositions();
+    return recordsAt(m_pendingTasks, std::max<qsizetype>(limit, 0));
+}
+
+QList<SecretaryTask> SecretaryManager::todayTasks() {
+    todayTaskPositions();
+    return recordsAt(m_todayTasks);
+}
+
+QList<SecretaryTask> SecretaryManager::overdueTasks() {
+    overdueTaskPositions();
+    return recordsAt(m_overdueTasks);
+}
+
+qsizetype SecretaryManager::pendingTaskCount() { return pendingTaskPositions().size(); }
+qsizetype SecretaryManager::todayTaskCount() { return todayTaskPositions().size(); }
+qsizetype SecretaryManager::overdueTaskCount() { return overdueTaskPositions().size(); }
 
 QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
     checkDay();
@@ -517,6 +573,7 @@ void replaceStoredList(QList<T>& list, QList<T> with) {
 template <typename T>
 void replaceStoredList(secretary::SavedList<T>& list, QList<T> with) {
     list.assign(std::move(with));
+    list.markStored();
 }
 template <typename T>
 struct StoredListRecord;
@@ -530,10 +587,19 @@ struct StoredListRecord<secretary::SavedList<T>> {
 };
 }  // namespace
 
+namespace {
+// The task list keeps a journal of single changes beside its file.
+template <typename T>
+std::optional<QList<T>> loadList(const QString& key, SecureStore& store) {
+    if (key == SecretaryManager::tasksKey) return secretary::loadJournaledList<T>(key, store);
+    return loadStoredValue<QList<T>>(key, store);
+}
+}  // namespace
+
 template <typename L>
 bool SecretaryManager::load(L& list, const QString& key, void (SecretaryManager::*signal)()) {
     using T = typename StoredListRecord<L>::type;
-    auto stored = loadStoredValue<QList<T>>(key, m_store);
+    auto stored = loadList<T>(key, m_store);
     const bool nothingStored = !stored && !m_store.isLocked(key) && !m_store.data(key);
     return publish(list, stored, nothingStored, signal);
 }
@@ -588,7 +654,7 @@ void SecretaryManager::loadAllInBackground() {
     QThreadPool::globalInstance()->start([loading, store, self = QPointer<SecretaryManager>(this)] {
         Loaded loaded;
         const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key) {
-            list = loadStoredValue<QList<T>>(key, *store);
+            list = loadList<T>(key, *store);
             nothing = !list && !store->isLocked(key) && !store->data(key);
         };
         read(loaded.tasks, loaded.nothing[0], tasksKey);

@@ -103,9 +103,20 @@ public:
     void deleteMeeting(const QUuid& id);
 
     // ---- derived lists (cached) -----------------------------------------------------
+    // The task lists are kept as positions in tasks(): renewing them copies no record.
+    // The lists of records are made from the positions when first asked for.
     QList<SecretaryTask> pendingTasks();           // open tasks, urgent first, stable
     QList<SecretaryTask> todayTasks();             // due today, done or not
     QList<SecretaryTask> overdueTasks();           // open and due strictly before now
+    // The first `limit` pending tasks, and the sizes of the lists, without the whole lists.
+    QList<SecretaryTask> pendingTasks(qsizetype limit);
+    qsizetype pendingTaskCount();
+    qsizetype todayTaskCount();
+    qsizetype overdueTaskCount();
+    // Positions in tasks() of the three lists (valid until the tasks change).
+    const QList<qsizetype>& pendingTaskPositions();
+    const QList<qsizetype>& todayTaskPositions();
+    const QList<qsizetype>& overdueTaskPositions();
     QList<SecretaryReminder> upcomingReminders();  // strictly after now, soonest first
     QList<Meeting> todayMeetings();                // starting today, earliest first
     QList<Meeting> upcomingMeetings();             // starting strictly after now, earliest first
@@ -193,7 +204,12 @@ private:
 
     // The day the caches were computed on ([start, start of the next day)), and the caches.
     QDateTime m_cacheDay, m_cacheNextDay;
-    std::optional<QList<SecretaryTask>> m_pendingTasks, m_todayTasks, m_overdueTasks;
+    struct TaskRows {
+        std::optional<QList<qsizetype>> positions;
+        std::optional<QList<SecretaryTask>> records;  // made from the positions on demand
+    };
+    TaskRows m_pendingTasks, m_todayTasks, m_overdueTasks;
+    QList<SecretaryTask> recordsAt(TaskRows& rows, qsizetype limit = -1) const;
     std::optional<QList<SecretaryReminder>> m_upcomingReminders;
     std::optional<QList<Meeting>> m_todayMeetings, m_upcomingMeetings;
 

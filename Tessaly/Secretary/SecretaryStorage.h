@@ -2,9 +2,14 @@
 // The secretary stores' shared rules for records: a record with a number that is not
 // finite is refused where it is made, and a list is saved only when it encodes, so what
 // was stored before stays. Both failures are logged in the secretary category.
+#include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
+#include <QHash>
+#include <QJsonObject>
 #include <QMutex>
+#include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -24,6 +29,96 @@ bool acceptsRecord(const R& record, const QString& what) {
     if (hasOnlyFiniteNumbers(record)) return true;
     logRefusedRecord(what);
     return false;
+}
+
+// The task list's own encoding: "TSTASKB1", then the records in a binary layout that
+// reads many times faster than JSON. A list stored as JSON (by an older version) still
+// loads and takes this encoding at its next whole write. Nothing when a record has no
+// valid creation date (JSON refuses it too).
+std::optional<QByteArray> encodeTaskList(const QList<SecretaryTask>& list, QString* error = nullptr);
+std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes);
+
+// A list's stored bytes: the task list's encoding for tasks, JSON for every other list.
+template <typename T>
+std::optional<QByteArray> encodeList(const QList<T>& list, QString* error = nullptr) {
+    if constexpr (std::is_same_v<T, SecretaryTask>)
+        return encodeTaskList(list, error);
+    else
+        return ts::json::encode(list, error);
+}
+template <typename T>
+std::optional<QList<T>> decodeList(const QByteArray& bytes) {
+    if constexpr (std::is_same_v<T, SecretaryTask>)
+        return decodeTaskList(bytes);
+    else
+        return ts::json::decode<QList<T>>(bytes);
+}
+
+// Journal entries of a list of records with ids: a record put (it replaces the first
+// record with its id, or is appended) and an id removed (every record with it goes).
+// Replayed on a list that already holds them, they change nothing.
+QByteArray journalPut(const QJsonValue& record);
+QByteArray journalRemove(const QUuid& id);
+// An entry read back: the record of a put (`removed` empty), or the removed id.
+struct JournalStep {
+    QJsonValue put;
+    std::optional<QUuid> removed;
+};
+std::optional<JournalStep> readJournalStep(const QByteArray& entry);
+// Entries the journal may hold for a list of `size` records before it folds into the list.
+qsizetype journalBound(qsizetype size);
+
+// Replays journal entries on the list, in order; stops at an entry that does not decode.
+// Gives the number replayed.
+template <typename T>
+qsizetype replayJournal(QList<T>& list, const QList<QByteArray>& entries) {
+    if (entries.isEmpty()) return 0;
+    // Positions by id, built once: a journal of thousands of entries over a large list
+    // never searches the list per entry.
+    QHash<QUuid, qsizetype> at;
+    at.reserve(list.size());
+    bool duplicates = false;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (!at.contains(list[i].id))
+            at.insert(list[i].id, i);
+        else
+            duplicates = true;
+    std::vector<char> gone(size_t(list.size()), 0);
+    qsizetype replayed = 0;
+    for (const QByteArray& entry : entries) {
+        const std::optional<JournalStep> step = readJournalStep(entry);
+        if (!step) break;
+        if (step->removed) {
+            if (duplicates) {
+                list.removeIf([&](const T& r) { return r.id == *step->removed; });
+            } else if (auto found = at.find(*step->removed); found != at.end()) {
+                gone[size_t(*found)] = 1;
+                at.erase(found);
+            }
+        } else {
+            std::optional<T> record = ts::json::fromJsonValue<T>(step->put);
+            if (!record) break;
+            if (duplicates) {
+                auto it = std::find_if(list.begin(), list.end(), [&](const T& r) { return r.id == record->id; });
+                if (it != list.end())
+                    *it = std::move(*record);
+                else
+                    list.append(std::move(*record));
+            } else if (auto found = at.constFind(record->id); found != at.constEnd()) {
+                list[*found] = std::move(*record);
+            } else {
+                at.insert(record->id, list.size());
+                list.append(std::move(*record));
+                gone.push_back(0);
+            }
+        }
+        ++replayed;
+    }
+    if (!duplicates && std::find(gone.begin(), gone.end(), 1) != gone.end()) {
+        qsizetype i = 0;
+        list.removeIf([&](const T&) { return gone[size_t(i++)] != 0; });
+    }
+    return replayed;
 }
 
 // Gives the store a copy of the list (shared, so cheap) that its worker encodes.
@@ -84,31 +179,83 @@ public:
         QMutexLocker lock(&m_shared->mutex);
         return change(m_shared->list);
     }
+    // Replaces the list; until it is saved whole (or marked as the stored list), changes
+    // are saved whole too, since the stored list may differ from it.
     void assign(QList<T> list) {
         edit([&](QList<T>& mine) { mine = std::move(list); });
+        m_synced = false;
     }
+    // The list is what the store holds (it was just read from it).
+    void markStored() { m_synced = true; }
     // Saves under the key as saveRecords() does.
-    void save(const QString& key, SecureStore& store) const {
+    void save(const QString& key, SecureStore& store) {
+        m_synced = true;
         if (!allNumbersFinite(list())) return saveRecords(list(), key, store);
-        storeLater(key, store, [shared = m_shared, key]() -> std::optional<QByteArray> {
+        storeLater(key, store, encoder(key));
+    }
+    // The whole list as it stands when called (on any thread).
+    std::function<std::optional<QByteArray>()> encoder(const QString& key) const {
+        return [shared = m_shared, key]() -> std::optional<QByteArray> {
             QList<T> now;
             {
                 QMutexLocker lock(&shared->mutex);
                 now = shared->list;
             }
             QString error;
-            auto bytes = ts::json::encode(now, &error);
+            auto bytes = encodeList(now, &error);
             if (!bytes) logEncodingFailure(key, error);
             return bytes;
-        });
+        };
+    }
+    // Saves one record's change as a journal entry (a write in proportion to the change);
+    // the whole list once the journal has grown past its bound, or when the record does
+    // not encode. `record` is the record as it now stands in the list.
+    void saveRecord(const T& record, const QString& key, SecureStore& store) {
+        const std::optional<QJsonValue> json = ts::json::toJsonValue(record);
+        if (!json) return save(key, store);
+        appendEntry(journalPut(*json), key, store);
+    }
+    // Saves the removal of every record with the id, as saveRecord() does.
+    void saveRemoval(const QUuid& id, const QString& key, SecureStore& store) {
+        appendEntry(journalRemove(id), key, store);
     }
 
 private:
+    void appendEntry(const QByteArray& entry, const QString& key, SecureStore& store);
+    bool m_synced = false;  // the store holds this list (entries may follow it)
+
     struct Shared {
         QMutex mutex;
         QList<T> list;
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
+
+bool appendJournalEntry(const QByteArray& entry, const QString& key, SecureStore& store, qsizetype bound);
+
+template <typename T>
+void SavedList<T>::appendEntry(const QByteArray& entry, const QString& key, SecureStore& store) {
+    // Past the bound the journal folds into the list: one whole write.
+    if (!m_synced || !appendJournalEntry(entry, key, store, journalBound(list().size()))) save(key, store);
+}
+
+// Reads the list and replays its journal; nothing when nothing is stored (or the key is
+// locked). Bytes that do not decode are kept aside as loadStoredValue() keeps them.
+template <typename T>
+std::optional<QList<T>> loadJournaledList(const QString& key, SecureStore& store) {
+    const SecureStore::JournaledValue read = store.journaledData(key);
+    std::optional<QList<T>> list;
+    if (read.value) {
+        list = decodeList<T>(*read.value);
+        if (!list) {
+            ts::detail::keepUnreadableCopy(key, *read.value, store);
+            return std::nullopt;
+        }
+    } else if (!read.entries.isEmpty()) {
+        list.emplace();
+    }
+    if (list) replayJournal(*list, read.entries);
+    return list;
+}
 
 }  // namespace secretary

@@ -32,9 +32,8 @@ struct Fixture {
 
     // The tasks as saved under "secretary_tasks".
     QList<SecretaryTask> savedTasks() {
-        const std::optional<QByteArray> bytes = s.store.data(SecretaryManager::tasksKey);
-        if (!bytes) return {};
-        return ts::json::decode<QList<SecretaryTask>>(*bytes).value_or(QList<SecretaryTask>{});
+        return secretary::loadJournaledList<SecretaryTask>(SecretaryManager::tasksKey, s.store)
+            .value_or(QList<SecretaryTask>{});
     }
 };
 

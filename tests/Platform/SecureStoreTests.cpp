@@ -666,5 +666,130 @@ TEST(SecureStoreSignalTest, AChangeRightBeforeTermHangupOrInterruptIsOnDisk) {
     }
 }
 
+// ---- journals ----------------------------------------------------------------------------
+
+namespace journal_tests {
+
+QList<QByteArray> entries(std::initializer_list<const char*> texts) {
+    QList<QByteArray> out;
+    for (const char* t : texts) out << QByteArray(t);
+    return out;
+}
+
+}  // namespace journal_tests
+
+// Entries land after the file in their own file, sealed, in order; a second store reads
+// the value and its journal back; a whole write starts the journal afresh.
+TEST_F(SecureStoreTest, JournalEntriesFollowTheFileUntilTheNextWholeWrite) {
+    using journal_tests::entries;
+    const QString key = QStringLiteral("big");
+    store->setData(QByteArray("base"), key);
+    store->flush();
+    const QByteArray file = fileBytes(key);
+    ASSERT_TRUE(store->appendJournal(QByteArray("one"), key));
+    EXPECT_EQ(store->journaledData(key).entries, entries({"one"}));  // from memory before its flush
+    store->flush();
+    store->appendJournal(QByteArray("two"), key);
+    store->flush();
+    EXPECT_EQ(fileBytes(key), file);  // the value's file is not rewritten
+    QFile journal(store->journalPath(key));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(journal.readAll().contains("two"));  // sealed
+    journal.close();
+
+    store = makeStore();
+    SecureStore::JournaledValue read = store->journaledData(key);
+    EXPECT_EQ(read.value, QByteArray("base"));
+    EXPECT_EQ(read.entries, entries({"one", "two"}));
+    EXPECT_EQ(store->journalLength(key), 2);
+
+    // A whole value holds what came before it; entries after it follow the new file.
+    store->setData(QByteArray("folded"), key);
+    store->appendJournal(QByteArray("three"), key);
+    EXPECT_EQ(store->journaledData(key).entries, entries({"three"}));
+    store->flush();
+    store = makeStore();
+    read = store->journaledData(key);
+    EXPECT_EQ(read.value, QByteArray("folded"));
+    EXPECT_EQ(read.entries, entries({"three"}));
+
+    // Removing the value removes its journal.
+    store->setData(std::nullopt, key);
+    EXPECT_FALSE(QFile::exists(store->journalPath(key)));
+    EXPECT_EQ(store->journaledData(key).value, std::nullopt);
+    EXPECT_TRUE(store->journaledData(key).entries.isEmpty());
+}
+
+// A kill between a whole write and the removal of the journal before it (or a file put
+// back by a restore) leaves a journal of another file: it is ignored. A torn last entry
+// ends the journal; the next append cuts it off and goes on after the last whole entry.
+TEST_F(SecureStoreTest, AJournalOfAnotherFileIsIgnoredAndATornTailIsCutOff) {
+    using journal_tests::entries;
+    const QString key = QStringLiteral("big");
+    store->setData(QByteArray("v1"), key);
+    store->flush();
+    store->appendJournal(QByteArray("old entry"), key);
+    store->flush();
+    QFile journal(store->journalPath(key));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QByteArray oldJournal = journal.readAll();
+    journal.close();
+
+    store->setData(QByteArray("v2"), key);
+    store->flush();
+    ASSERT_TRUE(paths::writeFileAtomically(store->journalPath(key), oldJournal));
+    store = makeStore();
+    EXPECT_EQ(store->journaledData(key).value, QByteArray("v2"));
+    EXPECT_TRUE(store->journaledData(key).entries.isEmpty());
+
+    // Two entries on v2, the second torn at each length short of whole.
+    store->setData(QByteArray("v3"), key);
+    store->flush();
+    store->appendJournal(QByteArray("kept"), key);
+    store->flush();
+    const qint64 afterFirst = QFileInfo(store->journalPath(key)).size();
+    store->appendJournal(QByteArray("torn entry"), key);
+    store->flush();
+    const qint64 whole = QFileInfo(store->journalPath(key)).size();
+    for (qint64 cut : {afterFirst + 2, afterFirst + 10, whole - 1}) {
+        ASSERT_TRUE(QFile::resize(store->journalPath(key), cut));
+        store = makeStore();
+        EXPECT_EQ(store->journaledData(key).entries, entries({"kept"})) << cut;
+        ASSERT_TRUE(QFile::resize(store->journalPath(key), whole));
+    }
+    // A damaged byte inside the last entry: it fails to open and ends the journal too.
+    {
+        QFile f(store->journalPath(key));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(whole - 3);
+        f.write("\xff\x00\xff", 3);
+    }
+    store = makeStore();
+    EXPECT_EQ(store->journaledData(key).entries, entries({"kept"}));
+    store->appendJournal(QByteArray("after"), key);
+    store->flush();
+    store = makeStore();
+    EXPECT_EQ(store->journaledData(key).entries, entries({"kept", "after"}));
+}
+
+// A backup copies files: the journals are folded in first, so the copy holds every change.
+TEST_F(SecureStoreTest, FoldingWritesTheOwnersWholeValueWhereAJournalExists) {
+    const QString key = QStringLiteral("big");
+    QByteArray whole = "base";
+    store->registerJournalFolder(key, [&]() -> std::optional<QByteArray> { return whole; });
+    store->registerJournalFolder(QStringLiteral("quiet"), []() -> std::optional<QByteArray> { return "never"; });
+    store->setData(QByteArray("base"), key);
+    store->flush();
+    store->appendJournal(QByteArray("+x"), key);
+    whole = "base+x";
+    store->flush();
+    store->foldJournals();
+    store->flush();
+    EXPECT_EQ(onDisk(key), QByteArray("base+x"));
+    EXPECT_FALSE(QFile::exists(store->journalPath(key)));
+    EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("quiet"))));
+    EXPECT_EQ(store->journalLength(key), 0);
+}
+
 }  // namespace
 }  // namespace ts

@@ -8,6 +8,8 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Secretary/SecretaryStorage.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,10 @@ struct SecretaryFixture : testing::Test {
     }
 
     QByteArray stored(const QString& key) { return store.data(key).value_or(QByteArray()); }
+    // The task list as stored: its file (either encoding) with its journal replayed.
+    std::optional<QList<SecretaryTask>> storedTasks() {
+        return secretary::loadJournaledList<SecretaryTask>(SecretaryManager::tasksKey, store);
+    }
 };
 
 }  // namespace secretary_fixture

@@ -72,7 +72,7 @@ TEST_F(SecretaryListModelsTest, TaskDeletionTakesPositionsAsShownBeforeTheFirstR
     ASSERT_EQ(secretary.tasks().size(), 1);
     EXPECT_EQ(secretary.tasks().first().id, hidden.id);
     // The store saved what it now holds.
-    EXPECT_EQ(ts::json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey))->size(), 1);
+    EXPECT_EQ(storedTasks()->size(), 1);
 }
 
 TEST_F(SecretaryListModelsTest, TaskRowsTellOverdueAndToggleThroughTheStore) {

@@ -4,6 +4,7 @@
 #include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -138,7 +139,7 @@ TEST_F(SecretaryManagerTest, TaskOperationsFollowTheFirstMatchAndSaveTheList) {
     EXPECT_EQ(manager->tasks()[0].completedAt, clock);
     EXPECT_EQ(events.count(), 2);
 
-    const auto saved = json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey));
+    const auto saved = storedTasks();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 2);
     EXPECT_TRUE((*saved)[0].isCompleted);
@@ -148,8 +149,9 @@ TEST_F(SecretaryManagerTest, TaskOperationsFollowTheFirstMatchAndSaveTheList) {
     manager->updateTask(task(QStringLiteral("stranger")));
     manager->toggleTaskCompletion(QUuid::createUuid());
     EXPECT_EQ(stored(SecretaryManager::tasksKey), QByteArray("[]"));
+    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), 0);
     manager->deleteTask(QUuid::createUuid());
-    EXPECT_EQ(json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey))->size(), 2);
+    EXPECT_EQ(storedTasks()->size(), 2);
 
     manager->deleteTask(first.id);
     EXPECT_TRUE(manager->tasks().isEmpty());
@@ -174,12 +176,12 @@ TEST_F(SecretaryManagerTest, AChangeWhileASaveWaitsEditsTheListInPlace) {
     }());
     EXPECT_EQ(manager->tasks().constData(), records);
 
-    const auto saved = json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey));
+    const auto saved = storedTasks();
     ASSERT_TRUE(saved);
     EXPECT_EQ(titles(*saved), (QStringList{QStringLiteral("first"), QStringLiteral("renamed")}));
     EXPECT_TRUE((*saved)[0].isCompleted);
     manager->toggleTaskCompletion(first.id);
-    EXPECT_FALSE(json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey))->at(0).isCompleted);
+    EXPECT_FALSE(storedTasks()->at(0).isCompleted);
 }
 
 TEST_F(SecretaryManagerTest, UnreadableStoredListIsKeptAsideAndReplacedByTheNextSave) {
@@ -244,7 +246,7 @@ TEST_F(SecretaryManagerTest, BackgroundLoadingNeverLosesAChangeMadeMeanwhile) {
         const QStringList all{QStringLiteral("stored A"), QStringLiteral("stored B"),
                               QStringLiteral("added while loading")};
         EXPECT_EQ(titles(loading.tasks()), all);
-        EXPECT_EQ(titles(*json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey))), all);
+        EXPECT_EQ(titles(*storedTasks()), all);
         QCoreApplication::processEvents();  // the finished read's own publication changes nothing
         EXPECT_EQ(titles(loading.tasks()), all);
     }
@@ -504,6 +506,132 @@ TEST_F(SecretaryManagerTest, NotesAndEmailDraftsChangeThroughCallsThatSave) {
     manager->deleteEmailDraft(hello.id);
     EXPECT_EQ(savedDrafts(), QStringList{QStringLiteral("Later")});
     EXPECT_EQ(drafts.count(), 4);
+}
+
+// ---- the task list on disk ------------------------------------------------------------------
+
+QByteArray fileOf(SecureStore& store, const QString& key) {
+    QFile f(store.filePath(key));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Single changes go to the journal, not the list's file; a new start replays them, and
+// the derived lists follow every change.
+TEST_F(SecretaryManagerTest, SingleTaskChangesAreJournaledAndReplayedOnTheNextStart) {
+    const SecretaryTask a = task(QStringLiteral("a"), TaskPriority::low, at(6, 18, 0));
+    SecretaryTask b = task(QStringLiteral("b"), TaskPriority::urgent, at(5, 9, 0));
+    manager->addTask(a);  // the first save writes the whole list
+    store.flush();
+    const QByteArray file = fileOf(store, SecretaryManager::tasksKey);
+    ASSERT_FALSE(file.isEmpty());
+
+    manager->addTask(b);
+    manager->addTask(task(QStringLiteral("c"), TaskPriority::high));
+    EXPECT_EQ(manager->overdueTaskCount(), 1);  // b, due yesterday
+    manager->toggleTaskCompletion(b.id);
+    b = manager->tasks()[1];
+    b.title = QStringLiteral("b renamed");
+    manager->updateTask(b);
+    manager->deleteTask(a.id);
+    store.flush();
+    EXPECT_EQ(fileOf(store, SecretaryManager::tasksKey), file);
+    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), 5);
+
+    const QStringList expected{QStringLiteral("b renamed"), QStringLiteral("c")};
+    EXPECT_EQ(titles(manager->tasks()), expected);
+    EXPECT_EQ(titles(manager->pendingTasks()), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(manager->pendingTaskCount(), 1);
+    EXPECT_EQ(manager->overdueTaskCount(), 0);
+    EXPECT_TRUE(manager->todayTasks().isEmpty());
+    EXPECT_EQ(manager->pendingTaskPositions(), QList<qsizetype>{1});
+
+    SecretaryManager reopened(store, clockFunction());
+    EXPECT_EQ(titles(reopened.tasks()), expected);
+    EXPECT_TRUE(reopened.tasks()[0].isCompleted);
+    EXPECT_EQ(reopened.tasks()[0].completedAt, clock);
+    EXPECT_EQ(json::encode(reopened.tasks()), json::encode(manager->tasks()));
+    // The reopened list goes on journaling over the same file.
+    reopened.toggleTaskCompletion(b.id);
+    store.flush();
+    EXPECT_EQ(fileOf(store, SecretaryManager::tasksKey), file);
+    EXPECT_FALSE(SecretaryManager(store, clockFunction()).tasks()[0].isCompleted);
+}
+
+// A list an older version stored as JSON loads as it is, journals over it, and takes the
+// task encoding at the next whole write, with every field as it was.
+TEST_F(SecretaryManagerTest, AListStoredAsJsonLoadsAndTakesTheTaskEncodingAtItsNextWholeWrite) {
+    SecretaryTask full = task(QStringLiteral("Ünïcode ✓ title"), TaskPriority::urgent, at(6, 12, 30, 5, 123), true);
+    full.description = QStringLiteral("line one\nline two");
+    full.completedAt = at(6, 13, 0);
+    full.category = TaskCategory::followUp;
+    full.tags = {QStringLiteral("x"), QString()};
+    full.attachments = {QStringLiteral("/tmp/a b.pdf")};
+    const SecretaryTask bare = task(QStringLiteral(""));
+    const QList<SecretaryTask> stored{full, bare};
+    store.setData(*json::encode(stored), SecretaryManager::tasksKey);
+    store.flush();
+
+    SecretaryManager reopened(store, clockFunction());
+    EXPECT_EQ(json::encode(reopened.tasks()), json::encode(stored));
+    reopened.toggleTaskCompletion(bare.id);
+    store.flush();
+    EXPECT_TRUE(this->stored(SecretaryManager::tasksKey).startsWith('['));  // still the older file
+    EXPECT_TRUE(SecretaryManager(store, clockFunction()).tasks()[1].isCompleted);
+
+    reopened.saveTasks();
+    store.flush();
+    EXPECT_TRUE(this->stored(SecretaryManager::tasksKey).startsWith("TSTASKB1"));
+    EXPECT_FALSE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
+    SecretaryManager converted(store, clockFunction());
+    EXPECT_EQ(json::encode(converted.tasks()), json::encode(reopened.tasks()));
+
+    // Damaged task-encoded bytes are not a list: kept aside, as undecodable JSON is.
+    QByteArray damaged = this->stored(SecretaryManager::tasksKey);
+    damaged.chop(3);
+    EXPECT_EQ(secretary::decodeTaskList(damaged), std::nullopt);
+    EXPECT_EQ(secretary::decodeTaskList(damaged + "xxxxxxx"), std::nullopt);
+}
+
+// Past its bound the journal folds into the list: one whole write, and a new journal.
+TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheList) {
+    QList<SecretaryTask> tasks;
+    for (int i = 0; i < 10; ++i) tasks << task(QStringLiteral("t%1").arg(i));
+    manager->addTasks(tasks);
+    store.flush();
+    const qsizetype bound = secretary::journalBound(10);
+    for (qsizetype i = 0; i < bound; ++i) manager->toggleTaskCompletion(tasks[i % 10].id);
+    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), bound);
+    EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
+    manager->toggleTaskCompletion(tasks[0].id);
+    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), 0);
+    EXPECT_TRUE(store.hasPending(SecretaryManager::tasksKey));
+    store.flush();
+    EXPECT_FALSE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
+    EXPECT_EQ(json::encode(SecretaryManager(store, clockFunction()).tasks()), json::encode(manager->tasks()));
+}
+
+// Replay over a list that already holds the entries changes nothing; an undecodable entry
+// ends the replay.
+TEST(SecretaryJournalReplay, EntriesAreIdempotentAndAnUnreadableOneEndsTheReplay) {
+    const QDateTime when = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
+    const SecretaryTask a = test::makeTask(QStringLiteral("a"), TaskPriority::low, TaskCategory::general, {}, false, when);
+    SecretaryTask b = test::makeTask(QStringLiteral("b"), TaskPriority::low, TaskCategory::general, {}, false, when);
+    const SecretaryTask c = test::makeTask(QStringLiteral("c"), TaskPriority::low, TaskCategory::general, {}, false, when);
+    const QList<QByteArray> entries{secretary::journalPut(*json::toJsonValue(b)), secretary::journalRemove(a.id),
+                                    secretary::journalPut(*json::toJsonValue(c))};
+    QList<SecretaryTask> list{a};
+    EXPECT_EQ(secretary::replayJournal(list, entries), 3);
+    EXPECT_EQ(titles(list), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(secretary::replayJournal(list, entries), 3);
+    EXPECT_EQ(titles(list), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+
+    b.title = QStringLiteral("b2");
+    QList<SecretaryTask> twins{a, a};  // duplicate ids take the slow path with the same rules
+    EXPECT_EQ(secretary::replayJournal(twins, {secretary::journalRemove(a.id), secretary::journalPut(*json::toJsonValue(b)),
+                                               QByteArray("{\"put\":{\"title\":1}}"),
+                                               secretary::journalPut(*json::toJsonValue(c))}),
+              2);
+    EXPECT_EQ(titles(twins), QStringList{QStringLiteral("b2")});
 }
 
 }  // namespace secretary_manager_tests

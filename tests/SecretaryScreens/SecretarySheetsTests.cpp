@@ -77,7 +77,7 @@ TEST_F(SecretarySheetsTest, AddTaskBuildsTheTaskTheFormShows) {
     EXPECT_FALSE(t.dueDate);
     EXPECT_EQ(t.createdAt, clock);
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
-    EXPECT_TRUE(ts::json::decode<QList<SecretaryTask>>(stored(SecretaryManager::tasksKey)).has_value());
+    EXPECT_EQ(secretary::loadJournaledList<SecretaryTask>(SecretaryManager::tasksKey, store)->size(), 1);
 
     // Cancel after typing leaves the store as it was.
     auto* other = new AddTaskView(secretary);

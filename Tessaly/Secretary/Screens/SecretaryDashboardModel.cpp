@@ -28,7 +28,7 @@ void SecretaryDashboardModel::setAIBriefing(std::optional<QString> text) {
 
 void SecretaryDashboardModel::deleteAIBriefing() { setAIBriefing(std::nullopt); }
 
-int SecretaryDashboardModel::overdueCount() const { return int(m_secretary.overdueTasks().size()); }
+int SecretaryDashboardModel::overdueCount() const { return int(m_secretary.overdueTaskCount()); }
 int SecretaryDashboardModel::dueChores() const { return dueChoreCount(m_sources.chores(), m_secretary.now()); }
 int SecretaryDashboardModel::renewals() const { return m_sources.renewalsNeedingAttention(); }
 int SecretaryDashboardModel::lifeScore() const { return m_sources.lifeScore(); }

@@ -99,3 +99,18 @@ function(tessaly_xvfb_test name target filter)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TESSALY_KEYCHAIN=file;TESSALY_END_TO_END=1;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};${TESSALY_TEST_ENVIRONMENT}"
     TIMEOUT 300)
 endfunction()
+
+# tessaly_lazy_library(<target> <VAR> <pkg-config prefix> <library name>): the target
+# opens the library on first use (System/Foundation/LazyLibrary.h) instead of linking it.
+# It gets the library's headers and TS_SONAME_<VAR>, the name to open.
+function(tessaly_lazy_library target var prefix library)
+  find_library(_lazy_${var} NAMES ${library} HINTS ${${prefix}_LIBRARY_DIRS} REQUIRED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${_lazy_${var}} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
+  string(REGEX MATCH "SONAME +([^ \n]+)" _match "${_dump}")
+  if(NOT _rc EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no shared-object name found in ${_lazy_${var}}")
+  endif()
+  target_include_directories(${target} SYSTEM PRIVATE ${${prefix}_INCLUDE_DIRS})
+  target_compile_options(${target} PRIVATE ${${prefix}_CFLAGS_OTHER})
+  target_compile_definitions(${target} PRIVATE TS_SONAME_${var}="${CMAKE_MATCH_1}")
+endfunction()

@@ -114,3 +114,18 @@ function(tessaly_lazy_library target var prefix library)
   target_compile_options(${target} PRIVATE ${${prefix}_CFLAGS_OTHER})
   target_compile_definitions(${target} PRIVATE TS_SONAME_${var}="${CMAKE_MATCH_1}")
 endfunction()
+
+# tessaly_own_module(<user> <name> SOURCES <files...> DEPS <targets...>): a module of the
+# program's own, built in lib/ and opened by <user> on first use from TS_MODULE_DIR, so that
+# the libraries only it links load when it is first needed. It links Qt and the given
+# libraries only: none of the program's static modules (their state would be doubled).
+function(tessaly_own_module user name)
+  cmake_parse_arguments(O "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${O_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${O_DEPS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+                                           CXX_VISIBILITY_PRESET hidden)
+  add_dependencies(${user} ${name})
+  target_compile_definitions(${user} PRIVATE TS_MODULE_DIR="${CMAKE_BINARY_DIR}/lib")
+endfunction()

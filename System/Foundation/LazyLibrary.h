@@ -11,6 +11,7 @@
 // declares, in the enclosing namespace, a callable `heif_context_alloc` of the library's
 // own signature that hides the global one. Call `heif().available()` before the first
 // call: a function of a library that cannot be opened is never called.
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <dlfcn.h>
@@ -21,7 +22,8 @@ namespace ts {
 
 class LazyLibrary {
 public:
-    explicit LazyLibrary(const char* soname) : m_soname(soname) {}
+    // `name`: a shared-object name (found as the dynamic linker finds it) or a path.
+    explicit LazyLibrary(QByteArray name) : m_name(std::move(name)) {}
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
@@ -41,16 +43,16 @@ public:
 private:
     void* handle() {
         std::call_once(m_once, [this] {
-            m_handle = dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
+            m_handle = dlopen(m_name.constData(), RTLD_NOW | RTLD_LOCAL);
             if (!m_handle) {
                 const char* why = dlerror();
-                m_error = QString::fromLocal8Bit(why ? why : m_soname);
+                m_error = QString::fromLocal8Bit(why ? QByteArray(why) : m_name);
             }
         });
         return m_handle;
     }
 
-    const char* m_soname;
+    const QByteArray m_name;
     std::once_flag m_once;
     void* m_handle = nullptr;
     QString m_error;

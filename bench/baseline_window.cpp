@@ -4,6 +4,7 @@
 // TESSALY_EXIT_AFTER_FIRST_PAINT.
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -35,10 +36,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Baseline"));
-    // The size the application's window opens at (its least size within the screen).
-    window.resize(
-        qEnvironmentVariableIntValue("BASELINE_WIDTH") > 0 ? qEnvironmentVariableIntValue("BASELINE_WIDTH") : 1100,
-        qEnvironmentVariableIntValue("BASELINE_HEIGHT") > 0 ? qEnvironmentVariableIntValue("BASELINE_HEIGHT") : 720);
+    // The size the application's window opens at: its least size (1280 × 800), bounded
+    // by the screen's available area, as the application computes it.
+    QSize size(1280, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    if (qEnvironmentVariableIntValue("BASELINE_WIDTH") > 0) size.setWidth(qEnvironmentVariableIntValue("BASELINE_WIDTH"));
+    if (qEnvironmentVariableIntValue("BASELINE_HEIGHT") > 0)
+        size.setHeight(qEnvironmentVariableIntValue("BASELINE_HEIGHT"));
+    window.resize(size);
     FirstPaint watcher;
     window.installEventFilter(&watcher);
     window.show();

@@ -14,6 +14,7 @@
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Platform/SecureStore.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
     TimedApplication app(argc, argv);
     app.trace = trace;
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
+    // The style main() sets: without it the menu bar's standard icons are read from image
+    // files, which loads every image-format plug-in on the UI thread.
+    QApplication::setStyle(new ts::design::PaintedStandardIcons);
 
     // The data folder as the application keeps it.
     std::mt19937 random(5);

@@ -113,3 +113,33 @@ function(tessaly_xvfb_test name target filter)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TESSALY_KEYCHAIN=file;TESSALY_END_TO_END=1;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};${TESSALY_TEST_ENVIRONMENT}"
     TIMEOUT 300)
 endfunction()
+
+# tessaly_lazy_library(<target> <VAR> <pkg-config prefix> <library name>): the target
+# opens the library on first use (System/Foundation/LazyLibrary.h) instead of linking it.
+# It gets the library's headers and TS_SONAME_<VAR>, the name to open.
+function(tessaly_lazy_library target var prefix library)
+  find_library(_lazy_${var} NAMES ${library} HINTS ${${prefix}_LIBRARY_DIRS} REQUIRED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${_lazy_${var}} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
+  string(REGEX MATCH "SONAME +([^ \n]+)" _match "${_dump}")
+  if(NOT _rc EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no shared-object name found in ${_lazy_${var}}")
+  endif()
+  target_include_directories(${target} SYSTEM PRIVATE ${${prefix}_INCLUDE_DIRS})
+  target_compile_options(${target} PRIVATE ${${prefix}_CFLAGS_OTHER})
+  target_compile_definitions(${target} PRIVATE TS_SONAME_${var}="${CMAKE_MATCH_1}")
+endfunction()
+
+# tessaly_own_module(<user> <name> SOURCES <files...> DEPS <targets...>): a module of the
+# program's own, built in lib/ and opened by <user> on first use from TS_MODULE_DIR, so that
+# the libraries only it links load when it is first needed. It links Qt and the given
+# libraries only: none of the program's static modules (their state would be doubled).
+function(tessaly_own_module user name)
+  cmake_parse_arguments(O "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${O_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${O_DEPS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+                                           CXX_VISIBILITY_PRESET hidden)
+  add_dependencies(${user} ${name})
+  target_compile_definitions(${user} PRIVATE TS_MODULE_DIR="${CMAKE_BINARY_DIR}/lib")
+endfunction()

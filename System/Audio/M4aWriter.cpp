@@ -1,5 +1,7 @@
 #include "System/Audio/M4aWriter.h"
 
+#include "System/Foundation/LazyLibrary.h"
+
 #include <QFile>
 
 extern "C" {
@@ -14,6 +16,61 @@ extern "C" {
 namespace ts::audio {
 
 namespace {
+
+// The encoder's libraries load with the first recording saved.
+ts::LazyLibrary& avutil() {
+    static ts::LazyLibrary library(TS_SONAME_AVUTIL);
+    return library;
+}
+ts::LazyLibrary& avcodec() {
+    static ts::LazyLibrary library(TS_SONAME_AVCODEC);
+    return library;
+}
+ts::LazyLibrary& avformat() {
+    static ts::LazyLibrary library(TS_SONAME_AVFORMAT);
+    return library;
+}
+ts::LazyLibrary& swresample() {
+    static ts::LazyLibrary library(TS_SONAME_SWRESAMPLE);
+    return library;
+}
+TS_LAZY_FUNCTION(avutil, av_strerror)
+TS_LAZY_FUNCTION(avutil, av_log_get_level)
+TS_LAZY_FUNCTION(avutil, av_log_set_level)
+TS_LAZY_FUNCTION(avutil, av_channel_layout_default)
+TS_LAZY_FUNCTION(avutil, av_channel_layout_copy)
+TS_LAZY_FUNCTION(avutil, av_channel_layout_uninit)
+TS_LAZY_FUNCTION(avutil, av_frame_alloc)
+TS_LAZY_FUNCTION(avutil, av_frame_free)
+TS_LAZY_FUNCTION(avutil, av_frame_unref)
+TS_LAZY_FUNCTION(avutil, av_frame_get_buffer)
+TS_LAZY_FUNCTION(avutil, av_audio_fifo_alloc)
+TS_LAZY_FUNCTION(avutil, av_audio_fifo_free)
+TS_LAZY_FUNCTION(avutil, av_audio_fifo_read)
+TS_LAZY_FUNCTION(avutil, av_audio_fifo_write)
+TS_LAZY_FUNCTION(avutil, av_audio_fifo_size)
+TS_LAZY_FUNCTION(avcodec, avcodec_find_encoder)
+TS_LAZY_FUNCTION(avcodec, avcodec_alloc_context3)
+TS_LAZY_FUNCTION(avcodec, avcodec_open2)
+TS_LAZY_FUNCTION(avcodec, avcodec_free_context)
+TS_LAZY_FUNCTION(avcodec, avcodec_send_frame)
+TS_LAZY_FUNCTION(avcodec, avcodec_receive_packet)
+TS_LAZY_FUNCTION(avcodec, avcodec_parameters_from_context)
+TS_LAZY_FUNCTION(avcodec, av_packet_alloc)
+TS_LAZY_FUNCTION(avcodec, av_packet_free)
+TS_LAZY_FUNCTION(avcodec, av_packet_rescale_ts)
+TS_LAZY_FUNCTION(avformat, avformat_alloc_output_context2)
+TS_LAZY_FUNCTION(avformat, avformat_new_stream)
+TS_LAZY_FUNCTION(avformat, avformat_write_header)
+TS_LAZY_FUNCTION(avformat, avformat_free_context)
+TS_LAZY_FUNCTION(avformat, av_interleaved_write_frame)
+TS_LAZY_FUNCTION(avformat, av_write_trailer)
+TS_LAZY_FUNCTION(avformat, avio_open)
+TS_LAZY_FUNCTION(avformat, avio_closep)
+TS_LAZY_FUNCTION(swresample, swr_alloc_set_opts2)
+TS_LAZY_FUNCTION(swresample, swr_init)
+TS_LAZY_FUNCTION(swresample, swr_convert)
+TS_LAZY_FUNCTION(swresample, swr_free)
 
 QString avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -100,6 +157,8 @@ std::unique_ptr<M4aWriter> M4aWriter::create(const QString& path, const QAudioFo
         if (error) *error = why;
         return std::unique_ptr<M4aWriter>();
     };
+    for (ts::LazyLibrary* library : {&avutil(), &avcodec(), &avformat(), &swresample()})
+        if (!library->available()) return fail(QStringLiteral("No audio encoder is installed (%1).").arg(library->error()));
     const AVSampleFormat inputFormat = avSampleFormat(format.sampleFormat());
     if (format.sampleRate() <= 0 || format.channelCount() <= 0 || inputFormat == AV_SAMPLE_FMT_NONE)
         return fail(QStringLiteral("The audio format is not supported."));

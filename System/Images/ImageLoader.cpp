@@ -1,5 +1,7 @@
 #include "ImageLoader.h"
 
+#include "System/Foundation/LazyLibrary.h"
+
 #include <libheif/heif.h>
 
 #include <QBuffer>
@@ -10,6 +12,31 @@
 namespace ts {
 namespace {
 
+// The decoder and its codecs load with the first HEIF picture.
+LazyLibrary& heif() {
+    static LazyLibrary library(TS_SONAME_HEIF);
+    return library;
+}
+TS_LAZY_FUNCTION(heif, heif_context_alloc)
+TS_LAZY_FUNCTION(heif, heif_context_free)
+TS_LAZY_FUNCTION(heif, heif_context_read_from_memory_without_copy)
+TS_LAZY_FUNCTION(heif, heif_context_get_primary_image_handle)
+TS_LAZY_FUNCTION(heif, heif_image_handle_release)
+TS_LAZY_FUNCTION(heif, heif_decode_image)
+TS_LAZY_FUNCTION(heif, heif_image_release)
+TS_LAZY_FUNCTION(heif, heif_image_get_width)
+TS_LAZY_FUNCTION(heif, heif_image_get_height)
+TS_LAZY_FUNCTION(heif, heif_image_get_plane_readonly)
+
+// A deleter calling one of the library's release functions.
+template <auto& release>
+struct Released {
+    template <typename T>
+    void operator()(T* value) const {
+        release(value);
+    }
+};
+
 // The ISO media "ftyp" box of a HEIF file names one of these brands.
 bool looksLikeHeif(const QByteArray& bytes) {
     if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp") return false;
@@ -18,20 +45,20 @@ bool looksLikeHeif(const QByteArray& bytes) {
 }
 
 QImage decodeHeif(const QByteArray& bytes) {
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    if (!heif().available()) return {};
+    std::unique_ptr<heif_context, Released<heif_context_free>> context(heif_context_alloc());
     if (!context) return {};
     if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
             .code != heif_error_Ok)
         return {};
     heif_image_handle* rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return {};
-    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
-                                                                                    heif_image_handle_release);
+    std::unique_ptr<heif_image_handle, Released<heif_image_handle_release>> handle(rawHandle);
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
         heif_error_Ok)
         return {};
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    std::unique_ptr<heif_image, Released<heif_image_release>> image(rawImage);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;

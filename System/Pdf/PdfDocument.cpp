@@ -1,61 +1,63 @@
 #include "PdfDocument.h"
 
-#include <poppler-qt6.h>
-
-#include <algorithm>
+#include "System/Foundation/LazyLibrary.h"
+#include "System/Pdf/PdfEngine.h"
 
 namespace ts {
 
-PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document) : m_document(std::move(document)) {}
+namespace {
+
+// The PDF module, opened with the first document.
+const pdf_engine::Engine* engine() {
+    static const pdf_engine::Engine* const loaded = []() -> const pdf_engine::Engine* {
+        static LazyLibrary module(QByteArray(TS_MODULE_DIR "/libtessaly_pdf.so"));
+        auto* entry = reinterpret_cast<decltype(&tessalyPdfEngine)>(module.symbol("tessalyPdfEngine"));
+        if (!entry) {
+            qWarning("PDF reading is unavailable: %s", qPrintable(module.error()));
+            return nullptr;
+        }
+        return entry();
+    }();
+    return loaded;
+}
+
+}  // namespace
+
+void PdfDocument::Close::operator()(pdf_engine::Document* document) const {
+    if (document) engine()->close(document);
+}
+
+PdfDocument::PdfDocument(pdf_engine::Document* document) : m_document(document) {}
 PdfDocument::~PdfDocument() = default;
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked()) return nullptr;
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(document)));
+    const pdf_engine::Engine* pdf = engine();
+    if (!pdf) return nullptr;
+    pdf_engine::Document* document = pdf->openFile(path);
+    if (!document) return nullptr;
+    return std::unique_ptr<PdfDocument>(new PdfDocument(document));
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::openData(const QByteArray& bytes) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document || document->isLocked()) return nullptr;
-    auto opened = std::unique_ptr<PdfDocument>(new PdfDocument(std::move(document)));
-    opened->m_data = bytes;  // Poppler reads from these bytes for as long as the document lives
+    const pdf_engine::Engine* pdf = engine();
+    if (!pdf) return nullptr;
+    // The engine reads from these bytes for as long as the document lives.
+    QByteArray kept = bytes;
+    pdf_engine::Document* document = pdf->openData(kept);
+    if (!document) return nullptr;
+    auto opened = std::unique_ptr<PdfDocument>(new PdfDocument(document));
+    opened->m_data = std::move(kept);
     return opened;
 }
 
-int PdfDocument::pageCount() const { return m_document->numPages(); }
+int PdfDocument::pageCount() const { return engine()->pageCount(m_document.get()); }
 
-std::optional<QString> PdfDocument::pageText(int index) const {
-    const std::unique_ptr<Poppler::Page> page = m_document->page(index);
-    if (!page) return std::nullopt;
-    return page->text(QRectF());
-}
+std::optional<QString> PdfDocument::pageText(int index) const { return engine()->pageText(m_document.get(), index); }
 
 QImage PdfDocument::renderPage(int index, QSize bounds, double* dotsPerInch) const {
-    const std::unique_ptr<Poppler::Page> page = m_document->page(index);
-    if (!page) return {};
-    const QSizeF points = page->pageSizeF();
-    if (points.width() <= 0 || points.height() <= 0 || bounds.isEmpty()) return {};
-    const double scale = std::min(bounds.width() / points.width(), bounds.height() / points.height());
-    const double dpi = 72.0 * scale;
-    if (dotsPerInch) *dotsPerInch = dpi;
-    return page->renderToImage(dpi, dpi);
+    return engine()->renderPage(m_document.get(), index, bounds, dotsPerInch);
 }
 
-PdfDocument::Information PdfDocument::information() const {
-    Information info;
-    const QStringList keys = m_document->infoKeys();
-    auto text = [&](const QString& key) -> std::optional<QString> {
-        if (!keys.contains(key)) return std::nullopt;
-        return m_document->info(key);
-    };
-    info.title = text(QStringLiteral("Title"));
-    info.author = text(QStringLiteral("Author"));
-    info.subject = text(QStringLiteral("Subject"));
-    if (const QDateTime created = m_document->creationDate(); created.isValid()) info.creationDate = created.toUTC();
-    return info;
-}
+PdfDocument::Information PdfDocument::information() const { return engine()->information(m_document.get()); }
 
 }  // namespace ts

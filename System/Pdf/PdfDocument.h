@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-namespace Poppler {
-class Document;
-}
-
 namespace ts {
+
+namespace pdf_engine {
+struct Document;
+}
 
 class PdfDocument {
 public:
@@ -39,9 +39,12 @@ public:
     Information information() const;
 
 private:
-    explicit PdfDocument(std::unique_ptr<Poppler::Document> document);
+    struct Close {
+        void operator()(pdf_engine::Document* document) const;
+    };
+    explicit PdfDocument(pdf_engine::Document* document);
     QByteArray m_data;  // before the document, so it outlives it
-    std::unique_ptr<Poppler::Document> m_document;
+    std::unique_ptr<pdf_engine::Document, Close> m_document;
 };
 
 }  // namespace ts

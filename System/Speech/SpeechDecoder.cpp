@@ -1,5 +1,7 @@
 #include "System/Speech/SpeechDecoder.h"
 
+#include "System/Foundation/LazyLibrary.h"
+
 #include <QFileInfo>
 
 extern "C" {
@@ -15,6 +17,42 @@ namespace ts::speech_detail {
 namespace {
 
 constexpr int kDecoderRate = 16000;
+
+// The recogniser and the converter load with the first decoder.
+ts::LazyLibrary& pocketsphinx() {
+    static ts::LazyLibrary library(TS_SONAME_POCKETSPHINX);
+    return library;
+}
+ts::LazyLibrary& sphinxbase() {
+    static ts::LazyLibrary library(TS_SONAME_SPHINXBASE);
+    return library;
+}
+ts::LazyLibrary& swresample() {
+    static ts::LazyLibrary library(TS_SONAME_SWRESAMPLE);
+    return library;
+}
+ts::LazyLibrary& avutil() {
+    static ts::LazyLibrary library(TS_SONAME_AVUTIL);
+    return library;
+}
+TS_LAZY_FUNCTION(sphinxbase, err_set_logfp)
+TS_LAZY_FUNCTION(sphinxbase, cmd_ln_init)
+TS_LAZY_FUNCTION(sphinxbase, cmd_ln_free_r)
+TS_LAZY_FUNCTION(pocketsphinx, ps_args)
+TS_LAZY_FUNCTION(pocketsphinx, ps_init)
+TS_LAZY_FUNCTION(pocketsphinx, ps_free)
+TS_LAZY_FUNCTION(pocketsphinx, ps_start_utt)
+TS_LAZY_FUNCTION(pocketsphinx, ps_end_utt)
+TS_LAZY_FUNCTION(pocketsphinx, ps_process_raw)
+TS_LAZY_FUNCTION(pocketsphinx, ps_get_in_speech)
+TS_LAZY_FUNCTION(pocketsphinx, ps_get_hyp)
+TS_LAZY_FUNCTION(swresample, swr_alloc_set_opts2)
+TS_LAZY_FUNCTION(swresample, swr_init)
+TS_LAZY_FUNCTION(swresample, swr_convert)
+TS_LAZY_FUNCTION(swresample, swr_free)
+TS_LAZY_FUNCTION(swresample, swr_get_out_samples)
+TS_LAZY_FUNCTION(avutil, av_channel_layout_default)
+TS_LAZY_FUNCTION(avutil, av_channel_layout_uninit)
 
 AVSampleFormat avSampleFormat(SpeechAudioFormat::Sample sample) {
     switch (sample) {
@@ -37,6 +75,11 @@ ps_decoder_s* Model::acquire(QString* error) {
             return decoder;
         }
     }
+    for (ts::LazyLibrary* library : {&sphinxbase(), &pocketsphinx(), &avutil(), &swresample()})
+        if (!library->available()) {
+            if (error) *error = QStringLiteral("speech recognition is not installed (%1)").arg(library->error());
+            return nullptr;
+        }
     static std::once_flag quiet;
     std::call_once(quiet, [] { err_set_logfp(nullptr); });
     const QByteArray hmm = QFile::encodeName(files.acousticModel);
@@ -80,7 +123,7 @@ void Decoder::stop() {
         m_model->release(m_ps);
         m_ps = nullptr;
     }
-    swr_free(&m_swr);
+    if (m_swr) swr_free(&m_swr);
 }
 
 bool Decoder::begin() {
@@ -107,7 +150,7 @@ bool Decoder::convert(const QByteArray& samples, const SpeechAudioFormat& format
     }
     if (!m_swr || format != m_swrFormat) {
         flushConverter(out);
-        swr_free(&m_swr);
+        if (m_swr) swr_free(&m_swr);
         AVChannelLayout inLayout;
         av_channel_layout_default(&inLayout, format.channelCount);
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;

@@ -1,10 +1,10 @@
 #include "TextRecognizer.h"
 
 #include "System/Foundation/Errors.h"
+#include "System/Foundation/LazyLibrary.h"
 
 #include <omp.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
+#include <tesseract/capi.h>
 
 #include <QCoro/QCoroFuture>
 #include <QPainter>
@@ -15,6 +15,40 @@
 
 namespace ts {
 namespace {
+
+// Tesseract (and the image libraries it pulls in) loads with the first image read.
+LazyLibrary& tesseractLibrary() {
+    static LazyLibrary library(TS_SONAME_TESSERACT);
+    return library;
+}
+LazyLibrary& gomp() {
+    static LazyLibrary library(TS_SONAME_GOMP);
+    return library;
+}
+TS_LAZY_FUNCTION(gomp, omp_set_num_threads)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPICreate)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIDelete)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIInit3)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetVariable)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetImage)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetSourceResolution)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIRecognize)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIGetIterator)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIClear)
+TS_LAZY_FUNCTION(tesseractLibrary, TessResultIteratorNext)
+TS_LAZY_FUNCTION(tesseractLibrary, TessResultIteratorGetUTF8Text)
+TS_LAZY_FUNCTION(tesseractLibrary, TessResultIteratorDelete)
+TS_LAZY_FUNCTION(tesseractLibrary, TessDeleteText)
+
+struct ApiDeleter {
+    void operator()(TessBaseAPI* api) const { TessBaseAPIDelete(api); }
+};
+struct IteratorDeleter {
+    void operator()(TessResultIterator* it) const { TessResultIteratorDelete(it); }
+};
+struct TextDeleter {
+    void operator()(char* text) const { TessDeleteText(text); }
+};
 
 // The one thread recognition runs on: images are read one after another.
 QThreadPool& recognitionThread() {
@@ -27,15 +61,21 @@ QThreadPool& recognitionThread() {
 }
 
 // The recogniser of this thread, made on first use (loading the model takes a moment).
-tesseract::TessBaseAPI* recogniser(QString* error) {
-    thread_local std::unique_ptr<tesseract::TessBaseAPI> api;
+TessBaseAPI* recogniser(QString* error) {
+    thread_local std::unique_ptr<TessBaseAPI, ApiDeleter> api;
     thread_local bool failed = false;
+    if (!api && !failed && !(tesseractLibrary().available() && gomp().available())) {
+        if (error)
+            *error = QStringLiteral("Text recognition is not available (%1).")
+                         .arg(tesseractLibrary().available() ? gomp().error() : tesseractLibrary().error());
+        return nullptr;
+    }
     if (!api && !failed) {
-        auto made = std::make_unique<tesseract::TessBaseAPI>();
-        if (made->Init(nullptr, "eng") != 0) {
+        std::unique_ptr<TessBaseAPI, ApiDeleter> made(TessBaseAPICreate());
+        if (!made || TessBaseAPIInit3(made.get(), nullptr, "eng") != 0) {
             failed = true;
         } else {
-            made->SetVariable("debug_file", "/dev/null");
+            TessBaseAPISetVariable(made.get(), "debug_file", "/dev/null");
             api = std::move(made);
         }
     }
@@ -64,28 +104,28 @@ std::optional<QStringList> recognizeTextLines(const QImage& image, QString* erro
     }
     // One image at a time on one thread: Tesseract's parallel loops would only spin
     // against the rest of the machine.
-    omp_set_num_threads(1);
-    tesseract::TessBaseAPI* api = recogniser(error);
+    TessBaseAPI* api = recogniser(error);
     if (!api) return std::nullopt;
+    omp_set_num_threads(1);
     const QImage rgb = opaqueRgb(image);
-    api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
     const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
-    if (dpi >= 70 && dpi <= 2400) api->SetSourceResolution(dpi);
-    if (api->Recognize(nullptr) != 0) {
-        api->Clear();
+    if (dpi >= 70 && dpi <= 2400) TessBaseAPISetSourceResolution(api, dpi);
+    if (TessBaseAPIRecognize(api, nullptr) != 0) {
+        TessBaseAPIClear(api);
         if (error) *error = QStringLiteral("The text of the image could not be recognised.");
         return std::nullopt;
     }
     QStringList lines;
-    if (std::unique_ptr<tesseract::ResultIterator> it{api->GetIterator()}) {
+    if (std::unique_ptr<TessResultIterator, IteratorDeleter> it{TessBaseAPIGetIterator(api)}) {
         do {
-            const std::unique_ptr<char[]> text{it->GetUTF8Text(tesseract::RIL_TEXTLINE)};
+            const std::unique_ptr<char, TextDeleter> text{TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_TEXTLINE)};
             if (!text) continue;
             const QString line = QString::fromUtf8(text.get()).trimmed();
             if (!line.isEmpty()) lines.append(line);
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+        } while (TessResultIteratorNext(it.get(), tesseract::RIL_TEXTLINE));
     }
-    api->Clear();
+    TessBaseAPIClear(api);
     return lines;
 }
 

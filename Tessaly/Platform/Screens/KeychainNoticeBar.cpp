@@ -49,12 +49,15 @@ void KeychainNoticeBar::refresh() {
     using State = ts::KeychainActivity::State;
     const State state = m_activity.state();
     const bool refused = state == State::refused;
+    const bool shown = state == State::waiting || (refused && !m_refusalToldElsewhere);
+    m_tryAgain->setVisible(refused);
+    setVisible(shown);
+    // A hidden bar (the usual start) draws nothing: its symbol is drawn when it shows.
+    if (!shown) return;
     m_text->setText(m_activity.notice());
     const QColor tint = refused ? ts::design::systemOrange() : ts::design::secondaryLabel(palette());
     m_symbol->setPixmap(
         ts::design::symbolIcon(refused ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("key.fill"),
                                tint, 18)
             .pixmap(18, 18));
-    m_tryAgain->setVisible(refused);
-    setVisible(state == State::waiting || (refused && !m_refusalToldElsewhere));
 }

@@ -85,5 +85,9 @@ private:
 
 }  // namespace ts
 
-#define TS_LAZY_FUNCTION(library, name) \
-    [[maybe_unused]] const ::ts::LazyFunction<decltype(::name), library> name{#name};
+// A library's declarations may carry attributes (nonnull, warn_unused_result) that a
+// function type as a template argument cannot hold; dropping them changes nothing here.
+#define TS_LAZY_FUNCTION(library, name)                                                  \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wignored-attributes\"") \
+        [[maybe_unused]] const ::ts::LazyFunction<decltype(::name), library> name{#name}; \
+    _Pragma("GCC diagnostic pop")

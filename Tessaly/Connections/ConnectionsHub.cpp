@@ -583,8 +583,9 @@ QString ConnectionsHub::calendarAccountKind(const ts::calendar::CalendarSource& 
     return QStringLiteral("Other");
 }
 
-namespace {
+namespace connections_calendar {
 
+// Not in an anonymous namespace: the loading coroutine's frame holds one.
 struct CalendarRead {
     CalendarDigest digest;
     QList<CalendarAccountInfo> accounts;
@@ -618,7 +619,10 @@ CalendarRead readCalendar(const ts::calendar::CalendarStore& store, const QDateT
     return read;
 }
 
-}  // namespace
+}  // namespace connections_calendar
+
+using connections_calendar::CalendarRead;
+using connections_calendar::readCalendar;
 
 ConnectionsHub::~ConnectionsHub() {
     for (QFuture<void>& read : m_calendarReads) read.waitForFinished();

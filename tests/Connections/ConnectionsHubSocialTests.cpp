@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace hub_social_test {
 
 SocialPlatformData live(const QString& handle, int followers, const QDateTime& date) {
     SocialPlatformData data;
@@ -44,7 +44,9 @@ protected:
     QTemporaryDir files;
 };
 
-}  // namespace
+}  // namespace hub_social_test
+
+using namespace hub_social_test;
 
 TEST_F(ConnectionsHubSocialTest, ImportKeepsALinkedProfile) {
     ConnectionsHub& hub = *f.hub;

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace zip_archive_test {
 
 class ZipArchiveTest : public testing::Test {
 protected:
@@ -100,7 +100,9 @@ void expectUnsupported(const QString& path) {
     }
 }
 
-}  // namespace
+}  // namespace zip_archive_test
+
+using namespace zip_archive_test;
 
 TEST_F(ZipArchiveTest, EntriesMatchUnzip) {
     for (const QString name : {"plain.zip", "zip64.zip", "comment.zip"}) {

@@ -5,7 +5,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-namespace {
+namespace work_signals_test {
 
 using Area = WorkSignal::Area;
 using Severity = WorkSignal::Severity;
@@ -39,7 +39,9 @@ QStringList titles(const QList<WorkSignal>& list) {
     return out;
 }
 
-}  // namespace
+}  // namespace work_signals_test
+
+using namespace work_signals_test;
 
 TEST_F(WorkRulesTest, SnapshotReducesTheStoresRecords) {
     using WS = WorkSources;
@@ -310,7 +312,7 @@ TEST_F(WorkRulesTest, ProjectPeopleContractMoneyAndDraftBorders) {
         QList<Severity> severities;
         for (const WorkSignal& w : found) severities << w.severity;
         EXPECT_EQ(severities, c.severities);
-        if (!c.detail.isEmpty() && !found.isEmpty()) EXPECT_EQ(found[0].detail, c.detail);
+        if (!c.detail.isEmpty() && !found.isEmpty()) { EXPECT_EQ(found[0].detail, c.detail); }
     }
 }
 

@@ -61,7 +61,7 @@ TEST(LifeAdminForms, AmountsAndSaveRules) {
         SCOPED_TRACE(c.text);
         const auto read = ad::readAmount(QString::fromUtf8(c.text));
         EXPECT_EQ(read.has_value(), c.readable);
-        if (read) EXPECT_EQ(*read, c.value);
+        if (read) { EXPECT_EQ(*read, c.value); }
         AddBillForm form(f.admin);
         form.nameField()->setText(QStringLiteral("Water"));
         form.amountField()->setText(QString::fromUtf8(c.text));

@@ -68,8 +68,9 @@ TEST_F(EraseTest, ErasesTessalysFoldersPreferencesAndSecretsOnly) {
 
     for (const QString& folder : DataEraser::folders()) {
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString() << " stays in place";
-        if (folder != paths::dataFolder() && folder != paths::cacheFolder())
+        if (folder != paths::dataFolder() && folder != paths::cacheFolder()) {
             EXPECT_EQ(contents(folder), QStringList()) << folder.toStdString();
+        }
     }
     EXPECT_EQ(contents(paths::dataFolder()), QStringList{paths::groupContainer()});
     EXPECT_EQ(QFile(home(QStringLiteral("Documents/decoy.txt"))).size(), 4);

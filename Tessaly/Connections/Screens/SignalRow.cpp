@@ -299,7 +299,7 @@ void prepareFullList(QListView* list, const QString& objectName) {
 }
 
 void onReturn(QListView* list, std::function<void(const QModelIndex&)> action) {
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(key, list, nullptr, nullptr, Qt::WidgetShortcut);
         QObject::connect(shortcut, &QShortcut::activated, list, [list, action] {
             if (list->currentIndex().isValid()) action(list->currentIndex());

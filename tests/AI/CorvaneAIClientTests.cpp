@@ -137,7 +137,9 @@ TEST_F(EngineTest, TheNextRequestSeesChangedKeysAndSettings) {
 
     // Consent withdrawn: no cloud request at all.
     prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), false);
-    EXPECT_THROW(ask(), CorvaneAIError);
+    const auto refused = caughtFrom(client.ask(request())).as<CorvaneAIError>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind(), CorvaneAIError::Kind::cloudConsentRequired);
     EXPECT_EQ(moved.requests().size(), 1);
 }
 

@@ -188,6 +188,7 @@ TEST_F(UsageTest, UnreadableStoredLogStartsEmptyAndIsKeptAside) {
     EXPECT_TRUE(usage.stats().empty());
     EXPECT_EQ(prefs.dataValue(QStringLiteral("corvane.ai.usage.v1.unreadable")), QByteArray("{not json"));
     usage.recordSuccess(openAI, std::nullopt, 1, QString(), QString(), std::nullopt);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
     CorvaneAIUsage restarted(prefs);
     EXPECT_EQ(restarted.recent().size(), 1u);
 }

@@ -1,9 +1,12 @@
 // The request engine's overhead per request: a whole ask (planning, masking, building the
 // provider request, sending, reading the reply, unmasking, usage log) against a local
 // server that answers at once, beside a bare HTTP request of the same body to the same
-// server. The two run in turns (rounds of 100 requests each, the order swapped every
-// round); prints the medians of both and of the round-by-round ratios, and the CPU time
-// the event-loop thread spends per request in each (far steadier than the wall clock).
+// server (its request made and posted as any caller does). The two run in turns (rounds of
+// 25 requests each, the order swapped every round, so that both see the same load of a
+// shared machine). Twelve runs of 21 rounds each; every run prints the medians of both, of
+// the round-by-round ratios, and of the CPU time the event-loop thread spends per request
+// in each (far steadier than the wall clock). Goal: every run within 1.05 (wall) and 1.10
+// (CPU). `--only engine|bare N` runs N requests of one kind alone, for a profiler.
 //
 // The keys live in the real keychain backend: the Secret Service when the session bus has
 // one (run under bench/with-keyring for a private bus with a fresh keyring), else the
@@ -69,10 +72,11 @@ QCoro::Task<qint64> runEngine(CorvaneAIClient& engine, int count) {
     co_return chars;
 }
 
-QCoro::Task<qint64> runBare(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray body, int count) {
+// A bare request as a caller writes one: the request made (URL, headers, timeout) and posted.
+QCoro::Task<qint64> runBare(QNetworkAccessManager& manager, const CorvaneProviderRequest& request, int count) {
     qint64 bytes = 0;
     for (int i = 0; i < count; ++i) {
-        QNetworkReply* reply = manager.post(request, body);
+        QNetworkReply* reply = manager.post(request.toNetworkRequest(), request.body);
         co_await reply;
         bytes += reply->readAll().size();
         reply->deleteLater();
@@ -141,23 +145,52 @@ int main(int argc, char** argv) {
     const CorvaneProviderRequest bare = corvane::makeProviderRequest(spec, QStringLiteral("gsk-bench"));
     QNetworkAccessManager manager;
 
-    const int count = 100, rounds = 15;
     qint64 sink = 0;
-    microsPer(count / 10, runEngine(engine, count / 10), sink);  // warm-up
-    microsPer(count / 10, runBare(manager, bare.toNetworkRequest(), bare.body, count / 10), sink);
-    std::vector<double> engineTimes, bareTimes, ratios, engineCpu, bareCpu;
-    for (int round = 0; round < rounds; ++round) {
-        double viaEngine = 0, direct = 0;
-        if (round % 2 == 0) viaEngine = microsPer(count, runEngine(engine, count), sink, &engineCpu);
-        direct = microsPer(count, runBare(manager, bare.toNetworkRequest(), bare.body, count), sink, &bareCpu);
-        if (round % 2 == 1) viaEngine = microsPer(count, runEngine(engine, count), sink, &engineCpu);
-        engineTimes.push_back(viaEngine);
-        bareTimes.push_back(direct);
-        ratios.push_back(viaEngine / direct);
+
+    // `--only engine|bare N`: N requests of one kind and nothing else, for a profiler.
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QStringLiteral("--only")) {
+        const int n = args.size() > 3 ? args.at(3).toInt() : 500;
+        if (args.at(2) == QStringLiteral("engine"))
+            microsPer(n, runEngine(engine, n), sink);
+        else
+            microsPer(n, runBare(manager, bare, n), sink);
+        keys.setKey(QString(), CorvaneProvider::groq);
+        return sink > 0 ? 0 : 1;
     }
-    const double viaEngine = median(engineTimes), direct = median(bareTimes);
+
+    // Each run: rounds of `count` requests of each kind, the order swapped every round;
+    // the run's figures are the medians of its rounds. Every run must meet the goal.
+    const int count = 25, rounds = 21, runs = 12;
+    const double wallGoal = 1.05, cpuGoal = 1.10;
+    microsPer(count / 10, runEngine(engine, count / 10), sink);  // warm-up
+    microsPer(count / 10, runBare(manager, bare, count / 10), sink);
+    std::vector<double> runWall, runCpu, allEngine, allBare;
+    std::printf("run  engine us  bare us  wall ratio  engine CPU us  bare CPU us  CPU ratio\n");
+    for (int run = 0; run < runs; ++run) {
+        std::vector<double> engineTimes, bareTimes, ratios, engineCpu, bareCpu, cpuRatios;
+        for (int round = 0; round < rounds; ++round) {
+            double viaEngine = 0, direct = 0;
+            if (round % 2 == 0) viaEngine = microsPer(count, runEngine(engine, count), sink, &engineCpu);
+            direct = microsPer(count, runBare(manager, bare, count), sink, &bareCpu);
+            if (round % 2 == 1) viaEngine = microsPer(count, runEngine(engine, count), sink, &engineCpu);
+            engineTimes.push_back(viaEngine);
+            bareTimes.push_back(direct);
+            ratios.push_back(viaEngine / direct);
+            cpuRatios.push_back(engineCpu.back() / bareCpu.back());
+        }
+        runWall.push_back(median(ratios));
+        runCpu.push_back(median(cpuRatios));
+        allEngine.push_back(median(engineTimes));
+        allBare.push_back(median(bareTimes));
+        std::printf("%3d  %9.1f  %7.1f  %10.3f  %13.1f  %11.1f  %9.3f%s\n", run + 1, median(engineTimes),
+                    median(bareTimes), runWall.back(), median(engineCpu), median(bareCpu), runCpu.back(),
+                    runWall.back() <= wallGoal && runCpu.back() <= cpuGoal ? "" : "  OVER");
+        std::fflush(stdout);
+    }
+    const double viaEngine = median(allEngine), direct = median(allBare);
     // Where the engine's own time goes: planning (settings, keys, catalogue, planner) and
-    // the usage log, which is saved to the preference file after every attempt.
+    // the usage log (its save is queued for the preference writer).
     const int probes = 300;
     QElapsedTimer clock;
     clock.start();
@@ -170,13 +203,15 @@ int main(int argc, char** argv) {
         usage.recordSuccess(CorvaneRoute::provider(CorvaneProvider::groq), spec.model, 1, spec.prompt, kReply,
                             std::nullopt);
     const double accounting = static_cast<double>(clock.nsecsElapsed()) / probes / 1000;
-    std::printf("engine ask against a local server: %.1f us per request (median)\n", viaEngine);
-    std::printf("  of which planning %.1f us, usage log with its save %.1f us\n", planning, accounting);
-    std::printf("peer, bare HTTP request to the same server: %.1f us per request (median)\n", direct);
-    std::printf("CPU of the event-loop thread per request (median): engine %.1f us, bare request %.1f us\n",
-                median(engineCpu), median(bareCpu));
-    std::printf("ratio engine / bare request: %.2f (median of %d rounds; engine overhead %.1f us; goal <= 1.1)\n",
-                median(ratios), rounds, viaEngine - direct);
+    const int wallMet = int(std::count_if(runWall.begin(), runWall.end(), [&](double r) { return r <= wallGoal; }));
+    const int cpuMet = int(std::count_if(runCpu.begin(), runCpu.end(), [&](double r) { return r <= cpuGoal; }));
+    std::printf("engine ask against a local server: %.1f us per request (median of runs)\n", viaEngine);
+    std::printf("  of which planning %.1f us, usage log %.1f us\n", planning, accounting);
+    std::printf("peer, bare HTTP request of the same body to the same server: %.1f us per request\n", direct);
+    std::printf("wall ratio engine / bare: median %.3f, worst %.3f; %d of %d runs <= %.2f\n", median(runWall),
+                *std::max_element(runWall.begin(), runWall.end()), wallMet, runs, wallGoal);
+    std::printf("event-loop CPU ratio engine / bare: median %.3f, worst %.3f; %d of %d runs <= %.2f\n",
+                median(runCpu), *std::max_element(runCpu.begin(), runCpu.end()), cpuMet, runs, cpuGoal);
     keys.setKey(QString(), CorvaneProvider::groq);  // leaves the keyring as it was
     return sink > 0 ? 0 : 1;
 }

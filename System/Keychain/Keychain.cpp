@@ -279,6 +279,11 @@ bool Keychain::isCached(const QString& service, const QString& account) const {
     return m_cache.count({service, account}) > 0;
 }
 
+quint64 Keychain::cacheGeneration() const {
+    QMutexLocker lock(&m_cacheMutex);
+    return m_cacheGeneration;
+}
+
 KeychainRead Keychain::cachedRead(const QString& service, const QString& account) const {
     const std::pair<QString, QString> item{service, account};
     quint64 generation = 0;
@@ -297,7 +302,10 @@ KeychainRead Keychain::cachedRead(const QString& service, const QString& account
     KeychainRead answer = read(service, account);
     if (answer.isError()) return answer;
     QMutexLocker lock(&m_cacheMutex);
-    if (generation == m_cacheGeneration) m_cache[item] = answer;
+    if (generation == m_cacheGeneration) {
+        m_cache[item] = answer;
+        ++m_cacheGeneration;
+    }
     return answer;
 }
 

@@ -252,6 +252,10 @@ public:
     KeychainRead cachedRead(const QString& service, const QString& account) const;
     // True when cachedRead() answers from memory.
     bool isCached(const QString& service, const QString& account) const;
+    // Moves on whenever an answer kept in memory changes (a save, a removal, an item read
+    // into memory, a swapped backend): what was derived from cachedRead() answers under an
+    // equal number is still current.
+    quint64 cacheGeneration() const;
     KeychainResult save(const QString& service, const QString& account, const QByteArray& secret) const;
     KeychainResult remove(const QString& service, const QString& account) const;
     KeychainResult removeAll(const QString& service) const;

@@ -361,6 +361,11 @@ void Preferences::flush() {
         m_writtenGeneration = generation;
 }
 
+quint64 Preferences::generation() const {
+    QMutexLocker lock(&m_mutex);
+    return m_generation;
+}
+
 bool Preferences::contains(const QString& key) const {
     QMutexLocker lock(&m_mutex);
     return m_values.contains(key);

@@ -63,6 +63,9 @@ public:
     bool set(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void removeAll();
+    // Moves on with every change of any value (and with a reload): what was derived from
+    // the values under an equal number is still current.
+    quint64 generation() const;
     // Reads the file again (another process may have written it).
     void reload();
     // Writes what is pending now, on the calling thread.

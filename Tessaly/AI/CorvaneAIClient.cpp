@@ -150,7 +150,7 @@ CorvaneAIRouter::Inputs CorvaneAIClient::routerInputs(const QString& prompt, con
         if (corvane::isLocal(p) && !isOnPrivateNetwork(p)) in.remoteLocalServers.insert(p);
     }
     in.selected = m_settings.selectedProvider();
-    in.cloudConsent = CorvaneRedactor::cloudConsent();
+    in.cloudConsent = CorvaneRedactor::cloudConsent(m_settings.preferences());
     for (CorvaneProvider p : m_settings.optedIn()) in.optedIn.insert(p);
     in.forced = provider;
     in.forcedModel = std::move(model);
@@ -167,7 +167,7 @@ QList<CorvaneRouteStep> CorvaneAIClient::planRoutes(const QString& prompt, const
 }
 
 std::vector<CorvaneProvider> CorvaneAIClient::providersAwaitingConsent() const {
-    if (CorvaneRedactor::cloudConsent() == true) return {};
+    if (CorvaneRedactor::cloudConsent(m_settings.preferences()) == true) return {};
     std::vector<CorvaneProvider> out;
     for (CorvaneProvider p : m_settings.connectedProviders())
         if (!isOnPrivateNetwork(p)) out.push_back(p);
@@ -184,7 +184,7 @@ QCoro::Task<void> CorvaneAIClient::refreshStaleCatalogs() {
 
 std::exception_ptr CorvaneAIClient::emptyPlanError(const std::vector<CorvaneProvider>& awaiting) {
     const bool privateOnly = m_settings.privateOnly();
-    const std::optional<bool> consent = CorvaneRedactor::cloudConsent();
+    const std::optional<bool> consent = CorvaneRedactor::cloudConsent(m_settings.preferences());
     if (!awaiting.empty() && !consent && !privateOnly) {
         CorvaneConsentCenter::shared().ask(awaiting);
         return std::make_exception_ptr(CorvaneAIError::cloudConsentRequired());
@@ -208,7 +208,7 @@ std::exception_ptr CorvaneAIClient::emptyPlanError(const std::vector<CorvaneProv
 
 QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::CancellationToken cancel) {
     Running running(*this);
-    const std::optional<QString> system = CorvaneTSHost::systemWithLanguage(request.system, request.writing);
+    const std::optional<QString> system = CorvaneTSHost::systemWithLanguage(request.system, request.writing, m_settings.preferences());
 
     if (auto* host = m_settings.host()) {
         if (auto demo = host->demoResponse(request.prompt, system)) {
@@ -293,7 +293,7 @@ QCoro::Task<CorvaneAIClient::AttemptResult> CorvaneAIClient::attempt(CorvaneRout
     QString prompt = request.prompt;
     std::optional<QString> maskedSystem = system;
     CorvaneRedactor::Mapping mapping;
-    if (!privateNetwork && CorvaneRedactor::isMaskingEnabled()) {
+    if (!privateNetwork && CorvaneRedactor::isMaskingEnabled(m_settings.preferences())) {
         auto masked = CorvaneRedactor::mask(prompt, mapping);
         prompt = masked.text;
         mapping = masked.mapping;
@@ -333,7 +333,7 @@ CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec
         baseURL = server.baseURL;
         key = server.key;
     }
-    if (key.isEmpty()) key = m_settings.keys().key(spec.provider);
+    if (key.isEmpty()) key = m_settings.apiKey(spec.provider);
     if (corvane::needsKey(spec.provider) && key.isEmpty()) throw CorvaneAIError::notConfigured();
     return corvane::makeProviderRequest(spec, key, baseURL);
 }

@@ -122,13 +122,53 @@ QString CorvaneAISettings::storedModel(CorvaneProvider provider) const {
     return corvane::currentModel(provider, m_preferences.stringValue(modelKey(provider)));
 }
 
+void CorvaneAISettings::setKeys(CorvaneAIKeys keys) {
+    m_keys = std::move(keys);
+    m_keyMemo = {};
+}
+
+CorvaneAISettings::KeyMemo& CorvaneAISettings::currentKeyMemo() const {
+    const ts::Keychain& keychain = m_keys.keychain.store();
+    const ts::Preferences& preferences = m_keys.preferences ? *m_keys.preferences : ts::Preferences::standard();
+    // Taken before any lookup: a change the lookups make themselves (a key moved from an
+    // older place) is seen at the next call.
+    const quint64 keychainGeneration = keychain.cacheGeneration();
+    const quint64 preferencesGeneration = preferences.generation();
+    KeyMemo& memo = m_keyMemo;
+    if (!memo.valid || memo.keychain != &keychain || memo.keychainGeneration != keychainGeneration ||
+        memo.preferences != &preferences || memo.preferencesGeneration != preferencesGeneration)
+        memo = KeyMemo{true, &keychain, keychainGeneration, &preferences, preferencesGeneration, {}, std::nullopt};
+    return memo;
+}
+
+QString CorvaneAISettings::memoKey(KeyMemo& memo, CorvaneProvider provider) const {
+    if (const auto known = memo.keys.find(provider); known != memo.keys.end()) return known->second;
+    QString key = m_keys.key(provider);
+    memo.keys.emplace(provider, key);
+    return key;
+}
+
+QString CorvaneAISettings::apiKey(CorvaneProvider provider) const {
+    if (QThread::currentThread() != thread()) return m_keys.key(provider);
+    return memoKey(currentKeyMemo(), provider);
+}
+
 std::vector<CorvaneProvider> CorvaneAISettings::connectedProviders() const {
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    KeyMemo& memo = currentKeyMemo();
+    if (!memo.connectedCloud) {
+        std::vector<CorvaneProvider> cloud;
+        for (CorvaneProvider p : corvane::allProviders())
+            if (!corvane::isLocal(p) && !memoKey(memo, p).isEmpty()) cloud.push_back(p);
+        memo.connectedCloud = std::move(cloud);
+    }
+    if (!m_host) return *memo.connectedCloud;
     std::vector<CorvaneProvider> out;
+    auto cloud = memo.connectedCloud->cbegin();
     for (CorvaneProvider p : corvane::allProviders()) {
         if (!corvane::isLocal(p)) {
-            if (!m_keys.key(p).isEmpty()) out.push_back(p);
-        } else if (m_host && m_host->localServer(p, m_preferences).ready) {
+            if (cloud != memo.connectedCloud->cend() && *cloud == p) out.push_back(*cloud++);
+        } else if (m_host->localServer(p, m_preferences).ready) {
             out.push_back(p);
         }
     }

@@ -9,6 +9,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -55,14 +57,18 @@ public:
     CorvaneTSHost* host() const { return m_host.data(); }
     void setHost(CorvaneTSHost* host) { m_host = host; }
     const CorvaneAIKeys& keys() const { return m_keys; }
-    void setKeys(CorvaneAIKeys keys) { m_keys = std::move(keys); }
+    void setKeys(CorvaneAIKeys keys);
+    // keys().key(provider), kept in memory between requests: looked up again once the
+    // keychain's answers in memory, any preference or the key store changed. On another
+    // thread than the settings' own, always looked up.
+    QString apiKey(CorvaneProvider provider) const;
 
     // Trimmed; blank gives the provider's default model. Raises the revision.
     void setModel(const QString& model, CorvaneProvider provider);
     // The stored model resolved through the catalogue's renamed ids; the default when none.
     QString storedModel(CorvaneProvider provider) const;
-    // Cloud providers with a key, local servers that the host reports ready; in
-    // catalogue order, recomputed on every call. Main thread only.
+    // Cloud providers with a key (apiKey), local servers that the host reports ready (asked
+    // on every call); in catalogue order. Main thread only.
     std::vector<CorvaneProvider> connectedProviders() const;
 
     void migrateLegacySettings(const CorvaneLegacySettings& legacy);
@@ -83,6 +89,20 @@ private:
     int m_revision = 0;
     QPointer<CorvaneTSHost> m_host;
     CorvaneAIKeys m_keys;
+    // apiKey's answers and what they were derived from.
+    struct KeyMemo {
+        bool valid = false;
+        const ts::Keychain* keychain = nullptr;
+        quint64 keychainGeneration = 0;
+        const ts::Preferences* preferences = nullptr;
+        quint64 preferencesGeneration = 0;
+        std::map<CorvaneProvider, QString> keys;
+        std::optional<std::vector<CorvaneProvider>> connectedCloud;  // the cloud providers with a key
+    };
+    // The memo, emptied first when what it was derived from changed.
+    KeyMemo& currentKeyMemo() const;
+    QString memoKey(KeyMemo& memo, CorvaneProvider provider) const;
+    mutable KeyMemo m_keyMemo;
 };
 
 namespace corvane {

@@ -70,9 +70,13 @@ QCoro::Task<CorvaneHTTPResponse> CorvaneNetworkTransport::send(CorvaneProviderRe
     // An idle timeout: the wait restarts whenever data moves.
     req.setTransferTimeout(timeoutMs);
 
-    QNetworkReply* raw = request.body.isEmpty() && request.method == "GET"
-                             ? m_manager->get(req)
-                             : m_manager->sendCustomRequest(req, request.method, request.body);
+    QNetworkReply* raw = nullptr;
+    if (request.method == "GET" && request.body.isEmpty())
+        raw = m_manager->get(req);
+    else if (request.method == "POST")
+        raw = m_manager->post(req, request.body);  // no custom verb to carry
+    else
+        raw = m_manager->sendCustomRequest(req, request.method, request.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
 
     auto cancelled = std::make_shared<bool>(false);

@@ -5,6 +5,9 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,14 +86,20 @@ CorvaneAIUsage& CorvaneAIUsage::shared() {
 
 CorvaneAIUsage::CorvaneAIUsage(ts::Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(preferences) {
+    m_burst.setSingleShot(true);
+    connect(&m_burst, &QTimer::timeout, this, &CorvaneAIUsage::savePending);
+    if (const auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_savePending) save();
+        });
     const QString key = QString::fromLatin1(kStorageKey);
     if (!m_preferences.contains(key)) return;
     if (const auto bytes = m_preferences.dataValue(key)) {
         if (const auto saved = ts::json::decode<CorvaneAIUsageSaved>(*bytes)) {
             m_stats = saved->stats;
             m_recent = saved->recent;
-            m_encodedRecent.reserve(m_recent.size());
-            for (const Entry& entry : m_recent) m_encodedRecent.push_back(encodeEntry(entry));
+            m_encodedRecent.resize(m_recent.size());
+            m_unencoded = m_recent.size();
             return;
         }
     }
@@ -98,6 +107,10 @@ CorvaneAIUsage::CorvaneAIUsage(ts::Preferences& preferences, QObject* parent)
     m_preferences.set(key + QStringLiteral(".unreadable"), m_preferences.value(key));
     TSAppLogger::shared().logWarning(QStringLiteral("AI usage log could not be read; a copy was kept aside."),
                                      TSAppLogger::Category::ai);
+}
+
+CorvaneAIUsage::~CorvaneAIUsage() {
+    if (m_savePending) save();
 }
 
 std::optional<double> CorvaneAIUsage::pricePerThousandTokens(const CorvaneRoute& route) {
@@ -140,26 +153,49 @@ void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optiona
 }
 
 void CorvaneAIUsage::insert(Entry entry) {
-    m_encodedRecent.insert(m_encodedRecent.begin(), encodeEntry(entry));
+    m_encodedRecent.insert(m_encodedRecent.begin(), std::nullopt);  // encoded by the next save
+    ++m_unencoded;
     m_recent.insert(m_recent.begin(), std::move(entry));
     if (m_recent.size() > size_t(kRecentLimit)) {
         m_recent.resize(kRecentLimit);
         m_encodedRecent.resize(kRecentLimit);
+        m_unencoded = std::min(m_unencoded, m_recent.size());
     }
-    save();
+    saveSoon();
     Q_EMIT changed();
+}
+
+void CorvaneAIUsage::saveSoon() {
+    // Without an event loop of this thread to run the save, every record is saved at once.
+    if (!QCoreApplication::instance() || QThread::currentThread() != thread()) {
+        save();
+        return;
+    }
+    m_savePending = true;
+    // After a quiet spell the save runs at the next turn of the event loop, once the
+    // request that recorded has finished; within a burst, at the end of its time.
+    if (!m_burst.isActive()) m_burst.start(0);
+}
+
+void CorvaneAIUsage::savePending() {
+    if (!m_savePending) return;  // the burst is over
+    save();
+    m_burst.start(ts::Preferences::writeDelayMs);
 }
 
 void CorvaneAIUsage::clear() {
     m_stats.clear();
     m_recent.clear();
     m_encodedRecent.clear();
+    m_unencoded = 0;
     save();
     Q_EMIT changed();
 }
 
-std::optional<QByteArray> CorvaneAIUsage::encoded() const {
+std::optional<QByteArray> CorvaneAIUsage::encoded() {
     // The compact encoding of CorvaneAIUsageSaved: its keys in order, "recent" then "stats".
+    for (size_t i = 0; i < m_unencoded; ++i) m_encodedRecent[i] = encodeEntry(m_recent[i]);
+    m_unencoded = 0;
     const auto stats = encodeStats(m_stats);
     if (!stats) return std::nullopt;
     qsizetype size = stats->size() + 24;
@@ -181,6 +217,7 @@ std::optional<QByteArray> CorvaneAIUsage::encoded() const {
 }
 
 void CorvaneAIUsage::save() {
+    m_savePending = false;
     const auto bytes = encoded();
     if (!bytes) return;  // the in-memory log is still current
     m_preferences.set(QString::fromLatin1(kStorageKey), *bytes);

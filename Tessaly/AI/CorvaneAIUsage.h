@@ -1,14 +1,19 @@
 #pragma once
 // The request engine's own log of what each route did: running totals per route
 // (requests, failures, latency, tokens, an estimated cost) and the 50 most recent
-// attempts, saved in the standard preferences after every record. Each entry is encoded
-// once, when it is recorded; a save joins the kept encodings.
+// attempts, saved in the standard preferences. No save runs inside a request: a record
+// after a quiet spell is saved at the next turn of the event loop, and records that follow
+// within Preferences::writeDelayMs share one save at the end of that time (a burst of
+// requests encodes the log a few times a second, not once per request); what is pending
+// is saved when the log goes and when the application quits. Each entry is encoded once,
+// by the first save that holds it; a save joins the kept encodings.
 #include "System/Foundation/Json.h"
 #include "Tessaly/AI/CorvaneRequestSpec.h"
 #include "Tessaly/AI/CorvaneRoute.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 #include <map>
 #include <optional>
@@ -59,6 +64,7 @@ public:
     static CorvaneAIUsage& shared();
     // A log on the given preferences (tests); loads the stored form.
     explicit CorvaneAIUsage(ts::Preferences& preferences, QObject* parent = nullptr);
+    ~CorvaneAIUsage() override;
 
     // Estimated cost per 1,000 tokens of a route; nothing for the on-device route.
     static std::optional<double> pricePerThousandTokens(const CorvaneRoute& route);
@@ -72,7 +78,10 @@ public:
                        const QString& prompt, const QString& answer, const std::optional<CorvaneTokenUsage>& usage);
     void recordFailure(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
                        const QString& reason);
+    // Stores the whole log now.
     void save();
+    // Whether records wait for the end of a burst to be stored.
+    bool hasPendingSave() const { return m_savePending; }
     // The entry's compact encoding, the bytes ts::json::encode gives (written directly unless
     // a text holds a lone surrogate).
     static std::optional<QByteArray> encodeEntry(const Entry& entry);
@@ -86,11 +95,17 @@ Q_SIGNALS:
 
 private:
     void insert(Entry entry);
-    // The stored form, from the kept encodings of the entries.
-    std::optional<QByteArray> encoded() const;
+    // A save at the next turn of the event loop after a quiet spell, else at the end of the burst.
+    void saveSoon();
+    void savePending();
+    // The stored form, from the kept encodings of the entries (the new ones encoded now).
+    std::optional<QByteArray> encoded();
 
     ts::Preferences& m_preferences;
     std::map<QString, Stats> m_stats;
     std::vector<Entry> m_recent;
     std::vector<std::optional<QByteArray>> m_encodedRecent;  // parallel to m_recent
+    size_t m_unencoded = 0;  // the newest entries, not encoded yet
+    QTimer m_burst;          // the wait for the next save, then the burst's time after it
+    bool m_savePending = false;
 };

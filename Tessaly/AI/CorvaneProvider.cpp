@@ -180,8 +180,21 @@ std::vector<CorvaneProvider> inCategory(CorvaneProviderCategory wanted) {
 }
 
 QString endpointURL(CorvaneProvider provider) {
-    const QString path = text(facts(provider).chatPath);
-    return isLocal(provider) ? path : cloudBase(provider) + path;
+    if (isLocal(provider)) return text(facts(provider).chatPath);
+    // Asked by every request: made again only after a preference changed.
+    struct Made {
+        const ts::Preferences* preferences = nullptr;
+        quint64 generation = 0;
+        std::map<P, QString> urls;
+    };
+    thread_local Made made;
+    const ts::Preferences& preferences = ts::Preferences::standard();
+    const quint64 generation = preferences.generation();
+    if (made.preferences != &preferences || made.generation != generation) made = Made{&preferences, generation, {}};
+    if (const auto known = made.urls.find(provider); known != made.urls.end()) return known->second;
+    QString url = cloudBase(provider) + text(facts(provider).chatPath);
+    made.urls.emplace(provider, url);
+    return url;
 }
 
 QString modelsURL(CorvaneProvider provider) {

@@ -2,6 +2,7 @@
 
 #include "System/Preferences/Preferences.h"
 
+#include <QStringBuilder>
 #include <algorithm>
 #include <unicode/uchar.h>
 
@@ -68,34 +69,35 @@ std::vector<int> digits(const QString& text) {
     return out;
 }
 
-// Whether the text holds at least `count` decimal digits (any script's, as \\d matches).
-bool hasDigits(const QString& text, int count) {
-    for (qsizetype i = 0; i < text.size() && count > 0; ++i) {
+// How many decimal digits (any script's, as \\d matches) the text holds, counted up to `count`.
+int digitCount(const QString& text, int count) {
+    int found = 0;
+    for (qsizetype i = 0; i < text.size() && found < count; ++i) {
         const char16_t c = text[i].unicode();
         if (c >= u'0' && c <= u'9') {
-            --count;
+            ++found;
         } else if (c >= 0x80) {
             UChar32 code = c;
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
                 code = QChar::surrogateToUcs4(c, text[++i].unicode());
-            if (u_isdigit(code)) --count;
+            if (u_isdigit(code)) ++found;
         }
     }
-    return count <= 0;
+    return found;
 }
 
-// Whether the text holds `length` characters in a row that a key shape can hold: ASCII
-// letters, digits, '_', '-', '.', and (for the letters' case variants) any non-ASCII.
-bool hasKeyRun(const QString& text, int length) {
-    int run = 0;
+// The longest run of characters a key shape can hold: ASCII letters, digits, '_', '-',
+// '.', and (for the letters' case variants) any non-ASCII.
+int longestKeyRun(const QString& text) {
+    int run = 0, longest = 0;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         const bool keyish = c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
                             (c >= u'A' && c <= u'Z') || c == u'_' || c == u'-' || c == u'.';
         run = keyish ? run + 1 : 0;
-        if (run >= length) return true;
+        longest = std::max(longest, run);
     }
-    return false;
+    return longest;
 }
 
 }  // namespace
@@ -115,30 +117,51 @@ const std::vector<CorvaneRedactor::Rule>& CorvaneRedactor::rules() {
 
 CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mapping& given) {
     Masked result{input, given};
-    QHash<QString, QString> reverse;
-    QHash<QString, int> counters;
-    for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
-        reverse.insert(it.value(), it.key());
-        const QStringList pieces = it.key().mid(1).split(u'_', Qt::SkipEmptyParts);
-        if (!pieces.isEmpty()) counters[pieces.first()] += 1;
-    }
-    for (const Rule& rule : rules()) {
+    const std::vector<Rule>& all = rules();
+    // Made when the first match is found: most texts hold none.
+    std::optional<QHash<QString, QString>> reverse;
+    std::vector<int> counters;
+    auto start = [&] {
+        reverse.emplace();
+        counters.assign(all.size(), 0);
+        for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+            reverse->insert(it.value(), it.key());
+            const QStringList pieces = it.key().mid(1).split(u'_', Qt::SkipEmptyParts);
+            if (pieces.isEmpty()) continue;
+            for (size_t r = 0; r < all.size(); ++r)
+                if (all[r].label == pieces.first()) counters[r] += 1;
+        }
+    };
+    // What the rules need of the text, counted once while the text stays as it is.
+    int digitsFound = -1, keyRun = -1;
+    int mostDigits = 0;
+    for (const Rule& rule : all) mostDigits = std::max(mostDigits, rule.minDigits);
+    for (size_t r = 0; r < all.size(); ++r) {
+        const Rule& rule = all[r];
         if (rule.needs && !result.text.contains(QChar(rule.needs))) continue;
-        if (rule.minDigits > 0 && !hasDigits(result.text, rule.minDigits)) continue;
-        if (rule.minKeyRun > 0 && !hasKeyRun(result.text, rule.minKeyRun)) continue;
+        if (rule.minDigits > 0) {
+            if (digitsFound < 0) digitsFound = digitCount(result.text, mostDigits);
+            if (digitsFound < rule.minDigits) continue;
+        }
+        if (rule.minKeyRun > 0) {
+            if (keyRun < 0) keyRun = longestKeyRun(result.text);
+            if (keyRun < rule.minKeyRun) continue;
+        }
         const auto found = find(rule, result.text);
         for (auto m = found.rbegin(); m != found.rend(); ++m) {
             const QString matched = result.text.mid(m->first, m->second);
             if (matched.startsWith(QChar(kOpen))) continue;  // an existing token
             if (!rule.validate(matched)) continue;
-            QString token = reverse.value(matched);
+            if (!reverse) start();
+            QString token = reverse->value(matched);
             if (token.isEmpty()) {
-                const int number = ++counters[rule.label];
-                token = QChar(kOpen) + rule.label + u'_' + QString::number(number) + QChar(kClose);
+                const int number = ++counters[r];
+                token = QChar(kOpen) % rule.label % u'_' % QString::number(number) % QChar(kClose);
                 result.mapping.insert(token, matched);
-                reverse.insert(matched, token);
+                reverse->insert(matched, token);
             }
             result.text.replace(m->first, m->second, token);
+            digitsFound = keyRun = -1;
         }
     }
     return result;
@@ -186,6 +209,10 @@ std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& r
 }
 
 QString CorvaneRedactor::unmask(const QString& text, const Mapping& mapping) {
+    if (mapping.size() == 1) {
+        QString out = text;
+        return out.replace(mapping.constBegin().key(), mapping.constBegin().value());
+    }
     QStringList tokens = mapping.keys();
     std::stable_sort(tokens.begin(), tokens.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });

@@ -133,46 +133,52 @@ private:
         return true;
     }
 
-    // A string; escapes of surrogates, raw control characters and bytes that are not
-    // UTF-8 are given up on.
-    std::optional<QString> string() {
-        if (!take('"')) return std::nullopt;
-        QString out;
+    using Text = QVarLengthArray<char16_t, 256>;
+
+    // A string appended to `out`; escapes of surrogates, raw control characters and bytes
+    // that are not UTF-8 are given up on.
+    bool stringInto(Text& out) {
+        if (!take('"')) return false;
         const char* run = m_p;
         bool plain = true;
         auto flush = [&] {
+            if (plain) {
+                for (const char* c = run; c < m_p; ++c) out.append(char16_t(static_cast<unsigned char>(*c)));
+                return true;
+            }
             const QByteArrayView bytes(run, m_p - run);
-            if (!plain && !QUtf8StringView(bytes).isValidUtf8()) return false;
-            out += QString::fromUtf8(bytes);
+            if (!QUtf8StringView(bytes).isValidUtf8()) return false;
+            const QString decoded = QString::fromUtf8(bytes);
+            out.append(reinterpret_cast<const char16_t*>(decoded.utf16()), decoded.size());
             plain = true;
             return true;
         };
         while (m_p < m_end) {
             const unsigned char c = *m_p;
             if (c == '"') {
-                if (!flush()) return std::nullopt;
+                if (!flush()) return false;
                 ++m_p;
-                return out;
+                return true;
             }
-            if (c < 0x20) return std::nullopt;
+            if (c < 0x20) return false;
             if (c >= 0x80) plain = false;
             if (c != '\\') {
                 ++m_p;
                 continue;
             }
-            if (!flush()) return std::nullopt;
-            if (++m_p == m_end) return std::nullopt;
+            if (!flush()) return false;
+            if (++m_p == m_end) return false;
             switch (*m_p++) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
+            case '"': out.append(u'"'); break;
+            case '\\': out.append(u'\\'); break;
+            case '/': out.append(u'/'); break;
+            case 'b': out.append(u'\b'); break;
+            case 'f': out.append(u'\f'); break;
+            case 'n': out.append(u'\n'); break;
+            case 'r': out.append(u'\r'); break;
+            case 't': out.append(u'\t'); break;
             case 'u': {
-                if (m_end - m_p < 4) return std::nullopt;
+                if (m_end - m_p < 4) return false;
                 char16_t u = 0;
                 for (int i = 0; i < 4; ++i) {
                     const char h = *m_p++;
@@ -184,18 +190,24 @@ private:
                     else if (h >= 'A' && h <= 'F')
                         d = h - 'A' + 10;
                     else
-                        return std::nullopt;
+                        return false;
                     u = char16_t(u * 16 + d);
                 }
-                if (QChar::isSurrogate(u)) return std::nullopt;
-                out += QChar(u);
+                if (QChar::isSurrogate(u)) return false;
+                out.append(u);
                 break;
             }
-            default: return std::nullopt;
+            default: return false;
             }
             run = m_p;
         }
-        return std::nullopt;
+        return false;
+    }
+
+    std::optional<QString> string() {
+        Text text;
+        if (!stringInto(text)) return std::nullopt;
+        return QString(reinterpret_cast<const QChar*>(text.data()), text.size());
     }
 
     // A number without fraction or exponent of at most 15 digits (others are given up on).
@@ -227,7 +239,10 @@ private:
         space();
         if (m_p == m_end) return false;
         switch (*m_p) {
-        case '"': return string().has_value();
+        case '"': {
+            Text dropped;
+            return stringInto(dropped);
+        }
         case 't': return word("true");
         case 'f': return word("false");
         case 'n': return word("null");
@@ -273,12 +288,18 @@ private:
     bool object(F field, int depth) {
         if (!take('{')) return false;
         if (take('}')) return true;
-        QVarLengthArray<QString, 8> seen;
+        // The keys, one after the other in one buffer.
+        Text keys;
+        QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> seen;
         do {
-            const auto key = string();
-            if (!key || seen.contains(*key) || !take(':')) return false;
-            seen.append(*key);
-            if (!field(*this, *key, depth)) return false;
+            const qsizetype at = keys.size();
+            if (!stringInto(keys)) return false;
+            const QStringView key(keys.data() + at, keys.size() - at);
+            for (const auto& [start, length] : seen)
+                if (QStringView(keys.data() + start, length) == key) return false;
+            if (!take(':')) return false;
+            seen.append({at, key.size()});
+            if (!field(*this, key, depth)) return false;
         } while (take(','));
         return take('}');
     }

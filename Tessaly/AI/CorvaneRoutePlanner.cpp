@@ -254,6 +254,7 @@ QList<CorvaneRouteStep> CorvaneAIRouter::plan(const Inputs& in) {
         steps.append(onDeviceStep(QStringLiteral("Last resort: on-device with a shortened prompt"), true));
 
     // Back-off: skip provider-model pairs that recently reported a missing model or quota.
+    if (in.backedOff.isEmpty()) return steps;
     QList<CorvaneRouteStep> filtered;
     for (const auto& step : steps) {
         const auto provider = step.route.asProvider();

@@ -94,8 +94,53 @@ TEST_F(EngineTest, FailsOverInPlanOrderAndAccountsEveryAttempt) {
     EXPECT_EQ(stats(QStringLiteral("OpenAI")).inputTokens, 12);  // as reported
     ASSERT_EQ(usage.recent().size(), 2u);
     EXPECT_EQ(usage.recent()[1].detail, QStringLiteral("API key rejected"));
-    EXPECT_TRUE(prefs.contains(QString::fromLatin1(CorvaneAIUsage::kStorageKey)));  // saved
+    // Saved once the request is over, at the next turn of the event loop.
+    EXPECT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
+    EXPECT_EQ(prefs.dataValue(QString::fromLatin1(CorvaneAIUsage::kStorageKey)),
+              ts::json::encode(CorvaneAIUsageSaved{usage.stats(), usage.recent()}));
     EXPECT_FALSE(client.isProcessing());
+}
+
+// Keys, endpoints and switches are kept between requests; a change to any of them is
+// seen by the next request.
+TEST_F(EngineTest, TheNextRequestSeesChangedKeysAndSettings) {
+    const auto ask = [&] { return ts::test::run(client.ask(request(QStringLiteral("Mail ann@example.com")))); };
+    groq.enqueue({200, FakeProviderServer::chatReply(QStringLiteral("ok"))});
+    ask();
+    ASSERT_EQ(groq.requests().size(), 1);
+    EXPECT_EQ(groq.requests()[0].headers.value("authorization"), "Bearer gsk-test");
+    EXPECT_EQ(lastUserText(groq.requests()[0]), QStringLiteral("Mail ⟦EMAIL_1⟧"));
+
+    // A new key for Groq, masking off.
+    settings.keys().setKey(QStringLiteral("gsk-changed"), P::groq);
+    prefs.set(QString::fromLatin1(CorvaneRedactor::kMaskKey), false);
+    groq.enqueue({200, FakeProviderServer::chatReply(QStringLiteral("ok"))});
+    ask();
+    ASSERT_EQ(groq.requests().size(), 2);
+    EXPECT_EQ(groq.requests()[1].headers.value("authorization"), "Bearer gsk-changed");
+    EXPECT_EQ(lastUserText(groq.requests()[1]), QStringLiteral("Mail ann@example.com"));
+    prefs.remove(QString::fromLatin1(CorvaneRedactor::kMaskKey));
+
+    // Groq's key deleted: it leaves the plan; Groq's address moved: the next request goes there.
+    settings.keys().setKey(QString(), P::groq);
+    openAI.enqueue({200, FakeProviderServer::chatReply(QStringLiteral("from OpenAI"))});
+    EXPECT_EQ(ask().route, CorvaneRoute::provider(P::openAI));
+    EXPECT_EQ(groq.requests().size(), 2);
+    FakeProviderServer moved;
+    prefs.set(corvane::endpoints::apiBaseKey(P::groq), moved.baseURL());
+    settings.keys().setKey(QStringLiteral("gsk-back"), P::groq);
+    moved.enqueue({200, FakeProviderServer::chatReply(QStringLiteral("moved"))});
+    EXPECT_EQ(ask().text, QStringLiteral("moved"));
+    ASSERT_EQ(moved.requests().size(), 1);
+    EXPECT_EQ(moved.requests()[0].headers.value("authorization"), "Bearer gsk-back");
+    EXPECT_EQ(groq.requests().size(), 2);
+
+    // Consent withdrawn: no cloud request at all.
+    prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), false);
+    const auto refused = caughtFrom(client.ask(request())).as<CorvaneAIError>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind(), CorvaneAIError::Kind::cloudConsentRequired);
+    EXPECT_EQ(moved.requests().size(), 1);
 }
 
 TEST_F(EngineTest, RetriesOnlyPassingFaultsAndBacksOffMissingModelsAndQuotas) {

@@ -103,6 +103,48 @@ TEST_F(SettingsTest, ConnectedProvidersInCatalogueOrder) {
     EXPECT_EQ(s->connectedProviders().size(), 3u);
 }
 
+// The keys are kept between requests: every way a key comes or goes is seen at once.
+TEST_F(SettingsTest, KeptKeysFollowEveryChange) {
+    auto s = make();
+    EXPECT_EQ(s->apiKey(CorvaneProvider::openAI), QString());
+    s->keys().setKey(QStringLiteral("sk-one"), CorvaneProvider::openAI);
+    EXPECT_EQ(s->apiKey(CorvaneProvider::openAI), QStringLiteral("sk-one"));
+    s->keys().setKey(QStringLiteral("sk-two"), CorvaneProvider::openAI);
+    EXPECT_EQ(s->apiKey(CorvaneProvider::openAI), QStringLiteral("sk-two"));
+    EXPECT_EQ(s->connectedProviders(), std::vector<CorvaneProvider>{CorvaneProvider::openAI});
+
+    // Saved straight into the keychain, past the key store.
+    keychain.saveAsync(QStringLiteral("app.tessaly.Tessaly"), CorvaneAIKeys::account(CorvaneProvider::mistral), "m-1")
+        .waitForFinished();
+    EXPECT_EQ(s->connectedProviders(), (std::vector<CorvaneProvider>{CorvaneProvider::openAI, CorvaneProvider::mistral}));
+
+    s->keys().setKey(QString(), CorvaneProvider::openAI);
+    EXPECT_EQ(s->apiKey(CorvaneProvider::openAI), QString());
+    EXPECT_EQ(s->connectedProviders(), std::vector<CorvaneProvider>{CorvaneProvider::mistral});
+
+    // A plain-text key an older version left in the preferences.
+    CorvaneAIKeys keys = s->keys();
+    keys.legacyDefaults = [](CorvaneProvider p) { return CorvaneTSHost::legacyKeyNames(p); };
+    s->setKeys(keys);
+    EXPECT_EQ(s->apiKey(CorvaneProvider::groq), QString());
+    prefs.set(CorvaneTSHost::legacyKeyNames(CorvaneProvider::groq).first(), QStringLiteral("gsk-old"));
+    EXPECT_EQ(s->apiKey(CorvaneProvider::groq), QStringLiteral("gsk-old"));
+    EXPECT_EQ(s->connectedProviders(), (std::vector<CorvaneProvider>{CorvaneProvider::groq, CorvaneProvider::mistral}));
+
+    // Another keychain behind the key store.
+    ts::Keychain other{std::make_shared<ts::MemoryKeychainBackend>()};
+    keys = s->keys();
+    keys.keychain.keychain = &other;
+    keys.legacyDefaults = nullptr;
+    s->setKeys(keys);
+    EXPECT_TRUE(s->connectedProviders().empty());
+    // The keychain's backend swapped: what it held before is forgotten.
+    keychain.setBackend(std::make_shared<ts::MemoryKeychainBackend>());
+    keys.keychain.keychain = &keychain;
+    s->setKeys(keys);
+    EXPECT_EQ(s->apiKey(CorvaneProvider::mistral), QString());
+}
+
 TEST_F(SettingsTest, MigrationMovesOlderChoicesOnce) {
     prefs.set(QStringLiteral("tessaly_ai_engine"), QStringLiteral("onDevice"));
     prefs.set(QStringLiteral("tessaly_ai_priority"), QStringLiteral("Quality"));

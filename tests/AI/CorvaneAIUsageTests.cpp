@@ -83,6 +83,7 @@ TEST_F(UsageTest, KeepsTheNewestFiftyAndSurvivesARestart) {
 // The stored bytes are the stored form's own encoding, from a fresh log and from one read back.
 TEST_F(UsageTest, StoredBytesAreTheEncodingOfTheWholeLog) {
     const auto stored = [&](const CorvaneAIUsage& usage) {
+        EXPECT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
         EXPECT_EQ(prefs.dataValue(QString::fromLatin1(CorvaneAIUsage::kStorageKey)),
                   ts::json::encode(CorvaneAIUsageSaved{usage.stats(), usage.recent()}));
     };
@@ -99,6 +100,33 @@ TEST_F(UsageTest, StoredBytesAreTheEncodingOfTheWholeLog) {
     ASSERT_EQ(restarted.recent().size(), 3u);
     restarted.recordFailure(CorvaneRoute::provider(CorvaneProvider::groq), QStringLiteral("g"), 1, QStringLiteral("x"));
     stored(restarted);
+}
+
+// No record saves inside the request that made it: records made within one turn of the
+// event loop share one save at the next turn, and what is pending when the log goes is saved.
+TEST_F(UsageTest, RecordsShareASaveAfterTheRequestAndNothingIsLost) {
+    const QString key = QString::fromLatin1(CorvaneAIUsage::kStorageKey);
+    int saves = 0;
+    QObject::connect(&prefs, &ts::Preferences::changed, [&](const QString& changed) { saves += changed == key; });
+    {
+        CorvaneAIUsage usage(prefs);
+        for (int i = 0; i < 60; ++i)
+            usage.recordSuccess(openAI, QStringLiteral("m%1").arg(i), i, QStringLiteral("p"), QStringLiteral("a"),
+                                std::nullopt);
+        EXPECT_EQ(saves, 0);
+        EXPECT_TRUE(usage.hasPendingSave());
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(prefs.dataValue(key), ts::json::encode(CorvaneAIUsageSaved{usage.stats(), usage.recent()}));
+
+        usage.recordFailure(openAI, QStringLiteral("last"), 1, QStringLiteral("offline"));
+        EXPECT_TRUE(usage.hasPendingSave());
+    }
+    ts::Preferences reread(path);
+    CorvaneAIUsage restarted(reread);
+    ASSERT_EQ(restarted.recent().size(), 50u);
+    EXPECT_EQ(restarted.recent().front().model, QStringLiteral("last"));
+    EXPECT_EQ(restarted.stats().at(QStringLiteral("OpenAI")).requests, 61);
 }
 
 // Entries are written without the JSON document when their texts allow; the bytes must be
@@ -160,6 +188,7 @@ TEST_F(UsageTest, UnreadableStoredLogStartsEmptyAndIsKeptAside) {
     EXPECT_TRUE(usage.stats().empty());
     EXPECT_EQ(prefs.dataValue(QStringLiteral("corvane.ai.usage.v1.unreadable")), QByteArray("{not json"));
     usage.recordSuccess(openAI, std::nullopt, 1, QString(), QString(), std::nullopt);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
     CorvaneAIUsage restarted(prefs);
     EXPECT_EQ(restarted.recent().size(), 1u);
 }

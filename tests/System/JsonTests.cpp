@@ -1,6 +1,9 @@
 #include "System/Foundation/Json.h"
+#include "System/Foundation/JsonString.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace sample {
@@ -128,4 +131,29 @@ TEST(RawEnum, TablesGiveRawDisplayAndCases) {
     EXPECT_FALSE(enumFromRaw<sample::Kind>(u"ERRAND"));
     EXPECT_EQ(enumFromRawOr<sample::Kind>(u"nope", sample::Kind::call), sample::Kind::call);
     EXPECT_EQ(allCases<sample::Kind>().size(), 2u);
+}
+
+// The hand-written string form is the compact document's, for every kind of character.
+TEST(JsonString, AppendsWhatTheDocumentWrites) {
+    const QList<QString> texts{
+        QString(),
+        QStringLiteral("plain ASCII with spaces / and ~"),
+        QStringLiteral("quote \" backslash \\ tab \t newline \n return \r"),
+        QString(QChar(0x01)) + QChar(0x1f) + QChar(0x08) + QChar(0x0c) + QChar(0x7f),
+        QStringLiteral("é ß ñ — ⟦EMAIL_1⟧ 中文"),
+        QStringLiteral("emoji 👨‍👩‍👧 and 𝄞 at the end 😀"),
+        QStringLiteral("mixed: a\u00e9b⟦c⟧d\U0001F600e\\"),
+    };
+    for (const QString& text : texts) {
+        QByteArray out = "x";
+        ASSERT_TRUE(json::appendString(out, text)) << qPrintable(text);
+        const QByteArray document = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(out, "x" + document.mid(1, document.size() - 2)) << qPrintable(text);
+    }
+    const QList<QString> lone{QString(QChar(0xd800)), QStringLiteral("a") + QChar(0xdc00) + QStringLiteral("b"),
+                              QStringLiteral("end ") + QChar(0xd83d)};
+    for (const QString& text : lone) {
+        QByteArray out;
+        EXPECT_FALSE(json::appendString(out, text));
+    }
 }

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     ts::search::SearchIndex index(home.filePath(QStringLiteral("cache/SearchIndex/items.json")));
     SpotlightIndexer indexer(
         index, preferences,
-        {[&] { return secretary.tasks(); }, [&] { return secretary.meetings(); }, {}, {}, [now] { return now; }});
+        {[&] { return secretary.tasks(); }, [&] { return secretary.meetings(); }, {}, {}, [now] { return now; }, {}, {}});
     TessalyIntelligenceHub hub(
         goals, journal, readers, preferences, [now] { return now; }, [](auto, auto) {});
     TessalyIntelligenceHub::Services services;

@@ -365,8 +365,11 @@ TEST(ChiefOfStaffAssistant, PlanPeopleAndMoneyBlocks) {
     EXPECT_EQ(
         f.chief.moneyContext(),
         QStringLiteral("MONEY\nSpent this month: 0 (last month 0). Subscriptions: 0/month (0). Due in 30 days: 0.\n"));
-    MoneySummary summary{
-        .spentThisMonth = 1234.4, .spentLastMonth = 99.5, .subscriptionsMonthly = 52, .subscriptionCount = 3};
+    MoneySummary summary;
+    summary.spentThisMonth = 1234.4;
+    summary.spentLastMonth = 99.5;
+    summary.subscriptionsMonthly = 52;
+    summary.subscriptionCount = 3;
     for (int i = 0; i < 9; ++i)
         summary.upcoming << MoneySummary::Due{QStringLiteral("Bill %1").arg(i), 10.6, utc(2024, 5, 20, 9),
                                               QStringLiteral("Renewal")};

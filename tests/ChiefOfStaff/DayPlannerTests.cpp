@@ -24,12 +24,15 @@ Fixed meeting(const char* title, QDateTime start, QDateTime end) {
 }
 
 struct Plan {
-    QDateTime now = at(8);
+    Plan(QDateTime now = at(8), QList<Fixed> fixed = {}, QList<WorkItem> items = {}, int start = 9, int end = 17,
+         std::optional<double> sleep = {}, Chronotype chronotype = Chronotype::neutral)
+        : now(now), fixed(fixed), items(items), start(start), end(end), sleep(sleep), chronotype(chronotype) {}
+    QDateTime now;
     QList<Fixed> fixed;
     QList<WorkItem> items;
-    int start = 9, end = 17;
+    int start, end;
     std::optional<double> sleep;
-    Chronotype chronotype = Chronotype::neutral;
+    Chronotype chronotype;
     DayPlan operator()() const { return DayPlanner::plan(now, now, fixed, items, start, end, sleep, 8, chronotype); }
 };
 

@@ -25,7 +25,7 @@ struct Fixture {
     SpotlightIndexer indexer{index,
                              preferences,
                              {[this] { return tasks; }, [this] { return meetings; }, [this] { return people; },
-                              [this] { return locked; }, [this] { return now; }, [this] { return loading; }}};
+                              [this] { return locked; }, [this] { return now; }, [this] { return loading; }, {}}};
 
     SecretaryTask task(const QString& title, bool done = false, std::optional<QDateTime> due = std::nullopt) {
         SecretaryTask t;

@@ -45,7 +45,7 @@ struct IntentFixture {
 };
 
 PlanBlock block(const QString& title, PlanBlock::Kind kind, int hour) {
-    return PlanBlock{title, title, kNine.addSecs((hour - 9) * 3600), kNine.addSecs((hour - 8) * 3600), kind, 0.5};
+    return PlanBlock{title, title, kNine.addSecs((hour - 9) * 3600), kNine.addSecs((hour - 8) * 3600), kind, 0.5, {}};
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
 
 TEST(Intents, PlanMyDayNamesTheFirstFiveBlocksThatAreNotBreaks) {
     IntentFixture f;
-    f.chief.setPlan(DayPlan{{block(QStringLiteral("Lunch"), PlanBlock::Kind::breakTime, 12)}, {}},
+    f.chief.setPlan(DayPlan{{block(QStringLiteral("Lunch"), PlanBlock::Kind::breakTime, 12)}, {}, {}},
                     QStringLiteral("A light day."));
     EXPECT_EQ(planMyDaySummary(f.chief), QStringLiteral("A light day."));
 

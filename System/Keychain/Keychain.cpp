@@ -53,13 +53,10 @@ thread_local bool onKeychainThread = false;
 
 // ---- the UI-thread check ----------------------------------------------------------
 
-QMutex checkMutex;
-std::function<void(const QString&)>& uiThreadHandler() {
-    static std::function<void(const QString&)> handler;
-    return handler;
+UiThreadCheck& uiThreadCheck() {
+    static UiThreadCheck check(QStringLiteral("keychain"));
+    return check;
 }
-// Per thread: only the UI thread is ever checked.
-thread_local int uiThreadAllowances = 0;
 
 }  // namespace
 
@@ -74,38 +71,16 @@ void KeychainThread::post(std::function<void()> work) {
 
 bool KeychainThread::isCurrent() { return onKeychainThread; }
 
-bool Keychain::onUiThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return uiThreadAllowances == 0 && app && app->inherits("QGuiApplication") &&
-           QThread::currentThread() == app->thread();
-}
+bool Keychain::onUiThread() { return uiThreadCheck().onUiThread(); }
 
 std::function<void(const QString&)> Keychain::setUiThreadCallHandler(std::function<void(const QString&)> handler) {
-    QMutexLocker lock(&checkMutex);
-    return std::exchange(uiThreadHandler(), std::move(handler));
+    return uiThreadCheck().setHandler(std::move(handler));
 }
 
-Keychain::UiThreadCallsAllowed::UiThreadCallsAllowed() { ++uiThreadAllowances; }
-Keychain::UiThreadCallsAllowed::~UiThreadCallsAllowed() { --uiThreadAllowances; }
+Keychain::UiThreadCallsAllowed::UiThreadCallsAllowed() : UiThreadCheck::Allowed(uiThreadCheck()) {}
 
 void Keychain::checkNotOnUiThread(const char* call) {
-    if (!onUiThread()) return;
-    const QString what = QStringLiteral("keychain %1 on the UI thread").arg(QString::fromLatin1(call));
-    std::function<void(const QString&)> handler;
-    {
-        QMutexLocker lock(&checkMutex);
-        handler = uiThreadHandler();
-    }
-    if (handler) return handler(what);
-    if (qEnvironmentVariable("TESSALY_KEYCHAIN_UI_CHECK") == u"fatal") qFatal("%s", qUtf8Printable(what));
-    static QMutex onceMutex;
-    static QSet<QString> told;
-    {
-        QMutexLocker lock(&onceMutex);
-        if (told.contains(what)) return;
-        told.insert(what);
-    }
-    warn(what);
+    uiThreadCheck().check(call, &Keychain::warn, "TESSALY_KEYCHAIN_UI_CHECK");
 }
 
 // ---- in memory --------------------------------------------------------------

@@ -19,6 +19,8 @@
 // thread uses the ...Async calls, which run there and resume the caller with the answer:
 //
 //   const ts::KeychainRead r = co_await keychain.readAsync(service, account);
+#include "System/Foundation/UiThreadCheck.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -228,12 +230,9 @@ public:
         std::function<void(const QString& call)> handler);
     // While one lives, the UI thread counts as a worker: tests of the synchronous calls
     // and of the logic the keychain thread runs drive them on the test's own thread.
-    class UiThreadCallsAllowed {
+    class UiThreadCallsAllowed : public UiThreadCheck::Allowed {
     public:
         UiThreadCallsAllowed();
-        ~UiThreadCallsAllowed();
-        UiThreadCallsAllowed(const UiThreadCallsAllowed&) = delete;
-        UiThreadCallsAllowed& operator=(const UiThreadCallsAllowed&) = delete;
     };
     // Reports a synchronous call on the UI thread (see above); the layers beside this one
     // that reach a backend themselves call it too.

@@ -29,48 +29,25 @@ int openLockFile(const QString& path) {
 
 int lockOperation(FileLock::Mode mode) { return mode == FileLock::Mode::shared ? LOCK_SH : LOCK_EX; }
 
-QMutex checkMutex;
-std::function<void(const QString&)>& uiThreadHandler() {
-    static std::function<void(const QString&)> handler;
-    return handler;
+UiThreadCheck& uiThreadCheck() {
+    static UiThreadCheck check(QStringLiteral("notifications file"));
+    return check;
 }
-// Per thread: only the UI thread is ever checked.
-thread_local int uiThreadAllowances = 0;
 
 void checkNotOnUiThread(const char* call) {
-    if (!NotificationStateFile::onUiThread()) return;
-    const QString what = QStringLiteral("notifications file %1 on the UI thread").arg(QString::fromLatin1(call));
-    std::function<void(const QString&)> handler;
-    {
-        QMutexLocker lock(&checkMutex);
-        handler = uiThreadHandler();
-    }
-    if (handler) return handler(what);
-    static QSet<QString> told;
-    {
-        QMutexLocker lock(&checkMutex);
-        if (told.contains(what)) return;
-        told.insert(what);
-    }
-    qWarning("%s", qUtf8Printable(what));
+    uiThreadCheck().check(call, [](const QString& what) { qWarning("%s", qUtf8Printable(what)); });
 }
 
 }  // namespace
 
-bool NotificationStateFile::onUiThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return uiThreadAllowances == 0 && app && app->inherits("QGuiApplication") &&
-           QThread::currentThread() == app->thread();
-}
+bool NotificationStateFile::onUiThread() { return uiThreadCheck().onUiThread(); }
 
 std::function<void(const QString&)> NotificationStateFile::setUiThreadCallHandler(
     std::function<void(const QString&)> handler) {
-    QMutexLocker lock(&checkMutex);
-    return std::exchange(uiThreadHandler(), std::move(handler));
+    return uiThreadCheck().setHandler(std::move(handler));
 }
 
-NotificationStateFile::UiThreadCallsAllowed::UiThreadCallsAllowed() { ++uiThreadAllowances; }
-NotificationStateFile::UiThreadCallsAllowed::~UiThreadCallsAllowed() { --uiThreadAllowances; }
+NotificationStateFile::UiThreadCallsAllowed::UiThreadCallsAllowed() : UiThreadCheck::Allowed(uiThreadCheck()) {}
 
 FileLock::FileLock(const QString& path, Mode mode) {
     m_fd = openLockFile(path);

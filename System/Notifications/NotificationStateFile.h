@@ -7,6 +7,7 @@
 // from (FileProtection); while its data key cannot be had it reads as empty and is
 // never written, and a file that cannot be read is kept aside before it starts again.
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/UiThreadCheck.h"
 #include "System/Notifications/NotificationTypes.h"
 
 #include <QUuid>
@@ -65,12 +66,9 @@ public:
     static std::function<void(const QString& call)> setUiThreadCallHandler(
         std::function<void(const QString& call)> handler);
     // While one lives, the UI thread counts as a worker (tests that seed or inspect the file).
-    class UiThreadCallsAllowed {
+    class UiThreadCallsAllowed : public UiThreadCheck::Allowed {
     public:
         UiThreadCallsAllowed();
-        ~UiThreadCallsAllowed();
-        UiThreadCallsAllowed(const UiThreadCallsAllowed&) = delete;
-        UiThreadCallsAllowed& operator=(const UiThreadCallsAllowed&) = delete;
     };
 
 private:

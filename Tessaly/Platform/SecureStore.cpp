@@ -317,16 +317,15 @@ void SecureStore::reportMissingKey(ts::KeyProblem problem) {
     m_notices->setLocked(m_directory, lock);
 }
 
+bool SecureStore::cannotSeal() {
+    if (keyWillNotCome(m_protection.knownProblem())) m_protection.prepareKey();
+    if (!keyWillNotCome(m_protection.knownProblem())) return false;
+    reportMissingKey(m_protection.knownProblem());
+    return true;
+}
+
 bool SecureStore::setPending(Pending pending, const QString& key) {
-    // No key to seal it with, and none coming by itself: a value kept only in memory
-    // would be lost, so it is refused like a locked key's. The key is asked for once more
-    // first (on a worker, when this is the window's thread).
-    const auto unsealable = [this] { return keyWillNotCome(m_protection.knownProblem()); };
-    if (!pending.removal && unsealable()) m_protection.prepareKey();
-    if (!pending.removal && unsealable()) {
-        reportMissingKey(m_protection.knownProblem());
-        return refuseWrite(key);
-    }
+    if (!pending.removal && cannotSeal()) return refuseWrite(key);
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -520,11 +519,7 @@ QByteArray SecureStore::fileIdentity(const QString& key) const {
 }
 
 bool SecureStore::appendJournal(const QByteArray& entry, const QString& key) {
-    if (keyWillNotCome(m_protection.knownProblem())) m_protection.prepareKey();
-    if (keyWillNotCome(m_protection.knownProblem())) {
-        reportMissingKey(m_protection.knownProblem());
-        return refuseWrite(key);
-    }
+    if (cannotSeal()) return refuseWrite(key);
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);

@@ -153,6 +153,10 @@ private:
     bool refuseWrite(const QString& key);
     // No key to seal with, and none coming by itself (a damaged key, a locked keyring).
     static bool keyWillNotCome(ts::KeyProblem problem);
+    // No key to seal with, and none coming by itself: a value kept only in memory would
+    // be lost, so the write is refused like a locked key's. The key is asked for once
+    // more first (on a worker, when this is the window's thread). m_mutex not held.
+    bool cannotSeal();
     void reportMissingKey(ts::KeyProblem problem);  // m_mutex not held
     // Encodes a pending value outside the lock and keeps the bytes; nothing when the
     // encoder failed (the change is then dropped).

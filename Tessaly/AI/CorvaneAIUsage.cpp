@@ -153,7 +153,7 @@ void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optiona
 }
 
 void CorvaneAIUsage::insert(Entry entry) {
-    m_encodedRecent.insert(m_encodedRecent.begin(), std::nullopt);  // encoded by the next save
+    m_encodedRecent.push_front(std::nullopt);  // encoded by the next save
     ++m_unencoded;
     m_recent.insert(m_recent.begin(), std::move(entry));
     if (m_recent.size() > size_t(kRecentLimit)) {

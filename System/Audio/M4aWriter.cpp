@@ -158,7 +158,8 @@ std::unique_ptr<M4aWriter> M4aWriter::create(const QString& path, const QAudioFo
         return std::unique_ptr<M4aWriter>();
     };
     for (ts::LazyLibrary* library : {&avutil(), &avcodec(), &avformat(), &swresample()})
-        if (!library->available()) return fail(QStringLiteral("No audio encoder is installed (%1).").arg(library->error()));
+        if (!library->available())
+            return fail(QStringLiteral("No audio encoder is installed (%1).").arg(library->error()));
     const AVSampleFormat inputFormat = avSampleFormat(format.sampleFormat());
     if (format.sampleRate() <= 0 || format.channelCount() <= 0 || inputFormat == AV_SAMPLE_FMT_NONE)
         return fail(QStringLiteral("The audio format is not supported."));

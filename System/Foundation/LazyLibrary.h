@@ -83,11 +83,26 @@ private:
     mutable std::atomic<Function*> m_function{nullptr};
 };
 
+// The engine that a module of the program's own offers through its one entry function
+// (`const Engine* entry()`); null, with a warning naming the feature, when the module
+// cannot be opened.
+template <typename Engine>
+const Engine* moduleEngine(LazyLibrary& module, const char* entry, const char* feature) {
+    using Entry = const Engine* (*)();
+    const auto function = reinterpret_cast<Entry>(module.symbol(entry));
+    if (!function) {
+        qWarning("%s is unavailable: %s", feature, qPrintable(module.error()));
+        return nullptr;
+    }
+    return function();
+}
+
 }  // namespace ts
 
 // A library's declarations may carry attributes (nonnull, warn_unused_result) that a
 // function type as a template argument cannot hold; dropping them changes nothing here.
-#define TS_LAZY_FUNCTION(library, name)                                                  \
+#define TS_LAZY_FUNCTION(library, name)                                                       \
     _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wignored-attributes\"") \
-        [[maybe_unused]] const ::ts::LazyFunction<decltype(::name), library> name{#name}; \
+        [[maybe_unused]] const ::ts::LazyFunction<decltype(::name), library>                  \
+            name{#name};                                                                      \
     _Pragma("GCC diagnostic pop")

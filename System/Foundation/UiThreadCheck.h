@@ -23,8 +23,7 @@ public:
     // Reports `call` when made on the UI thread: to the handler; else `warn` is given the
     // report once per kind of call (after stopping the program when `fatalVariable` names
     // an environment variable set to "fatal").
-    void check(const char* call, const std::function<void(const QString&)>& warn,
-               const char* fatalVariable = nullptr);
+    void check(const char* call, const std::function<void(const QString&)>& warn, const char* fatalVariable = nullptr);
 
     // While one lives, the UI thread counts as a worker for this check.
     class Allowed {

@@ -169,8 +169,9 @@ void NotificationCenter::setNotificationCategories(const QList<NotificationCateg
 
 void NotificationCenter::addNotificationCategory(const NotificationCategory& category) {
     mutate([category](NotificationState& state) {
-        const auto it = std::find_if(state.categories.begin(), state.categories.end(),
-                                     [&](const NotificationCategory& c) { return c.identifier == category.identifier; });
+        const auto it =
+            std::find_if(state.categories.begin(), state.categories.end(),
+                         [&](const NotificationCategory& c) { return c.identifier == category.identifier; });
         if (it != state.categories.end() && *it == category) return false;
         if (it != state.categories.end()) state.categories.erase(it);
         state.categories.append(category);
@@ -274,9 +275,7 @@ void NotificationCenter::removeAllNotifications() {
 
 // ---- the worker ---------------------------------------------------------------------
 
-bool NotificationCenter::hasWork() const {
-    return m_readWanted || m_passWanted || (m_changesWaiting && !m_writesHeld);
-}
+bool NotificationCenter::hasWork() const { return m_readWanted || m_passWanted || (m_changesWaiting && !m_writesHeld); }
 
 void NotificationCenter::startJob() {
     if (m_jobRunning || !hasWork()) return;
@@ -292,52 +291,52 @@ void NotificationCenter::startJob() {
     auto promise = std::make_shared<QPromise<JobResult>>();
     m_job = promise->future();
     promise->start();
-    m_worker.start([promise, file = m_file, changes = std::move(changes), pass, current, agent,
-                    folder = m_options.folder] {
-        JobResult result;
-        if (!changes.isEmpty()) result.lastSequence = changes.last().sequence;
-        const qint64 grace = pass && agent && applicationHoldsItsLock(folder) ? kAgentGraceMsecs : 0;
-        const NotificationStateFile::Outcome outcome = file->apply([&](NotificationState& state) {
-            bool changedAny = false;
-            for (const Unwritten& u : changes) changedAny = u.change(state) || changedAny;
-            if (!pass) return changedAny;
-            for (qsizetype i = 0; i < state.pending.size();) {
-                PendingNotification& p = state.pending[i];
-                const std::optional<QDateTime> fire = fireDate(p);
-                if (!fire) {  // never fires again
-                    state.pending.removeAt(i);
+    m_worker.start(
+        [promise, file = m_file, changes = std::move(changes), pass, current, agent, folder = m_options.folder] {
+            JobResult result;
+            if (!changes.isEmpty()) result.lastSequence = changes.last().sequence;
+            const qint64 grace = pass && agent && applicationHoldsItsLock(folder) ? kAgentGraceMsecs : 0;
+            const NotificationStateFile::Outcome outcome = file->apply([&](NotificationState& state) {
+                bool changedAny = false;
+                for (const Unwritten& u : changes) changedAny = u.change(state) || changedAny;
+                if (!pass) return changedAny;
+                for (qsizetype i = 0; i < state.pending.size();) {
+                    PendingNotification& p = state.pending[i];
+                    const std::optional<QDateTime> fire = fireDate(p);
+                    if (!fire) {  // never fires again
+                        state.pending.removeAt(i);
+                        changedAny = true;
+                        continue;
+                    }
+                    if (fire->addMSecs(grace) > current) {
+                        ++i;
+                        continue;
+                    }
+                    Claim claim{p, {}, current};
+                    replaceDelivered(state, DeliveredNotification{p.request, current});
+                    if (p.request.trigger && p.request.trigger->repeats) {
+                        // Occurrences missed while nothing ran are shown once.
+                        p.after = std::max(current, *fire);
+                        p.token = QUuid::createUuid();
+                        claim.tokenAfter = p.token;
+                        ++i;
+                    } else {
+                        state.pending.removeAt(i);
+                    }
+                    result.claims.append(claim);
                     changedAny = true;
-                    continue;
                 }
-                if (fire->addMSecs(grace) > current) {
-                    ++i;
-                    continue;
-                }
-                Claim claim{p, {}, current};
-                replaceDelivered(state, DeliveredNotification{p.request, current});
-                if (p.request.trigger && p.request.trigger->repeats) {
-                    // Occurrences missed while nothing ran are shown once.
-                    p.after = std::max(current, *fire);
-                    p.token = QUuid::createUuid();
-                    claim.tokenAfter = p.token;
-                    ++i;
-                } else {
-                    state.pending.removeAt(i);
-                }
-                result.claims.append(claim);
-                changedAny = true;
-            }
-            return changedAny;
+                return changedAny;
+            });
+            result.available = outcome.available;
+            result.folderReady = QFileInfo::exists(folder);
+            result.written = outcome.available && outcome.written;
+            // A claim the file did not keep is not shown: the other process may claim it.
+            if (!result.written) result.claims.clear();
+            if (result.written) result.state = outcome.state;
+            promise->addResult(std::move(result));
+            promise->finish();
         });
-        result.available = outcome.available;
-        result.folderReady = QFileInfo::exists(folder);
-        result.written = outcome.available && outcome.written;
-        // A claim the file did not keep is not shown: the other process may claim it.
-        if (!result.written) result.claims.clear();
-        if (result.written) result.state = outcome.state;
-        promise->addResult(std::move(result));
-        promise->finish();
-    });
     m_jobWatcher.setFuture(m_job);
 }
 

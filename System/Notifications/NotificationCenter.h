@@ -160,18 +160,18 @@ private:
 
     Options m_options;
     std::shared_ptr<NotificationStateFile> m_file;
-    NotificationState m_state;           // the file's state with the unwritten changes applied
-    QList<Unwritten> m_unwritten;        // applied to memory, not yet to the file
+    NotificationState m_state;     // the file's state with the unwritten changes applied
+    QList<Unwritten> m_unwritten;  // applied to memory, not yet to the file
     quint64 m_nextSequence = 1;
-    bool m_changesWaiting = false;       // changes made since the last job started
-    bool m_writesHeld = false;           // the last write was refused: wait for a reason to retry
+    bool m_changesWaiting = false;  // changes made since the last job started
+    bool m_writesHeld = false;      // the last write was refused: wait for a reason to retry
     bool m_readWanted = true;
     bool m_passWanted = false;
     bool m_loaded = false;
-    bool m_fileUnavailable = false;      // the last read found the file unreadable or locked
+    bool m_fileUnavailable = false;  // the last read found the file unreadable or locked
     bool m_jobRunning = false;
     bool m_destroying = false;
-    QThreadPool m_worker;                // one thread: jobs run in order
+    QThreadPool m_worker;  // one thread: jobs run in order
     QFuture<JobResult> m_job;
     QFutureWatcher<JobResult> m_jobWatcher;
     std::shared_ptr<FileLock> m_applicationLock = std::make_shared<FileLock>();

@@ -2,10 +2,10 @@
 
 #include "System/Paths/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QMutex>
 #include <QSet>
 #include <QThread>

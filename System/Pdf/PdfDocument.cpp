@@ -9,15 +9,9 @@ namespace {
 
 // The PDF module, opened with the first document.
 const pdf_engine::Engine* engine() {
-    static const pdf_engine::Engine* const loaded = []() -> const pdf_engine::Engine* {
-        static LazyLibrary module(QByteArray(TS_MODULE_DIR "/libtessaly_pdf.so"));
-        auto* entry = reinterpret_cast<decltype(&tessalyPdfEngine)>(module.symbol("tessalyPdfEngine"));
-        if (!entry) {
-            qWarning("PDF reading is unavailable: %s", qPrintable(module.error()));
-            return nullptr;
-        }
-        return entry();
-    }();
+    static LazyLibrary module(QByteArray(TS_MODULE_DIR "/libtessaly_pdf.so"));
+    static const pdf_engine::Engine* const loaded =
+        moduleEngine<pdf_engine::Engine>(module, "tessalyPdfEngine", "PDF reading");
     return loaded;
 }
 

@@ -119,7 +119,8 @@ std::optional<QStringList> recognizeTextLines(const QImage& image, QString* erro
     QStringList lines;
     if (std::unique_ptr<TessResultIterator, IteratorDeleter> it{TessBaseAPIGetIterator(api)}) {
         do {
-            const std::unique_ptr<char, TextDeleter> text{TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_TEXTLINE)};
+            const std::unique_ptr<char, TextDeleter> text{
+                TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_TEXTLINE)};
             if (!text) continue;
             const QString line = QString::fromUtf8(text.get()).trimmed();
             if (!line.isEmpty()) lines.append(line);

@@ -208,7 +208,8 @@ std::exception_ptr CorvaneAIClient::emptyPlanError(const std::vector<CorvaneProv
 
 QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::CancellationToken cancel) {
     Running running(*this);
-    const std::optional<QString> system = CorvaneTSHost::systemWithLanguage(request.system, request.writing, m_settings.preferences());
+    const std::optional<QString> system =
+        CorvaneTSHost::systemWithLanguage(request.system, request.writing, m_settings.preferences());
 
     if (auto* host = m_settings.host()) {
         if (auto demo = host->demoResponse(request.prompt, system)) {

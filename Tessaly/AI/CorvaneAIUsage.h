@@ -106,7 +106,7 @@ private:
     std::map<QString, Stats> m_stats;
     std::vector<Entry> m_recent;
     std::deque<std::optional<QByteArray>> m_encodedRecent;  // parallel to m_recent
-    size_t m_unencoded = 0;  // the newest entries, not encoded yet
-    QTimer m_burst;          // the wait for the next save, then the burst's time after it
+    size_t m_unencoded = 0;                                 // the newest entries, not encoded yet
+    QTimer m_burst;  // the wait for the next save, then the burst's time after it
     bool m_savePending = false;
 };

@@ -27,15 +27,9 @@ namespace {
 
 // The stamping and encrypting module (on qpdf), opened with the first protected export.
 const PdfProtectionEngine* pdfProtection() {
-    static const PdfProtectionEngine* const loaded = []() -> const PdfProtectionEngine* {
-        static ts::LazyLibrary module(QByteArray(TS_MODULE_DIR "/libtessaly_pdfprotection.so"));
-        auto* entry = reinterpret_cast<decltype(&tessalyPdfProtection)>(module.symbol("tessalyPdfProtection"));
-        if (!entry) {
-            qWarning("PDF protection is unavailable: %s", qPrintable(module.error()));
-            return nullptr;
-        }
-        return entry();
-    }();
+    static ts::LazyLibrary module(QByteArray(TS_MODULE_DIR "/libtessaly_pdfprotection.so"));
+    static const PdfProtectionEngine* const loaded =
+        ts::moduleEngine<PdfProtectionEngine>(module, "tessalyPdfProtection", "PDF protection");
     return loaded;
 }
 

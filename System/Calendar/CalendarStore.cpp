@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 
 namespace ts::calendar {
@@ -373,6 +374,11 @@ std::optional<CalendarInfo> CalendarStore::defaultCalendarForNewEvents() {
 }
 
 void CalendarStore::watchFolders() {
+    // The watcher belongs to the store's thread; a calendar made on a worker is watched there.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { watchFolders(); }, Qt::QueuedConnection);
+        return;
+    }
     QStringList wanted{m_folder};
     for (const CalendarInfo& c : folders()) wanted.append(m_folder + u'/' + c.identifier);
     const QStringList watched = m_watcher.directories();

@@ -1,6 +1,7 @@
 #include "Tessaly/AI/CorvaneAIClient.h"
 
 #include "System/Foundation/Text.h"
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneAIUsage.h"
@@ -112,13 +113,26 @@ bool CorvaneAIClient::isOnPrivateNetwork(CorvaneProvider provider) const {
     return corvane::isLocalRoute(provider, localBaseURL(provider));
 }
 
-CorvaneAIRouter::Inputs CorvaneAIClient::routerInputs(const QString& prompt, const std::optional<QString>& system,
-                                                      CorvaneAITask task, std::optional<CorvaneProvider> provider,
-                                                      std::optional<QString> model, bool allowFailover) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (auto it = m_backoff.begin(); it != m_backoff.end();)
-        it = it.value() <= now ? m_backoff.erase(it) : std::next(it);
+void CorvaneAIClient::volatileInputs(CorvaneAIRouter::Inputs& in, const QString& prompt,
+                                     const std::optional<QString>& system) {
+    if (!m_backoff.isEmpty()) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (auto it = m_backoff.begin(); it != m_backoff.end();)
+            it = it.value() <= now ? m_backoff.erase(it) : std::next(it);
+        for (auto it = m_backoff.cbegin(); it != m_backoff.cend(); ++it) in.backedOff.insert(it.key());
+    }
+    const bool hasHost = m_settings.host() != nullptr;
+    in.promptCharacters = ts::graphemeCount(prompt) + (system ? ts::graphemeCount(*system) : 0);
+    in.appleAvailable = hasHost && !TSAppleIntelligence::unavailableReason();
+    in.appleFits = hasHost && TSAppleIntelligence::fits(prompt, system, false);
+    in.conditions = m_conditions();
+    for (CorvaneProvider p : m_settings.connectedProviders()) {
+        in.connected.insert(p);
+        if (corvane::isLocal(p) && !isOnPrivateNetwork(p)) in.remoteLocalServers.insert(p);
+    }
+}
 
+void CorvaneAIClient::settledInputs(CorvaneAIRouter::Inputs& in) {
     // The model of a provider and tier, looked up when the planner asks (once each).
     auto models = std::make_shared<std::map<std::pair<CorvaneProvider, CorvaneProviderTier>, QString>>();
     auto resolve = [this, models](CorvaneProvider p, CorvaneProviderTier tier) {
@@ -134,36 +148,70 @@ CorvaneAIRouter::Inputs CorvaneAIClient::routerInputs(const QString& prompt, con
         models->emplace(std::pair{p, tier}, id);
         return id;
     };
-
-    const bool hasHost = m_settings.host() != nullptr;
-    CorvaneAIRouter::Inputs in;
     in.engine = m_settings.engine();
     in.priority = m_settings.priority();
     in.privateOnly = m_settings.privateOnly();
-    in.task = task;
-    in.promptCharacters = ts::graphemeCount(prompt) + (system ? ts::graphemeCount(*system) : 0);
-    in.appleAvailable = hasHost && !TSAppleIntelligence::unavailableReason();
-    in.appleFits = hasHost && TSAppleIntelligence::fits(prompt, system, false);
-    in.conditions = m_conditions();
-    for (CorvaneProvider p : m_settings.connectedProviders()) {
-        in.connected.insert(p);
-        if (corvane::isLocal(p) && !isOnPrivateNetwork(p)) in.remoteLocalServers.insert(p);
-    }
     in.selected = m_settings.selectedProvider();
     in.cloudConsent = CorvaneRedactor::cloudConsent(m_settings.preferences());
     for (CorvaneProvider p : m_settings.optedIn()) in.optedIn.insert(p);
+    in.resolveModel = std::move(resolve);
+}
+
+CorvaneAIClient::PlanKey CorvaneAIClient::planKey(const CorvaneAIRouter::Inputs& in) const {
+    PlanKey key;
+    key.keys = m_settings.keyStamp();
+    key.settingsPreferences = m_settings.preferences().generation();
+    key.catalogPreferences = m_catalog.preferences().generation();
+    key.revision = m_settings.revision();
+    key.host = m_settings.host();
+    key.engine = m_settings.engine();
+    key.priority = m_settings.priority();
+    key.selected = m_settings.selectedProvider();
+    key.optedIn = m_settings.optedIn();
+    key.connected = in.connected;
+    key.remoteLocalServers = in.remoteLocalServers;
+    key.appleAvailable = in.appleAvailable;
+    key.appleFits = in.appleFits;
+    key.shortPrompt = in.promptCharacters <= CorvaneAIRouter::kShortPromptCharacters;
+    key.conditions = in.conditions;
+    key.backedOff = in.backedOff;
+    key.task = in.task;
+    key.forced = in.forced;
+    key.forcedModel = in.forcedModel;
+    key.allowFailover = in.allowFailover;
+    return key;
+}
+
+CorvaneAIRouter::Inputs CorvaneAIClient::routerInputs(const QString& prompt, const std::optional<QString>& system,
+                                                      CorvaneAITask task, std::optional<CorvaneProvider> provider,
+                                                      std::optional<QString> model, bool allowFailover) {
+    CorvaneAIRouter::Inputs in;
+    volatileInputs(in, prompt, system);
+    settledInputs(in);
+    in.task = task;
     in.forced = provider;
     in.forcedModel = std::move(model);
     in.allowFailover = allowFailover;
-    in.resolveModel = std::move(resolve);
-    for (auto it = m_backoff.cbegin(); it != m_backoff.cend(); ++it) in.backedOff.insert(it.key());
     return in;
 }
 
 QList<CorvaneRouteStep> CorvaneAIClient::planRoutes(const QString& prompt, const std::optional<QString>& system,
                                                     CorvaneAITask task, std::optional<CorvaneProvider> provider,
                                                     std::optional<QString> model, bool allowFailover) {
-    return CorvaneAIRouter::plan(routerInputs(prompt, system, task, provider, std::move(model), allowFailover));
+    // The same inputs give the same plan: while nothing it stands on changed, the last one
+    // is reused.
+    CorvaneAIRouter::Inputs in;
+    volatileInputs(in, prompt, system);
+    in.task = task;
+    in.forced = provider;
+    in.forcedModel = std::move(model);
+    in.allowFailover = allowFailover;
+    PlanKey key = planKey(in);
+    if (m_planMemo && m_planMemo->first == key) return m_planMemo->second;
+    settledInputs(in);
+    QList<CorvaneRouteStep> steps = CorvaneAIRouter::plan(in);
+    m_planMemo.emplace(std::move(key), steps);
+    return steps;
 }
 
 std::vector<CorvaneProvider> CorvaneAIClient::providersAwaitingConsent() const {
@@ -336,7 +384,24 @@ CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec
     }
     if (key.isEmpty()) key = m_settings.apiKey(spec.provider);
     if (corvane::needsKey(spec.provider) && key.isEmpty()) throw CorvaneAIError::notConfigured();
-    return corvane::makeProviderRequest(spec, key, baseURL);
+    // The URL and headers depend on the provider, model, key, address and the endpoint
+    // preferences only: made again when one of them changed, else only the body is new.
+    const quint64 settingsPreferences = m_settings.preferences().generation();
+    const quint64 standardPreferences = ts::Preferences::standard().generation();
+    const std::optional<RequestHead>& head = m_requestHead;  // main thread only, as the plan
+    if (head && head->provider == spec.provider && head->model == spec.model && head->stream == spec.stream &&
+        head->key == key && head->baseURL == baseURL && head->appName == spec.appName &&
+        head->settingsPreferences == settingsPreferences && head->standardPreferences == standardPreferences) {
+        CorvaneProviderRequest request = head->request;
+        request.body = corvane::requestBodyBytes(spec);
+        return request;
+    }
+    CorvaneProviderRequest request = corvane::makeProviderRequest(spec, key, baseURL);
+    CorvaneProviderRequest bodiless = request;
+    bodiless.body.clear();
+    m_requestHead = RequestHead{spec.provider, spec.model, spec.stream, key, baseURL, spec.appName,
+                                settingsPreferences, standardPreferences, std::move(bodiless)};
+    return request;
 }
 
 QCoro::Task<Reply> CorvaneAIClient::send(CorvaneProviderRequest request, CorvaneProvider provider,

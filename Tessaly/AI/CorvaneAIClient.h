@@ -11,6 +11,7 @@
 // of them runs. A cancellation token is checked before every step and during the pause
 // between two tries, and aborts a provider request in flight.
 #include "System/Foundation/Cancellation.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneAITransport.h"
 #include "Tessaly/AI/CorvaneRequestSpec.h"
 #include "Tessaly/AI/CorvaneRoutePlanner.h"
@@ -19,13 +20,14 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
-class CorvaneAISettings;
 class CorvaneModelCatalog;
 class CorvaneAIUsage;
 
@@ -129,6 +131,30 @@ Q_SIGNALS:
 
 private:
     class Running;
+    // What a plan stands on besides the settled preferences: asked afresh for every request.
+    struct PlanKey {
+        CorvaneAISettings::KeyStamp keys;
+        quint64 settingsPreferences = 0, catalogPreferences = 0;
+        int revision = 0;
+        const void* host = nullptr;
+        CorvaneAIEngine engine{};
+        CorvaneAIPriority priority{};
+        CorvaneProvider selected{};
+        std::set<CorvaneProvider> optedIn, connected, remoteLocalServers;
+        bool appleAvailable = false, appleFits = false, shortPrompt = true;
+        CorvaneDeviceConditions conditions;
+        QSet<QString> backedOff;
+        CorvaneAITask task{};
+        std::optional<CorvaneProvider> forced;
+        std::optional<QString> forcedModel;
+        bool allowFailover = true;
+        bool operator==(const PlanKey&) const = default;
+    };
+    // The inputs that change without a preference or key changing (device, network, local
+    // servers, back-offs, the prompt's size); the rest comes from settledInputs.
+    void volatileInputs(CorvaneAIRouter::Inputs& in, const QString& prompt, const std::optional<QString>& system);
+    void settledInputs(CorvaneAIRouter::Inputs& in);
+    PlanKey planKey(const CorvaneAIRouter::Inputs& in) const;
     void publish(CorvaneRouteReport report);
     std::exception_ptr emptyPlanError(const std::vector<CorvaneProvider>& awaiting);
     QString localBaseURL(CorvaneProvider provider) const;
@@ -142,6 +168,20 @@ private:
     std::optional<CorvaneRouteReport> m_lastRoute;
     int m_running = 0;
     int m_retryDelayMs = 1000;
+    // The last plan, reused while its key holds.
+    std::optional<std::pair<PlanKey, QList<CorvaneRouteStep>>> m_planMemo;
+    // The last provider request without its body, reused while what it was made of holds.
+    struct RequestHead {
+        CorvaneProvider provider{};
+        QString model;
+        bool stream = false;
+        QString key;
+        std::optional<QString> baseURL;
+        QString appName;
+        quint64 settingsPreferences = 0, standardPreferences = 0;
+        CorvaneProviderRequest request;
+    };
+    mutable std::optional<RequestHead> m_requestHead;
 };
 
 // Runs `operation` up to `tries` times: a second try follows a passing fault after the

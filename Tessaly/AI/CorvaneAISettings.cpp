@@ -148,6 +148,11 @@ QString CorvaneAISettings::memoKey(KeyMemo& memo, CorvaneProvider provider) cons
     return key;
 }
 
+CorvaneAISettings::KeyStamp CorvaneAISettings::keyStamp() const {
+    const KeyMemo& memo = currentKeyMemo();
+    return {memo.keychain, memo.keychainGeneration, memo.preferences, memo.preferencesGeneration};
+}
+
 QString CorvaneAISettings::apiKey(CorvaneProvider provider) const {
     if (QThread::currentThread() != thread()) return m_keys.key(provider);
     return memoKey(currentKeyMemo(), provider);

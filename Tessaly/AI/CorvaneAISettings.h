@@ -62,6 +62,15 @@ public:
     // keychain's answers in memory, any preference or the key store changed. On another
     // thread than the settings' own, always looked up.
     QString apiKey(CorvaneProvider provider) const;
+    // What the kept keys stand on: it changes whenever a kept key may be out of date.
+    struct KeyStamp {
+        const ts::Keychain* keychain = nullptr;
+        quint64 keychainGeneration = 0;
+        const ts::Preferences* preferences = nullptr;
+        quint64 preferencesGeneration = 0;
+        bool operator==(const KeyStamp&) const = default;
+    };
+    KeyStamp keyStamp() const;
 
     // Trimmed; blank gives the provider's default model. Raises the revision.
     void setModel(const QString& model, CorvaneProvider provider);

@@ -131,7 +131,8 @@ std::optional<double> CorvaneAIUsage::pricePerThousandTokens(const CorvaneRoute&
 void CorvaneAIUsage::recordSuccess(const CorvaneRoute& route, const std::optional<QString>& model, qint64 latencyMs,
                                    const QString& prompt, const QString& answer,
                                    const std::optional<CorvaneTokenUsage>& usage) {
-    Stats& s = m_stats[route.name()];
+    QString name = route.name();
+    Stats& s = m_stats[name];
     s.requests += 1;
     s.totalLatencyMs += latencyMs;
     const qint64 input = usage ? usage->input : ts::graphemeCount(prompt) / 4;
@@ -139,7 +140,7 @@ void CorvaneAIUsage::recordSuccess(const CorvaneRoute& route, const std::optiona
     s.inputTokens += input;
     s.outputTokens += output;
     if (const auto price = pricePerThousandTokens(route)) s.estimatedCost += *price * double(input + output) / 1000.0;
-    insert(Entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), route.name(), model, latencyMs, true,
+    insert(Entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), std::move(name), model, latencyMs, true,
                  std::nullopt});
 }
 

@@ -27,6 +27,8 @@ public:
     static QString cacheDateKey(CorvaneProvider provider);  // "llm_models_cache_date_" + display name
 
     static CorvaneModelCatalog& shared();
+    // Where the cached model lists are kept.
+    ts::Preferences& preferences() const { return m_preferences; }
     // A catalogue on the given preferences and transport (tests).
     CorvaneModelCatalog(ts::Preferences& preferences, std::unique_ptr<CorvaneAITransport> transport,
                         QObject* parent = nullptr);

@@ -210,8 +210,9 @@ std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& r
 
 QString CorvaneRedactor::unmask(const QString& text, const Mapping& mapping) {
     if (mapping.size() == 1) {
+        const auto only = mapping.constBegin();  // one search of the table, not two
         QString out = text;
-        return out.replace(mapping.constBegin().key(), mapping.constBegin().value());
+        return out.replace(only.key(), only.value());
     }
     QStringList tokens = mapping.keys();
     std::stable_sort(tokens.begin(), tokens.end(),

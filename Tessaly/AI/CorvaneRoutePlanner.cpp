@@ -215,7 +215,7 @@ QList<CorvaneRouteStep> CorvaneAIRouter::plan(const Inputs& in) {
                 steps.append(onDeviceStep(kPlannerCloudFallback));
             } else if (in.task == CorvaneAITask::quick || in.task == CorvaneAITask::standard) {
                 steps.append(onDeviceStep(QStringLiteral("Quick task: private and free on-device")));
-            } else if (in.promptCharacters <= 5000) {
+            } else if (in.promptCharacters <= kShortPromptCharacters) {
                 steps.append(onDeviceStep(QStringLiteral("Short enough for on-device")));
             } else {
                 cloudPick(QStringLiteral("Long document — the cloud handles it better"));

@@ -49,6 +49,8 @@ public:
     };
 
     static QList<CorvaneRouteStep> plan(const Inputs& inputs);
+    // Up to this many characters (prompt and system text) a request counts as short.
+    static constexpr qint64 kShortPromptCharacters = 5000;
 
     // Whether a provider may be planned: connected; a local server always (unless its
     // address is remote); a cloud provider only when the cloud is allowed, DeepSeek

@@ -545,24 +545,36 @@ void ConnectionsHub::disconnect(MailProvider provider) {
 
 // ---- calendar
 
-void ConnectionsHub::addFocusBlock(const CalendarDayLoad& day) {
-    if (!day.largestFreeStart || day.longestFreeMinutes < kFocusMinimumMinutes) return;
+QCoro::Task<void> ConnectionsHub::addFocusBlock(CalendarDayLoad day) {
+    if (!day.largestFreeStart || day.longestFreeMinutes < kFocusMinimumMinutes) co_return;
     const QDateTime start = *day.largestFreeStart;
     const QDateTime end = start.addSecs(qint64(std::min(day.longestFreeMinutes, kFocusMaximumMinutes)) * 60);
     if (!m_calendar.isAuthorized())
         throw ts::UserFacingError(QStringLiteral("Allow calendar access to add a focus block."));
+    // The store reads and writes the calendar's files: on a worker, never on the UI thread.
     ts::calendar::CalendarStore& store = m_calendar.eventStore();
-    const std::optional<ts::calendar::CalendarInfo> calendar = store.defaultCalendarForNewEvents();
-    if (!calendar) throw ts::UserFacingError(QStringLiteral("There is no calendar to add the focus block to."));
-    ts::calendar::Event event;
-    event.title = kFocusTitle;
-    event.notes = kFocusNotes;
-    event.startDate = start.toUTC();
-    event.endDate = end.toUTC();
-    event.calendarIdentifier = calendar->identifier;
-    QString error;
-    if (!store.saveEvent(event, &error))
-        throw ts::UserFacingError(QStringLiteral("The focus block couldn't be saved: ") + error);
+    auto refusal = std::make_shared<std::optional<QString>>();
+    QFuture<void> writing = QtConcurrent::run([&store, start, end, refusal] {
+        const std::optional<ts::calendar::CalendarInfo> calendar = store.defaultCalendarForNewEvents();
+        if (!calendar) {
+            *refusal = QStringLiteral("There is no calendar to add the focus block to.");
+            return;
+        }
+        ts::calendar::Event event;
+        event.title = kFocusTitle;
+        event.notes = kFocusNotes;
+        event.startDate = start.toUTC();
+        event.endDate = end.toUTC();
+        event.calendarIdentifier = calendar->identifier;
+        QString error;
+        if (!store.saveEvent(event, &error)) *refusal = QStringLiteral("The focus block couldn't be saved: ") + error;
+    });
+    m_calendarWork.removeIf([](const QFuture<void>& f) { return f.isFinished(); });
+    m_calendarWork << writing;
+    QPointer<ConnectionsHub> self(this);
+    co_await writing;
+    if (!self) co_return;
+    if (*refusal) throw ts::UserFacingError(**refusal);
     loadCalendarDigest();
 }
 
@@ -625,7 +637,7 @@ using connections_calendar::CalendarRead;
 using connections_calendar::readCalendar;
 
 ConnectionsHub::~ConnectionsHub() {
-    for (QFuture<void>& read : m_calendarReads) read.waitForFinished();
+    for (QFuture<void>& work : m_calendarWork) work.waitForFinished();
 }
 
 QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
@@ -643,8 +655,8 @@ QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
     // The store parses the calendar's files: on a worker, never on the UI thread.
     auto result = std::make_shared<CalendarRead>();
     QFuture<void> reading = QtConcurrent::run([&store, now, result] { *result = readCalendar(store, now); });
-    m_calendarReads.removeIf([](const QFuture<void>& f) { return f.isFinished(); });
-    m_calendarReads << reading;
+    m_calendarWork.removeIf([](const QFuture<void>& f) { return f.isFinished(); });
+    m_calendarWork << reading;
     if (m_calendarLoads++ == 0) Q_EMIT changed();
     QPointer<ConnectionsHub> self(this);
     co_await reading;

@@ -104,7 +104,7 @@ public:
     explicit ConnectionsHub(Setup setup, QObject* parent = nullptr);
     // On the application's keyring, file protection and folder.
     explicit ConnectionsHub(CalendarManager& calendar, Clock clock = {}, QObject* parent = nullptr);
-    // Waits for the calendar reads under way (they use the calendar store).
+    // Waits for the calendar reads and writes under way (they use the calendar store).
     ~ConnectionsHub() override;
 
     const QString& directory() const { return m_directory; }
@@ -177,9 +177,10 @@ public:
     // A calendar read is under way.
     bool isCalendarLoading() const { return m_calendarLoads > 0; }
     // A "Focus time" event of up to 90 minutes at the start of the day's largest free
-    // block, when it is at least 30 minutes. Throws ts::UserFacingError without calendar
-    // access or when the event cannot be saved.
-    void addFocusBlock(const CalendarDayLoad& day);
+    // block, when it is at least 30 minutes, written on a worker; the calendar is read
+    // again once it is written. Throws ts::UserFacingError without calendar access or
+    // when the event cannot be saved.
+    QCoro::Task<void> addFocusBlock(CalendarDayLoad day);
     // The calendar digest always; mail when a mail account is connected and the last
     // synchronisation is missing or more than 1800 seconds old.
     QCoro::Task<void> refreshIfStale();
@@ -236,7 +237,7 @@ private:
     bool m_calendarAuthorized = false;
     int m_calendarLoads = 0;
     quint64 m_calendarGeneration = 0;
-    QList<QFuture<void>> m_calendarReads;
+    QList<QFuture<void>> m_calendarWork;  // reads and writes on workers
     int m_busy = 0;
     std::optional<QString> m_lastError;
 };

@@ -208,6 +208,48 @@ TEST_F(EngineTest, ATimeoutIsRetriedOnceAndReportedAsSuch) {
     EXPECT_EQ(client.lastRoute()->failures, QStringList{QStringLiteral("Groq: timed out")});
 }
 
+// A plan is reused between requests; every input it stands on still counts at once.
+TEST_F(EngineTest, AReusedPlanFollowsEveryChangeOfItsInputs) {
+    const auto plan = [&](std::optional<P> forced = std::nullopt) {
+        return client.planRoutes(QStringLiteral("Summarise my week"), std::nullopt, CorvaneAITask::standard, forced,
+                                 std::nullopt, true);
+    };
+    const auto first = [&](std::optional<P> forced = std::nullopt) {
+        const auto steps = plan(forced);
+        return steps.isEmpty() ? QString() : steps[0].route.name() + u'|' + steps[0].model.value_or(QString());
+    };
+    const QString groqName = CorvaneRoute::provider(P::groq).name() + u'|';
+    const QString groqDefault = groqName + corvane::defaultModel(P::groq);
+    const QString openAIDefault = CorvaneRoute::provider(P::openAI).name() + u'|' + corvane::defaultModel(P::openAI);
+    EXPECT_EQ(first(), groqDefault);
+    EXPECT_EQ(first(), groqDefault);  // reused
+
+    settings.setSelectedProvider(P::openAI);
+    EXPECT_EQ(first(), openAIDefault);
+    settings.setSelectedProvider(P::groq);
+    EXPECT_EQ(first(), groqDefault);
+
+    EXPECT_EQ(first(P::openAI), openAIDefault);  // a forced provider
+    EXPECT_EQ(first(), groqDefault);
+
+    settings.setModel(QStringLiteral("llama-test"), P::groq);
+    EXPECT_EQ(first(), groqName + QStringLiteral("llama-test"));
+
+    client.setConditions([] {
+        CorvaneDeviceConditions offline;
+        offline.isOnline = false;
+        return offline;
+    });
+    EXPECT_TRUE(plan().isEmpty());
+    client.setConditions(online);
+    EXPECT_EQ(first(), groqName + QStringLiteral("llama-test"));
+
+    client.setBackoff({{QStringLiteral("Groq (Free)|llama-test"), QDateTime::currentDateTimeUtc().addSecs(60)}});
+    EXPECT_EQ(first(), openAIDefault);
+    client.setBackoff({});
+    EXPECT_EQ(first(), groqName + QStringLiteral("llama-test"));
+}
+
 TEST_F(EngineTest, BackedOffPairsLeaveThePlanUntilTheyExpire) {
     groq.enqueue(FakeProviderServer::status(404));
     openAI.setDefaultReply(FakeProviderServer::ok(QStringLiteral("ok")));

@@ -1,5 +1,6 @@
-// The hub's calendar side: focus blocks written into the vdir and read back by an
-// independent reader, and loads without access.
+// The hub's calendar side: focus blocks written (on a worker) into the vdir and read back
+// by an independent reader, and loads without access.
+#include "tests/AI/Caught.h"
 #include "tests/Connections/HubFixture.h"
 
 #include <QJsonArray>
@@ -36,7 +37,7 @@ TEST(ConnectionsHubCalendar, FocusBlocksTakeTheFreeBlockUpToNinetyMinutes) {
         day.date = start.addSecs(-13 * 3600);
         day.largestFreeStart = start;
         day.longestFreeMinutes = c.freeMinutes;
-        hub.addFocusBlock(day);
+        ts::test::run(hub.addFocusBlock(day));
         if (c.blockMinutes) expected.insert(start.toString(Qt::ISODate), *c.blockMinutes);
         start = start.addDays(1);
     }
@@ -66,8 +67,27 @@ TEST(ConnectionsHubCalendar, WithoutAccessNothingIsReadOrWritten) {
     CalendarDayLoad day;
     day.largestFreeStart = QDateTime(QDate(2026, 12, 1), QTime(13, 0), Qt::UTC);
     day.longestFreeMinutes = 60;
-    EXPECT_THROW(hub.addFocusBlock(day), ts::UserFacingError);
+    const Caught refused = caughtFrom(hub.addFocusBlock(day));
+    ASSERT_TRUE(refused.as<ts::UserFacingError>());
+    EXPECT_EQ(ts::errorDescription(refused.error), QStringLiteral("Allow calendar access to add a focus block."));
     EXPECT_TRUE(f.store.events(day.largestFreeStart->addDays(-1), day.largestFreeStart->addDays(1)).isEmpty());
+}
+
+// The write runs on a worker: a hub that goes away meanwhile waits for it, and the event
+// lands whole.
+TEST(ConnectionsHubCalendar, AFocusBlockUnderWayOutlivesTheHub) {
+    HubFixture f;
+    f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::fullAccess);
+    ConnectionsHub& hub = f.make();
+    CalendarDayLoad day;
+    day.largestFreeStart = QDateTime(QDate(2026, 12, 1), QTime(13, 0), Qt::UTC);
+    day.longestFreeMinutes = 60;
+    QCoro::Task<void> adding = hub.addFocusBlock(day);
+    f.hub.reset();
+    const auto events = f.store.events(day.largestFreeStart->addDays(-1), day.largestFreeStart->addDays(1));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().title, ConnectionsHub::kFocusTitle);
+    EXPECT_EQ(events.first().startDate.secsTo(events.first().endDate), 3600);
 }
 
 }  // namespace hub_test

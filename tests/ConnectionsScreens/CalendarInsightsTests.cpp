@@ -157,7 +157,28 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     QCoreApplication::processEvents();  // the layout of the rows just read
     EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights")));
 
+    // The block is written on the hub's worker: meanwhile the buttons are off (a second
+    // click, Return or a direct call adds nothing) and the footer says so.
+    int busyTurns = 0;
+    QObject::connect(view.daysModel(), &QAbstractItemModel::dataChanged, &view,
+                     [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                         if (!roles.contains(CalendarDaysModel::BusyRole) ||
+                             !view.daysModel()->index(0).data(CalendarDaysModel::BusyRole).toBool())
+                             return;
+                         ++busyTurns;
+                         EXPECT_TRUE(view.isAddingFocusBlock());
+                         EXPECT_EQ(view.footer()->text(), QStringLiteral("Adding focus time…"));
+                         EXPECT_FALSE(view.footer()->isHidden());
+                         EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-adding")));
+                         clickBlockFocus(view, 1);
+                         view.daysList()->setCurrentIndex(view.daysModel()->index(2));
+                         QTest::keyClick(view.daysList(), Qt::Key_Return);
+                         view.blockFocus(3);
+                     });
     clickBlockFocus(view, 0);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !view.isAddingFocusBlock(); }));
+    EXPECT_EQ(busyTurns, 1);
+    EXPECT_FALSE(view.daysModel()->index(0).data(CalendarDaysModel::BusyRole).toBool());
     EXPECT_EQ(view.message(), QStringLiteral("Focus time added to Tuesday."));
     EXPECT_EQ(view.footer()->text(), QStringLiteral("Focus time added to Tuesday."));
     EXPECT_FALSE(view.footer()->isHidden());
@@ -177,6 +198,9 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     for (const QJsonValue& value : events)
         if (value.toObject().value("summary").toString() == u"Focus time") focus = value.toObject();
     ASSERT_FALSE(focus.isEmpty()) << QJsonDocument(events).toJson().toStdString();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const QJsonValue& v) { return v.toObject().value("summary").toString() == u"Focus time"; }),
+              1);
     EXPECT_EQ(focus.value("description").toString(), QStringLiteral("Blocked by Tessaly"));
     // Tuesday's largest free stretch starts at 11:00; the block takes 90 minutes of it.
     EXPECT_EQ(QDateTime::fromString(focus.value("start").toString(), Qt::ISODate).toUTC(), at(1, 11));
@@ -196,9 +220,11 @@ TEST_F(CalendarInsightsTest, WithoutAccessTheCalendarStaysAndTheFooterSaysWhy) {
     view.daysList()->setCurrentIndex(view.daysModel()->index(1));
     QTest::keyClick(view.daysList(), Qt::Key_Return);  // as the button does
     const QString refusal = QStringLiteral("Allow calendar access to add a focus block.");
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !view.isAddingFocusBlock(); }));
     EXPECT_EQ(view.message(), refusal);
     EXPECT_EQ(view.footer()->text(), refusal);
     clickBlockFocus(view, 0);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !view.isAddingFocusBlock(); }));
     EXPECT_EQ(view.footer()->text(), refusal);
     f.store.setAuthorizationStatus(EntityType::event, AuthorizationStatus::fullAccess);
     EXPECT_EQ(f.store.events(at(1, 0), at(8, 0)).size(), before);

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,6 +76,12 @@ void CalendarDaysModel::setDays(QList<CalendarDayLoad> days) {
     endResetModel();
 }
 
+void CalendarDaysModel::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    if (!m_days.isEmpty()) Q_EMIT dataChanged(index(0), index(int(m_days.size()) - 1), {BusyRole});
+}
+
 int CalendarDaysModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_days.size()); }
 
 QVariant CalendarDaysModel::data(const QModelIndex& index, int role) const {
@@ -93,6 +100,7 @@ QVariant CalendarDaysModel::data(const QModelIndex& index, int role) const {
     case FreeTextRole: return calendar_insights::freeTimeText(day);
     case FreeShortRole: return calendar_insights::lacksFocusBlock(day);
     case BlockFocusRole: return calendar_insights::offersFocusBlock(day);
+    case BusyRole: return m_busy;
     default: return {};
     }
 }
@@ -106,6 +114,7 @@ QHash<int, QByteArray> CalendarDaysModel::roleNames() const {
     names.insert(FreeTextRole, "freeText");
     names.insert(FreeShortRole, "freeShort");
     names.insert(BlockFocusRole, "blockFocus");
+    names.insert(BusyRole, "busy");
     return names;
 }
 
@@ -198,7 +207,8 @@ void CalendarDayDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                                      Qt::ElideRight, freeRect.width()));
     if (offers) {
         painter->setFont(day_row::buttonFont());
-        painter->setPen(colours.accent(brandPrimary()));
+        painter->setPen(index.data(CalendarDaysModel::BusyRole).toBool() ? colours.secondary()
+                                                                         : colours.accent(brandPrimary()));
         painter->drawText(button, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Block focus"));
     }
     painter->restore();
@@ -217,6 +227,7 @@ bool CalendarDayDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
                                       const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         index.data(CalendarDaysModel::BlockFocusRole).toBool() &&
+        !index.data(CalendarDaysModel::BusyRole).toBool() &&
         blockFocusRect(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         Q_EMIT blockFocusClicked(index.row());
         return true;
@@ -305,26 +316,41 @@ void CalendarInsightsView::rebuild() {
     m_signalRows->setSignals(m_suggestions);
     connections_ui::showSection(m_suggestionsSection, !m_suggestions.isEmpty());
 
-    m_footer->setText(m_message.value_or(QString()));
-    m_footer->setVisible(m_message.has_value());
+    // While a focus block is written the footer says so and the buttons are off; then the
+    // footer tells the outcome.
+    m_footer->setText(m_addingFocus ? QStringLiteral("Adding focus time…") : m_message.value_or(QString()));
+    m_footer->setVisible(m_addingFocus || m_message.has_value());
+    m_days->setBusy(m_addingFocus);
 }
 
 void CalendarInsightsView::blockFocus(int row) {
-    if (row < 0 || row >= m_days->days().size()) return;
+    if (isAddingFocusBlock() || row < 0 || row >= m_days->days().size()) return;
     const CalendarDayLoad day = m_days->days().at(row);
     if (!calendar_insights::offersFocusBlock(day)) return;
+    addFocusBlock(day);
+}
+
+QCoro::Task<void> CalendarInsightsView::addFocusBlock(CalendarDayLoad day) {
+    QPointer<CalendarInsightsView> self(this);
+    m_addingFocus = true;
+    rebuild();
+    std::optional<QString> outcome;
     try {
-        m_hub.addFocusBlock(day);
-        m_message = calendar_insights::focusAddedText(day.date);
+        QCoro::Task<void> adding = m_hub.addFocusBlock(day);
+        co_await std::move(adding);
+        outcome = calendar_insights::focusAddedText(day.date);
     } catch (...) {
-        m_message = ts::errorDescription(std::current_exception());
+        outcome = ts::errorDescription(std::current_exception());
     }
+    if (!self) co_return;
+    m_addingFocus = false;
+    m_message = std::move(outcome);
     rebuild();
 }
 
 void CalendarInsightsView::showContextMenu(const QPoint& at) {
     const QModelIndex index = m_list->indexAt(at);
-    if (!index.isValid() || !index.data(CalendarDaysModel::BlockFocusRole).toBool()) return;
+    if (!index.isValid() || !index.data(CalendarDaysModel::BlockFocusRole).toBool() || isAddingFocusBlock()) return;
     QMenu menu(this);
     QAction* block = menu.addAction(symbolIcon(QStringLiteral("calendar.badge.plus"), brandPrimary(), 18),
                                     QStringLiteral("Block focus"));

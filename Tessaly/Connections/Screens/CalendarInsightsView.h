@@ -4,13 +4,15 @@
 // days that have room, under the calendar's findings. The days come from the hub's
 // calendar digest, read again (on the hub's worker; "Loading…" until the first days
 // arrive) each time the screen is shown and on F5; a focus block
-// is the hub's operation, and its outcome is the footer under the days. A day's button,
+// is the hub's operation (written on its worker; the buttons are off meanwhile), and its
+// outcome is the footer under the days. A day's button,
 // Return on the day or its context menu block focus time.
 #include "Tessaly/Connections/CalendarDigest.h"
 #include "Tessaly/Connections/Screens/SignalRow.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <optional>
 
@@ -53,17 +55,21 @@ public:
         FreeTextRole,                 // the free-time line
         FreeShortRole,                // bool: no 90-minute block (orange)
         BlockFocusRole,               // bool: the row offers "Block focus"
+        BusyRole,                     // bool: a focus block is being written (the button is off)
     };
     using QAbstractListModel::QAbstractListModel;
 
     void setDays(QList<CalendarDayLoad> days);
     const QList<CalendarDayLoad>& days() const { return m_days; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
     QList<CalendarDayLoad> m_days;
+    bool m_busy = false;
 };
 
 // Paints a day: the date and meeting summary, the load bar, the free time and the
@@ -102,8 +108,10 @@ public:
 
     // Reads the calendar digest again.
     void reload();
-    // "Block focus" on a day row: the hub adds the block, the footer tells the outcome.
+    // "Block focus" on a day row: the hub writes the block (the buttons are off and the
+    // footer says so meanwhile), then the footer tells the outcome.
     void blockFocus(int row);
+    bool isAddingFocusBlock() const { return m_addingFocus; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,9 +120,11 @@ protected:
 private:
     void rebuild();
     void showContextMenu(const QPoint& at);
+    QCoro::Task<void> addFocusBlock(CalendarDayLoad day);
 
     ConnectionsHub& m_hub;
     std::optional<QString> m_message;
+    bool m_addingFocus = false;
     QList<WorkSignal> m_suggestions;
     CalendarDaysModel* m_days;
     QListView* m_list;

@@ -26,7 +26,8 @@ protected:
             // The process ends here, without the usual shutdown: that would wait for
             // writes that need the data key, which a keyring still asking the user
             // never gives (the mode measures and tests the first paint, nothing after).
-            QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            QTimer::singleShot(0, QCoreApplication::instance(), [w = static_cast<QWidget*>(watched)] {
+                if (const char* grab = std::getenv("CS_GRAB")) w->grab().save(QString::fromLocal8Bit(grab));
                 std::fputs("first paint\n", stdout);
                 std::fflush(stdout);
                 std::fflush(stderr);

@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
             delete thread;
         });
     fontDatabase->setObjectName(QStringLiteral("font database"));
-    if (!std::getenv("CS_NOFONT")) fontDatabase->start();
+    fontDatabase->start();
 
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
@@ -241,7 +241,6 @@ int main(int argc, char** argv) {
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
     if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared());
     window.show();
-    if (std::getenv("CS_REPAINT")) window.repaint();
     if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
     // This start's own links go the way handed-over ones go: a few per turn of the loop.
     if (!requests.isEmpty()) instance.deliver(requests);

@@ -26,8 +26,7 @@ protected:
             // The process ends here, without the usual shutdown: that would wait for
             // writes that need the data key, which a keyring still asking the user
             // never gives (the mode measures and tests the first paint, nothing after).
-            QTimer::singleShot(0, QCoreApplication::instance(), [w = static_cast<QWidget*>(watched)] {
-                if (const char* grab = std::getenv("CS_GRAB")) w->grab().save(QString::fromLocal8Bit(grab));
+            QTimer::singleShot(0, QCoreApplication::instance(), [] {
                 std::fputs("first paint\n", stdout);
                 std::fflush(stdout);
                 std::fflush(stderr);

@@ -172,14 +172,13 @@ int main(int argc, char** argv) {
     // The font database (fontconfig's set-up and the list of installed fonts, a good part
     // of the first frame's work) fills on a worker while the window is built; a first use
     // of fonts here before it is done waits for it under the database's own lock.
-    const std::unique_ptr<QThread, void (*)(QThread*)> fontDatabase(
-        QThread::create([] { QFontDatabase::families(); }), [](QThread* thread) {
-            thread->wait();
-            delete thread;
-        });
+    const std::unique_ptr<QThread, void (*)(QThread*)> fontDatabase(QThread::create([] { QFontDatabase::families(); }),
+                                                                    [](QThread* thread) {
+                                                                        thread->wait();
+                                                                        delete thread;
+                                                                    });
     fontDatabase->setObjectName(QStringLiteral("font database"));
     fontDatabase->start();
-
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();

@@ -54,7 +54,9 @@ std::optional<QString> MicrophoneInput::start() {
         // The sink is called on the audio thread.
         m_capture = engine->createCapture({
             [this] { return tapFrames(); },
-            [this](const QByteArray& samples, const QAudioFormat& format) { deliver({samples, format}); },
+            [this](const QByteArray& samples, const QAudioFormat& format) {
+                deliver({samples, format});
+            },
             [this](const QString& reason) { Q_EMIT interrupted(reason); },
         });
         m_capture->moveToThread(m_thread);

@@ -131,7 +131,8 @@ R fromError(GError* error, const char* what) {
 // The shared service proxy with an open session, or an error.
 SecretService* serviceOrError(KeychainResult& failure) {
     if (!secret().available()) {
-        failure = keychainAnswer(KeychainStatus::unavailable, QStringLiteral("libsecret cannot be loaded: %1").arg(secret().error()));
+        failure = keychainAnswer(KeychainStatus::unavailable,
+                                 QStringLiteral("libsecret cannot be loaded: %1").arg(secret().error()));
         return nullptr;
     }
     GError* error = nullptr;

@@ -46,9 +46,9 @@ int takeInstanceLock(const QString& path) {
     // Like every file of this user's: readable by the user alone.
     ::fchmod(fd, S_IRUSR | S_IWUSR);
     const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                              QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) +
-                              '\n' + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
-                              '\n' + QSysInfo::bootUniqueId() + '\n';
+                              QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                              QSysInfo::bootUniqueId() + '\n';
     if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const ssize_t written = ::write(fd, holder.constData(), size_t(holder.size()));
     }

@@ -79,7 +79,8 @@ TEST(SingleInstance, ALockFileLeftByAnEndedInstanceHoldsNothing) {
         EXPECT_FALSE(second.becomePrimary()) << "held while the first one runs";
         QFile lock(folder + QStringLiteral("/tessaly.lock"));
         ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(lock.readAll().startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + "\n")))
+        EXPECT_TRUE(
+            lock.readAll().startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + "\n")))
             << "the file names the instance that holds it";
     }
     EXPECT_TRUE(ts::SingleInstance(folder).becomePrimary()) << "let go with the instance";

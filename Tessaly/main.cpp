@@ -33,8 +33,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -166,7 +169,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    exportIntentsOnSessionBus(&instance);
+    // The font database (fontconfig's set-up and the list of installed fonts, a good part
+    // of the first frame's work) fills on a worker while the window is built; a first use
+    // of fonts here before it is done waits for it under the database's own lock.
+    const std::unique_ptr<QThread, void (*)(QThread*)> fontDatabase(QThread::create([] { QFontDatabase::families(); }),
+                                                                    [](QThread* thread) {
+                                                                        thread->wait();
+                                                                        delete thread;
+                                                                    });
+    fontDatabase->setObjectName(QStringLiteral("font database"));
+    fontDatabase->start();
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();
@@ -218,6 +230,9 @@ int main(int argc, char** argv) {
         });
     });
 #endif
+
+    // Connecting to the session bus waits on it: after the first frame.
+    ts::design::afterFirstFrame(&window, &instance, [&instance] { exportIntentsOnSessionBus(&instance); });
 
     // Calendar access is granted by the user in a dialog; Escape decides nothing.
     installCalendarAccessPrompt(&window);

@@ -1,18 +1,16 @@
 #pragma once
-// The default microphone through Qt Multimedia: a QAudioSource on a thread of its own
-// (the audio thread) whose samples reach the tap as float buffers. Without an input
-// device the format has no channels. A device that fails, or goes away while in use,
-// is reported as an interruption.
+// The default microphone through Qt Multimedia (in the audio-device module, opened on
+// first use): a capture on a thread of its own (the audio thread) whose samples reach
+// the tap as float buffers. Without an input device, or without the module, the format
+// has no channels. A device that fails, or goes away while in use, is reported as an
+// interruption.
 #include "System/Audio/AudioInput.h"
 
-#include <QAudioDevice>
+#include <QByteArray>
 
-class QMediaDevices;
 class QThread;
 
 namespace ts::audio {
-
-class MicrophoneWorker;
 
 class MicrophoneInput : public AudioInput {
     Q_OBJECT
@@ -26,15 +24,12 @@ public:
     void stop() override;
 
 private:
-    friend class MicrophoneWorker;
     void checkDevices();
-    // Called by the worker on the audio thread.
-    void deliverFromDevice(const AudioBuffer& buffer) { deliver(buffer); }
 
-    QMediaDevices* m_devices;
+    QObject* m_devices = nullptr;  // watches the inputs once started
     QThread* m_thread = nullptr;
-    MicrophoneWorker* m_worker = nullptr;
-    QAudioDevice m_device;  // the device in use, from start to stop
+    QObject* m_capture = nullptr;  // on the audio thread
+    QByteArray m_device;           // the id of the device in use, from start to stop
 };
 
 }  // namespace ts::audio

@@ -1,5 +1,7 @@
 #include "System/FileProtection/Crypto.h"
 
+#include "System/Foundation/LazyLibrary.h"
+
 #include <climits>
 #include <memory>
 #include <openssl/crypto.h>
@@ -11,7 +13,39 @@ namespace ts::crypto {
 
 namespace {
 
-using Context = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+// libcrypto loads with the first use of a primitive (a start that reads no protected
+// file pays nothing for it); without it every primitive fails as documented.
+LazyLibrary& libcrypto() {
+    static LazyLibrary library(TS_SONAME_CRYPTO);
+    return library;
+}
+TS_LAZY_FUNCTION(libcrypto, CRYPTO_memcmp)
+TS_LAZY_FUNCTION(libcrypto, EVP_CIPHER_CTX_ctrl)
+TS_LAZY_FUNCTION(libcrypto, EVP_CIPHER_CTX_free)
+TS_LAZY_FUNCTION(libcrypto, EVP_CIPHER_CTX_new)
+TS_LAZY_FUNCTION(libcrypto, EVP_DecryptFinal_ex)
+TS_LAZY_FUNCTION(libcrypto, EVP_DecryptInit_ex)
+TS_LAZY_FUNCTION(libcrypto, EVP_DecryptUpdate)
+TS_LAZY_FUNCTION(libcrypto, EVP_EncryptFinal_ex)
+TS_LAZY_FUNCTION(libcrypto, EVP_EncryptInit_ex)
+TS_LAZY_FUNCTION(libcrypto, EVP_EncryptUpdate)
+TS_LAZY_FUNCTION(libcrypto, EVP_aes_256_gcm)
+TS_LAZY_FUNCTION(libcrypto, EVP_sha256)
+TS_LAZY_FUNCTION(libcrypto, HMAC)
+TS_LAZY_FUNCTION(libcrypto, PKCS5_PBKDF2_HMAC)
+TS_LAZY_FUNCTION(libcrypto, RAND_bytes)
+
+bool loaded() {
+    if (libcrypto().available()) return true;
+    static std::once_flag warned;
+    std::call_once(warned, [] { qWarning("libcrypto cannot be loaded: %s", qPrintable(libcrypto().error())); });
+    return false;
+}
+
+struct FreeContext {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_CIPHER_CTX, FreeContext>;
 
 auto u8(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
 auto u8(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
@@ -19,6 +53,7 @@ auto u8(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
 }  // namespace
 
 QByteArray randomBytes(int n) {
+    if (!loaded()) return {};
     QByteArray out(n, Qt::Uninitialized);
     if (n > 0 && RAND_bytes(u8(out), n) != 1) return {};
     return out;
@@ -26,8 +61,9 @@ QByteArray randomBytes(int n) {
 
 std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
                                      const QByteArray& associatedData) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || plain.size() > INT_MAX - 64) return std::nullopt;
-    Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || plain.size() > INT_MAX - 64 || !loaded())
+        return std::nullopt;
+    Context ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return std::nullopt;
     int len = 0;
     if (!associatedData.isEmpty() &&
@@ -46,11 +82,11 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& no
 
 std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertextAndTag,
                                      const QByteArray& associatedData) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || ciphertextAndTag.size() < kGcmTagSize)
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || ciphertextAndTag.size() < kGcmTagSize || !loaded())
         return std::nullopt;
     const qsizetype textSize = ciphertextAndTag.size() - kGcmTagSize;
     if (textSize > INT_MAX - 64) return std::nullopt;
-    Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    Context ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return std::nullopt;
     int len = 0;
     if (!associatedData.isEmpty() &&
@@ -70,7 +106,7 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& no
 AesGcmStream::AesGcmStream(bool sealing, const QByteArray& key, const QByteArray& nonce,
                            const QByteArray& associatedData)
     : m_sealing(sealing) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize) return;
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || !loaded()) return;
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (!ctx) return;
     int len = 0;
@@ -124,6 +160,7 @@ std::optional<QByteArray> AesGcmStream::finish(const QByteArray& tag) {
 }
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+    if (!loaded()) return {};
     QByteArray out(length, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), u8(salt), int(salt.size()), iterations,
                           EVP_sha256(), length, u8(out)) != 1)
@@ -132,6 +169,7 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 }
 
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& message) {
+    if (!loaded()) return {};
     QByteArray out(32, Qt::Uninitialized);
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), u8(message), size_t(message.size()), u8(out), &length) ||
@@ -142,7 +180,8 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& message) {
 
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size()) return false;
-    return a.isEmpty() || CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    if (a.isEmpty()) return true;
+    return loaded() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 }  // namespace ts::crypto

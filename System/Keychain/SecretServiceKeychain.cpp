@@ -6,6 +6,8 @@
 
 #ifdef TESSALY_HAVE_LIBSECRET
 #undef signals  // GLib uses the word as a field name
+#include "System/Foundation/LazyLibrary.h"
+
 #include <libsecret/secret.h>
 #endif
 
@@ -31,6 +33,40 @@ R stillLocked() {
 
 #ifdef TESSALY_HAVE_LIBSECRET
 
+// libsecret (and the GLib object and I/O libraries it pulls in) load with the first call
+// to the Secret Service; its GLib functions are found through it.
+LazyLibrary& secret() {
+    static LazyLibrary library(TS_SONAME_SECRET);
+    return library;
+}
+TS_LAZY_FUNCTION(secret, secret_service_get_sync)
+TS_LAZY_FUNCTION(secret, secret_service_search_sync)
+TS_LAZY_FUNCTION(secret, secret_service_store_sync)
+TS_LAZY_FUNCTION(secret, secret_service_clear_sync)
+TS_LAZY_FUNCTION(secret, secret_collection_for_alias_sync)
+TS_LAZY_FUNCTION(secret, secret_item_get_attributes)
+TS_LAZY_FUNCTION(secret, secret_item_get_locked)
+TS_LAZY_FUNCTION(secret, secret_item_get_secret)
+TS_LAZY_FUNCTION(secret, secret_value_get)
+TS_LAZY_FUNCTION(secret, secret_value_new)
+TS_LAZY_FUNCTION(secret, secret_value_unref)
+TS_LAZY_FUNCTION(secret, g_clear_error)
+TS_LAZY_FUNCTION(secret, g_dbus_error_get_remote_error)
+TS_LAZY_FUNCTION(secret, g_dbus_error_quark)
+TS_LAZY_FUNCTION(secret, g_error_free)
+TS_LAZY_FUNCTION(secret, g_error_matches)
+TS_LAZY_FUNCTION(secret, g_free)
+TS_LAZY_FUNCTION(secret, g_hash_table_insert)
+TS_LAZY_FUNCTION(secret, g_hash_table_lookup)
+TS_LAZY_FUNCTION(secret, g_hash_table_new_full)
+TS_LAZY_FUNCTION(secret, g_hash_table_unref)
+TS_LAZY_FUNCTION(secret, g_io_error_quark)
+TS_LAZY_FUNCTION(secret, g_list_free_full)
+TS_LAZY_FUNCTION(secret, g_object_unref)
+TS_LAZY_FUNCTION(secret, g_str_equal)
+TS_LAZY_FUNCTION(secret, g_str_hash)
+TS_LAZY_FUNCTION(secret, g_strdup)
+
 const SecretSchema* schema() {
     static const SecretSchema s = {
         "app.tessaly.Keychain",
@@ -55,7 +91,7 @@ const SecretSchema* schema() {
 // Owns the GLib objects of one call.
 struct Attributes {
     Attributes(const QString& service, const std::optional<QString>& account) {
-        table = g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free);
+        table = g_hash_table_new_full(g_str_hash.pointer(), g_str_equal.pointer(), nullptr, g_free.pointer());
         g_hash_table_insert(table, const_cast<char*>("service"), g_strdup(service.toUtf8().constData()));
         if (account) g_hash_table_insert(table, const_cast<char*>("account"), g_strdup(account->toUtf8().constData()));
     }
@@ -64,7 +100,7 @@ struct Attributes {
 };
 
 struct ItemList {
-    ~ItemList() { g_list_free_full(items, g_object_unref); }
+    ~ItemList() { g_list_free_full(items, g_object_unref.pointer()); }
     GList* items = nullptr;
 };
 
@@ -94,6 +130,11 @@ R fromError(GError* error, const char* what) {
 
 // The shared service proxy with an open session, or an error.
 SecretService* serviceOrError(KeychainResult& failure) {
+    if (!secret().available()) {
+        failure = keychainAnswer(KeychainStatus::unavailable,
+                                 QStringLiteral("libsecret cannot be loaded: %1").arg(secret().error()));
+        return nullptr;
+    }
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(
         static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr,
@@ -130,8 +171,11 @@ bool SecretServiceKeychainBackend::isAvailable() {
 #ifdef TESSALY_HAVE_LIBSECRET
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return false;
-    if (bus.interface()->isServiceRegistered(kServiceName).value()) return true;
-    return bus.interface()->activatableServiceNames().value().contains(kServiceName);
+    if (!bus.interface()->isServiceRegistered(kServiceName).value() &&
+        !bus.interface()->activatableServiceNames().value().contains(kServiceName))
+        return false;
+    // Only with a service to talk to is libsecret loaded.
+    return secret().available();
 #else
     return false;
 #endif

@@ -2,19 +2,24 @@
 
 #include "System/Paths/Paths.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +31,29 @@ namespace {
 const QString kSocketName = QStringLiteral("tessaly.sock");
 const QString kLockName = QStringLiteral("tessaly.lock");
 const QByteArray kAck = QByteArrayLiteral("ok\n");
+
+// Takes the instance lock: flock() on the file, which the kernel lets go when the process
+// ends however it ends, so there is no stale lock to clear and nothing to sync to disk.
+// The file says who holds it as Qt's lock file does, which earlier versions took it with
+// (they flock it too); the file stays when the lock goes. The descriptor, or -1.
+int takeInstanceLock(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // Like every file of this user's: readable by the user alone.
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                              QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                              QSysInfo::bootUniqueId() + '\n';
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, holder.constData(), size_t(holder.size()));
+    }
+    return fd;
+}
 
 QByteArray frameBody(const QStringList& messages) {
     return QJsonDocument(QJsonArray::fromStringList(messages)).toJson(QJsonDocument::Compact);
@@ -56,6 +84,7 @@ SingleInstance::SingleInstance(QString folder, QObject* parent)
 
 SingleInstance::~SingleInstance() {
     if (m_server) m_server->close();
+    if (m_lock >= 0) ::close(m_lock);
 }
 
 QString SingleInstance::socketPath() const { return QDir(m_folder).filePath(kSocketName); }
@@ -173,14 +202,11 @@ SingleInstance::RequestOutcome SingleInstance::request(const QJsonObject& reques
 bool SingleInstance::becomePrimary(QString* error) {
     if (m_server) return true;
     if (!folderIsPrivate(error)) return false;
-    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(kLockName));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    const int lock = takeInstanceLock(QDir(m_folder).filePath(kLockName));
+    if (lock < 0) {
         if (error) *error = QStringLiteral("another instance is running");
         return false;
     }
-    // Like every file of this user's: readable by the user alone.
-    QFile::setPermissions(QDir(m_folder).filePath(kLockName), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Holding the lock, any socket left in the folder is stale.
     QLocalServer::removeServer(socketPath());
     auto* server = new QLocalServer(this);
@@ -188,9 +214,10 @@ bool SingleInstance::becomePrimary(QString* error) {
     if (!server->listen(socketPath())) {
         if (error) *error = server->errorString();
         delete server;
+        ::close(lock);
         return false;
     }
-    m_lock = std::move(lock);
+    m_lock = lock;
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     return true;

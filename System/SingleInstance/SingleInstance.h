@@ -7,7 +7,6 @@
 // instance that holds the lock file there is the running one.
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -75,7 +74,7 @@ private:
     QCoro::Task<> answer(QLocalSocket* socket, QJsonObject request);
 
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lock = -1;  // the lock file, held with flock() while this is the running instance
     QLocalServer* m_server = nullptr;
     RequestHandler m_requestHandler;
     QList<QStringList> m_waiting;  // batches not yet delivered

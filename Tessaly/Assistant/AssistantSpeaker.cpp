@@ -1,10 +1,22 @@
 #include "Tessaly/Assistant/AssistantSpeaker.h"
 
+#include "System/Foundation/LazyLibrary.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/Assistant/AssistantText.h"
+#include "Tessaly/Assistant/SpeechEngine.h"
 
-#include <QTextToSpeech>
+namespace {
+
+// The speech module, opened with the first answer read aloud.
+const ts::speech_engine::Engine* speechEngine() {
+    static ts::LazyLibrary module(QByteArray(TS_MODULE_DIR "/libtessaly_speech.so"));
+    static const ts::speech_engine::Engine* const loaded =
+        ts::moduleEngine<ts::speech_engine::Engine>(module, "tessalySpeechEngine", "Reading answers aloud");
+    return loaded;
+}
+
+}  // namespace
 
 AssistantSpeaker& AssistantSpeaker::shared() {
     static auto* instance = new AssistantSpeaker;
@@ -21,16 +33,19 @@ QString AssistantSpeaker::readingLanguage() {
     return stored;
 }
 
-QTextToSpeech* AssistantSpeaker::speech() {
+QObject* AssistantSpeaker::speech() {
     // Created on first use: the engine starts a speech server only when something is read.
-    if (!m_speech) m_speech = new QTextToSpeech(this);
+    if (!m_speech)
+        if (const ts::speech_engine::Engine* engine = speechEngine()) m_speech = engine->create(this);
     return m_speech;
 }
 
 void AssistantSpeaker::toggle(const AssistantMessage& message) {
-    QTextToSpeech* tts = speech();
-    if (tts->state() == QTextToSpeech::Speaking || tts->state() == QTextToSpeech::Paused) {
-        tts->stop();
+    QObject* tts = speech();
+    if (!tts) return;  // without the module nothing is read (its warning says why)
+    const ts::speech_engine::Engine& engine = *speechEngine();
+    if (engine.isActive(tts)) {
+        engine.stop(tts);
         if (m_speakingID == message.id) {
             m_speakingID.reset();
             Q_EMIT speakingIDChanged();
@@ -38,9 +53,7 @@ void AssistantSpeaker::toggle(const AssistantMessage& message) {
         }
     }
     const QString text = plainReplyText(message.content);
-    const QLocale locale(readingLanguage());
-    if (tts->availableLocales().contains(locale)) tts->setLocale(locale);
-    tts->say(text);
+    engine.say(tts, text, QLocale(readingLanguage()));
     m_speakingID = message.id;
     Q_EMIT speakingIDChanged();
 }

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <optional>
 
-class QTextToSpeech;
-
 class AssistantSpeaker : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +23,8 @@ Q_SIGNALS:
     void speakingIDChanged();
 
 private:
-    QTextToSpeech* speech();
-    QTextToSpeech* m_speech = nullptr;
+    // The speech engine, created on first use; null when the speech module is missing.
+    QObject* speech();
+    QObject* m_speech = nullptr;
     std::optional<QUuid> m_speakingID;
 };

@@ -1,5 +1,6 @@
 #include "Tessaly/Connections/OAuthAuthenticator.h"
 
+#include "System/FileProtection/Crypto.h"
 #include "System/Foundation/Text.h"
 
 #include <QCryptographicHash>
@@ -7,7 +8,6 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <cmath>
-#include <openssl/rand.h>
 
 namespace {
 
@@ -45,8 +45,8 @@ std::optional<QString> OAuthConfig::clientIDFromValue(const QVariant& value) {
 }
 
 std::optional<QString> pkceVerifier() {
-    QByteArray bytes(32, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size())) != 1) return std::nullopt;
+    const QByteArray bytes = ts::crypto::randomBytes(32);
+    if (bytes.isEmpty()) return std::nullopt;
     return base64Url(bytes);
 }
 

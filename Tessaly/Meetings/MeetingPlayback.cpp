@@ -1,6 +1,5 @@
 #include "Tessaly/Meetings/MeetingPlayback.h"
 
-#include <QMediaPlayer>
 #include <QTimer>
 
 MeetingPlayback::MeetingPlayback(QObject* parent) : QObject(parent) {}

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-class QMediaPlayer;
 class QTimer;
 
 class MeetingPlayback : public QObject {
@@ -21,7 +20,8 @@ public:
     bool isPlaying = false;
     double position = 0;  // seconds
     double duration = 0;  // seconds
-    std::unique_ptr<QMediaPlayer> player;
+    // The player, once playback is built (Qt Multimedia's, from the audio module).
+    std::unique_ptr<QObject> player;
     std::unique_ptr<QTimer> timer;
 
 Q_SIGNALS:

@@ -63,6 +63,29 @@ TEST(SingleInstance, ASecondStartHandsItsArgumentsOver) {
     EXPECT_EQ(received.first().first().toStringList(), messages);
 }
 
+TEST(SingleInstance, ALockFileLeftByAnEndedInstanceHoldsNothing) {
+    const QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("left"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    // What an instance that was killed leaves behind: its lock file, naming it.
+    QFile left(folder + QStringLiteral("/tessaly.lock"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("999999\ntessaly\nhost\n");
+    left.close();
+    {
+        ts::SingleInstance first(folder);
+        ASSERT_TRUE(first.becomePrimary());
+        ts::SingleInstance second(folder);
+        EXPECT_FALSE(second.becomePrimary()) << "held while the first one runs";
+        QFile lock(folder + QStringLiteral("/tessaly.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            lock.readAll().startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + "\n")))
+            << "the file names the instance that holds it";
+    }
+    EXPECT_TRUE(ts::SingleInstance(folder).becomePrimary()) << "let go with the instance";
+}
+
 TEST(SingleInstance, RefusesAFolderOfAnotherModeItCannotNarrowAndNarrowsItsOwn) {
     const QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("wide"));
     QDir().mkpath(folder);

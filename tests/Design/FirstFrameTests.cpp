@@ -30,3 +30,40 @@ TEST(FirstFrame, WorkWaitsForTheFirstPaintOfTheWindow) {
     EXPECT_EQ(early, 1);
     EXPECT_EQ(dropped, 0);
 }
+
+// Work for "after the first frame, if one is awaited": at once when none is, after the
+// awaited window's first paint when one is, and released when that window goes unpainted.
+TEST(FirstFrame, PendingWorkWaitsOnlyWhileAWindowAwaitsItsFirstFrame) {
+    int ran = 0;
+    QObject context;
+    ts::design::afterPendingFirstFrame(&context, [&] { ++ran; });
+    EXPECT_EQ(ran, 1) << "no window awaits a frame: at once";
+
+    {
+        auto window = std::make_unique<QWidget>();
+        ts::design::afterFirstFrame(window.get(), window.get(), [] {});
+        ts::design::afterPendingFirstFrame(&context, [&] { ++ran; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 1) << "the window has not painted";
+        window->resize(200, 100);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, 5000));
+        ts::design::afterPendingFirstFrame(&context, [&] { ++ran; });
+        EXPECT_EQ(ran, 3) << "painted: at once again";
+    }
+
+    {
+        auto unpainted = std::make_unique<QWidget>();
+        ts::design::afterFirstFrame(unpainted.get(), unpainted.get(), [] {});
+        auto dropped = std::make_unique<QObject>();
+        ts::design::afterPendingFirstFrame(&context, [&] { ++ran; });
+        ts::design::afterPendingFirstFrame(dropped.get(), [&] { ran += 100; });
+        dropped.reset();
+        unpainted.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran == 4; }, 5000)) << "released with the window";
+        QTest::qWait(20);
+        EXPECT_EQ(ran, 4) << "work of a context that is gone never runs";
+        ts::design::afterPendingFirstFrame(&context, [&] { ++ran; });
+        EXPECT_EQ(ran, 5);
+    }
+}

@@ -6,6 +6,7 @@
 #include "Tessaly/ChiefOfStaff/Screens/StaffRows.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 
 #include <QDialog>
@@ -194,8 +195,12 @@ void CommandCenterSection::showResult(const ApprovalOutcome& outcome) { m_result
 
 void CommandCenterSection::showEvent(QShowEvent* event) {
     TSCard::showEvent(event);
-    const QDateTime now = m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
-    if (command_center::needsRefresh(m_services.staff->lastRefresh(), now)) m_services.staff->refresh(now);
+    // At start the refresh waits for the window's first frame, which shows the card as it is.
+    ts::design::afterPendingFirstFrame(this, [this] {
+        if (!isVisible()) return;
+        const QDateTime now = m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
+        if (command_center::needsRefresh(m_services.staff->lastRefresh(), now)) m_services.staff->refresh(now);
+    });
 }
 
 void CommandCenterSection::openPlannerSettings() {

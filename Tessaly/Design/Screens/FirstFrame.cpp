@@ -1,9 +1,11 @@
 #include "Tessaly/Design/Screens/FirstFrame.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace ts::design {
@@ -14,12 +16,37 @@ constexpr const char* kPainted = "ts.firstFramePainted";
 constexpr const char* kWatcher = "ts.firstFrameWatcher";
 constexpr int kFallbackMs = 1000;
 
+using Waiting = std::vector<std::pair<QPointer<const QObject>, std::function<void()>>>;
+
+// Windows whose first frame is awaited, and the work that waits for the first of them.
+int pendingWindows = 0;
+Waiting& waitingForAnyWindow() {
+    static Waiting waiting;
+    return waiting;
+}
+
+// Two turns of the event loop: what the paint itself queued runs first.
+void handOut(QObject* target, Waiting waiting) {
+    if (waiting.empty()) return;
+    QTimer::singleShot(0, target, [waiting = std::move(waiting)]() mutable {
+        for (auto& [context, work] : waiting)
+            if (context) QTimer::singleShot(0, context, std::move(work));
+    });
+}
+
 // Watches one window for its first paint and then hands out the waiting work.
 class FirstFrameWatcher : public QObject {
 public:
     explicit FirstFrameWatcher(QWidget* window) : QObject(window), m_window(window) {
+        ++pendingWindows;
         window->installEventFilter(this);
         QTimer::singleShot(kFallbackMs, this, [this] { release(); });
+    }
+    ~FirstFrameWatcher() override {
+        // A window gone before it painted awaits nothing any more.
+        if (m_released || --pendingWindows > 0) return;
+        if (QCoreApplication* application = QCoreApplication::instance())
+            handOut(application, std::exchange(waitingForAnyWindow(), {}));
     }
 
     static FirstFrameWatcher* of(QWidget* window) {
@@ -42,20 +69,21 @@ protected:
 
 private:
     void release() {
+        if (m_released) return;
+        m_released = true;
+        --pendingWindows;
         m_window->setProperty(kPainted, true);
         m_window->setProperty(kWatcher, QVariant());
         m_window->removeEventFilter(this);
-        // Two turns of the event loop: what the paint itself queued runs first.
-        QTimer::singleShot(0, m_window, [waiting = std::move(m_waiting)]() mutable {
-            for (auto& [context, work] : waiting)
-                if (context) QTimer::singleShot(0, context, std::move(work));
-        });
+        handOut(m_window, std::move(m_waiting));
         m_waiting.clear();
+        handOut(m_window, std::exchange(waitingForAnyWindow(), {}));
         deleteLater();
     }
 
     QWidget* m_window;
-    std::vector<std::pair<QPointer<const QObject>, std::function<void()>>> m_waiting;
+    Waiting m_waiting;
+    bool m_released = false;
 };
 
 }  // namespace
@@ -68,6 +96,14 @@ void afterFirstFrame(const QWidget* widget, const QObject* context, std::functio
         return;
     }
     FirstFrameWatcher::of(widget->window())->add(context, std::move(work));
+}
+
+void afterPendingFirstFrame(const QObject* context, std::function<void()> work) {
+    if (pendingWindows == 0) {
+        work();
+        return;
+    }
+    waitingForAnyWindow().push_back({QPointer<const QObject>(context), std::move(work)});
 }
 
 }  // namespace ts::design

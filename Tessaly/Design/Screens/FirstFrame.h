@@ -16,4 +16,10 @@ bool hasPaintedFirstFrame(const QWidget* widget);
 // once the context is gone.
 void afterFirstFrame(const QWidget* widget, const QObject* context, std::function<void()> work);
 
+// Runs the work now when no window's first frame is awaited (no afterFirstFrame waits
+// on one); else right after the first of those frames. What a screen need not show in
+// the application's first frame (cards below its frame) is built so, without delaying
+// a screen opened later.
+void afterPendingFirstFrame(const QObject* context, std::function<void()> work);
+
 }  // namespace ts::design

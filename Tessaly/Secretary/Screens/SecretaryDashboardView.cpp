@@ -186,7 +186,9 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     connect(m_model, &SecretaryDashboardModel::aiBriefingChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::calendarEventsChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::addedAttentionChanged, this, redraw);
-    rebuild();
+    // At start the cards come right after the window's first frame, which shows the
+    // page's frame; opened later, the page has them at once.
+    ts::design::afterPendingFirstFrame(this, [this] { rebuild(); });
 }
 
 SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }
@@ -281,9 +283,12 @@ void SecretaryDashboardView::hideEvent(QHideEvent* event) {
 void SecretaryDashboardView::scheduleRebuild() {
     if (m_rebuildPending) return;
     m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
+    // Not before the window's first frame (see the constructor).
+    ts::design::afterPendingFirstFrame(this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            rebuild();
+        });
     });
 }
 

@@ -289,8 +289,8 @@ QList<Proposal> peopleProposals(const StaffContext& context) {
 QList<Proposal> taskProposals(const StaffContext& context) {
     const QDateTime start = today(context);
     QList<const SecretaryTask*> overdue, low;
-    for (const SecretaryTask& task : context.openTasks) {
-        if (!task.dueDate || *task.dueDate >= start) continue;
+    for (const SecretaryTask& task : context.tasks) {
+        if (task.isCompleted || !task.dueDate || *task.dueDate >= start) continue;
         overdue << &task;
         if (task.priority == TaskPriority::low || task.priority == TaskPriority::medium) low << &task;
     }
@@ -336,7 +336,8 @@ QList<Proposal> runStaffAgents(const StaffContext& context) {
     });
     QSet<QString> openTitles;
     if (createsTasks)
-        for (const SecretaryTask& task : context.openTasks) openTitles.insert(task.title.toLower());
+        for (const SecretaryTask& task : context.tasks)
+            if (!task.isCompleted) openTitles.insert(task.title.toLower());
     all.removeIf([&](const Proposal& proposal) {
         const auto* task = proposal.action.as<Action::CreateTask>();
         return task && openTitles.contains(task->title.toLower());

@@ -42,7 +42,9 @@ void ChiefOfStaff::load() {
 void ChiefOfStaff::save() {
     const QDateTime cutOff = now().addSecs(-kHandledLifetimeSeconds);
     m_handled.removeIf([&](const auto& entry) { return entry.value() <= cutOff; });
-    if (const auto bytes = ts::json::encode(Saved{m_proposals, m_memory, m_handled})) m_store.setData(*bytes, storeKey);
+    // Encoded on the store's worker: a proposal may carry thousands of task ids.
+    m_store.setEncodedData([saved = Saved{m_proposals, m_memory, m_handled}] { return ts::json::encode(saved); },
+                           storeKey);
 }
 
 void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {

@@ -58,6 +58,7 @@ QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
 template <typename Kept>
 std::vector<const SecretaryTask*> tasksInOrder(const QList<SecretaryTask>& tasks, const Kept& kept, qsizetype limit) {
     std::vector<const SecretaryTask*> open;
+    open.reserve(size_t(tasks.size()));
     for (const SecretaryTask& task : tasks)
         if (!task.isCompleted && kept(task.dueDate, int(task.priority))) open.push_back(&task);
     if (limit < 0 || qsizetype(open.size()) <= limit) return open;

@@ -103,6 +103,29 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& no
     return out;
 }
 
+bool aesGcmOpenInPlace(const QByteArray& key, const QByteArray& nonce, QByteArray& bytes, qsizetype offset,
+                       const QByteArray& associatedData) {
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || offset < 0 || bytes.size() - offset < kGcmTagSize)
+        return false;
+    const qsizetype textSize = bytes.size() - offset - kGcmTagSize;
+    if (textSize > INT_MAX - 64) return false;
+    Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return false;
+    int len = 0;
+    if (!associatedData.isEmpty() &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
+        return false;
+    unsigned char* text = u8(bytes) + offset;  // detaches once, before any pointer is taken
+    QByteArray tag(reinterpret_cast<const char*>(text + textSize), kGcmTagSize);
+    int written = 0;
+    if (textSize > 0 && EVP_DecryptUpdate(ctx.get(), text, &written, text, int(textSize)) != 1) return false;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, u8(tag)) != 1) return false;
+    if (EVP_DecryptFinal_ex(ctx.get(), text + written, &len) != 1) return false;
+    bytes.truncate(offset + written + len);
+    bytes.remove(0, offset);  // moves the start, not the bytes
+    return true;
+}
+
 AesGcmStream::AesGcmStream(bool sealing, const QByteArray& key, const QByteArray& nonce,
                            const QByteArray& associatedData)
     : m_sealing(sealing) {

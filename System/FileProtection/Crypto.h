@@ -19,6 +19,11 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& no
 // The plaintext, or nothing when the tag does not verify (wrong key, changed bytes).
 std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertextAndTag,
                                      const QByteArray& associatedData = {});
+// The same over `bytes` from `offset` on (ciphertext and tag), opened where it lies: on
+// success `bytes` becomes the plaintext (no second buffer); on failure its contents are
+// undefined.
+bool aesGcmOpenInPlace(const QByteArray& key, const QByteArray& nonce, QByteArray& bytes, qsizetype offset,
+                       const QByteArray& associatedData = {});
 
 // AES-256-GCM over bytes that come in pieces (large files): the same output as
 // aesGcmSeal / aesGcmOpen of the whole. Each piece gives the bytes for it at once; an

@@ -1,6 +1,7 @@
 #include "System/FileProtection/FileProtection.h"
 
 #include "System/FileProtection/Crypto.h"
+#include "System/Foundation/Memory.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
@@ -388,7 +389,7 @@ ProtectedRead FileProtection::open(const QByteArray& bytes) {
     return open(bytes, unproven);
 }
 
-ProtectedRead FileProtection::open(const QByteArray& bytes, bool& unprovenKeyFailed) {
+ProtectedRead FileProtection::open(QByteArray bytes, bool& unprovenKeyFailed) {
     unprovenKeyFailed = false;
     if (!isSealed(bytes)) {
         ProtectedRead r;
@@ -403,10 +404,11 @@ ProtectedRead FileProtection::open(const QByteArray& bytes, bool& unprovenKeyFai
                        QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message),
                        problem);
     const qsizetype header = magic().size() + crypto::kGcmNonceSize;
-    auto plain = crypto::aesGcmOpen(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize), bytes.mid(header), magic());
+    const bool opened = crypto::aesGcmOpenInPlace(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize), bytes, header,
+                                                  magic());
     QMutexLocker lock(&m_mutex);
     const bool sameKey = m_key == k;
-    if (!plain) {
+    if (!opened) {
         if (sameKey && m_keyProven)
             return refused(ProtectedRead::Status::damaged, QStringLiteral("the data key does not open this file, "
                                                                           "though it is the key of the stored files"));
@@ -420,7 +422,7 @@ ProtectedRead FileProtection::open(const QByteArray& bytes, bool& unprovenKeyFai
         recordCheck(*k);
     }
     ProtectedRead r;
-    r.data = std::move(*plain);
+    r.data = std::move(bytes);
     return r;
 }
 
@@ -442,13 +444,26 @@ ProtectedRead FileProtection::readFile(const QString& path) {
     QFile file(path);
     if (!file.exists()) return refused(ProtectedRead::Status::notFound, QString());
     if (!file.open(QIODevice::ReadOnly)) return refused(ProtectedRead::Status::failed, file.errorString());
-    const QByteArray bytes = file.readAll();
+    // Read into pages asked for at once (a large list fills megabytes); what the file
+    // grew by meanwhile follows.
+    QByteArray bytes(qsizetype(std::max<qint64>(file.size(), 0)), Qt::Uninitialized);
+    ts::prepareForWriting(bytes.data(), size_t(bytes.size()));
+    const qint64 got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
+    if (got < 0) return refused(ProtectedRead::Status::failed, file.errorString());
+    bytes.truncate(got);
+    bytes += file.readAll();
     if (file.error() != QFileDevice::NoError) return refused(ProtectedRead::Status::failed, file.errorString());
     bool unprovenKeyFailed = false;
-    ProtectedRead read = open(bytes, unprovenKeyFailed);
+    ProtectedRead read = open(std::move(bytes), unprovenKeyFailed);
     // The key has not opened anything yet: another file of the folder tells a damaged
-    // file from a key that belongs to other files.
-    if (unprovenKeyFailed && keyOpensAnotherFile(path)) read = open(bytes);
+    // file from a key that belongs to other files. (The bytes were opened where they lay:
+    // read them again.)
+    if (unprovenKeyFailed && keyOpensAnotherFile(path)) {
+        if (!file.seek(0)) return refused(ProtectedRead::Status::failed, file.errorString());
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) return refused(ProtectedRead::Status::failed, file.errorString());
+        read = open(bytes);
+    }
     return read;
 }
 

@@ -146,7 +146,8 @@ public:
 
 private:
     // unprovenKeyFailed: the key at hand, which has opened nothing yet, does not open it.
-    ProtectedRead open(const QByteArray& bytes, bool& unprovenKeyFailed);
+    // Opens the bytes where they lie (a shared copy is copied once, as an opened copy would be).
+    ProtectedRead open(QByteArray bytes, bool& unprovenKeyFailed);
     std::optional<QByteArray> key(KeychainResult* failure, KeyProblem* problem = nullptr);
     std::optional<QByteArray> loadKey(KeychainResult* failure, KeyProblem* problem = nullptr);
     std::optional<QByteArray> findOrMakeKey(KeychainResult* failure, KeyProblem* problem);

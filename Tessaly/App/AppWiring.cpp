@@ -123,7 +123,8 @@ void wireChiefOfStaffSources() {
                                    readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now,
                                    [&dayEnd](const std::optional<QDateTime>& due, int priority) {
                                        return ChiefOfStaff::plansToday(due, priority, dayEnd);
-                                   });
+                                   },
+                                   ChiefOfStaff::planItems);
     };
     sources.moneySummary = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();

@@ -42,7 +42,9 @@ void ChiefOfStaff::load() {
 void ChiefOfStaff::save() {
     const QDateTime cutOff = now().addSecs(-kHandledLifetimeSeconds);
     m_handled.removeIf([&](const auto& entry) { return entry.value() <= cutOff; });
-    if (const auto bytes = ts::json::encode(Saved{m_proposals, m_memory, m_handled})) m_store.setData(*bytes, storeKey);
+    // Encoded on the store's worker: a proposal may carry thousands of task ids.
+    m_store.setEncodedData([saved = Saved{m_proposals, m_memory, m_handled}] { return ts::json::encode(saved); },
+                           storeKey);
 }
 
 void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
@@ -99,8 +101,7 @@ StaffContext ChiefOfStaff::makeContext(const QDateTime& now) const {
     if (m_sources.calendarDays) context.calendarDays = m_sources.calendarDays();
     context.careerActions = hub.careerActions();
     context.life = hub.lifeSnapshot();
-    for (const SecretaryTask& task : secretary.tasks())
-        if (!task.isCompleted) context.openTasks.append(task);
+    context.tasks = secretary.tasks();
     const QList<EmailMessage> messages = m_sources.messages ? m_sources.messages() : QList<EmailMessage>();
     const QList<CRMContact> crm = m_sources.crmContacts ? m_sources.crmContacts() : QList<CRMContact>();
     context.people = PersonCard::buildDirectory(crm, career.networkingContacts(), secretary.contacts(), messages, now);
@@ -168,7 +169,7 @@ DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime
     }
     QList<WorkItem> items;
     for (const WorkItem& item : m_sources.workItems ? m_sources.workItems(now) : QList<WorkItem>()) {
-        if (items.size() == 12) break;
+        if (items.size() == planItems) break;
         if (plansToday(item.due, item.priority, dayEnd)) items << item;
     }
     const auto slept = context.life.sleepByDay.constFind(dayStart);
@@ -210,16 +211,17 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
     for (const Meeting& meeting : secretary.todayMeetings()) meetingSeconds += meeting.duration;
     // The day of each due date from the zone's offsets read once, not one zone lookup per task.
     QDateTime first = now, last = now;
-    for (const SecretaryTask& t : context.openTasks)
-        if (t.dueDate && t.dueDate->isValid()) {
+    for (const SecretaryTask& t : context.tasks)
+        if (!t.isCompleted && t.dueDate && t.dueDate->isValid()) {
             first = std::min(first, *t.dueDate);
             last = std::max(last, *t.dueDate);
         }
     const ts::LocalDays days(first, last);
     const qint64 today = days.day(now);
     const auto dueToday = std::count_if(
-        context.openTasks.begin(), context.openTasks.end(),
-        [&](const SecretaryTask& t) { return t.dueDate && t.dueDate->isValid() && days.day(*t.dueDate) == today; });
+        context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
+            return !t.isCompleted && t.dueDate && t.dueDate->isValid() && days.day(*t.dueDate) == today;
+        });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);
     m_todayPlan = makeTodayPlan(context, now);

@@ -103,7 +103,7 @@ public:
         // The alerts the household and connected-source stores derive at a moment.
         std::function<QList<ConnectedSignal>(const QDateTime& now)> connectedSignals;
         // The open work of tasks, projects and inbox follow-ups, for today's plan: at
-        // least every item that plansToday() keeps, in the unified order.
+        // least the first planItems items that plansToday() keeps, in the unified order.
         std::function<QList<WorkItem>(const QDateTime& now)> workItems;
         // The money overview of expenses, bills, subscriptions and budgets.
         std::function<MoneySummary(const QDateTime& now)> moneySummary;
@@ -162,6 +162,8 @@ public:
     static QDateTime planDayEnd(const QDateTime& now);
     // Whether today's plan takes open work: due before the day's end, or undated and of
     // high priority or more.
+    // The most work items today's plan takes.
+    static constexpr qsizetype planItems = 12;
     static bool plansToday(const std::optional<QDateTime>& due, int priority, const QDateTime& dayEnd) {
         return due ? *due < dayEnd : priority >= 2;
     }

@@ -288,25 +288,24 @@ QList<Proposal> peopleProposals(const StaffContext& context) {
 
 QList<Proposal> taskProposals(const StaffContext& context) {
     const QDateTime start = today(context);
-    QList<const SecretaryTask*> overdue, low;
-    for (const SecretaryTask& task : context.openTasks) {
-        if (!task.dueDate || *task.dueDate >= start) continue;
-        overdue << &task;
-        if (task.priority == TaskPriority::low || task.priority == TaskPriority::medium) low << &task;
+    qsizetype overdue = 0;
+    QList<QUuid> ids;  // the low and medium ones
+    for (const SecretaryTask& task : context.tasks) {
+        if (task.isCompleted || !task.dueDate || *task.dueDate >= start) continue;
+        ++overdue;
+        if (task.priority == TaskPriority::low || task.priority == TaskPriority::medium) ids << task.id;
     }
-    if (overdue.size() < 5 || low.size() < 2) return {};
+    if (overdue < 5 || ids.size() < 2) return {};
     ts::MatchingComponents monday;
     monday.weekday = 2;
     monday.hour = context.workdayStartHour;
     monday.minute = 0;
     QDateTime to = ts::Calendar::nextDate(context.now, monday);
     if (!to.isValid()) to = context.now;
-    QList<QUuid> ids;
-    for (const SecretaryTask* task : low) ids << task->id;
     return {
         make(QStringLiteral("tasks|reschedule|") + staffDayKey(start), StaffAgentID::tasks,
-             QStringLiteral("Move %1 low-priority overdue tasks to Monday").arg(low.size()),
-             QStringLiteral("%1 tasks are overdue; clearing the backlog keeps today realistic.").arg(overdue.size()),
+             QStringLiteral("Move %1 low-priority overdue tasks to Monday").arg(ids.size()),
+             QStringLiteral("%1 tasks are overdue; clearing the backlog keeps today realistic.").arg(overdue),
              Action::RescheduleTasks{ids, to}, 1)};
 }
 
@@ -336,7 +335,8 @@ QList<Proposal> runStaffAgents(const StaffContext& context) {
     });
     QSet<QString> openTitles;
     if (createsTasks)
-        for (const SecretaryTask& task : context.openTasks) openTitles.insert(task.title.toLower());
+        for (const SecretaryTask& task : context.tasks)
+            if (!task.isCompleted) openTitles.insert(task.title.toLower());
     all.removeIf([&](const Proposal& proposal) {
         const auto* task = proposal.action.as<Action::CreateTask>();
         return task && openTitles.contains(task->title.toLower());

@@ -19,7 +19,9 @@ struct StaffContext {
     QList<CalendarDayLoad> calendarDays;  // the calendar digest's coming days
     QList<CareerAction> careerActions;    // the intelligence hub's, as last refreshed
     LifeSnapshot life;                    // the intelligence hub's, as last refreshed
-    QList<SecretaryTask> openTasks;       // not completed, in the secretary's order
+    // The secretary's tasks, done ones included, in its order: the store's list itself
+    // (shared, never copied); the agents read the open ones.
+    QList<SecretaryTask> tasks;
     QList<PersonCard> people;             // the people directory
     int workdayStartHour = 9;
     QList<Meeting> meetings;                 // all of the secretary's meetings

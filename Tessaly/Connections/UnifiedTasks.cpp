@@ -52,6 +52,51 @@ QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
     return sorted;
 }
 
+// The open tasks that `kept` keeps, in list order. With a limit, only those among the
+// first `limit` of them in the unified order (due day, priority, title, list order):
+// the rest could not be among the first `limit` items of the whole list either.
+template <typename Kept>
+std::vector<const SecretaryTask*> tasksInOrder(const QList<SecretaryTask>& tasks, const Kept& kept, qsizetype limit) {
+    std::vector<const SecretaryTask*> open;
+    open.reserve(size_t(tasks.size()));
+    for (const SecretaryTask& task : tasks)
+        if (!task.isCompleted && kept(task.dueDate, int(task.priority))) open.push_back(&task);
+    if (limit < 0 || qsizetype(open.size()) <= limit) return open;
+    QDateTime first, last;
+    for (const SecretaryTask* task : open) {
+        if (!task->dueDate || !task->dueDate->isValid()) continue;
+        if (!first.isValid() || *task->dueDate < first) first = *task->dueDate;
+        if (!last.isValid() || *task->dueDate > last) last = *task->dueDate;
+    }
+    const ts::LocalDays days(first, last);
+    struct Entry {
+        qint64 day;
+        int priority;
+        qsizetype index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(open.size());
+    for (qsizetype i = 0; i < qsizetype(open.size()); ++i) {
+        const SecretaryTask& task = *open[size_t(i)];
+        entries.push_back({task.dueDate ? days.day(*task.dueDate) : std::numeric_limits<qint64>::max(),
+                           int(task.priority), i});
+    }
+    std::partial_sort(entries.begin(), entries.begin() + limit, entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.day != b.day) return a.day < b.day;
+        if (a.priority != b.priority) return a.priority > b.priority;
+        const QString& x = open[size_t(a.index)]->title;
+        const QString& y = open[size_t(b.index)]->title;
+        if (x != y) return x < y;
+        return a.index < b.index;
+    });
+    entries.resize(size_t(limit));
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    std::vector<const SecretaryTask*> chosen;
+    chosen.reserve(entries.size());
+    for (const Entry& entry : entries) chosen.push_back(open[size_t(entry.index)]);
+    return chosen;
+}
+
 }  // namespace
 
 int priorityRank(const QString& word) {
@@ -74,15 +119,13 @@ std::optional<QDateTime> dueDate(const QString& text, const QDateTime& meetingDa
 
 QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::Project>& projects,
                       const QList<FollowUp>& followUps, const QList<MeetingRecord>& meetings,
-                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep) {
+                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep, qsizetype limit) {
     using ts::json::uuidText;
     const auto kept = [&](const std::optional<QDateTime>& due, int priority) { return !keep || keep(due, priority); };
     QList<WorkItem> out;
-    for (const SecretaryTask& task : tasks) {
-        if (task.isCompleted || !kept(task.dueDate, int(task.priority))) continue;
-        out.append({QStringLiteral("task:") + uuidText(task.id), task.title, ts::rawValue(task.category), task.dueDate,
-                    WorkItemSource::task, int(task.priority), false});
-    }
+    for (const SecretaryTask* task : tasksInOrder(tasks, kept, limit))
+        out.append({QStringLiteral("task:") + uuidText(task->id), task->title, ts::rawValue(task->category),
+                    task->dueDate, WorkItemSource::task, int(task->priority), false});
     for (const workspace::Project& project : projects) {
         if (ts::rawValue(project.status).toLower() == u"completed") continue;
         for (const workspace::Milestone& milestone : project.milestones)
@@ -118,7 +161,9 @@ QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::
             out.append({id, action.task, context, due, WorkItemSource::meeting, 1, false});
         }
     }
-    return sortedByDueDay(std::move(out));
+    QList<WorkItem> sorted = sortedByDueDay(std::move(out));
+    if (limit >= 0 && sorted.size() > limit) sorted.resize(limit);
+    return sorted;
 }
 
 QList<Section> sections(const QList<WorkItem>& items, const QDateTime& now) {

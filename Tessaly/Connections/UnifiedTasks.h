@@ -30,10 +30,13 @@ inline constexpr qint64 meetingWindowSeconds = 2'592'000;
 using Keep = std::function<bool(const std::optional<QDateTime>& due, int priority)>;
 // Open work, sorted by due day (undated last), priority (highest first), then title.
 // Meeting items whose id is in `handled`, or whose task text is empty, are left out, and
-// so is what `keep` refuses (before anything of it is built).
+// so is what `keep` refuses (before anything of it is built). With a `limit` (not
+// negative), the first `limit` items of that list: only tasks that may be among them are
+// built.
 QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::Project>& projects,
                       const QList<FollowUp>& followUps, const QList<MeetingRecord>& meetings,
-                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep = {});
+                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep = {},
+                      qsizetype limit = -1);
 // "Overdue", "Today", "Next 7 Days", "Later", "No Date": the non-empty ones, order kept.
 QList<Section> sections(const QList<WorkItem>& items, const QDateTime& now);
 // "urgent"/"critical" 3, "high" 2, "medium"/"normal" 1, anything else 0 (any case).

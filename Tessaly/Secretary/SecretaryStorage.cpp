@@ -1,9 +1,15 @@
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
 #include "Tessaly/Platform/SecureStore.h"
+#include "System/Foundation/Memory.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QDataStream>
+#include <QtEndian>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <QJsonDocument>
 
 namespace secretary {
@@ -59,41 +65,196 @@ std::optional<QByteArray> encodeTaskList(const QList<SecretaryTask>& list, QStri
     return bytes;
 }
 
+namespace {
+
+// Reads the layout QDataStream writes (big-endian, Qt 6.0) straight from the bytes: the
+// list's records decode without a device call per field.
+class TaskReader {
+public:
+    explicit TaskReader(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_at == m_end; }
+    void skip(qsizetype n) { take(n); }
+
+    template <typename I>
+    I integer() {
+        const char* p = take(sizeof(I));
+        return p ? qFromBigEndian<I>(p) : I(0);
+    }
+    QUuid uuid() {
+        const char* p = take(16);
+        return p ? QUuid::fromRfc4122(QByteArrayView(p, 16)) : QUuid();
+    }
+    // A string: its length in bytes (all ones for a null string), then UTF-16, big-endian.
+    QString string() {
+        const quint32 bytes = integer<quint32>();
+        if (!m_ok || bytes == 0xffffffffu) return QString();
+        if (bytes % 2 != 0) return fail(), QString();
+        const char* p = take(bytes);
+        if (!p) return QString();
+        if (bytes == 0) return QString(QLatin1StringView(""));
+        QString out(qsizetype(bytes / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(p, qsizetype(bytes / 2), out.data());
+        return out;
+    }
+    void skipString() {
+        const quint32 bytes = integer<quint32>();
+        if (m_ok && bytes != 0xffffffffu) take(bytes);
+    }
+    void skipStrings() {
+        const quint32 count = integer<quint32>();
+        if (m_ok && count > quint32(m_end - m_at) / 4) return fail();
+        for (quint32 i = 0; i < count && m_ok; ++i) skipString();
+    }
+    // A string's raw bytes, for comparing with known values.
+    QByteArrayView rawString() {
+        const quint32 bytes = integer<quint32>();
+        if (!m_ok || bytes == 0xffffffffu) return {};
+        const char* p = take(bytes);
+        return p ? QByteArrayView(p, bytes) : QByteArrayView();
+    }
+    QStringList strings() {
+        const quint32 count = integer<quint32>();
+        QStringList out;
+        // Each string takes at least its four bytes of length.
+        if (!m_ok || count > quint32(m_end - m_at) / 4) return fail(), out;
+        if (count == 0) return out;
+        out.reserve(count);
+        for (quint32 i = 0; i < count && m_ok; ++i) out.append(string());
+        return out;
+    }
+
+private:
+    const char* take(qsizetype n) {
+        if (!m_ok || m_end - m_at < n) {
+            fail();
+            return nullptr;
+        }
+        const char* p = m_at;
+        m_at += n;
+        return p;
+    }
+    void fail() { m_ok = false; }
+
+    const char* m_at;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+// The category of its stored name; the few names of a list are matched once each.
+class CategoryNames {
+public:
+    std::optional<TaskCategory> operator()(QByteArrayView raw) {
+        for (const auto& [bytes, category] : m_known)
+            if (bytes == raw) return category;
+        QString name(raw.size() / 2, Qt::Uninitialized);
+        qFromBigEndian<char16_t>(raw.data(), raw.size() / 2, name.data());
+        const std::optional<TaskCategory> category = ts::enumFromRaw<TaskCategory>(name);
+        if (category) m_known.emplace_back(raw.toByteArray(), *category);
+        return category;
+    }
+
+private:
+    std::vector<std::pair<QByteArray, TaskCategory>> m_known;
+};
+
+}  // namespace
+
+namespace {
+
+// One record into `t`; false when it does not read.
+bool readTask(TaskReader& in, SecretaryTask& t, CategoryNames& categories) {
+    t.id = in.uuid();
+    t.title = in.string();
+    const auto flags = in.integer<quint8>();
+    if (flags & hasDescription) t.description = in.string();
+    const qint64 due = flags & hasDueDate ? in.integer<qint64>() : 0;
+    const auto priority = ts::enumFromRaw<TaskPriority>(in.integer<qint32>());
+    const QByteArrayView category = in.rawString();
+    const qint64 completedAt = flags & hasCompletedAt ? in.integer<qint64>() : 0;
+    t.tags = in.strings();
+    t.attachments = in.strings();
+    const qint64 created = in.integer<qint64>();
+    if (!in.ok() || !priority || category.size() % 2 != 0) return false;
+    const std::optional<TaskCategory> c = categories(category);
+    if (!c) return false;
+    t.priority = *priority;
+    t.category = *c;
+    t.isCompleted = flags & completed;
+    if (flags & hasDueDate) t.dueDate = dateAt(due);
+    if (flags & hasCompletedAt) t.completedAt = dateAt(completedAt);
+    t.createdAt = dateAt(created);
+    return true;
+}
+
+// Steps over one record, reading only its lengths; false when it does not read.
+bool skipTask(TaskReader& in) {
+    in.skip(16);
+    in.skipString();
+    const auto flags = in.integer<quint8>();
+    if (flags & hasDescription) in.skipString();
+    if (flags & hasDueDate) in.skip(8);
+    in.skip(4);
+    in.skipString();
+    if (flags & hasCompletedAt) in.skip(8);
+    in.skipStrings();
+    in.skipStrings();
+    in.skip(8);
+    return in.ok();
+}
+
+// Records per part of a large list read in parallel, and the most parts.
+constexpr quint32 kTasksPerPart = 20000;
+constexpr unsigned kMostParts = 4;
+
+}  // namespace
+
 std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     if (!bytes.startsWith(kTaskListMagic)) return ts::json::decode<QList<SecretaryTask>>(bytes);
-    QDataStream in(bytes);
-    in.setVersion(kStreamVersion);
-    in.skipRawData(int(kTaskListMagic.size()));
-    quint32 count = 0;
-    in >> count;
+    TaskReader in(bytes);
+    in.skip(kTaskListMagic.size());
+    const quint32 count = in.integer<quint32>();
     // Each record takes at least 40 bytes: a count past that is damage, not a list.
-    if (in.status() != QDataStream::Ok || count > quint64(bytes.size()) / 40) return std::nullopt;
+    if (!in.ok() || count > quint64(bytes.size()) / 40) return std::nullopt;
+    const unsigned parts = std::clamp<unsigned>(
+        std::min(count / kTasksPerPart, std::max(1u, std::thread::hardware_concurrency())), 1, kMostParts);
     QList<SecretaryTask> list;
-    list.reserve(count);
-    QString category;
+    if (parts == 1) {
+        list.reserve(count);
+        ts::prepareForWriting(const_cast<SecretaryTask*>(list.constData()), size_t(count) * sizeof(SecretaryTask));
+        CategoryNames categories;
+        for (quint32 i = 0; i < count; ++i)
+            if (!readTask(in, list.emplaceBack(), categories)) return std::nullopt;
+        if (!in.atEnd()) return std::nullopt;
+        return list;
+    }
+    // A large list: where each part starts is found by stepping over the records, then
+    // the parts are read at once into their places.
+    const quint32 perPart = (count + parts - 1) / parts;
+    std::vector<TaskReader> starts{in};
     for (quint32 i = 0; i < count; ++i) {
-        SecretaryTask t;
-        quint8 flags = 0;
-        qint32 priority = 0;
-        qint64 due = 0, completedAt = 0, created = 0;
-        in >> t.id >> t.title >> flags;
-        if (flags & hasDescription) in >> t.description.emplace();
-        if (flags & hasDueDate) in >> due;
-        in >> priority >> category;
-        if (flags & hasCompletedAt) in >> completedAt;
-        in >> t.tags >> t.attachments >> created;
-        const auto p = ts::enumFromRaw<TaskPriority>(priority);
-        const auto c = ts::enumFromRaw<TaskCategory>(category);
-        if (in.status() != QDataStream::Ok || !p || !c) return std::nullopt;
-        t.priority = *p;
-        t.category = *c;
-        t.isCompleted = flags & completed;
-        if (flags & hasDueDate) t.dueDate = dateAt(due);
-        if (flags & hasCompletedAt) t.completedAt = dateAt(completedAt);
-        t.createdAt = dateAt(created);
-        list.append(std::move(t));
+        if (i > 0 && i % perPart == 0) starts.push_back(in);
+        if (!skipTask(in)) return std::nullopt;
     }
     if (!in.atEnd()) return std::nullopt;
+    list.reserve(count);
+    ts::prepareForWriting(const_cast<SecretaryTask*>(list.constData()), size_t(count) * sizeof(SecretaryTask));
+    list.resize(count);
+    SecretaryTask* const records = list.data();
+    std::atomic<bool> failed{false};
+    const auto readPart = [&](unsigned part) {
+        TaskReader reader = starts[part];
+        CategoryNames categories;
+        const quint32 end = std::min(count, (part + 1) * perPart);
+        for (quint32 i = part * perPart; i < end; ++i)
+            if (!readTask(reader, records[i], categories)) return failed.store(true);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned part = 1; part < unsigned(starts.size()); ++part) helpers.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread& helper : helpers) helper.join();
+    if (failed) return std::nullopt;
     return list;
 }
 

@@ -231,7 +231,8 @@ TEST(StaffContext, ReadsTheStoresAsTheyStandWithoutRefreshingThem) {
     StaffContext context = f.chief.makeContext(f.clock);
     EXPECT_EQ(context.now, f.clock);
     QStringList open_;
-    for (const SecretaryTask& t : context.openTasks) open_.append(t.title);
+    for (const SecretaryTask& t : context.tasks)
+        if (!t.isCompleted) open_.append(t.title);
     EXPECT_EQ(open_, (QStringList{QStringLiteral("Open"), QStringLiteral("Added")}));
     EXPECT_EQ(context.meetings.size(), 3);
     EXPECT_EQ(context.workdayStartHour, 8);
@@ -487,7 +488,7 @@ TEST(ChiefOfStaffStore, ARefreshDuringLoadingIsMadeAgainOnceTheListsAreIn) {
     f.secretary.loadAllInBackground();
     f.chief.refresh(f.clock);
     ASSERT_TRUE(ts::test::waitUntil([&] { return refreshed.count() == 2; }));
-    EXPECT_EQ(f.chief.makeContext(f.clock).openTasks.size(), 1);
+    EXPECT_EQ(f.chief.makeContext(f.clock).tasks.size(), 1);
     f.chief.refresh(f.clock);  // nothing loading: once
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshed.count(), 3);

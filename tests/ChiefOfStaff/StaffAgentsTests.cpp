@@ -336,8 +336,13 @@ TEST(StaffAgents, Tasks) {
     for (const Case& c : cases) {
         StaffContext ctx = context();
         ctx.workdayStartHour = 8;
-        for (P p : c.priorities) ctx.openTasks << overdue(p);
-        ctx.openTasks << ts::test::makeTask(QStringLiteral("due today"), P::low, TaskCategory::general, kNow);
+        for (P p : c.priorities) ctx.tasks << overdue(p);
+        ctx.tasks << ts::test::makeTask(QStringLiteral("due today"), P::low, TaskCategory::general, kNow);
+        // Done tasks count for nothing, however overdue.
+        for (int i = 0; i < 3; ++i) {
+            ctx.tasks << overdue(P::low);
+            ctx.tasks.back().isCompleted = true;
+        }
         const QList<Proposal> out = taskProposals(ctx);
         ASSERT_EQ(out.size(), c.proposes ? 1 : 0) << c.name;
         if (!c.proposes) continue;
@@ -345,7 +350,7 @@ TEST(StaffAgents, Tasks) {
         EXPECT_EQ(out[0].rationale, QStringLiteral("5 tasks are overdue; clearing the backlog keeps today realistic."));
         const auto* move = out[0].action.as<ProposalAction::RescheduleTasks>();
         ASSERT_TRUE(move);
-        EXPECT_EQ(move->ids, (QList<QUuid>{ctx.openTasks[0].id, ctx.openTasks[2].id}));
+        EXPECT_EQ(move->ids, (QList<QUuid>{ctx.tasks[0].id, ctx.tasks[2].id}));
         EXPECT_EQ(move->to, QDateTime(QDate(2024, 5, 13), QTime(8, 0), Qt::UTC));  // the next Monday
         EXPECT_EQ(out[0].id, QStringLiteral("tasks|reschedule|") + staffDayKey(kToday));
     }
@@ -376,7 +381,7 @@ TEST(StaffAgents, ConnectedSignals) {
 TEST(StaffAgents, TheRunnerDropsRepeatedTasksAndSorts) {
     Scope scope;
     StaffContext c = context();
-    c.openTasks = {ts::test::makeTask(QStringLiteral("PAY ANN BILL"))};
+    c.tasks = {ts::test::makeTask(QStringLiteral("PAY ANN BILL"))};
     c.email = {triage("bill", Category::bill, 0)};
     c.connected = {ConnectedSignal{QStringLiteral("r"), QStringLiteral("Pay Ann bill"), {}, {}, kNow.addDays(1), 1, {}},
                    ConnectedSignal{QStringLiteral("b"), QStringLiteral("beta"), {}, {}, {}, 2, {}},

@@ -150,6 +150,19 @@ TEST_F(UnifiedBuildersTest, OrderIsDueDayThenPriorityThenTitleWithUndatedLast) {
             return priority == int(TaskPriority::urgent) || (due && *due < local(5, 7, 9));
         });
     EXPECT_EQ(titles(kept), (QStringList{"early", "a urgent", "apple", "undated"}));
+
+    // A limit gives the head of the same list, ties kept in list order, with the other
+    // sources' items among the tasks.
+    QList<SecretaryTask> many = tasks;
+    many << task("Zebra", TaskPriority::medium, local(5, 7, 9)) << task("apple", TaskPriority::medium, local(5, 7, 8))
+         << task("done", TaskPriority::urgent, local(5, 6, 1));
+    many.back().isCompleted = true;
+    const QList<FollowUp> followUps{followUp(QStringLiteral("Ann"), QStringLiteral("Zebra"), local(5, 7, 9))};
+    const QList<WorkItem> whole = UnifiedTasks::items(many, {}, followUps, {}, {}, now());
+    ASSERT_EQ(whole.size(), 9);
+    for (qsizetype limit : {0, 1, 3, 5, 8, 9, 20})
+        EXPECT_EQ(ids(UnifiedTasks::items(many, {}, followUps, {}, {}, now(), {}, limit)), ids(whole.mid(0, limit)))
+            << limit;
 }
 
 TEST_F(UnifiedBuildersTest, SectionsAtThreeInTheAfternoon) {

@@ -592,6 +592,82 @@ TEST_F(SecretaryManagerTest, AListStoredAsJsonLoadsAndTakesTheTaskEncodingAtItsN
     EXPECT_EQ(secretary::decodeTaskList(damaged + "xxxxxxx"), std::nullopt);
 }
 
+// The task encoding as earlier versions wrote it still reads, field for field, and a cut or
+// overlong copy of it is refused, never read as a shorter or garbled list.
+TEST_F(SecretaryManagerTest, TheTaskEncodingReadsWhatEarlierVersionsWroteAndRefusesDamage) {
+    // Written by the previous version of the encoder: a full task and a bare one.
+    const QByteArray written = QByteArray::fromHex(
+        "54535441534b4231000000026f1c2a3b4d5e4f608a7b9c0d1e2f3a4b0000002400dc006e00ef0063006f006400650020"
+        "27130020007400690074006c00650020d83dde000f00000022006c0069006e00650020006f006e0065000a006c006900"
+        "6e0065002000740077006f000001900c6d414300000003000000120046006f006c006c006f0077002000550070000001"
+        "90109c580000000002000000020078ffffffff0000000100000018002f0074006d0070002f006100200062002e007000"
+        "6400660000018fd306f6800a1b2c3d0000400080000000000000010000000000000000000000000e00470065006e0065"
+        "00720061006c00000000000000000000018fd63ef000");
+    const std::optional<QList<SecretaryTask>> read = secretary::decodeTaskList(written);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2);
+    const SecretaryTask& full = read->at(0);
+    EXPECT_EQ(full.id, QUuid(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}")));
+    EXPECT_EQ(full.title, QStringLiteral("Ünïcode ✓ title \U0001F600"));
+    EXPECT_EQ(full.description, QStringLiteral("line one\nline two"));
+    EXPECT_EQ(full.dueDate, QDateTime(QDate(2024, 6, 12), QTime(12, 30, 5, 123), Qt::UTC));
+    EXPECT_EQ(full.priority, TaskPriority::urgent);
+    EXPECT_EQ(full.category, TaskCategory::followUp);
+    EXPECT_TRUE(full.isCompleted);
+    EXPECT_EQ(full.completedAt, QDateTime(QDate(2024, 6, 13), QTime(8, 0), Qt::UTC));
+    EXPECT_EQ(full.tags, (QStringList{QStringLiteral("x"), QString()}));
+    EXPECT_TRUE(full.tags[1].isNull());
+    EXPECT_EQ(full.attachments, QStringList{QStringLiteral("/tmp/a b.pdf")});
+    EXPECT_EQ(full.createdAt, QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC));
+    const SecretaryTask& bare = read->at(1);
+    EXPECT_TRUE(bare.title.isEmpty());
+    EXPECT_FALSE(bare.title.isNull());
+    EXPECT_FALSE(bare.description || bare.dueDate || bare.completedAt || bare.isCompleted);
+    EXPECT_EQ(bare.priority, TaskPriority::low);
+    EXPECT_EQ(bare.category, TaskCategory::general);
+    EXPECT_TRUE(bare.tags.isEmpty() && bare.attachments.isEmpty());
+    // What is read is written back byte for byte.
+    EXPECT_EQ(secretary::encodeTaskList(*read), written);
+
+    for (qsizetype cut = 8; cut < written.size(); ++cut)
+        EXPECT_EQ(secretary::decodeTaskList(written.first(cut)), std::nullopt) << cut;
+    EXPECT_EQ(secretary::decodeTaskList(written + '\0'), std::nullopt);
+    QByteArray unknownCategory = written;
+    const qsizetype name = unknownCategory.indexOf(QByteArray::fromHex("0046006f006c006c006f0077002000550070"));
+    ASSERT_GE(name, 0);  // "Follow Up", as UTF-16
+    unknownCategory[name + 1] = 'X';
+    EXPECT_EQ(secretary::decodeTaskList(unknownCategory), std::nullopt);
+}
+
+// A large list is read in parts at once: every record lands in its place, and damage in
+// any part refuses the whole list.
+TEST_F(SecretaryManagerTest, ALargeTaskListReadsInPartsAsAWhole) {
+    QList<SecretaryTask> tasks;
+    for (int i = 0; i < 70001; ++i) {
+        SecretaryTask t = task(QStringLiteral("Task %1").arg(i), TaskPriority(i % 4), at(1 + i % 28, i % 24, i % 60));
+        t.category = TaskCategory(i % 8);
+        if (i % 7 == 0) t.description = QStringLiteral("note %1").arg(i);
+        if (i % 5 == 0) t.dueDate.reset();
+        if (i % 3 == 0) t.tags = {QStringLiteral("t%1").arg(i % 11)};
+        tasks << t;
+    }
+    const QByteArray bytes = *secretary::encodeTaskList(tasks);
+    const std::optional<QList<SecretaryTask>> read = secretary::decodeTaskList(bytes);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), tasks.size());
+    EXPECT_EQ(read->at(70000).title, QStringLiteral("Task 70000"));
+    EXPECT_EQ(secretary::encodeTaskList(*read), bytes);
+
+    EXPECT_EQ(secretary::decodeTaskList(bytes.chopped(1)), std::nullopt);
+    EXPECT_EQ(secretary::decodeTaskList(bytes + "x"), std::nullopt);
+    // The last record's category no longer names one ("Email" becomes "Xmail").
+    QByteArray damaged = bytes;
+    const qsizetype name = damaged.lastIndexOf(QByteArray::fromHex("0045006d00610069006c"));
+    ASSERT_GT(name, bytes.size() * 9 / 10);
+    damaged[name + 1] = 'X';
+    EXPECT_EQ(secretary::decodeTaskList(damaged), std::nullopt);
+}
+
 // Past its bound the journal folds into the list: one whole write, and a new journal.
 TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheList) {
     QList<SecretaryTask> tasks;

@@ -288,6 +288,14 @@ TEST_F(DataKeyBackendsTest, ALoneFileTheKeyCannotOpenIsJudgedByTheKeysOwnCheck) 
     EXPECT_FALSE(
         record.stringValue(FileProtection::checkKey(), QString()).contains(QString::fromLatin1(key.toBase64())))
         << "the check reveals nothing of the key";
+
+    // With no check, a file beside it that the key opens proves the key: the file is read
+    // again and judged damaged, and the one beside it reads.
+    const QString beside = path(QStringLiteral("alone/c.json"));
+    ASSERT_TRUE(startWith(file)->writeFile(beside, "fine beside"));
+    record.remove(FileProtection::checkKey());
+    EXPECT_EQ(startWith(file)->readFile(alone).status, ProtectedRead::Status::damaged);
+    EXPECT_EQ(startWith(file)->readFile(beside).data, QByteArray("fine beside"));
 }
 
 // Starting afresh moves what the key cannot open, keeping each file's bytes and place

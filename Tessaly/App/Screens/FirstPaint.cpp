@@ -50,29 +50,26 @@ bool exitAfterListsLoadedRequested() { return qEnvironmentVariableIsSet("TESSALY
 
 void exitAfterListsLoaded(SecretaryManager& secretary) {
     // A timer asking to run every 2 ms: the longest gap between its runs is the longest
-    // time the event loop could not answer.
+    // time the event loop could not answer. The read counts as over at the first run
+    // after the lists were published, so the work their arrival starts on this thread
+    // (models, the hub's refresh) is inside both figures.
     auto* probe = new QTimer(&secretary);
     auto clock = std::make_shared<QElapsedTimer>();
     auto longest = std::make_shared<qint64>(0);
+    auto arrived = std::make_shared<bool>(!secretary.isLoading());
     clock->start();
     probe->setInterval(2);
-    QObject::connect(probe, &QTimer::timeout, probe,
-                     [clock, longest] { *longest = std::max(*longest, clock->restart()); });
-    probe->start();
-    const auto done = [probe, clock, longest] {
-        if (!probe->isActive()) return;
-        probe->stop();
+    QObject::connect(probe, &QTimer::timeout, probe, [probe, clock, longest, arrived] {
         *longest = std::max(*longest, clock->restart());
+        if (!*arrived) return;
+        probe->stop();
         std::printf("lists loaded, longest stall %lld ms\n", static_cast<long long>(*longest));
         std::fflush(stdout);
         QCoreApplication::exit(0);
-    };
-    if (!secretary.isLoading()) {
-        QTimer::singleShot(0, QCoreApplication::instance(), done);
-        return;
-    }
-    QObject::connect(&secretary, &SecretaryManager::loadingChanged, probe, [&secretary, done] {
-        if (!secretary.isLoading()) done();
+    });
+    probe->start();
+    QObject::connect(&secretary, &SecretaryManager::loadingChanged, probe, [&secretary, arrived] {
+        if (!secretary.isLoading()) *arrived = true;
     });
 }
 

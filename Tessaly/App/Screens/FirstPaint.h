@@ -13,9 +13,10 @@ bool exitAfterFirstPaintRequested();
 void exitAfterFirstPaint(QWidget& window);
 
 bool exitAfterListsLoadedRequested();
-// Quits once `secretary` has published its lists (at once when it is not loading),
-// writing "lists loaded" and the longest wait of the UI thread's event loop from now
-// until then ("longest stall 12.3 ms"), which tells whether the window stayed responsive.
+// Quits once `secretary` has published its lists (at once when it is not loading) and
+// the event loop has come round again after the work their arrival started, writing
+// "lists loaded" and the longest wait of the UI thread's event loop from now until then
+// ("longest stall 12 ms"), which tells whether the window stayed responsive.
 void exitAfterListsLoaded(SecretaryManager& secretary);
 
 }  // namespace ts::app

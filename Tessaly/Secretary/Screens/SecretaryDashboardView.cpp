@@ -366,7 +366,8 @@ void SecretaryDashboardView::rebuild() {
     if (const QList<Meeting>& meetings = m_secretary.todayMeetings(); !meetings.isEmpty())
         wanted.append({QStringLiteral("meetingsCard"), common + recordsContent(meetings, kMeetingRows),
                        [this] { return meetingsCard(); }});
-    if (const QList<SecretaryTask>& tasks = m_secretary.pendingTasks(); !tasks.isEmpty())
+    // Only the rows the card shows are made, not every pending task.
+    if (const QList<SecretaryTask> tasks = m_secretary.pendingTasks(kTaskRows); !tasks.isEmpty())
         wanted.append(
             {QStringLiteral("tasksCard"), common + recordsContent(tasks, kTaskRows), [this] { return tasksCard(); }});
     if (const QList<SecretaryReminder>& reminders = m_secretary.upcomingReminders(); !reminders.isEmpty())
@@ -732,7 +733,7 @@ QWidget* SecretaryDashboardView::tasksCard() {
     QWidget* frame = card(QStringLiteral("tasksCard"), 12, &body);
     body->addLayout(cardHeader(QStringLiteral("Pending Tasks"),
                                [this] { push(new TasksListView(m_secretary), QStringLiteral("Tasks")); }));
-    for (const SecretaryTask& task : m_secretary.pendingTasks().mid(0, kTaskRows))
+    for (const SecretaryTask& task : m_secretary.pendingTasks(kTaskRows))
         body->addWidget(new TaskRowView(task, m_secretary));
     return frame;
 }

@@ -1,0 +1,13 @@
+#pragma once
+// Large buffers about to be filled: their pages are asked for at once (huge pages where
+// the system allows), instead of one fault per page as they are first written. A read
+// that fills tens of megabytes spends much of its time in those faults otherwise.
+#include <cstddef>
+
+namespace ts {
+
+// Best effort over the whole pages inside [begin, begin + bytes); does nothing where the
+// system cannot (the pages then come one by one, as before).
+void prepareForWriting(void* begin, std::size_t bytes);
+
+}  // namespace ts

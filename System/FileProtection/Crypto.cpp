@@ -105,11 +105,12 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& no
 
 bool aesGcmOpenInPlace(const QByteArray& key, const QByteArray& nonce, QByteArray& bytes, qsizetype offset,
                        const QByteArray& associatedData) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || offset < 0 || bytes.size() - offset < kGcmTagSize)
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || offset < 0 || bytes.size() - offset < kGcmTagSize ||
+        !loaded())
         return false;
     const qsizetype textSize = bytes.size() - offset - kGcmTagSize;
     if (textSize > INT_MAX - 64) return false;
-    Context ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    Context ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return false;
     int len = 0;
     if (!associatedData.isEmpty() &&
@@ -205,6 +206,13 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size()) return false;
     if (a.isEmpty()) return true;
     return loaded() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+void warmUp() {
+    if (!loaded()) return;
+    const QByteArray key(kKeySize, '\0');
+    hmacSha256(key, QByteArrayLiteral("warm-up"));
+    aesGcmSeal(key, QByteArray(kGcmNonceSize, '\0'), QByteArrayLiteral("warm-up"));
 }
 
 }  // namespace ts::crypto

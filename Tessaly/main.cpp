@@ -1,4 +1,5 @@
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
+#include "System/FileProtection/Crypto.h"
 #include "System/FileProtection/FileProtection.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/Lifecycle/TerminationSignals.h"
@@ -38,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
 #endif
         }
     }
+
+    // The data key's load, which the lists' read waits for, first loads libcrypto and
+    // readies its primitives: a worker does that now, while Qt starts.
+    const std::jthread cryptoWarmUp(ts::crypto::warmUp);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));

@@ -208,4 +208,11 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
     return loaded() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
+void warmUp() {
+    if (!loaded()) return;
+    const QByteArray key(kKeySize, '\0');
+    hmacSha256(key, QByteArrayLiteral("warm-up"));
+    aesGcmSeal(key, QByteArray(kGcmNonceSize, '\0'), QByteArrayLiteral("warm-up"));
+}
+
 }  // namespace ts::crypto

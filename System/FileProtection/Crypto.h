@@ -55,4 +55,8 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& message);
 // Equal bytes, compared in a time that does not depend on where they differ.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
 
+// Loads libcrypto and readies the primitives the data key's check and the protected
+// files use, which the first use would otherwise pay for (any thread; nothing secret).
+void warmUp();
+
 }  // namespace ts::crypto

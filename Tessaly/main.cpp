@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
 
     // The data key's load, which the lists' read waits for, first loads libcrypto and
     // readies its primitives: a worker does that now, while Qt starts.
-    const std::jthread cryptoWarmUp(ts::crypto::warmUp);
+    std::jthread cryptoWarmUp(ts::crypto::warmUp);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
@@ -117,7 +117,13 @@ int main(int argc, char** argv) {
                      "(no \"/\", no \"..\")\n");
         return 2;
     }
-    parser.process(ts::capture::withoutCaptureArguments(QApplication::arguments()));
+    const QStringList arguments = ts::capture::withoutCaptureArguments(QApplication::arguments());
+    // Help and a bad option leave through exit(): the worker ends before that.
+    if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help")) ||
+        parser.optionNames().contains(QStringLiteral("help-all"))) {
+        cryptoWarmUp.join();
+        parser.process(arguments);
+    }
     QStringList requests = openRequests(parser.positionalArguments());
     // Files named on the command line wait in the share inbox, as anything shared
     // into Tessaly does; the running instance (or this one) lists it again.

@@ -376,7 +376,8 @@ std::optional<CalendarInfo> CalendarStore::defaultCalendarForNewEvents() {
 void CalendarStore::watchFolders() {
     // The watcher belongs to the store's thread; a calendar made on a worker is watched there.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { watchFolders(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { watchFolders(); }, Qt::QueuedConnection);
         return;
     }
     QStringList wanted{m_folder};

@@ -82,25 +82,10 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& no
 
 std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertextAndTag,
                                      const QByteArray& associatedData) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || ciphertextAndTag.size() < kGcmTagSize || !loaded())
-        return std::nullopt;
-    const qsizetype textSize = ciphertextAndTag.size() - kGcmTagSize;
-    if (textSize > INT_MAX - 64) return std::nullopt;
-    Context ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return std::nullopt;
-    int len = 0;
-    if (!associatedData.isEmpty() &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
-        return std::nullopt;
-    QByteArray out(textSize, Qt::Uninitialized);
-    int written = 0;
-    if (textSize > 0 && EVP_DecryptUpdate(ctx.get(), u8(out), &written, u8(ciphertextAndTag), int(textSize)) != 1)
-        return std::nullopt;
-    QByteArray tag = ciphertextAndTag.right(kGcmTagSize);
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, u8(tag)) != 1) return std::nullopt;
-    if (EVP_DecryptFinal_ex(ctx.get(), u8(out) + written, &len) != 1) return std::nullopt;
-    out.truncate(written + len);
-    return out;
+    // Opened in a copy of its own (made once, when the bytes are first written).
+    QByteArray bytes = ciphertextAndTag;
+    if (!aesGcmOpenInPlace(key, nonce, bytes, 0, associatedData)) return std::nullopt;
+    return bytes;
 }
 
 bool aesGcmOpenInPlace(const QByteArray& key, const QByteArray& nonce, QByteArray& bytes, qsizetype offset,

@@ -404,8 +404,8 @@ ProtectedRead FileProtection::open(QByteArray bytes, bool& unprovenKeyFailed) {
                        QStringLiteral("data key %1: %2").arg(keychainStatusText(failure.status), failure.message),
                        problem);
     const qsizetype header = magic().size() + crypto::kGcmNonceSize;
-    const bool opened = crypto::aesGcmOpenInPlace(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize), bytes, header,
-                                                  magic());
+    const bool opened =
+        crypto::aesGcmOpenInPlace(*k, bytes.mid(magic().size(), crypto::kGcmNonceSize), bytes, header, magic());
     QMutexLocker lock(&m_mutex);
     const bool sameKey = m_key == k;
     if (!opened) {

@@ -399,8 +399,9 @@ CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec
     CorvaneProviderRequest request = corvane::makeProviderRequest(spec, key, baseURL);
     CorvaneProviderRequest bodiless = request;
     bodiless.body.clear();
-    m_requestHead = RequestHead{spec.provider, spec.model, spec.stream, key, baseURL, spec.appName,
-                                settingsPreferences, standardPreferences, std::move(bodiless)};
+    m_requestHead =
+        RequestHead{spec.provider,       spec.model,          spec.stream,        key, baseURL, spec.appName,
+                    settingsPreferences, standardPreferences, std::move(bodiless)};
     return request;
 }
 

@@ -38,16 +38,13 @@ TierEffort tierAndEffort(CorvaneAITask task, CorvaneAIPriority priority) {
     using E = CorvaneEffort;
     const bool quality = priority == CorvaneAIPriority::quality;
     switch (task) {
-    case CorvaneAITask::quick:
-        return quality ? TierEffort{T::standard, E::medium} : TierEffort{T::fast, E::low};
-    case CorvaneAITask::standard:
-        return quality ? TierEffort{T::standard, E::medium} : TierEffort{T::standard, E::low};
+    case CorvaneAITask::quick: return quality ? TierEffort{T::standard, E::medium} : TierEffort{T::fast, E::low};
+    case CorvaneAITask::standard: return quality ? TierEffort{T::standard, E::medium} : TierEffort{T::standard, E::low};
     case CorvaneAITask::heavy:
         if (quality) return {T::best, E::high};
         return priority == CorvaneAIPriority::balanced ? TierEffort{T::standard, E::medium}
                                                        : TierEffort{T::standard, E::low};
-    case CorvaneAITask::critical:
-        return {T::best, E::high};
+    case CorvaneAITask::critical: return {T::best, E::high};
     }
     return {T::standard, E::low};
 }
@@ -95,20 +92,16 @@ std::optional<CorvaneProvider> CorvaneAIRouter::pickProvider(const Inputs& input
     if (inputs.selected && isAllowed(*inputs.selected, inputs, cloudAllowed)) return inputs.selected;
     const auto candidates = failoverCandidates(inputs, cloudAllowed);
     if (candidates.isEmpty()) return std::nullopt;
-    return *std::min_element(candidates.begin(), candidates.end(), [&](CorvaneProvider a, CorvaneProvider b) {
-        return ranksBefore(a, b, inputs.priority);
-    });
+    return *std::min_element(candidates.begin(), candidates.end(),
+                             [&](CorvaneProvider a, CorvaneProvider b) { return ranksBefore(a, b, inputs.priority); });
 }
 
 int CorvaneAIRouter::providerScore(CorvaneProvider provider, CorvaneAIPriority priority) {
     const Rating r = kPlannerRatings[static_cast<size_t>(provider)];
     switch (priority) {
-    case CorvaneAIPriority::speed:
-        return 2 * r.speed + r.quality;
-    case CorvaneAIPriority::balanced:
-        return r.speed + r.quality;
-    case CorvaneAIPriority::quality:
-        return 2 * r.quality + r.speed;
+    case CorvaneAIPriority::speed: return 2 * r.speed + r.quality;
+    case CorvaneAIPriority::balanced: return r.speed + r.quality;
+    case CorvaneAIPriority::quality: return 2 * r.quality + r.speed;
     }
     return 0;
 }
@@ -129,9 +122,9 @@ QList<CorvaneRouteStep> CorvaneAIRouter::plan(const Inputs& in) {
     auto providerStep = [&](CorvaneProvider p, const QString& reason) {
         CorvaneRouteStep step;
         step.route = CorvaneRoute::provider(p);
-        step.model = (in.forced == p && in.forcedModel) ? *in.forcedModel
-                                                        : (in.resolveModel ? in.resolveModel(p, tier)
-                                                                           : corvane::model(p, tier));
+        step.model = (in.forced == p && in.forcedModel)
+                         ? *in.forcedModel
+                         : (in.resolveModel ? in.resolveModel(p, tier) : corvane::model(p, tier));
         step.effort = effort;
         step.reason = reason;
         step.trimmed = false;
@@ -181,18 +174,19 @@ QList<CorvaneRouteStep> CorvaneAIRouter::plan(const Inputs& in) {
             if (allowed(CorvaneProvider::googleGemini))
                 steps.append(providerStep(CorvaneProvider::googleGemini, QStringLiteral("Gemini")));
             if (onDeviceUsable)
-                steps.append(onDeviceStep(in.conditions.isOnline ? QStringLiteral("On-device if Gemini fails")
-                                                                 : QStringLiteral("Offline — on-device instead of Gemini")));
+                steps.append(onDeviceStep(in.conditions.isOnline
+                                              ? QStringLiteral("On-device if Gemini fails")
+                                              : QStringLiteral("Offline — on-device instead of Gemini")));
             break;
         case CorvaneAIEngine::custom:
             if (in.selected && allowed(*in.selected))
-                steps.append(providerStep(*in.selected,
-                                          QStringLiteral("Your provider: ") + corvane::shortName(*in.selected)));
+                steps.append(
+                    providerStep(*in.selected, QStringLiteral("Your provider: ") + corvane::shortName(*in.selected)));
             if (onDeviceUsable)
-                steps.append(onDeviceStep(QStringLiteral("On-device if ") +
-                                          (in.selected ? corvane::shortName(*in.selected)
-                                                       : QStringLiteral("your provider")) +
-                                          QStringLiteral(" fails")));
+                steps.append(
+                    onDeviceStep(QStringLiteral("On-device if ") +
+                                 (in.selected ? corvane::shortName(*in.selected) : QStringLiteral("your provider")) +
+                                 QStringLiteral(" fails")));
             break;
         case CorvaneAIEngine::smart: {
             const QStringList offload = offloadReasons(in.conditions);
@@ -229,7 +223,8 @@ QList<CorvaneRouteStep> CorvaneAIRouter::plan(const Inputs& in) {
         if (in.selected && allowed(*in.selected) &&
             std::none_of(steps.begin(), steps.end(),
                          [&](const CorvaneRouteStep& s) { return s.route == CorvaneRoute::provider(*in.selected); }))
-            steps.append(providerStep(*in.selected, QStringLiteral("Your provider: ") + corvane::shortName(*in.selected)));
+            steps.append(
+                providerStep(*in.selected, QStringLiteral("Your provider: ") + corvane::shortName(*in.selected)));
 
         // Private-only processing puts the device first.
         if (in.privateOnly && onDeviceUsable && (steps.isEmpty() || !steps.first().route.isApple())) {
@@ -242,7 +237,8 @@ QList<CorvaneRouteStep> CorvaneAIRouter::plan(const Inputs& in) {
     QList<CorvaneProvider> candidates = failoverCandidates(in, cloudAllowed);
     std::sort(candidates.begin(), candidates.end(),
               [&](CorvaneProvider a, CorvaneProvider b) { return ranksBefore(a, b, in.priority); });
-    for (CorvaneProvider p : candidates) steps.append(providerStep(p, QStringLiteral("Failover: ") + corvane::shortName(p)));
+    for (CorvaneProvider p : candidates)
+        steps.append(providerStep(p, QStringLiteral("Failover: ") + corvane::shortName(p)));
     QList<CorvaneRouteStep> unique;
     for (const auto& step : steps)
         if (std::none_of(unique.begin(), unique.end(), [&](const CorvaneRouteStep& u) { return sameRoute(u, step); }))
@@ -258,8 +254,7 @@ QList<CorvaneRouteStep> CorvaneAIRouter::plan(const Inputs& in) {
     QList<CorvaneRouteStep> filtered;
     for (const auto& step : steps) {
         const auto provider = step.route.asProvider();
-        if (provider && step.model &&
-            in.backedOff.contains(corvane::displayName(*provider) + u'|' + *step.model))
+        if (provider && step.model && in.backedOff.contains(corvane::displayName(*provider) + u'|' + *step.model))
             continue;
         filtered.append(step);
     }

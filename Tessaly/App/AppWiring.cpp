@@ -117,14 +117,14 @@ void wireChiefOfStaffSources() {
         const workspace::Readers& readers = workspace::Readers::shared();
         // Only what today's plan can take is built and sorted, not every open task.
         const QDateTime dayEnd = ChiefOfStaff::planDayEnd(now);
-        return UnifiedTasks::items(SecretaryManager::shared().tasks(),
-                                   readers.projects ? readers.projects() : QList<workspace::Project>(),
-                                   SmartInboxAgent::shared().followUps(),
-                                   readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now,
-                                   [&dayEnd](const std::optional<QDateTime>& due, int priority) {
-                                       return ChiefOfStaff::plansToday(due, priority, dayEnd);
-                                   },
-                                   ChiefOfStaff::planItems);
+        return UnifiedTasks::items(
+            SecretaryManager::shared().tasks(), readers.projects ? readers.projects() : QList<workspace::Project>(),
+            SmartInboxAgent::shared().followUps(),
+            readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now,
+            [&dayEnd](const std::optional<QDateTime>& due, int priority) {
+                return ChiefOfStaff::plansToday(due, priority, dayEnd);
+            },
+            ChiefOfStaff::planItems);
     };
     sources.moneySummary = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();

@@ -218,10 +218,9 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
         }
     const ts::LocalDays days(first, last);
     const qint64 today = days.day(now);
-    const auto dueToday = std::count_if(
-        context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
-            return !t.isCompleted && t.dueDate && t.dueDate->isValid() && days.day(*t.dueDate) == today;
-        });
+    const auto dueToday = std::count_if(context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
+        return !t.isCompleted && t.dueDate && t.dueDate->isValid() && days.day(*t.dueDate) == today;
+    });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);
     m_todayPlan = makeTodayPlan(context, now);

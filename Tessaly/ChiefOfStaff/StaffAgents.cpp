@@ -302,11 +302,10 @@ QList<Proposal> taskProposals(const StaffContext& context) {
     monday.minute = 0;
     QDateTime to = ts::Calendar::nextDate(context.now, monday);
     if (!to.isValid()) to = context.now;
-    return {
-        make(QStringLiteral("tasks|reschedule|") + staffDayKey(start), StaffAgentID::tasks,
-             QStringLiteral("Move %1 low-priority overdue tasks to Monday").arg(ids.size()),
-             QStringLiteral("%1 tasks are overdue; clearing the backlog keeps today realistic.").arg(overdue),
-             Action::RescheduleTasks{ids, to}, 1)};
+    return {make(QStringLiteral("tasks|reschedule|") + staffDayKey(start), StaffAgentID::tasks,
+                 QStringLiteral("Move %1 low-priority overdue tasks to Monday").arg(ids.size()),
+                 QStringLiteral("%1 tasks are overdue; clearing the backlog keeps today realistic.").arg(overdue),
+                 Action::RescheduleTasks{ids, to}, 1)};
 }
 
 Proposal connectedSignalProposal(const ConnectedSignal& signal, const StaffContext& context) {

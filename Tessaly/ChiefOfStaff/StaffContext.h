@@ -22,7 +22,7 @@ struct StaffContext {
     // The secretary's tasks, done ones included, in its order: the store's list itself
     // (shared, never copied); the agents read the open ones.
     QList<SecretaryTask> tasks;
-    QList<PersonCard> people;             // the people directory
+    QList<PersonCard> people;  // the people directory
     int workdayStartHour = 9;
     QList<Meeting> meetings;                 // all of the secretary's meetings
     QList<JobApplication> applications;      // all of the career store's applications

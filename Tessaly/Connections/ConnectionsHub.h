@@ -22,8 +22,8 @@
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QCoro/QCoroTask>
-#include <QMap>
 #include <QFuture>
+#include <QMap>
 #include <QObject>
 #include <functional>
 #include <optional>

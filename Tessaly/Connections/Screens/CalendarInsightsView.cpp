@@ -226,8 +226,7 @@ QSize CalendarDayDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
 bool CalendarDayDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        index.data(CalendarDaysModel::BlockFocusRole).toBool() &&
-        !index.data(CalendarDaysModel::BusyRole).toBool() &&
+        index.data(CalendarDaysModel::BlockFocusRole).toBool() && !index.data(CalendarDaysModel::BusyRole).toBool() &&
         blockFocusRect(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         Q_EMIT blockFocusClicked(index.row());
         return true;

@@ -376,7 +376,11 @@ QCoro::Task<JudgeVerdict> JudgeEngine::review(QString request, QString draft, QS
 
 QList<TaskEvaluation> evaluatePendingTasks(SecretaryManager& secretary, const QDateTime& now) {
     QList<TaskEvaluation> out;
-    for (const SecretaryTask& task : secretary.pendingTasks()) {
+    const QList<SecretaryTask>& tasks = secretary.tasks();
+    const QList<qsizetype>& pending = secretary.pendingTaskPositions();
+    out.reserve(pending.size());
+    for (const qsizetype at : pending) {
+        const SecretaryTask& task = tasks[at];
         int urgency = 20;
         QString why = QStringLiteral("Schedule it for later this week.");
         if (task.dueDate) {

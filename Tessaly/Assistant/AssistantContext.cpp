@@ -97,9 +97,8 @@ void registerSecretaryContextAreas(AssistantContextBuilder& builder, SecretaryMa
           QStringLiteral("deadline"), QStringLiteral("due"), QStringLiteral("finish"), QStringLiteral("priorit"),
           QStringLiteral("clear"), QStringLiteral("plan"), QStringLiteral("work")},
          [s](const QDateTime& now) {
-             const QList<SecretaryTask> pending = s->pendingTasks();
-             QStringList lines{QStringLiteral("OPEN TASKS (%1)").arg(pending.size())};
-             for (const SecretaryTask& t : pending.mid(0, 20)) {
+             QStringList lines{QStringLiteral("OPEN TASKS (%1)").arg(s->pendingTaskCount())};
+             for (const SecretaryTask& t : s->pendingTasks(20)) {
                  QString line = QStringLiteral("- ") + t.title + QStringLiteral(" · ") +
                                 ts::displayText(t.priority).toLower() + QStringLiteral(" priority");
                  if (t.dueDate)

@@ -50,3 +50,23 @@ TEST_F(AssistantFixture, GoalsAndWhatNeedsAttentionJoinThePrivateContext) {
     })) << stages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(sentPrompt().contains(QStringLiteral("GOALS (1)")));
 }
+
+TEST_F(AssistantFixture, TasksAreaCountsEveryOpenTaskAndListsTheTwentyMostUrgent) {
+    QList<SecretaryTask> tasks;
+    for (int i = 0; i < 30; ++i) {
+        SecretaryTask task;
+        task.id = QUuid::createUuid();
+        task.title = QStringLiteral("Task %1").arg(i);
+        task.priority = i == 25 ? TaskPriority::urgent : TaskPriority::low;
+        task.isCompleted = i >= 27;  // three done
+        task.createdAt = clock;
+        tasks << task;
+    }
+    secretary->setTasks(tasks);
+    const QString text = context.build({QStringLiteral("tasks")}, clock);
+    const QStringList lines = text.split(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("OPEN TASKS (27)\n- Task 25 · urgent priority\n- Task 0 · low priority")))
+        << text.toStdString();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u"- Task"); }), 20);
+    EXPECT_FALSE(text.contains(QStringLiteral("Task 27")));
+}

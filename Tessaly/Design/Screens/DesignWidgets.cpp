@@ -107,6 +107,8 @@ QFont designFont(double size, QFont::Weight weight, FontDesign design) {
     return font;
 }
 
+void loadSymbolFont() { loadedSymbolFamily(); }
+
 QFont symbolFont(double size) {
     QFont font(loadedSymbolFamily());
     font.setPixelSize(pixels(size));

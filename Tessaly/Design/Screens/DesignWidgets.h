@@ -22,6 +22,9 @@ namespace ts::design {
 QFont designFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
 // The font that draws symbols by ligature name (the font is loaded on first use).
 QFont symbolFont(double size);
+// Loads the symbol font now (reading and indexing its file): from any thread, so that a
+// worker can do it while the window is built.
+void loadSymbolFont();
 // The platform's text-size factor: the application font against a 10-point body text.
 double platformTextSizeFactor();
 // TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.

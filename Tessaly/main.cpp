@@ -15,6 +15,7 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Design/Screens/WindowFitting.h"
@@ -182,9 +183,13 @@ int main(int argc, char** argv) {
     }
 
     // The font database (fontconfig's set-up and the list of installed fonts, a good part
-    // of the first frame's work) fills on a worker while the window is built; a first use
-    // of fonts here before it is done waits for it under the database's own lock.
-    const std::unique_ptr<QThread, void (*)(QThread*)> fontDatabase(QThread::create([] { QFontDatabase::families(); }),
+    // of the first frame's work) fills on a worker while the window is built, and the
+    // symbol font is loaded there; a first use of fonts here before it is done waits for
+    // it under the database's own lock.
+    const std::unique_ptr<QThread, void (*)(QThread*)> fontDatabase(QThread::create([] {
+                                                                        QFontDatabase::families();
+                                                                        ts::design::loadSymbolFont();
+                                                                    }),
                                                                     [](QThread* thread) {
                                                                         thread->wait();
                                                                         delete thread;

@@ -249,6 +249,26 @@ TEST_F(Screen, theShieldCoversTheWindowWhileHiddenAndTheLockFollowsMinimising) {
     EXPECT_TRUE(shown(layer->lockView()));
 }
 
+// A window still being built is "in the background" until it shows: it has no preview to
+// hide, so no shield is made for it (its start would pay for one); once shown, leaving
+// covers it as before.
+TEST_F(Screen, aWindowNotShownYetGetsNoShieldUntilItLeavesAfterShowing) {
+    QWidget later;
+    later.resize(400, 300);
+    lifecycle.setPhaseForTesting(Phase::background);
+    auto* early = new TSLockScreenModifier(&later, service, lifecycle, capture);
+    settle();
+    EXPECT_EQ(early->previewShield(), nullptr);
+    later.show();
+    lifecycle.setPhaseForTesting(Phase::active);
+    settle();
+    EXPECT_EQ(early->previewShield(), nullptr);
+    lifecycle.setPhaseForTesting(Phase::background);
+    settle();
+    EXPECT_TRUE(shown(early->previewShield()));
+    EXPECT_EQ(early->previewShield()->geometry(), later.rect());
+}
+
 TEST_F(Screen, captureShieldAndScreenshotBanner) {
     capture.setCapturedForTesting(true);
     settle();

@@ -175,8 +175,7 @@ void ProfileSettingsButton::paintEvent(QPaintEvent*) {
     const QString initials = badgeText();
     p.setPen(Qt::white);
     if (initials.isEmpty()) {
-        p.setFont(ts::design::symbolFont(14));
-        p.drawText(rect(), Qt::AlignCenter, ts::design::materialIconName(u"person.fill"));
+        ts::design::drawSymbol(p, QRectF(rect()), u"person.fill", 14, QColor(Qt::white));
     } else {
         p.setFont(ts::design::designFont(12, QFont::Bold));
         p.drawText(rect(), Qt::AlignCenter, initials);

@@ -57,9 +57,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     const QColor titleColor = selected ? QColor(Qt::white) : ts::design::primaryLabel(palette());
 
     const QRectF symbolRect(padX, 0, symbolFrame, height());
-    p.setFont(ts::design::symbolFont(18 * m_iconScale));
-    p.setPen(symbolColor);
-    p.drawText(symbolRect, Qt::AlignCenter, ts::design::materialIconName(ts::symbolName(m_section)));
+    ts::design::drawSymbol(p, symbolRect, ts::symbolName(m_section), 18 * m_iconScale, symbolColor);
 
     // The title shrinks to 0.8 of its size before it is elided.
     const double left = padX + symbolFrame + spacing;

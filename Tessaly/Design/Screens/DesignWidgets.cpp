@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace ts::design {
 
@@ -40,7 +44,60 @@ QString loadedSymbolFamily() {
 
 int pixels(double size) { return std::max(1, int(std::lround(size))); }
 
+// A symbol's outline at kOutlineSize pixels, baseline at 0, and its advance.
+struct SymbolOutline {
+    QPainterPath path;
+    double advance = 0;
+};
+constexpr double kOutlineSize = 64;
+
+// Symbols are drawn from outlines taken once from the font at one size and scaled: each
+// further size of the font would cost a font set-up of its own (a fontconfig match and
+// the shaping tables), which at start delays the first frame.
+struct SymbolOutlines {
+    std::mutex mutex;
+    QHash<QString, SymbolOutline> outlines;
+    double ascent = 0, descent = 0;
+
+    static SymbolOutlines& shared() {
+        static SymbolOutlines table;
+        return table;
+    }
+
+    SymbolOutline outline(const QString& ligature) {
+        const std::lock_guard lock(mutex);
+        if (const auto found = outlines.constFind(ligature); found != outlines.cend()) return *found;
+        const QFont font = symbolFont(kOutlineSize);
+        const QFontMetricsF metrics(font);
+        ascent = metrics.ascent();
+        descent = metrics.descent();
+        SymbolOutline made;
+        made.path.addText(QPointF(0, 0), font, ligature);
+        made.advance = metrics.horizontalAdvance(ligature);
+        return *outlines.insert(ligature, made);
+    }
+};
+
 }  // namespace
+
+void drawSymbolLigature(QPainter& painter, const QRectF& rect, const QString& ligature, double size,
+                        const QBrush& brush) {
+    SymbolOutlines& table = SymbolOutlines::shared();
+    const SymbolOutline outline = table.outline(ligature);
+    const double scale = pixels(size) / kOutlineSize;
+    // Centred as one line of text is: the advance across, ascent and descent down.
+    const double x = rect.left() + (rect.width() - outline.advance * scale) / 2;
+    const double y = rect.top() + (rect.height() + (table.ascent - table.descent) * scale) / 2;
+    const QPainterPath path = QTransform(scale, 0, 0, scale, x, y).map(outline.path);
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, brush);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+void drawSymbol(QPainter& painter, const QRectF& rect, QStringView symbol, double size, const QBrush& brush) {
+    drawSymbolLigature(painter, rect, materialIconName(symbol), size, brush);
+}
 
 QFont designFont(double size, QFont::Weight weight, FontDesign design) {
     QFont font(familyFor(design));
@@ -49,6 +106,8 @@ QFont designFont(double size, QFont::Weight weight, FontDesign design) {
     if (design == FontDesign::monospaced) font.setStyleHint(QFont::Monospace);
     return font;
 }
+
+void loadSymbolFont() { loadedSymbolFamily(); }
 
 QFont symbolFont(double size) {
     QFont font(loadedSymbolFamily());
@@ -98,10 +157,8 @@ QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(symbolFont(size));
-    p.setPen(color);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, materialIconName(symbol));
+    drawSymbol(p, QRectF(0, 0, size, size), symbol, size, color);
+    p.end();
     return QIcon(pixmap);
 }
 
@@ -162,45 +219,31 @@ QSize SymbolLabel::sizeHint() const {
 
 void SymbolLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = symbolFont(m_size);
-    if (m_gradient) {
-        QPainterPath path;
-        const QFontMetricsF fm(font);
-        const QString text = ligature();
-        const double w = fm.horizontalAdvance(text);
-        const QPointF origin((width() - w) / 2, (height() + fm.ascent() - fm.descent()) / 2);
-        path.addText(origin, font, text);
-        p.fillPath(path, QBrush(m_gradient(QRectF(rect()))));
-        return;
-    }
-    p.setFont(font);
-    p.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
-    p.drawText(rect(), Qt::AlignCenter, ligature());
+    const QBrush brush = m_gradient ? QBrush(m_gradient(QRectF(rect())))
+                                    : QBrush(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
+    drawSymbolLigature(p, QRectF(rect()), ligature(), m_size, brush);
 }
 
 // ---- TSCard ------------------------------------------------------------------
 
 namespace {
 
-// One pass of a box blur over the alpha of `image` along x (or y).
+// One pass of a box blur over the alpha of `image` (premultiplied black) along x (or y),
+// on the raw pixels: the picture is made while the first frame waits for it.
 void boxBlur(QImage& image, int radius, bool alongX) {
     const int w = image.width(), h = image.height();
-    const QImage source = image.copy();
     const int lines = alongX ? h : w, length = alongX ? w : h;
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* const pixels = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype step = alongX ? 1 : stride;
+    std::vector<int> alpha(static_cast<size_t>(length));
     for (int line = 0; line < lines; ++line) {
+        QRgb* const first = pixels + (alongX ? line * stride : line);
+        for (int at = 0; at < length; ++at) alpha[size_t(at)] = qAlpha(first[at * step]);
         for (int at = 0; at < length; ++at) {
             int sum = 0;
-            for (int k = -radius; k <= radius; ++k) {
-                const int i = std::clamp(at + k, 0, length - 1);
-                sum += qAlpha(alongX ? source.pixel(i, line) : source.pixel(line, i));
-            }
-            const QRgb blurred = qRgba(0, 0, 0, sum / (2 * radius + 1));
-            if (alongX)
-                image.setPixel(at, line, blurred);
-            else
-                image.setPixel(line, at, blurred);
+            for (int k = -radius; k <= radius; ++k) sum += alpha[size_t(std::clamp(at + k, 0, length - 1))];
+            first[at * step] = qRgba(0, 0, 0, sum / (2 * radius + 1));
         }
     }
 }
@@ -211,7 +254,7 @@ const QImage& cardShadowImage() {
     static const QImage image = [] {
         const int blur = int(CardMetrics::shadowBlur), corner = int(CardMetrics::cornerRadius);
         const int side = 2 * (corner + blur) + 1;
-        QImage made(side, side, QImage::Format_ARGB32);
+        QImage made(side, side, QImage::Format_ARGB32_Premultiplied);
         made.fill(Qt::transparent);
         {
             QPainter p(&made);

@@ -12,6 +12,8 @@
 
 class DisplaySettingsManager;
 class QBoxLayout;
+class QBrush;
+class QPainter;
 class QPushButton;
 
 namespace ts::design {
@@ -20,6 +22,9 @@ namespace ts::design {
 QFont designFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
 // The font that draws symbols by ligature name (the font is loaded on first use).
 QFont symbolFont(double size);
+// Loads the symbol font now (reading and indexing its file): from any thread, so that a
+// worker can do it while the window is built.
+void loadSymbolFont();
 // The platform's text-size factor: the application font against a 10-point body text.
 double platformTextSizeFactor();
 // TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.
@@ -35,6 +40,11 @@ QFont textStyleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
 // A word-wrapped plain-text label in a text style.
 QLabel* plainTextLabel(const QString& text, TextStyle style, QFont::Weight weight = QFont::Normal);
 
+// Draws a design symbol (or a ligature of the symbol font) of `size` pixels centred in
+// `rect`, as text drawn with Qt::AlignCenter would be, filled with `brush`.
+void drawSymbol(QPainter& painter, const QRectF& rect, QStringView symbol, double size, const QBrush& brush);
+void drawSymbolLigature(QPainter& painter, const QRectF& rect, const QString& ligature, double size,
+                        const QBrush& brush);
 // An icon that draws a design symbol in one colour.
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);
 // A flat "‹ TEXT" button that leads back to the screen named TEXT (also Alt+Left).

@@ -153,7 +153,9 @@ void TSLockScreenModifier::update() {
     const bool locked = m_service.showsLockScreen();
     const ts::ScenePhase phase = m_lifecycle.phase();
 
-    const bool preview = m_service.hidePreviewInSwitcher() && phase == ts::ScenePhase::background && !locked;
+    // A window not shown yet has no preview to hide (its phase is "background" until it shows).
+    const bool preview =
+        m_service.hidePreviewInSwitcher() && phase == ts::ScenePhase::background && !locked && m_host->isVisible();
     const bool captured =
         m_service.screenshotProtection() && m_isCaptured && !m_showWhileCaptured && phase == ts::ScenePhase::active;
     for (auto [shield, shown, capture] :

@@ -119,18 +119,30 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
     Masked result{input, given};
     const std::vector<Rule>& all = rules();
     // Made when the first match is found: most texts hold none.
-    std::optional<QHash<QString, QString>> reverse;
+    bool started = false;
     std::vector<int> counters;
     auto start = [&] {
-        reverse.emplace();
+        started = true;
         counters.assign(all.size(), 0);
         for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
-            reverse->insert(it.value(), it.key());
             const QStringList pieces = it.key().mid(1).split(u'_', Qt::SkipEmptyParts);
             if (pieces.isEmpty()) continue;
             for (size_t r = 0; r < all.size(); ++r)
                 if (all[r].label == pieces.first()) counters[r] += 1;
         }
+    };
+    // The tokens by detail, made when a match may repeat one (the given mapping, then what
+    // was added, in that order): a text with one detail and no given mapping needs none.
+    std::optional<QHash<QString, QString>> reverse;
+    std::optional<std::pair<QString, QString>> firstAdded;  // detail, token; before `reverse`
+    auto tokenOf = [&](const QString& matched) -> QString {
+        if (given.isEmpty() && !firstAdded) return {};
+        if (!reverse) {
+            reverse.emplace();
+            for (auto it = given.constBegin(); it != given.constEnd(); ++it) reverse->insert(it.value(), it.key());
+            if (firstAdded) reverse->insert(firstAdded->first, firstAdded->second);
+        }
+        return reverse->value(matched);
     };
     // What the rules need of the text, counted once while the text stays as it is.
     int digitsFound = -1, keyRun = -1;
@@ -152,13 +164,16 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
             const QString matched = result.text.mid(m->first, m->second);
             if (matched.startsWith(QChar(kOpen))) continue;  // an existing token
             if (!rule.validate(matched)) continue;
-            if (!reverse) start();
-            QString token = reverse->value(matched);
+            if (!started) start();
+            QString token = tokenOf(matched);
             if (token.isEmpty()) {
                 const int number = ++counters[r];
                 token = QChar(kOpen) % rule.label % u'_' % QString::number(number) % QChar(kClose);
                 result.mapping.insert(token, matched);
-                reverse->insert(matched, token);
+                if (reverse)
+                    reverse->insert(matched, token);
+                else
+                    firstAdded.emplace(matched, token);
             }
             result.text.replace(m->first, m->second, token);
             digitsFound = keyRun = -1;
@@ -247,11 +262,13 @@ bool CorvaneRedactor::isPhoneNumber(const QString& match) {
 bool CorvaneRedactor::isMaskingEnabled() { return isMaskingEnabled(ts::Preferences::standard()); }
 
 bool CorvaneRedactor::isMaskingEnabled(const ts::Preferences& preferences) {
-    return preferences.boolValue(QString::fromLatin1(kMaskKey), true);
+    static const QString key = QString::fromLatin1(kMaskKey);
+    return preferences.boolValue(key, true);
 }
 
 std::optional<bool> CorvaneRedactor::cloudConsent() { return cloudConsent(ts::Preferences::standard()); }
 
 std::optional<bool> CorvaneRedactor::cloudConsent(const ts::Preferences& preferences) {
-    return preferences.boolValue(QString::fromLatin1(kConsentKey));
+    static const QString key = QString::fromLatin1(kConsentKey);
+    return preferences.boolValue(key);
 }

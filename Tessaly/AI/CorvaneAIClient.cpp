@@ -67,22 +67,6 @@ private:
     CorvaneAIClient& m_client;
 };
 
-QCoro::Task<Reply> retryTransient(int tries, int pauseMs, ts::CancellationToken cancel,
-                                  std::function<QCoro::Task<Reply>()> operation) {
-    if (tries <= 0) throw CorvaneAIError::unreadable();
-    for (int attempt = 1;; ++attempt) {
-        std::exception_ptr failure;
-        try {
-            co_return co_await operation();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (isCancellation(failure)) throw ts::CancelledError();
-        if (!mayRetry(failure) || attempt >= tries) std::rethrow_exception(failure);
-        co_await ts::sleepFor(pauseMs, cancel);
-    }
-}
-
 CorvaneAIClient& CorvaneAIClient::shared() {
     static CorvaneAIClient* client =
         new CorvaneAIClient(CorvaneAISettings::shared(), CorvaneModelCatalog::shared(), CorvaneAIUsage::shared());
@@ -366,10 +350,25 @@ QCoro::Task<CorvaneAIClient::AttemptResult> CorvaneAIClient::attempt(CorvaneRout
     spec.attachments = request.attachments;
 
     const CorvaneProviderRequest httpRequest = providerRequest(spec);
-    std::function<QCoro::Task<Reply>()> sendOnce = [this, httpRequest, p, cancel]() {
-        return send(httpRequest, p, cancel);
-    };
-    auto [text, usage] = co_await retryTransient(2, m_retryDelayMs, cancel, std::move(sendOnce));
+    // Up to two tries: the second follows a passing fault after the pause; a missing key,
+    // offline, HTTP 400/401/403/404/422/429, a wire-layer error and a cancellation end it at
+    // once. Sent from here, not through a coroutine per layer: this is every request's path.
+    Reply reply;
+    for (int tries = 1;; ++tries) {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<CorvaneHTTPResponse> sending = m_transport->send(httpRequest, cancel);
+            const CorvaneHTTPResponse response = co_await std::move(sending);
+            reply = readReply(response, p);
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (isCancellation(failure)) throw ts::CancelledError();
+        if (!mayRetry(failure) || tries >= 2) std::rethrow_exception(failure);
+        co_await ts::sleepFor(m_retryDelayMs, cancel);
+    }
+    auto& [text, usage] = reply;
     if (!mapping.isEmpty()) text = CorvaneRedactor::unmask(text, mapping);
     co_return AttemptResult{text, static_cast<qint64>(mapping.size()), usage};
 }
@@ -405,12 +404,10 @@ CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec
     return request;
 }
 
-QCoro::Task<Reply> CorvaneAIClient::send(CorvaneProviderRequest request, CorvaneProvider provider,
-                                         ts::CancellationToken cancel) {
-    const CorvaneHTTPResponse response = co_await m_transport->send(std::move(request), cancel);
+Reply CorvaneAIClient::readReply(const CorvaneHTTPResponse& response, CorvaneProvider provider) {
     if (response.statusCode == 200) {
         corvane::ParsedReply parsed = corvane::parseReply(response.body, provider);
-        co_return Reply{std::move(parsed.text), parsed.usage};
+        return Reply{std::move(parsed.text), parsed.usage};
     }
     std::optional<QString> body;
     auto decoder = QStringDecoder(QStringDecoder::Utf8);

@@ -118,10 +118,9 @@ public:
                                        ts::CancellationToken cancel);
     // The HTTP request of a provider step; throws CorvaneAIError::notConfigured without a needed key.
     CorvaneProviderRequest providerRequest(const CorvaneRequestSpec& spec) const;
-    // Sends, checks the status and reads the reply (text and reported token counts).
-    QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>> send(CorvaneProviderRequest request,
-                                                                           CorvaneProvider provider,
-                                                                           ts::CancellationToken cancel);
+    // Checks the status and reads the reply (text and reported token counts).
+    static std::pair<QString, std::optional<CorvaneTokenUsage>> readReply(const CorvaneHTTPResponse& response,
+                                                                         CorvaneProvider provider);
     // Backs a provider and model off for an hour after a missing model or an exhausted quota.
     void noteBackoff(const CorvaneRouteStep& step, std::exception_ptr error);
 
@@ -184,9 +183,4 @@ private:
     mutable std::optional<RequestHead> m_requestHead;
 };
 
-// Runs `operation` up to `tries` times: a second try follows a passing fault after the
-// pause; a missing key, offline, HTTP 400/401/403/404/422/429, a wire-layer error and
-// a cancellation end it at once.
-QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>> retryTransient(
-    int tries, int pauseMs, ts::CancellationToken cancel,
-    std::function<QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>>()> operation);
+

@@ -113,9 +113,18 @@ public:
     // a local server at a local address. Everything else is masked and needs consent.
     bool isOnPrivateNetwork(CorvaneProvider provider) const;
 
-    // One attempt of a step (the system text is the final one).
-    QCoro::Task<AttemptResult> attempt(CorvaneRouteStep step, Request request, std::optional<QString> system,
-                                       ts::CancellationToken cancel);
+    // An attempt of the on-device step (the system text is the final one).
+    QCoro::Task<AttemptResult> onDeviceAttempt(Request request, std::optional<QString> system,
+                                               ts::CancellationToken cancel);
+    // What an attempt of a provider step sends: the HTTP request, its prompt and system text
+    // masked unless they stay on this machine or network (the mapping to put the details
+    // back). Throws when offline or without a needed key.
+    struct ProviderAttempt {
+        CorvaneProviderRequest request;
+        QHash<QString, QString> mapping;  // token -> detail, as CorvaneRedactor keeps it
+    };
+    ProviderAttempt prepareAttempt(CorvaneProvider provider, const CorvaneRouteStep& step, const Request& request,
+                                   const std::optional<QString>& system);
     // The HTTP request of a provider step; throws CorvaneAIError::notConfigured without a needed key.
     CorvaneProviderRequest providerRequest(const CorvaneRequestSpec& spec) const;
     // Checks the status and reads the reply (text and reported token counts).

@@ -121,7 +121,7 @@ public:
     // back). Throws when offline or without a needed key.
     struct ProviderAttempt {
         CorvaneProviderRequest request;
-        QHash<QString, QString> mapping;  // token -> detail, as CorvaneRedactor keeps it
+        QList<std::pair<QString, QString>> mapping;  // each token and its detail, as CorvaneRedactor keeps them
     };
     ProviderAttempt prepareAttempt(CorvaneProvider provider, const CorvaneRouteStep& step, const Request& request,
                                    const std::optional<QString>& system);

@@ -2,6 +2,7 @@
 
 #include "System/Preferences/Preferences.h"
 
+#include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
 #include <unicode/uchar.h>
@@ -124,23 +125,26 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
     auto start = [&] {
         started = true;
         counters.assign(all.size(), 0);
-        for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
-            const QStringList pieces = it.key().mid(1).split(u'_', Qt::SkipEmptyParts);
+        for (const auto& [token, detail] : given) {
+            const QStringList pieces = token.mid(1).split(u'_', Qt::SkipEmptyParts);
             if (pieces.isEmpty()) continue;
             for (size_t r = 0; r < all.size(); ++r)
                 if (all[r].label == pieces.first()) counters[r] += 1;
         }
     };
-    // The tokens by detail, made when a match may repeat one (the given mapping, then what
-    // was added, in that order): a text with one detail and no given mapping needs none.
+    // The token of a detail already in the mapping: the mapping is searched while it is
+    // short, a table by detail is made once it grows.
     std::optional<QHash<QString, QString>> reverse;
-    std::optional<std::pair<QString, QString>> firstAdded;  // detail, token; before `reverse`
     auto tokenOf = [&](const QString& matched) -> QString {
-        if (given.isEmpty() && !firstAdded) return {};
         if (!reverse) {
+            if (result.mapping.size() <= 8) {
+                for (const auto& [token, detail] : std::as_const(result.mapping))
+                    if (detail == matched) return token;
+                return {};
+            }
             reverse.emplace();
-            for (auto it = given.constBegin(); it != given.constEnd(); ++it) reverse->insert(it.value(), it.key());
-            if (firstAdded) reverse->insert(firstAdded->first, firstAdded->second);
+            for (const auto& [token, detail] : std::as_const(result.mapping))
+                if (!reverse->contains(detail)) reverse->insert(detail, token);
         }
         return reverse->value(matched);
     };
@@ -169,11 +173,8 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
             if (token.isEmpty()) {
                 const int number = ++counters[r];
                 token = QChar(kOpen) % rule.label % u'_' % QString::number(number) % QChar(kClose);
-                result.mapping.insert(token, matched);
-                if (reverse)
-                    reverse->insert(matched, token);
-                else
-                    firstAdded.emplace(matched, token);
+                result.mapping.append({token, matched});
+                if (reverse) reverse->insert(matched, token);
             }
             result.text.replace(m->first, m->second, token);
             digitsFound = keyRun = -1;
@@ -224,16 +225,12 @@ std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& r
 }
 
 QString CorvaneRedactor::unmask(const QString& text, const Mapping& mapping) {
-    if (mapping.size() == 1) {
-        const auto only = mapping.constBegin();  // one search of the table, not two
-        QString out = text;
-        return out.replace(only.key(), only.value());
-    }
-    QStringList tokens = mapping.keys();
-    std::stable_sort(tokens.begin(), tokens.end(),
-                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString out = text;
-    for (const QString& token : tokens) out.replace(token, mapping.value(token));
+    if (mapping.size() == 1) return out.replace(mapping.front().first, mapping.front().second);
+    Mapping longestFirst = mapping;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [token, detail] : std::as_const(longestFirst)) out.replace(token, detail);
     return out;
 }
 

@@ -102,6 +102,20 @@ TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
     EXPECT_EQ(wholeText(cases.first()).size(), 1u);
 }
 
+// Many details: a repeated one keeps its token however long the mapping has grown.
+TEST(CorvaneRedactor, RepeatedDetailsAmongManyShareTheirToken) {
+    QStringList addresses;
+    for (int i = 0; i < 20; ++i) addresses << QStringLiteral("person%1@example.org").arg(i);
+    const QString text = addresses.join(u' ') + QStringLiteral(" and again ") + addresses.join(u' ');
+    const auto masked = CorvaneRedactor::mask(text);
+    ASSERT_EQ(masked.mapping.size(), 20);
+    const QStringList words = masked.text.split(QStringLiteral(" and again "));
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words[0], words[1]);
+    EXPECT_FALSE(masked.text.contains(u'@'));
+    EXPECT_EQ(CorvaneRedactor::unmask(masked.text, masked.mapping), text);
+}
+
 TEST(CorvaneRedactor, OneMappingAcrossPromptAndSystemAndUnmasking) {
     const auto prompt = CorvaneRedactor::mask(QStringLiteral("Write to ana@example.org"));
     EXPECT_EQ(prompt.text, QStringLiteral("Write to ") + tok("EMAIL", 1));

@@ -291,7 +291,8 @@ QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::Cancell
                     co_await ts::sleepFor(m_retryDelayMs, cancel);
                 }
                 if (!prepared.mapping.isEmpty()) reply.first = CorvaneRedactor::unmask(reply.first, prepared.mapping);
-                result = AttemptResult{std::move(reply.first), static_cast<qint64>(prepared.mapping.size()), reply.second};
+                result =
+                    AttemptResult{std::move(reply.first), static_cast<qint64>(prepared.mapping.size()), reply.second};
             } else {
                 QCoro::Task<AttemptResult> onDevice = onDeviceAttempt(request, system, cancel);
                 result = co_await std::move(onDevice);

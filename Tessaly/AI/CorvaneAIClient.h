@@ -129,7 +129,7 @@ public:
     CorvaneProviderRequest providerRequest(const CorvaneRequestSpec& spec) const;
     // Checks the status and reads the reply (text and reported token counts).
     static std::pair<QString, std::optional<CorvaneTokenUsage>> readReply(const CorvaneHTTPResponse& response,
-                                                                         CorvaneProvider provider);
+                                                                          CorvaneProvider provider);
     // Backs a provider and model off for an hour after a missing model or an exhausted quota.
     void noteBackoff(const CorvaneRouteStep& step, std::exception_ptr error);
 
@@ -191,5 +191,3 @@ private:
     };
     mutable std::optional<RequestHead> m_requestHead;
 };
-
-

@@ -105,7 +105,7 @@ private:
 
     ts::Preferences& m_preferences;
     std::map<QString, Stats> m_stats;
-    std::deque<Entry> m_recent;                              // a new entry goes in front
+    std::deque<Entry> m_recent;                             // a new entry goes in front
     std::deque<std::optional<QByteArray>> m_encodedRecent;  // parallel to m_recent
     size_t m_unencoded = 0;                                 // the newest entries, not encoded yet
     QTimer m_burst;  // the wait for the next save, then the burst's time after it

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <unicode/regex.h>
+#include <utility>
 #include <vector>
 
 namespace ts {

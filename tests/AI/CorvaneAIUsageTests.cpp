@@ -5,8 +5,8 @@
 
 #include <QSignalSpy>
 #include <limits>
-#include <gtest/gtest.h>
 #include <random>
+#include <gtest/gtest.h>
 
 namespace ai_usage_tests {
 
@@ -118,7 +118,8 @@ TEST_F(UsageTest, RecordsShareASaveAfterTheRequestAndNothingIsLost) {
         EXPECT_TRUE(usage.hasPendingSave());
         ASSERT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
         EXPECT_EQ(saves, 1);
-        EXPECT_EQ(prefs.dataValue(key), ts::json::encode(CorvaneAIUsageSaved{usage.stats(), {usage.recent().begin(), usage.recent().end()}}));
+        EXPECT_EQ(prefs.dataValue(key),
+                  ts::json::encode(CorvaneAIUsageSaved{usage.stats(), {usage.recent().begin(), usage.recent().end()}}));
 
         usage.recordFailure(openAI, QStringLiteral("last"), 1, QStringLiteral("offline"));
         EXPECT_TRUE(usage.hasPendingSave());
@@ -170,8 +171,8 @@ TEST(CorvaneAIUsageEntry, DirectEncodingIsTheGenericEncoding) {
         QByteArray bytes(16, Qt::Uninitialized);
         for (char& byte : bytes) byte = char(random() & 0xff);
         const QUuid randomId = QUuid::fromRfc4122(bytes);
-        const Entry entry{randomId, reference.addMSecs(ms), QStringLiteral("OpenAI"), QStringLiteral("gpt"), ms,
-                          true, std::nullopt};
+        const Entry entry{
+            randomId, reference.addMSecs(ms), QStringLiteral("OpenAI"), QStringLiteral("gpt"), ms, true, std::nullopt};
         const auto generic = ts::json::encode(entry);
         ASSERT_TRUE(generic.has_value());
         ASSERT_EQ(CorvaneAIUsage::encodeEntry(entry), generic) << generic->toStdString();

@@ -67,22 +67,6 @@ private:
     CorvaneAIClient& m_client;
 };
 
-QCoro::Task<Reply> retryTransient(int tries, int pauseMs, ts::CancellationToken cancel,
-                                  std::function<QCoro::Task<Reply>()> operation) {
-    if (tries <= 0) throw CorvaneAIError::unreadable();
-    for (int attempt = 1;; ++attempt) {
-        std::exception_ptr failure;
-        try {
-            co_return co_await operation();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (isCancellation(failure)) throw ts::CancelledError();
-        if (!mayRetry(failure) || attempt >= tries) std::rethrow_exception(failure);
-        co_await ts::sleepFor(pauseMs, cancel);
-    }
-}
-
 CorvaneAIClient& CorvaneAIClient::shared() {
     static CorvaneAIClient* client =
         new CorvaneAIClient(CorvaneAISettings::shared(), CorvaneModelCatalog::shared(), CorvaneAIUsage::shared());
@@ -284,7 +268,35 @@ QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::Cancell
         clock.start();
         std::exception_ptr failure;
         try {
-            const AttemptResult result = co_await attempt(step, request, system, cancel);
+            AttemptResult result;
+            if (const auto provider = step.route.asProvider(); provider && step.model) {
+                // A provider step is sent from here, not through a coroutine of its own: this
+                // is every request's path. Up to two tries: the second follows a passing fault
+                // after the pause; a missing key, offline, HTTP 400/401/403/404/422/429, a
+                // wire-layer error and a cancellation end it at once.
+                ProviderAttempt prepared = prepareAttempt(*provider, step, request, system);
+                Reply reply;
+                for (int tries = 1;; ++tries) {
+                    std::exception_ptr sendFailure;
+                    try {
+                        QCoro::Task<CorvaneHTTPResponse> sending = m_transport->send(prepared.request, cancel);
+                        const CorvaneHTTPResponse received = co_await std::move(sending);
+                        reply = readReply(received, *provider);
+                        break;
+                    } catch (...) {
+                        sendFailure = std::current_exception();
+                    }
+                    if (isCancellation(sendFailure)) throw ts::CancelledError();
+                    if (!mayRetry(sendFailure) || tries >= 2) std::rethrow_exception(sendFailure);
+                    co_await ts::sleepFor(m_retryDelayMs, cancel);
+                }
+                if (!prepared.mapping.isEmpty()) reply.first = CorvaneRedactor::unmask(reply.first, prepared.mapping);
+                result =
+                    AttemptResult{std::move(reply.first), static_cast<qint64>(prepared.mapping.size()), reply.second};
+            } else {
+                QCoro::Task<AttemptResult> onDevice = onDeviceAttempt(request, system, cancel);
+                result = co_await std::move(onDevice);
+            }
             const qint64 latency = elapsedMs(clock);
             const QString routeName = step.route.name();
             CorvaneRouteReport report;
@@ -323,19 +335,19 @@ QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::Cancell
     throw CorvaneAIError::allFailed(failures);
 }
 
-QCoro::Task<CorvaneAIClient::AttemptResult> CorvaneAIClient::attempt(CorvaneRouteStep step, Request request,
-                                                                     std::optional<QString> system,
-                                                                     ts::CancellationToken cancel) {
-    const auto provider = step.route.asProvider();
-    if (!provider || !step.model) {
-        if (!m_settings.host()) throw CorvaneAIError::notConfigured();
-        const QString answer = co_await TSAppleIntelligence::generate(request.prompt, system);
-        cancel.check();
-        if (answer.trimmed().isEmpty()) throw CorvaneAIError::unreadable();
-        co_return AttemptResult{answer, 0, std::nullopt};
-    }
+QCoro::Task<CorvaneAIClient::AttemptResult> CorvaneAIClient::onDeviceAttempt(Request request,
+                                                                             std::optional<QString> system,
+                                                                             ts::CancellationToken cancel) {
+    if (!m_settings.host()) throw CorvaneAIError::notConfigured();
+    const QString answer = co_await TSAppleIntelligence::generate(request.prompt, system);
+    cancel.check();
+    if (answer.trimmed().isEmpty()) throw CorvaneAIError::unreadable();
+    co_return AttemptResult{answer, 0, std::nullopt};
+}
 
-    const CorvaneProvider p = *provider;
+CorvaneAIClient::ProviderAttempt CorvaneAIClient::prepareAttempt(CorvaneProvider p, const CorvaneRouteStep& step,
+                                                                 const Request& request,
+                                                                 const std::optional<QString>& system) {
     const bool privateNetwork = isOnPrivateNetwork(p);
     if (!privateNetwork && !m_conditions().isOnline) throw CorvaneAIError::offline();
 
@@ -364,14 +376,7 @@ QCoro::Task<CorvaneAIClient::AttemptResult> CorvaneAIClient::attempt(CorvaneRout
     spec.temperature = request.temperature;
     spec.appName = m_settings.host() ? CorvaneTSHost::appName() : TSAppleIntelligence::fallbackAppName();
     spec.attachments = request.attachments;
-
-    const CorvaneProviderRequest httpRequest = providerRequest(spec);
-    std::function<QCoro::Task<Reply>()> sendOnce = [this, httpRequest, p, cancel]() {
-        return send(httpRequest, p, cancel);
-    };
-    auto [text, usage] = co_await retryTransient(2, m_retryDelayMs, cancel, std::move(sendOnce));
-    if (!mapping.isEmpty()) text = CorvaneRedactor::unmask(text, mapping);
-    co_return AttemptResult{text, static_cast<qint64>(mapping.size()), usage};
+    return ProviderAttempt{providerRequest(spec), std::move(mapping)};
 }
 
 CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec& spec) const {
@@ -405,12 +410,10 @@ CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec
     return request;
 }
 
-QCoro::Task<Reply> CorvaneAIClient::send(CorvaneProviderRequest request, CorvaneProvider provider,
-                                         ts::CancellationToken cancel) {
-    const CorvaneHTTPResponse response = co_await m_transport->send(std::move(request), cancel);
+Reply CorvaneAIClient::readReply(const CorvaneHTTPResponse& response, CorvaneProvider provider) {
     if (response.statusCode == 200) {
         corvane::ParsedReply parsed = corvane::parseReply(response.body, provider);
-        co_return Reply{std::move(parsed.text), parsed.usage};
+        return Reply{std::move(parsed.text), parsed.usage};
     }
     std::optional<QString> body;
     auto decoder = QStringDecoder(QStringDecoder::Utf8);

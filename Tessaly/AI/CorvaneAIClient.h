@@ -113,15 +113,23 @@ public:
     // a local server at a local address. Everything else is masked and needs consent.
     bool isOnPrivateNetwork(CorvaneProvider provider) const;
 
-    // One attempt of a step (the system text is the final one).
-    QCoro::Task<AttemptResult> attempt(CorvaneRouteStep step, Request request, std::optional<QString> system,
-                                       ts::CancellationToken cancel);
+    // An attempt of the on-device step (the system text is the final one).
+    QCoro::Task<AttemptResult> onDeviceAttempt(Request request, std::optional<QString> system,
+                                               ts::CancellationToken cancel);
+    // What an attempt of a provider step sends: the HTTP request, its prompt and system text
+    // masked unless they stay on this machine or network (the mapping to put the details
+    // back). Throws when offline or without a needed key.
+    struct ProviderAttempt {
+        CorvaneProviderRequest request;
+        QList<std::pair<QString, QString>> mapping;  // each token and its detail, as CorvaneRedactor keeps them
+    };
+    ProviderAttempt prepareAttempt(CorvaneProvider provider, const CorvaneRouteStep& step, const Request& request,
+                                   const std::optional<QString>& system);
     // The HTTP request of a provider step; throws CorvaneAIError::notConfigured without a needed key.
     CorvaneProviderRequest providerRequest(const CorvaneRequestSpec& spec) const;
-    // Sends, checks the status and reads the reply (text and reported token counts).
-    QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>> send(CorvaneProviderRequest request,
-                                                                           CorvaneProvider provider,
-                                                                           ts::CancellationToken cancel);
+    // Checks the status and reads the reply (text and reported token counts).
+    static std::pair<QString, std::optional<CorvaneTokenUsage>> readReply(const CorvaneHTTPResponse& response,
+                                                                          CorvaneProvider provider);
     // Backs a provider and model off for an hour after a missing model or an exhausted quota.
     void noteBackoff(const CorvaneRouteStep& step, std::exception_ptr error);
 
@@ -183,10 +191,3 @@ private:
     };
     mutable std::optional<RequestHead> m_requestHead;
 };
-
-// Runs `operation` up to `tries` times: a second try follows a passing fault after the
-// pause; a missing key, offline, HTTP 400/401/403/404/422/429, a wire-layer error and
-// a cancellation end it at once.
-QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>> retryTransient(
-    int tries, int pauseMs, ts::CancellationToken cancel,
-    std::function<QCoro::Task<std::pair<QString, std::optional<CorvaneTokenUsage>>>()> operation);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -22,12 +23,51 @@ bool plainText(const QString& text) {
     return true;
 }
 
+void appendInteger(QByteArray& out, qint64 value) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, written.ptr - digits);
+}
+
 void appendNumber(QByteArray& out, double value) {
     // As the JSON writer does: an integral value as an integer, else the shortest form.
-    if (value >= -9007199254740992.0 && value <= 9007199254740992.0 && value == std::floor(value))
-        out += QByteArray::number(static_cast<qint64>(value));
-    else
-        out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    if (value >= -9007199254740992.0 && value <= 9007199254740992.0 && value == std::floor(value)) {
+        appendInteger(out, static_cast<qint64>(value));
+        return;
+    }
+    // Between 1 and 10^15 (a date's seconds with their milliseconds) the writer's shortest
+    // form is the shortest plain decimal that reads back as the same value.
+    if (const double magnitude = std::fabs(value); magnitude >= 1 && magnitude < 1e15) {
+        char digits[40];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+        if (written.ec == std::errc()) {
+            out.append(digits, written.ptr - digits);
+            return;
+        }
+    }
+    out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The id as QUuid::toByteArray(WithoutBraces).toUpper() writes it.
+void appendUuid(QByteArray& out, const QUuid& id) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const qsizetype at = out.size();
+    out.resize(at + 36);
+    char* to = out.data() + at;
+    auto put = [&to](quint64 value, int nibbles) {
+        for (int shift = (nibbles - 1) * 4; shift >= 0; shift -= 4) *to++ = hex[(value >> shift) & 15];
+    };
+    put(id.data1, 8);
+    *to++ = '-';
+    put(id.data2, 4);
+    *to++ = '-';
+    put(id.data3, 4);
+    *to++ = '-';
+    put((quint64(id.data4[0]) << 8) | id.data4[1], 4);
+    *to++ = '-';
+    quint64 node = 0;
+    for (int i = 2; i < 8; ++i) node = (node << 8) | id.data4[i];
+    put(node, 12);
 }
 
 bool appendText(QByteArray& out, const char* key, const QString& text) {
@@ -47,9 +87,9 @@ std::optional<QByteArray> CorvaneAIUsage::encodeEntry(const Entry& entry) {
     appendNumber(out, ts::json::toReferenceSeconds(entry.date));
     if (entry.detail && !appendText(out, ",\"detail\":", *entry.detail)) return ts::json::encode(entry);
     out += ",\"id\":\"";
-    out += entry.id.toByteArray(QUuid::WithoutBraces).toUpper();
+    appendUuid(out, entry.id);
     out += "\",\"latencyMs\":";
-    out += QByteArray::number(entry.latencyMs);
+    appendInteger(out, entry.latencyMs);
     if (entry.model && !appendText(out, ",\"model\":", *entry.model)) return ts::json::encode(entry);
     if (!appendText(out, ",\"route\":", entry.route)) return ts::json::encode(entry);
     out += entry.success ? ",\"success\":true}" : ",\"success\":false}";
@@ -97,7 +137,7 @@ CorvaneAIUsage::CorvaneAIUsage(ts::Preferences& preferences, QObject* parent)
     if (const auto bytes = m_preferences.dataValue(key)) {
         if (const auto saved = ts::json::decode<CorvaneAIUsageSaved>(*bytes)) {
             m_stats = saved->stats;
-            m_recent = saved->recent;
+            m_recent.assign(saved->recent.begin(), saved->recent.end());
             m_encodedRecent.resize(m_recent.size());
             m_unencoded = m_recent.size();
             return;
@@ -156,12 +196,12 @@ void CorvaneAIUsage::recordFailure(const CorvaneRoute& route, const std::optiona
 void CorvaneAIUsage::insert(Entry entry) {
     m_encodedRecent.push_front(std::nullopt);  // encoded by the next save
     ++m_unencoded;
-    m_recent.insert(m_recent.begin(), std::move(entry));
-    if (m_recent.size() > size_t(kRecentLimit)) {
-        m_recent.resize(kRecentLimit);
-        m_encodedRecent.resize(kRecentLimit);
-        m_unencoded = std::min(m_unencoded, m_recent.size());
+    m_recent.push_front(std::move(entry));
+    while (m_recent.size() > size_t(kRecentLimit)) {
+        m_recent.pop_back();
+        m_encodedRecent.pop_back();
     }
+    m_unencoded = std::min(m_unencoded, m_recent.size());
     saveSoon();
     Q_EMIT changed();
 }
@@ -201,7 +241,7 @@ std::optional<QByteArray> CorvaneAIUsage::encoded() {
     if (!stats) return std::nullopt;
     qsizetype size = stats->size() + 24;
     for (const auto& entry : m_encodedRecent) {
-        if (!entry) return ts::json::encode(CorvaneAIUsageSaved{m_stats, m_recent});
+        if (!entry) return ts::json::encode(CorvaneAIUsageSaved{m_stats, {m_recent.begin(), m_recent.end()}});
         size += entry->size() + 1;
     }
     QByteArray out;

@@ -71,7 +71,8 @@ public:
     static std::optional<double> pricePerThousandTokens(const CorvaneRoute& route);
 
     const std::map<QString, Stats>& stats() const { return m_stats; }
-    const std::vector<Entry>& recent() const { return m_recent; }
+    // Newest first.
+    const std::deque<Entry>& recent() const { return m_recent; }
 
     // `prompt` is the caller's prompt before masking, without the system text. Without
     // reported usage, tokens are estimated as characters / 4.
@@ -104,7 +105,7 @@ private:
 
     ts::Preferences& m_preferences;
     std::map<QString, Stats> m_stats;
-    std::vector<Entry> m_recent;
+    std::deque<Entry> m_recent;                             // a new entry goes in front
     std::deque<std::optional<QByteArray>> m_encodedRecent;  // parallel to m_recent
     size_t m_unencoded = 0;                                 // the newest entries, not encoded yet
     QTimer m_burst;  // the wait for the next save, then the burst's time after it

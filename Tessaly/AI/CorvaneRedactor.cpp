@@ -2,6 +2,7 @@
 
 #include "System/Preferences/Preferences.h"
 
+#include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
 #include <unicode/uchar.h>
@@ -119,18 +120,33 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
     Masked result{input, given};
     const std::vector<Rule>& all = rules();
     // Made when the first match is found: most texts hold none.
-    std::optional<QHash<QString, QString>> reverse;
+    bool started = false;
     std::vector<int> counters;
     auto start = [&] {
-        reverse.emplace();
+        started = true;
         counters.assign(all.size(), 0);
-        for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
-            reverse->insert(it.value(), it.key());
-            const QStringList pieces = it.key().mid(1).split(u'_', Qt::SkipEmptyParts);
+        for (const auto& [token, detail] : given) {
+            const QStringList pieces = token.mid(1).split(u'_', Qt::SkipEmptyParts);
             if (pieces.isEmpty()) continue;
             for (size_t r = 0; r < all.size(); ++r)
                 if (all[r].label == pieces.first()) counters[r] += 1;
         }
+    };
+    // The token of a detail already in the mapping: the mapping is searched while it is
+    // short, a table by detail is made once it grows.
+    std::optional<QHash<QString, QString>> reverse;
+    auto tokenOf = [&](const QString& matched) -> QString {
+        if (!reverse) {
+            if (result.mapping.size() <= 8) {
+                for (const auto& [token, detail] : std::as_const(result.mapping))
+                    if (detail == matched) return token;
+                return {};
+            }
+            reverse.emplace();
+            for (const auto& [token, detail] : std::as_const(result.mapping))
+                if (!reverse->contains(detail)) reverse->insert(detail, token);
+        }
+        return reverse->value(matched);
     };
     // What the rules need of the text, counted once while the text stays as it is.
     int digitsFound = -1, keyRun = -1;
@@ -152,13 +168,13 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
             const QString matched = result.text.mid(m->first, m->second);
             if (matched.startsWith(QChar(kOpen))) continue;  // an existing token
             if (!rule.validate(matched)) continue;
-            if (!reverse) start();
-            QString token = reverse->value(matched);
+            if (!started) start();
+            QString token = tokenOf(matched);
             if (token.isEmpty()) {
                 const int number = ++counters[r];
                 token = QChar(kOpen) % rule.label % u'_' % QString::number(number) % QChar(kClose);
-                result.mapping.insert(token, matched);
-                reverse->insert(matched, token);
+                result.mapping.append({token, matched});
+                if (reverse) reverse->insert(matched, token);
             }
             result.text.replace(m->first, m->second, token);
             digitsFound = keyRun = -1;
@@ -209,16 +225,12 @@ std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& r
 }
 
 QString CorvaneRedactor::unmask(const QString& text, const Mapping& mapping) {
-    if (mapping.size() == 1) {
-        const auto only = mapping.constBegin();  // one search of the table, not two
-        QString out = text;
-        return out.replace(only.key(), only.value());
-    }
-    QStringList tokens = mapping.keys();
-    std::stable_sort(tokens.begin(), tokens.end(),
-                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString out = text;
-    for (const QString& token : tokens) out.replace(token, mapping.value(token));
+    if (mapping.size() == 1) return out.replace(mapping.front().first, mapping.front().second);
+    Mapping longestFirst = mapping;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [token, detail] : std::as_const(longestFirst)) out.replace(token, detail);
     return out;
 }
 
@@ -247,11 +259,13 @@ bool CorvaneRedactor::isPhoneNumber(const QString& match) {
 bool CorvaneRedactor::isMaskingEnabled() { return isMaskingEnabled(ts::Preferences::standard()); }
 
 bool CorvaneRedactor::isMaskingEnabled(const ts::Preferences& preferences) {
-    return preferences.boolValue(QString::fromLatin1(kMaskKey), true);
+    static const QString key = QString::fromLatin1(kMaskKey);
+    return preferences.boolValue(key, true);
 }
 
 std::optional<bool> CorvaneRedactor::cloudConsent() { return cloudConsent(ts::Preferences::standard()); }
 
 std::optional<bool> CorvaneRedactor::cloudConsent(const ts::Preferences& preferences) {
-    return preferences.boolValue(QString::fromLatin1(kConsentKey));
+    static const QString key = QString::fromLatin1(kConsentKey);
+    return preferences.boolValue(key);
 }

@@ -3,12 +3,13 @@
 // addresses, bank account numbers, payment cards, national identity numbers, phone
 // numbers) are replaced by numbered tokens such as ⟦EMAIL_1⟧ and put back into the
 // answer. Also the two stored privacy switches: masking, and consent to cloud AI.
-#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unicode/regex.h>
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -35,8 +36,9 @@ public:
         // around each such character is searched (word boundaries still see past it).
         char16_t around = 0;
     };
-    // Token -> the real text it stands for; one mapping belongs to one provider attempt.
-    using Mapping = QHash<QString, QString>;
+    // Each token and the real text it stands for, in the order the tokens were made; one
+    // mapping belongs to one provider attempt.
+    using Mapping = QList<std::pair<QString, QString>>;
     struct Masked {
         QString text;
         Mapping mapping;

@@ -97,7 +97,7 @@ TEST_F(EngineTest, FailsOverInPlanOrderAndAccountsEveryAttempt) {
     // Saved once the request is over, at the next turn of the event loop.
     EXPECT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
     EXPECT_EQ(prefs.dataValue(QString::fromLatin1(CorvaneAIUsage::kStorageKey)),
-              ts::json::encode(CorvaneAIUsageSaved{usage.stats(), usage.recent()}));
+              ts::json::encode(CorvaneAIUsageSaved{usage.stats(), {usage.recent().begin(), usage.recent().end()}}));
     EXPECT_FALSE(client.isProcessing());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <limits>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace ai_usage_tests {
@@ -85,7 +86,7 @@ TEST_F(UsageTest, StoredBytesAreTheEncodingOfTheWholeLog) {
     const auto stored = [&](const CorvaneAIUsage& usage) {
         EXPECT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
         EXPECT_EQ(prefs.dataValue(QString::fromLatin1(CorvaneAIUsage::kStorageKey)),
-                  ts::json::encode(CorvaneAIUsageSaved{usage.stats(), usage.recent()}));
+                  ts::json::encode(CorvaneAIUsageSaved{usage.stats(), {usage.recent().begin(), usage.recent().end()}}));
     };
     {
         CorvaneAIUsage usage(prefs);
@@ -117,7 +118,8 @@ TEST_F(UsageTest, RecordsShareASaveAfterTheRequestAndNothingIsLost) {
         EXPECT_TRUE(usage.hasPendingSave());
         ASSERT_TRUE(ts::test::waitUntil([&] { return !usage.hasPendingSave(); }));
         EXPECT_EQ(saves, 1);
-        EXPECT_EQ(prefs.dataValue(key), ts::json::encode(CorvaneAIUsageSaved{usage.stats(), usage.recent()}));
+        EXPECT_EQ(prefs.dataValue(key),
+                  ts::json::encode(CorvaneAIUsageSaved{usage.stats(), {usage.recent().begin(), usage.recent().end()}}));
 
         usage.recordFailure(openAI, QStringLiteral("last"), 1, QStringLiteral("offline"));
         EXPECT_TRUE(usage.hasPendingSave());
@@ -160,6 +162,21 @@ TEST(CorvaneAIUsageEntry, DirectEncodingIsTheGenericEncoding) {
         ASSERT_TRUE(generic.has_value());
         EXPECT_EQ(CorvaneAIUsage::encodeEntry(entry), generic) << generic->toStdString();
     }
+    // Dates with every count of milliseconds, on both sides of the reference date and far
+    // from it, and ids with every digit.
+    std::mt19937_64 random(38);
+    for (int i = 0; i < 4000; ++i) {
+        const qint64 span = i % 4 == 0 ? 1'000'000 : i % 4 == 1 ? 3'000'000'000'000 : 30'000'000'000'000'000;
+        const qint64 ms = qint64(random() % quint64(2 * span)) - span;
+        QByteArray bytes(16, Qt::Uninitialized);
+        for (char& byte : bytes) byte = char(random() & 0xff);
+        const QUuid randomId = QUuid::fromRfc4122(bytes);
+        const Entry entry{
+            randomId, reference.addMSecs(ms), QStringLiteral("OpenAI"), QStringLiteral("gpt"), ms, true, std::nullopt};
+        const auto generic = ts::json::encode(entry);
+        ASSERT_TRUE(generic.has_value());
+        ASSERT_EQ(CorvaneAIUsage::encodeEntry(entry), generic) << generic->toStdString();
+    }
 }
 
 TEST(CorvaneAIUsageStats, DirectEncodingIsTheGenericEncoding) {
@@ -179,6 +196,15 @@ TEST(CorvaneAIUsageStats, DirectEncodingIsTheGenericEncoding) {
         const auto generic = ts::json::encode(stats);
         ASSERT_TRUE(generic.has_value());
         EXPECT_EQ(CorvaneAIUsage::encodeStats(stats), generic) << generic->toStdString();
+    }
+    // Costs of every size, fractions of a cent to sums beyond any real bill.
+    std::mt19937_64 random(38);
+    for (int i = 0; i < 4000; ++i) {
+        const double cost = std::ldexp(double(random() % (quint64(1) << 53)), int(random() % 120) - 100);
+        const std::map<QString, Stats> stats{{QStringLiteral("OpenAI"), Stats{1, 0, 1, 1, 1, i % 2 ? cost : -cost}}};
+        const auto generic = ts::json::encode(stats);
+        ASSERT_TRUE(generic.has_value());
+        ASSERT_EQ(CorvaneAIUsage::encodeStats(stats), generic) << generic->toStdString();
     }
 }
 

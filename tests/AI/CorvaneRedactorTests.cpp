@@ -27,6 +27,10 @@ TEST(CorvaneRedactor, MaskingTable) {
          QStringLiteral("Mail ") + tok("EMAIL", 1) + QStringLiteral(" or ") + tok("EMAIL", 2) +
              QStringLiteral(", again ") + tok("EMAIL", 1)},
         {QStringLiteral("ana@example.org, bo@example.com"), tok("EMAIL", 2) + QStringLiteral(", ") + tok("EMAIL", 1)},
+        {QStringLiteral("ana@example.org ana@example.org"), tok("EMAIL", 1) + u' ' + tok("EMAIL", 1)},
+        {QStringLiteral("SSN 123-45-6789, card 4111 1111 1111 1111, SSN 123-45-6789"),
+         QStringLiteral("SSN ") + tok("ID", 1) + QStringLiteral(", card ") + tok("CARD", 1) + QStringLiteral(", SSN ") +
+             tok("ID", 1)},
         {QStringLiteral("Card 4111 1111 1111 1111 please"),
          QStringLiteral("Card ") + tok("CARD", 1) + QStringLiteral(" please")},
         {QStringLiteral("Not a card 4111 1111 1111 1112"), QStringLiteral("Not a card 4111 1111 1111 1112")},
@@ -42,6 +46,11 @@ TEST(CorvaneRedactor, MaskingTable) {
          QStringLiteral("Key ") + tok("SECRET", 1) + QStringLiteral(" in text")},
         // The shortest key shape, 15 characters.
         {QStringLiteral("Token xoxb-abcdefghij"), QStringLiteral("Token ") + tok("SECRET", 1)},
+        {QStringLiteral("Token xoxb-abcdefghi"), QStringLiteral("Token xoxb-abcdefghi")},
+        {QStringLiteral("SSN 123-45-678."), QStringLiteral("SSN 123-45-678.")},
+        {QStringLiteral("Mail ana at example.org"), QStringLiteral("Mail ana at example.org")},
+        // What the first rule replaced no longer counts for the next ones.
+        {QStringLiteral("xoxb-0123456789 and 12"), tok("SECRET", 1) + QStringLiteral(" and 12")},
         {QStringLiteral("GSK_abcdefghij0123456789 and ") + jwt,
          tok("SECRET", 2) + QStringLiteral(" and ") + tok("SECRET", 1)},
         {QStringLiteral("ghp_") + QString(36, u'a') + QStringLiteral(" AIza") + QString(35, u'B'),
@@ -91,6 +100,20 @@ TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
     }
     // The table holds matches, not only misses.
     EXPECT_EQ(wholeText(cases.first()).size(), 1u);
+}
+
+// Many details: a repeated one keeps its token however long the mapping has grown.
+TEST(CorvaneRedactor, RepeatedDetailsAmongManyShareTheirToken) {
+    QStringList addresses;
+    for (int i = 0; i < 20; ++i) addresses << QStringLiteral("person%1@example.org").arg(i);
+    const QString text = addresses.join(u' ') + QStringLiteral(" and again ") + addresses.join(u' ');
+    const auto masked = CorvaneRedactor::mask(text);
+    ASSERT_EQ(masked.mapping.size(), 20);
+    const QStringList words = masked.text.split(QStringLiteral(" and again "));
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words[0], words[1]);
+    EXPECT_FALSE(masked.text.contains(u'@'));
+    EXPECT_EQ(CorvaneRedactor::unmask(masked.text, masked.mapping), text);
 }
 
 TEST(CorvaneRedactor, OneMappingAcrossPromptAndSystemAndUnmasking) {

@@ -45,7 +45,9 @@ WorkSnapshot makeWorkSnapshot(const WorkSources& sources, const QDateTime& now) 
     const std::optional<QList<WorkSources::BudgetItem>> plan =
         sources.currentMonthPlan ? sources.currentMonthPlan(now) : std::nullopt;
 
-    for (const WorkSources::Task& task : readSource(sources.tasks))
+    const QList<WorkSources::Task> tasks = readSource(sources.tasks);
+    snapshot.tasks.reserve(tasks.size());
+    for (const WorkSources::Task& task : tasks)
         snapshot.tasks.append({task.title, task.dueDate, task.isCompleted, task.completedAt, task.priority >= 2});
 
     using Status = WorkSources::ProjectStatus;

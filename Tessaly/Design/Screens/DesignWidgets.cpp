@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ts::design {
 
@@ -184,23 +185,25 @@ void SymbolLabel::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// One pass of a box blur over the alpha of `image` along x (or y).
+// One pass of a box blur over the alpha of `image` along x (or y), read from a copy of
+// the alpha and written straight into the lines.
 void boxBlur(QImage& image, int radius, bool alongX) {
     const int w = image.width(), h = image.height();
-    const QImage source = image.copy();
+    std::vector<int> alpha(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) alpha[size_t(y) * size_t(w) + size_t(x)] = qAlpha(row[x]);
+    }
     const int lines = alongX ? h : w, length = alongX ? w : h;
     for (int line = 0; line < lines; ++line) {
         for (int at = 0; at < length; ++at) {
             int sum = 0;
             for (int k = -radius; k <= radius; ++k) {
                 const int i = std::clamp(at + k, 0, length - 1);
-                sum += qAlpha(alongX ? source.pixel(i, line) : source.pixel(line, i));
+                sum += alpha[alongX ? size_t(line) * size_t(w) + size_t(i) : size_t(i) * size_t(w) + size_t(line)];
             }
-            const QRgb blurred = qRgba(0, 0, 0, sum / (2 * radius + 1));
-            if (alongX)
-                image.setPixel(at, line, blurred);
-            else
-                image.setPixel(line, at, blurred);
+            const int x = alongX ? at : line, y = alongX ? line : at;
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
         }
     }
 }

@@ -216,21 +216,9 @@ QStringList columnCards(SecretaryDashboardView& view) {
 // One card a turn of the event loop, top first; a change while the rest wait is built
 // once, as it is then, and the cards it made stale go.
 TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoStaleCard) {
-    const auto task = [&](const QString& title, std::optional<QDateTime> due) {
-        SecretaryTask t;
-        t.id = QUuid::createUuid();
-        t.title = title;
-        t.dueDate = due;
-        t.createdAt = clock;
-        secretary.addTask(t);
-    };
-    task(QStringLiteral("Water the garden"), std::nullopt);
-    SecretaryReminder r;
-    r.id = QUuid::createUuid();
-    r.title = QStringLiteral("Call Mum");
-    r.reminderDate = clock.addDays(1);
-    r.createdAt = clock;
-    secretary.addReminder(r);
+    using ts::test::makeTask;
+    secretary.addTask(makeTask(QStringLiteral("Water the garden")));
+    secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
 
     auto view = dashboard();
     view->resize(800, 900);
@@ -239,7 +227,8 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(columnCards(*view), (QStringList{QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip")}));
 
-    task(QStringLiteral("File the tax return"), clock.addDays(-2));
+    secretary.addTask(makeTask(QStringLiteral("File the tax return"), TaskPriority::medium, TaskCategory::general,
+                               clock.addDays(-2)));
     settle(*view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(columnCards(*view), (QStringList{QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip"),

@@ -58,6 +58,8 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
+#include <QTimer>
+
 void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
     CorvaneTSHost::LocalServerSource servers;
@@ -143,8 +145,10 @@ void wireWorkSources() {
                   int(CRMContact::RelationshipType::other) == int(WS::Relationship::other));
     WorkSources& sources = WorkSources::shared();
     sources.tasks = [] {
+        const QList<SecretaryTask>& all = SecretaryManager::shared().tasks();
         QList<WS::Task> tasks;
-        for (const SecretaryTask& t : SecretaryManager::shared().tasks())
+        tasks.reserve(all.size());
+        for (const SecretaryTask& t : all)
             tasks.append({t.title, t.dueDate, int(t.priority), t.isCompleted, t.completedAt});
         return tasks;
     };
@@ -183,7 +187,11 @@ void wireIntelligenceHub() {
     };
     wireWorkSources();
     services.workSignals = [] { return workSignals(makeWorkSnapshot()); };
-    services.refreshSearchIndex = [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); };
+    // On the next turn of the event loop: the index's items are gathered on the UI thread,
+    // and a refresh need not gather them in the same turn as every signal.
+    services.refreshSearchIndex = [] {
+        QTimer::singleShot(0, [] { SpotlightIndexer::shared().refreshSpotlightIndex(false); });
+    };
     services.connectionSignals = [] { return ConnectionsHub::shared().signals(); };
     services.careerAnalytics = [](const QDateTime& now) {
         return CareerAnalytics::compute(careerApplications(), CareerCoachStore::shared().weeklyGoal(), now);

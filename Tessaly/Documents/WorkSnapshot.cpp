@@ -45,8 +45,12 @@ WorkSnapshot makeWorkSnapshot(const WorkSources& sources, const QDateTime& now) 
     const std::optional<QList<WorkSources::BudgetItem>> plan =
         sources.currentMonthPlan ? sources.currentMonthPlan(now) : std::nullopt;
 
-    for (const WorkSources::Task& task : readSource(sources.tasks))
-        snapshot.tasks.append({task.title, task.dueDate, task.isCompleted, task.completedAt, task.priority >= 2});
+    // The read list is this call's own: its fields move into the snapshot.
+    QList<WorkSources::Task> tasks = readSource(sources.tasks);
+    snapshot.tasks.reserve(tasks.size());
+    for (WorkSources::Task& task : tasks)
+        snapshot.tasks.append({std::move(task.title), std::move(task.dueDate), task.isCompleted,
+                               std::move(task.completedAt), task.priority >= 2});
 
     using Status = WorkSources::ProjectStatus;
     for (const WorkSources::Project& project : readSource(sources.projects)) {

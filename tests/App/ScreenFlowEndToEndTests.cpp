@@ -116,8 +116,10 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
     click(visible<QWidget>(QStringLiteral("sidebar.today")));
     SecretaryDashboardView* dashboard = nullptr;
     ASSERT_TRUE(ts::test::waitUntil([&] { return (dashboard = visible<SecretaryDashboardView>()) != nullptr; }));
-    auto* plan = dashboard->findChild<QPushButton*>(QStringLiteral("planMyDay"));
-    ASSERT_TRUE(plan);
+    // The cards come one a turn of the event loop.
+    QPushButton* plan = nullptr;
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] { return (plan = dashboard->findChild<QPushButton*>(QStringLiteral("planMyDay"))) != nullptr; }));
     click(plan);
     PlanMyDayView* planner = nullptr;
     ASSERT_TRUE(ts::test::waitUntil([&] { return (planner = visible<PlanMyDayView>()) != nullptr; }));

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -75,7 +76,13 @@ struct DashboardViewTest : SecretaryFixture {
     void showAndSettle(SecretaryDashboardView& view) {
         view.show();
         ASSERT_TRUE(ts::test::waitUntil([&] { return !view.model().isLoading(); }));
+        settle(view);
+    }
+    // Cards are built one a turn: every one is there once none waits.
+    static void settle(SecretaryDashboardView& view) {
         QTest::qWait(20);
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !view.cardsPending(); }));
+        QApplication::processEvents();
     }
 };
 
@@ -175,12 +182,12 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
                                    QStringLiteral("0/Renewals"), QStringLiteral("72/Life Score")}));
     EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("today-dashboard")));
     EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                   QStringLiteral("today-dashboard-column")));
+                                         QStringLiteral("today-dashboard-column")));
 
     // Completing a task from its row brings the next one into the five.
     auto rows = visible<TaskRowView>(*view);
     QTest::mouseClick(rows[0], Qt::LeftButton, {}, secretary::taskCheckRect(rows[0]->rect()).center());
-    QTest::qWait(20);
+    settle(*view);
     rows = visible<TaskRowView>(*view);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows.last()->task().title, QStringLiteral("Sort the photo archive"));
@@ -195,6 +202,49 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
     EXPECT_TRUE(view->presented()->isVisible());
     view->back();
     EXPECT_TRUE(visible<QWidget>(*view, QStringLiteral("briefingCard")).size() == 1);
+}
+
+// The cards of the column, top first, left out those on their way out.
+QStringList columnCards(SecretaryDashboardView& view) {
+    QStringList names;
+    QLayout* column = view.findChild<QWidget*>(QStringLiteral("dashboardColumn"))->layout();
+    for (int i = 0; i < column->count(); ++i)
+        if (QWidget* card = column->itemAt(i)->widget(); card && !card->isHidden()) names << card->objectName();
+    return names;
+}
+
+// One card a turn of the event loop, top first; a change while the rest wait is built
+// once, as it is then, and the cards it made stale go.
+TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoStaleCard) {
+    using ts::test::makeTask;
+    secretary.addTask(makeTask(QStringLiteral("Water the garden")));
+    secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
+
+    auto view = dashboard();
+    view->resize(800, 900);
+    EXPECT_EQ(columnCards(*view), QStringList{QStringLiteral("briefingCard")});
+    EXPECT_TRUE(view->cardsPending());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(columnCards(*view), (QStringList{QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip")}));
+
+    secretary.addTask(makeTask(QStringLiteral("File the tax return"), TaskPriority::medium, TaskCategory::general,
+                               clock.addDays(-2)));
+    settle(*view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(columnCards(*view), (QStringList{QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip"),
+                                               QStringLiteral("planMyDay"), QStringLiteral("quickActions"),
+                                               QStringLiteral("tasksCard"), QStringLiteral("remindersCard")}));
+    EXPECT_EQ(view->findChildren<ts::design::TSStatCard*>().size(), 4);
+    auto* overdue = view->findChild<QWidget*>(QStringLiteral("statOverdue"));
+    ASSERT_NE(overdue, nullptr);
+    QStringList texts;
+    for (auto* label : overdue->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_EQ(texts.join(u'/'), QStringLiteral("1/Overdue"));
+    QStringList titles;
+    for (auto* row : view->findChildren<TaskRowView*>()) titles << row->task().title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File the tax return"), QStringLiteral("Water the garden")}));
+    EXPECT_EQ(view->findChildren<ReminderRowView*>().size(), 1);
 }
 
 TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks) {
@@ -219,7 +269,7 @@ TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks)
     adds[0]->click();
     ASSERT_EQ(secretary.tasks().size(), 1);
     EXPECT_EQ(secretary.tasks()[0].priority, TaskPriority::high);
-    QTest::qWait(20);
+    settle(*view);
     adds = visible<QToolButton>(*view, QStringLiteral("addAttentionTask"));
     ASSERT_EQ(adds.size(), 1);
     EXPECT_FALSE(adds[0]->isEnabled());
@@ -231,7 +281,7 @@ TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks)
     QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("statLifeScore")), Qt::LeftButton);
     EXPECT_EQ(router.section(), RootSection::life);
     EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                   QStringLiteral("today-dashboard-attention")));
+                                         QStringLiteral("today-dashboard-attention")));
 }
 
 TEST_F(DashboardViewTest, MenuAndTilesOpenTheirSheets) {

@@ -10,6 +10,7 @@
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
@@ -234,6 +235,11 @@ void MainWindow::presentOnboarding(std::function<void()> closed) {
     m_onboarding->show();
     m_onboarding->raise();
     m_onboarding->setFocus();
+}
+
+void MainWindow::setVisible(bool visible) {
+    if (visible) ts::design::awaitFirstFrame(this);
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

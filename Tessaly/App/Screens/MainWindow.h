@@ -48,6 +48,8 @@ public:
     QDialog* presentedSheet() const { return m_sheet; }
     void showKeyboardShortcuts();
     void showAbout();
+    // Before the first show, the first frame is awaited: the content's later parts wait for it.
+    void setVisible(bool visible) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

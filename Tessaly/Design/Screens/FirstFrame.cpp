@@ -98,6 +98,10 @@ void afterFirstFrame(const QWidget* widget, const QObject* context, std::functio
     FirstFrameWatcher::of(widget->window())->add(context, std::move(work));
 }
 
+void awaitFirstFrame(QWidget* window) {
+    if (!hasPaintedFirstFrame(window)) FirstFrameWatcher::of(window->window());
+}
+
 void afterPendingFirstFrame(const QObject* context, std::function<void()> work) {
     if (pendingWindows == 0) {
         work();

@@ -16,6 +16,10 @@ bool hasPaintedFirstFrame(const QWidget* widget);
 // once the context is gone.
 void afterFirstFrame(const QWidget* widget, const QObject* context, std::function<void()> work);
 
+// Counts the window's first frame as awaited from now on, before it is shown: what its
+// content hands to afterPendingFirstFrame while it shows waits for that frame.
+void awaitFirstFrame(QWidget* window);
+
 // Runs the work now when no window's first frame is awaited (no afterFirstFrame waits
 // on one); else right after the first of those frames. What a screen need not show in
 // the application's first frame (cards below its frame) is built so, without delaying

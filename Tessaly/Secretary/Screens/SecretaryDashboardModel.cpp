@@ -109,6 +109,9 @@ QCoro::Task<void> SecretaryDashboardModel::loadAIBriefing(QPointer<SecretaryDash
     if (!self || cancel.isCancelled()) co_return;
     const QString dayContext = co_await self->m_dayContext();
     if (!self || cancel.isCancelled()) co_return;
+    // The request's set-up on a later turn of the event loop than the context's.
+    co_await ts::sleepFor(0);
+    if (!self || cancel.isCancelled()) co_return;
     const QString context =
         dayContext + QStringLiteral("\n\nACROSS WORK, CAREER & LIFE:\n") + self->m_sources.assistantContext();
     const qint64 key = briefingCacheKey(context, self->m_secretary.now());

@@ -376,6 +376,7 @@ void SecretaryDashboardView::rebuild() {
 
     const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     bool changed = false;
+    bool deferred = false;
     QList<Card> kept;
     for (const Wanted& w : wanted) {
         const auto same = std::find_if(m_cards.begin(), m_cards.end(), [&](const Card& c) {
@@ -384,6 +385,19 @@ void SecretaryDashboardView::rebuild() {
         if (same != m_cards.end()) {
             kept.append(*same);
             m_cards.erase(same);
+            continue;
+        }
+        // One card a turn of the event loop, top first, so that no turn builds, lays out
+        // and paints the whole column; the card it replaces stays until its turn, marked
+        // to be built anew.
+        if (changed) {
+            deferred = true;
+            const auto old = std::find_if(m_cards.begin(), m_cards.end(),
+                                          [&](const Card& c) { return c.widget && c.name == w.name; });
+            if (old != m_cards.end()) {
+                kept.append({old->name, QByteArray(), old->widget});
+                m_cards.erase(old);
+            }
             continue;
         }
         QWidget* widget = w.build();
@@ -409,6 +423,8 @@ void SecretaryDashboardView::rebuild() {
     }
     m_cards = kept;
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
+    // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
+    if (deferred) scheduleRebuild();
 }
 
 QWidget* SecretaryDashboardView::card(const QString& name, int spacing, QVBoxLayout** body) {

@@ -35,6 +35,8 @@ public:
     ~SecretaryDashboardView() override;
 
     SecretaryDashboardModel& model() const { return *m_model; }
+    // Whether cards wait for a later turn of the event loop to be built (anew).
+    bool cardsPending() const { return m_rebuildPending; }
     // A widget at the trailing end of the toolbar, before the add menu (the profile button).
     void addTrailingToolbarWidget(QWidget* widget);
 
@@ -76,7 +78,8 @@ protected:
 private:
     void buildToolbar(QVBoxLayout* page);
     void scheduleRebuild();
-    // Builds the cards whose content changed and keeps the others as they are.
+    // Builds the first card whose content changed, keeps the others as they are, and
+    // leaves the next changed card to the next turn.
     void rebuild();
     QWidget* card(const QString& name, int spacing, QVBoxLayout** body);
     QWidget* briefingCard();

@@ -50,3 +50,5 @@ bool AudioInput::deliver(const AudioBuffer& buffer) {
 }
 
 }  // namespace ts::audio
+
+#include "moc_AudioInput.cpp"

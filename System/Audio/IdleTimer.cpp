@@ -66,3 +66,5 @@ void IdleTimer::release() {
 }
 
 }  // namespace ts::audio
+
+#include "moc_IdleTimer.cpp"

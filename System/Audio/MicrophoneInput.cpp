@@ -95,3 +95,5 @@ void MicrophoneInput::checkDevices() {
 }
 
 }  // namespace ts::audio
+
+#include "moc_MicrophoneInput.cpp"

@@ -149,3 +149,5 @@ void WavFileInput::run() {
 }
 
 }  // namespace ts::audio
+
+#include "moc_WavFileInput.cpp"

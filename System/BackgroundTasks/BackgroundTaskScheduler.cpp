@@ -208,3 +208,5 @@ void runRefreshTask(BackgroundTask* task, const std::function<void()>& submitNex
 }
 
 }  // namespace ts
+
+#include "moc_BackgroundTaskScheduler.cpp"

@@ -650,3 +650,5 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
 }
 
 }  // namespace ts::calendar
+
+#include "moc_CalendarStore.cpp"

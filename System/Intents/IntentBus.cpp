@@ -77,3 +77,5 @@ QString IntentBus::Perform(const QString& name, const QVariantMap& arguments) {
 QString IntentBus::List() { return m_registry.listing(); }
 
 }  // namespace ts::intents
+
+#include "moc_IntentBus.cpp"

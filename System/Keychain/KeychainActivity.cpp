@@ -108,3 +108,5 @@ void KeychainActivity::itemArrived() {
 }
 
 }  // namespace ts
+
+#include "moc_KeychainActivity.cpp"

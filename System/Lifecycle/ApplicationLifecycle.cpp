@@ -81,3 +81,5 @@ void ApplicationLifecycle::setPhase(ScenePhase phase) {
 }
 
 }  // namespace ts
+
+#include "moc_ApplicationLifecycle.cpp"

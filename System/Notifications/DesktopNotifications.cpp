@@ -139,3 +139,5 @@ void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
 void DesktopNotifications::onNotificationClosed(uint id, uint) { m_shown.remove(id); }
 
 }  // namespace ts::notifications
+
+#include "moc_DesktopNotifications.cpp"

@@ -485,3 +485,5 @@ void NotificationCenter::scheduleNextPass() {
 }
 
 }  // namespace ts::notifications
+
+#include "moc_NotificationCenter.cpp"

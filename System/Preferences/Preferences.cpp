@@ -490,3 +490,5 @@ void Preferences::removeAll() {
 }
 
 }  // namespace ts
+
+#include "moc_Preferences.cpp"

@@ -13,3 +13,5 @@ void ScreenCaptureMonitor::setCapturedForTesting(bool captured) {
 }
 
 }  // namespace ts
+
+#include "moc_ScreenCaptureMonitor.cpp"

@@ -295,3 +295,5 @@ QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) 
 }
 
 }  // namespace ts
+
+#include "moc_SingleInstance.cpp"

@@ -247,3 +247,5 @@ void Decoder::finish() {
 }
 
 }  // namespace ts::speech_detail
+
+#include "moc_SpeechDecoder.cpp"

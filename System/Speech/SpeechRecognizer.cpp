@@ -189,3 +189,5 @@ void SpeechRecognitionRequest::deliverFailure(const QString& message) {
 }
 
 }  // namespace ts
+
+#include "moc_SpeechRecognizer.cpp"

@@ -82,3 +82,5 @@ QCoro::Task<WebAuthSession::Result> WebAuthSession::start(QUrl authorizeURL) {
 }
 
 }  // namespace ts
+
+#include "moc_WebAuthSession.cpp"

@@ -438,3 +438,5 @@ void CorvaneAIClient::noteBackoff(const CorvaneRouteStep& step, std::exception_p
                              QDateTime::currentDateTimeUtc().addSecs(kBackoffSeconds));
     } catch (...) {}
 }
+
+#include "moc_CorvaneAIClient.cpp"

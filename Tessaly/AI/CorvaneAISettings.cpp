@@ -234,3 +234,5 @@ CorvaneTSHost& configureAIHost(CorvaneTSHost::LocalServerSource localServers) {
 }
 
 }  // namespace corvane
+
+#include "moc_CorvaneAISettings.cpp"

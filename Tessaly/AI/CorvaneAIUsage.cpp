@@ -263,3 +263,5 @@ void CorvaneAIUsage::save() {
     if (!bytes) return;  // the in-memory log is still current
     m_preferences.set(QString::fromLatin1(kStorageKey), *bytes);
 }
+
+#include "moc_CorvaneAIUsage.cpp"

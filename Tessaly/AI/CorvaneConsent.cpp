@@ -20,3 +20,5 @@ void CorvaneConsentCenter::setPresented(bool presented) {
     m_presented = presented;
     Q_EMIT presentedChanged(presented);
 }
+
+#include "moc_CorvaneConsent.cpp"

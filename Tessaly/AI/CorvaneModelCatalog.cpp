@@ -100,3 +100,5 @@ QCoro::Task<void> CorvaneModelCatalog::refreshAll(bool force, CorvaneAISettings*
         co_await refresh(provider, settings);
     }
 }
+
+#include "moc_CorvaneModelCatalog.cpp"

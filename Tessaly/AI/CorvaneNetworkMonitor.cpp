@@ -92,3 +92,5 @@ CorvaneDeviceConditions CorvaneDeviceConditions::current(CorvaneNetwork& network
     c.isNetworkConstrained = network.isConstrained();
     return c;
 }
+
+#include "moc_CorvaneNetworkMonitor.cpp"

@@ -168,3 +168,5 @@ std::optional<QString> CorvaneTSHost::demoResponse(const QString& prompt, const 
     if (!m_demo) return std::nullopt;
     return m_demo(prompt, system.value_or(QString()));
 }
+
+#include "moc_CorvaneTSHost.cpp"

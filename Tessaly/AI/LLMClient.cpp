@@ -95,3 +95,5 @@ TSAdvertisingService& TSAdvertisingService::shared() {
     static TSAdvertisingService* service = new TSAdvertisingService;
     return *service;
 }
+
+#include "moc_LLMClient.cpp"

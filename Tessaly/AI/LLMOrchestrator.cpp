@@ -8,3 +8,5 @@ LLMOrchestrator& LLMOrchestrator::shared() {
 }
 
 LLMOrchestrator::LLMOrchestrator(LLMClient& llm) : m_llm(llm) {}
+
+#include "moc_LLMOrchestrator.cpp"

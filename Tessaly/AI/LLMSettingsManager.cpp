@@ -186,3 +186,5 @@ QString colorName(CorvaneProvider provider) {
 }
 
 }  // namespace corvane
+
+#include "moc_LLMSettingsManager.cpp"

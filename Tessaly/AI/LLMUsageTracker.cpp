@@ -212,3 +212,5 @@ QString LLMUsageTracker::snapshotText() const {
     }
     return s;
 }
+
+#include "moc_LLMUsageTracker.cpp"

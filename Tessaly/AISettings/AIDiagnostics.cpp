@@ -119,3 +119,5 @@ QCoro::Task<void> AIDiagnostics::runDiagnostics() {
     m_isRunning = false;
     Q_EMIT changed();
 }
+
+#include "moc_AIDiagnostics.cpp"

@@ -458,3 +458,5 @@ QString localServerProblem(const QString& host, const QString& port) {
 }
 
 }  // namespace ts::aisettings
+
+#include "moc_LLMSettingsComponents.cpp"

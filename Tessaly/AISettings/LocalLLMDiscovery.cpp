@@ -738,3 +738,5 @@ QCoro::Task<void> LocalLLMDiscovery::restoreConnections() {
 void LocalLLMDiscovery::startHealthTimer() {
     if (!m_healthTimer.isActive()) m_healthTimer.start();
 }
+
+#include "moc_LocalLLMDiscovery.cpp"

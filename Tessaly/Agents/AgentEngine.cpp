@@ -524,3 +524,5 @@ QCoro::Task<AgentResult> AgentEngine::runNegotiationCoach(QString role, QString 
                            QStringLiteral("Negotiation: ") + role + QStringLiteral(" at ") + company, prompt,
                            negotiationSystemText());
 }
+
+#include "moc_AgentEngine.cpp"

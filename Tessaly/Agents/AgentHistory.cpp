@@ -90,3 +90,5 @@ void AgentHistoryListModel::deleteRows(const QList<int>& rows) {
 QString AgentHistoryListModel::timestampText(const QDateTime& timestamp) {
     return ts::Formatters::dateTime(timestamp, ts::DateStyle::Abbreviated, ts::TimeStyle::Short);
 }
+
+#include "moc_AgentHistory.cpp"

@@ -127,3 +127,5 @@ QCoro::Task<void> AgentRunModel::runAgent() {
     m_isProcessing = false;
     Q_EMIT changed();
 }
+
+#include "moc_AgentRunModel.cpp"

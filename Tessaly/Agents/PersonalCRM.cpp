@@ -129,3 +129,5 @@ void PersonalCRM::save() {
     m_savePending = false;
     saveStoredValue(m_contacts, contactsKey, m_store);
 }
+
+#include "moc_PersonalCRM.cpp"

@@ -68,3 +68,5 @@ void AppDelegate::willTerminate() {
     // The event loop is ending: the queue is emptied at once rather than in a later task.
     m_hooks.run(step::clearAnalyticsQueue);
 }
+
+#include "moc_AppDelegate.cpp"

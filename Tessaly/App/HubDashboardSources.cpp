@@ -26,3 +26,5 @@ QString HubDashboardSources::assistantContext() const { return m_hub.assistantCo
 int HubDashboardSources::lifeScore() const {
     return LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(m_hub.lifeSnapshot(), m_hub.lifeSignals()));
 }
+
+#include "moc_HubDashboardSources.cpp"

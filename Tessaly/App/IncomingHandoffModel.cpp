@@ -40,3 +40,5 @@ QVariant IncomingHandoffModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> IncomingHandoffModel::roleNames() const {
     return {{TitleRole, "title"}, {DateTextRole, "dateText"}};
 }
+
+#include "moc_IncomingHandoffModel.cpp"

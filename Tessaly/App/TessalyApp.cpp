@@ -86,3 +86,5 @@ void TessalyApp::goCommand(RootSection section) {
         if (router) router->setSection(section);
     });
 }
+
+#include "moc_TessalyApp.cpp"

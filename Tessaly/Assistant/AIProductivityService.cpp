@@ -464,3 +464,5 @@ QString crossTabIssuesReport(const QList<CrossTabIssue>& issues) {
         lines << QStringLiteral("- **") + issue.title + QStringLiteral("** — ") + issue.detail;
     return lines.join(u'\n');
 }
+
+#include "moc_AIProductivityService.cpp"

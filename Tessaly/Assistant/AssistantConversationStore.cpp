@@ -119,3 +119,5 @@ QList<AssistantConversation> searchConversations(QList<AssistantConversation> co
     }
     return found;
 }
+
+#include "moc_AssistantConversationStore.cpp"

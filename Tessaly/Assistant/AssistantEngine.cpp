@@ -682,3 +682,5 @@ void AssistantEngine::checkConflicts() {
     m.followUps = {issues.isEmpty() ? QStringLiteral("Plan my week") : QStringLiteral("Make a plan to fix these")};
     touchConversation();
 }
+
+#include "moc_AssistantEngine.cpp"

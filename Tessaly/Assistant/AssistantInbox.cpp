@@ -40,3 +40,5 @@ bool AssistantInbox::handle(const QUrl& url) {
     Q_EMIT changed();
     return true;
 }
+
+#include "moc_AssistantInbox.cpp"

@@ -99,3 +99,5 @@ KeyFields keyFields(WebSearchProvider provider) {
 QString sourceHost(const QUrl& url) { return url.host().isEmpty() ? url.toString() : url.host(); }
 
 }  // namespace assistant::ui
+
+#include "moc_AssistantResearch.cpp"

@@ -386,3 +386,5 @@ QString markdownHtml(const QString& text, const QString& accent, const QString& 
 }
 
 }  // namespace assistant::ui
+
+#include "moc_AssistantScreenModels.cpp"

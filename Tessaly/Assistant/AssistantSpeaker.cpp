@@ -57,3 +57,5 @@ void AssistantSpeaker::toggle(const AssistantMessage& message) {
     m_speakingID = message.id;
     Q_EMIT speakingIDChanged();
 }
+
+#include "moc_AssistantSpeaker.cpp"

@@ -135,3 +135,5 @@ void MeetingPrepModel::deletePrep() {
     m_prep.reset();
     Q_EMIT changed();
 }
+
+#include "moc_MeetingPrep.cpp"

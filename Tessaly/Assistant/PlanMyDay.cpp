@@ -178,3 +178,5 @@ void PlanMyDayModel::deletePlan() {
     m_plan.reset();
     Q_EMIT changed();
 }
+
+#include "moc_PlanMyDay.cpp"

@@ -398,3 +398,5 @@ QCoro::Task<ResearchResult> WebResearchService::research(QString query, Research
         throw;
     }
 }
+
+#include "moc_WebResearch.cpp"

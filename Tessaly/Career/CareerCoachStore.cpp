@@ -91,3 +91,5 @@ void CareerCoachStore::save() {
     const std::optional<QByteArray> bytes = ts::json::encode(storage, &error);
     m_file.write(bytes, error);
 }
+
+#include "moc_CareerCoachStore.cpp"

@@ -59,3 +59,5 @@ void CareerDocumentStore::save() {
     const std::optional<QByteArray> bytes = ts::json::encode(m_documents, &error);
     m_file.write(bytes, error);
 }
+
+#include "moc_CareerDocuments.cpp"

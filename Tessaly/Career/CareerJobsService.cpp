@@ -418,3 +418,5 @@ QCoro::Task<void> JobAlertService::refreshAlertSearches(ts::CancellationToken ca
     for (const SavedJobSearch& search : searches)
         if (search.alertsEnabled) co_await refreshSearch(search, true, false, cancel);
 }
+
+#include "moc_CareerJobsService.cpp"

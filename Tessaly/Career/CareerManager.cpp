@@ -116,3 +116,5 @@ void CareerManager::saveApplications() {
     // An application that cannot be encoded (a date that is no number) is not written.
     if (const auto bytes = ts::json::encode(m_jobApplications)) m_store.setData(*bytes, applicationsKey);
 }
+
+#include "moc_CareerManager.cpp"

@@ -55,3 +55,5 @@ void ContractAnalyzer::loadInBackground() {
             Q_EMIT self.loaded();
         });
 }
+
+#include "moc_ContractAnalyzer.cpp"

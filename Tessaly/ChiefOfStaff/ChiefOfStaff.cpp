@@ -261,3 +261,5 @@ void ChiefOfStaff::setPlan(DayPlan plan, QString brief) {
 SecretaryManager& ChiefOfStaff::secretary() const {
     return m_stores.secretary ? *m_stores.secretary : SecretaryManager::shared();
 }
+
+#include "moc_ChiefOfStaff.cpp"

@@ -136,3 +136,5 @@ QVariant PlanBlockListModel::data(const QModelIndex& index, int role) const {
     default: return {};
     }
 }
+
+#include "moc_CommandCenter.cpp"

@@ -189,3 +189,5 @@ void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTarg
         return widgetIntent({WidgetIntentAction::Kind::endFocus, {}});
     });
 }
+
+#include "moc_SurfaceServices.cpp"

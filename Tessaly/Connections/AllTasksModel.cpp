@@ -215,3 +215,5 @@ QHash<int, QByteArray> AllTasksListModel::roleNames() const {
     names.insert(OverdueRole, "overdue");
     return names;
 }
+
+#include "moc_AllTasksModel.cpp"

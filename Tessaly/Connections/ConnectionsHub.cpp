@@ -714,3 +714,5 @@ QString ConnectionsHub::assistantSummary() const {
         hasAnyConnection() ? std::optional(m_emailDigest) : std::nullopt,
         m_calendarAuthorized ? std::optional(m_calendarDigest) : std::nullopt, m_social.keys(), m_socialDigest});
 }
+
+#include "moc_ConnectionsHub.cpp"

@@ -82,3 +82,5 @@ void DisplaySettingsManager::resetToDefaults() {
     setZoomLevel(1.0);
     setFontStyle(ts::design::TSFontStyle::system);
 }
+
+#include "moc_DisplaySettingsManager.cpp"

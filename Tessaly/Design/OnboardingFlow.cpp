@@ -180,3 +180,5 @@ void OnboardingFlow::finish() {
     if (m_targets.refreshPlan) m_targets.refreshPlan();
     Q_EMIT finished();
 }
+
+#include "moc_OnboardingFlow.cpp"

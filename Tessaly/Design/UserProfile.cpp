@@ -62,3 +62,5 @@ bool ProfileManager::isComplete() const {
 QString ProfileManager::fullName() const {
     return trimmedSpacesAndTabs(m_profile.firstName + u' ' + m_profile.lastName);
 }
+
+#include "moc_UserProfile.cpp"

@@ -253,3 +253,5 @@ QCoro::Task<void> LibraryFolderModel::importPicked(QStringList paths) {
     if (!failure.isEmpty()) setError(failure);
     co_await reload();
 }
+
+#include "moc_LibraryFolderModel.cpp"

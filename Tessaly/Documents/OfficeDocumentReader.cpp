@@ -320,3 +320,5 @@ Content OfficeDocumentReader::readPlainText(const QString& path) {
 }
 
 void OfficeDocumentReader::removeTemporaryFolder(const QString& folder) { QDir(folder).removeRecursively(); }
+
+#include "moc_OfficeDocumentReader.cpp"

@@ -456,3 +456,5 @@ QCoro::Task<FormattedDocument> SmartDocumentImporter::formatWithAI(ExtractedCont
     setProcessing(false);
     co_return document;
 }
+
+#include "moc_SmartDocumentImporter.cpp"

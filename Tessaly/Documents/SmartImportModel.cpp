@@ -174,3 +174,5 @@ void SmartImportModel::reset() {
     m_savedMessage.clear();
     Q_EMIT changed();
 }
+
+#include "moc_SmartImportModel.cpp"

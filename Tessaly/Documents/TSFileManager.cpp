@@ -77,3 +77,5 @@ std::optional<QString> TSFileManager::fileInFolder(const QString& folder, const 
     }
     return path;
 }
+
+#include "moc_TSFileManager.cpp"

@@ -82,3 +82,5 @@ std::optional<WorkDocument> WorkDocumentStore::importDocument(const QString& sou
         if (document.url == destination) return document;
     return std::nullopt;
 }
+
+#include "moc_WorkDocumentStore.cpp"

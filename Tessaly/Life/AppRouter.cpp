@@ -26,3 +26,5 @@ void AppRouter::syncSectionFromTab() {
     case TessalyTab::career: return;  // the visible section stays
     }
 }
+
+#include "moc_AppRouter.cpp"

@@ -90,3 +90,5 @@ void DailyRitualStore::save() {
     const std::optional<QByteArray> bytes = ts::json::encode(m_entries, &error);
     m_file.write(bytes, error);
 }
+
+#include "moc_DailyRitualStore.cpp"

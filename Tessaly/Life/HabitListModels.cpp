@@ -137,3 +137,5 @@ QString progressLine(const HabitTracker& tracker) {
 QString percentText(double fraction) { return ts::design::formatPercent(fraction); }
 
 }  // namespace HabitHub
+
+#include "moc_HabitListModels.cpp"

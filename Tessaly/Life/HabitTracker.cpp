@@ -358,3 +358,5 @@ double HabitTracker::Reading::completionRate(const QUuid& habit, int days) const
         if (h.id == habit) return m_tracker.completionRate(h, days);
     return 0;
 }
+
+#include "moc_HabitTracker.cpp"

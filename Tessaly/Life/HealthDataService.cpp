@@ -186,3 +186,5 @@ QCoro::Task<void> HealthDataService::sync(bool force) {
     m_lastSync = now();
     Q_EMIT changed();
 }
+
+#include "moc_HealthDataService.cpp"

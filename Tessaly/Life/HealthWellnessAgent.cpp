@@ -257,3 +257,5 @@ QList<WellnessReading::SleepLog> HealthWellnessAgent::Reading::sleepLogs() const
     for (const ::SleepLog& log : m_agent.sleepLogs()) out.append({log.wakeTime, log.duration});
     return out;
 }
+
+#include "moc_HealthWellnessAgent.cpp"

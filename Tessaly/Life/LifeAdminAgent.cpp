@@ -406,3 +406,5 @@ QList<LifeAdminReading::ImportantDate> LifeAdminAgent::Reading::importantDates()
     for (const ::ImportantDate& d : m_agent.importantDates()) out.append({d.title, d.date, d.reminderDaysBefore});
     return out;
 }
+
+#include "moc_LifeAdminAgent.cpp"

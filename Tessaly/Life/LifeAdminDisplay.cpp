@@ -160,3 +160,5 @@ QVariant LifeAdminRowsModel::data(const QModelIndex& index, int role) const {
     default: return {};
     }
 }
+
+#include "moc_LifeAdminDisplay.cpp"

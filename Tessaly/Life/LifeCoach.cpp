@@ -188,3 +188,5 @@ QCoro::Task<> AutopilotApplier::run() {
 }
 
 }  // namespace LifeCoach
+
+#include "moc_LifeCoach.cpp"

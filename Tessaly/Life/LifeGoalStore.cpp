@@ -129,3 +129,5 @@ void LifeGoalStore::save() {
     const std::optional<QByteArray> bytes = ts::json::encode(m_goals, &error);
     m_file.write(bytes, error);
 }
+
+#include "moc_LifeGoalStore.cpp"

@@ -30,3 +30,5 @@ void LifeReaders::setWellness(WellnessReading* reader, QObject* notifier) { assi
 void LifeReaders::setHealth(HealthSeriesReading* reader, QObject* notifier) { assign(m_health, reader, notifier); }
 void LifeReaders::setLifeAdmin(LifeAdminReading* reader, QObject* notifier) { assign(m_admin, reader, notifier); }
 void LifeReaders::setTrips(TripReading* reader, QObject* notifier) { assign(m_trips, reader, notifier); }
+
+#include "moc_LifeSources.cpp"

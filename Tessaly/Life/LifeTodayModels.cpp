@@ -305,3 +305,5 @@ WeekDots weekDots(const DaySet& days, const QDateTime& now) {
 }
 
 }  // namespace LifeTodayText
+
+#include "moc_LifeTodayModels.cpp"

@@ -94,3 +94,5 @@ QList<InboxItem> SmartInboxAgent::actionRequiredItems() const {
         if (i.aiCategory == InboxCategory::actionRequired && i.status == InboxStatus::active) out.append(i);
     return out;
 }
+
+#include "moc_SmartInboxAgent.cpp"

@@ -178,3 +178,5 @@ void TessalyIntelligenceHub::writeLifeWidget() {
     }
     ts::WidgetCenter::reloadTimelines(QString::fromLatin1(kLifeWidgetKind));
 }
+
+#include "moc_TessalyIntelligenceHub.cpp"

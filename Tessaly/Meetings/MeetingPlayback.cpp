@@ -5,3 +5,5 @@
 MeetingPlayback::MeetingPlayback(QObject* parent) : QObject(parent) {}
 
 MeetingPlayback::~MeetingPlayback() = default;
+
+#include "moc_MeetingPlayback.cpp"

@@ -66,3 +66,5 @@ bool MeetingRecordStore::save() {
     const std::optional<QByteArray> bytes = ts::json::encode(m_records, &error);
     return m_file.write(bytes, error);
 }
+
+#include "moc_MeetingRecordStore.cpp"

@@ -347,3 +347,5 @@ QList<TranscriptSegment> MeetingRecorder::assembleSegments(const QList<int>& ord
     }
     return segments;
 }
+
+#include "moc_MeetingRecorder.cpp"

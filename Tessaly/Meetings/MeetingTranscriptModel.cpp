@@ -48,3 +48,5 @@ QVariant MeetingTranscriptModel::data(const QModelIndex& index, int role) const 
     default: return {};
     }
 }
+
+#include "moc_MeetingTranscriptModel.cpp"

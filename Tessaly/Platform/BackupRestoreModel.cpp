@@ -135,3 +135,5 @@ void BackupRestoreModel::restore() {
         setMessage(failureText(e));
     }
 }
+
+#include "moc_BackupRestoreModel.cpp"

@@ -216,3 +216,5 @@ void startFresh(std::function<void(StartFreshOutcome)> done) {
 }
 
 }  // namespace ts::data
+
+#include "moc_DataNotices.cpp"

@@ -129,3 +129,5 @@ void PasscodeSetupEntry::deleteDigit() {
     if (!entry.isEmpty()) entry.chop(1);
     Q_EMIT changed();
 }
+
+#include "moc_PasscodeEntry.cpp"

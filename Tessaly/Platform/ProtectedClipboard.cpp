@@ -72,3 +72,5 @@ void copyToPasteboard(const QString& text) {
     if (text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     ProtectedClipboard::shared().copy(text, boolSetting(kProtectClipboardKey, true));
 }
+
+#include "moc_ProtectedClipboard.cpp"

@@ -663,3 +663,5 @@ void SecureStore::foldJournals() {
     for (auto it = folders.constBegin(); it != folders.constEnd(); ++it)
         if (journalLength(it.key()) > 0 || QFile::exists(journalPath(it.key()))) setEncodedData(*it, it.key());
 }
+
+#include "moc_SecureStore.cpp"

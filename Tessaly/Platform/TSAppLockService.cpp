@@ -345,3 +345,5 @@ void TSAppLockService::saveFailureState() {
                                                  .arg(ts::keychainStatusText(result.status)));
     });
 }
+
+#include "moc_TSAppLockService.cpp"

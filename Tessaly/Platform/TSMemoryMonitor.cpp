@@ -31,3 +31,5 @@ void TSMemoryMonitor::handleMemoryWarning() {
     TSAppLogger::shared().logWarning(QStringLiteral("Memory warning received"), TSAppLogger::Category::performance);
     Q_EMIT changed();
 }
+
+#include "moc_TSMemoryMonitor.cpp"

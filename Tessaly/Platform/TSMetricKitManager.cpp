@@ -28,3 +28,5 @@ void TSMetricKitManager::payloadArrived() {
         },
         Qt::QueuedConnection);
 }
+
+#include "moc_TSMetricKitManager.cpp"

@@ -46,3 +46,5 @@ void TSNetworkMonitor::pathDidUpdate(const Path& path) {
         m_connectionType = ConnectionType::unknown;
     Q_EMIT changed();
 }
+
+#include "moc_TSNetworkMonitor.cpp"

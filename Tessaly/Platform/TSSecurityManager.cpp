@@ -65,3 +65,5 @@ void TSSecurityManager::clearAuditLog() {
     saveAuditLog();
     Q_EMIT changed();
 }
+
+#include "moc_TSSecurityManager.cpp"

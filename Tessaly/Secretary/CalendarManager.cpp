@@ -41,3 +41,5 @@ QList<Event> CalendarManager::events(const QDateTime& from, const QDateTime& to)
     if (!m_isAuthorized) return {};
     return m_store.events(from, to);
 }
+
+#include "moc_CalendarManager.cpp"

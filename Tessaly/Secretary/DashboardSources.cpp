@@ -36,3 +36,5 @@ int dueChoreCount(const QList<ChoreDueInfo>& chores, const QDateTime& now) {
     }
     return due;
 }
+
+#include "moc_DashboardSources.cpp"

@@ -82,3 +82,5 @@ void ExpenseTracker::loadExpenses() {
     }
     clearTotalThisMonth();
 }
+
+#include "moc_ExpenseTracker.cpp"

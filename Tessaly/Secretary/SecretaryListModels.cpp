@@ -263,3 +263,5 @@ QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
 void ExpenseListModel::deleteRows(const QList<int>& positions) {
     deleteShownRows(m_rows, positions, [this](const QUuid& id) { m_tracker.deleteExpense(id); });
 }
+
+#include "moc_SecretaryListModels.cpp"

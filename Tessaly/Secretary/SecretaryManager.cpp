@@ -713,3 +713,5 @@ void SecretaryManager::publishLoaded(Loaded loaded) {
     publish(m_emailDrafts, loaded.emailDrafts, loaded.nothing[4], &SecretaryManager::emailDraftsChanged);
     invalidateDerivedLists();
 }
+
+#include "moc_SecretaryManager.cpp"

@@ -34,3 +34,5 @@ void TSAccessibility::setMagnifyLevel(double level) {
     m_preferences.set(kMagnifyLevelKey, level);
     Q_EMIT changed();
 }
+
+#include "moc_TSAccessibility.cpp"

@@ -308,3 +308,5 @@ void SourceHub::finishLoading() {
     if (storage) publish(std::move(*storage));
     Q_EMIT loadingChanged();
 }
+
+#include "moc_SourceHub.cpp"

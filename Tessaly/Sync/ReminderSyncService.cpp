@@ -63,3 +63,5 @@ void ReminderSyncService::recordError(const QString& message) {
     m_lastError = message;
     Q_EMIT changed();
 }
+
+#include "moc_ReminderSyncService.cpp"

@@ -67,3 +67,5 @@ QVariant ShareInboxModel::data(const QModelIndex& index, int role) const {
     default: return {};
     }
 }
+
+#include "moc_ShareInboxCoordinator.cpp"

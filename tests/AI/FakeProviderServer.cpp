@@ -82,3 +82,5 @@ void FakeProviderServer::respond(QTcpSocket* socket, const Reply& reply) {
     socket->write(out);
     socket->disconnectFromHost();
 }
+
+#include "moc_FakeProviderServer.cpp"

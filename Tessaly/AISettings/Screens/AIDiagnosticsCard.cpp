@@ -79,3 +79,5 @@ void AIDiagnosticsCard::redraw() {
     m_run->setText(running ? QStringLiteral("Testing...") : QStringLiteral("Run Diagnostics"));
     m_run->setIcon(design::symbolIcon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText), 16));
 }
+
+#include "moc_AIDiagnosticsCard.cpp"

@@ -301,3 +301,5 @@ bool CatalogRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
 }
 
 }  // namespace ts::aisettings
+
+#include "moc_AISettingsWidgets.cpp"

@@ -252,3 +252,5 @@ void LLMAdvancedTab::deleteSavedKey(CorvaneProvider provider, bool confirmed) {
     Q_EMIT m_services.settings.changed();
     redraw();
 }
+
+#include "moc_LLMAdvancedTab.cpp"

@@ -720,3 +720,5 @@ QWidget* LLMMonitorView::failuresTab() {
     }
     return tab;
 }
+
+#include "moc_LLMMonitorView.cpp"

@@ -531,3 +531,5 @@ LLMSettingsSection* LLMSettingsSection::open(QWidget* parent) {
     window->show();
     return form;
 }
+
+#include "moc_LLMSettingsSection.cpp"

@@ -460,3 +460,5 @@ void LLMSettingsView::redraw() {
     m_setupTab->redraw();
     m_advancedTab->redraw();
 }
+
+#include "moc_LLMSettingsView.cpp"

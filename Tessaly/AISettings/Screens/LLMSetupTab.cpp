@@ -540,3 +540,5 @@ QCoro::Task<void> LLMSetupTab::runConnectionTest() {
     state.isTestingConnection = false;
     redraw();
 }
+
+#include "moc_LLMSetupTab.cpp"

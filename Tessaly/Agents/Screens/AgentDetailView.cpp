@@ -333,3 +333,5 @@ void AgentDetailView::showResult() {
         m_resultColumn->addLayout(items);
     }
 }
+
+#include "moc_AgentDetailView.cpp"

@@ -223,3 +223,5 @@ void AgentHistoryListView::showMenu(const QPoint& position) {
                    [this, row = index.row()] { deleteRows({row}); });
     menu.exec(m_list->viewport()->mapToGlobal(position));
 }
+
+#include "moc_AgentHistoryViews.cpp"

@@ -413,3 +413,5 @@ bool ContentView::handleFileDrop(const QMimeData* mime) {
         if (url.isLocalFile()) m_hooks.importFile(step::importDocument, url.toLocalFile());
     return true;
 }
+
+#include "moc_ContentView.cpp"

@@ -109,3 +109,5 @@ IncomingHandoffSheet::IncomingHandoffSheet(const IncomingHandoff& handoff, Secre
     });
     resize(480, 420);
 }
+
+#include "moc_IncomingHandoffSheet.cpp"

@@ -246,3 +246,5 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (m_onboarding) m_onboarding->setGeometry(m_content->geometry());
 }
+
+#include "moc_MainWindow.cpp"

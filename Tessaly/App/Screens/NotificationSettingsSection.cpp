@@ -71,3 +71,5 @@ bool NotificationSettingsView::notifyDeadlines() const { return value(kDeadlines
 bool NotificationSettingsView::notifyFollowups() const { return value(kFollowups); }
 bool NotificationSettingsView::notifyMeetings() const { return value(kMeetings); }
 bool NotificationSettingsView::notifyDailyBriefing() const { return value(kDailyBriefing); }
+
+#include "moc_NotificationSettingsSection.cpp"

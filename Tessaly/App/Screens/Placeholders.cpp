@@ -330,3 +330,5 @@ SheetDialog* makeShareCaptureSheet(ShareInboxCoordinator& coordinator, std::func
     sheet->body()->addWidget(new ShareCaptureSheet(coordinator, std::move(apply)), 1);
     return sheet;
 }
+
+#include "moc_Placeholders.cpp"

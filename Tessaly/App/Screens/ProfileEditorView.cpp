@@ -164,3 +164,5 @@ void ProfileEditorView::refresh() {
         m_summary->setPlainText(p.summary);
     }
 }
+
+#include "moc_ProfileEditorView.cpp"

@@ -81,3 +81,5 @@ void SidebarRow::keyPressEvent(QKeyEvent* event) {
     default: QAbstractButton::keyPressEvent(event);
     }
 }
+
+#include "moc_SidebarRow.cpp"

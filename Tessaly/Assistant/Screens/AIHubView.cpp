@@ -507,3 +507,5 @@ void AIHubView::takePendingQuestion() {
     showTools(false);
     m_chat->composer()->field()->setFocus();
 }
+
+#include "moc_AIHubView.cpp"

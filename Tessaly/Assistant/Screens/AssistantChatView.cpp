@@ -720,3 +720,5 @@ void AssistantChatView::showRowMenu(const QPoint& position) {
     }
     menu.exec(m_list->viewport()->mapToGlobal(position));
 }
+
+#include "moc_AssistantChatView.cpp"

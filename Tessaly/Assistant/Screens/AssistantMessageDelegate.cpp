@@ -303,3 +303,5 @@ bool AssistantMessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* mo
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_AssistantMessageDelegate.cpp"

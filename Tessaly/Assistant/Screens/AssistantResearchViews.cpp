@@ -334,3 +334,5 @@ void AIResearchView::refresh() {
         m_sourceRows->addWidget(row);
     }
 }
+
+#include "moc_AssistantResearchViews.cpp"

@@ -244,3 +244,5 @@ void MeetingPrepView::refresh() {
     rows->addStretch();
     m_scroll->setWidget(m_brief);
 }
+
+#include "moc_MeetingPrepView.cpp"

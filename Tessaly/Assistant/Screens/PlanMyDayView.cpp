@@ -173,3 +173,5 @@ void PlanMyDayView::refresh() {
                                  [this] { m_model.deletePlan(); }));
     m_rows->addStretch();
 }
+
+#include "moc_PlanMyDayView.cpp"

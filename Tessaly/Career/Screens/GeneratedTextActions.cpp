@@ -59,3 +59,5 @@ GeneratedTextActions::GeneratedTextActions(QString text, QString suggestedTitle,
         if (m_onDelete) m_onDelete();
     });
 }
+
+#include "moc_GeneratedTextActions.cpp"

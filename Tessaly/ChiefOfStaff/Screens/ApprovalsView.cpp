@@ -229,3 +229,5 @@ void registerChiefOfStaffLinks(QWidget* root) {
         });
     });
 }
+
+#include "moc_ApprovalsView.cpp"

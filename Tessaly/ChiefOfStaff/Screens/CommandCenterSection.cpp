@@ -215,3 +215,5 @@ void CommandCenterSection::openPlannerSettings() {
     sheet->resize(520, 600);
     sheet->open();
 }
+
+#include "moc_CommandCenterSection.cpp"

@@ -186,3 +186,5 @@ void MemoryView::deleteRows(QList<int> rows) {
         m_staff.save();
     }
 }
+
+#include "moc_MemoryView.cpp"

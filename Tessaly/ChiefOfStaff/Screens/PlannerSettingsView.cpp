@@ -151,3 +151,5 @@ void PlannerSettingsView::closeMemory() {
     m_memory->deleteLater();
     m_memory = nullptr;
 }
+
+#include "moc_PlannerSettingsView.cpp"

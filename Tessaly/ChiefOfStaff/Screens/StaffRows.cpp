@@ -244,3 +244,5 @@ void StaffRowList::fitToRows() {
     setFixedHeight(sizeHint().height());
     setVisible(model() && model()->rowCount() > 0);
 }
+
+#include "moc_StaffRows.cpp"

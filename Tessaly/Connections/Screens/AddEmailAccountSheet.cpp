@@ -295,3 +295,5 @@ void AddEmailAccountSheet::closeEvent(QCloseEvent* event) {
     }
     QDialog::closeEvent(event);
 }
+
+#include "moc_AddEmailAccountSheet.cpp"

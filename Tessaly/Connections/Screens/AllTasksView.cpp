@@ -317,3 +317,5 @@ void AllTasksView::showContextMenu(const QPoint& at) {
     }
     menu.exec(m_list->viewport()->mapToGlobal(at));
 }
+
+#include "moc_AllTasksView.cpp"

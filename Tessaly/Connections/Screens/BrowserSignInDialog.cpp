@@ -30,3 +30,5 @@ BrowserSignInDialog::BrowserSignInDialog(OAuthAuthenticator& authenticator, cons
     connect(this, &QDialog::rejected, this, [&authenticator] { authenticator.cancel(); });
     setMinimumWidth(360);
 }
+
+#include "moc_BrowserSignInDialog.cpp"

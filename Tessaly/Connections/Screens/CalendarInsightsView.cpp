@@ -356,3 +356,5 @@ void CalendarInsightsView::showContextMenu(const QPoint& at) {
     block->setObjectName(QStringLiteral("blockFocus"));
     if (menu.exec(m_list->viewport()->mapToGlobal(at)) == block) blockFocus(index.row());
 }
+
+#include "moc_CalendarInsightsView.cpp"

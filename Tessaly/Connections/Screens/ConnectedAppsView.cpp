@@ -630,3 +630,5 @@ AddEmailAccountSheet* LifeConnectionsView::addEmailAccount() {
     m_sheet->open();
     return m_sheet;
 }
+
+#include "moc_ConnectedAppsView.cpp"

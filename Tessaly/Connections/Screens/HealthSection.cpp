@@ -172,3 +172,5 @@ void AppleHealthSection::stopUsing() {
     // The preference changed even when no published value did.
     refresh();
 }
+
+#include "moc_HealthSection.cpp"

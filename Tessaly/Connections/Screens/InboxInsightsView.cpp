@@ -497,3 +497,5 @@ void InboxInsightsView::showMenu(QListView* list, const QPoint& pos) {
     }
     menu.exec(list->viewport()->mapToGlobal(pos));
 }
+
+#include "moc_InboxInsightsView.cpp"

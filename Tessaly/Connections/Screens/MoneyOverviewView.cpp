@@ -452,3 +452,5 @@ void MoneyOverviewView::showBillsAndSubscriptions() {
 void MoneyOverviewView::showOverview() { m_stack->setCurrentWidget(m_overview); }
 
 bool MoneyOverviewView::showsOverview() const { return m_stack->currentWidget() == m_overview; }
+
+#include "moc_MoneyOverviewView.cpp"

@@ -371,3 +371,5 @@ QVBoxLayout* screenColumn(QWidget* screen, const QString& title, QHBoxLayout** t
 }
 
 }  // namespace connections_ui
+
+#include "moc_SignalRow.cpp"

@@ -43,3 +43,5 @@ SocialHandleDialog::SocialHandleDialog(const QString& title, const QString& mess
 }
 
 QString SocialHandleDialog::handle() const { return m_field->text(); }
+
+#include "moc_SocialHandleDialog.cpp"

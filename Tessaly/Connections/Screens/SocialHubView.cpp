@@ -731,3 +731,5 @@ void SocialHubView::refresh() {
         rebuild();
     });
 }
+
+#include "moc_SocialHubView.cpp"

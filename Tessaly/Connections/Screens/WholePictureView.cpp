@@ -546,3 +546,5 @@ int WholePictureView::addAllPlanActions() {
 }
 
 GeneratedTextActions* WholePictureView::actionsBar() const { return m_bar; }
+
+#include "moc_WholePictureView.cpp"

@@ -57,3 +57,5 @@ AIResultSheet* AIResultSheet::present(const QString& title, const QString& text,
     sheet->open();
     return sheet;
 }
+
+#include "moc_AIResultSheet.cpp"

@@ -86,3 +86,5 @@ void AdaptiveDisplayModifier::settingsChanged() {
 }
 
 void AdaptiveDisplayModifier::publish() { Q_EMIT scaleChanged(m_scale); }
+
+#include "moc_AdaptiveDisplayModifier.cpp"

@@ -177,3 +177,5 @@ CorvaneMandateView::CorvaneMandateView(QWidget* parent) : QWidget(parent) {
     column->addWidget(footer);
     column->addStretch(1);
 }
+
+#include "moc_CorvaneMandateView.cpp"

@@ -442,3 +442,5 @@ QColor RowInk::secondary() const {
 QColor RowInk::accent(const QColor& color) const { return selected ? primary() : color; }
 
 }  // namespace ts::design
+
+#include "moc_DesignWidgets.cpp"

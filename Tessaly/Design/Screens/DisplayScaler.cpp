@@ -74,3 +74,5 @@ void setTextColor(QWidget* widget, const QColor& color) {
 }
 
 }  // namespace ts::design
+
+#include "moc_DisplayScaler.cpp"

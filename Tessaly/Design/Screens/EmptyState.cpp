@@ -47,3 +47,5 @@ QString emptyListText(const QString& things, const QKeySequence& add) {
 }
 
 }  // namespace ts::design
+
+#include "moc_EmptyState.cpp"

@@ -690,3 +690,5 @@ void OnboardingView::addEmail() {
     connect(m_emailSheet, &QDialog::finished, this, &OnboardingView::refreshPrivacy);
     m_emailSheet->open();
 }
+
+#include "moc_OnboardingView.cpp"

@@ -268,3 +268,5 @@ void ConnectionRow::setConnected(bool connected) {
 }
 
 }  // namespace ts::design
+
+#include "moc_OnboardingWidgets.cpp"

@@ -172,3 +172,5 @@ void ShareDialog::showStatus(const QString& text, bool error) {
 }
 
 }  // namespace ts::design
+
+#include "moc_ShareDialog.cpp"

@@ -443,3 +443,5 @@ void registerFilesLinks(QWidget* parent) {
         openFilesAndStorage(guard, name.isEmpty() ? std::nullopt : folderFromLinkName(name));
     });
 }
+
+#include "moc_CorvaneFilesView.cpp"

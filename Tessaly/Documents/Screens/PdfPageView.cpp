@@ -95,3 +95,5 @@ void bindPdfPageView(PdfPageView& view, PDFViewController& controller, PdfPageVi
         if (target) target->setCurrentPage(page);
     });
 }
+
+#include "moc_PdfPageView.cpp"

@@ -193,3 +193,5 @@ void StyleOptionCard::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     }
 }
+
+#include "moc_SmartImportOptionViews.cpp"

@@ -538,3 +538,5 @@ void registerSmartImportLink(QWidget* parent) {
     QPointer<QWidget> guard(parent);
     ts::app::registerScreenLink(QStringLiteral("smart-import"), [guard](const QUrl&) { openSmartImport(guard); });
 }
+
+#include "moc_SmartImportView.cpp"

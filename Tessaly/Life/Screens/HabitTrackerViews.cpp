@@ -621,3 +621,5 @@ void HabitTrackerHubView::showDetail(const Habit& habit) {
     m_detailSheet->setWindowModality(Qt::WindowModal);
     m_detailSheet->open();
 }
+
+#include "moc_HabitTrackerViews.cpp"

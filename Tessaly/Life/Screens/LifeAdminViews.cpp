@@ -707,3 +707,5 @@ void LifeAdminHubView::showAdd() {
     m_form->setWindowModality(Qt::WindowModal);
     m_form->open();
 }
+
+#include "moc_LifeAdminViews.cpp"

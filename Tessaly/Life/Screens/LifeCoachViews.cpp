@@ -1224,3 +1224,5 @@ void LifeAutopilotView::showResult() {
     m_list->updateGeometry();
     m_section->setVisible(!m_applier->upcoming().isEmpty());
 }
+
+#include "moc_LifeCoachViews.cpp"

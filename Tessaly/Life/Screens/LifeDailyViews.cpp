@@ -1348,3 +1348,5 @@ void LifeTodayList::refreshNow() {
     m_context.hub->refresh(true);
     if (m_context.refreshConnections) m_context.refreshConnections();
 }
+
+#include "moc_LifeDailyViews.cpp"

@@ -632,3 +632,5 @@ bool openLifeLink(const QUrl& url, AppRouter& router, QWidget* root) {
         pendingPath() = path;  // the hub opens it when it shows
     return true;
 }
+
+#include "moc_LifeHubViews.cpp"

@@ -83,3 +83,5 @@ void LifeScoreCard::showScores(const LifeAnalyzer::PillarScores& scores) {
 QColor LifeScoreCard::pillarColor(Pillar pillar) const {
     return m_bars.at(int(pillar))->palette().color(QPalette::Highlight);
 }
+
+#include "moc_LifeScoreCard.cpp"

@@ -396,3 +396,5 @@ QLabel* secondaryText(const QString& text, TextStyle style) {
 }
 
 }  // namespace life_ui
+
+#include "moc_LifeScreenParts.cpp"

@@ -636,3 +636,5 @@ void WellnessHubView::present(QDialog* dialog) {
 void WellnessHubView::showMoodLog() { present(new MoodLogView(m_wellness, this)); }
 void WellnessHubView::showSleepLog() { present(new SleepLogView(m_wellness, this)); }
 void WellnessHubView::showCheckIn() { present(new WellnessCheckInView(m_wellness, this)); }
+
+#include "moc_WellnessViews.cpp"

@@ -42,3 +42,5 @@ void LevelMeter::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(bar, radius, radius);
     }
 }
+
+#include "moc_LevelMeter.cpp"

@@ -591,3 +591,5 @@ void registerMeetingRecordingLink(QWidget* root) {
         MeetingRecordingView::open(std::move(prefill), guard);
     });
 }
+
+#include "moc_MeetingRecordingView.cpp"

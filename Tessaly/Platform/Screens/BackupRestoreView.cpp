@@ -221,3 +221,5 @@ void BackupRestoreView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeOverlay();
 }
+
+#include "moc_BackupRestoreView.cpp"

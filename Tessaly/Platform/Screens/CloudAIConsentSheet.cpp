@@ -118,3 +118,5 @@ void CloudAIConsentSheet::record(bool allowed) {
 }
 
 void CloudAIConsentSheet::reject() {}
+
+#include "moc_CloudAIConsentSheet.cpp"

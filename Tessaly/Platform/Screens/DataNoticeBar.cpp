@@ -139,3 +139,5 @@ void DataNoticeBar::refresh() {
     setVisible(shown);
     Q_EMIT needed(shown);
 }
+
+#include "moc_DataNoticeBar.cpp"

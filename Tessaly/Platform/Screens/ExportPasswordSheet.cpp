@@ -89,3 +89,5 @@ QCoro::Task<void> ExportPasswordSheet::save() {
     if (m_onSaved) m_onSaved();
     accept();
 }
+
+#include "moc_ExportPasswordSheet.cpp"

@@ -61,3 +61,5 @@ void KeychainNoticeBar::refresh() {
                                tint, 18)
             .pixmap(18, 18));
 }
+
+#include "moc_KeychainNoticeBar.cpp"

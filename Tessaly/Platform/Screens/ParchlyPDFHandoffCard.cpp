@@ -58,3 +58,5 @@ void ParchlyPDFHandoffCard::showEvent(QShowEvent* event) {
 void ParchlyPDFHandoffCard::refresh() {
     m_button->setText(isInstalled() ? QStringLiteral("Open ParchlyPDF") : QStringLiteral("Get ParchlyPDF"));
 }
+
+#include "moc_ParchlyPDFHandoffCard.cpp"

@@ -400,3 +400,5 @@ void PrivacyCenterView::confirmErase() {
                                       setStatus(QStringLiteral("Email disconnected and social data deleted."));
                                   });
 }
+
+#include "moc_PrivacyCenterView.cpp"

@@ -38,3 +38,5 @@ void SendToCorvaneMenu::send(const CorvaneLink::Target& target) {
     if (!link) return;
     if (!companion::open(*link)) companion::open(corvane::websiteURL());
 }
+
+#include "moc_SendToCorvaneMenu.cpp"

@@ -326,3 +326,5 @@ void TSAppLockView::showEvent(QShowEvent* event) {
         });
     }
 }
+
+#include "moc_TSAppLockView.cpp"

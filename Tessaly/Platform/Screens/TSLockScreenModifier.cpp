@@ -247,3 +247,5 @@ bool TSLockScreenModifier::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
 }
+
+#include "moc_TSLockScreenModifier.cpp"

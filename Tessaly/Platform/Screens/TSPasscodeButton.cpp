@@ -143,3 +143,5 @@ PasscodeSheetParts buildPasscodeSheet(QWidget* sheet, const QString& cancelName,
     parts.layout->addWidget(parts.error);
     return parts;
 }
+
+#include "moc_TSPasscodeButton.cpp"

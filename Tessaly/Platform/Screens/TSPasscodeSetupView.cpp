@@ -49,3 +49,5 @@ void TSPasscodeSetupView::refresh() {
 void TSPasscodeSetupView::keyPressEvent(QKeyEvent* event) {
     if (!m_keypad->handleKey(event)) QDialog::keyPressEvent(event);  // Escape cancels
 }
+
+#include "moc_TSPasscodeSetupView.cpp"

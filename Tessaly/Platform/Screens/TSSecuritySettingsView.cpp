@@ -207,3 +207,5 @@ QCoro::Task<void> TSSecuritySettingsView::removePasscode() {
     }
     refresh();
 }
+
+#include "moc_TSSecuritySettingsView.cpp"

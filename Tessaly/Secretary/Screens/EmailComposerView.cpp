@@ -363,3 +363,5 @@ DocumentPickerForEmail::DocumentPickerForEmail(QList<ManagedDocument> documents,
     connect(m_list, &QListWidget::itemClicked, this, choose);
     resize(420, 420);
 }
+
+#include "moc_EmailComposerView.cpp"

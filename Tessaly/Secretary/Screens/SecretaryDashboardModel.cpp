@@ -131,3 +131,5 @@ QCoro::Task<void> SecretaryDashboardModel::loadAIBriefing(QPointer<SecretaryDash
     briefingCache() = BriefingCacheEntry{briefingCacheKey(context, self->m_secretary.now()), text};
     self->setAIBriefing(text);
 }
+
+#include "moc_SecretaryDashboardModel.cpp"

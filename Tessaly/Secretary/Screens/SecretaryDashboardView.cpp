@@ -852,3 +852,5 @@ void SecretaryDashboardView::prepare(const Meeting& meeting) {
 void SecretaryDashboardView::record(const Meeting& meeting) {
     presentNamed(QStringLiteral("MeetingRecordingView"), QStringLiteral("Record Meeting"), &meeting);
 }
+
+#include "moc_SecretaryDashboardView.cpp"

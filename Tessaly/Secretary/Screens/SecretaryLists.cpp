@@ -411,3 +411,5 @@ void SecretaryListsView::showList(List list) {
     m_stack->setCurrentIndex(int(list));
     for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setChecked(i == int(list));
 }
+
+#include "moc_SecretaryLists.cpp"

@@ -406,3 +406,5 @@ void SecretaryActionButton::paintEvent(QPaintEvent*) {
     drawText(p, QRect(4, top + symbolHeight + 8, width() - 8, captionHeight), text(), textStyleFont(TextStyle::caption),
              primaryLabel(palette()), Qt::AlignCenter);
 }
+
+#include "moc_SecretaryRows.cpp"

@@ -402,3 +402,5 @@ void AddExpenseView::save() {
     if (!expense) return;
     if (secretary::addExpense(this, m_tracker, *expense)) accept();
 }
+
+#include "moc_SecretarySheets.cpp"

@@ -68,3 +68,5 @@ AILanguageSettingsView::AILanguageSettingsView(ts::Preferences& preferences, con
                            "people. Pick a different language to e.g. chat in French but draft in English."));
     column->addStretch();
 }
+
+#include "moc_AILanguageSettingsView.cpp"

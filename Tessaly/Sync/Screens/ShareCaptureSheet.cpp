@@ -196,3 +196,5 @@ bool ShareCaptureSheet::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_ShareCaptureSheet.cpp"

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <thread>
 
@@ -117,6 +118,11 @@ public:
         static PreferenceWriter* writer = [] {
             auto* w = new PreferenceWriter;  // kept for the whole process, as its thread
             std::atexit([] { PreferenceWriter::shared().stop(); });
+            // A child forked while the writer held its lock or was writing a store would
+            // wait for them forever: fork only between writes.
+            pthread_atfork([] { PreferenceWriter::shared().holdForFork(); },
+                           [] { PreferenceWriter::shared().m_mutex.unlock(); },
+                           [] { PreferenceWriter::shared().m_mutex.unlock(); });
             return w;
         }();
         return *writer;
@@ -202,6 +208,13 @@ private:
         m_queue.clear();
         m_wake.notify_all();
         m_idle.wait(lock, [&] { return m_busy.empty(); });
+    }
+
+    // Takes the lock once no store is being written (the lock is held across the fork).
+    void holdForFork() {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [&] { return m_busy.empty(); });
+        lock.release();
     }
 
     // Quitting the application (termination signals quit through it) writes everything.

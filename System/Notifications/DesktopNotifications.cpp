@@ -26,10 +26,8 @@ bool serverMissing(const QDBusError& error) {
     case QDBusError::ServiceUnknown:
     case QDBusError::NoServer:
     case QDBusError::Disconnected:
-    case QDBusError::NoNetwork:
-        return true;
-    default:
-        return false;
+    case QDBusError::NoNetwork: return true;
+    default: return false;
     }
 }
 
@@ -54,7 +52,8 @@ DesktopNotifications::~DesktopNotifications() {
 
 QString DesktopNotifications::bodyText(const NotificationContent& content, bool serverReadsMarkup) {
     QString text = content.body;
-    if (!content.subtitle.isEmpty()) text = content.body.isEmpty() ? content.subtitle : content.subtitle + u'\n' + content.body;
+    if (!content.subtitle.isEmpty())
+        text = content.body.isEmpty() ? content.subtitle : content.subtitle + u'\n' + content.body;
     return serverReadsMarkup ? text.toHtmlEscaped() : text;
 }
 
@@ -64,7 +63,8 @@ void DesktopNotifications::show(const NotificationRequest& request, std::functio
         return;
     }
     // The capabilities are asked every time: the server may have been replaced.
-    const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, kCallTimeoutMsecs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request, done](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -94,27 +94,29 @@ void DesktopNotifications::notify(const NotificationRequest& request, bool serve
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Tessaly") << replaces << QString() << request.content.title
-         << bodyText(request.content, serverReadsMarkup)
-         << QStringList{kDefaultAction, QStringLiteral("Open")} << hints << -1;
+         << bodyText(request.content, serverReadsMarkup) << QStringList{kDefaultAction, QStringLiteral("Open")} << hints
+         << -1;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMsecs), this);
     const Shown shown{request.identifier, deepLink(request.content)};
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, shown, replaces, done](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) {
-            done(serverMissing(reply.error()) ? Outcome::serverMissing : Outcome::failed);
-            return;
-        }
-        if (replaces) m_shown.remove(replaces);
-        m_shown.insert(reply.value(), shown);
-        done(Outcome::shown);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, shown, replaces, done](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    done(serverMissing(reply.error()) ? Outcome::serverMissing : Outcome::failed);
+                    return;
+                }
+                if (replaces) m_shown.remove(replaces);
+                m_shown.insert(reply.value(), shown);
+                done(Outcome::shown);
+            });
 }
 
 void DesktopNotifications::close(const QStringList& identifiers) {
     for (auto it = m_shown.begin(); it != m_shown.end();) {
         if (identifiers.contains(it->identifier)) {
-            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+            QDBusMessage call =
+                QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
             call << it.key();
             m_bus.asyncCall(call, kCallTimeoutMsecs);
             it = m_shown.erase(it);

@@ -70,10 +70,12 @@ LLMClient::RouteDescription LLMClient::routeDescription(CorvaneAITask task) cons
     const CorvaneProvider current = m_settings.selectedProvider();
     const QString currentModel = m_settings.selectedModel();
     if (task == CorvaneAITask::quick || task == CorvaneAITask::standard) {
-        const bool onDevice = !TSAppleIntelligence::unavailableReason() && m_settings.aiEngine() != CorvaneAIEngine::custom;
+        const bool onDevice =
+            !TSAppleIntelligence::unavailableReason() && m_settings.aiEngine() != CorvaneAIEngine::custom;
         if (task == CorvaneAITask::quick) {
             if (onDevice)
-                return {current, currentModel, QStringLiteral("On-Device Intelligence for fast on-device answers"), false};
+                return {current, currentModel, QStringLiteral("On-Device Intelligence for fast on-device answers"),
+                        false};
             if (!m_core.settings().keys().key(CorvaneProvider::groq).isEmpty())
                 return {CorvaneProvider::groq, m_core.settings().storedModel(CorvaneProvider::groq),
                         QStringLiteral("Groq for fast cloud answers"), false};

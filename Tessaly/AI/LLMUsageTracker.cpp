@@ -190,15 +190,15 @@ QString LLMUsageTracker::snapshotText() const {
     line(QStringLiteral("🏢 BY PROVIDER (Last 30d)"));
     line(thinRule);
     for (const auto& p : providerStats(30)) {
-        const double success = p.totalRequests == 0
-                                   ? 0
-                                   : static_cast<double>(p.totalRequests - p.failures) /
-                                         static_cast<double>(p.totalRequests) * 100;
+        const double success = p.totalRequests == 0 ? 0
+                                                    : static_cast<double>(p.totalRequests - p.failures) /
+                                                          static_cast<double>(p.totalRequests) * 100;
         line(p.provider);
         line(QStringLiteral("  Requests: ") + QString::number(p.totalRequests) + QStringLiteral("  |  Tokens: ") +
              QString::number(p.totalTokens) + QStringLiteral("  |  Failures: ") + QString::number(p.failures));
         line(QStringLiteral("  Avg Latency: ") + QString::number(p.avgLatencyMs) + QStringLiteral("ms  |  Success: ") +
-             formattedFigure("%.1f%%", success) + QStringLiteral("  |  Cost: $") + formattedFigure("%.4f", p.totalCost));
+             formattedFigure("%.1f%%", success) + QStringLiteral("  |  Cost: $") +
+             formattedFigure("%.4f", p.totalCost));
         line();
     }
     const auto failures = recentFailures(10);

@@ -24,12 +24,10 @@ QString AppDelegate::sourcesIdentifier() { return ts::app::bundleIdentifierOrFal
 
 bool AppDelegate::registerBackgroundTasks() {
     AppHooks* hooks = &m_hooks;
-    m_scheduler.registerTask(jobAlertsIdentifier(), [hooks](ts::BackgroundTask* task) {
-        hooks->runTask(step::handleJobAlertTask, task);
-    });
-    m_scheduler.registerTask(routinesIdentifier(), [hooks](ts::BackgroundTask* task) {
-        hooks->runTask(step::handleRoutineTask, task);
-    });
+    m_scheduler.registerTask(jobAlertsIdentifier(),
+                             [hooks](ts::BackgroundTask* task) { hooks->runTask(step::handleJobAlertTask, task); });
+    m_scheduler.registerTask(routinesIdentifier(),
+                             [hooks](ts::BackgroundTask* task) { hooks->runTask(step::handleRoutineTask, task); });
     m_scheduler.registerTask(sourcesIdentifier(), [hooks](ts::BackgroundTask* task) {
         hooks->runTask(step::handleSourceRefreshTask, task);
     });

@@ -78,8 +78,8 @@ std::vector<const SecretaryTask*> tasksInOrder(const QList<SecretaryTask>& tasks
     entries.reserve(open.size());
     for (qsizetype i = 0; i < qsizetype(open.size()); ++i) {
         const SecretaryTask& task = *open[size_t(i)];
-        entries.push_back({task.dueDate ? days.day(*task.dueDate) : std::numeric_limits<qint64>::max(),
-                           int(task.priority), i});
+        entries.push_back(
+            {task.dueDate ? days.day(*task.dueDate) : std::numeric_limits<qint64>::max(), int(task.priority), i});
     }
     std::partial_sort(entries.begin(), entries.begin() + limit, entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.day != b.day) return a.day < b.day;

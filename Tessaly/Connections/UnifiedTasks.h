@@ -35,8 +35,7 @@ using Keep = std::function<bool(const std::optional<QDateTime>& due, int priorit
 // built.
 QList<WorkItem> items(const QList<SecretaryTask>& tasks, const QList<workspace::Project>& projects,
                       const QList<FollowUp>& followUps, const QList<MeetingRecord>& meetings,
-                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep = {},
-                      qsizetype limit = -1);
+                      const QSet<QString>& handled, const QDateTime& now, const Keep& keep = {}, qsizetype limit = -1);
 // "Overdue", "Today", "Next 7 Days", "Later", "No Date": the non-empty ones, order kept.
 QList<Section> sections(const QList<WorkItem>& items, const QDateTime& now);
 // "urgent"/"critical" 3, "high" 2, "medium"/"normal" 1, anything else 0 (any case).

@@ -501,7 +501,6 @@ void SecureStore::setBeforeFileWriteForTesting(std::function<void(const QString&
     m_beforeFileWrite = std::move(hook);
 }
 
-
 // ---- journals ------------------------------------------------------------------------------
 
 QString SecureStore::journalPath(const QString& key) const {
@@ -560,8 +559,8 @@ bool SecureStore::writeJournal(const QString& key, const QList<JournalEntry>& en
                 ::frames(all, header.size(), whole);
                 end = whole;
             }
-            const bool ok = file.resize(end) && file.seek(end) && file.write(frames) == frames.size() &&
-                            file.flush() && ::fsync(file.handle()) == 0;
+            const bool ok = file.resize(end) && file.seek(end) && file.write(frames) == frames.size() && file.flush() &&
+                            ::fsync(file.handle()) == 0;
             if (ok) {
                 m_journalEnd.insert(key, end + frames.size());
                 return true;

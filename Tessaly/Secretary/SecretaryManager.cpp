@@ -263,7 +263,8 @@ void SecretaryManager::addTask(const SecretaryTask& task) {
     finishLoading();
     // A second record with a known id is more than a journal entry says: the whole list.
     const bool known = m_tasks.edit([&](QList<SecretaryTask>& tasks) {
-        const bool had = std::any_of(tasks.cbegin(), tasks.cend(), [&](const SecretaryTask& t) { return t.id == task.id; });
+        const bool had =
+            std::any_of(tasks.cbegin(), tasks.cend(), [&](const SecretaryTask& t) { return t.id == task.id; });
         tasks.append(task);
         return had;
     });

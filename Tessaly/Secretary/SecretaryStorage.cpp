@@ -1,16 +1,16 @@
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
-#include "Tessaly/Platform/SecureStore.h"
 #include "System/Foundation/Memory.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QDataStream>
+#include <QJsonDocument>
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
-#include <QJsonDocument>
 
 namespace secretary {
 

@@ -8,16 +8,16 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-const NotificationSettingsView::Field NotificationSettingsView::kInterviews{"notifyInterviews", "notify_interviews", true,
-                                                                             "Interview Reminders"};
+const NotificationSettingsView::Field NotificationSettingsView::kInterviews{"notifyInterviews", "notify_interviews",
+                                                                            true, "Interview Reminders"};
 const NotificationSettingsView::Field NotificationSettingsView::kFollowups{"notifyFollowups", "notify_followups", true,
-                                                                            "Application Follow-ups"};
+                                                                           "Application Follow-ups"};
 const NotificationSettingsView::Field NotificationSettingsView::kMeetings{"notifyMeetings", "notify_meetings", true,
-                                                                           "Meeting Reminders"};
+                                                                          "Meeting Reminders"};
 const NotificationSettingsView::Field NotificationSettingsView::kDeadlines{"notifyDeadlines", "notify_deadlines", true,
-                                                                            "Task Deadlines"};
-const NotificationSettingsView::Field NotificationSettingsView::kDailyBriefing{"notifyDailyBriefing", "notify_dailybriefing",
-                                                                                false, "Daily Briefing"};
+                                                                           "Task Deadlines"};
+const NotificationSettingsView::Field NotificationSettingsView::kDailyBriefing{
+    "notifyDailyBriefing", "notify_dailybriefing", false, "Daily Briefing"};
 
 NotificationSettingsView::NotificationSettingsView(QWidget* parent)
     : NotificationSettingsView(ts::Preferences::standard(), parent) {}

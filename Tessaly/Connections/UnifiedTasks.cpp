@@ -22,30 +22,50 @@ QString trimmedBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-// Sorted by due day (undated last), priority (highest first), then title, stably. The
-// day of each entry is found once, and the sort moves positions, not entries.
-QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
+// Positions 0..count-1 in the unified order: due day (undated last), priority (highest
+// first), title, then position. The day of each entry is found once. With a `limit` (not
+// negative), only the first `limit` positions.
+template <typename Due, typename Priority, typename Title>
+std::vector<qsizetype> dueDayOrder(qsizetype count, const Due& due, const Priority& priority, const Title& title,
+                                   qsizetype limit = -1) {
     QDateTime first, last;
-    for (const WorkItem& item : items) {
-        if (!item.due || !item.due->isValid()) continue;
-        if (!first.isValid() || *item.due < first) first = *item.due;
-        if (!last.isValid() || *item.due > last) last = *item.due;
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<QDateTime>& d = due(i);
+        if (!d || !d->isValid()) continue;
+        if (!first.isValid() || *d < first) first = *d;
+        if (!last.isValid() || *d > last) last = *d;
     }
     const ts::LocalDays days(first, last);
-    std::vector<qint64> day(size_t(items.size()));
-    std::vector<qsizetype> order(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const std::optional<QDateTime>& due = items.at(i).due;
-        day[size_t(i)] = due ? days.day(*due) : std::numeric_limits<qint64>::max();
+    std::vector<qint64> day(static_cast<size_t>(count));
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<QDateTime>& d = due(i);
+        day[size_t(i)] = d ? days.day(*d) : std::numeric_limits<qint64>::max();
         order[size_t(i)] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    const auto before = [&](qsizetype a, qsizetype b) {
         if (day[size_t(a)] != day[size_t(b)]) return day[size_t(a)] < day[size_t(b)];
-        const WorkItem& x = items.at(a);
-        const WorkItem& y = items.at(b);
-        if (x.priority != y.priority) return x.priority > y.priority;
-        return x.title < y.title;
-    });
+        if (priority(a) != priority(b)) return priority(a) > priority(b);
+        const QString& x = title(a);
+        const QString& y = title(b);
+        if (x != y) return x < y;
+        return a < b;
+    };
+    if (limit >= 0 && limit < count) {
+        std::partial_sort(order.begin(), order.begin() + limit, order.end(), before);
+        order.resize(size_t(limit));
+    } else {
+        std::sort(order.begin(), order.end(), before);
+    }
+    return order;
+}
+
+// Sorted by due day (undated last), priority (highest first), then title, stably.
+QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
+    const std::vector<qsizetype> order = dueDayOrder(
+        items.size(), [&](qsizetype i) -> const std::optional<QDateTime>& { return items.at(i).due; },
+        [&](qsizetype i) { return items.at(i).priority; },
+        [&](qsizetype i) -> const QString& { return items.at(i).title; });
     QList<WorkItem> sorted;
     sorted.reserve(items.size());
     for (qsizetype i : order) sorted.append(std::move(items[i]));
@@ -53,8 +73,8 @@ QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
 }
 
 // The open tasks that `kept` keeps, in list order. With a limit, only those among the
-// first `limit` of them in the unified order (due day, priority, title, list order):
-// the rest could not be among the first `limit` items of the whole list either.
+// first `limit` of them in the unified order: the rest could not be among the first
+// `limit` items of the whole list either.
 template <typename Kept>
 std::vector<const SecretaryTask*> tasksInOrder(const QList<SecretaryTask>& tasks, const Kept& kept, qsizetype limit) {
     std::vector<const SecretaryTask*> open;
@@ -62,38 +82,15 @@ std::vector<const SecretaryTask*> tasksInOrder(const QList<SecretaryTask>& tasks
     for (const SecretaryTask& task : tasks)
         if (!task.isCompleted && kept(task.dueDate, int(task.priority))) open.push_back(&task);
     if (limit < 0 || qsizetype(open.size()) <= limit) return open;
-    QDateTime first, last;
-    for (const SecretaryTask* task : open) {
-        if (!task->dueDate || !task->dueDate->isValid()) continue;
-        if (!first.isValid() || *task->dueDate < first) first = *task->dueDate;
-        if (!last.isValid() || *task->dueDate > last) last = *task->dueDate;
-    }
-    const ts::LocalDays days(first, last);
-    struct Entry {
-        qint64 day;
-        int priority;
-        qsizetype index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(open.size());
-    for (qsizetype i = 0; i < qsizetype(open.size()); ++i) {
-        const SecretaryTask& task = *open[size_t(i)];
-        entries.push_back(
-            {task.dueDate ? days.day(*task.dueDate) : std::numeric_limits<qint64>::max(), int(task.priority), i});
-    }
-    std::partial_sort(entries.begin(), entries.begin() + limit, entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.day != b.day) return a.day < b.day;
-        if (a.priority != b.priority) return a.priority > b.priority;
-        const QString& x = open[size_t(a.index)]->title;
-        const QString& y = open[size_t(b.index)]->title;
-        if (x != y) return x < y;
-        return a.index < b.index;
-    });
-    entries.resize(size_t(limit));
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    std::vector<qsizetype> order = dueDayOrder(
+        qsizetype(open.size()),
+        [&](qsizetype i) -> const std::optional<QDateTime>& { return open[size_t(i)]->dueDate; },
+        [&](qsizetype i) { return int(open[size_t(i)]->priority); },
+        [&](qsizetype i) -> const QString& { return open[size_t(i)]->title; }, limit);
+    std::sort(order.begin(), order.end());
     std::vector<const SecretaryTask*> chosen;
-    chosen.reserve(entries.size());
-    for (const Entry& entry : entries) chosen.push_back(open[size_t(entry.index)]);
+    chosen.reserve(order.size());
+    for (qsizetype i : order) chosen.push_back(open[size_t(i)]);
     return chosen;
 }
 

@@ -7,7 +7,8 @@
 // Goal: no event longer than 16 ms (one frame).
 //
 //   bench_today_toggle [--rounds N] [--trace]   (QT_QPA_PLATFORM: offscreen when unset; xcb under Xvfb)
-//   --trace names every UI-thread event over 16 ms on stderr, with its end time.
+//   --trace names every UI-thread event over 8 ms on stderr, with its end time and the
+//   UI thread's CPU time in it (less swayed by other load than the wall time).
 #include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
@@ -39,6 +40,12 @@ namespace {
 // Times every event the UI thread's event loop hands out (the outermost dispatch only).
 // Events of worker threads (a store's writer, the thread pool) pass through here too,
 // on their own threads: they are not the window's, and are left untimed.
+double threadCpuMs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -51,18 +58,20 @@ public:
         }
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = threadCpuMs();
         const int type = event->type();
         // Before the event: it may delete its receiver.
         const char* receiverClass = receiver ? receiver->metaObject()->className() : "";
         const bool handled = QApplication::notify(receiver, event);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         --m_depth;
-        if (trace && ms > 16) {
+        if (trace && ms > 8) {
             // The monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps its samples.
             timespec now;
             clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "slow event: ended at %.6f, %.1f ms, type %d, receiver %s\n",
-                         double(now.tv_sec) + double(now.tv_nsec) / 1e9, ms, type, receiverClass);
+            std::fprintf(stderr, "slow event: ended at %.6f, %.1f ms (thread CPU %.1f ms), type %d, receiver %s\n",
+                         double(now.tv_sec) + double(now.tv_nsec) / 1e9, ms, threadCpuMs() - cpuBefore, type,
+                         receiverClass);
         }
         if (ms > longest) {
             longest = ms;

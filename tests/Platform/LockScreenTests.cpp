@@ -249,9 +249,9 @@ TEST_F(Screen, theShieldCoversTheWindowWhileHiddenAndTheLockFollowsMinimising) {
     EXPECT_TRUE(shown(layer->lockView()));
 }
 
-// A window still being built is "in the background" until it shows: it has no preview to
-// hide, so no shield is made for it (its start would pay for one); once shown, leaving
-// covers it as before.
+// A window still being built, or just shown, is "in the background" until the phase is
+// looked at again: it has no preview to hide, so no shield is made for it (its start would
+// pay for one, and its first frame would be the shield); once shown, leaving covers it.
 TEST_F(Screen, aWindowNotShownYetGetsNoShieldUntilItLeavesAfterShowing) {
     QWidget later;
     later.resize(400, 300);
@@ -260,6 +260,9 @@ TEST_F(Screen, aWindowNotShownYetGetsNoShieldUntilItLeavesAfterShowing) {
     settle();
     EXPECT_EQ(early->previewShield(), nullptr);
     later.show();
+    later.resize(500, 350);  // as the application's window takes its first frame's size while it shows
+    settle();
+    EXPECT_EQ(early->previewShield(), nullptr) << "shown while the phase is still the one before the show";
     lifecycle.setPhaseForTesting(Phase::active);
     settle();
     EXPECT_EQ(early->previewShield(), nullptr);

@@ -151,7 +151,21 @@ void ContentView::rebuild() {
     m_stack->addWidget(m_layoutWidget);
     m_stack->setCurrentWidget(m_layoutWidget);
     restyleSidebar();
+    // The window's first frame shows the sidebar; the section's content is built right
+    // after that frame (at once when no first frame is awaited).
+    m_sectionAwaitsFirstFrame = m_sidebarShown;
     showSection();
+    if (!m_sectionAwaitsFirstFrame) return;
+    ts::design::afterPendingFirstFrame(this, [this] {
+        m_sectionAwaitsFirstFrame = false;
+        showSection();
+    });
+}
+
+QStringList ContentView::sidebarSymbols() {
+    QStringList symbols{QStringLiteral("checklist.checked"), QStringLiteral("person.fill")};
+    for (RootSection section : ts::allCases<RootSection>()) symbols.append(ts::symbolName(section));
+    return symbols;
 }
 
 QWidget* ContentView::buildSidebarLayout() {
@@ -285,6 +299,8 @@ void ContentView::showSection() {
     }
     if (!m_sidebar) return;
     for (auto* row : m_sidebar->findChildren<SidebarRow*>()) row->setChecked(row->section() == section);
+    // Rows checked, content still to come.
+    if (m_sectionAwaitsFirstFrame) return;
     if (m_shownSection == section && m_content) return applyPendingFocus();
     // Only the current section's content exists; it is built anew for each change.
     auto* host = m_layoutWidget->findChild<QWidget*>(QStringLiteral("sectionHost"));

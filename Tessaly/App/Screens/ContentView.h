@@ -31,6 +31,9 @@ public:
     // Shared instances.
     explicit ContentView(QWidget* parent = nullptr);
 
+    // The symbols the sidebar draws (its mark, the profile button's and each section's).
+    static QStringList sidebarSymbols();
+
     AppRouter& router() const { return m_router; }
     ts::Preferences& preferences() const { return m_preferences; }
     AdaptiveDisplayModifier* adaptiveDisplay() const { return m_adaptive; }
@@ -95,6 +98,7 @@ private:
     QPointer<QWidget> m_content;  // the sidebar layout's section content
     QPointer<class QTabWidget> m_tabs;
     bool m_sidebarShown = false;
+    bool m_sectionAwaitsFirstFrame = false;  // the window's first frame shows the sidebar alone
     std::optional<RootSection> m_shownSection;
     std::optional<RootSection> m_pendingFocus;
     std::optional<IncomingHandoff> m_incomingHandoff;

@@ -57,6 +57,9 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
 
     m_undo = ts::design::makeUndoStack(this);
     buildMenus(app);
+    // The menu bar is measured now (its font's set-up and its titles' shaping), while the
+    // window is built, rather than in the window's first show.
+    menuBar()->heightForWidth(width());
 
     // What the user must know about the stored data sits above the root view.
     auto* noticeArea = new QToolBar(QStringLiteral("Data Notice"), this);

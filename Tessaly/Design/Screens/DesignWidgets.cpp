@@ -109,6 +109,10 @@ QFont designFont(double size, QFont::Weight weight, FontDesign design) {
 
 void loadSymbolFont() { loadedSymbolFamily(); }
 
+void prepareSymbols(const QStringList& symbols) {
+    for (const QString& symbol : symbols) SymbolOutlines::shared().outline(materialIconName(symbol));
+}
+
 QFont symbolFont(double size) {
     QFont font(loadedSymbolFamily());
     font.setPixelSize(pixels(size));

@@ -25,6 +25,9 @@ QFont symbolFont(double size);
 // Loads the symbol font now (reading and indexing its file): from any thread, so that a
 // worker can do it while the window is built.
 void loadSymbolFont();
+// Takes the outlines drawSymbol draws these design symbols from, from any thread: a worker
+// does it for the first frame's symbols while the window is built.
+void prepareSymbols(const QStringList& symbols);
 // The platform's text-size factor: the application font against a 10-point body text.
 double platformTextSizeFactor();
 // TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.

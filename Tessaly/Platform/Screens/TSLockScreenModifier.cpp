@@ -129,7 +129,8 @@ TSLockScreenModifier::~TSLockScreenModifier() {
 void TSLockScreenModifier::phaseChanged(ts::ScenePhase phase) {
     // Minimised or hidden is leaving the application; another window taking the focus
     // is not.
-    if (phase == ts::ScenePhase::background && m_service.appLockEnabled()) m_service.lock();
+    m_leftApplication = phase == ts::ScenePhase::background;
+    if (m_leftApplication && m_service.appLockEnabled()) m_service.lock();
     if (phase == ts::ScenePhase::active) {
         m_service.checkAutoLock();
         m_isCaptured = m_capture.isCaptured();
@@ -153,9 +154,11 @@ void TSLockScreenModifier::update() {
     const bool locked = m_service.showsLockScreen();
     const ts::ScenePhase phase = m_lifecycle.phase();
 
-    // A window not shown yet has no preview to hide (its phase is "background" until it shows).
-    const bool preview =
-        m_service.hidePreviewInSwitcher() && phase == ts::ScenePhase::background && !locked && m_host->isVisible();
+    // Only leaving the application covers the window: one still being shown is "in the
+    // background" until the phase is looked at again after its show, and its first frame
+    // must not be the shield.
+    const bool preview = m_service.hidePreviewInSwitcher() && m_leftApplication &&
+                         phase == ts::ScenePhase::background && !locked && m_host->isVisible();
     const bool captured =
         m_service.screenshotProtection() && m_isCaptured && !m_showWhileCaptured && phase == ts::ScenePhase::active;
     for (auto [shield, shown, capture] :

@@ -65,6 +65,7 @@ private:
     ts::ApplicationLifecycle& m_lifecycle;
     ts::ScreenCaptureMonitor& m_capture;
     bool m_isCaptured = false;
+    bool m_leftApplication = false;  // the phase changed to background: the switcher shows the window
     bool m_showWhileCaptured = false;
     bool m_screenshotWarning = false;
     bool m_blocked = false;

@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
 
     // The font database (fontconfig's set-up and the list of installed fonts, a good part
     // of the first frame's work) fills on a worker while the window is built, and the
-    // symbol font is loaded there, with the sidebar's symbols; a first use of fonts here before it is done waits for
-    // it under the database's own lock.
+    // symbol font is loaded there, with the sidebar's symbols; a first use of fonts here
+    // before it is done waits for it under the database's own lock.
     const std::unique_ptr<QThread, void (*)(QThread*)> fontDatabase(
         QThread::create([] {
             QFontDatabase::families();

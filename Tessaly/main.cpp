@@ -35,8 +35,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QThread>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -182,22 +180,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The font database (fontconfig's set-up and the list of installed fonts, a good part
-    // of the first frame's work) fills on a worker while the window is built, and the
-    // symbol font is loaded there, with the sidebar's symbols; a first use of fonts here
-    // before it is done waits for it under the database's own lock.
-    const std::unique_ptr<QThread, void (*)(QThread*)> fontDatabase(
-        QThread::create([] {
-            QFontDatabase::families();
-            ts::design::loadSymbolFont();
-            ts::design::prepareSymbols(ContentView::sidebarSymbols());
-        }),
-        [](QThread* thread) {
-            thread->wait();
-            delete thread;
-        });
-    fontDatabase->setObjectName(QStringLiteral("font database"));
-    fontDatabase->start();
+    // Fonts are readied on a worker while the window is built.
+    const ts::app::FontWorker fontWorker = ts::app::startFontWorker();
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();

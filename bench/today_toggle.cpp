@@ -13,6 +13,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
+#include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     // The window as main() builds it, on the Today section.
     ts::FileProtection::standard().setLoadInBackground(true);
     SecretaryManager::setLoadInBackground(true);
+    const ts::app::FontWorker fontWorker = ts::app::startFontWorker();
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);
     TessalyApp tessaly(ts::Preferences::standard(), hooks, AppRouter::shared());

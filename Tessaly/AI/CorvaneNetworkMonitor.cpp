@@ -1,7 +1,8 @@
 #include "Tessaly/AI/CorvaneNetworkMonitor.h"
 
+#include "System/Network/Reachability.h"
+
 #include <QFile>
-#include <QNetworkInformation>
 
 CorvaneNetwork& CorvaneNetwork::shared() {
     static CorvaneNetwork* network = new CorvaneNetwork(true);  // lives for the whole run
@@ -13,22 +14,16 @@ CorvaneNetwork::CorvaneNetwork(bool monitorSystem, QObject* parent) : QObject(pa
 }
 
 void CorvaneNetwork::startMonitoring() {
-    if (!QNetworkInformation::instance() &&
-        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return;  // no reachability backend: the flags keep their initial values
-    QNetworkInformation* info = QNetworkInformation::instance();
-    const auto report = [this, info] {
+    auto& system = ts::network::ReachabilityMonitor::shared();
+    const auto report = [this](const ts::network::Reachability& reachability) {
         Path path;
-        path.status = info->reachability() == QNetworkInformation::Reachability::Disconnected
-                          ? Path::Status::unsatisfied
-                          : Path::Status::satisfied;
-        path.isConstrained = info->isMetered();
+        path.status = reachability.reachable ? Path::Status::satisfied : Path::Status::unsatisfied;
+        path.isConstrained = reachability.metered;
         pathDidUpdate(path);
     };
     // `this` is the context: once the monitor is gone, reports are ignored.
-    connect(info, &QNetworkInformation::reachabilityChanged, this, report);
-    connect(info, &QNetworkInformation::isMeteredChanged, this, report);
-    if (info->reachability() != QNetworkInformation::Reachability::Unknown) report();
+    connect(&system, &ts::network::ReachabilityMonitor::changed, this, report);
+    if (const auto now = system.current()) report(*now);
 }
 
 void CorvaneNetwork::pathDidUpdate(Path path) {

@@ -89,8 +89,9 @@ QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const 
     };
     // Only the items kept are formatted.
     const auto full = [&] { return items.size() >= maximumItems; };
+    // Walked as const: a shared list is not copied.
     if (m_sources.tasks)
-        for (const SecretaryTask& t : m_sources.tasks()) {
+        for (const QList<SecretaryTask> tasks = m_sources.tasks(); const SecretaryTask& t : tasks) {
             if (full()) break;
             if (t.isCompleted) continue;
             add(QStringLiteral("task:") + ts::json::uuidText(t.id), t.title,
@@ -99,7 +100,7 @@ QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const 
                 {QStringLiteral("task"), QStringLiteral("tessaly")});
         }
     if (m_sources.people)
-        for (const Person& p : m_sources.people()) {
+        for (const QList<Person> people = m_sources.people(); const Person& p : people) {
             if (full()) break;
             QStringList parts;
             if (!p.title.isEmpty()) parts << p.title;
@@ -109,7 +110,7 @@ QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const 
                 {QStringLiteral("contact"), p.company});
         }
     if (m_sources.meetings)
-        for (const Meeting& m : m_sources.meetings()) {
+        for (const QList<Meeting> meetings = m_sources.meetings(); const Meeting& m : meetings) {
             if (full()) break;
             if (m.startTime <= at.addSecs(-604'800)) continue;
             add(QStringLiteral("meeting:") + ts::json::uuidText(m.id), m.title,

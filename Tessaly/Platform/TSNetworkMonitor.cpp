@@ -1,6 +1,6 @@
 #include "Tessaly/Platform/TSNetworkMonitor.h"
 
-#include <QNetworkInformation>
+#include "System/Network/Reachability.h"
 
 TSNetworkMonitor& TSNetworkMonitor::shared() {
     static TSNetworkMonitor* monitor = new TSNetworkMonitor(true);  // lives for the whole run
@@ -12,26 +12,21 @@ TSNetworkMonitor::TSNetworkMonitor(bool monitorSystem, QObject* parent) : QObjec
 }
 
 void TSNetworkMonitor::startMonitoring() {
-    if (!QNetworkInformation::instance() &&
-        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return;
-    QNetworkInformation* info = QNetworkInformation::instance();
-    m_backend = true;
-    const auto report = [this, info] {
-        if (info->reachability() == QNetworkInformation::Reachability::Unknown) return;
+    using Medium = ts::network::Reachability::Medium;
+    auto& system = ts::network::ReachabilityMonitor::shared();
+    const auto report = [this](const ts::network::Reachability& reachability) {
+        m_backend = true;
         Path path;
-        path.satisfied = info->reachability() != QNetworkInformation::Reachability::Disconnected;
+        path.satisfied = reachability.reachable;
         // The system names one medium per report.
-        const auto medium = info->transportMedium();
-        path.usesWifi = medium == QNetworkInformation::TransportMedium::WiFi;
-        path.usesCellular = medium == QNetworkInformation::TransportMedium::Cellular;
-        path.usesEthernet = medium == QNetworkInformation::TransportMedium::Ethernet;
+        path.usesWifi = reachability.medium == Medium::wifi;
+        path.usesCellular = reachability.medium == Medium::cellular;
+        path.usesEthernet = reachability.medium == Medium::ethernet;
         pathDidUpdate(path);
     };
-    // Reports arrive on the main thread; `this` as context drops them once the monitor is gone.
-    connect(info, &QNetworkInformation::reachabilityChanged, this, report);
-    connect(info, &QNetworkInformation::transportMediumChanged, this, report);
-    report();
+    // Reports arrive on this thread; `this` as context drops them once the monitor is gone.
+    connect(&system, &ts::network::ReachabilityMonitor::changed, this, report);
+    if (const auto now = system.current()) report(*now);
 }
 
 void TSNetworkMonitor::pathDidUpdate(const Path& path) {

@@ -3,6 +3,7 @@
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Metrics/MetricManager.h"
+#include "System/Network/Reachability.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/DemoMode.h"
 #include "Tessaly/Platform/SecureStore.h"
@@ -203,8 +204,13 @@ TEST(TSNetworkMonitor, StartsConnectedAndUnknownAndFollowsReports) {
     EXPECT_EQ(ts::rawValue(C::wifi), QStringLiteral("WiFi"));
 }
 
+// The system is read on a thread of its own: the monitor's creation waits on nothing.
 TEST(TSNetworkMonitor, SharedMonitorFollowsTheSystemOrKeepsOnlineWithoutABackend) {
     TSNetworkMonitor& monitor = TSNetworkMonitor::shared();
+    auto& system = ts::network::ReachabilityMonitor::shared();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return system.hasTried(); }));
+    // A first report is handed to the monitor on this thread.
+    if (system.current()) ASSERT_TRUE(ts::test::waitUntil([&] { return monitor.hasSystemBackend(); }));
     QNetworkInformation* info = QNetworkInformation::instance();
     if (!monitor.hasSystemBackend() || info->reachability() == QNetworkInformation::Reachability::Unknown) {
         EXPECT_TRUE(monitor.isConnected());

@@ -1,10 +1,14 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 
+#include "Tessaly/App/Screens/ContentView.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -41,6 +45,21 @@ private:
 };
 
 }  // namespace
+
+FontWorker startFontWorker() {
+    FontWorker worker(QThread::create([] {
+                          QFontDatabase::families();
+                          ts::design::loadSymbolFont();
+                          ts::design::prepareSymbols(ContentView::sidebarSymbols());
+                      }),
+                      [](QThread* thread) {
+                          thread->wait();
+                          delete thread;
+                      });
+    worker->setObjectName(QStringLiteral("font database"));
+    worker->start();
+    return worker;
+}
 
 bool exitAfterFirstPaintRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_FIRST_PAINT"); }
 

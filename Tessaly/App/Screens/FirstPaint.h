@@ -2,10 +2,21 @@
 // Start-up timing: with TESSALY_EXIT_AFTER_FIRST_PAINT set, the application quits as
 // soon as the window has painted for the first time; with TESSALY_EXIT_AFTER_LISTS_LOADED
 // set, once the secretary's lists have been read (benchmarks of the cold start).
+#include <memory>
+
+class QThread;
 class QWidget;
 class SecretaryManager;
 
 namespace ts::app {
+
+// The font database (fontconfig's set-up and the list of installed fonts, a good part of
+// the first frame's work) fills on a worker started here while the window is built; the
+// symbol font is loaded there, with the sidebar's symbols. A first use of fonts on the UI
+// thread before it is done waits for it under the database's own lock. The worker is
+// waited for when the returned handle goes.
+using FontWorker = std::unique_ptr<QThread, void (*)(QThread*)>;
+FontWorker startFontWorker();
 
 bool exitAfterFirstPaintRequested();
 // Ends the process once `window` has finished its first paint, writing the line

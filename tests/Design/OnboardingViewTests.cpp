@@ -52,7 +52,7 @@ struct Fixture {
         : health(std::make_unique<HealthDataService>(
               healthAvailable ? static_cast<ts::health::HealthStore&>(healthyStore) : noHealth, prefs)) {}
 
-    std::unique_ptr<OnboardingView> makeView() {
+    std::unique_ptr<OnboardingView> makeView(bool show = true) {
         OnboardingView::Dependencies deps{prefs,
                                           profile,
                                           display,
@@ -64,6 +64,7 @@ struct Fixture {
                                           [this] { return modelReady; }};
         auto view = std::make_unique<OnboardingView>(std::move(deps));
         view->resize(900, 700);
+        if (!show) return view;
         view->show();
         view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -221,6 +222,63 @@ TEST(OnboardingView, PrivacyPageRowsAndConnections) {
         QTest::mouseClick(child<QPushButton>(view.get(), QStringLiteral("connect.health")), Qt::LeftButton);
         EXPECT_TRUE(ts::test::waitUntil([&] { return f.health->isConnected(); }));
         EXPECT_TRUE(child<QWidget>(view.get(), QStringLiteral("connected.health"))->isVisible());
+    }
+}
+
+// Only the first page is built with the view. A page shown before the others are built
+// is built then, with the stored choices; the rest follow once the view has painted. Tab
+// runs from Skip through the page shown to Back and Next, however the page was built.
+TEST(OnboardingView, PagesAreBuiltWhenNeededAndKeepTheTabOrder) {
+    Fixture f;
+    f.prefs.set(OnboardingFlow::storedGoalsKey, QStringLiteral("career,money"));
+    f.prefs.set(DayPlannerSettings::chronotypeKey, QStringLiteral("Evening person"));
+    auto view = f.makeView(false);
+    const QStringList later{"prioritiesPage", "featuresPage", "hoursPage", "aboutYouPage", "OnboardingPrivacyPage"};
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("welcomePage")));
+    for (const QString& name : later) EXPECT_FALSE(view->findChild<QWidget*>(name)) << name.toStdString();
+
+    view->show();  // the goals are read as the view shows
+    view->flow().setPage(1);
+    EXPECT_TRUE(child<SelectableCard>(view.get(), QStringLiteral("goal.money"))->isChecked());
+    EXPECT_FALSE(child<SelectableCard>(view.get(), QStringLiteral("goal.health"))->isChecked());
+    view->flow().setPage(4);
+    EXPECT_TRUE(child<QWidget>(view.get(), QStringLiteral("careerFields"))->isVisibleTo(view.get()));
+    view->flow().setPage(3);
+    EXPECT_TRUE(child<SelectableCard>(view.get(), QStringLiteral("chronotype.Evening person"))->isChecked());
+    EXPECT_EQ(child<QSpinBox>(view.get(), QStringLiteral("startHour"))->value(), DayPlannerSettings::kDefaultStart);
+    EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("onboarding-built-when-shown")));
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_TRUE(ts::test::waitUntil([&] {
+        return std::all_of(later.begin(), later.end(), [&](const QString& n) { return view->findChild<QWidget*>(n); });
+    }));
+    EXPECT_EQ(visibleTexts(child<QWidget>(view.get(), QStringLiteral("featuresPage")), QStringLiteral("featureTitle"))
+                  .first(),
+              QStringLiteral("Chief of Staff"));
+
+    auto* skip = child<QPushButton>(view.get(), QStringLiteral("onboardingSkip"));
+    auto* back = child<QPushButton>(view.get(), QStringLiteral("onboardingBack"));
+    auto* next = child<QPushButton>(view.get(), QStringLiteral("onboardingNext"));
+    for (int page = 1; page < OnboardingFlow::pageCount; ++page) {
+        view->flow().setPage(page);
+        // From Skip, or round from Next on the last page, which has no Skip.
+        (skip->isVisible() ? skip : next)->setFocus();
+        QList<QWidget*> stops;
+        for (int i = 0; i < 30 && (stops.isEmpty() || view->focusWidget() != next); ++i) {
+            QTest::keyClick(view->focusWidget(), Qt::Key_Tab);
+            stops.append(view->focusWidget());
+        }
+        // The features page holds nothing to focus; every other one does.
+        ASSERT_GE(stops.size(), page == 2 ? 2 : 3) << page;
+        EXPECT_EQ(stops.last(), next) << page;
+        EXPECT_EQ(stops[stops.size() - 2], back) << page;
+        for (qsizetype i = 0; i + 2 < stops.size(); ++i)
+            EXPECT_TRUE(view->currentPage()->isAncestorOf(stops[i]))
+                << page << " " << stops[i]->metaObject()->className();
+        if (page == 3) {
+            auto* start = child<QWidget>(view.get(), QStringLiteral("startHour"));
+            EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](QWidget* w) { return start->isAncestorOf(w); }));
+        }
     }
 }
 

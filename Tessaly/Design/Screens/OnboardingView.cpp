@@ -6,6 +6,7 @@
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/OnboardingWidgets.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Life/AppRouter.h"
@@ -25,7 +26,9 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ts::design;
 namespace planner = DayPlannerSettings;
@@ -97,6 +100,8 @@ OnboardingView::OnboardingView(QWidget* parent) : OnboardingView(sharedDependenc
 OnboardingView::OnboardingView(Dependencies dependencies, QWidget* parent)
     : QWidget(parent), m_deps(std::move(dependencies)), m_flow(m_deps.preferences, m_deps.targets) {
     setObjectName(QStringLiteral("OnboardingView"));
+    // paintEvent fills the whole view: what it covers is not painted beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_scaler = new DisplayScaler(m_deps.display, this);
 
     auto* outer = new QVBoxLayout(this);
@@ -119,12 +124,7 @@ OnboardingView::OnboardingView(Dependencies dependencies, QWidget* parent)
     m_pages = new QStackedWidget;
     m_pages->setAutoFillBackground(false);
     m_pages->setObjectName(QStringLiteral("onboardingPages"));
-    m_pages->addWidget(buildWelcome());
-    m_pages->addWidget(buildPriorities());
-    m_pages->addWidget(buildFeatures());
-    m_pages->addWidget(buildHours());
-    m_pages->addWidget(buildAboutYou());
-    m_pages->addWidget(buildPrivacy());
+    page(0);
     outer->addWidget(m_pages, 1);
 
     auto* footer = new QHBoxLayout;
@@ -149,9 +149,7 @@ OnboardingView::OnboardingView(Dependencies dependencies, QWidget* parent)
         refreshChrome();
         refreshFeatures();
         refreshPrivacy();
-        if (m_careerFields)
-            m_careerFields->setVisible(m_flow.goals().contains(OnboardingGoal::jobSearch) ||
-                                       m_flow.goals().contains(OnboardingGoal::career));
+        refreshCareerFields();
     });
     connect(&m_flow, &OnboardingFlow::finished, this, &OnboardingView::closed);
     connect(m_scaler, &DisplayScaler::applied, this, &OnboardingView::refreshChrome);
@@ -176,11 +174,53 @@ OnboardingView::OnboardingView(Dependencies dependencies, QWidget* parent)
 
 QWidget* OnboardingView::currentPage() const { return m_pages->currentWidget(); }
 
+QWidget* OnboardingView::page(int index) {
+    QWidget*& built = m_built[size_t(index)];
+    if (built) return built;
+    built = buildPage(index);
+    m_pages->addWidget(built);
+    // A page built after the footer joins the end of the tab chain: Back and Next move
+    // behind it again, so Tab runs from Skip through the page to Back and Next.
+    if (m_back) {
+        QWidget* last = built;
+        for (QWidget* w = built->nextInFocusChain(); w != built && built->isAncestorOf(w); w = w->nextInFocusChain())
+            if (w->focusPolicy() != Qt::NoFocus) last = w;
+        QWidget::setTabOrder(last, m_back);
+        QWidget::setTabOrder(m_back, m_next);
+    }
+    return built;
+}
+
+QWidget* OnboardingView::buildPage(int index) {
+    switch (index) {
+    case 0: return buildWelcome();
+    case 1: return buildPriorities();
+    case 2: return buildFeatures();
+    case 3: return buildHours();
+    case 4: return buildAboutYou();
+    default: return buildPrivacy();
+    }
+}
+
+void OnboardingView::buildNextPageLater() {
+    if (m_buildingLater || std::find(m_built.begin(), m_built.end(), nullptr) == m_built.end()) return;
+    m_buildingLater = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildingLater = false;
+        const auto missing = std::find(m_built.begin(), m_built.end(), nullptr);
+        if (missing == m_built.end()) return;
+        page(int(missing - m_built.begin()));
+        buildNextPageLater();
+    });
+}
+
 void OnboardingView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_flow.restoreGoals();
     refreshHours();
     m_next->setFocus();
+    // The pages not shown yet are built one per turn once the first frame is up.
+    afterFirstFrame(this, this, [this] { buildNextPageLater(); });
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
@@ -189,9 +229,9 @@ void OnboardingView::paintEvent(QPaintEvent*) {
 }
 
 void OnboardingView::refreshChrome() {
-    const int page = m_flow.page();
-    m_pages->setCurrentIndex(page);
-    m_steps->setPage(page);
+    const int shown = m_flow.page();
+    m_pages->setCurrentWidget(page(shown));
+    m_steps->setPage(shown);
     m_skip->setVisible(m_flow.offersSkip());
     m_skip->setEnabled(m_flow.offersSkip());
     m_back->setVisible(m_flow.offersBack());
@@ -203,7 +243,7 @@ void OnboardingView::refreshChrome() {
     const double z = m_scaler->zoom();
     const QFontMetrics fm(m_next->font());
     m_next->setFixedSize(fm.horizontalAdvance(m_next->text()) + int(48 * z), fm.height() + int(24 * z));
-    if (page == OnboardingFlow::pageCount - 1) refreshPrivacy();
+    if (shown == OnboardingFlow::pageCount - 1) refreshPrivacy();
 }
 
 // ---- page scaffolding --------------------------------------------------------------
@@ -316,6 +356,7 @@ QWidget* OnboardingView::buildPriorities() {
         connect(card, &SelectableCard::clicked, this, [this, goal] { m_flow.toggleGoal(goal); });
         connect(&m_flow, &OnboardingFlow::goalsChanged, card,
                 [this, card, goal] { card->setChecked(m_flow.goals().contains(goal)); });
+        card->setChecked(m_flow.goals().contains(goal));
         cards->addWidget(card);
     }
     column->addLayout(cards);
@@ -356,6 +397,7 @@ QWidget* OnboardingView::buildFeatures() {
     }
     column->addLayout(items);
     column->addStretch(1);
+    refreshFeatures();
     return page;
 }
 
@@ -518,7 +560,7 @@ QWidget* OnboardingView::buildAboutYou() {
     stageBlock->addWidget(m_careerStage);
     career->addLayout(stageBlock);
     career->addWidget(field(QStringLiteral("location"), QStringLiteral("Location"), &UserProfile::location));
-    m_careerFields->setVisible(false);
+    refreshCareerFields();
     fields->addWidget(m_careerFields);
     column->addLayout(fields);
 
@@ -527,6 +569,12 @@ QWidget* OnboardingView::buildAboutYou() {
     column->addWidget(note);
     column->addStretch(1);
     return page;
+}
+
+void OnboardingView::refreshCareerFields() {
+    if (m_careerFields)
+        m_careerFields->setVisible(m_flow.goals().contains(OnboardingGoal::jobSearch) ||
+                                   m_flow.goals().contains(OnboardingGoal::career));
 }
 
 void OnboardingView::refreshProfileFields() {
@@ -620,6 +668,7 @@ QWidget* OnboardingView::buildPrivacy() {
     m_demoSwitch = demo;
     column->addWidget(demo);
     column->addStretch(1);
+    refreshPrivacy();
     return page;
 }
 

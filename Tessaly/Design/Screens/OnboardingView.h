@@ -2,12 +2,15 @@
 // The first-run flow on the whole window: a step indicator and "Skip" on top, one page
 // at a time, "Back" and the next button below. Enter continues, Escape goes back.
 // Pages: welcome, priorities, features, best-work time and hours, about you, and
-// privacy with the optional connections and demo mode.
+// privacy with the optional connections and demo mode. Only the first page is built with
+// the view; each other one when it is first shown, or on a turn of the event loop after
+// the view's first frame, whichever comes first.
 #include "Tessaly/Design/OnboardingFlow.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class CalendarManager;
@@ -68,6 +71,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The page, built and added to the stack on the first call.
+    QWidget* page(int index);
+    QWidget* buildPage(int index);
+    // Builds the first page not built yet, and the next one on a later turn.
+    void buildNextPageLater();
     QWidget* scrollPage(const QString& name, QVBoxLayout*& column);
     QWidget* pageHeader(const QString& title, const QString& subtitle, class QLabel** subtitleLabel = nullptr);
     QWidget* buildWelcome();
@@ -81,6 +89,7 @@ private:
     void refreshChrome();
     void refreshProfileFields();
     void refreshHours();
+    void refreshCareerFields();
     void connectCalendar();
     void connectHealth();
     void addEmail();
@@ -89,10 +98,12 @@ private:
     OnboardingFlow m_flow;
     ts::design::DisplayScaler* m_scaler;
     ts::design::StepIndicator* m_steps;
-    QPushButton* m_skip;
-    QPushButton* m_back;
-    QPushButton* m_next;
+    QPushButton* m_skip = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
     QStackedWidget* m_pages;
+    std::array<QWidget*, OnboardingFlow::pageCount> m_built{};
+    bool m_buildingLater = false;
     // features page
     class QLabel* m_featuresSubtitle = nullptr;
     QVBoxLayout* m_featureRows = nullptr;

@@ -534,18 +534,19 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
     DailyBriefing b;
     b.id = QUuid::createUuid();
     b.date = now();
-    const auto today = todayTasks();
-    const auto overdue = overdueTasks();
+    // Counts only: no task record is copied.
+    const qsizetype todayCount = todayTaskCount();
+    const qsizetype overdue = overdueTaskCount();
     const auto meetings = todayMeetings();
     const QDateTime start = Calendar::startOfDay(b.date), end = Calendar::startOfNextDay(b.date);
     int reminders = 0;
     for (const SecretaryReminder& r : m_reminders)
         if (r.reminderDate >= start && r.reminderDate < end) ++reminders;
 
-    b.tasksCount = static_cast<int>(today.size());
+    b.tasksCount = static_cast<int>(todayCount);
     b.meetingsCount = static_cast<int>(meetings.size());
     b.remindersCount = reminders;
-    b.overdueCount = static_cast<int>(overdue.size());
+    b.overdueCount = static_cast<int>(overdue);
     if (b.overdueCount > 0)
         b.highlights << QStringLiteral("\u26A0\uFE0F You have %1 overdue task(s)").arg(b.overdueCount);
     if (b.meetingsCount > 0) {

@@ -271,7 +271,10 @@ void SecretaryDashboardView::showEvent(QShowEvent* event) {
     // The first appearance (briefing, calendar, AI summary) starts after the window's first frame.
     m_model->willAppear();
     ts::design::afterFirstFrame(this, this, [this] {
-        if (isVisible()) m_model->appear();
+        // On a turn of its own, after the page's build and first layout.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) m_model->appear();
+        });
     });
 }
 

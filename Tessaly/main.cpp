@@ -15,6 +15,7 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
@@ -194,6 +195,8 @@ int main(int argc, char** argv) {
     ts::FileProtection::standard().setLoadInBackground(true);
     // The secretary's lists are read and decoded on a worker after the window shows.
     SecretaryManager::setLoadInBackground(true);
+    // So is the chief of staff's saved state (its proposals can list thousands of tasks).
+    ChiefOfStaff::setLoadInBackground(true);
     TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
     app.init();
     // After the AI set-up of the launch sequence, as the launch sequence's last

@@ -16,6 +16,7 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/RootSection.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     // The window as main() builds it, on the Today section.
     ts::FileProtection::standard().setLoadInBackground(true);
     SecretaryManager::setLoadInBackground(true);
+    ChiefOfStaff::setLoadInBackground(true);
     const ts::app::FontWorker fontWorker = ts::app::startFontWorker();
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);

@@ -16,6 +16,12 @@
 #include <QPointer>
 #include <algorithm>
 
+namespace {
+bool backgroundLoad = false;
+}  // namespace
+
+void ChiefOfStaff::setLoadInBackground(bool inBackground) { backgroundLoad = inBackground; }
+
 ChiefOfStaff& ChiefOfStaff::shared() {
     static ChiefOfStaff* instance = new ChiefOfStaff(SecureStore::shared());
     return *instance;
@@ -23,9 +29,17 @@ ChiefOfStaff& ChiefOfStaff::shared() {
 
 ChiefOfStaff::ChiefOfStaff(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
-    load();
-    m_store.registerReloader([self = QPointer<ChiefOfStaff>(this)] {
-        if (self) self->load();
+    const bool background = backgroundLoad;
+    if (background)
+        loadInBackground();
+    else
+        load();
+    m_store.registerReloader([self = QPointer<ChiefOfStaff>(this), background] {
+        if (!self) return;
+        if (background)
+            self->loadInBackground();
+        else
+            self->load();
     });
 }
 
@@ -39,7 +53,42 @@ void ChiefOfStaff::load() {
     Q_EMIT proposalsChanged();
 }
 
+void ChiefOfStaff::loadInBackground() {
+    m_loading = true;
+    SecureStore* store = &m_store;
+    readInBackground<std::optional<Saved>>(
+        this, [store] { return loadStoredValue<Saved>(storeKey, *store); },
+        [this](std::optional<Saved> saved) {
+            m_loading = false;
+            if (saved) mergeRead(std::move(*saved));
+            if (m_savePending) save();
+        });
+}
+
+void ChiefOfStaff::mergeRead(Saved saved) {
+    for (const MemoryFact& fact : std::as_const(saved.memory)) {
+        if (m_memory.size() >= kMaximumFacts) break;
+        const bool known = std::any_of(m_memory.cbegin(), m_memory.cend(), [&](const MemoryFact& mine) {
+            return mine.text.compare(fact.text, Qt::CaseInsensitive) == 0;
+        });
+        if (!known) m_memory.append(fact);
+    }
+    for (auto it = saved.handled.cbegin(); it != saved.handled.cend(); ++it)
+        if (!m_handled.contains(it.key())) m_handled.insert(it.key(), it.value());
+    // A refresh made meanwhile stands; either way what is now handled goes.
+    if (!m_lastRefresh) m_proposals = std::move(saved.proposals);
+    m_proposals.removeIf([this](const Proposal& proposal) { return m_handled.contains(proposal.id); });
+    Q_EMIT memoryChanged();
+    Q_EMIT proposalsChanged();
+}
+
 void ChiefOfStaff::save() {
+    if (m_loading) {
+        // Stored once the read is in, with what changed meanwhile.
+        m_savePending = true;
+        return;
+    }
+    m_savePending = false;
     const QDateTime cutOff = now().addSecs(-kHandledLifetimeSeconds);
     m_handled.removeIf([&](const auto& entry) { return entry.value() <= cutOff; });
     // Encoded on the store's worker: a proposal may carry thousands of task ids.

@@ -121,6 +121,11 @@ public:
 
     static ChiefOfStaff& shared();
     explicit ChiefOfStaff(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
+    // With true (the application's choice, before the first instance), the saved state is
+    // read on a worker and merged with what changed meanwhile; saves wait for it. Off, it
+    // is read at once (tests).
+    static void setLoadInBackground(bool inBackground);
+    bool isLoading() const { return m_loading; }
 
     void setSources(Sources sources) { m_sources = std::move(sources); }
     void useStores(Stores stores) { m_stores = stores; }
@@ -236,6 +241,10 @@ private:
     // A refresh made while the secretary or the career store is still reading its lists
     // saw them empty: refresh again once both are read.
     void refreshAgainWhenLoaded();
+    void loadInBackground();
+    // The read state under what changed while it was read: facts added and proposals
+    // handled meanwhile stay.
+    void mergeRead(Saved saved);
 
     SecureStore& m_store;
     Clock m_clock;
@@ -245,6 +254,8 @@ private:
     QList<MemoryFact> m_memory;
     QMap<QString, QDateTime> m_handled;
     std::optional<QDateTime> m_lastRefresh;
+    bool m_loading = false;
+    bool m_savePending = false;
     QString m_brief;
     DayPlan m_todayPlan;
     BurnoutAssessment m_burnout;

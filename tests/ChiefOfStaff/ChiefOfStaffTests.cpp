@@ -3,6 +3,7 @@
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "tests/ChiefOfStaff/StaffFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
+#include "tests/Support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,6 +99,35 @@ TEST(ChiefOfStaff, SavedStateRoundTripsAndUnreadableStateIsKeptAside) {
     ChiefOfStaff fresh(broken.store);
     fresh.addMemory(QStringLiteral("x"), MemoryFact::Kind::other);
     EXPECT_EQ(broken.store.data(ChiefOfStaff::storeKey + QStringLiteral(".unreadable")), QByteArray("{\"memory\":3}"));
+}
+
+// Read on a worker: a fact added and a proposal dismissed before the read is in stay,
+// with what was read, and the save waits for the read (it would write over it).
+TEST(ChiefOfStaff, ABackgroundReadKeepsWhatChangedMeanwhile) {
+    design_test::ProtectedStore s;
+    const QDateTime now = utc(2024, 5, 20, 10);
+    const Proposal a = proposal(QStringLiteral("tasks|a"), 3, QStringLiteral("A"));
+    {
+        ChiefOfStaff first(s.store, [&] { return now; });
+        first.setProposals({a, proposal(QStringLiteral("tasks|b"), 2, QStringLiteral("B"))});
+        first.addMemory(QStringLiteral("Prefers mornings"), MemoryFact::Kind::preference);
+    }
+    ChiefOfStaff::setLoadInBackground(true);
+    ChiefOfStaff chief(s.store, [&] { return now; });
+    ChiefOfStaff::setLoadInBackground(false);
+    ASSERT_TRUE(chief.isLoading());
+    chief.addMemory(QStringLiteral("Works from home on Fridays"), MemoryFact::Kind::other);
+    chief.addMemory(QStringLiteral("prefers MORNINGS"), MemoryFact::Kind::other);  // read too: once
+    chief.dismiss(a);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !chief.isLoading(); }));
+
+    const QStringList facts{QStringLiteral("prefers MORNINGS"), QStringLiteral("Works from home on Fridays")};
+    EXPECT_EQ(texts(chief.memory()), facts);
+    EXPECT_EQ(titles(chief.proposals()), QStringList{QStringLiteral("B")});
+    ChiefOfStaff again(s.store);
+    EXPECT_EQ(texts(again.memory()), facts);
+    EXPECT_EQ(titles(again.proposals()), QStringList{QStringLiteral("B")});
+    EXPECT_TRUE(again.handled().contains(a.id));
 }
 
 TEST(ChiefOfStaffRecords, StoredFormsReadAsTheRulesSay) {

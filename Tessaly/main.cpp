@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     // The data key's load, which the lists' read waits for, first loads libcrypto and
     // readies its primitives: a worker does that now, while Qt starts.
     std::jthread cryptoWarmUp(ts::crypto::warmUp);
+    std::jthread fontconfigSetUp = ts::app::startFontconfigSetUp();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help")) ||
         parser.optionNames().contains(QStringLiteral("help-all"))) {
         cryptoWarmUp.join();
+        fontconfigSetUp.join();
         parser.process(arguments);
     }
     QStringList requests = openRequests(parser.positionalArguments());
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
     }
 
     // Fonts are readied on a worker while the window is built.
-    const ts::app::FontWorker fontWorker = ts::app::startFontWorker();
+    const ts::app::FontWorker fontWorker = ts::app::startFontWorker(std::move(fontconfigSetUp));
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();

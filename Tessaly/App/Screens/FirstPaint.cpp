@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 
 namespace ts::app {
 
@@ -46,8 +47,13 @@ private:
 
 }  // namespace
 
-FontWorker startFontWorker() {
-    FontWorker worker(QThread::create([] {
+std::jthread startFontconfigSetUp() {
+    return std::jthread([] { FcInit(); });
+}
+
+FontWorker startFontWorker(std::jthread fontconfigSetUp) {
+    FontWorker worker(QThread::create([setUp = std::move(fontconfigSetUp)]() mutable {
+                          if (setUp.joinable()) setUp.join();
                           QFontDatabase::families();
                           ts::design::loadSymbolFont();
                           ts::design::prepareSymbols(ContentView::sidebarSymbols());

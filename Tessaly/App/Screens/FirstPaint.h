@@ -3,6 +3,7 @@
 // soon as the window has painted for the first time; with TESSALY_EXIT_AFTER_LISTS_LOADED
 // set, once the secretary's lists have been read (benchmarks of the cold start).
 #include <memory>
+#include <thread>
 
 class QThread;
 class QWidget;
@@ -16,7 +17,11 @@ namespace ts::app {
 // thread before it is done waits for it under the database's own lock. The worker is
 // waited for when the returned handle goes.
 using FontWorker = std::unique_ptr<QThread, void (*)(QThread*)>;
-FontWorker startFontWorker();
+FontWorker startFontWorker(std::jthread fontconfigSetUp = {});
+// fontconfig's own set-up (reading its configuration and font cache, most of the font
+// database's cost) needs no application object: it starts first thing, and the font
+// worker waits for it rather than doing it again.
+std::jthread startFontconfigSetUp();
 
 bool exitAfterFirstPaintRequested();
 // Ends the process once `window` has finished its first paint, writing the line

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace redactor_tests {
@@ -93,6 +94,14 @@ TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
         QStringLiteral("x@example.com\ny@example.org\tz@example.net"),
         QStringLiteral("⟦EMAIL_1⟧@example.com ann@⟦EMAIL_2⟧.com"),
         QString(300, u'a') + QStringLiteral("@") + QString(300, u'b') + QStringLiteral(".cc"),
+        // ASCII runs, searched by hand: the edges of each part of the pattern.
+        QStringLiteral("a@b.cc"),
+        QStringLiteral("a@b.c a@b.c1 a@b.cde1 a@b.co.u a@b.co.uk a@b.cc_ a@b.cc-"),
+        QStringLiteral("-a@b.cc .a@b.cc a.@b.cc _@c.de %a@b.cc +a@b.cc 1@2.ab a@b.AB"),
+        QStringLiteral("a@-b.cc a@b-.cc a@b..cc a@.b.cc a@b_c.de a@b.c_d.ef a@b.-cc"),
+        QStringLiteral("aa@bb.cc.dd@ee.ff x@y.zz@w.vv a@b.cc@d.ee"),
+        QStringLiteral("a@b.cc é@b.cc a@b.ccé x@y.zz"),
+        QStringLiteral("mail:a@b.cc;b@c.dd,c@d.ee/d@e.ff"),
     };
     for (const QString& text : cases) {
         const auto expected = wholeText(text);
@@ -100,6 +109,16 @@ TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
     }
     // The table holds matches, not only misses.
     EXPECT_EQ(wholeText(cases.first()).size(), 1u);
+
+    // Random texts over the characters the pattern turns on.
+    QRandomGenerator random(38);
+    const QString alphabet = QStringLiteral("aZ1_.-+%@@@ .é");
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int length = int(random.bounded(24));
+        for (int c = 0; c < length; ++c) text += alphabet.at(int(random.bounded(alphabet.size())));
+        ASSERT_EQ(CorvaneRedactor::find(email, text), wholeText(text)) << text.toStdString();
+    }
 }
 
 // Many details: a repeated one keeps its token however long the mapping has grown.

@@ -143,6 +143,8 @@ TEST(JsonString, AppendsWhatTheDocumentWrites) {
         QStringLiteral("é ß ñ — ⟦EMAIL_1⟧ 中文"),
         QStringLiteral("emoji 👨‍👩‍👧 and 𝄞 at the end 😀"),
         QStringLiteral("mixed: a\u00e9b⟦c⟧d\U0001F600e\\"),
+        QString(300, QChar(0x01)),  // the longest form: six bytes for each unit
+        QStringLiteral("⟦").repeated(200) + QStringLiteral("😀").repeated(100),
     };
     for (const QString& text : texts) {
         QByteArray out = "x";
@@ -153,7 +155,8 @@ TEST(JsonString, AppendsWhatTheDocumentWrites) {
     const QList<QString> lone{QString(QChar(0xd800)), QStringLiteral("a") + QChar(0xdc00) + QStringLiteral("b"),
                               QStringLiteral("end ") + QChar(0xd83d)};
     for (const QString& text : lone) {
-        QByteArray out;
+        QByteArray out = "x";
         EXPECT_FALSE(json::appendString(out, text));
+        EXPECT_EQ(out, "x");  // left as it was
     }
 }

@@ -344,8 +344,9 @@ void Preferences::reload() {
     Q_EMIT changed(QString());
 }
 
-bool Preferences::changedLocked() {
+bool Preferences::changedLocked(const QString* key) {
     ++m_generation;
+    if (key) ++m_keyChanges[*key];
     if (m_writeQueued || m_frozen) return false;
     m_writeQueued = true;
     return true;
@@ -377,6 +378,11 @@ void Preferences::flush() {
 quint64 Preferences::generation() const {
     QMutexLocker lock(&m_mutex);
     return m_generation;
+}
+
+quint64 Preferences::generationWithout(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return m_generation - m_keyChanges.value(key);
 }
 
 bool Preferences::contains(const QString& key) const {
@@ -470,7 +476,7 @@ bool Preferences::set(const QString& key, const QVariant& value) {
     {
         QMutexLocker lock(&m_mutex);
         m_values.insert(key, normal);
-        queue = changedLocked();
+        queue = changedLocked(&key);
     }
     if (queue) queueWrite();
     Q_EMIT changed(key);
@@ -483,7 +489,7 @@ void Preferences::remove(const QString& key) {
         QMutexLocker lock(&m_mutex);
         if (!m_values.contains(key)) return;
         m_values.remove(key);
-        queue = changedLocked();
+        queue = changedLocked(&key);
     }
     if (queue) queueWrite();
     Q_EMIT changed(key);
@@ -496,7 +502,7 @@ void Preferences::removeAll() {
         QMutexLocker lock(&m_mutex);
         removed = m_values.keys();
         m_values.clear();
-        queue = changedLocked();
+        queue = changedLocked(nullptr);
     }
     if (queue) queueWrite();
     for (const QString& key : removed) Q_EMIT changed(key);

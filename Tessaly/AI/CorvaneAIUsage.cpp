@@ -119,6 +119,11 @@ std::optional<QByteArray> CorvaneAIUsage::encodeStats(const std::map<QString, St
     return out;
 }
 
+quint64 CorvaneAIUsage::settingsGeneration(const ts::Preferences& preferences) {
+    static const QString key = QString::fromLatin1(kStorageKey);
+    return preferences.generationWithout(key);
+}
+
 CorvaneAIUsage& CorvaneAIUsage::shared() {
     static CorvaneAIUsage* usage = new CorvaneAIUsage(ts::Preferences::standard());
     return *usage;

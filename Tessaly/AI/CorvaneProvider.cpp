@@ -1,6 +1,7 @@
 #include "Tessaly/AI/CorvaneProvider.h"
 
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
 
 #include <array>
 #include <map>
@@ -192,7 +193,7 @@ QString endpointURL(CorvaneProvider provider) {
     };
     thread_local Made made;
     const ts::Preferences& preferences = ts::Preferences::standard();
-    const quint64 generation = preferences.generation();
+    const quint64 generation = CorvaneAIUsage::settingsGeneration(preferences);
     if (made.preferences != &preferences || made.generation != generation) made = Made{&preferences, generation, {}};
     if (const auto known = made.urls.find(provider); known != made.urls.end()) return known->second;
     QString url = cloudBase(provider) + text(facts(provider).chatPath);

@@ -170,7 +170,15 @@ std::vector<CorvaneProvider> allProviders() { return ts::allCases<CorvaneProvide
 std::optional<CorvaneProvider> providerFromRawValue(QStringView text) { return ts::enumFromRaw<CorvaneProvider>(text); }
 
 QString displayName(CorvaneProvider provider) { return ts::rawValue(provider); }
-QString shortName(CorvaneProvider provider) { return text(facts(provider).shortName); }
+QString shortName(CorvaneProvider provider) {
+    // Every request's report and usage record name their provider: the names are made once.
+    static const std::array<QString, kFacts.size()> names = [] {
+        std::array<QString, kFacts.size()> made;
+        for (size_t i = 0; i < kFacts.size(); ++i) made[i] = text(kFacts[i].shortName);
+        return made;
+    }();
+    return names[size_t(&facts(provider) - kFacts.data())];
+}
 QString symbolName(CorvaneProvider provider) { return ts::symbolName(provider); }
 CorvaneProviderCategory category(CorvaneProvider provider) { return facts(provider).category; }
 bool isLocal(CorvaneProvider provider) { return provider == P::ollamaLocal || provider == P::lmStudio; }

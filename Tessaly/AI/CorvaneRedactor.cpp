@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
+#include <array>
 #include <unicode/uchar.h>
 
 namespace {
@@ -117,16 +118,17 @@ std::vector<int> digits(const QString& text) {
 // How many decimal digits (any script's, as \\d matches) the text holds, counted up to `count`.
 int digitCount(const QString& text, int count) {
     int found = 0;
-    for (qsizetype i = 0; i < text.size() && found < count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            ++found;
-        } else if (c >= 0x80) {
-            UChar32 code = c;
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                code = QChar::surrogateToUcs4(c, text[++i].unicode());
-            if (u_isdigit(code)) ++found;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = p + text.size();
+    while (p < end && found < count) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            found += c >= u'0' && c <= u'9';
+            continue;
         }
+        UChar32 code = c;
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) code = QChar::surrogateToUcs4(c, *p++);
+        if (u_isdigit(code)) ++found;
     }
     return found;
 }
@@ -134,15 +136,24 @@ int digitCount(const QString& text, int count) {
 // The longest run of characters a key shape can hold: ASCII letters, digits, '_', '-',
 // '.', and (for the letters' case variants) any non-ASCII.
 int longestKeyRun(const QString& text) {
+    static constexpr auto keyish = [] {
+        std::array<bool, 128> table{};
+        for (char16_t c = 0; c < 128; ++c)
+            table[c] = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                       c == u'_' || c == u'-' || c == u'.';
+        return table;
+    }();
     int run = 0, longest = 0;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        const bool keyish = c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
-                            (c >= u'A' && c <= u'Z') || c == u'_' || c == u'-' || c == u'.';
-        run = keyish ? run + 1 : 0;
-        longest = std::max(longest, run);
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    for (const char16_t* const end = p + text.size(); p < end; ++p) {
+        if (*p >= 0x80 || keyish[*p]) {
+            ++run;
+        } else {
+            longest = std::max(longest, run);
+            run = 0;
+        }
     }
-    return longest;
+    return std::max(longest, run);
 }
 
 }  // namespace

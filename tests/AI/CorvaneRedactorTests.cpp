@@ -43,6 +43,12 @@ TEST(CorvaneRedactor, MaskingTable) {
         {QStringLiteral("Call +44 (20) 7946-0958 or 555.123.4567"),
          QStringLiteral("Call ") + tok("PHONE", 2) + QStringLiteral(" or ") + tok("PHONE", 1)},
         {QStringLiteral("Arabic-Indic digits ٠١٢٣٤٥٦٧٨٩"), QStringLiteral("Arabic-Indic digits ") + tok("PHONE", 1)},
+        // Digits counted before the rules run: nine are enough, and digits beyond the
+        // Basic Multilingual Plane count once each.
+        {QStringLiteral("Call 555 123 456"), QStringLiteral("Call ") + tok("PHONE", 1)},
+        {QStringLiteral("Call \U0001D7D3\U0001D7D3\U0001D7D3 \U0001D7CF\U0001D7D0\U0001D7D1 "
+                        "\U0001D7D2\U0001D7D3\U0001D7D4\U0001D7D5"),
+         QStringLiteral("Call ") + tok("PHONE", 1)},
         {QStringLiteral("Key sk-proj-AbCdEfGh12345678XYZ in text"),
          QStringLiteral("Key ") + tok("SECRET", 1) + QStringLiteral(" in text")},
         // The shortest key shape, 15 characters.

@@ -97,11 +97,14 @@ TEST(Preferences, GenerationWithoutAKeyIgnoresOnlyThatKey) {
         {"reload", [&] { p.reload(); }},
     };
     for (const auto& [name, step] : steps) {
-        const quint64 all = p.generation(), without = p.generationWithout(log);
+        // Asked about both keys in turn, so that each answer follows a question about the other.
+        const quint64 all = p.generation(), withoutLog = p.generationWithout(log),
+                      withoutOther = p.generationWithout(other);
         step();
         EXPECT_GT(p.generation(), all) << name;
-        const bool onlyLog = QByteArray(name).endsWith("log") || QByteArray(name).endsWith("log again");
-        EXPECT_EQ(p.generationWithout(log) == without, onlyLog) << name;
+        const QByteArray what(name);
+        EXPECT_EQ(p.generationWithout(log) == withoutLog, what.endsWith("log") || what.endsWith("again")) << name;
+        EXPECT_EQ(p.generationWithout(other) == withoutOther, what.endsWith("other")) << name;
     }
 }
 

@@ -76,12 +76,8 @@ void findAsciiEmails(const QString& text, qsizetype from, qsizetype to,
                      std::vector<std::pair<qsizetype, qsizetype>>& out) {
     const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
-    auto boundary = [&](qsizetype i) {
-        return (i < size && isAsciiWord(t[i])) != (i > 0 && isAsciiWord(t[i - 1]));
-    };
-    auto local = [](char16_t c) {
-        return isAsciiWord(c) || c == u'.' || c == u'%' || c == u'+' || c == u'-';
-    };
+    auto boundary = [&](qsizetype i) { return (i < size && isAsciiWord(t[i])) != (i > 0 && isAsciiWord(t[i - 1])); };
+    auto local = [](char16_t c) { return isAsciiWord(c) || c == u'.' || c == u'%' || c == u'+' || c == u'-'; };
     auto domain = [](char16_t c) { return isAsciiWord(c) ? c != u'_' : c == u'.' || c == u'-'; };
     for (qsizetype p = from; p < to; ++p) {
         if (!local(t[p]) || !boundary(p)) continue;
@@ -139,8 +135,8 @@ int longestKeyRun(const QString& text) {
     static constexpr auto keyish = [] {
         std::array<bool, 128> table{};
         for (char16_t c = 0; c < 128; ++c)
-            table[c] = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                       c == u'_' || c == u'-' || c == u'.';
+            table[c] = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
+                       c == u'-' || c == u'.';
         return table;
     }();
     int run = 0, longest = 0;
@@ -248,8 +244,8 @@ std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& r
         if (matcher) return true;
         matcher = matcherFor(rule.regex);
         if (!matcher) return false;
-        matcher->reset(icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()),
-                                          static_cast<int32_t>(text.size())));
+        matcher->reset(
+            icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size())));
         return true;
     };
     auto collect = [&] {

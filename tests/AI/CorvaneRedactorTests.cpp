@@ -116,15 +116,23 @@ TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
     // The table holds matches, not only misses.
     EXPECT_EQ(wholeText(cases.first()).size(), 1u);
 
-    // Random texts over the characters the pattern turns on.
+    // Random texts made of the pieces the pattern turns on.
     QRandomGenerator random(38);
-    const QString alphabet = QStringLiteral("aZ1_.-+%@@@ .é");
+    const QStringList pieces{QStringLiteral("a"),   QStringLiteral("Zb"),     QStringLiteral("1"),
+                             QStringLiteral("_"),   QStringLiteral("."),      QStringLiteral("-"),
+                             QStringLiteral("+"),   QStringLiteral("%"),      QStringLiteral("@"),
+                             QStringLiteral(" "),   QStringLiteral("\u00e9"), QStringLiteral(".co"),
+                             QStringLiteral("x@y"), QStringLiteral("ab"),     QStringLiteral(".d")};
+    int withMatches = 0;
     for (int i = 0; i < 20000; ++i) {
         QString text;
-        const int length = int(random.bounded(24));
-        for (int c = 0; c < length; ++c) text += alphabet.at(int(random.bounded(alphabet.size())));
-        ASSERT_EQ(CorvaneRedactor::find(email, text), wholeText(text)) << text.toStdString();
+        const int count = int(random.bounded(12));
+        for (int c = 0; c < count; ++c) text += pieces.at(int(random.bounded(int(pieces.size()))));
+        const auto expected = wholeText(text);
+        withMatches += !expected.empty();
+        ASSERT_EQ(CorvaneRedactor::find(email, text), expected) << text.toStdString();
     }
+    EXPECT_GT(withMatches, 200);  // matches, not only misses
 }
 
 // Many details: a repeated one keeps its token however long the mapping has grown.

@@ -150,7 +150,8 @@ TEST(CorvaneResponseParser, QuickChatReaderMatchesQJsonDocument) {
         "{\"choices\":[{\"message\":{\"content\":\"a\",\"role\":\"raw\ttab\"}}]}",
         R"({"id":"esc \" \u00e9 \ud83d\ude00","choices":[{"message":{"content":"a"}}],"model":"m\u00f6del"})",
         R"({"id":"bad \q","choices":[{"message":{"content":"a"}}]})",
-        "{\"model\":\"m\xc3\xb6" "del\",\"choices\":[{\"message\":{\"content\":\"<b>caf\xc3\xa9</b>\"}}]}",
+        "{\"model\":\"m\xc3\xb6"
+        "del\",\"choices\":[{\"message\":{\"content\":\"<b>caf\xc3\xa9</b>\"}}]}",
         // Keys written with escapes or non-ASCII characters.
         R"({"cho\u0069ces":[{"message":{"content":"a"}}]})",
         R"({"choices":[{"message":{"content":"a","c\u006fntent":"b"}}]})",

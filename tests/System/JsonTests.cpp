@@ -80,14 +80,17 @@ TEST(Json, StrictDecodingRefusesBadValues) {
         const char* name;
         QByteArray json;
     };
-    const QByteArray ok = R"("created":0,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","tags":[],"title":"t","updated":0)";
+    const QByteArray ok =
+        R"("created":0,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","tags":[],"title":"t","updated":0)";
     const std::vector<Case> cases{
         {"unknown raw value", "{" + ok + R"(,"kind":"Errand","priority":0})"},
         {"integer raw not in table", "{" + ok + R"(,"kind":"call","priority":1})"},
         {"fractional integer raw", "{" + ok + R"(,"kind":"call","priority":0.5})"},
         {"missing required key", "{" + ok + R"(,"priority":0})"},
-        {"bad uuid", R"({"created":0,"id":"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
-        {"date as text", R"({"created":"0","id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
+        {"bad uuid",
+         R"({"created":0,"id":"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
+        {"date as text",
+         R"({"created":"0","id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
         {"not json", "{"},
     };
     for (const auto& c : cases) {

@@ -15,12 +15,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace ts {
 
@@ -265,7 +267,20 @@ Preferences& Preferences::standard() {
     static QMutex mutex;
     static Variables lastVariables{};
     static Preferences* last = nullptr;
-    const Variables variables{::getenv("TESSALY_HOME"), ::getenv("XDG_CONFIG_HOME"), ::getenv("HOME")};
+    // Read in one pass over the environment, each as getenv finds it (its first entry).
+    Variables variables{};
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* e = *entry;
+        auto take = [e](const char*& slot, const char* prefix, size_t length) {
+            if (!slot && std::strncmp(e, prefix, length) == 0) slot = e + length;
+        };
+        switch (e[0]) {
+        case 'T': take(variables.home, "TESSALY_HOME=", 13); break;
+        case 'X': take(variables.xdgConfig, "XDG_CONFIG_HOME=", 16); break;
+        case 'H': take(variables.userHome, "HOME=", 5); break;
+        default: break;
+        }
+    }
     {
         QMutexLocker lock(&mutex);
         if (last && variables == lastVariables) return *last;
@@ -344,8 +359,12 @@ void Preferences::reload() {
     Q_EMIT changed(QString());
 }
 
-bool Preferences::changedLocked() {
+bool Preferences::changedLocked(const QString* key) {
     ++m_generation;
+    if (key) {
+        const quint64 changes = ++m_keyChanges[*key];
+        if (*key == m_askedKey) m_askedKeyChanges = changes;
+    }
     if (m_writeQueued || m_frozen) return false;
     m_writeQueued = true;
     return true;
@@ -377,6 +396,16 @@ void Preferences::flush() {
 quint64 Preferences::generation() const {
     QMutexLocker lock(&m_mutex);
     return m_generation;
+}
+
+quint64 Preferences::generationWithout(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    // Asked about the same key again and again: its count is kept at hand.
+    if (key != m_askedKey) {
+        m_askedKey = key;
+        m_askedKeyChanges = m_keyChanges.value(key);
+    }
+    return m_generation - m_askedKeyChanges;
 }
 
 bool Preferences::contains(const QString& key) const {
@@ -470,7 +499,7 @@ bool Preferences::set(const QString& key, const QVariant& value) {
     {
         QMutexLocker lock(&m_mutex);
         m_values.insert(key, normal);
-        queue = changedLocked();
+        queue = changedLocked(&key);
     }
     if (queue) queueWrite();
     Q_EMIT changed(key);
@@ -483,7 +512,7 @@ void Preferences::remove(const QString& key) {
         QMutexLocker lock(&m_mutex);
         if (!m_values.contains(key)) return;
         m_values.remove(key);
-        queue = changedLocked();
+        queue = changedLocked(&key);
     }
     if (queue) queueWrite();
     Q_EMIT changed(key);
@@ -496,7 +525,7 @@ void Preferences::removeAll() {
         QMutexLocker lock(&m_mutex);
         removed = m_values.keys();
         m_values.clear();
-        queue = changedLocked();
+        queue = changedLocked(nullptr);
     }
     if (queue) queueWrite();
     for (const QString& key : removed) Q_EMIT changed(key);

@@ -11,6 +11,7 @@
 // the end of the process, destroying the store and opening another store on the same
 // file write what is pending first.
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
@@ -66,6 +67,10 @@ public:
     // Moves on with every change of any value (and with a reload): what was derived from
     // the values under an equal number is still current.
     quint64 generation() const;
+    // generation() less the changes of this one key: moves on with every change of any
+    // other value (and with a reload or removeAll), not with the key's own changes. For what
+    // is derived from every value but one that is written often (a log kept here).
+    quint64 generationWithout(const QString& key) const;
     // Reads the file again (another process may have written it).
     void reload();
     // Writes what is pending now, on the calling thread.
@@ -83,7 +88,9 @@ Q_SIGNALS:
 
 private:
     void load();
-    bool changedLocked();  // m_mutex held: a write is due; true when one must be queued
+    // m_mutex held: a write is due (after a change of this key, or of all when null); true
+    // when one must be queued.
+    bool changedLocked(const QString* key);
     void queueWrite();
 
     QString m_path;
@@ -91,6 +98,9 @@ private:
     QVariantMap m_values;
     bool m_frozen = false;     // the file could not be read nor moved aside: never written
     quint64 m_generation = 0;  // moves on with every change
+    QHash<QString, quint64> m_keyChanges;  // changes of each key on its own (set, remove)
+    mutable QString m_askedKey;            // the key generationWithout was last asked about
+    mutable quint64 m_askedKeyChanges = 0;  // and its count in m_keyChanges
     bool m_writeQueued = false;
     // Held by a write from its snapshot to its rename, so writes land in order.
     QMutex m_writeMutex;

@@ -144,8 +144,8 @@ void CorvaneAIClient::settledInputs(CorvaneAIRouter::Inputs& in) {
 CorvaneAIClient::PlanKey CorvaneAIClient::planKey(const CorvaneAIRouter::Inputs& in) const {
     PlanKey key;
     key.keys = m_settings.keyStamp();
-    key.settingsPreferences = m_settings.preferences().generation();
-    key.catalogPreferences = m_catalog.preferences().generation();
+    key.settingsPreferences = CorvaneAIUsage::settingsGeneration(m_settings.preferences());
+    key.catalogPreferences = CorvaneAIUsage::settingsGeneration(m_catalog.preferences());
     key.revision = m_settings.revision();
     key.host = m_settings.host();
     key.engine = m_settings.engine();
@@ -391,8 +391,8 @@ CorvaneProviderRequest CorvaneAIClient::providerRequest(const CorvaneRequestSpec
     if (corvane::needsKey(spec.provider) && key.isEmpty()) throw CorvaneAIError::notConfigured();
     // The URL and headers depend on the provider, model, key, address and the endpoint
     // preferences only: made again when one of them changed, else only the body is new.
-    const quint64 settingsPreferences = m_settings.preferences().generation();
-    const quint64 standardPreferences = ts::Preferences::standard().generation();
+    const quint64 settingsPreferences = CorvaneAIUsage::settingsGeneration(m_settings.preferences());
+    const quint64 standardPreferences = CorvaneAIUsage::settingsGeneration(ts::Preferences::standard());
     const std::optional<RequestHead>& head = m_requestHead;  // main thread only, as the plan
     if (head && head->provider == spec.provider && head->model == spec.model && head->stream == spec.stream &&
         head->key == key && head->baseURL == baseURL && head->appName == spec.appName &&

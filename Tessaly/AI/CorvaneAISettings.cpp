@@ -4,6 +4,7 @@
 
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -133,7 +134,7 @@ CorvaneAISettings::KeyMemo& CorvaneAISettings::currentKeyMemo() const {
     // Taken before any lookup: a change the lookups make themselves (a key moved from an
     // older place) is seen at the next call.
     const quint64 keychainGeneration = keychain.cacheGeneration();
-    const quint64 preferencesGeneration = preferences.generation();
+    const quint64 preferencesGeneration = CorvaneAIUsage::settingsGeneration(preferences);
     KeyMemo& memo = m_keyMemo;
     if (!memo.valid || memo.keychain != &keychain || memo.keychainGeneration != keychainGeneration ||
         memo.preferences != &preferences || memo.preferencesGeneration != preferencesGeneration)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -23,37 +25,34 @@ bool plainText(const QString& text) {
     return true;
 }
 
-void appendInteger(QByteArray& out, qint64 value) {
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, written.ptr - digits);
-}
+// The writers below write at `to`, which has room for what they write (24 bytes for an
+// integer, 40 for a number, 36 for an id), and give the end of what they wrote.
+char* writeInteger(char* to, qint64 value) { return std::to_chars(to, to + 24, value).ptr; }
 
-void appendNumber(QByteArray& out, double value) {
+char* writeNumber(char* to, double value) {
     // As the JSON writer does: an integral value as an integer, else the shortest form.
-    if (value >= -9007199254740992.0 && value <= 9007199254740992.0 && value == std::floor(value)) {
-        appendInteger(out, static_cast<qint64>(value));
-        return;
-    }
+    if (value >= -9007199254740992.0 && value <= 9007199254740992.0 && value == std::floor(value))
+        return writeInteger(to, static_cast<qint64>(value));
     // Between 1 and 10^15 (a date's seconds with their milliseconds) the writer's shortest
     // form is the shortest plain decimal that reads back as the same value.
     if (const double magnitude = std::fabs(value); magnitude >= 1 && magnitude < 1e15) {
-        char digits[40];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-        if (written.ec == std::errc()) {
-            out.append(digits, written.ptr - digits);
-            return;
-        }
+        const auto written = std::to_chars(to, to + 40, value, std::chars_format::fixed);
+        if (written.ec == std::errc()) return written.ptr;
     }
-    out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    const QByteArray shortest = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    std::memcpy(to, shortest.constData(), size_t(shortest.size()));  // at most 24 bytes
+    return to + shortest.size();
+}
+
+void appendNumber(QByteArray& out, double value) {
+    const qsizetype at = out.size();
+    out.resize(at + 40);
+    out.truncate(writeNumber(out.data() + at, value) - out.constData());
 }
 
 // The id as QUuid::toByteArray(WithoutBraces).toUpper() writes it.
-void appendUuid(QByteArray& out, const QUuid& id) {
+char* writeUuid(char* to, const QUuid& id) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    const qsizetype at = out.size();
-    out.resize(at + 36);
-    char* to = out.data() + at;
     auto put = [&to](quint64 value, int nibbles) {
         for (int shift = (nibbles - 1) * 4; shift >= 0; shift -= 4) *to++ = hex[(value >> shift) & 15];
     };
@@ -68,31 +67,42 @@ void appendUuid(QByteArray& out, const QUuid& id) {
     quint64 node = 0;
     for (int i = 2; i < 8; ++i) node = (node << 8) | id.data4[i];
     put(node, 12);
-}
-
-bool appendText(QByteArray& out, const char* key, const QString& text) {
-    out += key;
-    return ts::json::appendString(out, text);
+    return to;
 }
 
 }  // namespace
 
 std::optional<QByteArray> CorvaneAIUsage::encodeEntry(const Entry& entry) {
     if (!entry.date.isValid() || entry.id.isNull()) return ts::json::encode(entry);
-    // The keys in the order the JSON writer sorts them.
+    // The keys in the order the JSON writer sorts them, written through a pointer into room
+    // for the longest form (the fixed pieces, the numbers and the id take under 192 bytes).
+    using ts::json::maxStringSize;
     QByteArray out;
-    out.reserve(160 + entry.route.size() + (entry.model ? entry.model->size() : 0) +
-                (entry.detail ? entry.detail->size() : 0));
-    out += "{\"date\":";
-    appendNumber(out, ts::json::toReferenceSeconds(entry.date));
-    if (entry.detail && !appendText(out, ",\"detail\":", *entry.detail)) return ts::json::encode(entry);
-    out += ",\"id\":\"";
-    appendUuid(out, entry.id);
-    out += "\",\"latencyMs\":";
-    appendInteger(out, entry.latencyMs);
-    if (entry.model && !appendText(out, ",\"model\":", *entry.model)) return ts::json::encode(entry);
-    if (!appendText(out, ",\"route\":", entry.route)) return ts::json::encode(entry);
-    out += entry.success ? ",\"success\":true}" : ",\"success\":false}";
+    out.resize(192 + maxStringSize(entry.route.size()) + (entry.model ? maxStringSize(entry.model->size()) : 0) +
+               (entry.detail ? maxStringSize(entry.detail->size()) : 0));
+    char* to = out.data();
+    auto put = [&to](std::string_view bytes) {
+        std::memcpy(to, bytes.data(), bytes.size());
+        to += bytes.size();
+    };
+    put("{\"date\":");
+    to = writeNumber(to, ts::json::toReferenceSeconds(entry.date));
+    if (entry.detail) {
+        put(",\"detail\":");
+        if (!(to = ts::json::writeString(to, *entry.detail))) return ts::json::encode(entry);
+    }
+    put(",\"id\":\"");
+    to = writeUuid(to, entry.id);
+    put("\",\"latencyMs\":");
+    to = writeInteger(to, entry.latencyMs);
+    if (entry.model) {
+        put(",\"model\":");
+        if (!(to = ts::json::writeString(to, *entry.model))) return ts::json::encode(entry);
+    }
+    put(",\"route\":");
+    if (!(to = ts::json::writeString(to, entry.route))) return ts::json::encode(entry);
+    put(entry.success ? ",\"success\":true}" : ",\"success\":false}");
+    out.truncate(to - out.constData());
     return out;
 }
 
@@ -117,6 +127,11 @@ std::optional<QByteArray> CorvaneAIUsage::encodeStats(const std::map<QString, St
     }
     out += '}';
     return out;
+}
+
+quint64 CorvaneAIUsage::settingsGeneration(const ts::Preferences& preferences) {
+    static const QString key = QString::fromLatin1(kStorageKey);
+    return preferences.generationWithout(key);
 }
 
 CorvaneAIUsage& CorvaneAIUsage::shared() {

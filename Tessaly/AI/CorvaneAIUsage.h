@@ -63,6 +63,9 @@ public:
     static constexpr int kRecentLimit = 50;
 
     static CorvaneAIUsage& shared();
+    // The preferences' generation not moved by this log's own saves: what is derived from
+    // the settings stays current while only the log was written.
+    static quint64 settingsGeneration(const ts::Preferences& preferences);
     // A log on the given preferences (tests); loads the stored form.
     explicit CorvaneAIUsage(ts::Preferences& preferences, QObject* parent = nullptr);
     ~CorvaneAIUsage() override;

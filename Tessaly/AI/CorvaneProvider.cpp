@@ -1,6 +1,7 @@
 #include "Tessaly/AI/CorvaneProvider.h"
 
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIUsage.h"
 
 #include <array>
 #include <map>
@@ -169,7 +170,15 @@ std::vector<CorvaneProvider> allProviders() { return ts::allCases<CorvaneProvide
 std::optional<CorvaneProvider> providerFromRawValue(QStringView text) { return ts::enumFromRaw<CorvaneProvider>(text); }
 
 QString displayName(CorvaneProvider provider) { return ts::rawValue(provider); }
-QString shortName(CorvaneProvider provider) { return text(facts(provider).shortName); }
+QString shortName(CorvaneProvider provider) {
+    // Every request's report and usage record name their provider: the names are made once.
+    static const std::array<QString, kFacts.size()> names = [] {
+        std::array<QString, kFacts.size()> made;
+        for (size_t i = 0; i < kFacts.size(); ++i) made[i] = text(kFacts[i].shortName);
+        return made;
+    }();
+    return names[size_t(&facts(provider) - kFacts.data())];
+}
 QString symbolName(CorvaneProvider provider) { return ts::symbolName(provider); }
 CorvaneProviderCategory category(CorvaneProvider provider) { return facts(provider).category; }
 bool isLocal(CorvaneProvider provider) { return provider == P::ollamaLocal || provider == P::lmStudio; }
@@ -192,7 +201,7 @@ QString endpointURL(CorvaneProvider provider) {
     };
     thread_local Made made;
     const ts::Preferences& preferences = ts::Preferences::standard();
-    const quint64 generation = preferences.generation();
+    const quint64 generation = CorvaneAIUsage::settingsGeneration(preferences);
     if (made.preferences != &preferences || made.generation != generation) made = Made{&preferences, generation, {}};
     if (const auto known = made.urls.find(provider); known != made.urls.end()) return known->second;
     QString url = cloudBase(provider) + text(facts(provider).chatPath);

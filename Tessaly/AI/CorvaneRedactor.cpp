@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
+#include <array>
 #include <unicode/uchar.h>
 
 namespace {
@@ -62,6 +63,46 @@ bool inAddressRun(char16_t c) {
            c == u'_' || c == u'%' || c == u'+' || c == u'-';
 }
 
+bool isAsciiWord(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// The e-mail pattern's search of a region of ASCII text whose neighbours are ASCII too, as
+// the pattern's matcher goes with transparent bounds: each start in order, the local part
+// up to the '@', then the longest domain that leaves a dot and two or more letters ending
+// at a word boundary.
+void findAsciiEmails(const QString& text, qsizetype from, qsizetype to,
+                     std::vector<std::pair<qsizetype, qsizetype>>& out) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    auto boundary = [&](qsizetype i) { return (i < size && isAsciiWord(t[i])) != (i > 0 && isAsciiWord(t[i - 1])); };
+    auto local = [](char16_t c) { return isAsciiWord(c) || c == u'.' || c == u'%' || c == u'+' || c == u'-'; };
+    auto domain = [](char16_t c) { return isAsciiWord(c) ? c != u'_' : c == u'.' || c == u'-'; };
+    for (qsizetype p = from; p < to; ++p) {
+        if (!local(t[p]) || !boundary(p)) continue;
+        qsizetype at = p;
+        while (at < to && local(t[at])) ++at;
+        if (at == to || t[at] != u'@') continue;
+        qsizetype domainEnd = at + 1;
+        while (domainEnd < to && domain(t[domainEnd])) ++domainEnd;
+        qsizetype end = -1;
+        for (qsizetype dot = domainEnd - 1; dot >= at + 2 && end < 0; --dot) {
+            if (t[dot] != u'.') continue;
+            qsizetype letters = dot + 1;
+            while (letters < to && isAsciiLetter(t[letters])) ++letters;
+            for (qsizetype e = letters; e >= dot + 3; --e)
+                if (boundary(e)) {
+                    end = e;
+                    break;
+                }
+        }
+        if (end < 0) continue;
+        out.emplace_back(p, end - p);
+        p = end - 1;
+    }
+}
+
 // The decimal digits of the text (any script's digits), in order.
 std::vector<int> digits(const QString& text) {
     std::vector<int> out;
@@ -73,16 +114,17 @@ std::vector<int> digits(const QString& text) {
 // How many decimal digits (any script's, as \\d matches) the text holds, counted up to `count`.
 int digitCount(const QString& text, int count) {
     int found = 0;
-    for (qsizetype i = 0; i < text.size() && found < count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            ++found;
-        } else if (c >= 0x80) {
-            UChar32 code = c;
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                code = QChar::surrogateToUcs4(c, text[++i].unicode());
-            if (u_isdigit(code)) ++found;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = p + text.size();
+    while (p < end && found < count) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            found += c >= u'0' && c <= u'9';
+            continue;
         }
+        UChar32 code = c;
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) code = QChar::surrogateToUcs4(c, *p++);
+        if (u_isdigit(code)) ++found;
     }
     return found;
 }
@@ -90,15 +132,24 @@ int digitCount(const QString& text, int count) {
 // The longest run of characters a key shape can hold: ASCII letters, digits, '_', '-',
 // '.', and (for the letters' case variants) any non-ASCII.
 int longestKeyRun(const QString& text) {
+    static constexpr auto keyish = [] {
+        std::array<bool, 128> table{};
+        for (char16_t c = 0; c < 128; ++c)
+            table[c] = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
+                       c == u'-' || c == u'.';
+        return table;
+    }();
     int run = 0, longest = 0;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        const bool keyish = c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
-                            (c >= u'A' && c <= u'Z') || c == u'_' || c == u'-' || c == u'.';
-        run = keyish ? run + 1 : 0;
-        longest = std::max(longest, run);
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    for (const char16_t* const end = p + text.size(); p < end; ++p) {
+        if (*p >= 0x80 || keyish[*p]) {
+            ++run;
+        } else {
+            longest = std::max(longest, run);
+            run = 0;
+        }
     }
-    return longest;
+    return std::max(longest, run);
 }
 
 }  // namespace
@@ -107,7 +158,7 @@ const std::vector<CorvaneRedactor::Rule>& CorvaneRedactor::rules() {
     static const std::vector<Rule> built{
         // The shortest key shape (xox?-, ten more) is 15 characters.
         {QStringLiteral("SECRET"), compile(kSecret), always, 0, 0, 15},
-        {QStringLiteral("EMAIL"), compile(kEmail), always, 0, u'@', 0, u'@'},
+        {QStringLiteral("EMAIL"), compile(kEmail), always, 0, u'@', 0, u'@', findAsciiEmails},
         {QStringLiteral("IBAN"), compile(kIban), always, 2},
         {QStringLiteral("CARD"), compile(kCard), passesLuhn, 13},
         {QStringLiteral("ID"), compile(kId), always, 9, u'-'},
@@ -185,13 +236,18 @@ CorvaneRedactor::Masked CorvaneRedactor::mask(const QString& input, const Mappin
 
 std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& rule, const QString& text) {
     std::vector<std::pair<qsizetype, qsizetype>> out;
-    icu::RegexMatcher* matcher = matcherFor(rule.regex);
-    if (!matcher) return out;
-    // Read in place: the matcher only holds the text during this call.
-    const icu::UnicodeString input(false, reinterpret_cast<const UChar*>(text.utf16()),
-                                   static_cast<int32_t>(text.size()));
-    matcher->reset(input);
+    // Set to read the text in place when first needed: the matcher only holds the text
+    // during this call.
+    icu::RegexMatcher* matcher = nullptr;
     UErrorCode status = U_ZERO_ERROR;
+    auto useMatcher = [&] {
+        if (matcher) return true;
+        matcher = matcherFor(rule.regex);
+        if (!matcher) return false;
+        matcher->reset(
+            icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size())));
+        return true;
+    };
     auto collect = [&] {
         while (matcher->find(status) && U_SUCCESS(status)) {
             const int32_t start = matcher->start(status);
@@ -201,6 +257,7 @@ std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& r
         }
     };
     if (!rule.around) {
+        if (!useMatcher()) return out;
         collect();
     } else {
         // A match lies in the run around its one anchor, and runs are searched in order
@@ -208,19 +265,30 @@ std::vector<std::pair<qsizetype, qsizetype>> CorvaneRedactor::find(const Rule& r
         qsizetype from = 0;
         for (qsizetype at = text.indexOf(QChar(rule.around)); at >= 0 && U_SUCCESS(status);
              at = text.indexOf(QChar(rule.around), at + 1)) {
-            qsizetype start = at, end = at + 1;
-            while (start > 0 && inAddressRun(text[start - 1].unicode())) --start;
-            while (end < text.size() && inAddressRun(text[end].unicode())) ++end;
-            start = std::max(start, from);
-            if (start >= end) continue;
-            matcher->region(start, end, status);
+            qsizetype runStart = at, runEnd = at + 1;
+            bool ascii = true;
+            while (runStart > 0 && inAddressRun(text[runStart - 1].unicode()))
+                ascii = text[--runStart].unicode() < 0x80 && ascii;
+            while (runEnd < text.size() && inAddressRun(text[runEnd].unicode()))
+                ascii = text[runEnd++].unicode() < 0x80 && ascii;
+            const qsizetype start = std::max(runStart, from);
+            if (start >= runEnd) continue;
             const size_t before = out.size();
-            collect();
+            // An ASCII run's neighbours are ASCII too (anything else would extend the run).
+            if (ascii && rule.asciiSearch) {
+                rule.asciiSearch(text, start, runEnd, out);
+            } else {
+                if (!useMatcher()) return out;
+                matcher->region(start, runEnd, status);
+                collect();
+            }
             if (out.size() > before) from = out.back().first + out.back().second;
         }
     }
-    static const icu::UnicodeString none;
-    matcher->reset(none);
+    if (matcher) {
+        static const icu::UnicodeString none;
+        matcher->reset(none);
+    }
     return out;
 }
 

@@ -35,6 +35,10 @@ public:
         // digits, '.', '_', '%', '+', '-' or non-ASCII characters: only the run of those
         // around each such character is searched (word boundaries still see past it).
         char16_t around = 0;
+        // When set, searches such a run that is all ASCII (from, to) in place of the pattern,
+        // finding what the pattern finds there.
+        void (*asciiSearch)(const QString& text, qsizetype from, qsizetype to,
+                            std::vector<std::pair<qsizetype, qsizetype>>& out) = nullptr;
     };
     // Each token and the real text it stands for, in the order the tokens were made; one
     // mapping belongs to one provider attempt.

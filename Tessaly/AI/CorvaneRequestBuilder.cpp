@@ -3,6 +3,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 void CorvaneProviderRequest::setHeader(const QByteArray& name, const QByteArray& value) {
     for (auto& h : headers) {
@@ -181,25 +184,35 @@ bool writeOpenAIChatBody(QByteArray& out, const CorvaneRequestSpec& spec, const 
     if (!spec.attachments.isEmpty() || spec.temperature) return false;
     const bool reasoning = spec.provider == P::openAI && isOpenAIReasoningModel(spec.model);
     const QString system = systemText(spec);
-    out.reserve(96 + 3 * (spec.model.size() + system.size() + spec.prompt.size()));
-    out += reasoning ? "{\"max_completion_tokens\":" : "{\"max_tokens\":";
-    out += QByteArray::number(reasoning ? qMax<qint64>(16000, spec.maxOutputTokens) : spec.maxOutputTokens);
-    out += ",\"messages\":[";
+    // Written through a pointer into room for the longest form (the fixed pieces and the
+    // count take under 192 bytes), then cut to what was written.
+    using ts::json::maxStringSize;
+    out.resize(192 + maxStringSize(spec.model.size()) + maxStringSize(system.size()) +
+               maxStringSize(spec.prompt.size()) + (effort ? maxStringSize(effort->size()) : 0));
+    char* to = out.data();
+    auto put = [&to](std::string_view bytes) {
+        std::memcpy(to, bytes.data(), bytes.size());
+        to += bytes.size();
+    };
+    put(reasoning ? "{\"max_completion_tokens\":" : "{\"max_tokens\":");
+    to = std::to_chars(to, to + 24, reasoning ? qMax<qint64>(16000, spec.maxOutputTokens) : spec.maxOutputTokens).ptr;
+    put(",\"messages\":[");
     if (!system.isEmpty()) {
-        out += "{\"content\":";
-        if (!ts::json::appendString(out, system)) return false;
-        out += ",\"role\":\"system\"},";
+        put("{\"content\":");
+        if (!(to = ts::json::writeString(to, system))) return false;
+        put(",\"role\":\"system\"},");
     }
-    out += "{\"content\":";
-    if (!ts::json::appendString(out, spec.prompt)) return false;
-    out += ",\"role\":\"user\"}],\"model\":";
-    if (!ts::json::appendString(out, spec.model)) return false;
+    put("{\"content\":");
+    if (!(to = ts::json::writeString(to, spec.prompt))) return false;
+    put(",\"role\":\"user\"}],\"model\":");
+    if (!(to = ts::json::writeString(to, spec.model))) return false;
     if (effort) {
-        out += ",\"reasoning_effort\":";
-        if (!ts::json::appendString(out, *effort)) return false;
+        put(",\"reasoning_effort\":");
+        if (!(to = ts::json::writeString(to, *effort))) return false;
     }
-    if (spec.stream) out += ",\"stream\":true";
-    out += '}';
+    if (spec.stream) put(",\"stream\":true");
+    put("}");
+    out.truncate(to - out.constData());
     return true;
 }
 

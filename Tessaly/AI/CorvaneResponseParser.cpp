@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QUtf8StringView>
 #include <QVarLengthArray>
+#include <string_view>
 
 namespace corvane {
 
@@ -87,6 +88,7 @@ QString replyBudgetMessage() {
 }
 
 QString removeThinkBlocks(QString text) {
+    if (!text.contains(u'<')) return text;
     const QString open = QStringLiteral("<think>");
     const QString close = QStringLiteral("</think>");
     for (;;) {
@@ -121,8 +123,6 @@ public:
     }
 
 private:
-    using Field = bool (QuickChatReply::*)(QStringView key, std::set<QString>& seen);
-
     void space() {
         while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) ++m_p;
     }
@@ -134,6 +134,37 @@ private:
     }
 
     using Text = QVarLengthArray<char16_t, 256>;
+
+    // The bytes of a string between its quotes.
+    struct Span {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        bool ascii = true;
+        QByteArrayView bytes() const { return QByteArrayView(begin, end - begin); }
+    };
+    enum class Scan { plain, escaped, bad };
+
+    // Looks at a string from its opening quote. plain: no escape and no raw control
+    // character, `span` holds its bytes (not yet checked as UTF-8 unless ASCII) and the
+    // reader is past it; escaped: the reader stays at the opening quote (stringInto decodes
+    // it); bad: no string, or one cut off or holding a raw control character.
+    Scan scan(Span& span) {
+        space();
+        if (m_p == m_end || *m_p != '"') return Scan::bad;
+        bool ascii = true;
+        for (const char* p = m_p + 1; p < m_end; ++p) {
+            const unsigned char c = *p;
+            if (c == '"') {
+                span = Span{m_p + 1, p, ascii};
+                m_p = p + 1;
+                return Scan::plain;
+            }
+            if (c == '\\') return Scan::escaped;
+            if (c < 0x20) return Scan::bad;
+            ascii = ascii && c < 0x80;
+        }
+        return Scan::bad;
+    }
 
     // A string appended to `out`; escapes of surrogates, raw control characters and bytes
     // that are not UTF-8 are given up on.
@@ -205,9 +236,34 @@ private:
     }
 
     std::optional<QString> string() {
-        Text text;
-        if (!stringInto(text)) return std::nullopt;
-        return QString(reinterpret_cast<const QChar*>(text.data()), text.size());
+        Span span;
+        switch (scan(span)) {
+        case Scan::plain:
+            if (span.ascii) return QString::fromLatin1(span.bytes());
+            if (!QUtf8StringView(span.bytes()).isValidUtf8()) return std::nullopt;
+            return QString::fromUtf8(span.bytes());
+        case Scan::escaped: {
+            Text text;
+            if (!stringInto(text)) return std::nullopt;
+            return QString(reinterpret_cast<const QChar*>(text.data()), text.size());
+        }
+        case Scan::bad: break;
+        }
+        return std::nullopt;
+    }
+
+    // A string read and dropped.
+    bool skipString() {
+        Span span;
+        switch (scan(span)) {
+        case Scan::plain: return span.ascii || QUtf8StringView(span.bytes()).isValidUtf8();
+        case Scan::escaped: {
+            Text dropped;
+            return stringInto(dropped);
+        }
+        case Scan::bad: break;
+        }
+        return false;
     }
 
     // A number without fraction or exponent of at most 15 digits (others are given up on).
@@ -239,10 +295,7 @@ private:
         space();
         if (m_p == m_end) return false;
         switch (*m_p) {
-        case '"': {
-            Text dropped;
-            return stringInto(dropped);
-        }
+        case '"': return skipString();
         case 't': return word("true");
         case 'f': return word("false");
         case 'n': return word("null");
@@ -253,7 +306,7 @@ private:
                 if (!skip(depth + 1)) return false;
             } while (take(','));
             return take(']');
-        case '{': return object([](QuickChatReply& r, QStringView, int d) { return r.skip(d); }, depth + 1);
+        case '{': return object([](QuickChatReply& r, std::string_view, int d) { return r.skip(d); }, depth + 1);
         default: return number();
         }
     }
@@ -283,22 +336,22 @@ private:
         return true;
     }
 
-    // An object whose members go to field(reader, key, depth); a key seen twice is given up on.
+    // An object whose members go to field(reader, key, depth); a key seen twice, or one with
+    // an escape or a non-ASCII character (keys are compared as they are written), is given
+    // up on.
     template <typename F>
     bool object(F field, int depth) {
         if (!take('{')) return false;
         if (take('}')) return true;
-        // The keys, one after the other in one buffer.
-        Text keys;
-        QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> seen;
+        QVarLengthArray<std::string_view, 8> seen;
         do {
-            const qsizetype at = keys.size();
-            if (!stringInto(keys)) return false;
-            const QStringView key(keys.data() + at, keys.size() - at);
-            for (const auto& [start, length] : seen)
-                if (QStringView(keys.data() + start, length) == key) return false;
+            Span span;
+            if (scan(span) != Scan::plain || !span.ascii) return false;
+            const std::string_view key(span.begin, span.end - span.begin);
+            for (const std::string_view& known : seen)
+                if (known == key) return false;
             if (!take(':')) return false;
-            seen.append({at, key.size()});
+            seen.append(key);
             if (!field(*this, key, depth)) return false;
         } while (take(','));
         return take('}');
@@ -306,10 +359,10 @@ private:
 
     bool topObject() {
         return object(
-            [](QuickChatReply& r, QStringView key, int d) {
-                if (key == u"error" || key == u"stop_reason") return false;
-                if (key == u"choices") return r.choices(d);
-                if (key == u"usage") return r.usage(d);
+            [](QuickChatReply& r, std::string_view key, int d) {
+                if (key == "error" || key == "stop_reason") return false;
+                if (key == "choices") return r.choices(d);
+                if (key == "usage") return r.usage(d);
                 return r.skip(d);
             },
             0);
@@ -320,11 +373,11 @@ private:
         space();
         if (m_p == m_end || *m_p != '{') return false;
         if (!object(
-                [](QuickChatReply& r, QStringView key, int d) {
-                    if (key != u"message") return r.skip(d);
+                [](QuickChatReply& r, std::string_view key, int d) {
+                    if (key != "message") return r.skip(d);
                     return r.object(
-                        [](QuickChatReply& r, QStringView key, int d) {
-                            if (key != u"content") return r.skip(d);
+                        [](QuickChatReply& r, std::string_view key, int d) {
+                            if (key != "content") return r.skip(d);
                             r.space();
                             if (r.m_p == r.m_end || *r.m_p != '"') return false;
                             r.m_content = r.string();
@@ -344,10 +397,10 @@ private:
         if (m_p == m_end || *m_p != '{') return false;
         m_usage = true;
         return object(
-            [](QuickChatReply& r, QStringView key, int d) {
-                qint64* count = key == u"prompt_tokens"       ? &r.m_promptTokens
-                                : key == u"completion_tokens" ? &r.m_completionTokens
-                                                              : nullptr;
+            [](QuickChatReply& r, std::string_view key, int d) {
+                qint64* count = key == "prompt_tokens"       ? &r.m_promptTokens
+                                : key == "completion_tokens" ? &r.m_completionTokens
+                                                             : nullptr;
                 if (!count) return r.skip(d);
                 r.space();
                 if (r.m_p < r.m_end && (*r.m_p == '-' || (*r.m_p >= '0' && *r.m_p <= '9'))) {

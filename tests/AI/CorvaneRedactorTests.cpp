@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace redactor_tests {
@@ -42,6 +43,12 @@ TEST(CorvaneRedactor, MaskingTable) {
         {QStringLiteral("Call +44 (20) 7946-0958 or 555.123.4567"),
          QStringLiteral("Call ") + tok("PHONE", 2) + QStringLiteral(" or ") + tok("PHONE", 1)},
         {QStringLiteral("Arabic-Indic digits ٠١٢٣٤٥٦٧٨٩"), QStringLiteral("Arabic-Indic digits ") + tok("PHONE", 1)},
+        // Digits counted before the rules run: nine are enough, and digits beyond the
+        // Basic Multilingual Plane count once each.
+        {QStringLiteral("Call 555 123 456"), QStringLiteral("Call ") + tok("PHONE", 1)},
+        {QStringLiteral("Call \U0001D7D3\U0001D7D3\U0001D7D3 \U0001D7CF\U0001D7D0\U0001D7D1 "
+                        "\U0001D7D2\U0001D7D3\U0001D7D4\U0001D7D5"),
+         QStringLiteral("Call ") + tok("PHONE", 1)},
         {QStringLiteral("Key sk-proj-AbCdEfGh12345678XYZ in text"),
          QStringLiteral("Key ") + tok("SECRET", 1) + QStringLiteral(" in text")},
         // The shortest key shape, 15 characters.
@@ -93,6 +100,14 @@ TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
         QStringLiteral("x@example.com\ny@example.org\tz@example.net"),
         QStringLiteral("⟦EMAIL_1⟧@example.com ann@⟦EMAIL_2⟧.com"),
         QString(300, u'a') + QStringLiteral("@") + QString(300, u'b') + QStringLiteral(".cc"),
+        // ASCII runs, searched by hand: the edges of each part of the pattern.
+        QStringLiteral("a@b.cc"),
+        QStringLiteral("a@b.c a@b.c1 a@b.cde1 a@b.co.u a@b.co.uk a@b.cc_ a@b.cc-"),
+        QStringLiteral("-a@b.cc .a@b.cc a.@b.cc _@c.de %a@b.cc +a@b.cc 1@2.ab a@b.AB"),
+        QStringLiteral("a@-b.cc a@b-.cc a@b..cc a@.b.cc a@b_c.de a@b.c_d.ef a@b.-cc"),
+        QStringLiteral("aa@bb.cc.dd@ee.ff x@y.zz@w.vv a@b.cc@d.ee"),
+        QStringLiteral("a@b.cc é@b.cc a@b.ccé x@y.zz"),
+        QStringLiteral("mail:a@b.cc;b@c.dd,c@d.ee/d@e.ff"),
     };
     for (const QString& text : cases) {
         const auto expected = wholeText(text);
@@ -100,6 +115,24 @@ TEST(CorvaneRedactor, EmailSearchAroundAtSignsMatchesWholeTextSearch) {
     }
     // The table holds matches, not only misses.
     EXPECT_EQ(wholeText(cases.first()).size(), 1u);
+
+    // Random texts made of the pieces the pattern turns on.
+    QRandomGenerator random(38);
+    const QStringList pieces{QStringLiteral("a"),   QStringLiteral("Zb"),     QStringLiteral("1"),
+                             QStringLiteral("_"),   QStringLiteral("."),      QStringLiteral("-"),
+                             QStringLiteral("+"),   QStringLiteral("%"),      QStringLiteral("@"),
+                             QStringLiteral(" "),   QStringLiteral("\u00e9"), QStringLiteral(".co"),
+                             QStringLiteral("x@y"), QStringLiteral("ab"),     QStringLiteral(".d")};
+    int withMatches = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int count = int(random.bounded(12));
+        for (int c = 0; c < count; ++c) text += pieces.at(int(random.bounded(int(pieces.size()))));
+        const auto expected = wholeText(text);
+        withMatches += !expected.empty();
+        ASSERT_EQ(CorvaneRedactor::find(email, text), expected) << text.toStdString();
+    }
+    EXPECT_GT(withMatches, 200);  // matches, not only misses
 }
 
 // Many details: a repeated one keeps its token however long the mapping has grown.

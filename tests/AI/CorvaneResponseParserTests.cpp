@@ -145,6 +145,18 @@ TEST(CorvaneResponseParser, QuickChatReaderMatchesQJsonDocument) {
         "\xef\xbb\xbf{\"choices\":[{\"message\":{\"content\":\"bom\"}}]}",
         R"([{"choices":[]}])",
         "",
+        // Members read past: their strings are still checked as the document checks them.
+        "{\"id\":\"bad \xc3\x28\",\"choices\":[{\"message\":{\"content\":\"a\"}}]}",
+        "{\"choices\":[{\"message\":{\"content\":\"a\",\"role\":\"raw\ttab\"}}]}",
+        R"({"id":"esc \" \u00e9 \ud83d\ude00","choices":[{"message":{"content":"a"}}],"model":"m\u00f6del"})",
+        R"({"id":"bad \q","choices":[{"message":{"content":"a"}}]})",
+        "{\"model\":\"m\xc3\xb6"
+        "del\",\"choices\":[{\"message\":{\"content\":\"<b>caf\xc3\xa9</b>\"}}]}",
+        // Keys written with escapes or non-ASCII characters.
+        R"({"cho\u0069ces":[{"message":{"content":"a"}}]})",
+        R"({"choices":[{"message":{"content":"a","c\u006fntent":"b"}}]})",
+        "{\"choices\":[{\"message\":{\"content\":\"a\"}}],\"\xc3\xa9\":1}",
+        "{\"choices\":[{\"message\":{\"content\":\"a\"}}],\"\xc3\x28\":1}",
     };
     int quick = 0;
     for (const QByteArray& body : replies) {

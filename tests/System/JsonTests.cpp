@@ -80,14 +80,17 @@ TEST(Json, StrictDecodingRefusesBadValues) {
         const char* name;
         QByteArray json;
     };
-    const QByteArray ok = R"("created":0,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","tags":[],"title":"t","updated":0)";
+    const QByteArray ok =
+        R"("created":0,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","tags":[],"title":"t","updated":0)";
     const std::vector<Case> cases{
         {"unknown raw value", "{" + ok + R"(,"kind":"Errand","priority":0})"},
         {"integer raw not in table", "{" + ok + R"(,"kind":"call","priority":1})"},
         {"fractional integer raw", "{" + ok + R"(,"kind":"call","priority":0.5})"},
         {"missing required key", "{" + ok + R"(,"priority":0})"},
-        {"bad uuid", R"({"created":0,"id":"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
-        {"date as text", R"({"created":"0","id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
+        {"bad uuid",
+         R"({"created":0,"id":"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
+        {"date as text",
+         R"({"created":"0","id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","kind":"call","priority":0,"tags":[],"title":"t","updated":0})"},
         {"not json", "{"},
     };
     for (const auto& c : cases) {
@@ -143,6 +146,8 @@ TEST(JsonString, AppendsWhatTheDocumentWrites) {
         QStringLiteral("é ß ñ — ⟦EMAIL_1⟧ 中文"),
         QStringLiteral("emoji 👨‍👩‍👧 and 𝄞 at the end 😀"),
         QStringLiteral("mixed: a\u00e9b⟦c⟧d\U0001F600e\\"),
+        QString(300, QChar(0x01)),  // the longest form: six bytes for each unit
+        QStringLiteral("⟦").repeated(200) + QStringLiteral("😀").repeated(100),
     };
     for (const QString& text : texts) {
         QByteArray out = "x";
@@ -153,7 +158,8 @@ TEST(JsonString, AppendsWhatTheDocumentWrites) {
     const QList<QString> lone{QString(QChar(0xd800)), QStringLiteral("a") + QChar(0xdc00) + QStringLiteral("b"),
                               QStringLiteral("end ") + QChar(0xd83d)};
     for (const QString& text : lone) {
-        QByteArray out;
+        QByteArray out = "x";
         EXPECT_FALSE(json::appendString(out, text));
+        EXPECT_EQ(out, "x");  // left as it was
     }
 }

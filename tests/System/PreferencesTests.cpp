@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ts;
@@ -78,6 +79,35 @@ TEST(Preferences, SignalsPerKeyAndRemovesSuites) {
 // A file that cannot be parsed, or not even opened (a folder in its place stands in for
 // a file without read access, which root could still read), is moved aside before the
 // store starts empty; an earlier copy stays, and the next set writes a fresh file.
+// The generation without one key stays while only that key changes, and moves with any other change.
+TEST(Preferences, GenerationWithoutAKeyIgnoresOnlyThatKey) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("generations.json"));
+    Preferences p(path);
+    const QString log = QStringLiteral("log"), other = QStringLiteral("other");
+    p.set(other, 1);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"set log", [&] { p.set(log, QStringLiteral("a")); }},
+        {"set log again", [&] { p.set(log, QByteArray("b")); }},
+        {"remove log", [&] { p.remove(log); }},
+        {"set other", [&] { p.set(other, 2); }},
+        {"set log", [&] { p.set(log, 1); }},
+        {"remove other", [&] { p.remove(other); }},
+        {"remove all", [&] { p.removeAll(); }},
+        {"set log", [&] { p.set(log, 2); }},
+        {"reload", [&] { p.reload(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        // Asked about both keys in turn, so that each answer follows a question about the other.
+        const quint64 all = p.generation(), withoutLog = p.generationWithout(log),
+                      withoutOther = p.generationWithout(other);
+        step();
+        EXPECT_GT(p.generation(), all) << name;
+        const QByteArray what(name);
+        EXPECT_EQ(p.generationWithout(log) == withoutLog, what.endsWith("log") || what.endsWith("again")) << name;
+        EXPECT_EQ(p.generationWithout(other) == withoutOther, what.endsWith("other")) << name;
+    }
+}
+
 TEST(Preferences, UnreadableFileIsKeptAsideNotOverwritten) {
     const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("p.json"));
     ASSERT_TRUE(paths::writeFileAtomically(path + QStringLiteral(".unreadable"), "earlier copy"));

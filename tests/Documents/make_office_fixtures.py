@@ -10,12 +10,21 @@ make_office_fixtures.py OUT    writes into OUT:
   sheet.xlsx           openpyxl; lo/rich.xlsx and lo/sheet.ods from LibreOffice
   lo/deck.pptx, lo/deck.odp   LibreOffice, twelve slides
   words_descriptor.docx    words.docx rewritten by zipfile onto a stream it cannot seek
+
+The office suite's conversions run in two lanes at once when two cores are free, each lane
+with its own profile. With TESSALY_FIXTURE_CACHE set to a folder (scripts/test sets one for
+its two passes), a finished set is kept there under a hash of this script and the versions of
+the programs that make the files, and a later run with the same hash copies it instead.
 """
+import hashlib
 import io
 import os
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
+import threading
 import zipfile
 import zlib
 
@@ -24,6 +33,24 @@ import openpyxl
 
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
+
+
+def cache_key():
+    h = hashlib.sha256()
+    with open(os.path.abspath(__file__), "rb") as f:
+        h.update(f.read())
+    office = os.path.realpath(shutil.which("soffice") or "soffice")
+    stamp = os.stat(office).st_mtime_ns if os.path.exists(office) else 0
+    h.update(("%s %s %s %d" % (docx.__version__ if hasattr(docx, "__version__") else "",
+                               openpyxl.__version__, office, stamp)).encode())
+    return "office-" + h.hexdigest()[:24]
+
+
+cache = os.environ.get("TESSALY_FIXTURE_CACHE")
+cached = os.path.join(cache, cache_key()) if cache else None
+if cached and os.path.isdir(cached):
+    shutil.copytree(cached, out, dirs_exist_ok=True)
+    sys.exit(0)
 
 
 def png_bytes():
@@ -139,9 +166,9 @@ def rewrite_with_descriptors(source, target):
         f.write(stream.buffer.getvalue())
 
 
-def soffice(target, outdir, *files):
+def soffice(profile, target, outdir, *files):
     os.makedirs(outdir, exist_ok=True)
-    profile = "file://" + os.path.abspath(os.path.join(out, "lo-profile"))
+    profile = "file://" + os.path.abspath(os.path.join(out, profile))
     subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--norestore",
                     "--convert-to", target, "--outdir", outdir, *files],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
@@ -159,22 +186,69 @@ with open(p("rich.fods"), "w", encoding="utf-8") as f:
     f.write(RICH_FODS)
 deck_fodp(p("deck.fodp"))
 rewrite_with_descriptors(p("words.docx"), p("words_descriptor.docx"))
-
-texts = [p("words.docx")] + [p("pages_%d.docx" % n) for n in (249, 500, 749)]
-soffice("odt", p("lo"), *texts)
-soffice("rtf", p("lo"), *texts)
 os.makedirs(p("lo", "docx"), exist_ok=True)
-soffice("docx", p("lo", "docx"), p("lo", "words.odt"))
-os.replace(p("lo", "docx", "words.docx"), p("lo", "words.docx"))
-soffice("xlsx", p("lo"), p("rich.fods"))
-soffice("ods", p("lo"), p("sheet.xlsx"))
-soffice("pptx", p("lo"), p("deck.fodp"))
-soffice("odp", p("lo"), p("deck.fodp"))
-# One conversion to text for all four: each under a name of its own.
-os.makedirs(p("txtin"), exist_ok=True)
-sources = {"docx": p("words.docx"), "odt": p("lo", "words.odt"), "rtf": p("lo", "words.rtf"),
-           "lodocx": p("lo", "words.docx")}
-for kind, source in sources.items():
-    with open(source, "rb") as f, open(p("txtin", "words-%s%s" % (kind, os.path.splitext(source)[1])), "wb") as g:
-        g.write(f.read())
-soffice("txt:Text (encoded):UTF8", p("txt"), *sorted(os.path.join(p("txtin"), n) for n in os.listdir(p("txtin"))))
+texts = [p("words.docx")] + [p("pages_%d.docx" % n) for n in (249, 500, 749)]
+rtf_done = threading.Event()
+
+
+def lane_rtf():
+    """RTF first (the text conversion waits for it), then the sheets and decks."""
+    try:
+        soffice("lo-profile-b", "rtf", p("lo"), *texts)
+    finally:
+        rtf_done.set()
+    soffice("lo-profile-b", "ods", p("lo"), p("sheet.xlsx"))
+    soffice("lo-profile-b", "pptx", p("lo"), p("deck.fodp"))
+    soffice("lo-profile-b", "odp", p("lo"), p("deck.fodp"))
+
+
+def lane_odt():
+    """ODT, DOCX back from it, a sheet, then one conversion to text for all four."""
+    soffice("lo-profile-a", "odt", p("lo"), *texts)
+    soffice("lo-profile-a", "docx", p("lo", "docx"), p("lo", "words.odt"))
+    os.replace(p("lo", "docx", "words.docx"), p("lo", "words.docx"))
+    soffice("lo-profile-a", "xlsx", p("lo"), p("rich.fods"))
+    rtf_done.wait()
+    # Each under a name of its own.
+    os.makedirs(p("txtin"), exist_ok=True)
+    sources = {"docx": p("words.docx"), "odt": p("lo", "words.odt"), "rtf": p("lo", "words.rtf"),
+               "lodocx": p("lo", "words.docx")}
+    for kind, source in sources.items():
+        with open(source, "rb") as f, open(p("txtin", "words-%s%s" % (kind, os.path.splitext(source)[1])), "wb") as g:
+            g.write(f.read())
+    soffice("lo-profile-a", "txt:Text (encoded):UTF8", p("txt"),
+            *sorted(os.path.join(p("txtin"), n) for n in os.listdir(p("txtin"))))
+
+
+failures = []
+
+
+def run(lane):
+    try:
+        lane()
+    except BaseException as e:  # reported below, after the other lane has finished
+        failures.append(e)
+
+
+if len(os.sched_getaffinity(0)) >= 2:
+    other = threading.Thread(target=run, args=(lane_rtf,))
+    other.start()
+    run(lane_odt)
+    other.join()
+else:
+    run(lane_rtf)
+    if not failures:
+        run(lane_odt)
+if failures:
+    raise failures[0]
+
+if cached:
+    # Copied aside under a temporary name and renamed: a reader never sees half a set.
+    staging = tempfile.mkdtemp(dir=cache, prefix=".office-")
+    shutil.copytree(out, os.path.join(staging, "set"),
+                    ignore=lambda folder, names: [n for n in names if n.startswith("lo-profile")])
+    try:
+        os.rename(os.path.join(staging, "set"), cached)
+    except OSError:
+        pass  # another run kept the same set first
+    shutil.rmtree(staging, ignore_errors=True)

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     // The data key's load, which the lists' read waits for, first loads libcrypto and
     // readies its primitives: a worker does that now, while Qt starts.
     std::jthread cryptoWarmUp(ts::crypto::warmUp);
-    std::jthread fontconfigSetUp = ts::app::startFontconfigSetUp();
+    ts::app::FontconfigSetUp fontconfigSetUp;
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help")) ||
         parser.optionNames().contains(QStringLiteral("help-all"))) {
         cryptoWarmUp.join();
-        fontconfigSetUp.join();
+        fontconfigSetUp.finish();
         parser.process(arguments);
     }
     QStringList requests = openRequests(parser.positionalArguments());
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     }
 
     // Fonts are readied on a worker while the window is built.
-    const ts::app::FontWorker fontWorker = ts::app::startFontWorker(std::move(fontconfigSetUp));
+    const ts::app::FontWorker fontWorker = ts::app::startFontWorker(&fontconfigSetUp);
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();

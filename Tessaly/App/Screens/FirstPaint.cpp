@@ -47,11 +47,21 @@ private:
 
 }  // namespace
 
-std::jthread startFontconfigSetUp() {
-    return std::jthread([] { FcInit(); });
+FontconfigSetUp::FontconfigSetUp() : m_thread([] { FcInit(); }) {}
+
+void FontconfigSetUp::finish() {
+    if (m_thread.joinable()) m_thread.join();
+    if (m_handedOver) return;
+    m_handedOver = true;
+    FcFini();
 }
 
-FontWorker startFontWorker(std::jthread fontconfigSetUp) {
+FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
+    std::jthread fontconfigSetUp;
+    if (fontconfig && !fontconfig->m_handedOver) {
+        fontconfigSetUp = std::move(fontconfig->m_thread);
+        fontconfig->m_handedOver = true;
+    }
     FontWorker worker(QThread::create([setUp = std::move(fontconfigSetUp)]() mutable {
                           if (setUp.joinable()) setUp.join();
                           QFontDatabase::families();

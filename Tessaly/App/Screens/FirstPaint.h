@@ -17,11 +17,28 @@ namespace ts::app {
 // thread before it is done waits for it under the database's own lock. The worker is
 // waited for when the returned handle goes.
 using FontWorker = std::unique_ptr<QThread, void (*)(QThread*)>;
-FontWorker startFontWorker(std::jthread fontconfigSetUp = {});
+class FontconfigSetUp;
+FontWorker startFontWorker(FontconfigSetUp* fontconfig = nullptr);
+
 // fontconfig's own set-up (reading its configuration and font cache, most of the font
 // database's cost) needs no application object: it starts first thing, and the font
-// worker waits for it rather than doing it again.
-std::jthread startFontconfigSetUp();
+// worker waits for it rather than doing it again. When no font worker takes it over (the
+// process leaves early: help, a refused argument, a hand-over), finishing it also frees
+// what fontconfig set up.
+class FontconfigSetUp {
+public:
+    FontconfigSetUp();
+    ~FontconfigSetUp() { finish(); }
+    FontconfigSetUp(const FontconfigSetUp&) = delete;
+    FontconfigSetUp& operator=(const FontconfigSetUp&) = delete;
+    // Waits for the set-up; before exit(), which runs no destructor of this frame.
+    void finish();
+
+private:
+    friend FontWorker startFontWorker(FontconfigSetUp* fontconfig);
+    std::jthread m_thread;
+    bool m_handedOver = false;
+};
 
 bool exitAfterFirstPaintRequested();
 // Ends the process once `window` has finished its first paint, writing the line

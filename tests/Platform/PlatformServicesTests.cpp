@@ -210,7 +210,9 @@ TEST(TSNetworkMonitor, SharedMonitorFollowsTheSystemOrKeepsOnlineWithoutABackend
     auto& system = ts::network::ReachabilityMonitor::shared();
     ASSERT_TRUE(ts::test::waitUntil([&] { return system.hasTried(); }));
     // A first report is handed to the monitor on this thread.
-    if (system.current()) ASSERT_TRUE(ts::test::waitUntil([&] { return monitor.hasSystemBackend(); }));
+    if (system.current()) {
+        ASSERT_TRUE(ts::test::waitUntil([&] { return monitor.hasSystemBackend(); }));
+    }
     QNetworkInformation* info = QNetworkInformation::instance();
     if (!monitor.hasSystemBackend() || info->reachability() == QNetworkInformation::Reachability::Unknown) {
         EXPECT_TRUE(monitor.isConnected());

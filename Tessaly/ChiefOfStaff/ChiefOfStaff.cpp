@@ -65,13 +65,15 @@ void ChiefOfStaff::loadInBackground() {
         });
 }
 
+bool ChiefOfStaff::knowsFact(const QString& text) const {
+    return std::any_of(m_memory.cbegin(), m_memory.cend(),
+                       [&](const MemoryFact& fact) { return fact.text.compare(text, Qt::CaseInsensitive) == 0; });
+}
+
 void ChiefOfStaff::mergeRead(Saved saved) {
     for (const MemoryFact& fact : std::as_const(saved.memory)) {
         if (m_memory.size() >= kMaximumFacts) break;
-        const bool known = std::any_of(m_memory.cbegin(), m_memory.cend(), [&](const MemoryFact& mine) {
-            return mine.text.compare(fact.text, Qt::CaseInsensitive) == 0;
-        });
-        if (!known) m_memory.append(fact);
+        if (!knowsFact(fact.text)) m_memory.append(fact);
     }
     for (auto it = saved.handled.cbegin(); it != saved.handled.cend(); ++it)
         if (!m_handled.contains(it.key())) m_handled.insert(it.key(), it.value());
@@ -99,8 +101,7 @@ void ChiefOfStaff::save() {
 void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return;
-    for (const MemoryFact& fact : std::as_const(m_memory))
-        if (fact.text.compare(trimmed, Qt::CaseInsensitive) == 0) return;
+    if (knowsFact(trimmed)) return;
     m_memory.prepend(MemoryFact{QUuid::createUuid(), ts::graphemePrefix(trimmed, kMaximumFactLength), kind, now()});
     if (m_memory.size() > kMaximumFacts) m_memory.resize(kMaximumFacts);
     Q_EMIT memoryChanged();

@@ -245,6 +245,8 @@ private:
     // The read state under what changed while it was read: facts added and proposals
     // handled meanwhile stay.
     void mergeRead(Saved saved);
+    // A fact of that text is kept already (case aside).
+    bool knowsFact(const QString& text) const;
 
     SecureStore& m_store;
     Clock m_clock;

@@ -96,10 +96,10 @@ private:
     QString m_path;
     mutable QMutex m_mutex;  // guards the fields below; held only for memory work
     QVariantMap m_values;
-    bool m_frozen = false;     // the file could not be read nor moved aside: never written
-    quint64 m_generation = 0;  // moves on with every change
-    QHash<QString, quint64> m_keyChanges;  // changes of each key on its own (set, remove)
-    mutable QString m_askedKey;            // the key generationWithout was last asked about
+    bool m_frozen = false;                  // the file could not be read nor moved aside: never written
+    quint64 m_generation = 0;               // moves on with every change
+    QHash<QString, quint64> m_keyChanges;   // changes of each key on its own (set, remove)
+    mutable QString m_askedKey;             // the key generationWithout was last asked about
     mutable quint64 m_askedKeyChanges = 0;  // and its count in m_keyChanges
     bool m_writeQueued = false;
     // Held by a write from its snapshot to its rename, so writes land in order.

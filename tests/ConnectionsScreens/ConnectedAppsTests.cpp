@@ -199,6 +199,8 @@ TEST_F(ConnectedAppsCalendar, StatesAndRows) {
         if (source) ts::paths::writeFileAtomically(vdir + u'/' + id + QStringLiteral("/source"), source);
     };
     folder("home", "Home", nullptr);
+    // A Wednesday morning: late in the day no 90-minute block is left, whatever the calendar holds.
+    f.clock = QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::UTC);
     f.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::denied);
     f.make();
     Screen s(f);

@@ -251,5 +251,7 @@ int main(int argc, char** argv) {
     if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
     // This start's own links go the way handed-over ones go: a few per turn of the loop.
     if (!requests.isEmpty()) instance.deliver(requests);
-    return application.exec();
+    const int code = application.exec();
+    ts::settleAfterQuit();
+    return code;
 }

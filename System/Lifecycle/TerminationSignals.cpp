@@ -1,7 +1,9 @@
 #include "System/Lifecycle/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -47,6 +49,19 @@ void quitOnTerminationSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
+}
+
+void settleAfterQuit(int budgetMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QThreadPool::globalInstance()->waitForDone(budgetMs);
+    // A resumed coroutine can post or start a timer of its own: a few rounds, within the budget.
+    for (int round = 0; round < 8; ++round) {
+        const qint64 left = budgetMs - clock.elapsed();
+        if (left <= 0) break;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(left));
+    }
 }
 
 }  // namespace ts

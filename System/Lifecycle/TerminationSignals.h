@@ -10,4 +10,9 @@ namespace ts {
 // Installs the handlers once per process; the QCoreApplication must exist.
 void quitOnTerminationSignals();
 
+// Called once the event loop has returned: what was due as it stopped (a timer, a
+// worker's posted result) still runs, for at most budgetMs, so coroutines waiting on it
+// reach their end and free their frames instead of being dropped mid-way.
+void settleAfterQuit(int budgetMs = 300);
+
 }  // namespace ts

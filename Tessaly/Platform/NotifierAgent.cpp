@@ -36,6 +36,7 @@ int runNotifierAgent(int& argc, char** argv) {
     const auto connection = QObject::connect(&center, &NotificationCenter::notificationActivated,
                                              [](const QString&, const QUrl& link) { openInApplication(link); });
     const int code = QCoreApplication::exec();
+    ts::settleAfterQuit();
     QObject::disconnect(connection);
     center.stopDelivery();
     return code;

@@ -1,7 +1,12 @@
 #include "System/Foundation/Cancellation.h"
+#include "System/Lifecycle/TerminationSignals.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace ts;
@@ -36,4 +41,29 @@ TEST(Cancellation, UncancelledWaitFinishes) {
     source.cancel();
     source.cancel();
     EXPECT_EQ(calls, 1);
+}
+
+// The event loop stopped while one coroutine waited on a timer and another on a worker:
+// settling lets both finish, so their frames are freed.
+TEST(Cancellation, WaitsDueAsTheLoopStopsFinishWhenItSettles) {
+    bool timerDone = false;
+    bool workerDone = false;
+    const auto afterTimer = [&]() -> QCoro::Task<void> {
+        co_await sleepFor(0);
+        timerDone = true;
+    };
+    const auto afterWorker = [&]() -> QCoro::Task<void> {
+        QFuture<int> work = QtConcurrent::run([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return 1;
+        });
+        co_await work;
+        workerDone = true;
+    };
+    QCoro::Task<void> first = afterTimer();
+    QCoro::Task<void> second = afterWorker();
+    EXPECT_FALSE(timerDone || workerDone);
+    settleAfterQuit(5000);
+    EXPECT_TRUE(timerDone);
+    EXPECT_TRUE(workerDone);
 }

@@ -118,7 +118,8 @@ void wireChiefOfStaffSources() {
     sources.workItems = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
         // Only what today's plan can take is built and sorted, not every open task.
-        const QDateTime dayEnd = ChiefOfStaff::planDayEnd(now);
+        // In UTC, as the tasks' dates are: a local time would be converted at every comparison.
+        const QDateTime dayEnd = ChiefOfStaff::planDayEnd(now).toUTC();
         return UnifiedTasks::items(
             SecretaryManager::shared().tasks(), readers.projects ? readers.projects() : QList<workspace::Project>(),
             SmartInboxAgent::shared().followUps(),

@@ -72,6 +72,30 @@ QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
     return sorted;
 }
 
+// Of more than `limit` open tasks, those that can be among the first `limit` in the unified
+// order, in list order. At least `limit` tasks are due by the limit-th earliest due time,
+// and a local day ends less than two days after any of its instants: what is due later
+// than two days after that time ranks after them, and so does what has no date. A date
+// that cannot be read sorts first and always stays.
+std::vector<const SecretaryTask*> soonestCandidates(std::vector<const SecretaryTask*> open, qsizetype limit) {
+    if (limit <= 0) return {};
+    constexpr qint64 undated = std::numeric_limits<qint64>::max();
+    std::vector<qint64> due(open.size());
+    for (size_t i = 0; i < open.size(); ++i) {
+        const std::optional<QDateTime>& d = open[i]->dueDate;
+        due[i] = !d ? undated : d->isValid() ? d->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    }
+    std::vector<qint64> sorted = due;
+    std::nth_element(sorted.begin(), sorted.begin() + (limit - 1), sorted.end());
+    const qint64 earliest = sorted[size_t(limit - 1)];
+    if (earliest > undated - 2 * 86400000LL) return open;
+    const qint64 bound = earliest + 2 * 86400000LL;
+    std::vector<const SecretaryTask*> candidates;
+    for (size_t i = 0; i < open.size(); ++i)
+        if (due[i] < bound) candidates.push_back(open[i]);
+    return candidates;
+}
+
 // The open tasks that `kept` keeps, in list order. With a limit, only those among the
 // first `limit` of them in the unified order: the rest could not be among the first
 // `limit` items of the whole list either.
@@ -82,6 +106,7 @@ std::vector<const SecretaryTask*> tasksInOrder(const QList<SecretaryTask>& tasks
     for (const SecretaryTask& task : tasks)
         if (!task.isCompleted && kept(task.dueDate, int(task.priority))) open.push_back(&task);
     if (limit < 0 || qsizetype(open.size()) <= limit) return open;
+    open = soonestCandidates(std::move(open), limit);
     std::vector<qsizetype> order = dueDayOrder(
         qsizetype(open.size()),
         [&](qsizetype i) -> const std::optional<QDateTime>& { return open[size_t(i)]->dueDate; },

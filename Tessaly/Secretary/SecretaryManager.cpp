@@ -44,17 +44,22 @@ QList<qsizetype> positionsOf(const QList<T>& list, auto&& keep) {
     return out;
 }
 
-// Positions of the records that `keep` picks, stably ordered by `key`.
+// Positions of the records that `keep` picks, highest `level` (0 to levels - 1) first and
+// in list order within a level: a stable sort by level, counted in one pass.
 template <typename T>
-QList<qsizetype> positionsInOrder(const QList<T>& list, auto&& keep, auto&& key) {
-    std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(size_t(list.size()));
+QList<qsizetype> positionsByLevel(const QList<T>& list, auto&& keep, auto&& level, int levels) {
+    std::vector<qint8> levelAt(size_t(list.size()), -1);
+    std::vector<qsizetype> start(size_t(levels) + 1, 0);
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (keep(list[i])) order.emplace_back(key(list[i]), i);
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<qsizetype> out;
-    out.reserve(qsizetype(order.size()));
-    for (const auto& [k, i] : order) out.append(i);
+        if (keep(list[i])) {
+            const int l = std::clamp(level(list[i]), 0, levels - 1);
+            levelAt[size_t(i)] = qint8(l);
+            ++start[size_t(levels - 1 - l) + 1];
+        }
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    QList<qsizetype> out(start.back());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (const int l = levelAt[size_t(i)]; l >= 0) out[start[size_t(levels - 1 - l)]++] = i;
     return out;
 }
 
@@ -427,9 +432,9 @@ QList<SecretaryTask> SecretaryManager::recordsAt(TaskRows& rows, qsizetype limit
 const QList<qsizetype>& SecretaryManager::pendingTaskPositions() {
     checkDay();
     if (!m_pendingTasks.positions)
-        m_pendingTasks.positions = positionsInOrder(
+        m_pendingTasks.positions = positionsByLevel(
             m_tasks.list(), [](const SecretaryTask& t) { return !t.isCompleted; },
-            [](const SecretaryTask& t) { return -qint64(ts::rawValue(t.priority)); });
+            [](const SecretaryTask& t) { return int(ts::rawValue(t.priority)); }, int(TaskPriority::urgent) + 1);
     return *m_pendingTasks.positions;
 }
 

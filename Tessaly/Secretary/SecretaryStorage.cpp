@@ -219,8 +219,8 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     if (!in.ok() || count > quint64(bytes.size()) / 40) return std::nullopt;
     const unsigned parts = std::clamp<unsigned>(
         std::min(count / kTasksPerPart, std::max(1u, std::thread::hardware_concurrency())), 1, kMostParts);
-    QList<SecretaryTask> list;
     if (parts == 1) {
+        QList<SecretaryTask> list;
         list.reserve(count);
         ts::prepareForWriting(const_cast<SecretaryTask*>(list.constData()), size_t(count) * sizeof(SecretaryTask));
         CategoryNames categories;
@@ -238,24 +238,29 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
         if (!skipTask(in)) return std::nullopt;
     }
     if (!in.atEnd()) return std::nullopt;
-    list.reserve(count);
-    ts::prepareForWriting(const_cast<SecretaryTask*>(list.constData()), size_t(count) * sizeof(SecretaryTask));
-    list.resize(count);
-    SecretaryTask* const records = list.data();
+    // Each part faults in and constructs its own records, then reads them: on a large
+    // list the memory's first touch costs as much as the reading.
+    auto [header, records] = QTypedArrayData<SecretaryTask>::allocate(count);
+    QArrayDataPointer<SecretaryTask> storage(header, records);  // owns the memory, holds no record yet
     std::atomic<bool> failed{false};
     const auto readPart = [&](unsigned part) {
+        const quint32 begin = part * perPart;
+        const quint32 end = std::min(count, begin + perPart);
+        ts::prepareForWriting(records + begin, size_t(end - begin) * sizeof(SecretaryTask));
+        std::uninitialized_default_construct(records + begin, records + end);
         TaskReader reader = starts[part];
         CategoryNames categories;
-        const quint32 end = std::min(count, (part + 1) * perPart);
-        for (quint32 i = part * perPart; i < end; ++i)
+        for (quint32 i = begin; i < end; ++i)
             if (!readTask(reader, records[i], categories)) return failed.store(true);
     };
     std::vector<std::thread> helpers;
     for (unsigned part = 1; part < unsigned(starts.size()); ++part) helpers.emplace_back(readPart, part);
     readPart(0);
     for (std::thread& helper : helpers) helper.join();
+    // Every record is constructed (a failed read stops after its part's construction).
+    storage.size = count;
     if (failed) return std::nullopt;
-    return list;
+    return QList<SecretaryTask>(std::move(storage));
 }
 
 QByteArray journalPut(const QJsonValue& record) {

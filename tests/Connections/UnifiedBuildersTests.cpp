@@ -163,6 +163,19 @@ TEST_F(UnifiedBuildersTest, OrderIsDueDayThenPriorityThenTitleWithUndatedLast) {
     for (qsizetype limit : {0, 1, 3, 5, 8, 9, 20})
         EXPECT_EQ(ids(UnifiedTasks::items(many, {}, followUps, {}, {}, now(), {}, limit)), ids(whole.mid(0, limit)))
             << limit;
+
+    // Over weeks of dates, with one that cannot be read (it sorts first) and undated work.
+    QList<SecretaryTask> spread;
+    for (int day = 28; day >= 1; --day)
+        for (int hour : {23, 0, 12})
+            spread << task(QStringLiteral("d%1h%2").arg(day).arg(hour).toUtf8().constData(),
+                           TaskPriority((day + hour) % 4), local(6, day, hour));
+    spread << task("unreadable", TaskPriority::low, QDateTime()) << task("undated", TaskPriority::high, std::nullopt);
+    const QList<WorkItem> all = UnifiedTasks::items(spread, {}, {}, {}, {}, now());
+    ASSERT_EQ(all.size(), spread.size());
+    EXPECT_EQ(all.first().title, QStringLiteral("unreadable"));
+    for (qsizetype limit : {1, 2, 4, 7, 12, 40, 84, 85, 86})
+        EXPECT_EQ(ids(UnifiedTasks::items(spread, {}, {}, {}, {}, now(), {}, limit)), ids(all.mid(0, limit))) << limit;
 }
 
 TEST_F(UnifiedBuildersTest, SectionsAtThreeInTheAfternoon) {

@@ -434,14 +434,13 @@ QList<CrossTabIssue> SecretaryAgentEngine::detectCrossTabIssues(SecretaryManager
                 issues << CrossTabIssue{QStringLiteral("Reminder during a meeting"),
                                         r.title + QStringLiteral(" goes off during ") + m.title, TessalyTab::today};
     }
-    const auto overdue = secretary.overdueTasks();
-    if (!overdue.isEmpty())
-        issues << CrossTabIssue{QStringLiteral("Overdue tasks"),
-                                QString::number(overdue.size()) +
-                                    (overdue.size() == 1 ? QStringLiteral(" task is overdue: ")
-                                                         : QStringLiteral(" tasks are overdue, oldest: ")) +
-                                    overdue.first().title,
-                                TessalyTab::today};
+    if (const qsizetype overdue = secretary.overdueTaskCount(); overdue > 0)
+        issues << CrossTabIssue{
+            QStringLiteral("Overdue tasks"),
+            QString::number(overdue) +
+                (overdue == 1 ? QStringLiteral(" task is overdue: ") : QStringLiteral(" tasks are overdue, oldest: ")) +
+                secretary.overdueTasks(1).first().title,
+            TessalyTab::today};
     QMap<QDate, int> dueByDay;
     for (const SecretaryTask& t : secretary.tasks())
         if (!t.isCompleted && t.dueDate && *t.dueDate >= now && *t.dueDate < horizon)

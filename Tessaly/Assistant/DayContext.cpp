@@ -45,8 +45,8 @@ QString dayContextText(SecretaryManager& secretary, const UserProfile& profile, 
     QString user = QStringList{profile.firstName, profile.lastName}.join(u' ').trimmed();
     if (!profile.headline.isEmpty()) user += (user.isEmpty() ? QString() : QStringLiteral(", ")) + profile.headline;
     blocks << QStringLiteral("USER: ") + user;
-    blocks << block(QStringLiteral("OVERDUE TASKS:"), taskLines(secretary.overdueTasks()));
-    blocks << block(QStringLiteral("TASKS DUE TODAY:"), taskLines(secretary.todayTasks()));
+    blocks << block(QStringLiteral("OVERDUE TASKS:"), taskLines(secretary.overdueTasks(kMaximumTasks)));
+    blocks << block(QStringLiteral("TASKS DUE TODAY:"), taskLines(secretary.todayTasks(kMaximumTasks)));
     QStringList meetings;
     for (const Meeting& m : secretary.todayMeetings())
         meetings << QStringLiteral("- ") + ts::Formatters::time(m.startTime, ts::TimeStyle::Short) + u' ' + m.title;

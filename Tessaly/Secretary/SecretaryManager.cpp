@@ -477,6 +477,16 @@ QList<SecretaryTask> SecretaryManager::todayTasks() {
     return recordsAt(m_todayTasks);
 }
 
+QList<SecretaryTask> SecretaryManager::todayTasks(qsizetype limit) {
+    todayTaskPositions();
+    return recordsAt(m_todayTasks, std::max<qsizetype>(limit, 0));
+}
+
+QList<SecretaryTask> SecretaryManager::overdueTasks(qsizetype limit) {
+    overdueTaskPositions();
+    return recordsAt(m_overdueTasks, std::max<qsizetype>(limit, 0));
+}
+
 QList<SecretaryTask> SecretaryManager::overdueTasks() {
     overdueTaskPositions();
     return recordsAt(m_overdueTasks);

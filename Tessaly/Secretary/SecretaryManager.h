@@ -105,11 +105,13 @@ public:
     // ---- derived lists (cached) -----------------------------------------------------
     // The task lists are kept as positions in tasks(): renewing them copies no record.
     // The lists of records are made from the positions when first asked for.
-    QList<SecretaryTask> pendingTasks();           // open tasks, urgent first, stable
-    QList<SecretaryTask> todayTasks();             // due today, done or not
-    QList<SecretaryTask> overdueTasks();           // open and due strictly before now
-    // The first `limit` pending tasks, and the sizes of the lists, without the whole lists.
+    QList<SecretaryTask> pendingTasks();  // open tasks, urgent first, stable
+    QList<SecretaryTask> todayTasks();    // due today, done or not
+    QList<SecretaryTask> overdueTasks();  // open and due strictly before now
+    // The first `limit` tasks of each list, and the sizes of the lists, without the whole lists.
     QList<SecretaryTask> pendingTasks(qsizetype limit);
+    QList<SecretaryTask> todayTasks(qsizetype limit);
+    QList<SecretaryTask> overdueTasks(qsizetype limit);
     qsizetype pendingTaskCount();
     qsizetype todayTaskCount();
     qsizetype overdueTaskCount();

@@ -78,6 +78,13 @@ TEST_F(SecretaryManagerTest, DerivedListsAtTheirBoundaries) {
               (QStringList{QStringLiteral("due now"), QStringLiteral("a moment ago"), QStringLiteral("done today")}));
     EXPECT_EQ(titles(manager->overdueTasks()),
               (QStringList{QStringLiteral("a moment ago"), QStringLiteral("added last")}));
+    // The heads of the lists, without the whole lists.
+    EXPECT_EQ(titles(manager->pendingTasks(2)),
+              (QStringList{QStringLiteral("added last"), QStringLiteral("a moment ago")}));
+    EXPECT_EQ(titles(manager->todayTasks(1)), QStringList{QStringLiteral("due now")});
+    EXPECT_EQ(titles(manager->overdueTasks(1)), QStringList{QStringLiteral("a moment ago")});
+    EXPECT_EQ(manager->overdueTasks(9).size(), 2);
+    EXPECT_TRUE(manager->overdueTasks(-1).isEmpty());
     EXPECT_EQ(titles(manager->upcomingReminders()),
               (QStringList{QStringLiteral("later today"), QStringLiteral("also later today"),
                            QStringLiteral("done tomorrow")}));
@@ -690,9 +697,11 @@ TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheList) {
 // ends the replay.
 TEST(SecretaryJournalReplay, EntriesAreIdempotentAndAnUnreadableOneEndsTheReplay) {
     const QDateTime when = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
-    const SecretaryTask a = test::makeTask(QStringLiteral("a"), TaskPriority::low, TaskCategory::general, {}, false, when);
+    const SecretaryTask a =
+        test::makeTask(QStringLiteral("a"), TaskPriority::low, TaskCategory::general, {}, false, when);
     SecretaryTask b = test::makeTask(QStringLiteral("b"), TaskPriority::low, TaskCategory::general, {}, false, when);
-    const SecretaryTask c = test::makeTask(QStringLiteral("c"), TaskPriority::low, TaskCategory::general, {}, false, when);
+    const SecretaryTask c =
+        test::makeTask(QStringLiteral("c"), TaskPriority::low, TaskCategory::general, {}, false, when);
     const QList<QByteArray> entries{secretary::journalPut(*json::toJsonValue(b)), secretary::journalRemove(a.id),
                                     secretary::journalPut(*json::toJsonValue(c))};
     QList<SecretaryTask> list{a};
@@ -703,9 +712,9 @@ TEST(SecretaryJournalReplay, EntriesAreIdempotentAndAnUnreadableOneEndsTheReplay
 
     b.title = QStringLiteral("b2");
     QList<SecretaryTask> twins{a, a};  // duplicate ids take the slow path with the same rules
-    EXPECT_EQ(secretary::replayJournal(twins, {secretary::journalRemove(a.id), secretary::journalPut(*json::toJsonValue(b)),
-                                               QByteArray("{\"put\":{\"title\":1}}"),
-                                               secretary::journalPut(*json::toJsonValue(c))}),
+    EXPECT_EQ(secretary::replayJournal(
+                  twins, {secretary::journalRemove(a.id), secretary::journalPut(*json::toJsonValue(b)),
+                          QByteArray("{\"put\":{\"title\":1}}"), secretary::journalPut(*json::toJsonValue(c))}),
               2);
     EXPECT_EQ(titles(twins), QStringList{QStringLiteral("b2")});
 }

@@ -66,10 +66,10 @@ public:
         }
     }
 
-    // The calls the prompt object has had so far ("Prompt" once the keyring asked).
-    QStringList promptCalls() const {
+    // The calls an object of the stand-in has had so far (the service's own by default).
+    QStringList calls(const QString& path = QStringLiteral("/org/freedesktop/secrets")) const {
         QDBusMessage call =
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), kPrompt,
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), path,
                                            QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetCalls"));
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
         QStringList methods;
@@ -148,8 +148,15 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     std::printf("first paint of the program with the keyring asking: %lld ms\n", started.elapsed());
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardOutput().contains("first paint"));
-    ASSERT_TRUE(ts::test::waitUntil([&] { return bus.promptCalls().contains(QStringLiteral("Prompt")); }, 10000))
-        << "the program asked the keyring to create its collection";
+    // It had turned to the keyring by then (its calls were sent before it left; a busy
+    // stand-in may log them later). A keychain call on its UI thread would have ended it
+    // (TESSALY_KEYCHAIN_UI_CHECK). How far the keyring got before the frame depends on the
+    // stand-in's speed: the window below waits for the question itself.
+    ASSERT_TRUE(ts::test::waitUntil([&] { return bus.calls().contains(QStringLiteral("OpenSession")); }, 10000))
+        << "the program asked the keyring for its data key";
+    // The program is gone, and the stand-in answers in turn: what it logged so far is all
+    // the program asked.
+    const qsizetype programPrompts = bus.calls(kPrompt).count(QStringLiteral("Prompt"));
 
     // The window as main() builds it, in this process, on the same keyring (which asks
     // again: the stand-in's one prompt is shared by both).
@@ -176,6 +183,10 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     ASSERT_TRUE(ts::test::waitUntil([] { return AppRouter::shared().section() == RootSection::tasks; }));
     EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("keyring-waiting")));
 
+    // The keyring asks (the stand-in's one prompt, as the program's did) before it is dismissed.
+    ASSERT_TRUE(
+        ts::test::waitUntil([&] { return bus.calls(kPrompt).count(QStringLiteral("Prompt")) > programPrompts; }, 10000))
+        << "the window's keychain asked the keyring to create its collection";
     ASSERT_TRUE(bus.dismissPrompt());
     ASSERT_TRUE(ts::test::waitUntil([&] { return activity.state() == ts::KeychainActivity::State::refused; }, 10000));
     apptest::settle();

@@ -1,7 +1,10 @@
 #include "System/Intents/IntentBus.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <unistd.h>
 
 namespace ts::intents {
@@ -19,21 +22,47 @@ QCoro::Task<> performAndReply(Registry& registry, QDBusConnection connection, QD
 
 IntentBus::IntentBus(Registry& registry, QObject* parent) : QObject(parent), m_registry(registry) {}
 
+namespace {
+
+QString objectTaken() { return QStringLiteral("the intents object is taken on the session bus"); }
+QString nameTaken(const QString& name) { return QStringLiteral("the bus name %1 is taken").arg(name); }
+
+}  // namespace
+
 bool IntentBus::exportOn(QDBusConnection connection, const QString& serviceName, QString* error) {
     if (!connection.isConnected()) {
         if (error) *error = QStringLiteral("no session bus");
         return false;
     }
     if (!connection.registerObject(QString::fromLatin1(kBusObjectPath), this, QDBusConnection::ExportScriptableSlots)) {
-        if (error) *error = QStringLiteral("the intents object is taken on the session bus");
+        if (error) *error = objectTaken();
         return false;
     }
     if (!connection.registerService(serviceName)) {
         connection.unregisterObject(QString::fromLatin1(kBusObjectPath));
-        if (error) *error = QStringLiteral("the bus name %1 is taken").arg(serviceName);
+        if (error) *error = nameTaken(serviceName);
         return false;
     }
     return true;
+}
+
+QCoro::Task<QString> IntentBus::exportInBackground(std::function<QDBusConnection()> connect, QString serviceName) {
+    const QPointer<IntentBus> self(this);
+    QFuture<QDBusConnection> connecting = QtConcurrent::run(std::move(connect));
+    QDBusConnection connection = co_await connecting;
+    if (!connection.isConnected()) co_return QStringLiteral("no session bus");
+    if (!self) co_return QStringLiteral("the intents object is gone");
+    // Registering is bookkeeping of this process: no call to the bus.
+    if (!connection.registerObject(QString::fromLatin1(kBusObjectPath), self.data(),
+                                   QDBusConnection::ExportScriptableSlots))
+        co_return objectTaken();
+    // Claiming the name is a call to the bus daemon.
+    QFuture<bool> claiming =
+        QtConcurrent::run([connection, serviceName]() mutable { return connection.registerService(serviceName); });
+    const bool claimed = co_await claiming;
+    if (claimed) co_return QString();
+    if (self) connection.unregisterObject(QString::fromLatin1(kBusObjectPath));
+    co_return nameTaken(serviceName);
 }
 
 QString IntentBus::errorName(Result::Status status) {

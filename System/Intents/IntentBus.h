@@ -4,10 +4,12 @@
 // from processes of another user are refused.
 #include "System/Intents/Intents.h"
 
+#include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
 #include <QVariantMap>
+#include <functional>
 
 namespace ts::intents {
 
@@ -23,6 +25,10 @@ public:
     // Registers the object and takes the service name on the connection; false (and
     // why) when either is refused.
     bool exportOn(QDBusConnection connection, const QString& serviceName, QString* error = nullptr);
+    // The same without waiting on the bus on this thread: `connect` (which waits for the
+    // bus daemon) and the name's claim run on a worker; the object is registered here.
+    // Yields why it was refused, or an empty text once exported.
+    QCoro::Task<QString> exportInBackground(std::function<QDBusConnection()> connect, QString serviceName);
 
     // Error names of refused calls.
     static QString errorName(Result::Status status);

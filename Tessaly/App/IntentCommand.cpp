@@ -118,7 +118,11 @@ void installIntents(ts::SingleInstance& instance) {
 
 void exportIntentsOnSessionBus(QObject* owner) {
     auto* bus = new ts::intents::IntentBus(Registry::shared(), owner);
-    QString error;
-    if (!bus->exportOn(QDBusConnection::sessionBus(), ts::app::bundleIdentifierOrFallback(), &error))
-        TSAppLogger::shared().logWarning(QStringLiteral("Intents are not on the session bus: ") + error);
+    // Connecting to the bus and claiming the name wait on the bus daemon: not on this thread.
+    QCoro::connect(
+        bus->exportInBackground([] { return QDBusConnection::sessionBus(); }, ts::app::bundleIdentifierOrFallback()),
+        bus, [](const QString& error) {
+            if (!error.isEmpty())
+                TSAppLogger::shared().logWarning(QStringLiteral("Intents are not on the session bus: ") + error);
+        });
 }

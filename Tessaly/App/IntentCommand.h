@@ -19,6 +19,6 @@ int runIntentCommand(int argc, char** argv);
 // while the app lock is on and answers calls from the single-instance socket.
 void installIntents(ts::SingleInstance& instance);
 // Exports the intents on the session bus under the application's name (the primary
-// instance only).
+// instance only), without waiting on the bus on the calling thread.
 class QObject;
 void exportIntentsOnSessionBus(QObject* owner);

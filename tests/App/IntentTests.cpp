@@ -188,6 +188,35 @@ protected:
     }
 };
 
+// The running instance exports in the background: once done, the intents answer; a name
+// already taken, or no bus, is refused with its reason.
+TEST_F(IntentBusTest, AnExportInTheBackgroundAnswersOnceDoneAndSaysWhyNot) {
+    const QString name = QStringLiteral("app.tessaly.Tessaly");
+    const auto connection = [](QString address, QString connectionName) {
+        return [address, connectionName] { return QDBusConnection::connectToBus(address, connectionName); };
+    };
+    ts::intents::IntentBus exported(ts::intents::Registry::shared());
+    EXPECT_EQ(ts::test::run(exported.exportInBackground(connection(s_address, QStringLiteral("intent-first")), name)),
+              QString());
+    ProcessRun run = call(QStringLiteral("List"), {});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("approve-suggestions")));
+
+    ts::intents::IntentBus second(ts::intents::Registry::shared());
+    EXPECT_EQ(ts::test::run(second.exportInBackground(connection(s_address, QStringLiteral("intent-second")), name)),
+              QStringLiteral("the bus name app.tessaly.Tessaly is taken"));
+    EXPECT_TRUE(QDBusConnection(QStringLiteral("intent-second"))
+                    .objectRegisteredAt(QString::fromLatin1(ts::intents::kBusObjectPath)) == nullptr);
+    EXPECT_EQ(ts::test::run(second.exportInBackground(
+                  connection(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("intent-none")), name)),
+              QStringLiteral("no session bus"));
+
+    QDBusConnection(QStringLiteral("intent-first")).unregisterService(name);
+    QDBusConnection(QStringLiteral("intent-first")).unregisterObject(QString::fromLatin1(ts::intents::kBusObjectPath));
+    for (const char* n : {"intent-first", "intent-second", "intent-none"})
+        QDBusConnection::disconnectFromBus(QString::fromLatin1(n));
+}
+
 TEST_F(IntentBusTest, TheSameIntentsAnswerOnTheSessionBus) {
     QDBusConnection bus = QDBusConnection::connectToBus(s_address, QStringLiteral("intent-test"));
     ts::intents::IntentBus exported(ts::intents::Registry::shared());

@@ -29,18 +29,7 @@ ChiefOfStaff& ChiefOfStaff::shared() {
 
 ChiefOfStaff::ChiefOfStaff(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
-    const bool background = backgroundLoad;
-    if (background)
-        loadInBackground();
-    else
-        load();
-    m_store.registerReloader([self = QPointer<ChiefOfStaff>(this), background] {
-        if (!self) return;
-        if (background)
-            self->loadInBackground();
-        else
-            self->load();
-    });
+    m_store.loadNowAndOnReload(this, [this, background = backgroundLoad] { background ? loadInBackground() : load(); });
 }
 
 void ChiefOfStaff::load() {

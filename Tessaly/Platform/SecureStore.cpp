@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -434,6 +435,13 @@ void SecureStore::flushWhileWriting() {
 void SecureStore::registerReloader(std::function<void()> reloader) {
     QMutexLocker lock(&m_mutex);
     m_reloaders.append(std::move(reloader));
+}
+
+void SecureStore::loadNowAndOnReload(QObject* owner, std::function<void()> load) {
+    load();
+    registerReloader([guard = QPointer<QObject>(owner), load = std::move(load)] {
+        if (guard) load();
+    });
 }
 
 void SecureStore::runReloaders() {

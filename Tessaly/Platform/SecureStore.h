@@ -115,6 +115,8 @@ public:
     // Stores register one closure that reloads them; it runs on the main thread after
     // a restore and when locked keys are released. Entries are never removed.
     void registerReloader(std::function<void()> reloader);
+    // Runs `load` now and registers it as a reloader that runs while `owner` lives.
+    void loadNowAndOnReload(QObject* owner, std::function<void()> load);
     // Runs every reloader once, in registration order, on the main thread.
     void runReloaders();
 

@@ -127,17 +127,8 @@ SecretaryManager::SecretaryManager(SecureStore& store, Clock clock, QObject* par
         Q_EMIT changed();
         scheduleMidnight();
     });
-    const bool background = loadInBackground && &store == &SecureStore::shared();
-    if (background)
-        loadAllInBackground();
-    else
-        loadAll();
-    m_store.registerReloader([self = QPointer<SecretaryManager>(this), background] {
-        if (!self) return;
-        if (background)
-            self->loadAllInBackground();
-        else
-            self->loadAll();
+    m_store.loadNowAndOnReload(this, [this, background = loadInBackground && &store == &SecureStore::shared()] {
+        background ? loadAllInBackground() : loadAll();
     });
     scheduleMidnight();
 }

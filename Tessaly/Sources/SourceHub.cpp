@@ -28,18 +28,10 @@ SourceHub::SourceHub(bool persists, SecureStore* store, QObject* parent)
     : QObject(parent), m_store(persists ? (store ? store : &SecureStore::shared()) : nullptr) {
     if (!m_store) return;
     // The application's store is read on a worker; a store of a test, at once.
-    const bool background = m_store == &SecureStore::shared() && QCoreApplication::instance();
-    if (background)
-        loadInBackground();
-    else
-        load();
-    m_store->registerReloader([self = QPointer<SourceHub>(this), background] {
-        if (!self) return;
-        if (background)
-            self->loadInBackground();
-        else
-            self->load();
-    });
+    m_store->loadNowAndOnReload(
+        this, [this, background = m_store == &SecureStore::shared() && QCoreApplication::instance() != nullptr] {
+            background ? loadInBackground() : load();
+        });
 }
 
 SourceHub::~SourceHub() = default;

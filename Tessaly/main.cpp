@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
 
     // Every window and sheet fits the screen's work area.
     ts::design::fitWindowsToScreen();
+    fontconfigSetUp.awaitReady();
     MainWindow window(app);
     ContentView& content = *window.contentView();
     auto& lifecycle = ts::ApplicationLifecycle::shared();

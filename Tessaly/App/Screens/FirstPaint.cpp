@@ -47,7 +47,11 @@ private:
 
 }  // namespace
 
-FontconfigSetUp::FontconfigSetUp() : m_thread([] { FcInit(); }) {}
+FontconfigSetUp::FontconfigSetUp()
+    : m_thread([ready = m_ready] {
+          FcInit();
+          ready->count_down();
+      }) {}
 
 void FontconfigSetUp::finish() {
     if (m_thread.joinable()) m_thread.join();

@@ -2,6 +2,7 @@
 // Start-up timing: with TESSALY_EXIT_AFTER_FIRST_PAINT set, the application quits as
 // soon as the window has painted for the first time; with TESSALY_EXIT_AFTER_LISTS_LOADED
 // set, once the secretary's lists have been read (benchmarks of the cold start).
+#include <latch>
 #include <memory>
 #include <thread>
 
@@ -33,9 +34,13 @@ public:
     FontconfigSetUp& operator=(const FontconfigSetUp&) = delete;
     // Waits for the set-up; before exit(), which runs no destructor of this frame.
     void finish();
+    // Waits until fontconfig is set up, before the UI thread's first use of fonts: one
+    // that comes earlier sets fontconfig up a second time, all of it on the UI thread.
+    void awaitReady() { m_ready->wait(); }
 
 private:
     friend FontWorker startFontWorker(FontconfigSetUp* fontconfig);
+    std::shared_ptr<std::latch> m_ready = std::make_shared<std::latch>(1);
     std::jthread m_thread;
     bool m_handedOver = false;
 };

@@ -7,7 +7,8 @@
 //      same size (bench_baseline_window: Qt Widgets alone)              goal <= 1.25
 //   2. the same with 10,000 tasks and 2,000 reminders                    goal <= 1.3
 //   3. to the end of the list read with 100,000 tasks, beside the plain window's first
-//      paint, with the longest stall of the event loop meanwhile        goal <= 3
+//      paint, with the longest stall of the event loop from the start until the work
+//      the lists' arrival started is done                               goal <= 3
 //   4. to the first painted window while the keyring asks for a password (a private
 //      session bus whose Secret Service stand-in never answers its prompt), beside the
 //      same start with no keyring (the private file)                    goal <= 1.2
@@ -60,6 +61,7 @@ double median(std::vector<double> v) {
 struct Run {
     double millis = 0;  // to the awaited line
     QByteArray line;    // that line
+    QByteArray after;   // what the program wrote after it
 };
 
 // Starts the program and times it to the first line containing `awaited`; the process is
@@ -90,6 +92,7 @@ Run runOnce(const QString& program, const QProcessEnvironment& env, const QByteA
         process.kill();
         process.waitForFinished(5000);
     }
+    run.after = out.mid(out.indexOf(awaited) + awaited.size()) + process.readAllStandardOutput();
     return run;
 }
 
@@ -121,7 +124,7 @@ Pair timePair(const Side& ours, const Side& base, int runs) {
         pair.ours.push_back(a.millis);
         pair.base.push_back(b.millis);
         pair.ratios.push_back(a.millis / b.millis);
-        pair.lines.push_back(a.line);
+        pair.lines.push_back(a.line + a.after);
     }
     return pair;
 }
@@ -248,8 +251,16 @@ int main(int argc, char** argv) {
             timePair({appPath, environment(large, "TESSALY_EXIT_AFTER_LISTS_LOADED"), "lists loaded"}, plain, runs);
         print("3. end of the list read, 100,000 tasks", "tessaly", "plain window", read, 3);
         std::vector<double> stalls;
-        for (const QByteArray& line : read.lines) stalls.push_back(line.split(' ').value(4).toDouble());
-        std::printf("  %-52s longest stall of the event loop meanwhile: median %.0f ms, worst %.0f ms\n", "",
+        // "longest stall N ms", written once the work the lists' arrival started is done.
+        for (const QByteArray& output : read.lines) {
+            const qsizetype at = output.indexOf("longest stall ");
+            if (at < 0) {
+                std::fprintf(stderr, "tessaly never wrote its longest stall\n");
+                return 1;
+            }
+            stalls.push_back(output.mid(at + 14).split(' ').value(0).toDouble());
+        }
+        std::printf("  %-52s longest stall of the event loop, start to settled: median %.0f ms, worst %.0f ms\n", "",
                     median(stalls), *std::max_element(stalls.begin(), stalls.end()));
     }
     if (wanted(4)) {

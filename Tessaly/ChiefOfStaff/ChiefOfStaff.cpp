@@ -226,14 +226,16 @@ void ChiefOfStaff::refreshAgainWhenLoaded() {
     SecretaryManager& secretary = this->secretary();
     CareerManager& career = this->career();
     if (!m_loadWatch.isEmpty() || (!secretary.isLoading() && !career.isLoading())) return;
+    // Queued: the refresh is an event of its own, not more work inside the one that
+    // delivers the lists (the screens' own rebuild is already in it).
     const auto again = [this] {
-        if (this->secretary().isLoading() || this->career().isLoading()) return;
+        if (m_loadWatch.isEmpty() || this->secretary().isLoading() || this->career().isLoading()) return;
         for (const QMetaObject::Connection& c : std::as_const(m_loadWatch)) disconnect(c);
         m_loadWatch.clear();
         refresh(this->now());
     };
-    m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again)
-                << connect(&career, &CareerManager::loaded, this, again);
+    m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again, Qt::QueuedConnection)
+                << connect(&career, &CareerManager::loaded, this, again, Qt::QueuedConnection);
 }
 
 void ChiefOfStaff::refresh(const QDateTime& now) {

@@ -90,25 +90,43 @@ bool exitAfterListsLoadedRequested() { return qEnvironmentVariableIsSet("TESSALY
 void exitAfterListsLoaded(SecretaryManager& secretary) {
     // A timer asking to run every 2 ms: the longest gap between its runs is the longest
     // time the event loop could not answer. The read counts as over at the first run
-    // after the lists were published, so the work their arrival starts on this thread
-    // (models, the hub's refresh) is inside both figures.
-    auto* probe = new QTimer(&secretary);
-    auto clock = std::make_shared<QElapsedTimer>();
-    auto longest = std::make_shared<qint64>(0);
-    auto arrived = std::make_shared<bool>(!secretary.isLoading());
-    clock->start();
-    probe->setInterval(2);
-    QObject::connect(probe, &QTimer::timeout, probe, [probe, clock, longest, arrived] {
-        *longest = std::max(*longest, clock->restart());
-        if (!*arrived) return;
-        probe->stop();
-        std::printf("lists loaded, longest stall %lld ms\n", static_cast<long long>(*longest));
+    // after the lists were published; the stalls are watched on until the work their
+    // arrival started on this thread (models, the hub's refresh, cards built a turn at a
+    // time, refreshes queued behind it) is done: until the loop has answered on time for
+    // a while, or a second has passed.
+    struct Probe {
+        QElapsedTimer clock, sinceArrival;
+        qint64 longest = 0;
+        int onTime = 0;
+        bool arrived = false;
+        bool reported = false;
+    };
+    auto* timer = new QTimer(&secretary);
+    auto probe = std::make_shared<Probe>();
+    probe->arrived = !secretary.isLoading();
+    probe->clock.start();
+    timer->setInterval(2);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, probe] {
+        const qint64 gap = probe->clock.restart();
+        probe->longest = std::max(probe->longest, gap);
+        if (!probe->arrived) return;
+        if (!probe->reported) {
+            probe->reported = true;
+            probe->sinceArrival.start();
+            std::printf("lists loaded\n");
+            std::fflush(stdout);
+            return;
+        }
+        probe->onTime = gap <= 4 ? probe->onTime + 1 : 0;
+        if (probe->onTime < 25 && probe->sinceArrival.elapsed() < 1000) return;
+        timer->stop();
+        std::printf("longest stall %lld ms\n", static_cast<long long>(probe->longest));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
-    probe->start();
-    QObject::connect(&secretary, &SecretaryManager::loadingChanged, probe, [&secretary, arrived] {
-        if (!secretary.isLoading()) *arrived = true;
+    timer->start();
+    QObject::connect(&secretary, &SecretaryManager::loadingChanged, timer, [&secretary, probe] {
+        if (!secretary.isLoading()) probe->arrived = true;
     });
 }
 

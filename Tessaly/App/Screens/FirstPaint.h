@@ -51,10 +51,11 @@ bool exitAfterFirstPaintRequested();
 void exitAfterFirstPaint(QWidget& window);
 
 bool exitAfterListsLoadedRequested();
-// Quits once `secretary` has published its lists (at once when it is not loading) and
-// the event loop has come round again after the work their arrival started, writing
-// "lists loaded" and the longest wait of the UI thread's event loop from now until then
-// ("longest stall 12 ms"), which tells whether the window stayed responsive.
+// Writes "lists loaded" once `secretary` has published its lists (at once when it is not
+// loading) and the event loop has come round again after the work their arrival started;
+// then, once that work has settled, "longest stall 12 ms" (the longest wait of the UI
+// thread's event loop from now until then, which tells whether the window stayed
+// responsive), and quits.
 void exitAfterListsLoaded(SecretaryManager& secretary);
 
 }  // namespace ts::app

@@ -225,7 +225,13 @@ QDateTime ChiefOfStaff::planDayEnd(const QDateTime& now) { return ts::Calendar::
 void ChiefOfStaff::refreshAgainWhenLoaded() {
     SecretaryManager& secretary = this->secretary();
     CareerManager& career = this->career();
-    if (!m_loadWatch.isEmpty() || (!secretary.isLoading() && !career.isLoading())) return;
+    if (!secretary.isLoading() && !career.isLoading()) {
+        // The lists are in and this refresh reads them: one still queued is not made.
+        for (const QMetaObject::Connection& c : std::as_const(m_loadWatch)) disconnect(c);
+        m_loadWatch.clear();
+        return;
+    }
+    if (!m_loadWatch.isEmpty()) return;
     // Queued: the refresh is an event of its own, not more work inside the one that
     // delivers the lists (the screens' own rebuild is already in it).
     const auto again = [this] {
@@ -250,17 +256,13 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
     SecretaryManager& secretary = this->secretary();
     double meetingSeconds = 0;
     for (const Meeting& meeting : secretary.todayMeetings()) meetingSeconds += meeting.duration;
-    // The day of each due date from the zone's offsets read once, not one zone lookup per task.
-    QDateTime first = now, last = now;
-    for (const SecretaryTask& t : context.tasks)
-        if (!t.isCompleted && t.dueDate && t.dueDate->isValid()) {
-            first = std::min(first, *t.dueDate);
-            last = std::max(last, *t.dueDate);
-        }
-    const ts::LocalDays days(first, last);
-    const qint64 today = days.day(now);
+    // Due today: from the start of today's local day to the start of the next, in UTC as
+    // the tasks' dates are, so that no comparison converts a local time.
+    const QDateTime dayStart = ts::Calendar::startOfDay(now);
+    const QDateTime todayFrom = dayStart.toUTC(), todayUntil = ts::Calendar::addDays(dayStart, 1).toUTC();
     const auto dueToday = std::count_if(context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
-        return !t.isCompleted && t.dueDate && t.dueDate->isValid() && days.day(*t.dueDate) == today;
+        return !t.isCompleted && t.dueDate && t.dueDate->isValid() && !(*t.dueDate < todayFrom) &&
+               *t.dueDate < todayUntil;
     });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);

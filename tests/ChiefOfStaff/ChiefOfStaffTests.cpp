@@ -523,3 +523,24 @@ TEST(ChiefOfStaffStore, ARefreshDuringLoadingIsMadeAgainOnceTheListsAreIn) {
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshed.count(), 3);
 }
+
+// The refresh the lists' arrival asks for comes on a later turn; a refresh made before
+// then reads the lists too and stands for it.
+TEST(ChiefOfStaffStore, ARefreshOnceTheListsAreInStandsForTheOneTheirArrivalQueued) {
+    staff_test::StaffFixture f;
+    f.s.store.setData(ts::json::encode(QList<SecretaryTask>{ts::test::makeTask(QStringLiteral("Stored"))}).value(),
+                      SecretaryManager::tasksKey);
+    QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
+    f.secretary.loadAllInBackground();
+    f.chief.refresh(f.clock);
+    bool refreshedOnArrival = false;
+    QObject::connect(&f.secretary, &SecretaryManager::loadingChanged, &f.chief, [&] {
+        if (f.secretary.isLoading() || refreshedOnArrival) return;
+        refreshedOnArrival = true;
+        f.chief.refresh(f.clock);
+    });
+    ASSERT_TRUE(ts::test::waitUntil([&] { return refreshedOnArrival; }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(refreshed.count(), 2);
+    EXPECT_EQ(f.chief.makeContext(f.clock).tasks.size(), 1);
+}

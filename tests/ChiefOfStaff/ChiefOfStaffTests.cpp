@@ -509,14 +509,23 @@ TEST(ChiefOfStaffStore, TodaysPlanGathersMeetingsEventsAndWork) {
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
 
+namespace {
+
+// One stored task, its read started in the background, and a refresh made meanwhile.
+void refreshWhileAStoredTaskLoads(staff_test::StaffFixture& f) {
+    f.s.store.setData(ts::json::encode(QList<SecretaryTask>{ts::test::makeTask(QStringLiteral("Stored"))}).value(),
+                      SecretaryManager::tasksKey);
+    f.secretary.loadAllInBackground();
+    f.chief.refresh(f.clock);
+}
+
+}  // namespace
+
 // A refresh made while the secretary still reads its lists is made again once they are in.
 TEST(ChiefOfStaffStore, ARefreshDuringLoadingIsMadeAgainOnceTheListsAreIn) {
     staff_test::StaffFixture f;
-    f.s.store.setData(ts::json::encode(QList<SecretaryTask>{ts::test::makeTask(QStringLiteral("Stored"))}).value(),
-                      SecretaryManager::tasksKey);
     QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
-    f.secretary.loadAllInBackground();
-    f.chief.refresh(f.clock);
+    refreshWhileAStoredTaskLoads(f);
     ASSERT_TRUE(ts::test::waitUntil([&] { return refreshed.count() == 2; }));
     EXPECT_EQ(f.chief.makeContext(f.clock).tasks.size(), 1);
     f.chief.refresh(f.clock);  // nothing loading: once
@@ -528,11 +537,8 @@ TEST(ChiefOfStaffStore, ARefreshDuringLoadingIsMadeAgainOnceTheListsAreIn) {
 // then reads the lists too and stands for it.
 TEST(ChiefOfStaffStore, ARefreshOnceTheListsAreInStandsForTheOneTheirArrivalQueued) {
     staff_test::StaffFixture f;
-    f.s.store.setData(ts::json::encode(QList<SecretaryTask>{ts::test::makeTask(QStringLiteral("Stored"))}).value(),
-                      SecretaryManager::tasksKey);
     QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
-    f.secretary.loadAllInBackground();
-    f.chief.refresh(f.clock);
+    refreshWhileAStoredTaskLoads(f);
     bool refreshedOnArrival = false;
     QObject::connect(&f.secretary, &SecretaryManager::loadingChanged, &f.chief, [&] {
         if (f.secretary.isLoading() || refreshedOnArrival) return;

@@ -62,13 +62,17 @@ void FontconfigSetUp::finish() {
 
 FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
     std::jthread fontconfigSetUp;
+    std::shared_ptr<std::latch> listed;
     if (fontconfig && !fontconfig->m_handedOver) {
         fontconfigSetUp = std::move(fontconfig->m_thread);
         fontconfig->m_handedOver = true;
+        fontconfig->m_listedByWorker = true;
+        listed = fontconfig->m_listed;
     }
-    FontWorker worker(QThread::create([setUp = std::move(fontconfigSetUp)]() mutable {
+    FontWorker worker(QThread::create([setUp = std::move(fontconfigSetUp), listed]() mutable {
                           if (setUp.joinable()) setUp.join();
                           QFontDatabase::families();
+                          if (listed) listed->count_down();
                           ts::design::loadSymbolFont();
                           ts::design::prepareSymbols(ContentView::sidebarSymbols());
                       }),

@@ -34,13 +34,17 @@ public:
     FontconfigSetUp& operator=(const FontconfigSetUp&) = delete;
     // Waits for the set-up; before exit(), which runs no destructor of this frame.
     void finish();
-    // Waits until fontconfig is set up, before the UI thread's first use of fonts: one
-    // that comes earlier sets fontconfig up a second time, all of it on the UI thread.
-    void awaitReady() { m_ready->wait(); }
+    // Waits, before the UI thread's first use of fonts, until fontconfig is set up and,
+    // once a font worker has taken the set-up over, until it has listed the installed
+    // fonts. A use that comes earlier does that work again or in the worker's place, all
+    // of it on the UI thread.
+    void awaitReady() { (m_listedByWorker ? m_listed : m_ready)->wait(); }
 
 private:
     friend FontWorker startFontWorker(FontconfigSetUp* fontconfig);
     std::shared_ptr<std::latch> m_ready = std::make_shared<std::latch>(1);
+    std::shared_ptr<std::latch> m_listed = std::make_shared<std::latch>(1);
+    bool m_listedByWorker = false;
     std::jthread m_thread;
     bool m_handedOver = false;
 };

@@ -150,7 +150,7 @@ void wireWorkSources() {
         QList<WS::Task> tasks;
         tasks.reserve(all.size());
         for (const SecretaryTask& t : all)
-            tasks.append({t.title, t.dueDate, int(t.priority), t.isCompleted, t.completedAt});
+            tasks.emplaceBack(t.title, t.dueDate, int(t.priority), t.isCompleted, t.completedAt);
         return tasks;
     };
     sources.expenses = [] {

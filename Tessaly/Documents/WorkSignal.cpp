@@ -60,28 +60,27 @@ WorkSignal makeWorkSignal(WorkSignal::Area area, WorkSignal::Severity severity, 
 void taskSignals(const WorkSnapshot& s, QList<WorkSignal>& out) {
     using A = WorkSignal::Area;
     using S = WorkSignal::Severity;
-    QList<const WorkSnapshot::TaskInfo*> overdue, dueSoon;
+    // Counts, and the first three overdue titles in list order: no list of every overdue task.
+    qsizetype overdue = 0, dueSoon = 0;
+    bool anyHigh = false;
+    QStringList titles;
     const QDateTime soon = s.now.addSecs(259200);
     for (const WorkSnapshot::TaskInfo& task : s.tasks) {
         if (task.isCompleted || !task.due) continue;
-        if (*task.due < s.now)
-            overdue.append(&task);
-        else if (*task.due < soon)
-            dueSoon.append(&task);
+        if (*task.due < s.now) {
+            ++overdue;
+            anyHigh = anyHigh || task.isHighPriority;
+            if (titles.size() < 3) titles << task.title;
+        } else if (*task.due < soon) {
+            ++dueSoon;
+        }
     }
-    if (!overdue.isEmpty()) {
-        const bool anyHigh =
-            std::any_of(overdue.begin(), overdue.end(), [](const auto* t) { return t->isHighPriority; });
-        QStringList titles;
-        for (const auto* t : overdue) titles << t->title;
-        out << makeWorkSignal(A::tasks, overdue.size() >= 3 || anyHigh ? S::urgent : S::watch,
-                              countedNoun(overdue.size(), QStringLiteral(" overdue task")),
-                              titles.mid(0, 3).join(u" · "),
+    if (overdue > 0)
+        out << makeWorkSignal(A::tasks, overdue >= 3 || anyHigh ? S::urgent : S::watch,
+                              countedNoun(overdue, QStringLiteral(" overdue task")), titles.join(u" · "),
                               QStringLiteral("Triage overdue tasks: ") + titles.mid(0, 2).join(QStringLiteral(", ")));
-    }
-    if (dueSoon.size() >= 4)
-        out << makeWorkSignal(A::tasks, S::watch,
-                              QString::number(dueSoon.size()) + QStringLiteral(" tasks due in 3 days"),
+    if (dueSoon >= 4)
+        out << makeWorkSignal(A::tasks, S::watch, QString::number(dueSoon) + QStringLiteral(" tasks due in 3 days"),
                               QStringLiteral("Heavy load ahead — consider rescheduling or delegating."),
                               QStringLiteral("Block focus time for tasks due this week"));
     const QDateTime weekAgo = s.now.addSecs(-604800);

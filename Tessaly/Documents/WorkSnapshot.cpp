@@ -49,8 +49,8 @@ WorkSnapshot makeWorkSnapshot(const WorkSources& sources, const QDateTime& now) 
     QList<WorkSources::Task> tasks = readSource(sources.tasks);
     snapshot.tasks.reserve(tasks.size());
     for (WorkSources::Task& task : tasks)
-        snapshot.tasks.append({std::move(task.title), std::move(task.dueDate), task.isCompleted,
-                               std::move(task.completedAt), task.priority >= 2});
+        snapshot.tasks.emplaceBack(std::move(task.title), std::move(task.dueDate), task.isCompleted,
+                                   std::move(task.completedAt), task.priority >= 2);
 
     using Status = WorkSources::ProjectStatus;
     for (const WorkSources::Project& project : readSource(sources.projects)) {

@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
     installCalendarAccessPrompt(&window);
 
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
-    if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared());
+    if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared(), window);
     window.show();
     if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
     // This start's own links go the way handed-over ones go: a few per turn of the loop.

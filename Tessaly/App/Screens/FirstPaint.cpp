@@ -2,6 +2,7 @@
 
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCoreApplication>
@@ -91,10 +92,11 @@ void exitAfterFirstPaint(QWidget& window) { window.installEventFilter(new FirstP
 
 bool exitAfterListsLoadedRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_LISTS_LOADED"); }
 
-void exitAfterListsLoaded(SecretaryManager& secretary) {
-    // A timer asking to run every 2 ms: the longest gap between its runs is the longest
-    // time the event loop could not answer. The read counts as over at the first run
-    // after the lists were published; the stalls are watched on until the work their
+void exitAfterListsLoaded(SecretaryManager& secretary, const QWidget& window) {
+    // From the window's first frame, a timer asking to run every 2 ms: the longest gap
+    // between its runs is the longest time the event loop could not answer while the
+    // window was up. The read counts as over at the first run after the lists were
+    // published; the stalls are watched on until the work their
     // arrival started on this thread (models, the hub's refresh, cards built a turn at a
     // time, refreshes queued behind it) is done: until the loop has answered on time for
     // a while, or a second has passed.
@@ -108,7 +110,6 @@ void exitAfterListsLoaded(SecretaryManager& secretary) {
     auto* timer = new QTimer(&secretary);
     auto probe = std::make_shared<Probe>();
     probe->arrived = !secretary.isLoading();
-    probe->clock.start();
     timer->setInterval(2);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, probe] {
         const qint64 gap = probe->clock.restart();
@@ -128,7 +129,10 @@ void exitAfterListsLoaded(SecretaryManager& secretary) {
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
-    timer->start();
+    ts::design::afterFirstFrame(&window, timer, [timer, probe] {
+        probe->clock.start();
+        timer->start();
+    });
     QObject::connect(&secretary, &SecretaryManager::loadingChanged, timer, [&secretary, probe] {
         if (!secretary.isLoading()) probe->arrived = true;
     });

@@ -7,7 +7,7 @@
 //      same size (bench_baseline_window: Qt Widgets alone)              goal <= 1.25
 //   2. the same with 10,000 tasks and 2,000 reminders                    goal <= 1.3
 //   3. to the end of the list read with 100,000 tasks, beside the plain window's first
-//      paint, with the longest stall of the event loop from the window's first frame
+//      paint, with the longest stall of the event loop from the window's first paint
 //      until the work the lists' arrival started is done                goal <= 3
 //   4. to the first painted window while the keyring asks for a password (a private
 //      session bus whose Secret Service stand-in never answers its prompt), beside the
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
             }
             stalls.push_back(output.mid(at + 14).split(' ').value(0).toDouble());
         }
-        std::printf("  %-52s longest stall of the event loop, first frame to settled: median %.0f ms, worst %.0f ms\n",
+        std::printf("  %-52s longest stall of the event loop, first paint to settled: median %.0f ms, worst %.0f ms\n",
                     "", median(stalls), *std::max_element(stalls.begin(), stalls.end()));
     }
     if (wanted(4)) {

@@ -2,7 +2,6 @@
 
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
-#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCoreApplication>
@@ -15,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <functional>
+#include <utility>
 
 namespace ts::app {
 
@@ -44,6 +45,26 @@ protected:
 
 private:
     bool m_seen = false;
+};
+
+// Calls `started` once, as the watched widget's first paint begins.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* widget, std::function<void()> started) : QObject(widget), m_started(std::move(started)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_started) {
+            watched->removeEventFilter(this);
+            std::exchange(m_started, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_started;
 };
 
 }  // namespace
@@ -92,8 +113,8 @@ void exitAfterFirstPaint(QWidget& window) { window.installEventFilter(new FirstP
 
 bool exitAfterListsLoadedRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_LISTS_LOADED"); }
 
-void exitAfterListsLoaded(SecretaryManager& secretary, const QWidget& window) {
-    // From the window's first frame, a timer asking to run every 2 ms: the longest gap
+void exitAfterListsLoaded(SecretaryManager& secretary, QWidget& window) {
+    // From the window's first paint, a timer asking to run every 2 ms: the longest gap
     // between its runs is the longest time the event loop could not answer while the
     // window was up. The read counts as over at the first run after the lists were
     // published; the stalls are watched on until the work their
@@ -129,10 +150,12 @@ void exitAfterListsLoaded(SecretaryManager& secretary, const QWidget& window) {
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
-    ts::design::afterFirstFrame(&window, timer, [timer, probe] {
+    // Started by the window's first paint: what runs after that frame is counted from it.
+    auto* start = new PaintWatcher(&window, [timer, probe] {
         probe->clock.start();
         timer->start();
     });
+    QObject::connect(timer, &QObject::destroyed, start, &QObject::deleteLater);
     QObject::connect(&secretary, &SecretaryManager::loadingChanged, timer, [&secretary, probe] {
         if (!secretary.isLoading()) probe->arrived = true;
     });

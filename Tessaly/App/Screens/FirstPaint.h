@@ -58,8 +58,8 @@ bool exitAfterListsLoadedRequested();
 // Writes "lists loaded" once `secretary` has published its lists (at once when it is not
 // loading) and the event loop has come round again after the work their arrival started;
 // then, once that work has settled, "longest stall 12 ms" (the longest wait of the UI
-// thread's event loop since `window`'s first frame, which tells whether the window stayed
+// thread's event loop since `window`'s first paint, which tells whether the window stayed
 // responsive while the lists loaded), and quits.
-void exitAfterListsLoaded(SecretaryManager& secretary, const QWidget& window);
+void exitAfterListsLoaded(SecretaryManager& secretary, QWidget& window);
 
 }  // namespace ts::app

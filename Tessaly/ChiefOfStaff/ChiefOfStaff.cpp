@@ -233,11 +233,10 @@ void ChiefOfStaff::refreshAgainWhenLoaded() {
     }
     if (!m_loadWatch.isEmpty()) return;
     // Queued: the refresh is an event of its own, not more work inside the one that
-    // delivers the lists (the screens' own rebuild is already in it).
+    // delivers the lists (the screens' own rebuild is already in it). The refresh, with
+    // nothing loading, ends the watch.
     const auto again = [this] {
         if (m_loadWatch.isEmpty() || this->secretary().isLoading() || this->career().isLoading()) return;
-        for (const QMetaObject::Connection& c : std::as_const(m_loadWatch)) disconnect(c);
-        m_loadWatch.clear();
         refresh(this->now());
     };
     m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again, Qt::QueuedConnection)

@@ -288,11 +288,10 @@ QList<Proposal> peopleProposals(const StaffContext& context) {
 
 QList<Proposal> taskProposals(const StaffContext& context) {
     const QDateTime start = today(context);
-    const QDateTime startUtc = start.toUTC();  // as the tasks' dates are: no conversion per comparison
     qsizetype overdue = 0;
     QList<QUuid> ids;  // the low and medium ones
     for (const SecretaryTask& task : context.tasks) {
-        if (task.isCompleted || !task.dueDate || *task.dueDate >= startUtc) continue;
+        if (task.isCompleted || !task.dueDate || *task.dueDate >= start) continue;
         ++overdue;
         if (task.priority == TaskPriority::low || task.priority == TaskPriority::medium) ids << task.id;
     }

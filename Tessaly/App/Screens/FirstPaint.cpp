@@ -21,32 +21,6 @@ namespace ts::app {
 
 namespace {
 
-class FirstPaintWatcher : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The children paint in the same pass: quit once it is over.
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            // The process ends here, without the usual shutdown: that would wait for
-            // writes that need the data key, which a keyring still asking the user
-            // never gives (the mode measures and tests the first paint, nothing after).
-            QTimer::singleShot(0, QCoreApplication::instance(), [] {
-                std::fputs("first paint\n", stdout);
-                std::fflush(stdout);
-                std::fflush(stderr);
-                std::_Exit(0);
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
-
 // Calls `started` once, as the watched widget's first paint begins.
 class PaintWatcher : public QObject {
 public:
@@ -109,7 +83,20 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
 
 bool exitAfterFirstPaintRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_FIRST_PAINT"); }
 
-void exitAfterFirstPaint(QWidget& window) { window.installEventFilter(new FirstPaintWatcher(&window)); }
+void exitAfterFirstPaint(QWidget& window) {
+    new PaintWatcher(&window, [] {
+        // The children paint in the same pass: quit once it is over. The process ends
+        // there, without the usual shutdown: that would wait for writes that need the
+        // data key, which a keyring still asking the user never gives (the mode measures
+        // and tests the first paint, nothing after).
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            std::fputs("first paint\n", stdout);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(0);
+        });
+    });
+}
 
 bool exitAfterListsLoadedRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_LISTS_LOADED"); }
 
@@ -117,10 +104,10 @@ void exitAfterListsLoaded(SecretaryManager& secretary, QWidget& window) {
     // From the window's first paint, a timer asking to run every 2 ms: the longest gap
     // between its runs is the longest time the event loop could not answer while the
     // window was up. The read counts as over at the first run after the lists were
-    // published; the stalls are watched on until the work their
-    // arrival started on this thread (models, the hub's refresh, cards built a turn at a
-    // time, refreshes queued behind it) is done: until the loop has answered on time for
-    // a while, or a second has passed.
+    // published; the stalls are watched on until the work their arrival started on this
+    // thread (models, the hub's refresh, cards built a turn at a time, refreshes queued
+    // behind it) is done: until the loop has answered on time for a while, or a second
+    // has passed.
     struct Probe {
         QElapsedTimer clock, sinceArrival;
         qint64 longest = 0;

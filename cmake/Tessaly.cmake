@@ -9,14 +9,49 @@ else()
   set(TESSALY_MODULE_KIND STATIC)
 endif()
 
-set(TESSALY_PCH_CORE <QObject> <QString> <QList> <QHash> <QDateTime> <QUuid> <QJsonObject>
-    <QJsonArray> <QJsonDocument> <QByteArray> <optional> <vector> <functional> <memory>)
+# Precompiled headers: the Qt and standard headers nearly every unit includes, parsed once
+# per kind of target (a module, a screen module, a test program) and reused by every target
+# of that kind (one .gch each: per target they took some 9 GB a build folder). They must be
+# built with the flags of their users: -Winvalid-pch names a header that could not be used.
+set(TESSALY_PCH_CORE <QObject> <QString> <QStringList> <QList> <QHash> <QSet> <QDateTime> <QUuid>
+    <QJsonObject> <QJsonArray> <QJsonDocument> <QByteArray> <QDir> <QFile> <QFileInfo> <QPointer>
+    <QTimer> <QUrl> <QRegularExpression> <QCoreApplication> <QCoro/QCoroTask> <optional>
+    <vector> <functional> <memory> <algorithm>)
 set(TESSALY_PCH_WIDGETS ${TESSALY_PCH_CORE} <QWidget> <QLabel> <QPushButton> <QVBoxLayout>
-    <QHBoxLayout>)
+    <QHBoxLayout> <QPainter> <QListView> <QLineEdit>)
+set(TESSALY_PCH_TESTS ${TESSALY_PCH_WIDGETS} <gtest/gtest.h>)
 
+# _tessaly_pch_host(<name> <libraries> <headers>): a library of one empty unit that builds the
+# precompiled header <headers> for targets linking <libraries>.
+function(_tessaly_pch_host name libraries headers)
+  add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/PchHost.cpp)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(${name} PRIVATE ${libraries})
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  _tessaly_pch_host(tessaly_pch_core "Qt6::Core;QCoro6::Core" "${TESSALY_PCH_CORE}")
+  _tessaly_pch_host(tessaly_pch_screens "Qt6::Widgets;QCoro6::Core" "${TESSALY_PCH_WIDGETS}")
+  _tessaly_pch_host(tessaly_pch_tests "GTest::gtest;GTest::gmock;Qt6::Widgets;QCoro6::Core"
+                    "${TESSALY_PCH_TESTS}")
+  target_compile_options(tessaly_pch_tests PRIVATE -O0)
+  if(TESSALY_SANITIZE)
+    target_compile_options(tessaly_pch_tests PRIVATE -fno-sanitize=undefined)
+  endif()
+endif()
+# _tessaly_use_pch(<target> <host>): <target> uses the header <host> built.
+function(_tessaly_use_pch target host)
+  if(TARGET ${host})
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  endif()
+endfunction()
+
+# One unity unit per target: on two cores the units that were split parsed the same headers
+# and compiled the same templates again; whole, the clean build needs about 7% less CPU time.
+set(TESSALY_UNITY_BATCH 0 CACHE STRING "Source files per unity unit (0: one unit per target)")
 function(_tessaly_target_defaults target)
   if(TESSALY_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSALY_UNITY_BATCH})
   endif()
 endfunction()
 
@@ -50,7 +85,7 @@ function(tessaly_module name)
       target_link_libraries(${target} PRIVATE ${M_PRIVATE_DEPS})
     endif()
   endif()
-  target_precompile_headers(${target} PRIVATE ${TESSALY_PCH_CORE})
+  _tessaly_use_pch(${target} tessaly_pch_core)
   _tessaly_target_defaults(${target})
   target_link_libraries(${aggregate} INTERFACE ${target})
 
@@ -60,7 +95,7 @@ function(tessaly_module name)
     if(_ssrcs)
       add_library(screens_${lname} ${TESSALY_MODULE_KIND} ${_ssrcs} ${_shdrs})
       target_link_libraries(screens_${lname} PUBLIC ${target} Qt6::Widgets ${M_SCREEN_DEPS})
-      target_precompile_headers(screens_${lname} PRIVATE ${TESSALY_PCH_WIDGETS})
+      _tessaly_use_pch(screens_${lname} tessaly_pch_screens)
       _tessaly_target_defaults(screens_${lname})
       target_link_libraries(tessaly_screens INTERFACE screens_${lname})
     endif()
@@ -92,10 +127,15 @@ function(tessaly_test name)
   target_compile_definitions(${target} PRIVATE
     TESSALY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TESSALY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  target_precompile_headers(${target} PRIVATE ${TESSALY_PCH_WIDGETS} <gtest/gtest.h>)
+  _tessaly_use_pch(${target} tessaly_pch_tests)
   # The test code itself unoptimised: the code under test keeps the build's flags, and the
   # test programs compile about 40% faster than at -O2.
   target_compile_options(${target} PRIVATE -O0)
+  # In the sanitizer build the test code keeps AddressSanitizer but not the undefined-
+  # behaviour checks, which add some 70% to its compile time; the code under test keeps both.
+  if(TESSALY_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   _tessaly_target_defaults(${target})
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES
@@ -128,7 +168,11 @@ function(tessaly_lazy_library target var prefix library)
     message(FATAL_ERROR "no shared-object name found in ${_lazy_${var}}")
   endif()
   target_include_directories(${target} SYSTEM PRIVATE ${${prefix}_INCLUDE_DIRS})
-  target_compile_options(${target} PRIVATE ${${prefix}_CFLAGS_OTHER})
+  # -pthread at compile time only defines _REENTRANT, which glibc no longer reads; without it
+  # the target keeps the shared precompiled header.
+  set(_flags ${${prefix}_CFLAGS_OTHER})
+  list(REMOVE_ITEM _flags -pthread)
+  target_compile_options(${target} PRIVATE ${_flags})
   target_compile_definitions(${target} PRIVATE TS_SONAME_${var}="${CMAKE_MATCH_1}")
 endfunction()
 

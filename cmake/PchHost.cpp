@@ -1,0 +1,1 @@
+// The one unit of a precompiled-header host library (cmake/Tessaly.cmake).

@@ -21,6 +21,16 @@ set(TESSALY_PCH_WIDGETS ${TESSALY_PCH_CORE} <QWidget> <QLabel> <QPushButton> <QV
     <QHBoxLayout> <QPainter> <QListView> <QLineEdit>)
 set(TESSALY_PCH_TESTS ${TESSALY_PCH_WIDGETS} <gtest/gtest.h>)
 
+# What the test code itself compiles with (and so the tests' precompiled header):
+# unoptimised, as the code under test keeps the build's flags and the test programs compile
+# about 40% faster than at -O2; in the sanitizer build with AddressSanitizer but not the
+# undefined-behaviour checks, which add some 70% to its compile time (the code under test
+# keeps both).
+set(TESSALY_TEST_COMPILE_OPTIONS -O0)
+if(TESSALY_SANITIZE)
+  list(APPEND TESSALY_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+endif()
+
 # _tessaly_pch_host(<name> <libraries> <headers>): a library of one empty unit that builds the
 # precompiled header <headers> for targets linking <libraries>.
 function(_tessaly_pch_host name libraries headers)
@@ -34,10 +44,7 @@ if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
   _tessaly_pch_host(tessaly_pch_screens "Qt6::Widgets;QCoro6::Core" "${TESSALY_PCH_WIDGETS}")
   _tessaly_pch_host(tessaly_pch_tests "GTest::gtest;GTest::gmock;Qt6::Widgets;QCoro6::Core"
                     "${TESSALY_PCH_TESTS}")
-  target_compile_options(tessaly_pch_tests PRIVATE -O0)
-  if(TESSALY_SANITIZE)
-    target_compile_options(tessaly_pch_tests PRIVATE -fno-sanitize=undefined)
-  endif()
+  target_compile_options(tessaly_pch_tests PRIVATE ${TESSALY_TEST_COMPILE_OPTIONS})
 endif()
 # _tessaly_use_pch(<target> <host>): <target> uses the header <host> built.
 function(_tessaly_use_pch target host)
@@ -128,14 +135,7 @@ function(tessaly_test name)
     TESSALY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TESSALY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   _tessaly_use_pch(${target} tessaly_pch_tests)
-  # The test code itself unoptimised: the code under test keeps the build's flags, and the
-  # test programs compile about 40% faster than at -O2.
-  target_compile_options(${target} PRIVATE -O0)
-  # In the sanitizer build the test code keeps AddressSanitizer but not the undefined-
-  # behaviour checks, which add some 70% to its compile time; the code under test keeps both.
-  if(TESSALY_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
-  endif()
+  target_compile_options(${target} PRIVATE ${TESSALY_TEST_COMPILE_OPTIONS})
   _tessaly_target_defaults(${target})
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES

@@ -500,7 +500,14 @@ QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
 
 namespace {
 qint64 startKey(const Meeting& m) { return timeKey(m.startTime); }
+
+const QString kOverdueSign = QStringLiteral("\u26A0\uFE0F");
+const QString kMeetingSign = QStringLiteral("\U0001F4C5");
+const QString kTaskSign = QStringLiteral("\u2705");
+const QString kReminderSign = QStringLiteral("\U0001F514");
 }  // namespace
+
+QStringList SecretaryManager::briefingSigns() { return {kOverdueSign, kMeetingSign, kTaskSign, kReminderSign}; }
 
 QList<Meeting> SecretaryManager::todayMeetings() {
     checkDay();
@@ -554,15 +561,15 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
     b.remindersCount = reminders;
     b.overdueCount = static_cast<int>(overdue);
     if (b.overdueCount > 0)
-        b.highlights << QStringLiteral("\u26A0\uFE0F You have %1 overdue task(s)").arg(b.overdueCount);
+        b.highlights << kOverdueSign + QStringLiteral(" You have %1 overdue task(s)").arg(b.overdueCount);
     if (b.meetingsCount > 0) {
-        b.highlights << QStringLiteral("\U0001F4C5 %1 meeting(s) scheduled today").arg(b.meetingsCount);
+        b.highlights << kMeetingSign + QStringLiteral(" %1 meeting(s) scheduled today").arg(b.meetingsCount);
         b.highlights << QStringLiteral("Next: %1 at %2")
                             .arg(meetings.first().title, ts::Formatters::time(meetings.first().startTime));
     }
-    if (b.tasksCount > 0) b.highlights << QStringLiteral("\u2705 %1 task(s) due today").arg(b.tasksCount);
+    if (b.tasksCount > 0) b.highlights << kTaskSign + QStringLiteral(" %1 task(s) due today").arg(b.tasksCount);
     if (b.remindersCount > 0)
-        b.highlights << QStringLiteral("\U0001F514 %1 reminder(s) for today").arg(b.remindersCount);
+        b.highlights << kReminderSign + QStringLiteral(" %1 reminder(s) for today").arg(b.remindersCount);
     b.greeting = briefingGreeting();
 
     m_dailyBriefing = std::move(b);

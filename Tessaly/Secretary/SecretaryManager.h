@@ -127,6 +127,8 @@ public:
     // Builds the day's summary from the derived lists and publishes it as dailyBriefing().
     QCoro::Task<void> generateDailyBriefing();
     QString briefingGreeting() const;
+    // The signs the briefing's highlights begin with (emoji, drawn from a fallback font).
+    static QStringList briefingSigns();
 
     // ---- AI e-mail writer -------------------------------------------------------------
     // The engine's text of an e-mail about `context` (as typed) in the tone. Engine

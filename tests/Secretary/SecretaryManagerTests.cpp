@@ -458,6 +458,12 @@ TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
     EXPECT_EQ(manager->dailyBriefing()->tasksCount, 1);
     EXPECT_EQ(manager->dailyBriefing()->highlights.last(), QStringLiteral("\U0001F514 1 reminder(s) for today"));
     EXPECT_TRUE(manager->dailyBriefing()->highlights.contains(QStringLiteral("\u2705 1 task(s) due today")));
+
+    // The signs the dashboard has read ahead from the emoji font are those the lines open with.
+    for (const QString& line : b.highlights + manager->dailyBriefing()->highlights) {
+        if (line.startsWith(QStringLiteral("Next: "))) continue;
+        EXPECT_TRUE(SecretaryManager::briefingSigns().contains(line.section(u' ', 0, 0))) << line.toStdString();
+    }
 }
 
 TEST_F(SecretaryManagerTest, NotesAndEmailDraftsChangeThroughCallsThatSave) {

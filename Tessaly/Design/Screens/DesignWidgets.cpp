@@ -4,6 +4,7 @@
 #include "Tessaly/Design/SymbolTable.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGraphicsEffect>
@@ -13,9 +14,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <mutex>
 #include <vector>
 
@@ -111,6 +114,51 @@ void loadSymbolFont() { loadedSymbolFamily(); }
 
 void prepareSymbols(const QStringList& symbols) {
     for (const QString& symbol : symbols) SymbolOutlines::shared().outline(materialIconName(symbol));
+}
+
+namespace {
+
+// Reads the file of the font fontconfig gives for the text's characters beyond ASCII into
+// the page cache. Without the font database's lock, which the UI thread's text layout
+// takes too: a layout that waited on this thread's read would wait on the disk.
+void readFallbackFontFile(const QString& text) {
+    FcCharSet* characters = FcCharSetCreate();
+    for (const char32_t c : text.toUcs4())
+        if (c >= 0x80) FcCharSetAddChar(characters, c);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            QFile font(QFile::decodeName(reinterpret_cast<const char*>(file)));
+            if (font.open(QIODevice::ReadOnly)) {
+                std::vector<char> chunk(1 << 18);
+                while (font.read(chunk.data(), qint64(chunk.size())) > 0) {}
+            }
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(characters);
+}
+
+}  // namespace
+
+void prepareText(const QString& text, const QFont& font) {
+    readFallbackFontFile(text);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // Drawn too: a colour font's glyphs are pictures, decoded when first drawn.
+    QImage image(std::max(1, int(std::ceil(line.naturalTextWidth()))), std::max(1, int(std::ceil(line.height()))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    layout.draw(&painter, QPointF());
 }
 
 QFont symbolFont(double size) {

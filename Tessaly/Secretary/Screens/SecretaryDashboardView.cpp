@@ -30,9 +30,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <mutex>
 
 using namespace ts::design;
 
@@ -109,6 +111,18 @@ QDialog* standIn(const QString& name, const QString& title, QWidget* parent) {
     layout->addLayout(row);
     sheet->resize(420, 220);
     return sheet;
+}
+
+// The briefing's lines open with emoji, drawn from the colour emoji font: once a process, a
+// worker finds that font and reads it, so that the briefing card's first layout on the UI
+// thread does neither (the file may have to come from disk).
+void prepareBriefingSigns() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QThreadPool::globalInstance()->start([font = textStyleFont(TextStyle::subheadline)] {
+            ts::design::prepareText(SecretaryManager::briefingSigns().join(u' '), font);
+        });
+    });
 }
 
 }  // namespace
@@ -189,6 +203,7 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     // At start the cards come right after the window's first frame, which shows the
     // page's frame; opened later, the page has them at once.
     ts::design::afterPendingFirstFrame(this, [this] { rebuild(); });
+    ts::design::afterPendingFirstFrame(this, prepareBriefingSigns);
 }
 
 SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }

@@ -24,8 +24,9 @@ QFont buttonFont() { return textStyleFont(TextStyle::caption, QFont::Medium); }
 
 int buttonWidth(const QString& text) { return QFontMetrics(buttonFont()).horizontalAdvance(text) + 20; }
 
+// Drawn from the symbol's outline: a row's paint makes no pixmap or icon of it.
 void paintSymbol(QPainter* p, const QString& symbol, const QColor& color, const QRect& rect) {
-    symbolIcon(symbol, color, rect.height()).paint(p, rect);
+    drawSymbol(*p, rect, symbol, rect.height(), color);
 }
 
 void paintButton(QPainter* p, const QRect& rect, const QString& text, bool prominent, const QPalette& palette) {

@@ -82,7 +82,7 @@ void ConnectionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QRect r = option.rect.adjusted(10, 4, -10, -4);
     const QColor tint = colours.accent(index.data(ColorRole).value<QColor>());
     const QRect iconRect(r.left(), r.top() + (r.height() - 20) / 2, 24, 20);
-    symbolIcon(index.data(SymbolRole).toString(), tint, 20).paint(painter, iconRect);
+    drawSymbol(*painter, iconRect, index.data(SymbolRole).toString(), 20, tint);
     const bool menu = index.data(MenuRole).toBool();
     const int right = menu ? menuRect(option.rect).left() - 6 : r.right();
     const QRect text(r.left() + 32, r.top(), right - r.left() - 32, r.height());
@@ -101,8 +101,8 @@ void ConnectionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                       Qt::AlignLeft | Qt::AlignVCenter,
                       cm.elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight, text.width()));
     if (menu)
-        symbolIcon(QStringLiteral("ellipsis.circle"), colours.accent(systemBlue()), 20)
-            .paint(painter, menuRect(option.rect).adjusted(4, 4, -4, -4));
+        drawSymbol(*painter, menuRect(option.rect).adjusted(4, 4, -4, -4), u"ellipsis.circle", 20,
+                   colours.accent(systemBlue()));
     painter->restore();
 }
 

@@ -238,7 +238,7 @@ void InboxMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(textStyleFont(TextStyle::caption, QFont::Bold));
     const auto drawButton = [&](const QRect& r, const QString& symbol, const QString& text, bool enabled) {
         const QColor c = enabled ? colours.accent(systemBlue()) : colours.secondary();
-        symbolIcon(symbol, c, kIcon).paint(painter, QRect(r.left(), r.center().y() - kIcon / 2, kIcon, kIcon));
+        drawSymbol(*painter, QRect(r.left(), r.center().y() - kIcon / 2, kIcon, kIcon), symbol, kIcon, c);
         painter->setPen(c);
         painter->drawText(r.adjusted(kIcon + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     };

@@ -149,16 +149,11 @@ void readFallbackFontFile(const QString& text) {
 
 void prepareText(const QString& text, const QFont& font) {
     readFallbackFontFile(text);
+    // The layout has Qt look up the fallback fonts; it keeps what it found for every thread.
     QTextLayout layout(text, font);
     layout.beginLayout();
-    const QTextLine line = layout.createLine();
+    layout.createLine();
     layout.endLayout();
-    // Drawn too: a colour font's glyphs are pictures, decoded when first drawn.
-    QImage image(std::max(1, int(std::ceil(line.naturalTextWidth()))), std::max(1, int(std::ceil(line.height()))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    layout.draw(&painter, QPointF());
 }
 
 QFont symbolFont(double size) {

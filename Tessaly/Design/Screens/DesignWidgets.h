@@ -28,9 +28,10 @@ void loadSymbolFont();
 // Takes the outlines drawSymbol draws these design symbols from, from any thread: a worker
 // does it for the first frame's symbols while the window is built.
 void prepareSymbols(const QStringList& symbols);
-// Lays out and draws `text` in `font`, from any thread: the fallback fonts its characters
-// need are found and their files read, so that the UI thread's first use of the same
-// characters in that font finds them ready (a colour emoji font is some 10 MB).
+// Lays out `text` in `font`, from any thread: the fallback fonts its characters need are
+// found and their files read, so that the UI thread's first use of the same characters in
+// that font neither searches for them nor waits on the disk (a colour emoji font is some
+// 10 MB).
 void prepareText(const QString& text, const QFont& font);
 // The platform's text-size factor: the application font against a 10-point body text.
 double platformTextSizeFactor();

@@ -180,6 +180,33 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
     }
     EXPECT_EQ(values, (QStringList{QStringLiteral("1/Overdue"), QStringLiteral("0/Chores Due"),
                                    QStringLiteral("0/Renewals"), QStringLiteral("72/Life Score")}));
+    // The briefing's lines: each sign a drawn picture beside the rest of its line, which the
+    // text label still names whole.
+    const auto briefing = secretary.dailyBriefing();
+    ASSERT_TRUE(briefing);
+    const auto highlights = visible<QLabel>(*view, QStringLiteral("briefingHighlight"));
+    const auto signs = visible<QLabel>(*view, QStringLiteral("briefingSign"));
+    QStringList lines;
+    qsizetype signed_ = 0;
+    for (auto* label : highlights) {
+        const QString name = label->accessibleName();
+        lines << (name.isEmpty() ? label->text() : name);
+        if (name.isEmpty()) continue;
+        ++signed_;
+        EXPECT_TRUE(SecretaryManager::briefingSigns().contains(name.section(u' ', 0, 0)));
+        EXPECT_EQ(name.section(u' ', 1), label->text());
+    }
+    EXPECT_EQ(lines, briefing->highlights);
+    ASSERT_EQ(signed_, 4) << "the seeded day has an overdue task, meetings, a task and a reminder due";
+    EXPECT_EQ(signs.size(), signed_);
+    for (auto* sign : signs) {
+        const QImage picture = sign->pixmap().toImage();
+        ASSERT_FALSE(picture.isNull());
+        bool drawn = false;
+        for (int y = 0; y < picture.height() && !drawn; ++y)
+            for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn);
+    }
     EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("today-dashboard")));
     EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
                                          QStringLiteral("today-dashboard-column")));

@@ -17,6 +17,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ReminderSyncService.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QGridLayout>
@@ -113,16 +114,47 @@ QDialog* standIn(const QString& name, const QString& title, QWidget* parent) {
     return sheet;
 }
 
-// The briefing's lines open with emoji, drawn from the colour emoji font: once a process, a
-// worker finds that font and reads it, so that the briefing card's first layout on the UI
-// thread does neither (the file may have to come from disk).
+// The briefing's lines open with emoji, from the colour emoji font. Their pictures are drawn
+// once and kept; their text colour is the label's.
+QColor briefingSignColor() { return QApplication::palette().color(QPalette::WindowText); }
+
+// Once a process, a worker reads the emoji font and draws the briefing's sign pictures, so
+// that the briefing card's first layout and paint on the UI thread do neither (the font's
+// file may have to come from disk, and its glyphs are pictures to decode).
 void prepareBriefingSigns() {
     static std::once_flag once;
     std::call_once(once, [] {
-        QThreadPool::globalInstance()->start([font = textStyleFont(TextStyle::subheadline)] {
-            ts::design::prepareText(SecretaryManager::briefingSigns().join(u' '), font);
+        QThreadPool::globalInstance()->start([font = textStyleFont(TextStyle::subheadline), color = briefingSignColor(),
+                                              ratio = qApp->devicePixelRatio()] {
+            const QStringList signs = SecretaryManager::briefingSigns();
+            ts::design::prepareText(signs.join(u' '), font);
+            for (const QString& sign : signs) ts::design::signPicture(sign, font, color, ratio);
         });
     });
+}
+
+// A line of the briefing: its sign drawn from the kept picture beside the rest of the text.
+// The whole line is the text label's accessible name.
+QWidget* briefingHighlight(const QString& line) {
+    auto* text = textLabel(line, TextStyle::subheadline);
+    text->setObjectName(QStringLiteral("briefingHighlight"));
+    text->setWordWrap(true);
+    const QString sign = line.section(u' ', 0, 0);
+    if (!SecretaryManager::briefingSigns().contains(sign)) return text;
+    text->setText(line.mid(sign.size() + 1));
+    text->setAccessibleName(line);
+    auto* picture = new QLabel;
+    picture->setObjectName(QStringLiteral("briefingSign"));
+    picture->setPixmap(
+        QPixmap::fromImage(signPicture(sign, text->font(), briefingSignColor(), qApp->devicePixelRatio())));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(qRound(QFontMetricsF(text->font()).horizontalAdvance(u' ')));
+    layout->addWidget(picture, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    return row;
 }
 
 }  // namespace
@@ -551,12 +583,7 @@ QWidget* SecretaryDashboardView::briefingCard() {
         actions->addStretch();
         body->addLayout(actions);
     }
-    for (const QString& line : briefing->highlights) {
-        auto* highlight = textLabel(line, TextStyle::subheadline);
-        highlight->setObjectName(QStringLiteral("briefingHighlight"));
-        highlight->setWordWrap(true);
-        body->addWidget(highlight);
-    }
+    for (const QString& line : briefing->highlights) body->addWidget(briefingHighlight(line));
     auto* stats = new QHBoxLayout;
     stats->setContentsMargins(0, 8, 0, 0);
     stats->setSpacing(20);

@@ -1,5 +1,7 @@
 #include "System/Audio/RecordPermission.h"
 
+#include "System/Foundation/WorkerPool.h"
+
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,7 +48,7 @@ bool recordPermissionGranted() {
 }
 
 QCoro::Task<bool> requestRecordPermission() {
-    QFuture<bool> answer = QtConcurrent::run(&recordPermissionGranted);
+    QFuture<bool> answer = QtConcurrent::run(&ts::workerPool(), &recordPermissionGranted);
     const bool granted = co_await answer;
     co_return granted;
 }

@@ -1,5 +1,7 @@
 #include "System/Intents/IntentBus.h"
 
+#include "System/Foundation/WorkerPool.h"
+
 #include <QCoro/QCoroFuture>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -48,7 +50,7 @@ bool IntentBus::exportOn(QDBusConnection connection, const QString& serviceName,
 
 QCoro::Task<QString> IntentBus::exportInBackground(std::function<QDBusConnection()> connect, QString serviceName) {
     const QPointer<IntentBus> self(this);
-    QFuture<QDBusConnection> connecting = QtConcurrent::run(std::move(connect));
+    QFuture<QDBusConnection> connecting = QtConcurrent::run(&ts::workerPool(), std::move(connect));
     QDBusConnection connection = co_await connecting;
     if (!connection.isConnected()) co_return QStringLiteral("no session bus");
     if (!self) co_return QStringLiteral("the intents object is gone");
@@ -57,8 +59,8 @@ QCoro::Task<QString> IntentBus::exportInBackground(std::function<QDBusConnection
                                    QDBusConnection::ExportScriptableSlots))
         co_return objectTaken();
     // Claiming the name is a call to the bus daemon.
-    QFuture<bool> claiming =
-        QtConcurrent::run([connection, serviceName]() mutable { return connection.registerService(serviceName); });
+    QFuture<bool> claiming = QtConcurrent::run(
+        &ts::workerPool(), [connection, serviceName]() mutable { return connection.registerService(serviceName); });
     const bool claimed = co_await claiming;
     if (claimed) co_return QString();
     if (self) connection.unregisterObject(QString::fromLatin1(kBusObjectPath));

@@ -1,9 +1,12 @@
 #include "System/Lifecycle/TerminationSignals.h"
 
+#include "System/Foundation/WorkerPool.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QThreadPool>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -55,6 +58,7 @@ void settleAfterQuit(int budgetMs) {
     QElapsedTimer clock;
     clock.start();
     QThreadPool::globalInstance()->waitForDone(budgetMs);
+    workerPool().waitForDone(int(std::max<qint64>(0, budgetMs - clock.elapsed())));
     // A resumed coroutine can post or start a timer of its own: a few rounds, within the budget.
     for (int round = 0; round < 8; ++round) {
         const qint64 left = budgetMs - clock.elapsed();

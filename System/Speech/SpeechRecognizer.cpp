@@ -1,5 +1,6 @@
 #include "System/Speech/SpeechRecognizer.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Speech/SpeechDecoder.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ QList<ModelFiles> installedModels() {
 }  // namespace
 
 void SpeechRecognizer::requestAuthorization(std::function<void(SpeechAuthorizationStatus)> handler) {
-    QThreadPool::globalInstance()->start([handler = std::move(handler)] { handler(authorizationStatus()); });
+    ts::workerPool().start([handler = std::move(handler)] { handler(authorizationStatus()); });
 }
 
 QString SpeechRecognizer::modelFolder() { return QStringLiteral(TESSALY_SPEECH_MODELS); }

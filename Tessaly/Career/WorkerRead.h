@@ -1,6 +1,8 @@
 #pragma once
 // Reads on a worker and hands the result to the store on the main thread, unless the
 // store is gone by then: how the application's stores read without making the window wait.
+#include "System/Foundation/WorkerPool.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -10,14 +12,13 @@
 
 template <typename Store, typename Read, typename Publish>
 void readOnWorker(Store* store, Read read, Publish publish) {
-    QThreadPool::globalInstance()->start(
-        [self = QPointer<Store>(store), read = std::move(read), publish = std::move(publish)] {
-            auto result = std::make_shared<std::invoke_result_t<const Read&>>(read());
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, result, publish] {
-                    if (self) publish(*self, std::move(*result));
-                },
-                Qt::QueuedConnection);
-        });
+    ts::workerPool().start([self = QPointer<Store>(store), read = std::move(read), publish = std::move(publish)] {
+        auto result = std::make_shared<std::invoke_result_t<const Read&>>(read());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, result, publish] {
+                if (self) publish(*self, std::move(*result));
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/AI/KeychainManager.h"
@@ -264,7 +265,7 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
     const BusyMark busy(this);
     const QDateTime moment = now();
     // The files are read on a worker; only the activities come back to this thread.
-    QFuture<SocialImportOutcome> reading = QtConcurrent::run([locations, platform, moment] {
+    QFuture<SocialImportOutcome> reading = QtConcurrent::run(&ts::workerPool(), [locations, platform, moment] {
         SocialImportOutcome outcome;
         try {
             outcome.activities = SocialImport::activities(locations, platform, moment);
@@ -554,7 +555,7 @@ QCoro::Task<void> ConnectionsHub::addFocusBlock(CalendarDayLoad day) {
     // The store reads and writes the calendar's files: on a worker, never on the UI thread.
     ts::calendar::CalendarStore& store = m_calendar.eventStore();
     auto refusal = std::make_shared<std::optional<QString>>();
-    QFuture<void> writing = QtConcurrent::run([&store, start, end, refusal] {
+    QFuture<void> writing = QtConcurrent::run(&ts::workerPool(), [&store, start, end, refusal] {
         const std::optional<ts::calendar::CalendarInfo> calendar = store.defaultCalendarForNewEvents();
         if (!calendar) {
             *refusal = QStringLiteral("There is no calendar to add the focus block to.");
@@ -654,7 +655,8 @@ QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
     const QDateTime now = this->now();
     // The store parses the calendar's files: on a worker, never on the UI thread.
     auto result = std::make_shared<CalendarRead>();
-    QFuture<void> reading = QtConcurrent::run([&store, now, result] { *result = readCalendar(store, now); });
+    QFuture<void> reading =
+        QtConcurrent::run(&ts::workerPool(), [&store, now, result] { *result = readCalendar(store, now); });
     m_calendarWork.removeIf([](const QFuture<void>& f) { return f.isFinished(); });
     m_calendarWork << reading;
     if (m_calendarLoads++ == 0) Q_EMIT changed();

@@ -1,6 +1,7 @@
 #include "Tessaly/Documents/LibraryFolderModel.h"
 
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/WorkerPool.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -107,7 +108,7 @@ Overview readOverview() {
 QCoro::Task<void> LibraryOverviewModel::refresh() {
     using library::Overview;
     QPointer<LibraryOverviewModel> self(this);
-    QFuture<Overview> reading = QtConcurrent::run(&library::readOverview);
+    QFuture<Overview> reading = QtConcurrent::run(&ts::workerPool(), &library::readOverview);
     const Overview overview = co_await reading;
     if (!self) co_return;
     m_counts = overview.counts;
@@ -165,7 +166,7 @@ QCoro::Task<void> LibraryFolderModel::reload() {
     const quint64 generation = ++m_generation;
     QPointer<LibraryFolderModel> self(this);
     const CorvaneFolder folder = m_folder;
-    QFuture<QList<StoredFile>> reading = QtConcurrent::run([folder] { return listFiles(folder); });
+    QFuture<QList<StoredFile>> reading = QtConcurrent::run(&ts::workerPool(), [folder] { return listFiles(folder); });
     QList<StoredFile> files = co_await reading;
     // A later reload owns the list.
     if (!self || generation != m_generation) co_return;
@@ -238,7 +239,7 @@ QCoro::Task<void> LibraryFolderModel::importPicked(QStringList paths) {
     QPointer<LibraryFolderModel> self(this);
     const CorvaneFolder folder = m_folder;
     // Copies one after the other; the message names the last file that failed.
-    QFuture<QString> copying = QtConcurrent::run([folder, paths] {
+    QFuture<QString> copying = QtConcurrent::run(&ts::workerPool(), [folder, paths] {
         QString failure;
         for (const QString& path : paths) {
             const QString name = QFileInfo(path).fileName();

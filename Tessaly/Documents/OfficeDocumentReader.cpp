@@ -3,6 +3,7 @@
 #include "OfficeXml.h"
 #include "OfficeZip.h"
 #include "System/Foundation/Text.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "System/RichText/RtfConverter.h"
 
@@ -197,7 +198,7 @@ QCoro::Task<std::optional<OfficeDocument>> OfficeDocumentReader::read(QString pa
         co_return std::nullopt;
     }
     const DocumentType kind = *type;
-    QFuture<std::pair<OfficeDocument, QString>> future = QtConcurrent::run([path, kind] {
+    QFuture<std::pair<OfficeDocument, QString>> future = QtConcurrent::run(&ts::workerPool(), [path, kind] {
         QString error;
         OfficeDocument document = readDocument(path, kind, &error);
         return std::pair{std::move(document), std::move(error)};

@@ -1,6 +1,7 @@
 #include "SmartDocumentImporter.h"
 
 #include "System/Foundation/Text.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Images/ImageLoader.h"
 #include "System/Pdf/PdfDocument.h"
 #include "System/TextRecognition/TextRecognizer.h"
@@ -200,8 +201,8 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractContent(QString path
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path) {
     setCurrentStep(QStringLiteral("Reading PDF document..."));
-    QFuture<std::shared_ptr<ts::PdfDocument>> opening =
-        QtConcurrent::run([path] { return std::shared_ptr<ts::PdfDocument>(ts::PdfDocument::open(path)); });
+    QFuture<std::shared_ptr<ts::PdfDocument>> opening = QtConcurrent::run(
+        &ts::workerPool(), [path] { return std::shared_ptr<ts::PdfDocument>(ts::PdfDocument::open(path)); });
     const std::shared_ptr<ts::PdfDocument> document = co_await opening;
     if (!document) throw ImportError::failedToRead(QStringLiteral("Could not open PDF document"));
 
@@ -212,7 +213,8 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path
     for (int i = 0; i < pageCount; ++i) {
         setProgress(double(i) / double(pageCount) * 0.4);
         setCurrentStep(QStringLiteral("Extracting page %1 of %2...").arg(i + 1).arg(pageCount));
-        QFuture<std::optional<QString>> reading = QtConcurrent::run([document, i] { return document->pageText(i); });
+        QFuture<std::optional<QString>> reading =
+            QtConcurrent::run(&ts::workerPool(), [document, i] { return document->pageText(i); });
         const std::optional<QString> text = co_await reading;
         if (!text) continue;
         const QString pageTitle = QStringLiteral("Page %1").arg(i + 1);
@@ -222,7 +224,7 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path
             continue;
         }
         setCurrentStep(QStringLiteral("Running OCR on page %1...").arg(i + 1));
-        QFuture<QImage> rendering = QtConcurrent::run([document, i] {
+        QFuture<QImage> rendering = QtConcurrent::run(&ts::workerPool(), [document, i] {
             double dpi = 0;
             QImage image = document->renderPage(i, kPageImageBounds, &dpi);
             const int dotsPerMeter = int(std::lround(dpi / 0.0254));
@@ -242,7 +244,8 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path
         content.rawText += recognised + QStringLiteral("\n\n");
         content.sections.append({pageTitle + QStringLiteral(" (OCR)"), recognised, SectionType::paragraph});
     }
-    QFuture<ts::PdfDocument::Information> informing = QtConcurrent::run([document] { return document->information(); });
+    QFuture<ts::PdfDocument::Information> informing =
+        QtConcurrent::run(&ts::workerPool(), [document] { return document->information(); });
     const ts::PdfDocument::Information info = co_await informing;
     content.metadata = {info.title, info.author, info.subject, info.creationDate, pageCount};
     countText(content);
@@ -281,7 +284,7 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractWordText(QString pat
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPlainText(QString path) {
     setCurrentStep(QStringLiteral("Reading text file..."));
     QFuture<std::pair<std::optional<QString>, QString>> reading =
-        QtConcurrent::run([path] { return readUtf8File(path); });
+        QtConcurrent::run(&ts::workerPool(), [path] { return readUtf8File(path); });
     const std::pair<std::optional<QString>, QString> text = co_await reading;
     if (!text.first) throw ts::UserFacingError(text.second);
     co_return wholeTextContent(path, ExtractedSourceType::text, *text.first);
@@ -321,7 +324,7 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractExcelText(QString pa
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractImageText(QString path) {
     setCurrentStep(QStringLiteral("Performing OCR on image..."));
-    QFuture<QImage> loading = QtConcurrent::run([path] { return ts::loadImage(path); });
+    QFuture<QImage> loading = QtConcurrent::run(&ts::workerPool(), [path] { return ts::loadImage(path); });
     QImage image = co_await loading;
     if (image.isNull()) throw ImportError::failedToRead(QStringLiteral("Could not load image"));
     QCoro::Task<QString> recognition = performOCRAsync(std::move(image));

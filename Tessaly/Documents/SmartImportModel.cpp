@@ -1,6 +1,7 @@
 #include "SmartImportModel.h"
 
 #include "System/Foundation/Text.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 
@@ -71,14 +72,15 @@ QCoro::Task<void> SmartImportModel::handleFileSelection(QString pickedPath) {
     const QString folder = QDir(root).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString copy = QDir(folder).filePath(name);
     // Copied off the UI thread: a picked file may be large. Answers the reason of a failure.
-    QFuture<QString> copying = QtConcurrent::run([pickedPath, root, folder, copy, name]() -> QString {
-        if (!ts::paths::ensurePrivateFolder(ts::paths::temporaryFolder()) || !ts::paths::ensurePrivateFolder(root) ||
-            !ts::paths::ensurePrivateFolder(folder))
-            return QStringLiteral("Couldn't copy “%1”: the temporary folder can't be created.").arg(name);
-        QFile source(pickedPath);
-        if (!source.copy(copy)) return QStringLiteral("Couldn't copy “%1”: %2").arg(name, source.errorString());
-        return {};
-    });
+    QFuture<QString> copying =
+        QtConcurrent::run(&ts::workerPool(), [pickedPath, root, folder, copy, name]() -> QString {
+            if (!ts::paths::ensurePrivateFolder(ts::paths::temporaryFolder()) ||
+                !ts::paths::ensurePrivateFolder(root) || !ts::paths::ensurePrivateFolder(folder))
+                return QStringLiteral("Couldn't copy “%1”: the temporary folder can't be created.").arg(name);
+            QFile source(pickedPath);
+            if (!source.copy(copy)) return QStringLiteral("Couldn't copy “%1”: %2").arg(name, source.errorString());
+            return {};
+        });
     SmartDocumentImporter& importer = m_importer;
     const QString copyError = co_await copying;
     if (!copyError.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Text.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/SecureStore.h"
 
@@ -87,14 +88,15 @@ void BackupRestoreModel::backUp() {
         m_working = false;
         Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run([password = m_password, include = m_includeDocuments, roots = m_roots,
-                                          store = &m_store, protection = &m_protection] {
-        try {
-            return BuiltBackup{BackupService::makeBackup(password, include, roots, *store, *protection), {}};
-        } catch (const std::exception& e) {
-            return BuiltBackup{std::nullopt, failureText(e)};
-        }
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(&ts::workerPool(), [password = m_password, include = m_includeDocuments, roots = m_roots,
+                                              store = &m_store, protection = &m_protection] {
+            try {
+                return BuiltBackup{BackupService::makeBackup(password, include, roots, *store, *protection), {}};
+            } catch (const std::exception& e) {
+                return BuiltBackup{std::nullopt, failureText(e)};
+            }
+        }));
 }
 
 void BackupRestoreModel::exportTo(const QString& path) {

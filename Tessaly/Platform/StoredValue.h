@@ -4,6 +4,7 @@
 // existing copy is never replaced), a warning is logged and a notice names the copy on
 // every failed load, and the caller starts empty. Missing data gives nothing, without copy or log.
 #include "System/Foundation/Json.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QCoreApplication>
@@ -46,14 +47,13 @@ bool saveStoredValue(const T& value, const QString& key, SecureStore& store = Se
 // `owner` is gone by then. `read` touches nothing but what it was given.
 template <typename T>
 void readInBackground(QObject* owner, std::function<T()> read, std::function<void(T)> publish) {
-    QThreadPool::globalInstance()->start(
-        [owner = QPointer<QObject>(owner), read = std::move(read), publish = std::move(publish)] {
-            auto value = std::make_shared<T>(read());
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [owner, publish, value] {
-                    if (owner) publish(std::move(*value));
-                },
-                Qt::QueuedConnection);
-        });
+    ts::workerPool().start([owner = QPointer<QObject>(owner), read = std::move(read), publish = std::move(publish)] {
+        auto value = std::make_shared<T>(read());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [owner, publish, value] {
+                if (owner) publish(std::move(*value));
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Secretary/ReminderNotifications.h"
 #include "Tessaly/Secretary/SecretaryStorage.h"
@@ -666,7 +667,7 @@ void SecretaryManager::loadAllInBackground() {
     m_loading = loading;
     if (!wasLoading) Q_EMIT loadingChanged();
     SecureStore* store = &m_store;
-    QThreadPool::globalInstance()->start([loading, store, self = QPointer<SecretaryManager>(this)] {
+    ts::workerPool().start([loading, store, self = QPointer<SecretaryManager>(this)] {
         Loaded loaded;
         const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key) {
             list = loadList<T>(key, *store);

@@ -1,5 +1,6 @@
 #include "Tessaly/Sources/SourceHub.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
 
@@ -271,7 +272,7 @@ void SourceHub::loadInBackground() {
     m_loading = loading;
     if (!wasLoading) Q_EMIT loadingChanged();
     SecureStore* store = m_store;
-    QThreadPool::globalInstance()->start([loading, store, self = QPointer<SourceHub>(this)] {
+    ts::workerPool().start([loading, store, self = QPointer<SourceHub>(this)] {
         std::optional<SourceStorage> storage = loadStoredValue<SourceStorage>(key, *store);
         {
             QMutexLocker lock(&loading->mutex);

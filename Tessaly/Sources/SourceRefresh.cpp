@@ -1,5 +1,6 @@
 // Adding sources, refreshing one or all of them, and the default fetcher.
 #include "System/Foundation/Errors.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Sources/SourceFetch.h"
 #include "Tessaly/Sources/SourceHub.h"
 
@@ -103,7 +104,7 @@ QCoro::Task<> SourceHub::refresh(QUuid id, bool force) {
         std::optional<QString> previous;
         if (const auto it = m_pageTexts.constFind(id); it != m_pageTexts.constEnd()) previous = *it;
         const DataSource snapshot = *stored;
-        QFuture<ParseOutcome> parsing = QtConcurrent::run([bytes, snapshot, previous, hosts] {
+        QFuture<ParseOutcome> parsing = QtConcurrent::run(&ts::workerPool(), [bytes, snapshot, previous, hosts] {
             try {
                 return ParseOutcome{parse(bytes, snapshot, previous, QDateTime::currentDateTimeUtc(), hosts), {}};
             } catch (...) {

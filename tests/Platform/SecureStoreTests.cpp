@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <csignal>
 #include <thread>
@@ -789,6 +790,34 @@ TEST_F(SecureStoreTest, FoldingWritesTheOwnersWholeValueWhereAJournalExists) {
     EXPECT_FALSE(QFile::exists(store->journalPath(key)));
     EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("quiet"))));
     EXPECT_EQ(store->journalLength(key), 0);
+}
+
+// Qt's image conversions and scaling on the UI thread split their work over Qt's global
+// pool and wait for it: with every thread of that pool held, a store's read in the
+// background still runs and is handed back (it runs on the application's own workers).
+TEST_F(SecureStoreTest, BackgroundReadsDoNotQueueBehindQtsOwnPool) {
+    QThreadPool& qtPool = *QThreadPool::globalInstance();
+    QSemaphore held;
+    QSemaphore release;
+    const int threads = qtPool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        qtPool.start([&] {
+            held.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(held.tryAcquire(threads, 5000));
+
+    saveStoredValue(QStringList{QStringLiteral("kept")}, QStringLiteral("k"), *store);
+    QObject owner;
+    std::optional<std::optional<QStringList>> read;
+    readInBackground<std::optional<QStringList>>(
+        &owner, [s = store.get()] { return loadStoredValue<QStringList>(QStringLiteral("k"), *s); },
+        [&](std::optional<QStringList> value) { read = std::move(value); });
+    const bool arrived = test::waitUntil([&] { return read.has_value(); }, 5000);
+    release.release(threads);
+    qtPool.waitForDone();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(*read, std::optional<QStringList>(QStringList{QStringLiteral("kept")}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Pdf/PdfDocument.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -399,7 +400,8 @@ void FilePreviewWindow::showFile(int index) {
     const QSize bounds = QSize(720, 760);
     QPointer<FilePreviewWindow> self(this);
     [](QPointer<FilePreviewWindow> self, QString path, QSize bounds, quint64 generation) -> QCoro::Task<void> {
-        QFuture<PreviewContent> reading = QtConcurrent::run([path, bounds] { return readPreview(path, bounds); });
+        QFuture<PreviewContent> reading =
+            QtConcurrent::run(&ts::workerPool(), [path, bounds] { return readPreview(path, bounds); });
         const PreviewContent content = co_await reading;
         if (!self || generation != self->m_generation) co_return;
         if (!content.image.isNull()) {

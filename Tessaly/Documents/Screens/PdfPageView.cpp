@@ -1,5 +1,6 @@
 #include "Tessaly/Documents/Screens/PdfPageView.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Pdf/PdfDocument.h"
 
 #include <QCoroFuture>
@@ -21,8 +22,8 @@ void PdfPageView::load(const QString& path) {
     const quint64 generation = ++m_generation;
     setText(QStringLiteral("Loading…"));
     [](QPointer<PdfPageView> self, QString path, quint64 generation) -> QCoro::Task<void> {
-        QFuture<std::shared_ptr<ts::PdfDocument>> opening =
-            QtConcurrent::run([path] { return std::shared_ptr<ts::PdfDocument>(ts::PdfDocument::open(path)); });
+        QFuture<std::shared_ptr<ts::PdfDocument>> opening = QtConcurrent::run(
+            &ts::workerPool(), [path] { return std::shared_ptr<ts::PdfDocument>(ts::PdfDocument::open(path)); });
         std::shared_ptr<ts::PdfDocument> document = co_await opening;
         if (!self || generation != self->m_generation) co_return;
         self->m_document = document;
@@ -45,7 +46,7 @@ void PdfPageView::render(int index) {
     [](QPointer<PdfPageView> self, std::shared_ptr<ts::PdfDocument> document, std::shared_ptr<std::mutex> lock,
        int index, QSize bounds, quint64 generation) -> QCoro::Task<void> {
         // One document is read from one thread at a time: the next render waits for this one's end.
-        QFuture<QImage> drawing = QtConcurrent::run([document, lock, index, bounds] {
+        QFuture<QImage> drawing = QtConcurrent::run(&ts::workerPool(), [document, lock, index, bounds] {
             std::lock_guard guard(*lock);
             return document->renderPage(index, bounds);
         });

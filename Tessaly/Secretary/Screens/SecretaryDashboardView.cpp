@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Json.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
@@ -124,8 +125,8 @@ QColor briefingSignColor() { return QApplication::palette().color(QPalette::Wind
 void prepareBriefingSigns() {
     static std::once_flag once;
     std::call_once(once, [] {
-        QThreadPool::globalInstance()->start([font = textStyleFont(TextStyle::subheadline), color = briefingSignColor(),
-                                              ratio = qApp->devicePixelRatio()] {
+        ts::workerPool().start([font = textStyleFont(TextStyle::subheadline), color = briefingSignColor(),
+                                ratio = qApp->devicePixelRatio()] {
             const QStringList signs = SecretaryManager::briefingSigns();
             ts::design::prepareText(signs.join(u' '), font);
             for (const QString& sign : signs) ts::design::signPicture(sign, font, color, ratio);

@@ -258,10 +258,12 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
     // Due today: from the start of today's local day to the start of the next, in UTC as
     // the tasks' dates are, so that no comparison converts a local time.
     const QDateTime dayStart = ts::Calendar::startOfDay(now);
-    const QDateTime todayFrom = dayStart.toUTC(), todayUntil = ts::Calendar::addDays(dayStart, 1).toUTC();
+    const qint64 todayFrom = ts::timeOrderKey(dayStart.toUTC());
+    const qint64 todayUntil = ts::timeOrderKey(ts::Calendar::addDays(dayStart, 1).toUTC());
     const auto dueToday = std::count_if(context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
-        return !t.isCompleted && t.dueDate && t.dueDate->isValid() && !(*t.dueDate < todayFrom) &&
-               *t.dueDate < todayUntil;
+        if (t.isCompleted || !t.dueDate || !t.dueDate->isValid()) return false;
+        const qint64 due = ts::timeOrderKey(*t.dueDate);
+        return due >= todayFrom && due < todayUntil;
     });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);

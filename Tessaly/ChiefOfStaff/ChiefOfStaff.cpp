@@ -14,6 +14,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -232,12 +233,19 @@ void ChiefOfStaff::refreshAgainWhenLoaded() {
         return;
     }
     if (!m_loadWatch.isEmpty()) return;
-    // Queued: the refresh is an event of its own, not more work inside the one that
-    // delivers the lists (the screens' own rebuild is already in it). The refresh, with
-    // nothing loading, ends the watch.
-    const auto again = [this] {
-        if (m_loadWatch.isEmpty() || this->secretary().isLoading() || this->career().isLoading()) return;
-        refresh(this->now());
+    // A short while after the lists are in, not in the event that delivers them nor in
+    // the chain of events the arrival posts at once (the screens' rebuilds a card a turn,
+    // the window's paint): a posted event would run inside that chain, and the timers of
+    // the event loop (input and animation with them) wait until it is over. The refresh,
+    // with nothing loading, ends the watch.
+    const auto due = [this] {
+        return !m_loadWatch.isEmpty() && !this->secretary().isLoading() && !this->career().isLoading();
+    };
+    const auto again = [this, due] {
+        if (!due()) return;
+        QTimer::singleShot(kRefreshAfterArrival, this, [this, due] {
+            if (due()) refresh(this->now());
+        });
     };
     m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again, Qt::QueuedConnection)
                 << connect(&career, &CareerManager::loaded, this, again, Qt::QueuedConnection);

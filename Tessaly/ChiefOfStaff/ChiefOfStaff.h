@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -246,6 +247,8 @@ private:
     // A refresh made while the secretary or the career store is still reading its lists
     // saw them empty: refresh again once both are read.
     void refreshAgainWhenLoaded();
+    // How long after the lists' arrival that refresh comes.
+    static constexpr std::chrono::milliseconds kRefreshAfterArrival{30};
     void loadInBackground();
     // The read state under what changed while it was read: facts added and proposals
     // handled meanwhile stay.

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <limits>
 #include <vector>
@@ -41,25 +42,6 @@ QList<qsizetype> positionsOf(const QList<T>& list, auto&& keep) {
     QList<qsizetype> out;
     for (qsizetype i = 0; i < list.size(); ++i)
         if (keep(list[i])) out.append(i);
-    return out;
-}
-
-// Positions of the records that `keep` picks, highest `level` (0 to levels - 1) first and
-// in list order within a level: a stable sort by level, counted in one pass.
-template <typename T>
-QList<qsizetype> positionsByLevel(const QList<T>& list, auto&& keep, auto&& level, int levels) {
-    std::vector<qint8> levelAt(size_t(list.size()), -1);
-    std::vector<qsizetype> start(size_t(levels) + 1, 0);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (keep(list[i])) {
-            const int l = std::clamp(level(list[i]), 0, levels - 1);
-            levelAt[size_t(i)] = qint8(l);
-            ++start[size_t(levels - 1 - l) + 1];
-        }
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    QList<qsizetype> out(start.back());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (const int l = levelAt[size_t(i)]; l >= 0) out[start[size_t(levels - 1 - l)]++] = i;
     return out;
 }
 
@@ -420,25 +402,50 @@ QList<SecretaryTask> SecretaryManager::recordsAt(TaskRows& rows, qsizetype limit
     return out;
 }
 
+// The open tasks (urgent first, in list order within a priority: a stable sort by
+// priority, counted in one pass) and today's tasks depend on the list and the day only:
+// whichever of them is missing is found in the same pass over the tasks, so a screen
+// asking for both reads the records once.
+void SecretaryManager::findPendingAndTodayTasks() {
+    const bool pending = !m_pendingTasks.positions, today = !m_todayTasks.positions;
+    if (!pending && !today) return;
+    const QList<SecretaryTask>& all = m_tasks.list();
+    const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
+    std::vector<qint8> levelAt;  // each open task's priority, -1 for the others
+    constexpr int levels = int(TaskPriority::urgent) + 1;
+    std::array<qsizetype, levels + 1> first{};
+    QList<qsizetype> todays;
+    if (pending) levelAt.assign(size_t(all.size()), -1);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const SecretaryTask& t = all[i];
+        if (pending && !t.isCompleted) {
+            const int l = std::clamp(int(ts::rawValue(t.priority)), 0, levels - 1);
+            levelAt[size_t(i)] = qint8(l);
+            ++first[size_t(levels - 1 - l) + 1];
+        }
+        if (today && t.dueDate) {
+            const qint64 due = timeKey(*t.dueDate);
+            if (due >= start && due < end) todays.append(i);
+        }
+    }
+    if (today) m_todayTasks.positions = std::move(todays);
+    if (!pending) return;
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    QList<qsizetype> out(first.back());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (const int l = levelAt[size_t(i)]; l >= 0) out[first[size_t(levels - 1 - l)]++] = i;
+    m_pendingTasks.positions = std::move(out);
+}
+
 const QList<qsizetype>& SecretaryManager::pendingTaskPositions() {
     checkDay();
-    if (!m_pendingTasks.positions)
-        m_pendingTasks.positions = positionsByLevel(
-            m_tasks.list(), [](const SecretaryTask& t) { return !t.isCompleted; },
-            [](const SecretaryTask& t) { return int(ts::rawValue(t.priority)); }, int(TaskPriority::urgent) + 1);
+    findPendingAndTodayTasks();
     return *m_pendingTasks.positions;
 }
 
 const QList<qsizetype>& SecretaryManager::todayTaskPositions() {
     checkDay();
-    if (!m_todayTasks.positions) {
-        const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
-        m_todayTasks.positions = positionsOf(m_tasks.list(), [&](const SecretaryTask& t) {
-            if (!t.dueDate) return false;
-            const qint64 due = timeKey(*t.dueDate);
-            return due >= start && due < end;
-        });
-    }
+    findPendingAndTodayTasks();
     return *m_todayTasks.positions;
 }
 

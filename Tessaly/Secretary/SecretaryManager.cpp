@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <limits>
 #include <vector>
 
 using ts::Calendar;
@@ -43,11 +42,6 @@ QList<qsizetype> positionsOf(const QList<T>& list, auto&& keep) {
     for (qsizetype i = 0; i < list.size(); ++i)
         if (keep(list[i])) out.append(i);
     return out;
-}
-
-// Orders like QDateTime's comparison: an invalid time before every valid one.
-qint64 timeKey(const QDateTime& time) {
-    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 template <typename T>
@@ -410,7 +404,7 @@ void SecretaryManager::findPendingAndTodayTasks() {
     const bool pending = !m_pendingTasks.positions, today = !m_todayTasks.positions;
     if (!pending && !today) return;
     const QList<SecretaryTask>& all = m_tasks.list();
-    const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
+    const qint64 start = ts::timeOrderKey(m_cacheDay), end = ts::timeOrderKey(m_cacheNextDay);
     std::vector<qint8> levelAt;  // each open task's priority, -1 for the others
     constexpr int levels = int(TaskPriority::urgent) + 1;
     std::array<qsizetype, levels + 1> first{};
@@ -424,7 +418,7 @@ void SecretaryManager::findPendingAndTodayTasks() {
             ++first[size_t(levels - 1 - l) + 1];
         }
         if (today && t.dueDate) {
-            const qint64 due = timeKey(*t.dueDate);
+            const qint64 due = ts::timeOrderKey(*t.dueDate);
             if (due >= start && due < end) todays.append(i);
         }
     }
@@ -452,9 +446,9 @@ const QList<qsizetype>& SecretaryManager::todayTaskPositions() {
 const QList<qsizetype>& SecretaryManager::overdueTaskPositions() {
     checkDay();
     if (!m_overdueTasks.positions) {
-        const qint64 current = timeKey(now());
+        const qint64 current = ts::timeOrderKey(now());
         m_overdueTasks.positions = positionsOf(m_tasks.list(), [&](const SecretaryTask& t) {
-            return t.dueDate && !t.isCompleted && timeKey(*t.dueDate) < current;
+            return t.dueDate && !t.isCompleted && ts::timeOrderKey(*t.dueDate) < current;
         });
     }
     return *m_overdueTasks.positions;
@@ -497,16 +491,16 @@ qsizetype SecretaryManager::overdueTaskCount() { return overdueTaskPositions().s
 QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
     checkDay();
     if (!m_upcomingReminders) {
-        const qint64 current = timeKey(now());
+        const qint64 current = ts::timeOrderKey(now());
         m_upcomingReminders = pickedInOrder(
-            m_reminders, [&](const SecretaryReminder& r) { return timeKey(r.reminderDate) > current; },
-            [](const SecretaryReminder& r) { return timeKey(r.reminderDate); });
+            m_reminders, [&](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate) > current; },
+            [](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate); });
     }
     return *m_upcomingReminders;
 }
 
 namespace {
-qint64 startKey(const Meeting& m) { return timeKey(m.startTime); }
+qint64 startKey(const Meeting& m) { return ts::timeOrderKey(m.startTime); }
 
 const QString kOverdueSign = QStringLiteral("\u26A0\uFE0F");
 const QString kMeetingSign = QStringLiteral("\U0001F4C5");
@@ -519,11 +513,11 @@ QStringList SecretaryManager::briefingSigns() { return {kOverdueSign, kMeetingSi
 QList<Meeting> SecretaryManager::todayMeetings() {
     checkDay();
     if (!m_todayMeetings) {
-        const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
+        const qint64 start = ts::timeOrderKey(m_cacheDay), end = ts::timeOrderKey(m_cacheNextDay);
         m_todayMeetings = pickedInOrder(
             m_meetings,
             [&](const Meeting& m) {
-                const qint64 at = timeKey(m.startTime);
+                const qint64 at = ts::timeOrderKey(m.startTime);
                 return at >= start && at < end;
             },
             startKey);
@@ -534,9 +528,9 @@ QList<Meeting> SecretaryManager::todayMeetings() {
 QList<Meeting> SecretaryManager::upcomingMeetings() {
     checkDay();
     if (!m_upcomingMeetings) {
-        const qint64 current = timeKey(now());
+        const qint64 current = ts::timeOrderKey(now());
         m_upcomingMeetings = pickedInOrder(
-            m_meetings, [&](const Meeting& m) { return timeKey(m.startTime) > current; }, startKey);
+            m_meetings, [&](const Meeting& m) { return ts::timeOrderKey(m.startTime) > current; }, startKey);
     }
     return *m_upcomingMeetings;
 }

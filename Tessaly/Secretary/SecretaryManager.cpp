@@ -35,15 +35,6 @@ QList<T> pickedInOrder(const QList<T>& list, auto&& keep, auto&& key) {
     return out;
 }
 
-// Positions of the records that `keep` picks, in list order.
-template <typename T>
-QList<qsizetype> positionsOf(const QList<T>& list, auto&& keep) {
-    QList<qsizetype> out;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (keep(list[i])) out.append(i);
-    return out;
-}
-
 template <typename T>
 bool removeAllWithId(QList<T>& list, const QUuid& id) {
     return list.removeIf([&](const T& e) { return e.id == id; }) > 0;
@@ -398,17 +389,20 @@ QList<SecretaryTask> SecretaryManager::recordsAt(TaskRows& rows, qsizetype limit
 
 // The open tasks (urgent first, in list order within a priority: a stable sort by
 // priority, counted in one pass) and today's tasks depend on the list and the day only:
-// whichever of them is missing is found in the same pass over the tasks, so a screen
-// asking for both reads the records once.
-void SecretaryManager::findPendingAndTodayTasks() {
+// whichever of them is missing is found in the same pass over the tasks, and so are the
+// overdue tasks (open and due before now) when asked for, so a screen asking for all
+// three reads the records once.
+void SecretaryManager::findTaskLists(bool withOverdue) {
     const bool pending = !m_pendingTasks.positions, today = !m_todayTasks.positions;
-    if (!pending && !today) return;
+    const bool overdue = withOverdue && !m_overdueTasks.positions;
+    if (!pending && !today && !overdue) return;
     const QList<SecretaryTask>& all = m_tasks.list();
     const qint64 start = ts::timeOrderKey(m_cacheDay), end = ts::timeOrderKey(m_cacheNextDay);
+    const qint64 current = overdue ? ts::timeOrderKey(now()) : 0;
     std::vector<qint8> levelAt;  // each open task's priority, -1 for the others
     constexpr int levels = int(TaskPriority::urgent) + 1;
     std::array<qsizetype, levels + 1> first{};
-    QList<qsizetype> todays;
+    QList<qsizetype> todays, overdues;
     if (pending) levelAt.assign(size_t(all.size()), -1);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const SecretaryTask& t = all[i];
@@ -417,12 +411,13 @@ void SecretaryManager::findPendingAndTodayTasks() {
             levelAt[size_t(i)] = qint8(l);
             ++first[size_t(levels - 1 - l) + 1];
         }
-        if (today && t.dueDate) {
-            const qint64 due = ts::timeOrderKey(*t.dueDate);
-            if (due >= start && due < end) todays.append(i);
-        }
+        if (!t.dueDate || (!today && !overdue)) continue;
+        const qint64 due = ts::timeOrderKey(*t.dueDate);
+        if (today && due >= start && due < end) todays.append(i);
+        if (overdue && !t.isCompleted && due < current) overdues.append(i);
     }
     if (today) m_todayTasks.positions = std::move(todays);
+    if (overdue) m_overdueTasks.positions = std::move(overdues);
     if (!pending) return;
     for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
     QList<qsizetype> out(first.back());
@@ -433,24 +428,19 @@ void SecretaryManager::findPendingAndTodayTasks() {
 
 const QList<qsizetype>& SecretaryManager::pendingTaskPositions() {
     checkDay();
-    findPendingAndTodayTasks();
+    findTaskLists(false);
     return *m_pendingTasks.positions;
 }
 
 const QList<qsizetype>& SecretaryManager::todayTaskPositions() {
     checkDay();
-    findPendingAndTodayTasks();
+    findTaskLists(false);
     return *m_todayTasks.positions;
 }
 
 const QList<qsizetype>& SecretaryManager::overdueTaskPositions() {
     checkDay();
-    if (!m_overdueTasks.positions) {
-        const qint64 current = ts::timeOrderKey(now());
-        m_overdueTasks.positions = positionsOf(m_tasks.list(), [&](const SecretaryTask& t) {
-            return t.dueDate && !t.isCompleted && ts::timeOrderKey(*t.dueDate) < current;
-        });
-    }
+    findTaskLists(true);
     return *m_overdueTasks.positions;
 }
 

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QTimeZone>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -107,5 +108,12 @@ private:
     // Offsets in effect from each instant on (ms since 1970, ms), the first from m_first.
     std::vector<std::pair<qint64, qint64>> m_offsets;
 };
+
+// A number that orders instants as QDateTime's comparison does: milliseconds since 1970,
+// an invalid time before every valid one. A loop over many records compares these, the
+// bound's computed once, rather than QDateTimes.
+inline qint64 timeOrderKey(const QDateTime& time) {
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
 
 }  // namespace ts

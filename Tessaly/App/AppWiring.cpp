@@ -117,14 +117,14 @@ void wireChiefOfStaffSources() {
     };
     sources.workItems = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
-        // Only what today's plan can take is built and sorted, not every open task.
-        // In UTC, as the tasks' dates are: a local time would be converted at every comparison.
-        const QDateTime dayEnd = ChiefOfStaff::planDayEnd(now).toUTC();
+        // Only what today's plan can take is built and sorted, not every open task. The
+        // day's end is compared as a number, computed once.
+        const qint64 dayEnd = ts::timeOrderKey(ChiefOfStaff::planDayEnd(now));
         return UnifiedTasks::items(
             SecretaryManager::shared().tasks(), readers.projects ? readers.projects() : QList<workspace::Project>(),
             SmartInboxAgent::shared().followUps(),
             readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now,
-            [&dayEnd](const std::optional<QDateTime>& due, int priority) {
+            [dayEnd](const std::optional<QDateTime>& due, int priority) {
                 return ChiefOfStaff::plansToday(due, priority, dayEnd);
             },
             ChiefOfStaff::planItems);

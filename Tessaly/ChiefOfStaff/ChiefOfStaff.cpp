@@ -14,6 +14,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -232,12 +233,19 @@ void ChiefOfStaff::refreshAgainWhenLoaded() {
         return;
     }
     if (!m_loadWatch.isEmpty()) return;
-    // Queued: the refresh is an event of its own, not more work inside the one that
-    // delivers the lists (the screens' own rebuild is already in it). The refresh, with
-    // nothing loading, ends the watch.
-    const auto again = [this] {
-        if (m_loadWatch.isEmpty() || this->secretary().isLoading() || this->career().isLoading()) return;
-        refresh(this->now());
+    // A short while after the lists are in, not in the event that delivers them nor in
+    // the chain of events the arrival posts at once (the screens' rebuilds a card a turn,
+    // the window's paint): a posted event would run inside that chain, and the timers of
+    // the event loop (input and animation with them) wait until it is over. The refresh,
+    // with nothing loading, ends the watch.
+    const auto due = [this] {
+        return !m_loadWatch.isEmpty() && !this->secretary().isLoading() && !this->career().isLoading();
+    };
+    const auto again = [this, due] {
+        if (!due()) return;
+        QTimer::singleShot(kRefreshAfterArrival, this, [this, due] {
+            if (due()) refresh(this->now());
+        });
     };
     m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again, Qt::QueuedConnection)
                 << connect(&career, &CareerManager::loaded, this, again, Qt::QueuedConnection);
@@ -258,10 +266,12 @@ void ChiefOfStaff::refresh(const QDateTime& now) {
     // Due today: from the start of today's local day to the start of the next, in UTC as
     // the tasks' dates are, so that no comparison converts a local time.
     const QDateTime dayStart = ts::Calendar::startOfDay(now);
-    const QDateTime todayFrom = dayStart.toUTC(), todayUntil = ts::Calendar::addDays(dayStart, 1).toUTC();
+    const qint64 todayFrom = ts::timeOrderKey(dayStart.toUTC());
+    const qint64 todayUntil = ts::timeOrderKey(ts::Calendar::addDays(dayStart, 1).toUTC());
     const auto dueToday = std::count_if(context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
-        return !t.isCompleted && t.dueDate && t.dueDate->isValid() && !(*t.dueDate < todayFrom) &&
-               *t.dueDate < todayUntil;
+        if (t.isCompleted || !t.dueDate || !t.dueDate->isValid()) return false;
+        const qint64 due = ts::timeOrderKey(*t.dueDate);
+        return due >= todayFrom && due < todayUntil;
     });
     m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
                            meetingSeconds / 3600);

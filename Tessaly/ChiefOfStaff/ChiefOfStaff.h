@@ -4,6 +4,7 @@
 // "chief_of_staff" in the protected store; and, recomputed at every refresh from one
 // staff context, the agents' proposals, the morning brief, today's plan and the burnout
 // assessment. An approved or dismissed proposal's id is held back for 14 days.
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Json.h"
 #include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/Agents/PersonalCRM.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -165,12 +167,16 @@ public:
     DayPlan makeTodayPlan(const StaffContext& context, const QDateTime& now) const;
     // The end of today's plan: 24 hours after the start of `now`'s day.
     static QDateTime planDayEnd(const QDateTime& now);
-    // Whether today's plan takes open work: due before the day's end, or undated and of
-    // high priority or more.
     // The most work items today's plan takes.
     static constexpr qsizetype planItems = 12;
+    // Whether today's plan takes open work: due before the day's end, or undated and of
+    // high priority or more.
     static bool plansToday(const std::optional<QDateTime>& due, int priority, const QDateTime& dayEnd) {
         return due ? *due < dayEnd : priority >= 2;
+    }
+    // The same with the day's end as ts::timeOrderKey(dayEnd), for a loop over many tasks.
+    static bool plansToday(const std::optional<QDateTime>& due, int priority, qint64 dayEndKey) {
+        return due ? ts::timeOrderKey(*due) < dayEndKey : priority >= 2;
     }
     // Whether a freshly proposed proposal is shown: an active agent's, not handled.
     bool isPending(const Proposal& proposal) const;
@@ -241,6 +247,8 @@ private:
     // A refresh made while the secretary or the career store is still reading its lists
     // saw them empty: refresh again once both are read.
     void refreshAgainWhenLoaded();
+    // How long after the lists' arrival that refresh comes.
+    static constexpr std::chrono::milliseconds kRefreshAfterArrival{30};
     void loadInBackground();
     // The read state under what changed while it was read: facts added and proposals
     // handled meanwhile stay.

@@ -288,10 +288,11 @@ QList<Proposal> peopleProposals(const StaffContext& context) {
 
 QList<Proposal> taskProposals(const StaffContext& context) {
     const QDateTime start = today(context);
+    const qint64 startKey = ts::timeOrderKey(start);
     qsizetype overdue = 0;
     QList<QUuid> ids;  // the low and medium ones
     for (const SecretaryTask& task : context.tasks) {
-        if (task.isCompleted || !task.dueDate || *task.dueDate >= start) continue;
+        if (task.isCompleted || !task.dueDate || ts::timeOrderKey(*task.dueDate) >= startKey) continue;
         ++overdue;
         if (task.priority == TaskPriority::low || task.priority == TaskPriority::medium) ids << task.id;
     }

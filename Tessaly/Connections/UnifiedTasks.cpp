@@ -72,19 +72,19 @@ QList<WorkItem> sortedByDueDay(QList<WorkItem> items) {
     return sorted;
 }
 
+// A task's due time as a number, in the unified order: undated last, a date that cannot
+// be read first.
+constexpr qint64 undated = std::numeric_limits<qint64>::max();
+qint64 dueKey(const std::optional<QDateTime>& due) { return due ? ts::timeOrderKey(*due) : undated; }
+
 // Of more than `limit` open tasks, those that can be among the first `limit` in the unified
 // order, in list order. At least `limit` tasks are due by the limit-th earliest due time,
 // and a local day ends less than two days after any of its instants: what is due later
 // than two days after that time ranks after them, and so does what has no date. A date
-// that cannot be read sorts first and always stays.
-std::vector<const SecretaryTask*> soonestCandidates(std::vector<const SecretaryTask*> open, qsizetype limit) {
+// that cannot be read sorts first and always stays. `due` holds each open task's dueKey().
+std::vector<const SecretaryTask*> soonestCandidates(std::vector<const SecretaryTask*> open,
+                                                    const std::vector<qint64>& due, qsizetype limit) {
     if (limit <= 0) return {};
-    constexpr qint64 undated = std::numeric_limits<qint64>::max();
-    std::vector<qint64> due(open.size());
-    for (size_t i = 0; i < open.size(); ++i) {
-        const std::optional<QDateTime>& d = open[i]->dueDate;
-        due[i] = !d ? undated : d->isValid() ? d->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    }
     std::vector<qint64> sorted = due;
     std::nth_element(sorted.begin(), sorted.begin() + (limit - 1), sorted.end());
     const qint64 earliest = sorted[size_t(limit - 1)];
@@ -102,11 +102,16 @@ std::vector<const SecretaryTask*> soonestCandidates(std::vector<const SecretaryT
 template <typename Kept>
 std::vector<const SecretaryTask*> tasksInOrder(const QList<SecretaryTask>& tasks, const Kept& kept, qsizetype limit) {
     std::vector<const SecretaryTask*> open;
+    std::vector<qint64> due;  // with a limit, read in the same pass: the records are read once
     open.reserve(size_t(tasks.size()));
+    if (limit >= 0) due.reserve(size_t(tasks.size()));
     for (const SecretaryTask& task : tasks)
-        if (!task.isCompleted && kept(task.dueDate, int(task.priority))) open.push_back(&task);
+        if (!task.isCompleted && kept(task.dueDate, int(task.priority))) {
+            open.push_back(&task);
+            if (limit >= 0) due.push_back(dueKey(task.dueDate));
+        }
     if (limit < 0 || qsizetype(open.size()) <= limit) return open;
-    open = soonestCandidates(std::move(open), limit);
+    open = soonestCandidates(std::move(open), due, limit);
     std::vector<qsizetype> order = dueDayOrder(
         qsizetype(open.size()),
         [&](qsizetype i) -> const std::optional<QDateTime>& { return open[size_t(i)]->dueDate; },

@@ -1,5 +1,6 @@
 #include "Tessaly/Documents/WorkSignal.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Documents/WorkSnapshot.h"
 
@@ -64,14 +65,16 @@ void taskSignals(const WorkSnapshot& s, QList<WorkSignal>& out) {
     qsizetype overdue = 0, dueSoon = 0;
     bool anyHigh = false;
     QStringList titles;
-    const QDateTime soon = s.now.addSecs(259200);
+    // The bounds as numbers, computed once: no comparison of times converts one.
+    const qint64 now = ts::timeOrderKey(s.now), soon = ts::timeOrderKey(s.now.addSecs(259200));
     for (const WorkSnapshot::TaskInfo& task : s.tasks) {
         if (task.isCompleted || !task.due) continue;
-        if (*task.due < s.now) {
+        const qint64 due = ts::timeOrderKey(*task.due);
+        if (due < now) {
             ++overdue;
             anyHigh = anyHigh || task.isHighPriority;
             if (titles.size() < 3) titles << task.title;
-        } else if (*task.due < soon) {
+        } else if (due < soon) {
             ++dueSoon;
         }
     }
@@ -83,9 +86,9 @@ void taskSignals(const WorkSnapshot& s, QList<WorkSignal>& out) {
         out << makeWorkSignal(A::tasks, S::watch, QString::number(dueSoon) + QStringLiteral(" tasks due in 3 days"),
                               QStringLiteral("Heavy load ahead — consider rescheduling or delegating."),
                               QStringLiteral("Block focus time for tasks due this week"));
-    const QDateTime weekAgo = s.now.addSecs(-604800);
+    const qint64 weekAgo = ts::timeOrderKey(s.now.addSecs(-604800));
     const auto completed = std::count_if(s.tasks.begin(), s.tasks.end(), [&](const WorkSnapshot::TaskInfo& t) {
-        return t.completedAt && *t.completedAt > weekAgo;
+        return t.completedAt && ts::timeOrderKey(*t.completedAt) > weekAgo;
     });
     if (completed >= 1)
         out << makeWorkSignal(A::tasks, S::info,

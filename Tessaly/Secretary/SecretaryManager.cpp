@@ -13,8 +13,8 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <limits>
 #include <vector>
 
 using ts::Calendar;
@@ -34,39 +34,6 @@ QList<T> pickedInOrder(const QList<T>& list, auto&& keep, auto&& key) {
     out.reserve(qsizetype(order.size()));
     for (const auto& [k, i] : order) out.append(list[i]);
     return out;
-}
-
-// Positions of the records that `keep` picks, in list order.
-template <typename T>
-QList<qsizetype> positionsOf(const QList<T>& list, auto&& keep) {
-    QList<qsizetype> out;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (keep(list[i])) out.append(i);
-    return out;
-}
-
-// Positions of the records that `keep` picks, highest `level` (0 to levels - 1) first and
-// in list order within a level: a stable sort by level, counted in one pass.
-template <typename T>
-QList<qsizetype> positionsByLevel(const QList<T>& list, auto&& keep, auto&& level, int levels) {
-    std::vector<qint8> levelAt(size_t(list.size()), -1);
-    std::vector<qsizetype> start(size_t(levels) + 1, 0);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (keep(list[i])) {
-            const int l = std::clamp(level(list[i]), 0, levels - 1);
-            levelAt[size_t(i)] = qint8(l);
-            ++start[size_t(levels - 1 - l) + 1];
-        }
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    QList<qsizetype> out(start.back());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (const int l = levelAt[size_t(i)]; l >= 0) out[start[size_t(levels - 1 - l)]++] = i;
-    return out;
-}
-
-// Orders like QDateTime's comparison: an invalid time before every valid one.
-qint64 timeKey(const QDateTime& time) {
-    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 template <typename T>
@@ -421,36 +388,60 @@ QList<SecretaryTask> SecretaryManager::recordsAt(TaskRows& rows, qsizetype limit
     return out;
 }
 
+// The open tasks (urgent first, in list order within a priority: a stable sort by
+// priority, counted in one pass) and today's tasks depend on the list and the day only:
+// whichever of them is missing is found in the same pass over the tasks, and so are the
+// overdue tasks (open and due before now) when asked for, so a screen asking for all
+// three reads the records once.
+void SecretaryManager::findTaskLists(bool withOverdue) {
+    const bool pending = !m_pendingTasks.positions, today = !m_todayTasks.positions;
+    const bool overdue = withOverdue && !m_overdueTasks.positions;
+    if (!pending && !today && !overdue) return;
+    const QList<SecretaryTask>& all = m_tasks.list();
+    const qint64 start = ts::timeOrderKey(m_cacheDay), end = ts::timeOrderKey(m_cacheNextDay);
+    const qint64 current = overdue ? ts::timeOrderKey(now()) : 0;
+    std::vector<qint8> levelAt;  // each open task's priority, -1 for the others
+    constexpr int levels = int(TaskPriority::urgent) + 1;
+    std::array<qsizetype, levels + 1> first{};
+    QList<qsizetype> todays, overdues;
+    if (pending) levelAt.assign(size_t(all.size()), -1);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const SecretaryTask& t = all[i];
+        if (pending && !t.isCompleted) {
+            const int l = std::clamp(int(ts::rawValue(t.priority)), 0, levels - 1);
+            levelAt[size_t(i)] = qint8(l);
+            ++first[size_t(levels - 1 - l) + 1];
+        }
+        if (!t.dueDate || (!today && !overdue)) continue;
+        const qint64 due = ts::timeOrderKey(*t.dueDate);
+        if (today && due >= start && due < end) todays.append(i);
+        if (overdue && !t.isCompleted && due < current) overdues.append(i);
+    }
+    if (today) m_todayTasks.positions = std::move(todays);
+    if (overdue) m_overdueTasks.positions = std::move(overdues);
+    if (!pending) return;
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    QList<qsizetype> out(first.back());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (const int l = levelAt[size_t(i)]; l >= 0) out[first[size_t(levels - 1 - l)]++] = i;
+    m_pendingTasks.positions = std::move(out);
+}
+
 const QList<qsizetype>& SecretaryManager::pendingTaskPositions() {
     checkDay();
-    if (!m_pendingTasks.positions)
-        m_pendingTasks.positions = positionsByLevel(
-            m_tasks.list(), [](const SecretaryTask& t) { return !t.isCompleted; },
-            [](const SecretaryTask& t) { return int(ts::rawValue(t.priority)); }, int(TaskPriority::urgent) + 1);
+    findTaskLists(false);
     return *m_pendingTasks.positions;
 }
 
 const QList<qsizetype>& SecretaryManager::todayTaskPositions() {
     checkDay();
-    if (!m_todayTasks.positions) {
-        const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
-        m_todayTasks.positions = positionsOf(m_tasks.list(), [&](const SecretaryTask& t) {
-            if (!t.dueDate) return false;
-            const qint64 due = timeKey(*t.dueDate);
-            return due >= start && due < end;
-        });
-    }
+    findTaskLists(false);
     return *m_todayTasks.positions;
 }
 
 const QList<qsizetype>& SecretaryManager::overdueTaskPositions() {
     checkDay();
-    if (!m_overdueTasks.positions) {
-        const qint64 current = timeKey(now());
-        m_overdueTasks.positions = positionsOf(m_tasks.list(), [&](const SecretaryTask& t) {
-            return t.dueDate && !t.isCompleted && timeKey(*t.dueDate) < current;
-        });
-    }
+    findTaskLists(true);
     return *m_overdueTasks.positions;
 }
 
@@ -491,16 +482,16 @@ qsizetype SecretaryManager::overdueTaskCount() { return overdueTaskPositions().s
 QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
     checkDay();
     if (!m_upcomingReminders) {
-        const qint64 current = timeKey(now());
+        const qint64 current = ts::timeOrderKey(now());
         m_upcomingReminders = pickedInOrder(
-            m_reminders, [&](const SecretaryReminder& r) { return timeKey(r.reminderDate) > current; },
-            [](const SecretaryReminder& r) { return timeKey(r.reminderDate); });
+            m_reminders, [&](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate) > current; },
+            [](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate); });
     }
     return *m_upcomingReminders;
 }
 
 namespace {
-qint64 startKey(const Meeting& m) { return timeKey(m.startTime); }
+qint64 startKey(const Meeting& m) { return ts::timeOrderKey(m.startTime); }
 
 const QString kOverdueSign = QStringLiteral("\u26A0\uFE0F");
 const QString kMeetingSign = QStringLiteral("\U0001F4C5");
@@ -513,11 +504,11 @@ QStringList SecretaryManager::briefingSigns() { return {kOverdueSign, kMeetingSi
 QList<Meeting> SecretaryManager::todayMeetings() {
     checkDay();
     if (!m_todayMeetings) {
-        const qint64 start = timeKey(m_cacheDay), end = timeKey(m_cacheNextDay);
+        const qint64 start = ts::timeOrderKey(m_cacheDay), end = ts::timeOrderKey(m_cacheNextDay);
         m_todayMeetings = pickedInOrder(
             m_meetings,
             [&](const Meeting& m) {
-                const qint64 at = timeKey(m.startTime);
+                const qint64 at = ts::timeOrderKey(m.startTime);
                 return at >= start && at < end;
             },
             startKey);
@@ -528,9 +519,9 @@ QList<Meeting> SecretaryManager::todayMeetings() {
 QList<Meeting> SecretaryManager::upcomingMeetings() {
     checkDay();
     if (!m_upcomingMeetings) {
-        const qint64 current = timeKey(now());
+        const qint64 current = ts::timeOrderKey(now());
         m_upcomingMeetings = pickedInOrder(
-            m_meetings, [&](const Meeting& m) { return timeKey(m.startTime) > current; }, startKey);
+            m_meetings, [&](const Meeting& m) { return ts::timeOrderKey(m.startTime) > current; }, startKey);
     }
     return *m_upcomingMeetings;
 }

@@ -184,6 +184,7 @@ private:
     bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)());
     void publishLoaded(Loaded loaded);
     void checkDay();
+    void findTaskLists(bool withOverdue);
     // Each change renews only the derived lists of what it changed.
     void invalidateTaskLists();
     void invalidateReminderLists();

@@ -4,14 +4,26 @@
 
 namespace ts {
 
+namespace {
+
+// `waitAtExit` lets the work still running finish while the application object is alive.
+QThreadPool* makePool(const QString& name, int threads, void (*waitAtExit)()) {
+    auto* pool = new QThreadPool;
+    pool->setObjectName(name);
+    if (threads > 0) pool->setMaxThreadCount(threads);
+    qAddPostRoutine(waitAtExit);
+    return pool;
+}
+
+}  // namespace
+
 QThreadPool& workerPool() {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setObjectName(QStringLiteral("workers"));
-        // Work still running finishes while the application object is alive.
-        qAddPostRoutine([] { workerPool().waitForDone(); });
-        return made;
-    }();
+    static QThreadPool* pool = makePool(QStringLiteral("workers"), 0, [] { workerPool().waitForDone(); });
+    return *pool;
+}
+
+QThreadPool& orderedWriter() {
+    static QThreadPool* pool = makePool(QStringLiteral("ordered writer"), 1, [] { orderedWriter().waitForDone(); });
     return *pool;
 }
 

@@ -58,7 +58,8 @@ void settleAfterQuit(int budgetMs) {
     QElapsedTimer clock;
     clock.start();
     QThreadPool::globalInstance()->waitForDone(budgetMs);
-    workerPool().waitForDone(int(std::max<qint64>(0, budgetMs - clock.elapsed())));
+    for (QThreadPool* pool : {&workerPool(), &orderedWriter()})
+        pool->waitForDone(int(std::max<qint64>(0, budgetMs - clock.elapsed())));
     // A resumed coroutine can post or start a timer of its own: a few rounds, within the budget.
     for (int round = 0; round < 8; ++round) {
         const qint64 left = budgetMs - clock.elapsed();

@@ -4,6 +4,7 @@
 
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Notifications/NotificationCenter.h"
@@ -201,6 +202,8 @@ void wireIntelligenceHub() {
         return CareerAction::nextActions(careerApplications(), careerInterviews(), CareerCoachStore::shared().offers(),
                                          analytics, JobAlertService::shared().totalNewCount(), now);
     };
+    // The widget's file is written and synced off the UI thread.
+    services.runWrite = [](std::function<void()> work) { ts::orderedWriter().start(std::move(work)); };
     hub.setServices(std::move(services));
     ConnectionsHub& connections = ConnectionsHub::shared();
     ConnectionsHub::Readers readers;

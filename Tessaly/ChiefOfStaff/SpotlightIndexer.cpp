@@ -3,6 +3,7 @@
 #include "System/Foundation/BundleIdentifier.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Json.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Agents/PersonalCRM.h"
@@ -24,16 +25,7 @@ SpotlightIndexer& SpotlightIndexer::shared() {
     };
     sources.loading = [] { return SecretaryManager::shared().isLoading() || PersonalCRM::shared().isLoading(); };
     // One worker keeps the writes in order; a quit waits for the last one.
-    sources.run = [](std::function<void()> work) {
-        static QThreadPool* writer = [] {
-            auto* pool = new QThreadPool;
-            pool->setMaxThreadCount(1);
-            if (auto* app = QCoreApplication::instance())
-                QObject::connect(app, &QCoreApplication::aboutToQuit, [pool] { pool->waitForDone(); });
-            return pool;
-        }();
-        writer->start(std::move(work));
-    };
+    sources.run = [](std::function<void()> work) { ts::orderedWriter().start(std::move(work)); };
     static SpotlightIndexer* instance =
         new SpotlightIndexer(ts::search::SearchIndex::defaultIndex(), ts::Preferences::standard(), sources);
     return *instance;

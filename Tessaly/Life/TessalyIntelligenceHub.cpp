@@ -11,6 +11,8 @@
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Navigation/TessalyTab.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 TessalyIntelligenceHub& TessalyIntelligenceHub::shared() {
@@ -170,13 +172,27 @@ void TessalyIntelligenceHub::writeLifeWidget() {
     const std::optional<QString> path =
         m_services.lifeWidgetPath ? m_services.lifeWidgetPath() : lifeWidgetSnapshotURL();
     const std::optional<QByteArray> bytes = ts::json::encode(snapshot);
-    if (path && bytes) {
-        // Sealed: habit names and the next action are private text.
-        const bool written = m_services.writeFile ? m_services.writeFile(*path, *bytes)
-                                                  : ts::FileProtection::standard().writeFile(*path, *bytes);
-        if (written) m_lastWidgetSnapshot = snapshot;
+    auto write = [path, bytes, writeFile = m_services.writeFile] {
+        bool written = false;
+        if (path && bytes)
+            // Sealed: habit names and the next action are private text.
+            written = writeFile ? writeFile(*path, *bytes) : ts::FileProtection::standard().writeFile(*path, *bytes);
+        ts::WidgetCenter::reloadTimelines(QString::fromLatin1(kLifeWidgetKind));
+        return written;
+    };
+    if (!m_services.runWrite) {
+        if (write()) m_lastWidgetSnapshot = snapshot;
+        return;
     }
-    ts::WidgetCenter::reloadTimelines(QString::fromLatin1(kLifeWidgetKind));
+    m_services.runWrite([write = std::move(write), snapshot, self = QPointer<TessalyIntelligenceHub>(this)] {
+        if (!write()) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, snapshot] {
+                if (self) self->m_lastWidgetSnapshot = snapshot;
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 #include "moc_TessalyIntelligenceHub.cpp"

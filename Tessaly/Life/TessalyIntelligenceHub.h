@@ -51,6 +51,9 @@ public:
         std::function<std::optional<QString>()> lifeWidgetPath;
         // Writes the widget file; sealed with the standard file protection when unset.
         std::function<bool(const QString& path, const QByteArray& bytes)> writeFile;
+        // Runs the widget file's write (and the widgets' reload after it) off the UI thread,
+        // in order; on the caller's thread when unset.
+        std::function<void(std::function<void()>)> runWrite;
     };
 
     static TessalyIntelligenceHub& shared();

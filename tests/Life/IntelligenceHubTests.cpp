@@ -63,8 +63,9 @@ struct Fixture {
     int refreshes = 0;
     TessalyIntelligenceHub hub{goals, journal, readers, s.preferences, time.clock(), time.scheduler()};
 
+    TessalyIntelligenceHub::Services services;
+
     Fixture() {
-        TessalyIntelligenceHub::Services services;
         services.workSignals = [this] { return work; };
         services.connectionSignals = [this] { return connected; };
         services.careerAnalytics = [this](const QDateTime&) { return funnel; };
@@ -290,6 +291,28 @@ TEST(IntelligenceHub, LifeWidgetIsWrittenOnlyWhenItChanges) {
     EXPECT_TRUE(written.remainingHabits.isEmpty());
     EXPECT_FALSE(written.remainingHabitIDs.has_value());
     EXPECT_EQ(written.habitsDue, 2);
+
+    // Written off the UI thread: the refresh only hands the write over, and the snapshot is
+    // remembered once the write is done, not before.
+    QList<std::function<void()>> handed;
+    f.services.runWrite = [&handed](std::function<void()> work) { handed << std::move(work); };
+    f.hub.setServices(f.services);
+    f.s.preferences.set(TessalyIntelligenceHub::widgetDetailsKey, true);
+    const QString kind = QString::fromLatin1(kLifeWidgetKind);
+    QFile::remove(ts::WidgetCenter::stampPath(kind));
+    f.hub.refresh(true);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(f.writes.size(), 4) << "nothing written in the refresh itself";
+    EXPECT_FALSE(ts::WidgetCenter::lastReload(kind));
+    f.hub.refresh(true);
+    ASSERT_EQ(handed.size(), 2) << "not remembered before it is written: handed over again";
+    handed.takeFirst()();
+    EXPECT_EQ(f.writes.size(), 5);
+    EXPECT_TRUE(ts::json::decode<LifeWidgetSnapshot>(f.writes.last())->showDetails);
+    EXPECT_TRUE(ts::WidgetCenter::lastReload(kind)) << "the widgets reload after the write";
+    QCoreApplication::processEvents();
+    f.hub.refresh(true);
+    EXPECT_EQ(handed.size(), 1) << "remembered once written";
 }
 
 // The application's own writer seals the snapshot: habit names and the next action are

@@ -11,7 +11,6 @@
 #include <QMetaObject>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 #include <mutex>
 
 namespace ts {

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <memory>
 #include <type_traits>
 

@@ -10,8 +10,6 @@
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
 
 SpotlightIndexer& SpotlightIndexer::shared() {
     Sources sources;

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWaitCondition>
 #include <algorithm>
 #include <array>

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWaitCondition>
 #include <algorithm>
 #include <limits>

@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -316,4 +318,78 @@ TEST(DesignWidgets, BadgeAndStatCardFollowTheDisplaySettings) {
     EXPECT_EQ(card.layout()->contentsMargins(), QMargins(14, 10, 14, 10));
     EXPECT_EQ(card.contentsMargins(), QMargins(0, 0, 0, 0));
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("statValue"))->font().pixelSize(), 30);
+}
+
+// The card's face pieced from its picture looks as the rounded path draws it: corners,
+// sides and middle, on light and dark palettes, at pixel ratios 1 and 2, and on a card
+// too small to piece. The path's own edge pixels round a few levels apart from one place
+// to another; a piece one pixel off differs by tens.
+TEST(DesignWidgets, CardFaceMatchesTheRoundedPath) {
+    const auto pathFace = [](QPainter& p, const QRect& rect, const QPalette& palette) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect).adjusted(0.25, 0.25, -0.25, -0.25), CardMetrics::cornerRadius,
+                            CardMetrics::cornerRadius);
+        p.fillPath(path, cardBackground(palette));
+        QColor border = primaryLabel(palette);
+        border.setAlphaF(float(CardMetrics::borderOpacity));
+        p.setPen(QPen(border, CardMetrics::borderWidth));
+        p.drawPath(path);
+    };
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(10, 10, 10));
+    for (const QPalette& palette : {light, dark})
+        for (const int ratio : {1, 2})
+            for (const QSize size : {QSize(640, 300), QSize(41, 300), QSize(200, 39), QSize(30, 30)}) {
+                const QRect card(QPoint(7, 5), size);
+                const auto render = [&](auto paint) {
+                    QImage image(QSize(660, 320) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(200, 220, 240));
+                    QPainter p(&image);
+                    p.setClipRect(card);
+                    paint(p, card, palette);
+                    return image;
+                };
+                const QImage expected = render(pathFace);
+                const QImage pieced =
+                    render([](QPainter& p, const QRect& r, const QPalette& pal) { paintCardFace(p, r, pal); });
+                int worst = 0;
+                QPoint at;
+                for (int y = 0; y < expected.height(); ++y)
+                    for (int x = 0; x < expected.width(); ++x) {
+                        const QRgb a = expected.pixel(x, y), b = pieced.pixel(x, y);
+                        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                        if (d > worst) worst = d, at = QPoint(x, y);
+                    }
+                EXPECT_LE(worst, 4) << "ratio " << ratio << ", card " << size.width() << "x" << size.height() << ", at "
+                                    << at.x() << "," << at.y();
+            }
+}
+
+// The card's shadow still falls around it, on every side, while its middle (under the
+// opaque face) is left undrawn: the face shows its own colour there.
+TEST(DesignWidgets, CardShadowFallsOnEverySide) {
+    QWidget window;
+    window.resize(400, 300);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(240, 240, 240));
+    palette.setColor(QPalette::WindowText, QColor(10, 10, 10));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    auto* card = new TSCard(16, &window);
+    card->setGeometry(100, 80, 200, 140);
+    const QImage image = window.grab().toImage();
+    const QColor ground = palette.color(QPalette::Window);
+    EXPECT_EQ(image.pixelColor(200, 150), cardBackground(card->palette()));
+    const auto darker = [&](int x, int y) { return image.pixelColor(x, y).lightness() < ground.lightness(); };
+    EXPECT_TRUE(darker(200, 80 + 140 + 3)) << "below";
+    EXPECT_TRUE(darker(100 - 2, 150)) << "left";
+    EXPECT_TRUE(darker(300 + 1, 150)) << "right";
+    EXPECT_EQ(image.pixelColor(200, 80 + 140 + 30), ground) << "beyond the blur";
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
 #include <vector>
@@ -369,17 +370,88 @@ protected:
             const double xs[] = {area.left(), area.left() + edge, area.right() - edge, area.right()};
             const double ys[] = {area.top(), area.top() + edge, area.bottom() - edge, area.bottom()};
             const int us[] = {0, edge, edge + middle, side};
+            // The middle lies under the card's opaque face: drawing it would blend a
+            // whole card's area for nothing.
             for (int row = 0; row < 3; ++row)
                 for (int column = 0; column < 3; ++column)
-                    painter->drawImage(QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])),
-                                       shadow,
-                                       QRectF(QPointF(us[column], us[row]), QPointF(us[column + 1], us[row + 1])));
+                    if (row != 1 || column != 1)
+                        painter->drawImage(QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])),
+                                           shadow,
+                                           QRectF(QPointF(us[column], us[row]), QPointF(us[column + 1], us[row + 1])));
         }
         drawSource(painter);
     }
 };
 
+// The face as the rounded path draws it: a costly fill on every row of a large card.
+void paintCardPath(QPainter& p, const QRectF& area, const QColor& background, const QColor& border) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = area.adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath path;
+    path.addRoundedRect(r, CardMetrics::cornerRadius, CardMetrics::cornerRadius);
+    p.fillPath(path, background);
+    p.setPen(QPen(border, CardMetrics::borderWidth));
+    p.drawPath(path);
+    p.restore();
+}
+
+// From the face's edge to where its sides run straight, in points.
+constexpr int kFaceEdge = int(CardMetrics::cornerRadius) + 2;
+constexpr int kFaceSide = 2 * kFaceEdge + 1;
+
+// The face of a card one point wider than its two corners, at a whole pixel ratio: its
+// corners are the card's, its middle row and column repeat along any card's sides.
+const QImage& cardFaceImage(const QColor& background, const QColor& border, int ratio) {
+    struct Face {
+        QRgb background, border;
+        int ratio;
+        QImage image;
+    };
+    static std::deque<Face> made;  // painting happens on the UI thread only; a deque keeps the pictures in place
+    for (const Face& face : made)
+        if (face.background == background.rgba() && face.border == border.rgba() && face.ratio == ratio)
+            return face.image;
+    QImage image(kFaceSide * ratio, kFaceSide * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        paintCardPath(p, QRectF(0, 0, kFaceSide, kFaceSide), background, border);
+    }
+    made.push_back({background.rgba(), border.rgba(), ratio, std::move(image)});
+    return made.back().image;
+}
+
 }  // namespace
+
+void paintCardFace(QPainter& p, const QRect& rect, const QPalette& palette) {
+    const QColor background = cardBackground(palette);
+    QColor border = primaryLabel(palette);
+    border.setAlphaF(float(CardMetrics::borderOpacity));
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    const int whole = int(std::lround(ratio));
+    if (whole < 1 || std::abs(ratio - whole) > 1e-6 || p.transform().type() > QTransform::TxTranslate ||
+        rect.width() < kFaceSide || rect.height() < kFaceSide) {
+        paintCardPath(p, rect, background, border);
+        return;
+    }
+    const QImage& face = cardFaceImage(background, border, whole);
+    const int e = kFaceEdge, far = kFaceSide - e, w = rect.width(), h = rect.height();
+    const int left = rect.left(), top = rect.top(), right = left + w - e, bottom = top + h - e;
+    const auto piece = [whole](int x, int y, int width, int height) {
+        return QRectF(x * whole, y * whole, width * whole, height * whole);
+    };
+    p.drawImage(QRectF(left, top, e, e), face, piece(0, 0, e, e));
+    p.drawImage(QRectF(right, top, e, e), face, piece(far, 0, e, e));
+    p.drawImage(QRectF(left, bottom, e, e), face, piece(0, far, e, e));
+    p.drawImage(QRectF(right, bottom, e, e), face, piece(far, far, e, e));
+    p.drawImage(QRectF(left + e, top, w - 2 * e, e), face, piece(e, 0, 1, e));
+    p.drawImage(QRectF(left + e, bottom, w - 2 * e, e), face, piece(e, far, 1, e));
+    p.drawImage(QRectF(left, top + e, e, h - 2 * e), face, piece(0, e, e, 1));
+    p.drawImage(QRectF(right, top + e, e, h - 2 * e), face, piece(far, e, e, 1));
+    p.fillRect(QRect(left + e, top + e, w - 2 * e, h - 2 * e), background);
+}
 
 TSCard::TSCard(double padding, QWidget* parent) : QFrame(parent) {
     const int inset = pixels(padding);
@@ -389,15 +461,7 @@ TSCard::TSCard(double padding, QWidget* parent) : QFrame(parent) {
 
 void TSCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    QPainterPath path;
-    path.addRoundedRect(r, CardMetrics::cornerRadius, CardMetrics::cornerRadius);
-    p.fillPath(path, cardBackground(palette()));
-    QColor border = primaryLabel(palette());
-    border.setAlphaF(float(CardMetrics::borderOpacity));
-    p.setPen(QPen(border, CardMetrics::borderWidth));
-    p.drawPath(path);
+    paintCardFace(p, rect(), palette());
 }
 
 // ---- TSBadge -----------------------------------------------------------------

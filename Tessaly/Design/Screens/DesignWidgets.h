@@ -91,6 +91,11 @@ private:
     std::function<QLinearGradient(const QRectF&)> m_gradient;
 };
 
+// Paints a card's face over `rect`: its background with 16-point rounded corners and a
+// faint border, in `palette`'s colours. On whole pixel ratios the face is pieced from a
+// picture of its corners and sides, made once per colours, around a plain fill.
+void paintCardFace(QPainter& painter, const QRect& rect, const QPalette& palette);
+
 // The card treatment: padding, card background, 16-point rounded corners, a faint
 // border and a soft shadow.
 class TSCard : public QFrame {

@@ -1,6 +1,7 @@
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
 #include "System/FileProtection/Crypto.h"
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     ts::app::FontconfigSetUp fontconfigSetUp;
 
     QApplication application(argc, argv);
+    ts::keepQtsPoolSmall();
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
     QApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));

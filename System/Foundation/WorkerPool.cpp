@@ -27,4 +27,6 @@ QThreadPool& orderedWriter() {
     return *pool;
 }
 
+void keepQtsPoolSmall() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
+
 }  // namespace ts

@@ -11,4 +11,12 @@ QThreadPool& workerPool();
 // One thread: files written through it are written in the order they were started.
 QThreadPool& orderedWriter();
 
+// Keeps Qt's global pool, which then holds only Qt's own pieces of work, to two threads.
+// The raster painter splits any fill of more than about a hundred rows (a scroll bar's
+// groove, a card's shadow side) into a piece for every thread of that pool and waits for
+// all of them: waking eight threads costs more than the pieces save, about a third of such
+// a fill. Two threads keep fills going while one is busy. Called once the application
+// object exists.
+void keepQtsPoolSmall();
+
 }  // namespace ts

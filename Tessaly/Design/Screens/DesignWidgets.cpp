@@ -396,12 +396,14 @@ void paintCardPath(QPainter& p, const QRectF& area, const QColor& background, co
     p.restore();
 }
 
-// From the face's edge to where its sides run straight, in points.
+// From the face's edge to where its sides run straight, and the length of straight side
+// its picture holds, in points.
 constexpr int kFaceEdge = int(CardMetrics::cornerRadius) + 2;
-constexpr int kFaceSide = 2 * kFaceEdge + 1;
+constexpr int kFaceRun = 64;
+constexpr int kFaceSide = 2 * kFaceEdge + kFaceRun;
 
-// The face of a card one point wider than its two corners, at a whole pixel ratio: its
-// corners are the card's, its middle row and column repeat along any card's sides.
+// The face of a card a run longer than its two corners, at a whole pixel ratio: its
+// corners are the card's, and its straight runs repeat along any card's sides.
 const QImage& cardFaceImage(const QColor& background, const QColor& border, int ratio) {
     struct Face {
         QRgb background, border;
@@ -431,25 +433,35 @@ void paintCardFace(QPainter& p, const QRect& rect, const QPalette& palette) {
     border.setAlphaF(float(CardMetrics::borderOpacity));
     const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
     const int whole = int(std::lround(ratio));
+    const int e = kFaceEdge;
     if (whole < 1 || std::abs(ratio - whole) > 1e-6 || p.transform().type() > QTransform::TxTranslate ||
-        rect.width() < kFaceSide || rect.height() < kFaceSide) {
+        rect.width() < 2 * e + 1 || rect.height() < 2 * e + 1) {
         paintCardPath(p, rect, background, border);
         return;
     }
+    // Pieces are copied at their size, never scaled: a scaled copy is far slower, and
+    // short pieces keep each copy small.
     const QImage& face = cardFaceImage(background, border, whole);
-    const int e = kFaceEdge, far = kFaceSide - e, w = rect.width(), h = rect.height();
+    const int far = kFaceSide - e, w = rect.width(), h = rect.height();
     const int left = rect.left(), top = rect.top(), right = left + w - e, bottom = top + h - e;
-    const auto piece = [whole](int x, int y, int width, int height) {
-        return QRectF(x * whole, y * whole, width * whole, height * whole);
+    const auto copy = [&](int x, int y, int fromX, int fromY, int width, int height) {
+        p.drawImage(QRectF(x, y, width, height), face,
+                    QRectF(fromX * whole, fromY * whole, width * whole, height * whole));
     };
-    p.drawImage(QRectF(left, top, e, e), face, piece(0, 0, e, e));
-    p.drawImage(QRectF(right, top, e, e), face, piece(far, 0, e, e));
-    p.drawImage(QRectF(left, bottom, e, e), face, piece(0, far, e, e));
-    p.drawImage(QRectF(right, bottom, e, e), face, piece(far, far, e, e));
-    p.drawImage(QRectF(left + e, top, w - 2 * e, e), face, piece(e, 0, 1, e));
-    p.drawImage(QRectF(left + e, bottom, w - 2 * e, e), face, piece(e, far, 1, e));
-    p.drawImage(QRectF(left, top + e, e, h - 2 * e), face, piece(0, e, e, 1));
-    p.drawImage(QRectF(right, top + e, e, h - 2 * e), face, piece(far, e, e, 1));
+    copy(left, top, 0, 0, e, e);
+    copy(right, top, far, 0, e, e);
+    copy(left, bottom, 0, far, e, e);
+    copy(right, bottom, far, far, e, e);
+    for (int x = left + e; x < right; x += kFaceRun) {
+        const int run = std::min(kFaceRun, right - x);
+        copy(x, top, e, 0, run, e);
+        copy(x, bottom, e, far, run, e);
+    }
+    for (int y = top + e; y < bottom; y += kFaceRun) {
+        const int run = std::min(kFaceRun, bottom - y);
+        copy(left, y, 0, e, e, run);
+        copy(right, y, far, e, e, run);
+    }
     p.fillRect(QRect(left + e, top + e, w - 2 * e, h - 2 * e), background);
 }
 

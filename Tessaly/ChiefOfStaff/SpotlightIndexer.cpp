@@ -10,7 +10,6 @@
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
-
 SpotlightIndexer& SpotlightIndexer::shared() {
     Sources sources;
     sources.tasks = [] { return SecretaryManager::shared().tasks(); };

@@ -3,7 +3,12 @@
 // parsing, font preparation). Qt's global pool is left to Qt: its image conversions and
 // smooth scaling on the UI thread split the image over that pool and wait for every piece,
 // so a long read queued there would hold up a paint.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
+#include <memory>
+#include <type_traits>
 
 namespace ts {
 
@@ -18,5 +23,21 @@ QThreadPool& orderedWriter();
 // a fill. Two threads keep fills going while one is busy. Called once the application
 // object exists.
 void keepQtsPoolSmall();
+
+// Runs `read` on the worker pool and hands its result to `publish(*owner, result)` on the
+// main thread, unless `owner` is gone by then: how the stores read without making the
+// window wait. `read` touches nothing but what it was given.
+template <typename Owner, typename Read, typename Publish>
+void readOnWorker(Owner* owner, Read read, Publish publish) {
+    workerPool().start([self = QPointer<Owner>(owner), read = std::move(read), publish = std::move(publish)] {
+        auto result = std::make_shared<std::invoke_result_t<const Read&>>(read());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, result, publish] {
+                if (self) publish(*self, std::move(*result));
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #include "Tessaly/Agents/PersonalCRM.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
 
 #include <QCoreApplication>
@@ -110,13 +111,13 @@ void PersonalCRM::load() { publish(read(m_store)); }
 void PersonalCRM::loadInBackground() {
     ++m_loading;
     SecureStore* store = &m_store;
-    readInBackground<Read>(
+    ts::readOnWorker(
         this, [store] { return read(*store); },
-        [this](Read lists) {
-            --m_loading;
-            publish(std::move(lists));
-            Q_EMIT loaded();
-            if (!isLoading() && m_savePending) save();
+        [](PersonalCRM& self, Read lists) {
+            --self.m_loading;
+            self.publish(std::move(lists));
+            Q_EMIT self.loaded();
+            if (!self.isLoading() && self.m_savePending) self.save();
         });
 }
 

@@ -139,6 +139,14 @@ void wireChiefOfStaffSources() {
     ChiefOfStaff::shared().setSources(std::move(sources));
 }
 
+QList<WorkSources::Task> workTasks(const QList<SecretaryTask>& all) {
+    QList<WorkSources::Task> tasks;
+    tasks.reserve(all.size());
+    for (const SecretaryTask& t : all)
+        tasks.emplaceBack(t.title, t.dueDate, int(t.priority), t.isCompleted, t.completedAt);
+    return tasks;
+}
+
 // What the work snapshot reads. Projects, budget plans and document drafts have no
 // store yet and give nothing.
 void wireWorkSources() {
@@ -146,14 +154,7 @@ void wireWorkSources() {
     static_assert(int(CRMContact::RelationshipType::investor) == int(WS::Relationship::investor) &&
                   int(CRMContact::RelationshipType::other) == int(WS::Relationship::other));
     WorkSources& sources = WorkSources::shared();
-    sources.tasks = [] {
-        const QList<SecretaryTask>& all = SecretaryManager::shared().tasks();
-        QList<WS::Task> tasks;
-        tasks.reserve(all.size());
-        for (const SecretaryTask& t : all)
-            tasks.emplaceBack(t.title, t.dueDate, int(t.priority), t.isCompleted, t.completedAt);
-        return tasks;
-    };
+    sources.tasks = [] { return workTasks(SecretaryManager::shared().tasks()); };
     sources.expenses = [] {
         QList<WS::Expense> expenses;
         for (const Expense& e : ExpenseTracker::shared().expenses()) expenses.append({e.amount, e.date});
@@ -183,12 +184,23 @@ void wireIntelligenceHub() {
     wired = true;
     TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
     TessalyIntelligenceHub::Services services;
+    // On a turn of its own, as the search index below: a refresh is not one long wait.
     services.refreshChiefOfStaff = [] {
-        wireChiefOfStaffSources();
-        ChiefOfStaff::shared().refreshIfStale(15);
+        QTimer::singleShot(0, [] {
+            wireChiefOfStaffSources();
+            ChiefOfStaff::shared().refreshIfStale(15);
+        });
     };
     wireWorkSources();
-    services.workSignals = [] { return workSignals(makeWorkSnapshot()); };
+    // The lists are taken here as shared copies; the tasks' conversion and the rules' run
+    // over them (tens of milliseconds for a hundred thousand tasks) go to a worker.
+    services.workSignalsOnWorker = [] {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        WorkSources held =
+            WorkSources::shared().readNow(now, [all = SecretaryManager::shared().tasks()] { return workTasks(all); });
+        return std::function<QList<WorkSignal>()>(
+            [held = std::move(held), now] { return workSignals(makeWorkSnapshot(held, now)); });
+    };
     // On the next turn of the event loop: the index's items are gathered on the UI thread,
     // and a refresh need not gather them in the same turn as every signal.
     services.refreshSearchIndex = [] {

@@ -1,6 +1,6 @@
 #include "Tessaly/Career/CareerManager.h"
 
-#include "Tessaly/Career/WorkerRead.h"
+#include "System/Foundation/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -67,7 +67,7 @@ void CareerManager::load() { publish(read(m_store)); }
 
 void CareerManager::loadInBackground() {
     ++m_loading;
-    readOnWorker(
+    ts::readOnWorker(
         this, [store = &m_store] { return read(*store); },
         [](CareerManager& self, Lists lists) {
             --self.m_loading;

@@ -1,7 +1,7 @@
 #include "Tessaly/Career/ContractAnalyzer.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Career/CareerManager.h"
-#include "Tessaly/Career/WorkerRead.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -47,7 +47,7 @@ void ContractAnalyzer::load() { publish(read(m_store)); }
 
 void ContractAnalyzer::loadInBackground() {
     ++m_loading;
-    readOnWorker(
+    ts::readOnWorker(
         this, [store = &m_store] { return read(*store); },
         [](ContractAnalyzer& self, Lists lists) {
             --self.m_loading;

@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Text.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerManager.h"
@@ -46,12 +47,12 @@ void ChiefOfStaff::load() {
 void ChiefOfStaff::loadInBackground() {
     m_loading = true;
     SecureStore* store = &m_store;
-    readInBackground<std::optional<Saved>>(
+    ts::readOnWorker(
         this, [store] { return loadStoredValue<Saved>(storeKey, *store); },
-        [this](std::optional<Saved> saved) {
-            m_loading = false;
-            if (saved) mergeRead(std::move(*saved));
-            if (m_savePending) save();
+        [](ChiefOfStaff& self, std::optional<Saved> saved) {
+            self.m_loading = false;
+            if (saved) self.mergeRead(std::move(*saved));
+            if (self.m_savePending) self.save();
         });
 }
 

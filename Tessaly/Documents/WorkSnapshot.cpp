@@ -16,6 +16,13 @@ QList<T> readSource(const std::function<QList<T>()>& reader) {
     return reader ? reader() : QList<T>();
 }
 
+// A reader that gives what `reader` gave when this was called.
+template <typename T>
+std::function<T()> heldAs(const std::function<T()>& reader) {
+    if (!reader) return {};
+    return [value = reader()] { return value; };
+}
+
 bool mentionsHighRisk(const QString& analysis) {
     static const std::array<QLatin1String, 5> phrases{QLatin1String("high risk"), QLatin1String("risk level: high"),
                                                       QLatin1String("risk: high"), QLatin1String("overall risk: high"),
@@ -32,6 +39,19 @@ bool isImportantRelationship(WorkSources::Relationship relationship) {
 }
 
 }  // namespace
+
+WorkSources WorkSources::readNow(const QDateTime& now, std::function<QList<Task>()> tasks) const {
+    WorkSources held;
+    held.tasks = std::move(tasks);
+    held.expenses = heldAs(expenses);
+    held.projects = heldAs(projects);
+    // The plan of the month of `now`, whatever moment the snapshot names.
+    if (currentMonthPlan) held.currentMonthPlan = [plan = currentMonthPlan(now)](const QDateTime&) { return plan; };
+    held.activeDrafts = heldAs(activeDrafts);
+    held.contacts = heldAs(contacts);
+    held.contracts = heldAs(contracts);
+    return held;
+}
 
 WorkSnapshot makeWorkSnapshot(const WorkSources& sources, const QDateTime& now) {
     WorkSnapshot snapshot;

@@ -121,6 +121,10 @@ struct WorkSources {
 
     // The application's sources, set by its wiring.
     static WorkSources& shared();
+
+    // Every list as it reads now, for a snapshot made later on another thread; `tasks`
+    // takes the place of the task reader (it runs there, so it reads only what it holds).
+    WorkSources readNow(const QDateTime& now, std::function<QList<Task>()> tasks) const;
 };
 
 // Reads every source once; changes nothing. Months are those of the default calendar.

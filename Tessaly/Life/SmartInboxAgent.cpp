@@ -1,5 +1,6 @@
 #include "Tessaly/Life/SmartInboxAgent.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Platform/StoredValue.h"
 
@@ -32,13 +33,13 @@ SmartInboxAgent::SmartInboxAgent(SecureStore& store, Clock clock, QObject* paren
 void SmartInboxAgent::loadInBackground() {
     using Lists = std::pair<std::optional<QList<InboxItem>>, std::optional<QList<FollowUp>>>;
     SecureStore* store = &m_store;
-    readInBackground<Lists>(
+    ts::readOnWorker(
         this,
         [store] {
             return Lists{loadStoredValue<QList<InboxItem>>(inboxKey, *store),
                          loadStoredValue<QList<FollowUp>>(followUpsKey, *store)};
         },
-        [this](Lists lists) { publish(std::move(lists.first), std::move(lists.second)); });
+        [](SmartInboxAgent& self, Lists lists) { self.publish(std::move(lists.first), std::move(lists.second)); });
 }
 
 QDateTime SmartInboxAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }

@@ -2,6 +2,7 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "System/Widgets/WidgetCenter.h"
@@ -89,7 +90,18 @@ void TessalyIntelligenceHub::refresh(bool force) {
 }
 
 void TessalyIntelligenceHub::rebuild() {
-    m_workSignals = m_services.workSignals ? m_services.workSignals() : QList<WorkSignal>();
+    if (m_services.workSignalsOnWorker) {
+        // Only the last rebuild's findings are kept.
+        const quint64 generation = ++m_workGeneration;
+        ts::readOnWorker(this, m_services.workSignalsOnWorker(),
+                         [generation](TessalyIntelligenceHub& hub, QList<WorkSignal> found) {
+                             if (generation != hub.m_workGeneration || found == hub.m_workSignals) return;
+                             hub.m_workSignals = std::move(found);
+                             Q_EMIT hub.refreshed();
+                         });
+    } else {
+        m_workSignals = m_services.workSignals ? m_services.workSignals() : QList<WorkSignal>();
+    }
 
     const QDateTime at = now();
     LifeInputs inputs{m_readers.habits(), m_readers.wellness(), m_readers.health(),  m_readers.lifeAdmin(),

@@ -4,8 +4,9 @@
 // state of today. It rebuilds 600 ms after the last change of any watched store, when a
 // caller forces it, or when a caller finds it more than 300 seconds old; each rebuild
 // also rewrites the life widget's snapshot and asks the glance widget, the chief of staff
-// and the search index to renew themselves. Everything runs on the main thread; a
-// rebuild never waits, so two never overlap.
+// and the search index to renew themselves. Everything runs on the main thread but the
+// work rules' run over a large task list, which can go to a worker; a rebuild never
+// waits, so two never overlap.
 #include "System/Widgets/LifeWidgetSnapshot.h"
 #include "Tessaly/Career/CareerAction.h"
 #include "Tessaly/Documents/WorkSignal.h"
@@ -41,6 +42,10 @@ public:
     // (no findings, the funnel's defaults) or do nothing.
     struct Services {
         std::function<QList<WorkSignal>()> workSignals;
+        // In place of `workSignals`: reads what the work rules look at (on the UI thread)
+        // and returns the rules' run over it, made on a worker. Its findings come in later,
+        // with a `refreshed()` of their own when they differ from the last.
+        std::function<std::function<QList<WorkSignal>()>()> workSignalsOnWorker;
         std::function<QList<WorkSignal>()> connectionSignals;
         std::function<CareerAnalytics(const QDateTime& now)> careerAnalytics;
         std::function<QList<CareerAction>(const CareerAnalytics&, const QDateTime& now)> careerActions;
@@ -109,6 +114,7 @@ private:
     Services m_services;
 
     quint64 m_changeGeneration = 0;
+    quint64 m_workGeneration = 0;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
     QList<WorkSignal> m_lastConnectionSignals;

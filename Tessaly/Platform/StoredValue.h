@@ -4,13 +4,8 @@
 // existing copy is never replaced), a warning is logged and a notice names the copy on
 // every failed load, and the caller starts empty. Missing data gives nothing, without copy or log.
 #include "System/Foundation/Json.h"
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/SecureStore.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <functional>
-#include <memory>
 #include <optional>
 
 namespace ts::detail {
@@ -40,19 +35,4 @@ bool saveStoredValue(const T& value, const QString& key, SecureStore& store = Se
         return false;
     }
     return store.setData(*bytes, key);
-}
-
-// Runs `read` on a worker and hands its result to `publish` on the main thread, unless
-// `owner` is gone by then. `read` touches nothing but what it was given.
-template <typename T>
-void readInBackground(QObject* owner, std::function<T()> read, std::function<void(T)> publish) {
-    ts::workerPool().start([owner = QPointer<QObject>(owner), read = std::move(read), publish = std::move(publish)] {
-        auto value = std::make_shared<T>(read());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [owner, publish, value] {
-                if (owner) publish(std::move(*value));
-            },
-            Qt::QueuedConnection);
-    });
 }

@@ -1,4 +1,5 @@
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "System/Widgets/WidgetCenter.h"
 #include "Tessaly/Career/CareerCoachStore.h"
@@ -6,9 +7,11 @@
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "tests/Life/LifeFixture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <semaphore>
 #include <gtest/gtest.h>
 
 namespace hub_test {
@@ -151,6 +154,46 @@ TEST(IntelligenceHub, StaleAfterFiveMinutesAndNeverOverlapping) {
     f.hub.refresh(true);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(deepest, 1);
+}
+
+TEST(IntelligenceHub, WorkFindingsMadeOnAWorkerArriveLaterAndOnlyTheLastRebuildsCount) {
+    Fixture f;
+    // The first rebuild's run is held on its worker until the second rebuild's has arrived.
+    auto hold = std::make_shared<std::binary_semaphore>(0);
+    int gathered = 0;
+    f.services.workSignalsOnWorker = [&, hold] {
+        const int rebuild = ++gathered;
+        const QList<WorkSignal> found = {sig(A::tasks, V::urgent, QStringLiteral("rebuild %1").arg(rebuild))};
+        return std::function<QList<WorkSignal>()>([rebuild, found, hold] {
+            if (rebuild == 1) hold->acquire();
+            return found;
+        });
+    };
+    f.hub.setServices(f.services);
+
+    f.hub.refresh(true);
+    EXPECT_EQ(f.refreshes, 1);
+    EXPECT_TRUE(f.hub.workSignals().isEmpty()) << "the findings are still being made";
+    f.hub.refresh(true);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return f.refreshes == 3; }));
+    EXPECT_EQ(f.hub.workSignals().value(0).title, QStringLiteral("rebuild 2"));
+
+    hold->release();
+    ts::workerPool().waitForDone();
+    QCoreApplication::sendPostedEvents();  // the first run's findings come in now
+    EXPECT_EQ(f.hub.workSignals().value(0).title, QStringLiteral("rebuild 2")) << "an older rebuild's findings";
+    EXPECT_EQ(f.refreshes, 3);
+
+    // Findings equal to the last ones are no change.
+    f.services.workSignalsOnWorker = [] {
+        return std::function<QList<WorkSignal>()>(
+            [] { return QList<WorkSignal>{sig(A::tasks, V::urgent, QStringLiteral("rebuild 2"))}; });
+    };
+    f.hub.setServices(f.services);
+    f.hub.refresh(true);
+    ts::workerPool().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(f.refreshes, 4);
 }
 
 TEST(IntelligenceHub, ConnectionSignalsRefreshOnlyWhenTheyChangeAndFollowLifeSignals) {

@@ -1,5 +1,6 @@
 #include "System/FileProtection/Crypto.h"
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Lifecycle/TerminationSignals.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
@@ -810,9 +811,9 @@ TEST_F(SecureStoreTest, BackgroundReadsDoNotQueueBehindQtsOwnPool) {
     saveStoredValue(QStringList{QStringLiteral("kept")}, QStringLiteral("k"), *store);
     QObject owner;
     std::optional<std::optional<QStringList>> read;
-    readInBackground<std::optional<QStringList>>(
+    ts::readOnWorker(
         &owner, [s = store.get()] { return loadStoredValue<QStringList>(QStringLiteral("k"), *s); },
-        [&](std::optional<QStringList> value) { read = std::move(value); });
+        [&](QObject&, std::optional<QStringList> value) { read = std::move(value); });
     const bool arrived = test::waitUntil([&] { return read.has_value(); }, 5000);
     release.release(threads);
     qtPool.waitForDone();

@@ -127,6 +127,40 @@ TEST_F(WorkRulesTest, SnapshotReducesTheStoresRecords) {
     EXPECT_TRUE(makeWorkSnapshot(sources, now).budgets.isEmpty());
 }
 
+TEST_F(WorkRulesTest, SourcesReadNowKeepWhatTheStoresGaveThen) {
+    using WS = WorkSources;
+    int drafts = 6;
+    double planned = 1000;
+    QString name = QStringLiteral("Ana");
+    WorkSources live;
+    live.activeDrafts = [&] { return drafts; };
+    live.contacts = [&] { return QList<WS::Contact>{{name, std::nullopt, 30, WS::Relationship::client, false}}; };
+    live.currentMonthPlan = [&](const QDateTime& at) {
+        return at == now ? std::optional(QList<WS::BudgetItem>{{"Travel", planned, 0}}) : std::nullopt;
+    };
+    live.tasks = [] {
+        ADD_FAILURE() << "the live task reader is left to the caller's";
+        return QList<WS::Task>{};
+    };
+    const WorkSources held = live.readNow(now, [] {
+        return QList<WS::Task>{{"Held", std::nullopt, 2, false, std::nullopt}};
+    });
+    drafts = 0;
+    planned = 5;
+    name = QStringLiteral("Ben");
+
+    const WorkSnapshot s = makeWorkSnapshot(held, now.addSecs(60));
+    EXPECT_EQ(s.activeDrafts, 6);
+    ASSERT_EQ(s.contacts.size(), 1);
+    EXPECT_EQ(s.contacts[0].name, QStringLiteral("Ana"));
+    ASSERT_EQ(s.budgets.size(), 1) << "the plan of the month read, whatever moment the snapshot names";
+    EXPECT_EQ(s.budgets[0].planned, 1000);
+    ASSERT_EQ(s.tasks.size(), 1);
+    EXPECT_EQ(s.tasks[0].title, QStringLiteral("Held"));
+    EXPECT_TRUE(s.tasks[0].isHighPriority);
+    EXPECT_FALSE(held.expenses || held.projects || held.contracts) << "unset readers stay unset";
+}
+
 TEST_F(WorkRulesTest, SpendingIsSplitAtTheFirstInstantOfTheMonthInTheUsersZone) {
     // 1 March 00:00 in Berlin is 28 February 23:00 UTC.
     const QDateTime monthStart(QDate(2026, 2, 28), QTime(23, 0), Qt::UTC);
@@ -312,7 +346,9 @@ TEST_F(WorkRulesTest, ProjectPeopleContractMoneyAndDraftBorders) {
         QList<Severity> severities;
         for (const WorkSignal& w : found) severities << w.severity;
         EXPECT_EQ(severities, c.severities);
-        if (!c.detail.isEmpty() && !found.isEmpty()) { EXPECT_EQ(found[0].detail, c.detail); }
+        if (!c.detail.isEmpty() && !found.isEmpty()) {
+            EXPECT_EQ(found[0].detail, c.detail);
+        }
     }
 }
 

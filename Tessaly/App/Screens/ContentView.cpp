@@ -14,6 +14,7 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
+#include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
@@ -25,6 +26,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
@@ -162,10 +164,10 @@ void ContentView::rebuild() {
     });
 }
 
-QStringList ContentView::sidebarSymbols() {
+QStringList ContentView::openingSymbols() {
     QStringList symbols{QStringLiteral("checklist.checked"), QStringLiteral("person.fill")};
     for (RootSection section : ts::allCases<RootSection>()) symbols.append(ts::symbolName(section));
-    return symbols;
+    return symbols + SecretaryDashboardView::toolbarSymbols() + CommandCenterSection::openingSymbols();
 }
 
 QWidget* ContentView::buildSidebarLayout() {

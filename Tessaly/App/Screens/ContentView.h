@@ -31,8 +31,10 @@ public:
     // Shared instances.
     explicit ContentView(QWidget* parent = nullptr);
 
-    // The symbols the sidebar draws (its mark, the profile button's and each section's).
-    static QStringList sidebarSymbols();
+    // The symbols drawn as the window opens: the sidebar's (its mark, the profile button's
+    // and each section's) and those of the Today screen it opens on (the dashboard's
+    // toolbar and the command centre).
+    static QStringList openingSymbols();
 
     AppRouter& router() const { return m_router; }
     ts::Preferences& preferences() const { return m_preferences; }

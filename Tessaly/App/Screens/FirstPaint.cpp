@@ -70,7 +70,7 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
                           QFontDatabase::families();
                           if (listed) listed->count_down();
                           ts::design::loadSymbolFont();
-                          ts::design::prepareSymbols(ContentView::sidebarSymbols());
+                          ts::design::prepareSymbols(ContentView::openingSymbols());
                       }),
                       [](QThread* thread) {
                           thread->wait();

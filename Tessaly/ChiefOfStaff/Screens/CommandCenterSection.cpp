@@ -68,6 +68,11 @@ CommandCenterSection::CommandCenterSection(QWidget* parent)
           Services{&ChiefOfStaff::shared(), &FocusSessionManager::shared(), &ts::Preferences::standard(), {}, {}},
           parent) {}
 
+QStringList CommandCenterSection::openingSymbols() {
+    return {QStringLiteral("person.crop.circle.badge.checkmark"), QStringLiteral("slider.horizontal.3"),
+            QStringLiteral("play.circle.fill")};
+}
+
 CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     : TSCard(16, parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("CommandCenterSection"));
@@ -81,7 +86,7 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* symbol = new SymbolLabel(QStringLiteral("person.crop.circle.badge.checkmark"));
+    auto* symbol = new SymbolLabel(openingSymbols().at(0));
     symbol->setPointSize(24);
     symbol->setColor(brandPrimary());
     m_brief = plainTextLabel(QString(), TextStyle::subheadline);
@@ -139,7 +144,7 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     planHeader->addStretch();
     auto* settings = new QToolButton;
     settings->setObjectName(QStringLiteral("plannerSettings"));
-    settings->setIcon(symbolIcon(QStringLiteral("slider.horizontal.3"), brandPrimary(), 18));
+    settings->setIcon(symbolIcon(openingSymbols().at(1), brandPrimary(), 18));
     settings->setAutoRaise(true);
     settings->setToolTip(QStringLiteral("Planner settings"));
     settings->setAccessibleName(QStringLiteral("Planner settings"));

@@ -240,6 +240,18 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
 
 SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }
 
+QStringList SecretaryDashboardView::toolbarSymbols() {
+    return {QStringLiteral("waveform.circle.fill"),
+            QStringLiteral("mic.circle.fill"),
+            QStringLiteral("plus.circle.fill"),
+            QStringLiteral("checklist"),
+            QStringLiteral("calendar.badge.plus"),
+            QStringLiteral("bell.badge.plus"),
+            QStringLiteral("note.text.badge.plus"),
+            QStringLiteral("envelope.badge.plus"),
+            QStringLiteral("calendar.day.timeline.leading")};
+}
+
 void SecretaryDashboardView::buildToolbar(QVBoxLayout* page) {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("dashboardToolbar"));

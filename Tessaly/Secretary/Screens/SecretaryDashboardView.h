@@ -39,6 +39,9 @@ public:
     bool cardsPending() const { return m_rebuildPending; }
     // A widget at the trailing end of the toolbar, before the add menu (the profile button).
     void addTrailingToolbarWidget(QWidget* widget);
+    // The symbols of the toolbar, its add menu and the plan button, which the dashboard
+    // draws as it opens.
+    static QStringList toolbarSymbols();
 
     // Views of other areas that the dashboard embeds or opens, by their names:
     // "DontForgetCard" and "CommandCenterSection" (cards at the top), "PlanMyDayView",

@@ -1,7 +1,9 @@
 // The request engine's overhead per request: a whole ask (planning, masking, building the
 // provider request, sending, reading the reply, unmasking, usage log) against a local
 // server that answers at once, beside a bare HTTP request of the same body to the same
-// server (its request made and posted as any caller does). The two run in turns (rounds of
+// server (its request made and posted as any caller does). Both go through the same
+// QNetworkAccessManager, so one network thread serves both and the ratio measures the
+// engine's own work, not where two network threads land. The two run in turns (rounds of
 // 25 requests each, the order swapped every round, so that both see the same load of a
 // shared machine). Twelve runs of 21 rounds each; every run prints the medians of both, of
 // the round-by-round ratios, and of the CPU time the event-loop thread spends per request
@@ -132,7 +134,9 @@ int main(int argc, char** argv) {
     keys.preload();  // as the application does at launch, on a worker
     CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
     CorvaneAIUsage usage{prefs};
+    QNetworkAccessManager manager;
     CorvaneAIClient engine{settings, catalog, usage};
+    engine.setTransport(std::make_shared<CorvaneNetworkTransport>(&manager));
     engine.setConditions([] { return CorvaneDeviceConditions{}; });
 
     // The bare peer sends what the engine sends: the same URL, headers and body.
@@ -143,7 +147,6 @@ int main(int argc, char** argv) {
     spec.maxOutputTokens = 8192;
     spec.appName = QStringLiteral("Tessaly");
     const CorvaneProviderRequest bare = corvane::makeProviderRequest(spec, QStringLiteral("gsk-bench"));
-    QNetworkAccessManager manager;
 
     qint64 sink = 0;
 
@@ -210,8 +213,8 @@ int main(int argc, char** argv) {
     std::printf("peer, bare HTTP request of the same body to the same server: %.1f us per request\n", direct);
     std::printf("wall ratio engine / bare: median %.3f, worst %.3f; %d of %d runs <= %.2f\n", median(runWall),
                 *std::max_element(runWall.begin(), runWall.end()), wallMet, runs, wallGoal);
-    std::printf("event-loop CPU ratio engine / bare: median %.3f, worst %.3f; %d of %d runs <= %.2f\n",
-                median(runCpu), *std::max_element(runCpu.begin(), runCpu.end()), cpuMet, runs, cpuGoal);
+    std::printf("event-loop CPU ratio engine / bare: median %.3f, worst %.3f; %d of %d runs <= %.2f\n", median(runCpu),
+                *std::max_element(runCpu.begin(), runCpu.end()), cpuMet, runs, cpuGoal);
     keys.setKey(QString(), CorvaneProvider::groq);  // leaves the keyring as it was
     return sink > 0 ? 0 : 1;
 }

@@ -57,7 +57,9 @@ private:
 
 }  // namespace corvane_transport
 
-CorvaneNetworkTransport::CorvaneNetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
+CorvaneNetworkTransport::CorvaneNetworkTransport(QNetworkAccessManager* manager)
+    : m_ownManager(manager ? nullptr : std::make_unique<QNetworkAccessManager>()),
+      m_manager(manager ? manager : m_ownManager.get()) {}
 
 CorvaneNetworkTransport::~CorvaneNetworkTransport() = default;
 

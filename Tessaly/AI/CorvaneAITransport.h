@@ -44,10 +44,11 @@ public:
     virtual QCoro::Task<CorvaneHTTPResponse> send(CorvaneProviderRequest request, ts::CancellationToken cancel) = 0;
 };
 
-// The transport over QNetworkAccessManager (main thread).
+// The transport over QNetworkAccessManager (main thread): its own, or a caller's `manager`
+// (not owned; it must outlive the transport).
 class CorvaneNetworkTransport final : public CorvaneAITransport {
 public:
-    CorvaneNetworkTransport();
+    explicit CorvaneNetworkTransport(QNetworkAccessManager* manager = nullptr);
     ~CorvaneNetworkTransport() override;
 
     QCoro::Task<CorvaneHTTPResponse> send(CorvaneProviderRequest request, ts::CancellationToken cancel) override;
@@ -56,6 +57,7 @@ public:
     void setTimeoutCapForTesting(int msecs) { m_timeoutCapMs = msecs; }
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<QNetworkAccessManager> m_ownManager;
+    QNetworkAccessManager* m_manager;
     int m_timeoutCapMs = 0;
 };

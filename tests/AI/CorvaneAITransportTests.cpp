@@ -4,6 +4,9 @@
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -88,4 +91,26 @@ TEST(Transport, ARequestWhoseTransportGoesEndsWithAConnectionError) {
     const auto failure = outcome->as<CorvaneTransportError>();
     ASSERT_TRUE(failure);
     EXPECT_FALSE(failure->isTimeout());
+}
+
+TEST(Transport, SendsThroughACallersManagerAndLeavesItBehind) {
+    FakeProviderServer server;
+    server.enqueue(FakeProviderServer::ok(QStringLiteral("one")));
+    server.enqueue(FakeProviderServer::ok(QStringLiteral("two")));
+    QNetworkAccessManager manager;
+    int finished = 0;
+    QObject::connect(&manager, &QNetworkAccessManager::finished, [&finished] { ++finished; });
+    QPointer<QNetworkAccessManager> alive(&manager);
+
+    auto transport = std::make_unique<CorvaneNetworkTransport>(&manager);
+    const auto first = ts::test::run(transport->send(postTo(server.baseURL()), {}));
+    EXPECT_EQ(first.body, FakeProviderServer::chatReply(QStringLiteral("one")));
+    EXPECT_EQ(finished, 1);
+    transport.reset();
+    ASSERT_TRUE(alive);
+
+    CorvaneNetworkTransport again(&manager);
+    const auto second = ts::test::run(again.send(postTo(server.baseURL()), {}));
+    EXPECT_EQ(second.body, FakeProviderServer::chatReply(QStringLiteral("two")));
+    EXPECT_EQ(finished, 2);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <type_traits>
 #include <vector>
 
 using ts::Calendar;
@@ -59,6 +60,9 @@ std::atomic<bool> loadInBackground{false};
 // nothing at all is stored (read, empty).
 struct SecretaryManager::Loaded {
     std::optional<QList<SecretaryTask>> tasks;
+    // The read tasks' lists, found on the worker for the day that starts at `day`.
+    std::optional<TaskListPositions> taskLists;
+    QDateTime day;
     std::optional<QList<SecretaryReminder>> reminders;
     std::optional<QList<Meeting>> meetings;
     std::optional<QList<QuickNote>> notes;
@@ -396,9 +400,18 @@ void SecretaryManager::findTaskLists(bool withOverdue) {
     const bool pending = !m_pendingTasks.positions, today = !m_todayTasks.positions;
     const bool overdue = withOverdue && !m_overdueTasks.positions;
     if (!pending && !today && !overdue) return;
-    const QList<SecretaryTask>& all = m_tasks.list();
-    const qint64 start = ts::timeOrderKey(m_cacheDay), end = ts::timeOrderKey(m_cacheNextDay);
-    const qint64 current = overdue ? ts::timeOrderKey(now()) : 0;
+    TaskListPositions found =
+        findTaskPositions(m_tasks.list(), pending, today, overdue, ts::timeOrderKey(m_cacheDay),
+                          ts::timeOrderKey(m_cacheNextDay), overdue ? ts::timeOrderKey(now()) : 0);
+    if (found.pending) m_pendingTasks.positions = std::move(found.pending);
+    if (found.today) m_todayTasks.positions = std::move(found.today);
+    if (found.overdue) m_overdueTasks.positions = std::move(found.overdue);
+}
+
+SecretaryManager::TaskListPositions SecretaryManager::findTaskPositions(const QList<SecretaryTask>& all, bool pending,
+                                                                        bool today, bool overdue, qint64 start,
+                                                                        qint64 end, qint64 current) {
+    TaskListPositions found;
     std::vector<qint8> levelAt;  // each open task's priority, -1 for the others
     constexpr int levels = int(TaskPriority::urgent) + 1;
     std::array<qsizetype, levels + 1> first{};
@@ -416,14 +429,15 @@ void SecretaryManager::findTaskLists(bool withOverdue) {
         if (today && due >= start && due < end) todays.append(i);
         if (overdue && !t.isCompleted && due < current) overdues.append(i);
     }
-    if (today) m_todayTasks.positions = std::move(todays);
-    if (overdue) m_overdueTasks.positions = std::move(overdues);
-    if (!pending) return;
+    if (today) found.today = std::move(todays);
+    if (overdue) found.overdue = std::move(overdues);
+    if (!pending) return found;
     for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
     QList<qsizetype> out(first.back());
     for (qsizetype i = 0; i < all.size(); ++i)
         if (const int l = levelAt[size_t(i)]; l >= 0) out[first[size_t(levels - 1 - l)]++] = i;
-    m_pendingTasks.positions = std::move(out);
+    found.pending = std::move(out);
+    return found;
 }
 
 const QList<qsizetype>& SecretaryManager::pendingTaskPositions() {
@@ -657,13 +671,20 @@ void SecretaryManager::loadAllInBackground() {
     m_loading = loading;
     if (!wasLoading) Q_EMIT loadingChanged();
     SecureStore* store = &m_store;
-    ts::workerPool().start([loading, store, self = QPointer<SecretaryManager>(this)] {
+    ts::workerPool().start([loading, store, self = QPointer<SecretaryManager>(this), at = now()] {
         Loaded loaded;
         const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key) {
             list = loadList<T>(key, *store);
             nothing = !list && !store->isLocked(key) && !store->data(key);
         };
         read(loaded.tasks, loaded.nothing[0], tasksKey);
+        // The task lists the screens ask for first, found here rather than in the UI
+        // thread's first pass over a long list.
+        if (loaded.tasks) {
+            loaded.day = Calendar::startOfDay(at);
+            loaded.taskLists = findTaskPositions(*loaded.tasks, true, true, true, ts::timeOrderKey(loaded.day),
+                                                 ts::timeOrderKey(Calendar::startOfNextDay(at)), ts::timeOrderKey(at));
+        }
         read(loaded.reminders, loaded.nothing[1], remindersKey);
         read(loaded.meetings, loaded.nothing[2], meetingsKey);
         read(loaded.notes, loaded.nothing[3], notesKey);
@@ -697,17 +718,31 @@ void SecretaryManager::finishLoading() {
 
 template <typename L, typename T>
 bool SecretaryManager::publish(L& list, std::optional<QList<T>>& read, bool nothingStored,
-                               void (SecretaryManager::*signal)()) {
+                               void (SecretaryManager::*signal)(), const std::function<void()>& derived) {
     if (!read) return nothingStored;
     replaceStoredList(list, std::move(*read));
-    invalidateDerivedLists();
+    // Only this list's derived lists: another list's, found already, stand.
+    if constexpr (std::is_same_v<T, SecretaryTask>)
+        invalidateTaskLists();
+    else if constexpr (std::is_same_v<T, SecretaryReminder>)
+        invalidateReminderLists();
+    else if constexpr (std::is_same_v<T, Meeting>)
+        invalidateMeetingLists();
+    if (derived) derived();
     Q_EMIT(this->*signal)();
     Q_EMIT changed();
     return true;
 }
 
 void SecretaryManager::publishLoaded(Loaded loaded) {
-    publish(m_tasks, loaded.tasks, loaded.nothing[0], &SecretaryManager::tasksChanged);
+    // The lists found on the worker stand when they were found for the current day.
+    publish(m_tasks, loaded.tasks, loaded.nothing[0], &SecretaryManager::tasksChanged, [&] {
+        checkDay();
+        if (!loaded.taskLists || loaded.day != m_cacheDay) return;
+        m_pendingTasks.positions = std::move(loaded.taskLists->pending);
+        m_todayTasks.positions = std::move(loaded.taskLists->today);
+        m_overdueTasks.positions = std::move(loaded.taskLists->overdue);
+    });
     const bool remindersRead =
         publish(m_reminders, loaded.reminders, loaded.nothing[1], &SecretaryManager::remindersChanged);
     if (remindersRead && !m_orphansWithdrawn) {
@@ -717,7 +752,6 @@ void SecretaryManager::publishLoaded(Loaded loaded) {
     publish(m_meetings, loaded.meetings, loaded.nothing[2], &SecretaryManager::meetingsChanged);
     publish(m_notes, loaded.notes, loaded.nothing[3], &SecretaryManager::notesChanged);
     publish(m_emailDrafts, loaded.emailDrafts, loaded.nothing[4], &SecretaryManager::emailDraftsChanged);
-    invalidateDerivedLists();
 }
 
 #include "moc_SecretaryManager.cpp"

@@ -181,10 +181,20 @@ private:
     template <typename L>
     bool load(L& list, const QString& key, void (SecretaryManager::*signal)());
     template <typename L, typename T>
-    bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)());
+    // `derived`, when given, fills derived lists after the list is replaced, before the signals.
+    bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)(),
+                 const std::function<void()>& derived = {});
     void publishLoaded(Loaded loaded);
     void checkDay();
     void findTaskLists(bool withOverdue);
+    // The positions of the task lists asked for, found in one pass over `all`: the open
+    // tasks (urgent first, stable), those due in [dayStart, dayEnd) and the open ones due
+    // before `current` (all as ts::timeOrderKey values). From any thread.
+    struct TaskListPositions {
+        std::optional<QList<qsizetype>> pending, today, overdue;
+    };
+    static TaskListPositions findTaskPositions(const QList<SecretaryTask>& all, bool pending, bool today, bool overdue,
+                                               qint64 dayStart, qint64 dayEnd, qint64 current);
     // Each change renews only the derived lists of what it changed.
     void invalidateTaskLists();
     void invalidateReminderLists();

@@ -261,6 +261,38 @@ TEST_F(SecretaryManagerTest, BackgroundLoadingNeverLosesAChangeMadeMeanwhile) {
     SecureStore::setSharedForTesting(nullptr);
 }
 
+// A background read finds the task lists with the tasks; they stand only for the day
+// they were found for.
+TEST_F(SecretaryManagerTest, TaskListsFoundWithABackgroundReadStandForTheirDay) {
+    clock = at(6, 23, 59, 0);
+    for (const SecretaryTask& t : {task(QStringLiteral("tonight"), TaskPriority::low, at(6, 23, 59, 30)),
+                                   task(QStringLiteral("yesterday"), TaskPriority::high, at(5, 12, 0)),
+                                   task(QStringLiteral("done tonight"), TaskPriority::urgent, at(6, 23, 0), true),
+                                   task(QStringLiteral("undated"), TaskPriority::urgent),
+                                   task(QStringLiteral("tomorrow"), TaskPriority::medium, at(7, 9, 0))})
+        manager->addTask(t);
+    SecureStore::setSharedForTesting(&store);
+    SecretaryManager::setLoadInBackground(true);
+    {
+        SecretaryManager read(store, clockFunction());
+        ASSERT_TRUE(test::waitUntil([&] { return !read.isLoading(); }));
+        EXPECT_EQ(titles(read.pendingTasks()), (QStringList{QStringLiteral("undated"), QStringLiteral("yesterday"),
+                                                            QStringLiteral("tomorrow"), QStringLiteral("tonight")}));
+        EXPECT_EQ(titles(read.todayTasks()), (QStringList{QStringLiteral("tonight"), QStringLiteral("done tonight")}));
+        EXPECT_EQ(titles(read.overdueTasks()), QStringList{QStringLiteral("yesterday")});
+    }
+    {
+        // The read starts before midnight and its lists arrive after it.
+        SecretaryManager late(store, clockFunction());
+        clock = at(7, 0, 0, 1);
+        ASSERT_TRUE(test::waitUntil([&] { return !late.isLoading(); }));
+        EXPECT_EQ(titles(late.todayTasks()), QStringList{QStringLiteral("tomorrow")});
+        EXPECT_EQ(titles(late.overdueTasks()), (QStringList{QStringLiteral("tonight"), QStringLiteral("yesterday")}));
+    }
+    SecretaryManager::setLoadInBackground(false);
+    SecureStore::setSharedForTesting(nullptr);
+}
+
 TEST_F(SecretaryManagerTest, NonFiniteNumbersAreRefusedAndNeverReplaceTheStoredList) {
     Meeting bad = meeting(QStringLiteral("forever"), at(6, 12, 0));
     bad.duration = std::numeric_limits<double>::infinity();

@@ -180,8 +180,8 @@ private:
     // True when the key was read: a stored list, or nothing stored at all.
     template <typename L>
     bool load(L& list, const QString& key, void (SecretaryManager::*signal)());
-    template <typename L, typename T>
     // `derived`, when given, fills derived lists after the list is replaced, before the signals.
+    template <typename L, typename T>
     bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)(),
                  const std::function<void()>& derived = {});
     void publishLoaded(Loaded loaded);

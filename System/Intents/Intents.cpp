@@ -137,17 +137,23 @@ std::variant<Arguments, QString> Registry::validate(const Definition& definition
 }
 
 QCoro::Task<Result> Registry::perform(QString name, QHash<QString, QString> values) const {
-    const Definition* definition = this->definition(name);
-    if (!definition) co_return Result::invalid(QStringLiteral("there is no intent \"%1\"").arg(name.left(60)));
-    auto checked = validate(*definition, values);
+    const Definition* found = this->definition(name);
+    if (!found) co_return Result::invalid(QStringLiteral("there is no intent \"%1\"").arg(name.left(60)));
+    // A copy: intents may be added while the call waits.
+    const Definition definition = *found;
+    auto checked = validate(definition, values);
     if (const auto* why = std::get_if<QString>(&checked)) co_return Result::invalid(*why);
+    if (definition.touchesData && m_settle) {
+        QCoro::Task<> settling = m_settle();
+        co_await std::move(settling);
+    }
     if (m_gate) {
-        if (const auto refusal = m_gate(*definition)) co_return Result::refused(*refusal);
+        if (const auto refusal = m_gate(definition)) co_return Result::refused(*refusal);
     }
     const Handler handler = m_handlers.value(name);
     if (!handler) co_return Result::failed(QStringLiteral("%1 cannot run here").arg(name));
     std::function<std::optional<QString>()> unsaved;
-    if (definition->touchesData && m_saveCheck) unsaved = m_saveCheck();
+    if (definition.touchesData && m_saveCheck) unsaved = m_saveCheck();
     Arguments arguments = std::get<Arguments>(std::move(checked));
     Result result = co_await handler(std::move(arguments));
     if (result.ok() && unsaved) {

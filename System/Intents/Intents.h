@@ -76,6 +76,8 @@ using Gate = std::function<std::optional<QString>(const Definition&)>;
 // Called before a handler that touches data runs; the function it gives answers, once
 // the handler is done, why its changes were not saved, or nothing when they were.
 using SaveCheck = std::function<std::function<std::optional<QString>()>()>;
+// Awaited before a handler that touches data runs: the reads its changes merge with.
+using Settle = std::function<QCoro::Task<>()>;
 
 class Registry {
 public:
@@ -88,6 +90,9 @@ public:
     void setGate(Gate gate) { m_gate = std::move(gate); }
     // A handler that reports done while its changes were refused fails with the reason.
     void setSaveCheck(SaveCheck check) { m_saveCheck = std::move(check); }
+    // A change made while the stores still read would be kept back until they are in, so
+    // the save check could not hear it refused: such a call waits for them first.
+    void setSettle(Settle settle) { m_settle = std::move(settle); }
 
     // "NAME=VALUE" words as raw values; a word without "=" or a name given twice is an error.
     static std::variant<QHash<QString, QString>, QString> parseAssignments(const QStringList& words);
@@ -95,7 +100,7 @@ public:
     static std::variant<Arguments, QString> validate(const Definition& definition,
                                                      const QHash<QString, QString>& values);
 
-    // Checks the call, asks the gate, then runs the handler.
+    // Checks the call, waits for the stores' reads, asks the gate, then runs the handler.
     QCoro::Task<Result> perform(QString name, QHash<QString, QString> values) const;
 
     // Each intent with its parameters and phrases, for `--list`.
@@ -106,6 +111,7 @@ private:
     QHash<QString, Handler> m_handlers;
     Gate m_gate;
     SaveCheck m_saveCheck;
+    Settle m_settle;
 };
 
 // The JSON form of a call handed to the running instance.

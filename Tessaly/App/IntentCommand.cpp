@@ -2,14 +2,17 @@
 
 #include "Tessaly/App/AskCommand.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Platform/TSAppLogger.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -103,6 +106,9 @@ void installIntents(ts::SingleInstance& instance) {
         if (definition.touchesData && TSAppLockService::shared().showsLockScreen())
             return QStringLiteral("Tessaly is locked. Unlock it in its window, then try again.");
         return std::nullopt;
+    });
+    registry.setSettle([] {
+        return settleBeforeChanges(ts::FileProtection::standard(), SecretaryManager::shared(), ChiefOfStaff::shared());
     });
     // Changes a locked store refused are no success.
     registry.setSaveCheck([] { return DataNotices::shared().watchRefusals(); });

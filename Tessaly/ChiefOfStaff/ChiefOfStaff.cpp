@@ -46,6 +46,7 @@ void ChiefOfStaff::load() {
 
 void ChiefOfStaff::loadInBackground() {
     m_loading = true;
+    Q_EMIT loadingChanged();
     SecureStore* store = &m_store;
     ts::readOnWorker(
         this, [store] { return loadStoredValue<Saved>(storeKey, *store); },
@@ -53,6 +54,7 @@ void ChiefOfStaff::loadInBackground() {
             self.m_loading = false;
             if (saved) self.mergeRead(std::move(*saved));
             if (self.m_savePending) self.save();
+            Q_EMIT self.loadingChanged();
         });
 }
 

@@ -235,6 +235,8 @@ Q_SIGNALS:
     void memoryChanged();
     void refreshed();
     void proposalsChanged();
+    // A background read started or was published (isLoading() changed).
+    void loadingChanged();
 
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }

@@ -1,7 +1,13 @@
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Keychain/Keychain.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 using ts::intents::Arguments;
 using ts::intents::Definition;
@@ -188,6 +194,26 @@ void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTarg
     registry.add(Definition{QStringLiteral("end-focus"), QStringLiteral("End Focus Session"), {}, {}}, [](Arguments) {
         return widgetIntent({WidgetIntentAction::Kind::endFocus, {}});
     });
+}
+
+namespace {
+
+// Until `store` has no background read in flight.
+template <typename Store>
+QCoro::Task<> untilRead(Store& store) {
+    while (store.isLoading()) co_await qCoro(&store, &Store::loadingChanged);
+}
+
+}  // namespace
+
+QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManager& secretary, ChiefOfStaff& chief) {
+    if (protection.knownProblem() == ts::KeyProblem::loading) {
+        // The keychain thread takes its work in turn: this runs once the load has ended.
+        QFuture<void> loaded = ts::KeychainThread::run([] {});
+        co_await loaded;
+    }
+    co_await untilRead(secretary);
+    co_await untilRead(chief);
 }
 
 #include "moc_SurfaceServices.cpp"

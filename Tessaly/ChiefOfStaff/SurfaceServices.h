@@ -11,6 +11,10 @@
 #include <optional>
 
 class ChiefOfStaff;
+class SecretaryManager;
+namespace ts {
+class FileProtection;
+}
 
 // The one focus session, in memory only: what the user works on and until when. It
 // runs no timer and does not end by itself.
@@ -89,3 +93,8 @@ struct PlanningIntentTargets {
 // Plan My Day, Approve My Suggestions, Start Focus Session, Remember Something and the
 // three widget intents.
 void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTargets targets = {});
+
+// What a call that changes data waits for, so that the save check hears its fate: the
+// data key still loading (whether a change can be sealed), and the secretary's and the
+// chief of staff's reads still in flight (their changes are kept back until the read is in).
+QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManager& secretary, ChiefOfStaff& chief);

@@ -176,17 +176,22 @@ TEST(Intents, RememberRefusesAnEmptyFactAndTakesAKnownOneAgain) {
 
 // The chief's store cannot be opened (another data key): the fact is not saved, so the
 // intent fails with why instead of answering "Got it".
-TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
-    IntentFixture f;
-    f.s.store.setData(QByteArray(R"({"proposals":[],"memory":[],"handled":{}})"), ChiefOfStaff::storeKey);
-    f.s.store.flush();
+// A stored chief of staff's state, then a data key that does not open it, as another
+// program would leave it.
+void storeStateUnderAnotherKey(design_test::ProtectedStore& s) {
+    s.store.setData(QByteArray(R"({"proposals":[],"memory":[],"handled":{}})"), ChiefOfStaff::storeKey);
+    s.store.flush();
     {
-        // The test replaces the data key itself, as another program would.
         ts::Keychain::UiThreadCallsAllowed replacing;
         ASSERT_TRUE(
-            f.s.keychain.save(f.s.protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
+            s.keychain.save(s.protection.service(), QStringLiteral("data-key"), ts::crypto::randomBytes(32)).ok());
     }
-    f.s.protection.forgetKey();
+    s.protection.forgetKey();
+}
+
+TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
+    IntentFixture f;
+    ASSERT_NO_FATAL_FAILURE(storeStateUnderAnotherKey(f.s));
     DataNotices notices;
     f.s.store.setNotices(notices);
     f.chief.load();
@@ -200,6 +205,34 @@ TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
     EXPECT_TRUE(f.s.store.isLocked(ChiefOfStaff::storeKey));
     // Intents that save nothing still succeed.
     EXPECT_TRUE(f.perform(QStringLiteral("start-focus")).ok());
+}
+
+// The running program takes calls while its stores still read. A change made then is kept
+// back until the read is in: the call waits for it, so a refusal is not reported as done.
+TEST(Intents, AChangeAskedForWhileTheStoresStillReadWaitsForThemAndFailsWhenRefused) {
+    design_test::ProtectedStore s;
+    ASSERT_NO_FATAL_FAILURE(storeStateUnderAnotherKey(s));
+    DataNotices notices;
+    s.store.setNotices(notices);
+    const auto clock = [] { return kNine; };
+    SecretaryManager secretary{s.store, clock};
+    ChiefOfStaff::setLoadInBackground(true);
+    ChiefOfStaff chief{s.store, clock};
+    ChiefOfStaff::setLoadInBackground(false);
+    ASSERT_TRUE(chief.isLoading());
+    FocusSessionManager focus{clock};
+    Registry registry;
+    registerPlanningIntents(
+        registry, {[&]() -> ChiefOfStaff& { return chief; }, [&]() -> FocusSessionManager& { return focus; }});
+    registry.setSaveCheck([&] { return notices.watchRefusals(); });
+    registry.setSettle([&] { return settleBeforeChanges(s.protection, secretary, chief); });
+
+    const Result result = ts::test::run(
+        registry.perform(QStringLiteral("remember"), {{QStringLiteral("fact"), QStringLiteral("Likes tea")}}));
+    EXPECT_FALSE(chief.isLoading());
+    EXPECT_EQ(result.status, Result::Status::failed) << result.text.toStdString();
+    EXPECT_TRUE(result.text.contains(QStringLiteral("not saved"))) << result.text.toStdString();
+    EXPECT_TRUE(s.store.isLocked(ChiefOfStaff::storeKey));
 }
 
 TEST(Intents, PlanMyDayNamesTheFirstFiveBlocksThatAreNotBreaks) {

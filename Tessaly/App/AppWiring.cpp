@@ -121,14 +121,17 @@ void wireChiefOfStaffSources() {
         // Only what today's plan can take is built and sorted, not every open task. The
         // day's end is compared as a number, computed once.
         const qint64 dayEnd = ts::timeOrderKey(ChiefOfStaff::planDayEnd(now));
-        return UnifiedTasks::items(
-            SecretaryManager::shared().tasks(), readers.projects ? readers.projects() : QList<workspace::Project>(),
-            SmartInboxAgent::shared().followUps(),
-            readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), {}, now,
-            [dayEnd](const std::optional<QDateTime>& due, int priority) {
-                return ChiefOfStaff::plansToday(due, priority, dayEnd);
-            },
-            ChiefOfStaff::planItems);
+        return [tasks = SecretaryManager::shared().tasks(),
+                projects = readers.projects ? readers.projects() : QList<workspace::Project>(),
+                followUps = SmartInboxAgent::shared().followUps(),
+                records = readers.meetingRecords ? readers.meetingRecords() : QList<MeetingRecord>(), now, dayEnd] {
+            return UnifiedTasks::items(
+                tasks, projects, followUps, records, {}, now,
+                [dayEnd](const std::optional<QDateTime>& due, int priority) {
+                    return ChiefOfStaff::plansToday(due, priority, dayEnd);
+                },
+                ChiefOfStaff::planItems);
+        };
     };
     sources.moneySummary = [](const QDateTime& now) {
         const workspace::Readers& readers = workspace::Readers::shared();
@@ -184,11 +187,12 @@ void wireIntelligenceHub() {
     wired = true;
     TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
     TessalyIntelligenceHub::Services services;
-    // On a turn of its own, as the search index below: a refresh is not one long wait.
+    // On a turn of its own, as the search index below, with the agents and the plan made
+    // on a worker: a refresh is not one long wait.
     services.refreshChiefOfStaff = [] {
         QTimer::singleShot(0, [] {
             wireChiefOfStaffSources();
-            ChiefOfStaff::shared().refreshIfStale(15);
+            ChiefOfStaff::shared().refreshIfStale(15, ChiefOfStaff::RefreshOn::worker);
         });
     };
     wireWorkSources();

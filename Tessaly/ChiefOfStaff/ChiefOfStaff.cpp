@@ -192,6 +192,10 @@ bool ChiefOfStaff::isPending(const Proposal& proposal) const {
 }
 
 DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime& now) const {
+    return readTodayPlan(now)(context.life);
+}
+
+std::function<DayPlan(const LifeSnapshot&)> ChiefOfStaff::readTodayPlan(const QDateTime& now) const {
     const QDateTime dayStart = ts::Calendar::startOfDay(now);
     const QDateTime dayEnd = planDayEnd(now);
     QList<DayPlanner::Fixed> fixed;
@@ -210,18 +214,21 @@ DayPlan ChiefOfStaff::makeTodayPlan(const StaffContext& context, const QDateTime
             if (!known) fixed << DayPlanner::Fixed{title, event.startDate, event.endDate};
         }
     }
-    QList<WorkItem> items;
-    for (const WorkItem& item : m_sources.workItems ? m_sources.workItems(now) : QList<WorkItem>()) {
-        if (items.size() == planItems) break;
-        if (plansToday(item.due, item.priority, dayEnd)) items << item;
-    }
-    const auto slept = context.life.sleepByDay.constFind(dayStart);
-    const std::optional<double> sleepHours =
-        slept != context.life.sleepByDay.constEnd() ? std::optional<double>(*slept) : std::nullopt;
+    std::function<QList<WorkItem>()> work = m_sources.workItems ? m_sources.workItems(now) : nullptr;
     const ts::Preferences& preferences = m_stores.preferences ? *m_stores.preferences : ts::Preferences::standard();
-    return DayPlanner::plan(now, now, fixed, items, DayPlannerSettings::startHour(preferences),
-                            DayPlannerSettings::endHour(preferences), sleepHours, context.life.sleepTarget,
-                            DayPlannerSettings::chronotype(preferences));
+    return [now, dayStart, dayEnd, fixed = std::move(fixed), work = std::move(work),
+            startHour = DayPlannerSettings::startHour(preferences), endHour = DayPlannerSettings::endHour(preferences),
+            chronotype = DayPlannerSettings::chronotype(preferences)](const LifeSnapshot& life) {
+        QList<WorkItem> items;
+        for (const WorkItem& item : work ? work() : QList<WorkItem>()) {
+            if (items.size() == planItems) break;
+            if (plansToday(item.due, item.priority, dayEnd)) items << item;
+        }
+        const auto slept = life.sleepByDay.constFind(dayStart);
+        const std::optional<double> sleepHours =
+            slept != life.sleepByDay.constEnd() ? std::optional<double>(*slept) : std::nullopt;
+        return DayPlanner::plan(now, now, fixed, items, startHour, endHour, sleepHours, life.sleepTarget, chronotype);
+    };
 }
 
 QDateTime ChiefOfStaff::planDayEnd(const QDateTime& now) { return ts::Calendar::startOfDay(now).addSecs(86'400); }
@@ -247,48 +254,72 @@ void ChiefOfStaff::refreshAgainWhenLoaded() {
     const auto again = [this, due] {
         if (!due()) return;
         QTimer::singleShot(kRefreshAfterArrival, this, [this, due] {
-            if (due()) refresh(this->now());
+            if (due()) refreshInBackground(this->now());
         });
     };
     m_loadWatch << connect(&secretary, &SecretaryManager::loadingChanged, this, again, Qt::QueuedConnection)
                 << connect(&career, &CareerManager::loaded, this, again, Qt::QueuedConnection);
 }
 
-void ChiefOfStaff::refresh(const QDateTime& now) {
-    refreshAgainWhenLoaded();
-    const StaffContext context = makeContext(now);
+std::function<ChiefOfStaff::Made()> ChiefOfStaff::readForRefresh(const QDateTime& now) const {
+    QList<Meeting> today = secretary().todayMeetings();
+    return [context = makeContext(now), today = std::move(today), plan = readTodayPlan(now), now] {
+        Made made;
+        made.proposals = runAgents(context);
+        made.meetingCount = int(today.size());
+        double meetingSeconds = 0;
+        for (const Meeting& meeting : today) meetingSeconds += meeting.duration;
+        made.meetingHours = meetingSeconds / 3600;
+        // Due today: from the start of today's local day to the start of the next, in UTC
+        // as the tasks' dates are, so that no comparison converts a local time.
+        const QDateTime dayStart = ts::Calendar::startOfDay(now);
+        const qint64 todayFrom = ts::timeOrderKey(dayStart.toUTC());
+        const qint64 todayUntil = ts::timeOrderKey(ts::Calendar::addDays(dayStart, 1).toUTC());
+        made.dueToday = int(std::count_if(context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
+            if (t.isCompleted || !t.dueDate || !t.dueDate->isValid()) return false;
+            const qint64 due = ts::timeOrderKey(*t.dueDate);
+            return due >= todayFrom && due < todayUntil;
+        }));
+        made.plan = plan(context.life);
+        made.burnout = BurnoutAssessment::assess(context.life, context.meetingHoursWeek, context.lateNights14, now);
+        made.context = context;
+        return made;
+    };
+}
+
+void ChiefOfStaff::publishRefresh(Made made, const QDateTime& now) {
+    // Handled meanwhile or not, a proposal is judged as it is published.
     QList<Proposal> pending;
-    for (const Proposal& proposal : runAgents(context))
+    for (const Proposal& proposal : std::as_const(made.proposals))
         if (isPending(proposal)) pending << proposal;
     m_proposals = std::move(pending);
     Q_EMIT proposalsChanged();
-
-    SecretaryManager& secretary = this->secretary();
-    double meetingSeconds = 0;
-    for (const Meeting& meeting : secretary.todayMeetings()) meetingSeconds += meeting.duration;
-    // Due today: from the start of today's local day to the start of the next, in UTC as
-    // the tasks' dates are, so that no comparison converts a local time.
-    const QDateTime dayStart = ts::Calendar::startOfDay(now);
-    const qint64 todayFrom = ts::timeOrderKey(dayStart.toUTC());
-    const qint64 todayUntil = ts::timeOrderKey(ts::Calendar::addDays(dayStart, 1).toUTC());
-    const auto dueToday = std::count_if(context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
-        if (t.isCompleted || !t.dueDate || !t.dueDate->isValid()) return false;
-        const qint64 due = ts::timeOrderKey(*t.dueDate);
-        return due >= todayFrom && due < todayUntil;
-    });
-    m_brief = morningBrief(context, int(secretary.todayMeetings().size()), int(dueToday), proposalCount(),
-                           meetingSeconds / 3600);
-    m_todayPlan = makeTodayPlan(context, now);
-    m_burnout = BurnoutAssessment::assess(context.life, context.meetingHoursWeek, context.lateNights14, now);
+    m_brief = morningBrief(made.context, made.meetingCount, made.dueToday, proposalCount(), made.meetingHours);
+    m_todayPlan = std::move(made.plan);
+    m_burnout = std::move(made.burnout);
     m_lastRefresh = now;
     Q_EMIT refreshed();
     save();
 }
 
-void ChiefOfStaff::refreshIfStale(qint64 seconds) {
+void ChiefOfStaff::refresh(const QDateTime& now) {
+    refreshAgainWhenLoaded();
+    ++m_refreshGeneration;
+    publishRefresh(readForRefresh(now)(), now);
+}
+
+void ChiefOfStaff::refreshInBackground(const QDateTime& now) {
+    refreshAgainWhenLoaded();
+    const quint64 generation = ++m_refreshGeneration;
+    ts::readOnWorker(this, readForRefresh(now), [generation, now](ChiefOfStaff& self, Made made) {
+        if (generation == self.m_refreshGeneration) self.publishRefresh(std::move(made), now);
+    });
+}
+
+void ChiefOfStaff::refreshIfStale(qint64 seconds, RefreshOn on) {
     const QDateTime current = now();
     if (m_lastRefresh && *m_lastRefresh <= current && m_lastRefresh->msecsTo(current) < seconds * 1000) return;
-    refresh(current);
+    on == RefreshOn::worker ? refreshInBackground(current) : refresh(current);
 }
 
 void ChiefOfStaff::markHandled(const Proposal& proposal) {

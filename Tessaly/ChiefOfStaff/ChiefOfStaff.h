@@ -106,7 +106,9 @@ public:
         std::function<QList<ConnectedSignal>(const QDateTime& now)> connectedSignals;
         // The open work of tasks, projects and inbox follow-ups, for today's plan: at
         // least the first planItems items that plansToday() keeps, in the unified order.
-        std::function<QList<WorkItem>(const QDateTime& now)> workItems;
+        // Reads the stores at `now` and gives the job that builds the items from what it
+        // read, on any thread.
+        std::function<std::function<QList<WorkItem>()>(const QDateTime& now)> workItems;
         // The money overview of expenses, bills, subscriptions and budgets.
         std::function<MoneySummary(const QDateTime& now)> moneySummary;
     };
@@ -165,6 +167,9 @@ public:
     // Today's plan: today's meetings and, with full calendar access, the busy timed
     // events of the device calendar, and the open work due today or important.
     DayPlan makeTodayPlan(const StaffContext& context, const QDateTime& now) const;
+    // The same in two steps: what the plan reads at `now`, here, and the job that makes
+    // it with the life snapshot's sleep, on any thread.
+    std::function<DayPlan(const LifeSnapshot&)> readTodayPlan(const QDateTime& now) const;
     // The end of today's plan: 24 hours after the start of `now`'s day.
     static QDateTime planDayEnd(const QDateTime& now);
     // The most work items today's plan takes.
@@ -217,9 +222,13 @@ public:
     // publishes the proposals, brief, plan and burnout assessment; stamps the refresh and
     // saves.
     void refresh(const QDateTime& now);
+    // The same with the agents, the plan and the counts made on a worker from what was
+    // read here; published a moment later unless another refresh came first.
+    void refreshInBackground(const QDateTime& now);
+    enum class RefreshOn { thisThread, worker };
     // Refreshes with the current moment unless the last refresh is younger than
     // `seconds`. A last refresh later than now (the clock was set back) counts as stale.
-    void refreshIfStale(qint64 seconds);
+    void refreshIfStale(qint64 seconds, RefreshOn on = RefreshOn::thisThread);
     // Records the proposal's id as handled now and removes every proposal with that id.
     void markHandled(const Proposal& proposal);
     // Marks it handled and saves.
@@ -246,6 +255,22 @@ private:
     bool calendarAccess() const;
     bool saveCalendarEvent(const QString& title, const QDateTime& start, const QDateTime& end,
                            const QString& notes) const;
+    // What a refresh makes of what it read: every agent's proposals, handled ones
+    // included, and what the brief, the plan and the burnout assessment need.
+    struct Made {
+        StaffContext context;
+        QList<Proposal> proposals;
+        int meetingCount = 0;
+        double meetingHours = 0;
+        int dueToday = 0;
+        DayPlan plan;
+        BurnoutAssessment burnout;
+    };
+    // Reads the stores at `now`, here; the job makes the rest, on any thread.
+    std::function<Made()> readForRefresh(const QDateTime& now) const;
+    void publishRefresh(Made made, const QDateTime& now);
+    // A refresh made on a worker is published only if no refresh started after it.
+    quint64 m_refreshGeneration = 0;
     // A refresh made while the secretary or the career store is still reading its lists
     // saw them empty: refresh again once both are read.
     void refreshAgainWhenLoaded();

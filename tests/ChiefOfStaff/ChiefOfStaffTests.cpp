@@ -1,4 +1,5 @@
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "tests/ChiefOfStaff/StaffFixture.h"
@@ -367,16 +368,12 @@ ConnectedSignal signalNamed(const char* id, int priority = 2) {
                            {}};
 }
 
-}  // namespace
-
-// A refresh runs the agents, keeps what is pending and publishes proposals, brief, plan
-// and burnout; a refresh when stale waits 15 seconds, and a clock set back counts as stale.
-TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
-    staff_test::StaffFixture f;
-    ts::Calendar::setDefaultTimeZone(QTimeZone::utc());
-    QList<ConnectedSignal> signals_{signalNamed("low", 1), signalNamed("high", 3)};
+// Two signals of the connected sources, a career action and a meeting in an hour.
+void twoSignalsAndAMeeting(staff_test::StaffFixture& f) {
     ChiefOfStaff::Sources sources;
-    sources.connectedSignals = [&](const QDateTime&) { return signals_; };
+    sources.connectedSignals = [](const QDateTime&) {
+        return QList<ConnectedSignal>{signalNamed("low", 1), signalNamed("high", 3)};
+    };
     f.chief.setSources(sources);
     TessalyIntelligenceHub::Services hubServices = f.hubServices();
     hubServices.careerActions = [](const CareerAnalytics&, const QDateTime&) {
@@ -387,15 +384,30 @@ TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
     Meeting standup = ts::test::makeMeeting(QStringLiteral("Standup"), f.clock.addSecs(3600));
     f.secretary.setMeetings({standup});
     f.connections.setCalendarAuthorized(true);
+}
+
+// What a refresh of twoSignalsAndAMeeting() publishes.
+void expectTheRefreshOfTwoSignalsAndAMeeting(const ChiefOfStaff& chief) {
+    EXPECT_EQ(titles(chief.proposals()), (QStringList{QStringLiteral("HIGH"), QStringLiteral("LOW")}));
+    EXPECT_EQ(chief.brief(), QStringLiteral("Today: 1 meeting (1.0 h). I have 2 suggestions for you."));
+    ASSERT_EQ(chief.todayPlan().blocks.size(), 1);
+    EXPECT_EQ(chief.todayPlan().blocks[0].title, QStringLiteral("Standup"));
+    EXPECT_EQ(chief.burnout().level, BurnoutAssessment::Level::unknown);
+}
+
+}  // namespace
+
+// A refresh runs the agents, keeps what is pending and publishes proposals, brief, plan
+// and burnout; a refresh when stale waits 15 seconds, and a clock set back counts as stale.
+TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
+    staff_test::StaffFixture f;
+    ts::Calendar::setDefaultTimeZone(QTimeZone::utc());
+    twoSignalsAndAMeeting(f);
 
     QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
     f.chief.refreshIfStale(15);  // never refreshed: stale
     EXPECT_EQ(refreshed.count(), 1);
-    EXPECT_EQ(titles(f.chief.proposals()), (QStringList{QStringLiteral("HIGH"), QStringLiteral("LOW")}));
-    EXPECT_EQ(f.chief.brief(), QStringLiteral("Today: 1 meeting (1.0 h). I have 2 suggestions for you."));
-    ASSERT_EQ(f.chief.todayPlan().blocks.size(), 1);
-    EXPECT_EQ(f.chief.todayPlan().blocks[0].title, QStringLiteral("Standup"));
-    EXPECT_EQ(f.chief.burnout().level, BurnoutAssessment::Level::unknown);
+    expectTheRefreshOfTwoSignalsAndAMeeting(f.chief);
     EXPECT_EQ(f.chief.lastRefresh(), f.clock);
 
     const QDateTime first = f.clock;
@@ -415,6 +427,37 @@ TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
     ChiefOfStaff again(f.s.store, [&] { return f.clock; });
     EXPECT_EQ(again.proposals(), f.chief.proposals());
     EXPECT_EQ(again.handled(), f.chief.handled());
+    ts::Calendar::setDefaultTimeZone(QTimeZone());
+}
+
+// A refresh made on a worker publishes, a moment later, what one on the spot does. One
+// that a later refresh overtook is dropped, and a proposal handled while it was made
+// stays out.
+TEST(ChiefOfStaffStore, ARefreshOnAWorkerPublishesLaterAndGivesWayToALaterOne) {
+    staff_test::StaffFixture f;
+    ts::Calendar::setDefaultTimeZone(QTimeZone::utc());
+    twoSignalsAndAMeeting(f);
+    QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
+    f.chief.refreshIfStale(15, ChiefOfStaff::RefreshOn::worker);
+    EXPECT_EQ(refreshed.count(), 0);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return refreshed.count() == 1; }));
+    expectTheRefreshOfTwoSignalsAndAMeeting(f.chief);
+    EXPECT_EQ(f.chief.lastRefresh(), f.clock);
+
+    const QDateTime first = f.clock;
+    f.clock = first.addSecs(60);
+    f.chief.refreshInBackground(first.addSecs(30));
+    f.chief.refresh(f.clock);
+    ts::workerPool().waitForDone();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(refreshed.count(), 2);
+    EXPECT_EQ(f.chief.lastRefresh(), f.clock);
+
+    f.chief.refreshInBackground(f.clock);
+    f.chief.dismiss(f.chief.proposals()[0]);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return refreshed.count() == 3; }));
+    EXPECT_EQ(titles(f.chief.proposals()), QStringList{QStringLiteral("LOW")});
+    EXPECT_EQ(f.chief.brief(), QStringLiteral("Today: 1 meeting (1.0 h). I have 1 suggestion for you."));
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
 
@@ -485,7 +528,7 @@ TEST(ChiefOfStaffStore, TodaysPlanGathersMeetingsEventsAndWork) {
     items.prepend(
         WorkItem{QStringLiteral("minor"), QStringLiteral("Minor"), {}, std::nullopt, WorkItemSource::task, 1, false});
     ChiefOfStaff::Sources sources;
-    sources.workItems = [&](const QDateTime&) { return items; };
+    sources.workItems = [&](const QDateTime&) { return [items] { return items; }; };
     f.chief.setSources(sources);
 
     const auto meetingTitles = [&] {

@@ -1,6 +1,7 @@
 // The command-centre card and the approvals screen over a chief of staff of the test's
 // own: what they show for a given state, and what their buttons do.
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/ChiefOfStaff/CommandCenter.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
@@ -175,14 +176,22 @@ TEST_F(CardTest, BlockRowsShowMinutesAndEnergy) {
     EXPECT_EQ(focus.current()->endsAt, f.clock.addSecs(45 * 60));
 }
 
+// The refresh is made on a worker: the card shows the brief once it is published.
 TEST_F(CardTest, ShowingTheCardRefreshesAStalePlan) {
     QSignalSpy refreshes(&f.chief, &ChiefOfStaff::refreshed);
+    QString shownFirst;
     const auto show = [&] {
         auto view = card();
         view->show();
+        shownFirst = view->briefLabel()->text();
+        for (int i = 0; i < 3; ++i) {
+            ts::workerPool().waitForDone();
+            QCoreApplication::processEvents();
+        }
         return view->briefLabel()->text();
     };
     EXPECT_EQ(show(), QStringLiteral("Your day is clear."));  // never refreshed: refreshes
+    EXPECT_EQ(shownFirst, QStringLiteral("Getting your day ready\u2026"));
     EXPECT_EQ(refreshes.count(), 1);
     const QDateTime planned = f.clock;
     f.clock = planned.addSecs(300);

@@ -200,11 +200,14 @@ void CommandCenterSection::showResult(const ApprovalOutcome& outcome) { m_result
 
 void CommandCenterSection::showEvent(QShowEvent* event) {
     TSCard::showEvent(event);
-    // At start the refresh waits for the window's first frame, which shows the card as it is.
+    // At start the refresh waits for the window's first frame, which shows the card as it
+    // is; its agents and plan are made on a worker (the lists may be arriving), and the
+    // card shows them when they are published.
     ts::design::afterPendingFirstFrame(this, [this] {
         if (!isVisible()) return;
         const QDateTime now = m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
-        if (command_center::needsRefresh(m_services.staff->lastRefresh(), now)) m_services.staff->refresh(now);
+        if (command_center::needsRefresh(m_services.staff->lastRefresh(), now))
+            m_services.staff->refreshInBackground(now);
     });
 }
 

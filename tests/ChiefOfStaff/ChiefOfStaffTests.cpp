@@ -1,5 +1,4 @@
 #include "System/Foundation/Calendar.h"
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "tests/ChiefOfStaff/StaffFixture.h"
@@ -448,8 +447,7 @@ TEST(ChiefOfStaffStore, ARefreshOnAWorkerPublishesLaterAndGivesWayToALaterOne) {
     f.clock = first.addSecs(60);
     f.chief.refreshInBackground(first.addSecs(30));
     f.chief.refresh(f.clock);
-    ts::workerPool().waitForDone();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ts::test::drainWorkers();
     EXPECT_EQ(refreshed.count(), 2);
     EXPECT_EQ(f.chief.lastRefresh(), f.clock);
 

@@ -174,8 +174,8 @@ TEST(Intents, RememberRefusesAnEmptyFactAndTakesAKnownOneAgain) {
     EXPECT_EQ(f.chief.memory().first().kind, MemoryFact::Kind::other);
 }
 
-// The chief's store cannot be opened (another data key): the fact is not saved, so the
-// intent fails with why instead of answering "Got it".
+namespace {
+
 // A stored chief of staff's state, then a data key that does not open it, as another
 // program would leave it.
 void storeStateUnderAnotherKey(design_test::ProtectedStore& s) {
@@ -189,6 +189,10 @@ void storeStateUnderAnotherKey(design_test::ProtectedStore& s) {
     s.protection.forgetKey();
 }
 
+}  // namespace
+
+// The chief's store cannot be opened (another data key): the fact is not saved, so the
+// intent fails with why instead of answering "Got it".
 TEST(Intents, AChangeTheStoreRefusesFailsWithTheReason) {
     IntentFixture f;
     ASSERT_NO_FATAL_FAILURE(storeStateUnderAnotherKey(f.s));

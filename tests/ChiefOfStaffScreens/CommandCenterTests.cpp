@@ -1,7 +1,6 @@
 // The command-centre card and the approvals screen over a chief of staff of the test's
 // own: what they show for a given state, and what their buttons do.
 #include "System/Foundation/Calendar.h"
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/ChiefOfStaff/CommandCenter.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
@@ -184,10 +183,7 @@ TEST_F(CardTest, ShowingTheCardRefreshesAStalePlan) {
         auto view = card();
         view->show();
         shownFirst = view->briefLabel()->text();
-        for (int i = 0; i < 3; ++i) {
-            ts::workerPool().waitForDone();
-            QCoreApplication::processEvents();
-        }
+        for (int i = 0; i < 3; ++i) ts::test::drainWorkers();
         return view->briefLabel()->text();
     };
     EXPECT_EQ(show(), QStringLiteral("Your day is clear."));  // never refreshed: refreshes

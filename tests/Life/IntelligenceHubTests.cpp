@@ -1,5 +1,4 @@
 #include "System/FileProtection/FileProtection.h"
-#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "System/Widgets/WidgetCenter.h"
 #include "Tessaly/Career/CareerCoachStore.h"
@@ -179,8 +178,7 @@ TEST(IntelligenceHub, WorkFindingsMadeOnAWorkerArriveLaterAndOnlyTheLastRebuilds
     EXPECT_EQ(f.hub.workSignals().value(0).title, QStringLiteral("rebuild 2"));
 
     hold->release();
-    ts::workerPool().waitForDone();
-    QCoreApplication::sendPostedEvents();  // the first run's findings come in now
+    ts::test::drainWorkers();  // the first run's findings come in now
     EXPECT_EQ(f.hub.workSignals().value(0).title, QStringLiteral("rebuild 2")) << "an older rebuild's findings";
     EXPECT_EQ(f.refreshes, 3);
 
@@ -191,8 +189,7 @@ TEST(IntelligenceHub, WorkFindingsMadeOnAWorkerArriveLaterAndOnlyTheLastRebuilds
     };
     f.hub.setServices(f.services);
     f.hub.refresh(true);
-    ts::workerPool().waitForDone();
-    QCoreApplication::sendPostedEvents();
+    ts::test::drainWorkers();
     EXPECT_EQ(f.refreshes, 4);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/Support/TestSupport.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Keychain/KeychainActivity.h"
 
@@ -27,6 +28,11 @@ void drainKeychainThread() {
             return KeychainActivity::shared().runningCalls() == 0;
         },
         1000);
+}
+
+void drainWorkers() {
+    ts::workerPool().waitForDone();
+    QCoreApplication::sendPostedEvents();
 }
 
 QString screenshotFolder() {

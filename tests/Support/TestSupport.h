@@ -37,6 +37,10 @@ bool waitUntil(const std::function<bool()>& pred, int msecs = 5000);
 // answers they posted to this thread arrive).
 void drainKeychainThread();
 
+// Waits until the work on the worker pool has run and lets what it posted to this
+// thread arrive.
+void drainWorkers();
+
 // Makes a PDF of `pages` pages (each headed "Page N") with Ghostscript; false when gs fails.
 bool makeGhostscriptPdf(const QString& path, int pages);
 

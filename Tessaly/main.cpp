@@ -68,6 +68,45 @@ void bringForward(QWidget& window) {
     window.activateWindow();
 }
 
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
+}
+
+void describeOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("Tessaly, a private personal organiser.\n"
+                       "\n"
+                       "Also:\n"
+                       "  tessaly --ask PROMPT              asks the AI engine once and prints the answer\n"
+                       "  tessaly intent NAME [ARG=VALUE…]  runs an action in the running Tessaly\n"
+                       "                                    (tessaly intent --help lists them)"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("URL|FILE"),
+                                 QStringLiteral("Links to open, or files to add to the shared items."),
+                                 QStringLiteral("[URL|FILE…]"));
+}
+
+// Help, the version and a bad option only print: they are answered without a window
+// system, so they work on a terminal with no display. Returns false for a start that
+// goes on to the window.
+bool answerPrintOnlyOptions(int argc, char** argv) {
+    QStringList raw;
+    for (int i = 0; i < argc; ++i) raw.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    describeOptions(parser);
+    const QStringList arguments = ts::capture::withoutCaptureArguments(raw);
+    if (parser.parse(arguments) && !parser.isSet(QStringLiteral("help")) &&
+        !parser.optionNames().contains(QStringLiteral("help-all")) && !parser.isSet(QStringLiteral("version")))
+        return false;
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    parser.process(ts::capture::withoutCaptureArguments(QCoreApplication::arguments()));  // prints and exits
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +126,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (answerPrintOnlyOptions(argc, argv)) return 0;
+
     // The data key's load, which the lists' read waits for, first loads libcrypto and
     // readies its primitives: a worker does that now, while Qt starts.
     std::jthread cryptoWarmUp(ts::crypto::warmUp);
@@ -94,24 +135,12 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     ts::keepQtsPoolSmall();
-    QApplication::setApplicationName(QStringLiteral("Tessaly"));
-    QApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
-    QApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
+    nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Tessaly, a private personal organiser.\n"
-                       "\n"
-                       "Also:\n"
-                       "  tessaly --ask PROMPT              asks the AI engine once and prints the answer\n"
-                       "  tessaly intent NAME [ARG=VALUE…]  runs an action in the running Tessaly\n"
-                       "                                    (tessaly intent --help lists them)"));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("URL|FILE"),
-                                 QStringLiteral("Links to open, or files to add to the shared items."),
-                                 QStringLiteral("[URL|FILE…]"));
+    describeOptions(parser);
     // The screenshot mode's options are read apart; its tag names a file.
     const ts::capture::CaptureArguments capture = ts::capture::parseCaptureArguments(QApplication::arguments());
     if (capture.refused) {
@@ -123,7 +152,7 @@ int main(int argc, char** argv) {
     const QStringList arguments = ts::capture::withoutCaptureArguments(QApplication::arguments());
     // Help and a bad option leave through exit(): the worker ends before that.
     if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help")) ||
-        parser.optionNames().contains(QStringLiteral("help-all"))) {
+        parser.optionNames().contains(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version"))) {
         cryptoWarmUp.join();
         fontconfigSetUp.finish();
         parser.process(arguments);

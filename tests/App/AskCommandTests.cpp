@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct AskRun {
 
 // Runs the program against the test's data folder, where no window could be shown:
 // no display and a platform plugin that needs one.
-AskRun runAsk(const QString& prompt) {
+AskRun runWithoutDisplay(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
     environment.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
@@ -36,7 +37,7 @@ AskRun runAsk(const QString& prompt) {
     ts::Preferences::flushAll();  // the settings this test made reach the file the command reads
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(apptest::tessalyProgram(), {QStringLiteral("--ask"), prompt});
+    process.start(apptest::tessalyProgram(), arguments);
     // The fake server answers from this thread's event loop, so wait without blocking it.
     EXPECT_TRUE(process.waitForStarted(10000));
     EXPECT_TRUE(ts::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000));
@@ -44,7 +45,31 @@ AskRun runAsk(const QString& prompt) {
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
+AskRun runAsk(const QString& prompt) { return runWithoutDisplay({QStringLiteral("--ask"), prompt}); }
+
 }  // namespace
+
+// Options that only print need no window system.
+TEST(AskCommand, HelpVersionAndBadOptionsAnswerWithoutADisplay) {
+    const AskRun help = runWithoutDisplay({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("Usage:"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("tessaly --ask PROMPT"))) << help.out.toStdString();
+
+    const AskRun helpAll = runWithoutDisplay({QStringLiteral("--help-all")});
+    EXPECT_EQ(helpAll.exitCode, 0) << helpAll.err.toStdString();
+    EXPECT_TRUE(helpAll.out.contains(QStringLiteral("--help-all"))) << helpAll.out.toStdString();
+
+    const AskRun version = runWithoutDisplay({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tessaly \\d+\\.\\d+\\.\\d+\n$")).match(version.out).hasMatch())
+        << version.out.toStdString();
+
+    const AskRun bad = runWithoutDisplay({QStringLiteral("--no-such-option")});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("no-such-option"))) << bad.err.toStdString();
+    EXPECT_FALSE(bad.err.contains(QStringLiteral("display"))) << bad.err.toStdString();
+}
 
 TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
     FakeProviderServer server;

@@ -41,6 +41,16 @@ bool mayRetry(const std::exception_ptr& error) {
     }
 }
 
+bool isModelNotFound(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneAIError& e) {
+        return e.kind() == CorvaneAIError::Kind::http && e.status() == 404;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool isCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -238,6 +248,17 @@ std::exception_ptr CorvaneAIClient::emptyPlanError(const std::vector<CorvaneProv
     return std::make_exception_ptr(CorvaneAIError::notConfigured(corvane::blocked::noUsableProvider()));
 }
 
+std::optional<QString> CorvaneAIClient::missingModelLine(CorvaneProvider provider, const QString& model) const {
+    if (!m_installedModels || !corvane::isLocal(provider)) return {};
+    const std::optional<InstalledModels> installed = m_installedModels(provider);
+    if (!installed || installed->models.contains(model)) return {};
+    const QString has = installed->models.isEmpty()
+                            ? QStringLiteral("it has no models")
+                            : QStringLiteral("it has ") + installed->models.join(QStringLiteral(", "));
+    return QStringLiteral("%1 is not installed on %2 at %3; %4. Choose a model in AI Settings, or pull %1")
+        .arg(model, CorvaneRoute::provider(provider).name(), installed->server, has);
+}
+
 QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::CancellationToken cancel) {
     Running running(*this);
     const std::optional<QString> system =
@@ -326,7 +347,10 @@ QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::Cancell
         noteBackoff(step, failure);
         const QString reason = corvane::failureReason(failure);
         m_usage.recordFailure(step.route, step.model, latency, reason);
-        failures << step.route.name() + QStringLiteral(": ") + reason;
+        std::optional<QString> missing;
+        if (const auto provider = step.route.asProvider(); provider && step.model && isModelNotFound(failure))
+            missing = missingModelLine(*provider, *step.model);
+        failures << missing.value_or(step.route.name() + QStringLiteral(": ") + reason);
     }
 
     CorvaneRouteReport report;

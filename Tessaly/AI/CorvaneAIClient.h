@@ -85,6 +85,17 @@ public:
 
     void setTransport(std::shared_ptr<CorvaneAITransport> transport) { m_transport = std::move(transport); }
     void setConditions(std::function<CorvaneDeviceConditions()> conditions) { m_conditions = std::move(conditions); }
+    // The models a local server said it has, as last fetched: the server's address
+    // ("localhost:11434") and the model names. Nothing when no list was fetched.
+    struct InstalledModels {
+        QString server;
+        QStringList models;
+    };
+    using InstalledModelsLookup = std::function<std::optional<InstalledModels>(CorvaneProvider)>;
+    void setInstalledModels(InstalledModelsLookup lookup) { m_installedModels = std::move(lookup); }
+    // The failure line of a local server that has no such model, naming what it has;
+    // nothing when its list is unknown or has the model.
+    std::optional<QString> missingModelLine(CorvaneProvider provider, const QString& model) const;
     // The back-off table: display name + "|" + model id -> skipped until.
     const QHash<QString, QDateTime>& backoff() const { return m_backoff; }
     void setBackoff(QHash<QString, QDateTime> backoff) { m_backoff = std::move(backoff); }
@@ -138,6 +149,7 @@ Q_SIGNALS:
     void lastRouteChanged();
 
 private:
+    InstalledModelsLookup m_installedModels;
     class Running;
     // What a plan stands on besides the settled preferences: asked afresh for every request.
     struct PlanKey {

@@ -1,4 +1,6 @@
 #include "Tessaly/App/AppWiring.h"
+
+#include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Documents/WorkDocumentStore.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 
@@ -60,6 +62,7 @@
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #include <QTimer>
+#include <QUrl>
 
 void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
@@ -72,6 +75,17 @@ void configureAIEngine() {
         return DemoMode::shared().response(prompt, context);
     });
     discovery.setKeyLookup([](CorvaneProvider provider) { return CorvaneAISettings::shared().keys().key(provider); });
+    // A model the local server lacks is named with what the server has.
+    CorvaneAIClient::shared().setInstalledModels(
+        [&discovery](CorvaneProvider provider) -> std::optional<CorvaneAIClient::InstalledModels> {
+            const std::optional<DiscoveredServer>& server = discovery.activeServer(provider);
+            if (!server) return std::nullopt;
+            CorvaneAIClient::InstalledModels installed;
+            installed.server = server->endpoint ? QUrl(*server->endpoint).authority()
+                                                : server->host + u':' + QString::number(server->port);
+            for (const LocalModelInfo& model : server->models) installed.models.append(model.name);
+            return installed;
+        });
     discovery.connectSavedServers();
     readSecretsAtLaunch();
     // After the keyring refused, the user's "Try Again" asks for them once more.

@@ -107,6 +107,31 @@ TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 
+// A local server without the default model: the answer names the model, the server and
+// what the server has, instead of a bare "model not found".
+TEST(AskCommand, ALocalServerWithoutTheModelSaysWhichModelsItHas) {
+    FakeProviderServer server;
+    ts::Preferences& prefs = ts::Preferences::standard();
+    CorvaneAISettings settings{prefs};
+    settings.setEngine(CorvaneAIEngine::custom);
+    settings.setSelectedProvider(P::ollamaLocal);
+    prefs.set(LocalLLMDiscovery::customHostKey(P::ollamaLocal), QStringLiteral("127.0.0.1"));
+    const int port = QUrl(server.baseURL()).port();
+    prefs.set(LocalLLMDiscovery::customPortKey(P::ollamaLocal), port);
+    server.setRoute("/api/tags", {200, R"({"models":[{"name":"llama3.2:3b","size":2019393189}]})"});
+    server.setRoute("/api/version", {200, R"({"version":"0.5.7"})"});
+    server.setRoute("/api/chat", {404, R"({"error":"model \"gpt-oss:20b\" not found, try pulling it first"})"});
+
+    const AskRun run = runAsk(QStringLiteral("hello"));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    const QString sentence = QStringLiteral(
+                                 "gpt-oss:20b is not installed on Ollama at 127.0.0.1:%1; it has llama3.2:3b. Choose a "
+                                 "model in AI Settings, or pull gpt-oss:20b.")
+                                 .arg(port);
+    EXPECT_TRUE(run.err.contains(sentence)) << run.err.toStdString();
+}
+
 TEST(AskCommand, WithNothingToAnswerSaysNoProviderIsConnectedAndGivesTheSettingsLink) {
     const AskRun run = runAsk(QStringLiteral("hello"));
     EXPECT_NE(run.exitCode, 0);

@@ -207,7 +207,12 @@ QWidget* LLMSetupTab::modelCard() {
         connect(refresh, &QPushButton::clicked, this, [this] { m_services.settings.fetchModels(); });
         card->heading()->addWidget(refresh);
     }
-    const QStringList options = modelOptions(settings.fetchedModels(), settings.catalog().cachedModels(provider),
+    QStringList fetched = settings.fetchedModels();
+    // A local server offers the models it has installed.
+    if (fetched.isEmpty() && corvane::isLocal(provider))
+        if (const auto& active = m_services.discovery.activeServer(provider))
+            for (const LocalModelInfo& model : active->models) fetched.append(model.name);
+    const QStringList options = modelOptions(fetched, settings.catalog().cachedModels(provider),
                                              corvane::recommendedModels(provider), settings.selectedModel());
     auto* picker = new QComboBox;
     picker->setObjectName(QStringLiteral("modelPicker"));

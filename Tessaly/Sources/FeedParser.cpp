@@ -150,10 +150,11 @@ public:
             m_foreignDepth = 1;
         } else if (m_inEntry && name == u"link" && hasAttribute(attributes, u"href")) {
             // The alternate link (rel "alternate" or none) is the entry's; else the first.
-            const QString href = resolvedLink(attribute(attributes, u"href"), base);
+            const QString href = attribute(attributes, u"href");
             const bool preferred = !hasAttribute(attributes, u"rel") || attribute(attributes, u"rel") == u"alternate";
             if (!m_atomLink || (preferred && !m_atomLinkPreferred)) {
                 m_atomLink = href;
+                m_atomLinkAddress = resolvedLink(href, base);
                 m_atomLinkPreferred = preferred;
             }
         } else if (m_inEntry && attribute(attributes, u"type") == u"xhtml") {
@@ -213,7 +214,10 @@ private:
         // The identifier falls back on the link as written; the link itself is resolved.
         std::optional<QString> linkText = field({"link"});
         std::optional<QString> linkAddress = m_linkElementText;
-        if (!linkText) linkText = linkAddress = m_atomLink;
+        if (!linkText) {
+            linkText = m_atomLink;
+            linkAddress = m_atomLinkAddress;
+        }
         std::optional<QUrl> link;
         if (linkAddress && !linkAddress->isEmpty()) {
             const QUrl url(*linkAddress, QUrl::StrictMode);
@@ -241,7 +245,8 @@ private:
 
     bool m_inEntry = false;
     QHash<QString, QString> m_fields;
-    std::optional<QString> m_atomLink;  // resolved
+    std::optional<QString> m_atomLink;  // as written
+    QString m_atomLinkAddress;          // resolved
     bool m_atomLinkPreferred = false;
     std::optional<QString> m_linkElementText;  // the first link element's text, resolved
     QString m_text;

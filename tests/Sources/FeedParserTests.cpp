@@ -213,11 +213,14 @@ TEST(FeedParserTest, LinksResolveAgainstTheFeedsAddressAndItsBases) {
     const QByteArray atom =
         "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>A</title><id>a</id>"
         "<link rel=\"edit\" href=\"edit/1\"/><link href=\"posts/1\"/></entry>"
-        "<entry xml:base=\"/archive/\"><title>B</title><id>b</id><link href=\"2.html\"/></entry></feed>";
+        "<entry xml:base=\"/archive/\"><title>B</title><id>b</id><link href=\"2.html\"/></entry>"
+        "<entry><title>C</title><link href=\"posts/3\"/></entry></feed>";
     const auto entries = FeedParser::parse(atom, QUrl("https://site.example/feeds/main.xml"));
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].link, QUrl("https://site.example/feeds/posts/1"));
     EXPECT_EQ(entries[1].link, QUrl("https://site.example/archive/2.html"));
+    EXPECT_EQ(entries[2].link, QUrl("https://site.example/feeds/posts/3"));
+    EXPECT_EQ(entries[2].id, "posts/3");
     // An RSS link's text too; the identifier keeps the link as written.
     const auto item = FeedParser::parse(rss("<item><title>R</title><link>/r/1</link></item>").toUtf8(),
                                         QUrl("https://site.example/feed"));

@@ -38,7 +38,8 @@ QByteArray userAgent() { return QByteArrayLiteral("Tessaly/1.0 (+") + corvane::w
 namespace source_fetch {
 
 // Deletes later, never inside a signal of the object's own (a body that passes the limit
-// is aborted from the reply's readyRead, and the coroutine ends there).
+// is aborted from the reply's readyRead, a late one from the deadline's timeout, and the
+// coroutine ends there).
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -85,16 +86,17 @@ QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCer
     });
     // The whole transfer's deadline: a server that trickles a byte now and then is never
     // silent for long, and is stopped here.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, overdue] {
+    // (Deleted later too: the coroutine may end inside its timeout signal.)
+    std::unique_ptr<QTimer, DeleteLater> deadline(new QTimer);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline.get(), &QTimer::timeout, raw, [raw, overdue] {
         if (raw->isFinished()) return;
         *overdue = true;
         raw->abort();
     });
-    deadline.start(deadlines.transferMs);
+    deadline->start(deadlines.transferMs);
     co_await raw;
-    deadline.stop();
+    deadline->stop();
     if (*tooLarge) throw Error::invalid(sourceTooLargeMessage);
     if (*overdue) throw Error::invalid(sourceTimeoutMessage);
     if (raw->url().scheme().toLower() != u"https") throw Error::insecure();

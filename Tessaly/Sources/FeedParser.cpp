@@ -366,9 +366,13 @@ Result read(const QByteArray& body, const QUrl& address) {
     QXmlStreamReader reader(body);
     reader.setNamespaceProcessing(false);
     reader.setEntityResolver(&entities);
+    // Junk after the root element has closed (a server's trailing markup) costs nothing.
+    int depth = 0;
+    bool rootClosed = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
+            ++depth;
             delegate.startElement(reader.qualifiedName().toString(), reader.attributes());
             break;
         case QXmlStreamReader::Characters: delegate.characters(reader.text()); break;
@@ -376,11 +380,14 @@ Result read(const QByteArray& body, const QUrl& address) {
             // Declared by a DTD that is never loaded: kept as written.
             delegate.characters(QString(u'&' + reader.name().toString() + u';'));
             break;
-        case QXmlStreamReader::EndElement: delegate.endElement(reader.qualifiedName().toString()); break;
+        case QXmlStreamReader::EndElement:
+            if (--depth == 0) rootClosed = true;
+            delegate.endElement(reader.qualifiedName().toString());
+            break;
         default: break;
         }
     }
-    return Result{std::move(delegate.entries), !reader.hasError()};
+    return Result{std::move(delegate.entries), !reader.hasError() || rootClosed};
 }
 
 QList<Entry> parse(const QByteArray& body, const QUrl& address) { return read(body, address).entries; }

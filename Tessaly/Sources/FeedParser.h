@@ -26,7 +26,7 @@ struct Entry {
 
 struct Result {
     QList<Entry> entries;  // in document order
-    bool complete = true;  // false: the document broke off (cut, or not well-formed)
+    bool complete = true;  // false: the document broke off before its root element closed
 };
 
 // The entries of the raw response body; `address` is where it was fetched from (the

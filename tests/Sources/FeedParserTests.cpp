@@ -184,6 +184,9 @@ TEST(FeedParserTest, DocumentsThatYieldLittleOrNothing) {
     EXPECT_FALSE(stopped.complete);
     EXPECT_FALSE(FeedParser::read(fixture("cut.xml")).complete);
     EXPECT_TRUE(FeedParser::read(fixture("entities.xml")).complete);
+    const FeedParser::Result trailing = FeedParser::read(rss("<item><title>A</title></item>").toUtf8() + "<p>junk");
+    EXPECT_EQ(trailing.entries.size(), 1);
+    EXPECT_TRUE(trailing.complete);
     // With a DOCTYPE an unknown entity is kept as written rather than dropped.
     const auto kept = parseText(
         "<!DOCTYPE rss SYSTEM \"http://example.com/rss.dtd\"><rss><channel>"

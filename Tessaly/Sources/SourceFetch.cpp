@@ -9,17 +9,16 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <memory>
 
 namespace {
-
-constexpr int fetchTimeoutMs = 30000;
 
 // What went wrong, without the address Qt's own texts carry.
 QString transportMessage(QNetworkReply::NetworkError error) {
     switch (error) {
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: return QStringLiteral("The source took too long to answer.");
+    case QNetworkReply::OperationCanceledError: return sourceTimeoutMessage;
     case QNetworkReply::HostNotFoundError: return QStringLiteral("The source's server couldn't be found.");
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError: return QStringLiteral("The source's server refused the connection.");
@@ -39,7 +38,8 @@ QByteArray userAgent() { return QByteArrayLiteral("Tessaly/1.0 (+") + corvane::w
 namespace source_fetch {
 
 // Deletes later, never inside a signal of the object's own (a body that passes the limit
-// is aborted from the reply's readyRead, and the coroutine ends there).
+// is aborted from the reply's readyRead, a late one from the deadline's timeout, and the
+// coroutine ends there).
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -50,14 +50,15 @@ QString sourceStatusMessage(int status) {
     return QStringLiteral("The source answered with an error (%1).").arg(status);
 }
 
-QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCertificate> extraTrusted) {
+QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCertificate> extraTrusted,
+                                    SourceFetchDeadlines deadlines) {
     using Error = SourceResolver::ResolveError;
     if (address.scheme().toLower() != u"https") throw Error::insecure();
     using source_fetch::DeleteLater;
     std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
     manager->setCache(nullptr);
     QNetworkRequest request(address);
-    request.setTransferTimeout(fetchTimeoutMs);
+    request.setTransferTimeout(deadlines.silenceMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -73,6 +74,7 @@ QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCer
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
+    auto overdue = std::make_shared<bool>(false);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, maxBytes] {
         if (*tooLarge) return;
         body->append(raw->readAll());
@@ -82,13 +84,35 @@ QCoro::Task<QByteArray> sourceFetch(QUrl address, qint64 maxBytes, QList<QSslCer
             raw->abort();
         }
     });
+    // The whole transfer's deadline: a server that trickles a byte now and then is never
+    // silent for long, and is stopped here.
+    // (Deleted later too: the coroutine may end inside its timeout signal.)
+    std::unique_ptr<QTimer, DeleteLater> deadline(new QTimer);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline.get(), &QTimer::timeout, raw, [raw, overdue] {
+        if (raw->isFinished()) return;
+        *overdue = true;
+        raw->abort();
+    });
+    deadline->start(deadlines.transferMs);
     co_await raw;
+    deadline->stop();
     if (*tooLarge) throw Error::invalid(sourceTooLargeMessage);
+    if (*overdue) throw Error::invalid(sourceTimeoutMessage);
     if (raw->url().scheme().toLower() != u"https") throw Error::insecure();
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0 && raw->error() != QNetworkReply::NoError) throw Error::invalid(transportMessage(raw->error()));
     if (status < 200 || status > 299) throw Error::invalid(sourceStatusMessage(status));
+    // A success status with an error is a body that did not arrive whole (the connection
+    // closed early, the silence time-out, a compressed body Qt refused to unpack).
+    if (raw->error() == QNetworkReply::TimeoutError || raw->error() == QNetworkReply::OperationCanceledError)
+        throw Error::invalid(sourceTimeoutMessage);
+    if (raw->error() != QNetworkReply::NoError) throw Error::invalid(sourceIncompleteMessage);
     body->append(raw->readAll());
     if (body->size() > maxBytes) throw Error::invalid(sourceTooLargeMessage);
+    // Qt drops the announced length when it unpacks a compressed body.
+    bool announced = false;
+    const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (announced && body->size() != length) throw Error::invalid(sourceIncompleteMessage);
     co_return *body;
 }

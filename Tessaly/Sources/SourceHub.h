@@ -9,6 +9,7 @@
 // The application's instance (shared()) reads its record on a worker and publishes it on
 // the main thread, so the window never waits for the disk; a change made before it
 // arrives first waits for it, so it never replaces a record not yet read.
+#include "Tessaly/Sources/SourceFetch.h"
 #include "Tessaly/Sources/SourceRecords.h"
 #include "Tessaly/Sources/SourceResolver.h"
 
@@ -91,7 +92,8 @@ public:
     // the same input ignoring case) and, unless it is a quick link, refreshes it once.
     // Returns the source as stored afterwards.
     QCoro::Task<DataSource> add(SourceKind kind, QString name, QString input);
-    // Refreshes every enabled source but quick links, one after another.
+    // Refreshes every enabled source but quick links, up to `syncLanes` side by side, so a
+    // slow source never holds up the others.
     QCoro::Task<> sync(bool force);
     // Fetches, parses off the main thread and merges one source; failures land on the
     // source as its error line. A refresh under way, or one less than 30 minutes old
@@ -99,6 +101,7 @@ public:
     QCoro::Task<> refresh(QUuid id, bool force);
 
     static constexpr qint64 refreshInterval = 1800;  // seconds
+    static constexpr int syncLanes = 4;
     static qint64 byteLimit(SourceKind kind);
     static int itemLimit(SourceKind kind);
 
@@ -107,6 +110,8 @@ public:
     SourceHosts hosts() const { return m_hosts ? *m_hosts : SourceHosts::standard(); }
     // Certificates the default fetcher trusts besides the system's (tests).
     void setExtraTrustedCertificates(QList<QSslCertificate> certificates) { m_trusted = std::move(certificates); }
+    // The default fetcher's time-out for silence and deadline for a whole transfer (tests).
+    void setFetchDeadlines(SourceFetchDeadlines deadlines) { m_deadlines = deadlines; }
 
     // ---- parsing of fetched data (any thread) ------------------------------------------------
     // Turns the bytes fetched for a source into items by kind; throws
@@ -145,6 +150,8 @@ private:
     void announceSources();
     void announceItems();
     void setSyncingOf(const QUuid& id, bool syncing);
+    // Refreshes the pending sources one by one until none is left (one lane of a sync).
+    QCoro::Task<> syncLane(std::shared_ptr<QList<QUuid>> pending, bool force);
     // Ends a refresh: error line or success, one save, out of syncing.
     void finishRefresh(const QUuid& id, std::optional<QString> error);
 
@@ -156,5 +163,6 @@ private:
     Fetcher m_fetcher;
     std::optional<SourceHosts> m_hosts;
     QList<QSslCertificate> m_trusted;
+    SourceFetchDeadlines m_deadlines;
     std::shared_ptr<Loading> m_loading;
 };

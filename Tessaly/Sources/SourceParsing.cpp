@@ -33,10 +33,25 @@ SourceItem newItem(const DataSource& source, const QString& key, const QDateTime
     return item;
 }
 
-SourceParseResult parseFeed(const QByteArray& bytes, const DataSource& source, const QDateTime& now) {
-    const QList<FeedParser::Entry> entries = FeedParser::parse(bytes);
+// The address the feed was fetched from: the base of its relative links.
+QUrl feedAddress(const DataSource& source, const SourceHosts& hosts) {
+    try {
+        return SourceResolver::resolve(source.input, source.kind, hosts).value_or(QUrl());
+    } catch (...) {
+        return {};
+    }
+}
+
+SourceParseResult parseFeed(const QByteArray& bytes, const DataSource& source, const QDateTime& now,
+                            const SourceHosts& hosts) {
+    const FeedParser::Result read = FeedParser::read(bytes, feedAddress(source, hosts));
+    const QList<FeedParser::Entry>& entries = read.entries;
     if (entries.isEmpty())
         throw SourceResolver::ResolveError::invalid(QStringLiteral("No feed entries were found at this address."));
+    // A feed that breaks off is not taken in part.
+    if (!read.complete)
+        throw SourceResolver::ResolveError::invalid(
+            QStringLiteral("The feed at this address is damaged or incomplete."));
     SourceParseResult result;
     for (const FeedParser::Entry& entry : entries) {
         SourceItem item = newItem(source, entry.id, now);
@@ -123,7 +138,7 @@ SourceParseResult SourceHub::parse(const QByteArray& bytes, const DataSource& so
                                    const SourceHosts& hosts) {
     switch (source.kind) {
     case SourceKind::feed:
-    case SourceKind::news: return parseFeed(bytes, source, now);
+    case SourceKind::news: return parseFeed(bytes, source, now, hosts);
     case SourceKind::calendar: return parseCalendar(bytes, source, now);
     case SourceKind::jobBoard: return parseJobBoard(bytes, source, now, hosts);
     case SourceKind::webPage: return parseWatchedPage(bytes, source, previousPageText, now);

@@ -63,13 +63,22 @@ QCoro::Task<DataSource> SourceHub::add(SourceKind kind, QString name, QString in
 
 QCoro::Task<> SourceHub::sync(bool force) {
     finishLoading();
-    const QList<DataSource> snapshot = m_sources;
+    auto pending = std::make_shared<QList<QUuid>>();
+    for (const DataSource& s : std::as_const(m_sources))
+        if (s.enabled && s.kind != SourceKind::appLink) pending->append(s.id);
+    // The lanes start at once (tasks run eagerly) and share the queue in stored order.
+    std::vector<QCoro::Task<>> lanes;
+    const qsizetype count = std::min<qsizetype>(pending->size(), syncLanes);
+    for (qsizetype i = 0; i < count; ++i) lanes.push_back(syncLane(pending, force));
+    for (QCoro::Task<>& lane : lanes) co_await std::move(lane);
+}
+
+QCoro::Task<> SourceHub::syncLane(std::shared_ptr<QList<QUuid>> pending, bool force) {
     QPointer<SourceHub> self(this);
-    for (const DataSource& s : snapshot) {
-        if (!s.enabled || s.kind == SourceKind::appLink) continue;
-        QCoro::Task<> one = refresh(s.id, force);
+    while (self && !pending->isEmpty()) {
+        const QUuid id = pending->takeFirst();
+        QCoro::Task<> one = refresh(id, force);
         co_await std::move(one);
-        if (!self) co_return;
     }
 }
 
@@ -89,9 +98,10 @@ QCoro::Task<> SourceHub::refresh(QUuid id, bool force) {
     QByteArray bytes;
     try {
         const std::optional<QUrl> address = SourceResolver::resolve(stored->input, stored->kind, hosts);
-        const Fetcher fetch = m_fetcher ? m_fetcher : [trusted = m_trusted](QUrl url, qint64 maxBytes) {
-            return sourceFetch(std::move(url), maxBytes, trusted);
-        };
+        const Fetcher fetch =
+            m_fetcher ? m_fetcher : [trusted = m_trusted, deadlines = m_deadlines](QUrl url, qint64 maxBytes) {
+                return sourceFetch(std::move(url), maxBytes, trusted, deadlines);
+            };
         QCoro::Task<QByteArray> download = fetch(address.value_or(QUrl()), byteLimit(stored->kind));
         bytes = co_await std::move(download);
     } catch (...) {

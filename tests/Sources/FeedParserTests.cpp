@@ -1,6 +1,7 @@
 // The feed parser over RSS 2.0, RSS 1.0 and Atom files, beside python3-feedparser where
 // the two agree, and on its own where the reading rules decide otherwise.
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/Text.h"
 #include "Tessaly/Sources/FeedParser.h"
 #include "tests/Sources/SourcesFixture.h"
 #include "tests/Support/TestSupport.h"
@@ -41,7 +42,12 @@ QString linkOf(const QList<FeedParser::Entry>& entries) {
 }  // namespace
 
 TEST(FeedParserPeerTest, AgreesWithFeedparserOnTitlesLinksIdsAndDates) {
-    const char* files[] = {"rss2.xml", "rss1.rdf", "latin1.rdf", "atom.xml", "cut.xml"};
+    // HTML entities (with and without a DOCTYPE), an aggregated feed's sources and
+    // authors, edit links, xml:base, xhtml text, and the date forms feeds use.
+    const char* files[] = {"rss2.xml",  "rss1.rdf",  "latin1.rdf",           "atom.xml",      "cut.xml", "entities.xml",
+                           "dates.xml", "links.xml", "entities_doctype.xml", "aggregated.xml"};
+    // Files whose summaries are compared too (elsewhere the reading rules pick another one).
+    const QList<QByteArray> summariesCompared{"entities.xml", "links.xml", "aggregated.xml"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         QProcess peer;
@@ -61,13 +67,21 @@ TEST(FeedParserPeerTest, AgreesWithFeedparserOnTitlesLinksIdsAndDates) {
         for (qsizetype i = 0; i < expected; ++i) {
             const QJsonObject& peerEntry = theirs[i];
             const FeedParser::Entry& entry = ours[i];
-            // The peer keeps markup in titles; here it is stripped (compared on its own below).
-            if (!peerEntry["title"].toString().contains(u'<')) { EXPECT_EQ(entry.title, peerEntry["title"].toString()); }
+            // The peer keeps markup and no-break spaces in titles; here they are plain text.
+            EXPECT_EQ(entry.title, ts::stripHTMLToText(peerEntry["title"].toString()));
+            if (summariesCompared.contains(file)) {
+                QString summary = ts::stripHTMLToText(peerEntry["summary"].toString());
+                EXPECT_EQ(entry.summary, summary.replace(u'\n', u' '));
+            }
             EXPECT_EQ(entry.link ? entry.link->toString() : QString(), peerEntry["link"].toString());
             // The peer gives no id to an item without guid; here the link stands in.
-            if (!peerEntry["id"].isNull()) { EXPECT_EQ(entry.id, peerEntry["id"].toString()); }
+            if (!peerEntry["id"].isNull()) {
+                EXPECT_EQ(entry.id, peerEntry["id"].toString());
+            }
             ASSERT_EQ(entry.date.has_value(), !peerEntry["date"].isNull()) << i;
-            if (entry.date) { EXPECT_EQ(entry.date->toSecsSinceEpoch(), peerEntry["date"].toInteger()) << i; }
+            if (entry.date) {
+                EXPECT_EQ(entry.date->toSecsSinceEpoch(), peerEntry["date"].toInteger()) << i;
+            }
         }
     }
 }
@@ -97,7 +111,10 @@ TEST(FeedParserTest, AtomLinkChoice) {
         {"<link rel=\"alternate\" href=\"https://b.example/\"/><link rel=\"enclosure\" href=\"C\"/>",
          "https://b.example/"},
         {"<link rel=\"enclosure\" href=\"https://c.example/\"/>", "https://c.example/"},
-        {"<link rel=\"self\" href=\"https://a.example/\"/><link href=\"https://b.example/\"/>", "https://a.example/"},
+        {"<link rel=\"self\" href=\"https://a.example/\"/><link href=\"https://b.example/\"/>", "https://b.example/"},
+        {"<link rel=\"edit\" href=\"https://e.example/\"/><link href=\"https://b.example/\"/>"
+         "<link rel=\"alternate\" href=\"https://c.example/\"/>",
+         "https://b.example/"},
         {"<link HREF=\"https://a.example/\"/>", "none"},
         {"<link href=\"https://a.example/\"/><link rel=\"Alternate\" href=\"https://b.example/\"/>",
          "https://a.example/"},
@@ -157,11 +174,25 @@ TEST(FeedParserTest, DocumentsThatYieldLittleOrNothing) {
     EXPECT_TRUE(parseText("<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:entry><a:title>T</a:title>"
                           "<a:id>1</a:id></a:entry></a:feed>")
                     .isEmpty());
-    // Channel-level elements never reach an entry; an HTML-only entity stops the parse.
-    const auto stopped = parseText(rss("<item><title>Kept</title></item><item><title>Lost&nbsp;</title></item>"));
-    ASSERT_EQ(stopped.size(), 1);
-    EXPECT_EQ(stopped[0].title, "Kept");
-    EXPECT_EQ(stopped[0].summary, "");
+    // Channel-level elements never reach an entry; an entity HTML does not know either
+    // stops the parse, and the document is reported as broken off.
+    const FeedParser::Result stopped =
+        FeedParser::read(rss("<item><title>Kept</title></item><item><title>Lost&bogus;</title></item>").toUtf8());
+    ASSERT_EQ(stopped.entries.size(), 1);
+    EXPECT_EQ(stopped.entries[0].title, "Kept");
+    EXPECT_EQ(stopped.entries[0].summary, "");
+    EXPECT_FALSE(stopped.complete);
+    EXPECT_FALSE(FeedParser::read(fixture("cut.xml")).complete);
+    EXPECT_TRUE(FeedParser::read(fixture("entities.xml")).complete);
+    const FeedParser::Result trailing = FeedParser::read(rss("<item><title>A</title></item>").toUtf8() + "<p>junk");
+    EXPECT_EQ(trailing.entries.size(), 1);
+    EXPECT_TRUE(trailing.complete);
+    // With a DOCTYPE an unknown entity is kept as written rather than dropped.
+    const auto kept = parseText(
+        "<!DOCTYPE rss SYSTEM \"http://example.com/rss.dtd\"><rss><channel>"
+        "<item><title>A &bogus; B &eacute;</title></item></channel></rss>");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].title, "A &bogus; B \u00e9");
     EXPECT_TRUE(FeedParser::parse("<html><body><p>Not a feed</p></body></html>").isEmpty());
     EXPECT_TRUE(FeedParser::parse("{\"items\": []}").isEmpty());
     EXPECT_TRUE(FeedParser::parse(QByteArray()).isEmpty());
@@ -179,6 +210,34 @@ TEST(FeedParserTest, DocumentsThatYieldLittleOrNothing) {
                       .toUtf8();
     laughs += "]><rss><channel><item><title>&a11;</title></item></channel></rss>";
     EXPECT_TRUE(FeedParser::parse(laughs).isEmpty());
+}
+
+TEST(FeedParserTest, LinksResolveAgainstTheFeedsAddressAndItsBases) {
+    const QByteArray atom =
+        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>A</title><id>a</id>"
+        "<link rel=\"edit\" href=\"edit/1\"/><link href=\"posts/1\"/></entry>"
+        "<entry xml:base=\"/archive/\"><title>B</title><id>b</id><link href=\"2.html\"/></entry>"
+        "<entry><title>C</title><link href=\"posts/3\"/></entry></feed>";
+    const auto entries = FeedParser::parse(atom, QUrl("https://site.example/feeds/main.xml"));
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].link, QUrl("https://site.example/feeds/posts/1"));
+    EXPECT_EQ(entries[1].link, QUrl("https://site.example/archive/2.html"));
+    EXPECT_EQ(entries[2].link, QUrl("https://site.example/feeds/posts/3"));
+    EXPECT_EQ(entries[2].id, "posts/3");
+    // An RSS link's text too; the identifier keeps the link as written.
+    const auto item = FeedParser::parse(rss("<item><title>R</title><link>/r/1</link></item>").toUtf8(),
+                                        QUrl("https://site.example/feed"));
+    ASSERT_EQ(item.size(), 1);
+    EXPECT_EQ(item[0].link, QUrl("https://site.example/r/1"));
+    EXPECT_EQ(item[0].id, "/r/1");
+    // Inside an entry's source and author nothing is the entry's, links included.
+    const auto aggregated = parseText(atomEntry(
+        "<source><link href=\"https://origin.example/\"/><id>origin</id><updated>2020-01-01T00:00:00Z</updated>"
+        "</source><author><uri>https://author.example/</uri><name>N</name></author>"));
+    ASSERT_EQ(aggregated.size(), 1);
+    EXPECT_EQ(aggregated[0].id, "T");
+    EXPECT_FALSE(aggregated[0].link);
+    EXPECT_FALSE(aggregated[0].date);
 }
 
 TEST(FeedParserTest, FeedDates) {
@@ -201,10 +260,23 @@ TEST(FeedParserTest, FeedDates) {
         {"2024-05-01T10:00:00+0000", may1},
         {"2024-05-01", midnightNY},
         {"  2024-05-01\n", midnightNY},
+        {"Wed, 01 May 2024 10:00:00 Z", may1},
+        {"Wed, 01 May 2024 05:00:00 EST", may1},
+        {"Wed, 01 May 2024 15:30:00 +05:30", may1},
+        {"Wednesday, 01 May 2024 10:00:00 GMT", may1},
+        {"Wed, 01 May 24 10:00:00 +0000", may1},
+        {"Wed, 01 May 99 10:00:00 +0000", QDateTime(QDate(1999, 5, 1), QTime(10, 0), Qt::UTC)},
+        {"01 May 2024 10:00 +0000", may1},
+        {"01 May 2024 10:00:00 GMT", may1},
+        {"2024-05-01T12:00+02:00", may1},
+        {"2024-05-01 10:00:00Z", may1},
+        {"2024-05-01 10:00:00 +00:00", may1},
         {"May 1, 2024", std::nullopt},
         {"2024-05-01T10:00:00", std::nullopt},
-        {"01 May 2024 10:00 +0000", std::nullopt},
-        {"01 May 2024 10:00:00 GMT", std::nullopt},
+        {"Wed, 01 May 2024 10:00:00", std::nullopt},
+        {"Wed, 01 May 2024 10:00:00 XYZ", std::nullopt},
+        {"Xyz, 01 May 2024 10:00:00 +0000", std::nullopt},
+        {"Wed, 01 May 2024 10:00:00 +05:75", std::nullopt},
         {"Wed, 31 Feb 2024 10:00:00 +0000", std::nullopt},
         {"2024-13-01", std::nullopt},
         {"", std::nullopt},

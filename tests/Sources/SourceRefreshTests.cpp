@@ -1,5 +1,6 @@
 // Adding, refreshing and syncing sources against a stand-in server on 127.0.0.1 that
 // speaks HTTPS with a certificate made for the test (the only extra one trusted).
+#include "Tessaly/Sources/SourceFetch.h"
 #include "Tessaly/Sources/SourceHub.h"
 #include "tests/Sources/SourcesFixture.h"
 
@@ -109,11 +110,27 @@ protected:
         return ts::test::run(attempt(&hub, kind, input));
     }
 
+    // The default fetcher's outcome for a path: its failure, or "fetched N bytes".
+    QString fetchOutcome(const QString& path, qint64 maxBytes, SourceFetchDeadlines deadlines = {}) {
+        const auto attempt = [](QUrl url, qint64 maxBytes, QList<QSslCertificate> trusted,
+                                SourceFetchDeadlines deadlines) -> QCoro::Task<QString> {
+            try {
+                QCoro::Task<QByteArray> fetching = sourceFetch(url, maxBytes, trusted, deadlines);
+                const QByteArray body = co_await std::move(fetching);
+                co_return QStringLiteral("fetched %1 bytes").arg(body.size());
+            } catch (const SourceResolver::ResolveError& e) {
+                co_return e.message();
+            }
+        };
+        return ts::test::run(
+            attempt(QUrl(address(path)), maxBytes, QSslCertificate::fromPath(file("cert.pem")), deadlines));
+    }
+
     SourceHub hub{true, &store};
     qsizetype m_seen = 0;
 };
 
-TEST_F(SourceRefreshTest, EveryKindIsAddedAndSyncedOneAfterAnother) {
+TEST_F(SourceRefreshTest, EveryKindIsAddedAndSynced) {
     const QDateTime tomorrow = QDateTime::currentDateTimeUtc().addDays(1);
     writeFile("cal.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:game\r\nDTSTART:" +
                              tomorrow.toString("yyyyMMdd'T'HHmmss'Z'").toLatin1() +
@@ -168,8 +185,9 @@ TEST_F(SourceRefreshTest, EveryKindIsAddedAndSyncedOneAfterAnother) {
     ts::test::run(hub.sync(false));
     EXPECT_TRUE(requests().isEmpty());
     ts::test::run(hub.sync(true));
-    EXPECT_EQ(requestedPaths(),
-              (QStringList{"/feed.xml", "/cal.ics", "/v1/boards/acme-labs/jobs", "/rss/search", "/page.html"}));
+    QStringList paths = requestedPaths();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{"/cal.ics", "/feed.xml", "/page.html", "/rss/search", "/v1/boards/acme-labs/jobs"}));
     EXPECT_TRUE(hub.syncing().isEmpty());
 
     // A paused source is skipped by a sync but refreshed when asked for by itself.
@@ -266,4 +284,78 @@ TEST_F(SourceRefreshTest, ASourceRemovedDuringItsFetchGetsNothing) {
     EXPECT_TRUE(hub.pageTexts().isEmpty());
     EXPECT_TRUE(hub.syncing().isEmpty());
     EXPECT_TRUE(hub.sources().isEmpty());
+}
+
+TEST_F(SourceRefreshTest, ACutDownloadReplacesNothing) {
+    // Ten events; the second answer announces the whole file but sends the first three.
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(1);
+    QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    QByteArray cut;
+    for (int i = 0; i < 10; ++i) {
+        ics += "BEGIN:VEVENT\r\nUID:e" + QByteArray::number(i) +
+               "\r\nDTSTART:" + start.addDays(i).toString("yyyyMMdd'T'HHmmss'Z'").toLatin1() + "\r\nSUMMARY:Event " +
+               QByteArray::number(i) + "\r\nEND:VEVENT\r\n";
+        if (i == 2) cut = ics + "END:VCALENDAR\r\n";
+    }
+    ics += "END:VCALENDAR\r\n";
+    writeFile("whole.ics", ics);
+    writeFile("cut.ics", cut);
+    writeRoutes({{"/cal.ics", QJsonObject{{"file", file("whole.ics")}}}});
+    const DataSource calendar = add(SourceKind::calendar, address("/cal.ics"));
+    ASSERT_EQ(hub.items(calendar.id).size(), 10);
+
+    writeRoutes({{"/cal.ics", QJsonObject{{"file", file("cut.ics")}, {"announce", ics.size()}}}});
+    ts::test::run(hub.refresh(calendar.id, true));
+    EXPECT_EQ(refreshError(hub, calendar.id), sourceIncompleteMessage);
+    EXPECT_EQ(hub.items(calendar.id).size(), 10);
+    EXPECT_EQ(hub.source(calendar.id)->lastSynced, calendar.lastSynced);
+
+    // A feed file that itself breaks off is not taken in part either.
+    writeRoutes({{"/cut.xml", fixtureRoute("cut.xml")}});
+    const DataSource feed = add(SourceKind::feed, address("/cut.xml"));
+    EXPECT_EQ(feed.lastError, "The feed at this address is damaged or incomplete.");
+    EXPECT_FALSE(feed.lastSynced);
+    EXPECT_TRUE(hub.items(feed.id).isEmpty());
+}
+
+TEST_F(SourceRefreshTest, CompressedBodiesAreUnpackedAndABombIsAFailure) {
+    writeRoutes({{"/small.gz", QJsonObject{{"gzip", 5000}}}, {"/bomb.gz", QJsonObject{{"gzip", 200000000}}}});
+    EXPECT_EQ(fetchOutcome("/small.gz", 3000000), "fetched 5000 bytes");
+    // Far within the byte limit the caller set, Qt's own check stops the unpacking, and
+    // what was unpacked until then is not taken for the body.
+    EXPECT_EQ(fetchOutcome("/bomb.gz", 400000000), sourceIncompleteMessage);
+}
+
+TEST_F(SourceRefreshTest, FetchesHaveADeadlineForSilenceAndForTheWholeTransfer) {
+    writeRoutes({{"/trickle.xml", QJsonObject{{"trickle", true}}},
+                 {"/silent.xml", QJsonObject{{"body", "<rss/>"}, {"stall", 60}}}});
+    // A byte every fifth of a second is never silent for a minute; the transfer's own
+    // deadline ends it.
+    EXPECT_EQ(fetchOutcome("/trickle.xml", 3000000, {60000, 1500}), sourceTimeoutMessage);
+    EXPECT_EQ(fetchOutcome("/silent.xml", 3000000, {1000, 600000}), sourceTimeoutMessage);
+    // The hub's refreshes use the deadlines it is given.
+    hub.setFetchDeadlines({60000, 1500});
+    EXPECT_EQ(add(SourceKind::feed, address("/trickle.xml")).lastError, sourceTimeoutMessage);
+}
+
+TEST_F(SourceRefreshTest, ASlowSourceDoesNotHoldUpTheOthers) {
+    writeRoutes(
+        {{"/held.xml", QJsonObject{{"file", QStringLiteral(TESSALY_TEST_DATA "/rss2.xml")}, {"hold", file("release")}}},
+         {"/quick.xml", fixtureRoute("rss1.rdf")}});
+    QFile::remove(file("release"));
+    DataSource held = source(SourceKind::feed, "Held");
+    held.input = address("/held.xml");
+    DataSource quick = source(SourceKind::feed, "Quick");
+    quick.input = address("/quick.xml");
+    hub.setSources({held, quick});
+
+    QCoro::Task<> syncing = hub.sync(true);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return hub.source(quick.id)->lastSynced.has_value(); }, 60000));
+    EXPECT_TRUE(hub.syncing().contains(held.id));
+    EXPECT_EQ(hub.items(quick.id).size(), 2);
+    writeFile("release", "");
+    ts::test::run(std::move(syncing));
+    EXPECT_TRUE(hub.source(held.id)->lastSynced);
+    EXPECT_EQ(hub.items(held.id).size(), 4);
+    EXPECT_TRUE(hub.syncing().isEmpty());
 }

@@ -1,5 +1,6 @@
 # Reads a feed file with feedparser and prints its entries as JSON lines:
-# title, link, id and the publication (else update) time in seconds since 1970 UTC.
+# title, link, id, summary (markup kept) and the publication (else update) time in
+# seconds since 1970 UTC.
 import calendar
 import json
 import sys
@@ -13,5 +14,6 @@ for entry in parsed.entries:
         "title": entry.get("title"),
         "link": entry.get("link"),
         "id": entry.get("id"),
+        "summary": entry.get("summary"),
         "date": calendar.timegm(when) if when else None,
     }))

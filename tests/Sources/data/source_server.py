@@ -3,8 +3,13 @@
 # request logged to FOLDER/requests.log. Prints the port, then serves until killed.
 #
 # A route: {"status": 200, "file": path | "body": text, "pad": total bytes,
-#           "stall": seconds before answering, "endless": true (a body that never ends)}.
+#           "stall": seconds before answering, "endless": true (a body that never ends),
+#           "hold": a file to wait for before answering (at most two minutes),
+#           "announce": the Content-Length to send (then the body, then the connection closes),
+#           "trickle": true (one byte every fifth of a second, never ending),
+#           "gzip": bytes of spaces sent gzip-compressed (a small body that unpacks large)}.
 import datetime
+import gzip
 import ipaddress
 import json
 import os
@@ -52,6 +57,34 @@ class Handler(BaseHTTPRequestHandler):
         route = routes.get(self.path.split("?")[0], {"status": 404, "body": "not found"})
         if route.get("stall"):
             time.sleep(route["stall"])
+        if route.get("hold"):
+            deadline = time.monotonic() + 120
+            while not os.path.exists(route["hold"]) and time.monotonic() < deadline:
+                time.sleep(0.05)
+        if route.get("trickle"):
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            try:
+                for _ in range(3000):
+                    self.wfile.write(b" ")
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if route.get("gzip"):
+            packed = gzip.compress(b" " * route["gzip"], 9)
+            self.send_response(200)
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(packed)))
+            self.end_headers()
+            try:
+                self.wfile.write(packed)
+            except OSError:
+                pass
+            return
         if route.get("endless"):
             self.send_response(200)
             self.end_headers()
@@ -69,8 +102,10 @@ class Handler(BaseHTTPRequestHandler):
         if "pad" in route:
             body += b" " * (route["pad"] - len(body))
         self.send_response(route.get("status", 200))
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(route.get("announce", len(body))))
         self.end_headers()
+        if "announce" in route:
+            self.close_connection = True
         try:
             self.wfile.write(body)
         except OSError:

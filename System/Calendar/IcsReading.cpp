@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,13 @@ icaltimetype wallClock(const QDateTime& instant, icaltimetype like, const QTimeZ
 }
 
 qint64 key(const QDateTime& instant) { return instant.toMSecsSinceEpoch(); }
+
+// Whether the wall-clock time a is before b, field by field (zones aside).
+bool fieldsBefore(const icaltimetype& a, const icaltimetype& b) {
+    const int x[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+    const int y[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+    return std::lexicographical_compare(std::begin(x), std::end(x), std::begin(y), std::end(y));
+}
 
 }  // namespace
 
@@ -182,6 +190,8 @@ SeriesOccurrences::SeriesOccurrences(icalcomponent* vevent, icaltimetype start, 
             recurrence.freq == ICAL_MONTHLY_RECURRENCE || recurrence.freq == ICAL_YEARLY_RECURRENCE;
         if (daysOrLonger && recurrence.count == 0 && skipBefore.isValid() && skipBefore.addDays(-2) > startInstant)
             icalrecur_iterator_set_start(iterator, wallClock(skipBefore.addDays(-2), start, floating));
+        else if (skipBefore.isValid() && skipBefore.addDays(-2) > startInstant)
+            m_skipWallClock = wallClock(skipBefore.addDays(-2), start, floating);
         m_rules.push_back(Rule{iterator, std::nullopt});
     }
     if (!hasRule) m_dates.push_back(Occurrence{start, startInstant});
@@ -218,6 +228,8 @@ void SeriesOccurrences::advance(Rule& rule) {
         if (icaltime_is_null_time(t)) break;
         t.zone = m_start.zone;
         t.is_date = m_start.is_date;
+        // Well before the instants wanted: passed over without working out its instant.
+        if (m_skipWallClock && fieldsBefore(t, *m_skipWallClock)) continue;
         const QDateTime instant = toDateTime(t, m_floating);
         if (!instant.isValid()) continue;
         rule.head = Occurrence{t, instant};

@@ -88,6 +88,9 @@ private:
     std::size_t m_nextDate = 0;
     std::vector<qint64> m_excluded;  // EXDATE instants (ms), sorted
     std::optional<qint64> m_last;    // the last occurrence given (ms)
+    // Occurrences of the rules before this wall-clock time (in the start's zone, two
+    // days before the instants wanted) are passed over.
+    std::optional<icaltimetype> m_skipWallClock;
 };
 
 }  // namespace ts::calendar

@@ -23,7 +23,7 @@ using namespace ts::calendar;
 // Steps of one series' rules (a rule that started long ago with a COUNT is walked from
 // its start), and of all series of a file: past that the file is refused.
 constexpr qint64 maxStepsPerSeries = 100000;
-constexpr qint64 maxStepsPerFile = 3000000;
+constexpr qint64 maxStepsPerFile = 1000000;
 
 struct ComponentFree {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }

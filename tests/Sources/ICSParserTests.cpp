@@ -373,3 +373,16 @@ TEST_F(ICSParserTest, CalendarsThatCannotBeReadAreNotEmptyCalendars) {
         }
     }
 }
+
+// Rules whose steps before the window outrun any real calendar's (a rule of every second
+// since 2020, eleven times) make the file unreadable rather than quietly cut short.
+TEST_F(ICSParserTest, AFileOfEndlessStepsIsRefused) {
+    QStringList lines;
+    for (int i = 0; i < 11; ++i)
+        lines << "BEGIN:VEVENT" << QStringLiteral("UID:s%1").arg(i) << "DTSTART:20200101T000000Z"
+              << "RRULE:FREQ=SECONDLY"
+              << "END:VEVENT";
+    EXPECT_FALSE(ICSParser::read(calendarText(lines).toUtf8(), windowStart, windowEnd));
+    // One such rule alone gives nothing in the window, as its steps end before it.
+    EXPECT_TRUE(ICSParser::read(calendarText(lines.mid(0, 5)).toUtf8(), windowStart, windowEnd)->isEmpty());
+}

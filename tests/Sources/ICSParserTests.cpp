@@ -5,9 +5,11 @@
 #include "tests/Sources/SourcesFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace ics_parser_test {
@@ -385,4 +387,16 @@ TEST_F(ICSParserTest, AFileOfEndlessStepsIsRefused) {
     EXPECT_FALSE(ICSParser::read(calendarText(lines).toUtf8(), windowStart, windowEnd));
     // One such rule alone gives nothing in the window, as its steps end before it.
     EXPECT_TRUE(ICSParser::read(calendarText(lines.mid(0, 5)).toUtf8(), windowStart, windowEnd)->isEmpty());
+}
+
+// A TZID is a name, never a path: a zone file placed elsewhere and named through ".." is
+// not loaded (libical would open it), so the time stays floating.
+TEST_F(ICSParserTest, AZoneNameIsNoPath) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QFile::copy("/usr/share/zoneinfo/Asia/Tokyo", folder.filePath("Tokyo")));
+    const QString tzid = "../../.." + QFileInfo(folder.filePath("Tokyo")).canonicalFilePath();
+    const auto parsed = events({"BEGIN:VEVENT", "UID:p", "DTSTART;TZID=" + tzid + ":20240401T120000", "END:VEVENT"});
+    ASSERT_EQ(parsed.size(), 1);
+    EXPECT_EQ(utc(parsed[0].start), "2024-04-01T10:00:00Z");  // Berlin's noon, not Tokyo's
 }

@@ -2,7 +2,6 @@
 
 #include "System/Calendar/IcsReading.h"
 #include "System/Calendar/IcsText.h"
-#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Text.h"
 
 #include <QRegularExpression>
@@ -17,7 +16,6 @@
 namespace ICSParser {
 namespace {
 
-using ts::Calendar;
 using namespace ts::calendar;
 
 // Steps of one series' rules (a rule that started long ago with a COUNT is walked from

@@ -194,12 +194,18 @@ void ConnectionsHub::loadMail() {
     m_imapAccounts.clear();
     m_messages.clear();
     m_lastEmailSync.reset();
+    m_signInNeeded.clear();
     if (!cache) return;
     for (auto it = cache->accounts.cbegin(); it != cache->accounts.cend(); ++it)
         if (const auto provider = ts::enumFromRaw<MailProvider>(it.key())) m_mailAccounts.insert(*provider, it.value());
     m_messages = cache->messages;
     m_lastEmailSync = cache->syncedAt;
     m_imapAccounts = cache->imap.value_or(QList<IMAPAccount>());
+    const QMap<QString, QString> signInNeeded = cache->signInNeeded.value_or(QMap<QString, QString>());
+    for (auto it = signInNeeded.cbegin(); it != signInNeeded.cend(); ++it)
+        if (const auto provider = ts::enumFromRaw<MailProvider>(it.key());
+            provider && m_mailAccounts.contains(*provider))
+            m_signInNeeded.insert(*provider, it.value());
 }
 
 void ConnectionsHub::saveMail() {
@@ -209,6 +215,11 @@ void ConnectionsHub::saveMail() {
     cache.messages = m_messages;
     cache.syncedAt = m_lastEmailSync;
     cache.imap = m_imapAccounts;
+    if (!m_signInNeeded.isEmpty()) {
+        cache.signInNeeded.emplace();
+        for (auto it = m_signInNeeded.cbegin(); it != m_signInNeeded.cend(); ++it)
+            cache.signInNeeded->insert(ts::rawValue(it.key()), it.value());
+    }
     QDir().mkpath(m_directory);
     QString error;
     const std::optional<QByteArray> bytes = ts::json::encode(cache, &error);
@@ -357,10 +368,36 @@ QCoro::Task<OAuthToken> ConnectionsHub::validToken(MailProvider provider) {
     const std::optional<QString> clientID = m_clients.clientID(provider);
     if (!clientID) co_return *token;
     const OAuthConfig config = OAuthConfig::make(provider, *clientID);
-    QCoro::Task<OAuthToken> refreshing = m_clients.refresh(*token, config);
-    const OAuthToken fresh = co_await std::move(refreshing);
-    saveOAuthToken(fresh, provider, m_keychain);
+    OAuthToken fresh;
+    try {
+        QCoro::Task<OAuthToken> refreshing = m_clients.refresh(*token, config);
+        fresh = co_await std::move(refreshing);
+    } catch (const ConnectionError& e) {
+        // Only a new sign-in helps: trying again at every synchronisation would not.
+        if (e.kind() == ConnectionError::Kind::signInExpired ||
+            (e.kind() == ConnectionError::Kind::http && e.status() == 401))
+            needSignIn(provider, e.message());
+        throw;
+    }
+    const std::optional<QByteArray> encoded = ts::json::encode(fresh);
+    bool kept = false;
+    if (encoded) {
+        QCoro::Task<bool> saving = m_keychain.saveAsync(QString::fromUtf8(*encoded), tokenAccount(provider));
+        kept = co_await std::move(saving);
+    }
+    // A service that renews refresh tokens no longer takes the stored one.
+    if (!kept && fresh.refreshToken != token->refreshToken) {
+        needSignIn(provider, kRenewalNotKeptText);
+        throw ts::UserFacingError(kRenewalNotKeptText);
+    }
     co_return fresh;
+}
+
+void ConnectionsHub::needSignIn(MailProvider provider, const QString& reason) {
+    if (!m_mailAccounts.contains(provider)) return;
+    m_signInNeeded.insert(provider, reason);
+    saveMail();
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> ConnectionsHub::syncMail() {
@@ -368,15 +405,23 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
     const BusyMark busy(this);
     QList<EmailMessage> collected;
     QStringList failures;
+    bool fetchedAny = false;
 
     const QList<MailProvider> providers = m_mailAccounts.keys();  // ordered by raw value
     for (const MailProvider provider : providers) {
+        // Until the user signs in again the service would refuse the stored sign-in.
+        if (m_signInNeeded.contains(provider)) {
+            for (const EmailMessage& message : std::as_const(m_messages))
+                if (message.provider == provider) collected.append(message);
+            continue;
+        }
         try {
             QCoro::Task<OAuthToken> tokenTask = validToken(provider);
             const OAuthToken token = co_await std::move(tokenTask);
             QCoro::Task<MailAPIInbox> fetching = m_clients.fetchAPIInbox(provider, token);
             const MailAPIInbox inbox = co_await std::move(fetching);
             collected += inbox.messages;
+            fetchedAny = true;
             if (inbox.address && m_mailAccounts.contains(provider)) m_mailAccounts[provider] = *inbox.address;
         } catch (...) {
             failures << providerLabel(provider) + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
@@ -396,6 +441,7 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
                 m_clients.fetchIMAPInbox(account, *password, kIMAPFetchLimit, now());
             const QList<EmailMessage> fetched = co_await std::move(fetching);
             collected += fetched;
+            fetchedAny = true;
         } catch (...) {
             failures << account.email + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
             for (const EmailMessage& message : std::as_const(m_messages))
@@ -413,7 +459,8 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
     });
     sortNewestFirst(collected);
     m_messages = std::move(collected);
-    m_lastEmailSync = now();
+    // A failed synchronisation is due again at the next refresh.
+    if (fetchedAny && failures.isEmpty()) m_lastEmailSync = now();
     m_lastError = failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n'));
     saveMail();
     rebuildInsights();
@@ -436,7 +483,8 @@ QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
         QCoro::Task<OAuthToken> signingIn = m_clients.authorize(config);
         token = co_await std::move(signingIn);
     } catch (const ConnectionError& e) {
-        if (e.kind() == ConnectionError::Kind::authCancelled)
+        // A cancel is no error, unless the service said why.
+        if (e.kind() == ConnectionError::Kind::authCancelled && e.detail().isEmpty())
             m_lastError.reset();
         else
             m_lastError = e.message();
@@ -461,6 +509,7 @@ QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
         co_return;
     }
     m_mailAccounts.insert(provider, providerLabel(provider));
+    m_signInNeeded.remove(provider);
     m_lastError.reset();
     Q_EMIT changed();
     QCoro::Task<void> syncing = syncMail();
@@ -538,6 +587,7 @@ void ConnectionsHub::disconnect(MailProvider provider) {
     }
     m_keychain.remove(tokenAccount(provider));
     m_mailAccounts.remove(provider);
+    m_signInNeeded.remove(provider);
     m_messages.removeIf([&](const EmailMessage& m) { return m.provider == provider; });
     saveMail();
     rebuildInsights();

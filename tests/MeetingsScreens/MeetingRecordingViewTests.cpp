@@ -35,6 +35,7 @@ struct Screen {
     int saveCalls = 0;
     bool saveFails = false;
     QList<std::optional<QUuid>> finishes;
+    int quits = 0;
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(15, 4), Qt::UTC);
     std::unique_ptr<MeetingRecordingView> view;
 
@@ -55,6 +56,7 @@ struct Screen {
         env.languages = {{QStringLiteral("English (US)"), QStringLiteral("en-US")},
                          {QStringLiteral("German"), QStringLiteral("de-DE")}};
         env.now = [this] { return now; };
+        env.quit = [this] { ++quits; };
         view = std::make_unique<MeetingRecordingView>(
             std::move(prefill), [this](std::optional<QUuid> id) { finishes << id; }, env);
         view->show();
@@ -265,6 +267,45 @@ TEST(MeetingRecordingView, CloseWhileIdleAndDiscardAfterAsking) {
     EXPECT_EQ(s.finishes, (QList<std::optional<QUuid>>{std::nullopt}));
     EXPECT_LT(QDir(ts::test::homeFolder()).entryList({QStringLiteral("*.m4a")}).size(), files.size());
     EXPECT_EQ(s.saveCalls, 0);
+}
+
+// Quitting the application (Ctrl+Q, the last window closed) while recording asks first.
+TEST(MeetingRecordingView, QuittingWhileRecordingAsksToSaveDiscardOrCancel) {
+    struct Case {
+        const char* button;
+        int saved, quits;
+        bool fileKept;
+    } cases[] = {{"quitCancel", 0, 0, true}, {"quitStopAndSave", 1, 1, true}, {"quitDiscard", 0, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Screen s;
+        s.startRecording();
+        s.rig.recognizer->runs[0]->partial(QStringLiteral("first point"));
+        QCoreApplication::processEvents();
+        const QString file =
+            QDir(ts::test::homeFolder()).entryList({QStringLiteral("*.m4a")}, QDir::Files, QDir::Time).value(0);
+        ASSERT_FALSE(file.isEmpty());
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        QMessageBox* ask = s.dialog("quitConfirmation");
+        ASSERT_TRUE(ask);
+        EXPECT_TRUE(ask->isVisible());
+        EXPECT_EQ(s.recorder().state(), State::recording) << "nothing happens before the answer";
+        ask->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !s.view->isSaving() && s.quits == c.quits; }));
+        EXPECT_EQ(s.saved.size(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(s.saved[0].audioFileName, file);
+            ASSERT_EQ(s.saved[0].segments.size(), 1);
+            EXPECT_EQ(s.saved[0].segments[0].text, QStringLiteral("first point"));
+        }
+        EXPECT_EQ(QFile::exists(QDir(ts::test::homeFolder()).filePath(file)), c.fileKept);
+        if (c.quits == 0) {
+            EXPECT_EQ(s.recorder().state(), State::recording);
+            EXPECT_TRUE(s.finishes.isEmpty());
+            s.recorder().discardRecording();
+        }
+    }
 }
 
 TEST(MeetingRecordingView, RecorderErrorsShowInAnAlertThatClearsThem) {

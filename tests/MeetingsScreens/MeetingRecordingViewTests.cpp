@@ -308,6 +308,27 @@ TEST(MeetingRecordingView, QuittingWhileRecordingAsksToSaveDiscardOrCancel) {
     }
 }
 
+// A write that fails (a full disk) is no success: the recording stops and says why, and
+// Stop and save keeps what was written.
+TEST(MeetingRecordingView, AFullDiskStopsTheRecordingWithAMessage) {
+    Screen s;
+    s.startRecording();
+    s.input->push(0.01f);
+    *s.rig.diskFull = true;
+    s.input->push(0.01f);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(ts::test::waitUntil([&] { return (alert = s.dialog("recordingAlert")); }));
+    EXPECT_EQ(alert->text(), MeetingRecorder::fileFailedText(QStringLiteral("No space left on device")));
+    EXPECT_EQ(s.recorder().state(), State::paused);
+    QTest::keyClick(alert, Qt::Key_Escape);
+    s.button("pauseResume")->click();
+    EXPECT_EQ(s.recorder().state(), State::paused) << "Resume is refused";
+    s.stopAndSave();
+    ASSERT_EQ(s.saved.size(), 1);
+    EXPECT_TRUE(s.saved[0].audioFileName.has_value());
+    EXPECT_EQ(s.rig.fileFrames->load(), 4096);
+}
+
 TEST(MeetingRecordingView, RecorderErrorsShowInAnAlertThatClearsThem) {
     Screen s;
     s.rig.recordGranted = false;

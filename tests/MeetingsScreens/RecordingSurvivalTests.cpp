@@ -13,11 +13,14 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -105,7 +108,9 @@ std::optional<MeetingRecord> readDraft(ts::FileProtection& protection, const QSt
 // The child: records the WAV at eight times its speed through the recording screen, into
 // the store below base(). "kill <n>": once the draft on the disk holds the word of second
 // n, prints the audio file's name and the seconds heard, and kills itself. "term": prints
-// the file's name once 3 s were heard and waits for the session to end it.
+// the file's name once 3 s were heard and waits for the session to end it. "quit": once
+// 3 s were heard, quits the application as its Quit command does, and when the question
+// shows, prints the file's name and answers Stop and save.
 class RecordingChild : public testing::Environment {
 public:
     void SetUp() override {
@@ -135,12 +140,17 @@ public:
         env.protection = &protection;
         env.draftIntervalMsecs = 100;
         env.quit = [] { QCoreApplication::quit(); };
-        MeetingRecordingView view(std::nullopt, {}, env);
+        // A window of its own over the application's, as the record link opens it.
+        QWidget window;
+        window.show();
+        MeetingRecordingView view(std::nullopt, {}, env, &window);
+        view.setWindowFlag(Qt::Window);
         view.show();
         view.findChild<QLineEdit*>(QStringLiteral("meetingTitle"))->setText(kTitle);
         view.start();
 
         bool told = false;
+        bool quitAsked = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!view.draftFile() || !view.draftFile()->isActive()) return;
@@ -151,6 +161,22 @@ public:
                 told = true;
                 std::printf("meeting-child: %s\n", qPrintable(name));
                 std::fflush(stdout);
+                return;
+            }
+            if (plan.value(0) == u"quit") {
+                if (heard < 3 || told) return;
+                // As the Quit command does; a quit that went through would end the loop untold.
+                if (!quitAsked) {
+                    quitAsked = true;
+                    QCoreApplication::quit();
+                    return;
+                }
+                auto* ask = view.findChild<QMessageBox*>(QStringLiteral("quitConfirmation"));
+                if (!ask || !ask->isVisible()) return;
+                told = true;
+                std::printf("meeting-child: %s\n", qPrintable(name));
+                std::fflush(stdout);
+                ask->findChild<QPushButton*>(QStringLiteral("quitStopAndSave"))->click();
                 return;
             }
             const std::optional<MeetingRecord> draft = readDraft(protection, view.draftFile()->path());
@@ -189,10 +215,12 @@ QString startChild(QProcess& child, const QString& plan) {
         if (end < 0) return std::nullopt;
         return QString::fromUtf8(output.mid(at + marker.size(), end - at - marker.size())).trimmed();
     };
-    while (!told() && child.state() != QProcess::NotRunning) {
+    const QDeadlineTimer deadline(60000);
+    while (!told() && child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         child.waitForReadyRead(1000);
         output += child.readAllStandardOutput();
     }
+    if (!told()) child.kill();
     output += child.readAllStandardOutput();
     return told().value_or(QString());
 }
@@ -292,30 +320,36 @@ TEST(RecordingSurvival, KilledAtAnyPointTheAudioPlaysAndTheTranscriptComesBackAt
     }
 }
 
-TEST(RecordingSurvival, TheSessionEndingStopsAndSavesTheRecording) {
+// SIGTERM (logging out) saves at once; the Quit command asks, and Stop and save saves,
+// then quits.
+TEST(RecordingSurvival, TheSessionEndingOrQuitWithStopAndSaveSavesTheRecording) {
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) TS_PEER_MISSING("ffmpeg");
     writeTone(wavFile(), 60);
-    QProcess child;
-    const QString audioName = startChild(child, QStringLiteral("term"));
-    ASSERT_TRUE(audioName.endsWith(QStringLiteral(".m4a"))) << audioName.toStdString();
-    child.terminate();  // SIGTERM, as logging out sends
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-
     ts::Keychain::UiThreadCallsAllowed allowed;
-    ts::Keychain keychain(std::make_shared<ts::FileKeychainBackend>(keychainFile()));
-    ts::FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
-    ASSERT_TRUE(protection.prepareKey().ok());
-    MeetingRecordStore store(base(), protection);
-    ts::test::drainWorkers();
-    ASSERT_EQ(store.records().size(), 1);
-    const MeetingRecord& record = store.records().first();
-    EXPECT_EQ(record.title, kTitle);
-    EXPECT_EQ(record.audioFileName, audioName);
-    EXPECT_TRUE(transcript(record).startsWith(QStringLiteral("w1 w2 w3")));
-    EXPECT_TRUE(QDir(store.draftFolder()).entryList(QDir::Files).isEmpty());
-    const Decoded audio = decode(store.audioFolder() + u'/' + audioName);
-    EXPECT_TRUE(audio.errors.isEmpty()) << audio.errors.toStdString();
-    EXPECT_GE(audio.seconds, 3 - 0.1);
+    for (const QString& plan : {QStringLiteral("term"), QStringLiteral("quit")}) {
+        SCOPED_TRACE(plan.toStdString());
+        QDir(base()).removeRecursively();
+        QProcess child;
+        const QString audioName = startChild(child, plan);
+        ASSERT_TRUE(audioName.endsWith(QStringLiteral(".m4a"))) << audioName.toStdString();
+        if (plan == u"term") child.terminate();
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+
+        ts::Keychain keychain(std::make_shared<ts::FileKeychainBackend>(keychainFile()));
+        ts::FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
+        ASSERT_TRUE(protection.prepareKey().ok());
+        MeetingRecordStore store(base(), protection);
+        ts::test::drainWorkers();
+        ASSERT_EQ(store.records().size(), 1);
+        const MeetingRecord& record = store.records().first();
+        EXPECT_EQ(record.title, kTitle);
+        EXPECT_EQ(record.audioFileName, audioName);
+        EXPECT_TRUE(transcript(record).startsWith(QStringLiteral("w1 w2 w3")));
+        EXPECT_TRUE(QDir(store.draftFolder()).entryList(QDir::Files).isEmpty());
+        const Decoded audio = decode(store.audioFolder() + u'/' + audioName);
+        EXPECT_TRUE(audio.errors.isEmpty()) << audio.errors.toStdString();
+        EXPECT_GE(audio.seconds, 3 - 0.1);
+    }
 }

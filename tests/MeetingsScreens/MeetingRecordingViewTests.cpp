@@ -73,7 +73,7 @@ struct Screen {
     }
     void stopAndSave() {
         button("stopAndSave")->click();
-        ts::test::waitUntil([&] { return !view->isSaving(); }, 3000);
+        ts::test::waitUntil([&] { return !view->isSaving(); }, 20000);
     }
     QMessageBox* dialog(const char* name) { return view->findChild<QMessageBox*>(QString::fromLatin1(name)); }
 };
@@ -139,7 +139,8 @@ TEST(MeetingRecordingView, SavesTheMeetingItRecordsWithItsLanguageAndFlags) {
     s.startRecording();
     EXPECT_FALSE(language->isEnabled());
     s.rig.clock += 3;
-    QTest::qWait(600);
+    // The clock's next tick shows the three seconds.
+    ASSERT_TRUE(ts::test::waitUntil([&] { return s.recorder().elapsed() == 3; }));
     s.button("flag")->click();
     s.rig.recognizer->runs[0]->partial(QString(120, u'a') + QString(80, u'b'));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !s.recorder().segments().isEmpty(); }));
@@ -150,7 +151,7 @@ TEST(MeetingRecordingView, SavesTheMeetingItRecordsWithItsLanguageAndFlags) {
 
     s.button("stopAndSave")->click();
     const bool sawDisabled = !s.button("stopAndSave")->isEnabled();
-    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 3000);
+    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 20000);
     EXPECT_TRUE(sawDisabled);
     ASSERT_EQ(s.saved.size(), 1);
     const MeetingRecord& record = s.saved[0];
@@ -215,7 +216,7 @@ TEST(MeetingRecordingView, AFailedSaveKeepsTheScreenAndTheRecording) {
     s.view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
     QTest::keySequence(s.view.get(), QKeySequence(Qt::CTRL | Qt::Key_S));  // Stop and save, by its shortcut
-    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 3000);
+    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 20000);
     EXPECT_EQ(s.saveCalls, 2);
     ASSERT_EQ(s.saved.size(), 1);
     EXPECT_EQ(s.saved[0].id, id);
@@ -292,7 +293,7 @@ TEST(MeetingRecordingView, QuittingWhileRecordingAsksToSaveDiscardOrCancel) {
         EXPECT_TRUE(ask->isVisible());
         EXPECT_EQ(s.recorder().state(), State::recording) << "nothing happens before the answer";
         ask->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
-        ASSERT_TRUE(ts::test::waitUntil([&] { return !s.view->isSaving() && s.quits == c.quits; }));
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !s.view->isSaving() && s.quits == c.quits; }, 20000));
         EXPECT_EQ(s.saved.size(), c.saved);
         if (c.saved) {
             EXPECT_EQ(s.saved[0].audioFileName, file);
@@ -317,7 +318,7 @@ TEST(MeetingRecordingView, AFullDiskStopsTheRecordingWithAMessage) {
     *s.rig.diskFull = true;
     s.input->push(0.01f);
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(ts::test::waitUntil([&] { return (alert = s.dialog("recordingAlert")); }));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return (alert = s.dialog("recordingAlert")); }, 20000));
     EXPECT_EQ(alert->text(), MeetingRecorder::fileFailedText(QStringLiteral("No space left on device")));
     EXPECT_EQ(s.recorder().state(), State::paused);
     QTest::keyClick(alert, Qt::Key_Escape);

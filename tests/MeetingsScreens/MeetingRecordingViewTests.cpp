@@ -1,4 +1,6 @@
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Meetings/MeetingDraftFile.h"
+#include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecordingDraft.h"
 #include "Tessaly/Meetings/MeetingTranscriptModel.h"
 #include "Tessaly/Meetings/Screens/LevelMeter.h"
@@ -6,6 +8,7 @@
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Design/StoreFixture.h"
 #include "tests/Meetings/RecorderFixtures.h"
 #include "tests/Support/TestSupport.h"
 
@@ -39,7 +42,9 @@ struct Screen {
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(15, 4), Qt::UTC);
     std::unique_ptr<MeetingRecordingView> view;
 
-    explicit Screen(std::optional<Meeting> prefill = std::nullopt) {
+    // With `drafts`, the running recording keeps its sealed draft under its store's folder.
+    explicit Screen(std::optional<Meeting> prefill = std::nullopt, MeetingRecordStore* drafts = nullptr,
+                    ts::FileProtection* protection = nullptr) {
         MeetingRecordingView::Environment env;
         env.makeRecorder = [this] {
             auto in = std::make_unique<ScriptedInput>();
@@ -57,6 +62,12 @@ struct Screen {
                          {QStringLiteral("German"), QStringLiteral("de-DE")}};
         env.now = [this] { return now; };
         env.quit = [this] { ++quits; };
+        if (drafts) {
+            env.audioFolder = drafts->audioFolder();
+            env.draftFolder = drafts->draftFolder();
+            env.protection = protection;
+            env.draftIntervalMsecs = 20;
+        }
         view = std::make_unique<MeetingRecordingView>(
             std::move(prefill), [this](std::optional<QUuid> id) { finishes << id; }, env);
         view->show();
@@ -328,6 +339,41 @@ TEST(MeetingRecordingView, AFullDiskStopsTheRecordingWithAMessage) {
     ASSERT_EQ(s.saved.size(), 1);
     EXPECT_TRUE(s.saved[0].audioFileName.has_value());
     EXPECT_EQ(s.rig.fileFrames->load(), 4096);
+}
+
+// The session ends while the store refuses the save: the record, transcript and notes
+// included, stays in the sealed draft, and the next start offers it.
+TEST(MeetingRecordingView, ARecordTheSessionsEndCannotSaveStaysInTheDraft) {
+    design_test::ProtectedStore p;
+    const QString base = QDir(ts::test::homeFolder()).filePath(QStringLiteral("base"));
+    MeetingRecordStore folders(base, p.protection);
+    Screen s(std::nullopt, &folders, &p.protection);
+    s.startRecording();
+    s.rig.recognizer->runs[0]->partial(QStringLiteral("we ship on friday"));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !s.recorder().segments().isEmpty(); }));
+    QTest::keyClicks(s.find<QWidget>("notes"), QStringLiteral("typed"));
+    ASSERT_TRUE(s.view->draftFile()->isActive());
+    const QString draft = s.view->draftFile()->path();
+    s.saveFails = true;
+    s.view->saveAtSessionEnd();
+    EXPECT_EQ(s.saveCalls, 1);
+    EXPECT_EQ(s.recorder().state(), State::idle) << "stopped at once";
+    const std::optional<MeetingRecord> kept = [&]() -> std::optional<MeetingRecord> {
+        const ts::ProtectedRead read = p.protection.readFile(draft);
+        return read.ok() ? ts::json::decode<MeetingRecord>(read.data) : std::nullopt;
+    }();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->segments.size(), 1);
+    EXPECT_EQ(kept->segments[0].text, QStringLiteral("we ship on friday"));
+    EXPECT_EQ(kept->notes, QStringLiteral("typed"));
+    const QString audio = *kept->audioFileName;
+    s.view.reset();  // the process ends
+
+    MeetingRecordStore next(base, p.protection);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !next.records().isEmpty(); }, 20000));
+    EXPECT_EQ(next.records().first().audioFileName, audio);
+    EXPECT_EQ(next.records().first().segments, kept->segments);
+    EXPECT_TRUE(ts::test::waitUntil([&] { return !QFile::exists(draft); }));
 }
 
 TEST(MeetingRecordingView, RecorderErrorsShowInAnAlertThatClearsThem) {

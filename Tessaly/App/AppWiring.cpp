@@ -296,6 +296,8 @@ void wireAppHooks(AppHooks& hooks) {
         QObject::connect(&HabitTracker::shared(), &HabitTracker::significantEvent,
                          [] { TSAppReviewManager().recordSignificantEvent(); });
         registerLifeStoreReaders(LifeReaders::shared());
+        // The meeting store loads too: recordings cut short by a crash come back as records.
+        MeetingRecordStore::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });

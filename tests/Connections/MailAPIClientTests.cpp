@@ -53,7 +53,15 @@ TEST(MailAPIReaders, GmailMessages) {
     }
     EXPECT_EQ(gmailMessageIDs(R"({"messages":[{"id":"a"},{"id":7},{"x":1},{"id":"b"}]})"), (QStringList{"a", "b"}));
     EXPECT_TRUE(gmailMessageIDs(R"({"resultSizeEstimate":0})").isEmpty());
-    EXPECT_TRUE(graphMessages(R"([{"id":"a"}])").isEmpty());
+    // A list answer that does not read is a failure, not an empty inbox.
+    for (const QByteArray& bad :
+         {QByteArray("<html>"), QByteArray(R"([{"id":"a"}])"), QByteArray("{}"), QByteArray(R"({"value":{}})")}) {
+        EXPECT_THROW(graphMessages(bad), ConnectionError) << bad.constData();
+    }
+    for (const QByteArray& bad : {QByteArray("<html>"), QByteArray("[]"), QByteArray(R"({"messages":{}})")}) {
+        EXPECT_THROW(gmailMessageIDs(bad), ConnectionError) << bad.constData();
+    }
+    EXPECT_TRUE(graphMessages(R"({"value":[]})").isEmpty());
 }
 
 TEST(MailAPIReaders, StoredTokens) {

@@ -64,6 +64,22 @@ TEST(MailAPIReaders, GmailMessages) {
     EXPECT_TRUE(graphMessages(R"({"value":[]})").isEmpty());
 }
 
+// A Gmail message's header texts and HTML-escaped snippet decode as the IMAP ones do.
+TEST(MailAPIReaders, GmailTextIsDecoded) {
+    const QJsonObject message{
+        {"id", "m1"},
+        {"snippet", "It&#39;s here &mdash; don&rsquo;t wait &amp;lt;3"},
+        {"payload",
+         QJsonObject{{"headers",
+                      QJsonArray{QJsonObject{{"name", "Subject"}, {"value", "=?UTF-8?B?Q2Fmww==?= =?UTF-8?B?qQ==?="}},
+                                 QJsonObject{{"name", "From"}, {"value", "jdoe@example.test (John Doe)"}}}}}}};
+    const EmailMessage parsed = parseGmailMessage(QJsonDocument(message).toJson());
+    EXPECT_EQ(parsed.subject, QStringLiteral("Café"));
+    EXPECT_EQ(parsed.fromName, QStringLiteral("John Doe"));
+    EXPECT_EQ(parsed.fromAddress, QStringLiteral("jdoe@example.test"));
+    EXPECT_EQ(parsed.snippet, QStringLiteral("It's here — don’t wait &lt;3"));
+}
+
 TEST(MailAPIReaders, StoredTokens) {
     const std::optional<OAuthToken> token = decodeStoredToken(R"({"accessToken":"A","expiresAt":10.5})");
     ASSERT_TRUE(token);

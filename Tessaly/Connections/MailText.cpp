@@ -157,9 +157,13 @@ std::optional<QString> icuDecode(const QByteArray& bytes, const char* charset, b
     return out;
 }
 
+// Latin-1 and its names, read as Windows-1252 as mail readers do (ISO-8859-15 and the
+// other 8859 sets are sets of their own).
 bool isLatin1Family(const QString& name) {
-    return name.contains(QLatin1String("8859-1")) || name.contains(QLatin1String("latin1")) ||
-           name.contains(QLatin1String("windows-1252"));
+    static const QStringList names{"iso-8859-1",   "iso8859-1", "iso_8859-1", "iso_8859-1:1987", "latin1",
+                                   "latin-1",      "l1",        "cp819",      "ibm819",          "iso-ir-100",
+                                   "windows-1252", "cp1252",    "x-cp1252"};
+    return names.contains(name);
 }
 
 bool isUnicodeDefault(const QString& name) { return name.isEmpty() || name == u"utf-8" || name == u"utf8"; }

@@ -86,6 +86,11 @@ TEST(MailText, QuotedPrintableAndCharsets) {
     EXPECT_EQ(decodeText("\xE9", "ISO-8859-1"), QStringLiteral("é"));
     EXPECT_EQ(decodeText("\xC3\xA9", "utf-8"), QStringLiteral("é"));
     EXPECT_EQ(decodeText("\xE9t\xE9", "utf-8"), QStringLiteral("été"));  // not UTF-8: Windows-1252
+    // Other sets by their names, not as Windows-1252; bytes that are not text in a named set give none.
+    EXPECT_EQ(decodeText("\xA4 \xBD", "ISO-8859-15"), QStringLiteral("€ œ"));
+    EXPECT_EQ(decodeText("\xF0\xD2\xC9\xD7\xC5\xD4", "koi8-r"), QStringLiteral("Привет"));
+    EXPECT_EQ(decodeText("\x82\xA0", "Shift_JIS"), QStringLiteral("あ"));
+    EXPECT_FALSE(decodeText("\x82", "Shift_JIS"));
 }
 
 TEST(MailText, InternalDates) {

@@ -73,8 +73,10 @@ TEST(ConnectionsHubSync, AccountsAreFetchedSideBySide) {
             return std::all_of(all.begin(), all.end(), [&](const QString& c) { return f.script.calls.contains(c); });
         },
         20000);
+    gate.setSingleShot(false);  // opens for every fetch, however late it starts
     gate.start(0);
     ts::test::run(std::move(sync));
+    gate.stop();
     EXPECT_TRUE(allStarted) << f.script.calls.join(u',').toStdString();
     EXPECT_FALSE(hub.lastError());
     EXPECT_EQ(ids(hub.messages()).size(), 3);

@@ -32,6 +32,29 @@ struct SocialImportOutcome {
     std::optional<QString> error;
 };
 
+// One account's part of a mail synchronisation: what its fetch returned, or the text of
+// its failure.
+template <typename T>
+struct AccountSync {
+    std::optional<T> fetched;
+    QString failure;
+};
+
+// Reads the account's credential, then fetches with it; any failure is kept as its text.
+template <typename Credential, typename T>
+QCoro::Task<AccountSync<T>> syncMailAccount(QCoro::Task<Credential> credential,
+                                            std::function<QCoro::Task<T>(Credential)> fetch) {
+    AccountSync<T> outcome;
+    try {
+        Credential value = co_await std::move(credential);
+        QCoro::Task<T> fetching = fetch(std::move(value));
+        outcome.fetched = co_await std::move(fetching);
+    } catch (...) {
+        outcome.failure = ts::errorDescription(std::current_exception());
+    }
+    co_return outcome;
+}
+
 namespace {
 
 // The Microsoft consumer domains that refuse app passwords: a setting.
@@ -407,7 +430,11 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
     QStringList failures;
     bool fetchedAny = false;
 
+    // Every account's fetch starts at once, so a slow server holds up only its own
+    // account; the outcomes are taken in account order.
     const QList<MailProvider> providers = m_mailAccounts.keys();  // ordered by raw value
+    std::vector<QCoro::Task<AccountSync<MailAPIInbox>>> apiSyncs;
+    QList<MailProvider> fetchedProviders;
     for (const MailProvider provider : providers) {
         // Until the user signs in again the service would refuse the stored sign-in.
         if (m_signInNeeded.contains(provider)) {
@@ -415,38 +442,56 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
                 if (message.provider == provider) collected.append(message);
             continue;
         }
-        try {
-            QCoro::Task<OAuthToken> tokenTask = validToken(provider);
-            const OAuthToken token = co_await std::move(tokenTask);
-            QCoro::Task<MailAPIInbox> fetching = m_clients.fetchAPIInbox(provider, token);
-            const MailAPIInbox inbox = co_await std::move(fetching);
-            collected += inbox.messages;
-            fetchedAny = true;
-            if (inbox.address && m_mailAccounts.contains(provider)) m_mailAccounts[provider] = *inbox.address;
-        } catch (...) {
-            failures << providerLabel(provider) + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
-            for (const EmailMessage& message : std::as_const(m_messages))
-                if (message.provider == provider) collected.append(message);
+        fetchedProviders.append(provider);
+        std::function<QCoro::Task<MailAPIInbox>(OAuthToken)> fetch = [this, provider](OAuthToken token) {
+            return m_clients.fetchAPIInbox(provider, std::move(token));
+        };
+        QCoro::Task<OAuthToken> token = validToken(provider);
+        apiSyncs.push_back(syncMailAccount(std::move(token), std::move(fetch)));
+    }
+    std::vector<std::pair<IMAPAccount, QCoro::Task<AccountSync<QList<EmailMessage>>>>> imapSyncs;
+    const std::function<void()> startIMAPSyncs = [&] {
+        for (qsizetype i = qsizetype(imapSyncs.size()); i < m_imapAccounts.size(); ++i) {
+            const IMAPAccount account = m_imapAccounts[i];
+            std::function<QCoro::Task<QList<EmailMessage>>(std::optional<QString>)> fetch =
+                [this, account](std::optional<QString> password) {
+                    if (!password) throw IMAPError::authentication();
+                    return m_clients.fetchIMAPInbox(account, *password, kIMAPFetchLimit, now());
+                };
+            QCoro::Task<std::optional<QString>> password = readSecret(passwordAccount(account.id));
+            imapSyncs.emplace_back(account, syncMailAccount(std::move(password), std::move(fetch)));
         }
+    };
+    startIMAPSyncs();
+
+    for (qsizetype i = 0; i < fetchedProviders.size(); ++i) {
+        const MailProvider provider = fetchedProviders[i];
+        const AccountSync<MailAPIInbox> outcome = co_await std::move(apiSyncs[size_t(i)]);
+        if (outcome.fetched) {
+            collected += outcome.fetched->messages;
+            fetchedAny = true;
+            if (outcome.fetched->address && m_mailAccounts.contains(provider))
+                m_mailAccounts[provider] = *outcome.fetched->address;
+            continue;
+        }
+        failures << providerLabel(provider) + QStringLiteral(": ") + outcome.failure;
+        for (const EmailMessage& message : std::as_const(m_messages))
+            if (message.provider == provider) collected.append(message);
     }
 
     // By position: an account added meanwhile is reached as well.
-    for (qsizetype i = 0; i < m_imapAccounts.size(); ++i) {
-        const IMAPAccount account = m_imapAccounts[i];
-        try {
-            QCoro::Task<std::optional<QString>> reading = readSecret(passwordAccount(account.id));
-            const std::optional<QString> password = co_await std::move(reading);
-            if (!password) throw IMAPError::authentication();
-            QCoro::Task<QList<EmailMessage>> fetching =
-                m_clients.fetchIMAPInbox(account, *password, kIMAPFetchLimit, now());
-            const QList<EmailMessage> fetched = co_await std::move(fetching);
-            collected += fetched;
+    for (size_t i = 0; i < imapSyncs.size(); ++i) {
+        const IMAPAccount account = imapSyncs[i].first;
+        const AccountSync<QList<EmailMessage>> outcome = co_await std::move(imapSyncs[i].second);
+        if (outcome.fetched) {
+            collected += *outcome.fetched;
             fetchedAny = true;
-        } catch (...) {
-            failures << account.email + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
+        } else {
+            failures << account.email + QStringLiteral(": ") + outcome.failure;
             for (const EmailMessage& message : std::as_const(m_messages))
                 if (message.accountID == account.id) collected.append(message);
         }
+        if (i + 1 == imapSyncs.size()) startIMAPSyncs();
     }
 
     // Only accounts still connected now keep messages: one disconnected while this ran

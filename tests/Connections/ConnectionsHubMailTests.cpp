@@ -151,6 +151,35 @@ TEST(ConnectionsHubSync, ARenewedTokenTheKeyringRefuses) {
     }
 }
 
+// Every account's fetch starts before any has ended: one slow server holds up no other.
+TEST(ConnectionsHubSync, AccountsAreFetchedSideBySide) {
+    HubFixture f;
+    ConnectionsHub& hub = f.make();
+    f.script.api[MailProvider::gmail] = [&] { return MailAPIInbox{{message("g", MailProvider::gmail, f.clock)}, {}}; };
+    f.connectGmail();
+    ASSERT_TRUE(f.addIMAP(QStringLiteral("one@fastmail.com")));
+    ASSERT_TRUE(f.addIMAP(QStringLiteral("two@fastmail.com")));
+
+    QTimer gate;
+    gate.setSingleShot(true);
+    f.script.gate = &gate;
+    f.script.calls.clear();
+    QCoro::Task<void> sync = hub.syncMail();
+    const QStringList all{"gmail", "one@fastmail.com", "two@fastmail.com"};
+    const bool allStarted = ts::test::waitUntil(
+        [&] {
+            return std::all_of(all.begin(), all.end(), [&](const QString& c) { return f.script.calls.contains(c); });
+        },
+        20000);
+    gate.setSingleShot(false);  // opens for every fetch, however late it starts
+    gate.start(0);
+    ts::test::run(std::move(sync));
+    gate.stop();
+    EXPECT_TRUE(allStarted) << f.script.calls.join(u',').toStdString();
+    EXPECT_FALSE(hub.lastError());
+    EXPECT_EQ(ids(hub.messages()).size(), 3);
+}
+
 TEST(ConnectionsHubSync, TokensAreRefreshedWithinSixtySecondsOfExpiry) {
     struct Case {
         qint64 secondsLeft;

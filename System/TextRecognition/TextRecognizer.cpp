@@ -8,8 +8,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QPainter>
-#include <QTransform>
 #include <QThreadPool>
+#include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <memory>

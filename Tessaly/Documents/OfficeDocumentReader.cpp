@@ -141,8 +141,8 @@ bool namesKind(const PackageFolder& folder, QLatin1StringView mediaType) {
 // A word-processing package: the body part's paragraphs (styled by their leading
 // marker when `markerStyles`), title and author from the properties part, counted.
 std::optional<Content> readTextPackage(const PackageFolder& folder, const QString& bodyPart,
-                                       const QString& propertiesPart,
-                                       QStringList (*extract)(const QString&, bool*), bool markerStyles) {
+                                       const QString& propertiesPart, QStringList (*extract)(const QString&, bool*),
+                                       bool markerStyles) {
     const auto body = readUtf8(folder.file(bodyPart));
     if (!body) return std::nullopt;
     bool wellFormed = false;
@@ -318,78 +318,81 @@ Content OfficeDocumentReader::readOpenDocumentText(const QString& path, QString*
 }
 
 Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType type, QString* error) {
-    return readPackage(path, error, QStringLiteral("Failed to read the spreadsheet: "),
-                       [type](const PackageFolder& folder) -> std::optional<Content> {
-        Content content;
-        bool wellFormed = false;
-        if (type == DocumentType::xlsx) {
-            const auto sheet = readUtf8(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
-            if (!sheet) return std::nullopt;
-            const auto shared = readUtf8(folder.file(QStringLiteral("xl/sharedStrings.xml")));
-            const QStringList strings = shared ? office::parseSharedStrings(*shared) : QStringList();
-            const auto styles = readUtf8(folder.file(QStringLiteral("xl/styles.xml")));
-            const auto workbook = readUtf8(folder.file(QStringLiteral("xl/workbook.xml")));
-            const QList<QStringList> rows =
-                office::parseSheetRows(*sheet, strings, styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>(),
-                                       workbook && office::usesDate1904(*workbook), &wellFormed);
-            if (!wellFormed) return std::nullopt;
-            if (!rows.isEmpty()) content.tables.append({rows});
-        } else {
-            if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet")))
-                return std::nullopt;
-            const auto body = readUtf8(folder.file(QStringLiteral("content.xml")));
-            if (!body) return std::nullopt;
-            const QList<QList<QStringList>> sheets = office::extractOpenDocumentSheets(*body, &wellFormed);
-            if (!wellFormed) return std::nullopt;
-            for (const QList<QStringList>& rows : sheets) content.tables.append({rows});
-        }
-        for (const auto& table : std::as_const(content.tables))
-            for (const QStringList& row : table.rows) content.paragraphs.append({row.join(u'\t'), Style::normal});
-        content.count(joinedTexts(content.paragraphs), false);
-        content.pageCount = 1;
-        return content;
-    });
+    return readPackage(
+        path, error, QStringLiteral("Failed to read the spreadsheet: "),
+        [type](const PackageFolder& folder) -> std::optional<Content> {
+            Content content;
+            bool wellFormed = false;
+            if (type == DocumentType::xlsx) {
+                const auto sheet = readUtf8(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
+                if (!sheet) return std::nullopt;
+                const auto shared = readUtf8(folder.file(QStringLiteral("xl/sharedStrings.xml")));
+                const QStringList strings = shared ? office::parseSharedStrings(*shared) : QStringList();
+                const auto styles = readUtf8(folder.file(QStringLiteral("xl/styles.xml")));
+                const auto workbook = readUtf8(folder.file(QStringLiteral("xl/workbook.xml")));
+                const QList<QStringList> rows = office::parseSheetRows(
+                    *sheet, strings, styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>(),
+                    workbook && office::usesDate1904(*workbook), &wellFormed);
+                if (!wellFormed) return std::nullopt;
+                if (!rows.isEmpty()) content.tables.append({rows});
+            } else {
+                if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet")))
+                    return std::nullopt;
+                const auto body = readUtf8(folder.file(QStringLiteral("content.xml")));
+                if (!body) return std::nullopt;
+                const QList<QList<QStringList>> sheets = office::extractOpenDocumentSheets(*body, &wellFormed);
+                if (!wellFormed) return std::nullopt;
+                for (const QList<QStringList>& rows : sheets) content.tables.append({rows});
+            }
+            for (const auto& table : std::as_const(content.tables))
+                for (const QStringList& row : table.rows) content.paragraphs.append({row.join(u'\t'), Style::normal});
+            content.count(joinedTexts(content.paragraphs), false);
+            content.pageCount = 1;
+            return content;
+        });
 }
 
 Content OfficeDocumentReader::readPresentation(const QString& path, DocumentType type, QString* error) {
-    return readPackage(path, error, QStringLiteral("Failed to read the presentation: "),
-                       [type](const PackageFolder& folder) -> std::optional<Content> {
-        Content content;
-        if (type == DocumentType::odp) {
-            if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.presentation")))
-                return std::nullopt;
-            const auto body = readUtf8(folder.file(QStringLiteral("content.xml")));
-            if (!body) return std::nullopt;
-            bool wellFormed = false;
-            const QList<QStringList> slides = office::extractOpenDocumentSlides(*body, &wellFormed);
-            if (!wellFormed) return std::nullopt;
-            content.pageCount = int(slides.size());
+    return readPackage(
+        path, error, QStringLiteral("Failed to read the presentation: "),
+        [type](const PackageFolder& folder) -> std::optional<Content> {
+            Content content;
+            if (type == DocumentType::odp) {
+                if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.presentation")))
+                    return std::nullopt;
+                const auto body = readUtf8(folder.file(QStringLiteral("content.xml")));
+                if (!body) return std::nullopt;
+                bool wellFormed = false;
+                const QList<QStringList> slides = office::extractOpenDocumentSlides(*body, &wellFormed);
+                if (!wellFormed) return std::nullopt;
+                content.pageCount = int(slides.size());
+                appendSlides(content, slides);
+                content.count(joinedTexts(content.paragraphs), false);
+                return content;
+            }
+            const QDir slidesFolder(folder.file(QStringLiteral("ppt/slides")));
+            if (!slidesFolder.exists() && !QFileInfo::exists(folder.file(QStringLiteral("ppt/presentation.xml"))))
+                return std::nullopt;  // no presentation at all
+            // slideN.xml parts only, in the order of N.
+            static const QRegularExpression slideName(QStringLiteral("^slide([0-9]{1,9})\\.xml$"));
+            QList<std::pair<int, QString>> parts;
+            for (const QString& name : slidesFolder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (const auto match = slideName.match(name); match.hasMatch())
+                    parts.append({match.captured(1).toInt(), name});
+            }
+            std::stable_sort(parts.begin(), parts.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            QList<QStringList> slides;
+            for (const auto& part : std::as_const(parts)) {
+                const auto text = readUtf8(slidesFolder.filePath(part.second));
+                if (!text) return std::nullopt;
+                slides.append(office::extractSlideTexts(*text));
+            }
+            content.pageCount = int(parts.size());
             appendSlides(content, slides);
             content.count(joinedTexts(content.paragraphs), false);
             return content;
-        }
-        const QDir slidesFolder(folder.file(QStringLiteral("ppt/slides")));
-        if (!slidesFolder.exists() && !QFileInfo::exists(folder.file(QStringLiteral("ppt/presentation.xml"))))
-            return std::nullopt;  // no presentation at all
-        // slideN.xml parts only, in the order of N.
-        static const QRegularExpression slideName(QStringLiteral("^slide([0-9]{1,9})\\.xml$"));
-        QList<std::pair<int, QString>> parts;
-        for (const QString& name : slidesFolder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (const auto match = slideName.match(name); match.hasMatch())
-                parts.append({match.captured(1).toInt(), name});
-        }
-        std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        QList<QStringList> slides;
-        for (const auto& part : std::as_const(parts)) {
-            const auto text = readUtf8(slidesFolder.filePath(part.second));
-            if (!text) return std::nullopt;
-            slides.append(office::extractSlideTexts(*text));
-        }
-        content.pageCount = int(parts.size());
-        appendSlides(content, slides);
-        content.count(joinedTexts(content.paragraphs), false);
-        return content;
-    });
+        });
 }
 
 Content OfficeDocumentReader::readRichText(const QString& path, QString* error) {

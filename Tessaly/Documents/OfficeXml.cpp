@@ -242,10 +242,10 @@ QList<QList<QStringList>> extractOpenDocumentSheets(const QString& body, bool* w
                 const QString text = cell->take().join(u'\n');
                 cell.reset();
                 // Empty cells are left out, however often they repeat.
-                for (int i = 0; !text.isEmpty() && i < cellRepeat && cells < maxCells; ++i, ++cells)
-                    row->append(text);
+                for (int i = 0; !text.isEmpty() && i < cellRepeat && cells < maxCells; ++i, ++cells) row->append(text);
             } else if (name == u"table-row" && row) {
-                for (int i = 0; !row->isEmpty() && i < rowRepeat && cells < maxCells; ++i) {
+                // The row's own cells are counted already; each repeat counts them again.
+                for (int i = 0; !row->isEmpty() && i < rowRepeat && (i == 0 || cells < maxCells); ++i) {
                     sheet->append(*row);
                     if (i > 0) cells += row->size();
                 }

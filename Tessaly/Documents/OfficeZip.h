@@ -3,10 +3,10 @@
 // archive's first byte, raw DEFLATE through zlib, entries written under one folder.
 // The central directory only supplies the sizes of entries written with a data
 // descriptor (flag bit 3: sizes 0 in the local header).
+#include "Tessaly/Documents/ZipFormat.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include "Tessaly/Documents/ZipFormat.h"
 
 #include <functional>
 #include <optional>

@@ -9,7 +9,12 @@
 
 namespace documents {
 
-QString byteSize(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
+QString byteSize(qint64 bytes) {
+    // "64 MB" rather than "64.0 MB"; "1.5 GB" keeps its fraction.
+    return QLocale::c()
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)
+        .replace(QStringLiteral(".0 "), QStringLiteral(" "));
+}
 
 bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* why) {
     auto fail = [why](const QString& reason) {
@@ -47,8 +52,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, 
         return std::nullopt;
     }
     if (bytes.size() > maxBytes) {
-        if (why)
-            *why = QStringLiteral("it is more than the %1 that can be imported").arg(byteSize(maxBytes));
+        if (why) *why = QStringLiteral("it is more than the %1 that can be imported").arg(byteSize(maxBytes));
         return std::nullopt;
     }
     return bytes;

@@ -270,7 +270,9 @@ QCoro::Task<OfficeDocument> SmartDocumentImporter::readOffice(QString path, QStr
     QCoro::Task<std::optional<OfficeDocument>> reading = m_officeReader.read(path);
     std::optional<OfficeDocument> document = co_await std::move(reading);
     if (!document) {
-        const QString reason = m_officeReader.errorText();
+        // The reader's reason, for a file of a kind it reads (not for .doc and the like).
+        const bool known = OfficeDocumentReader::documentType(QFileInfo(path).suffix()).has_value();
+        const QString reason = known ? m_officeReader.errorText() : QString();
         throw ImportError::failedToRead(reason.isEmpty() ? failure : failure + QStringLiteral(". ") + reason);
     }
     co_return std::move(*document);

@@ -73,6 +73,6 @@ private:
     QString m_customInstructions;
     std::optional<QString> m_exportedPath;
     QString m_savedMessage;
-    QString m_pickedFolder;                                       // the copy of the pick being read
+    QString m_pickedFolder;                                            // the copy of the pick being read
     std::optional<std::pair<FormattedDocument, QString>> m_lastSaved;  // the result saved last, and where
 };

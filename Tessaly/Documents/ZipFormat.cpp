@@ -99,13 +99,15 @@ bool membersOverlap(const QList<DirectoryEntry>& entries, quint64 directoryOffse
     QList<const DirectoryEntry*> byOffset;
     byOffset.reserve(entries.size());
     for (const DirectoryEntry& entry : entries) byOffset.append(&entry);
-    std::sort(byOffset.begin(), byOffset.end(),
-              [](const DirectoryEntry* a, const DirectoryEntry* b) { return a->localHeaderOffset < b->localHeaderOffset; });
+    std::sort(byOffset.begin(), byOffset.end(), [](const DirectoryEntry* a, const DirectoryEntry* b) {
+        return a->localHeaderOffset < b->localHeaderOffset;
+    });
     constexpr quint64 kLargest = std::numeric_limits<quint64>::max() / 4;
     for (qsizetype i = 0; i < byOffset.size(); ++i) {
         const DirectoryEntry& entry = *byOffset[i];
         if (entry.localHeaderOffset > kLargest || entry.compressedSize > kLargest) return true;
-        const quint64 end = entry.localHeaderOffset + quint64(kLocalHeaderSize) + entry.nameLength + entry.compressedSize;
+        const quint64 end =
+            entry.localHeaderOffset + quint64(kLocalHeaderSize) + entry.nameLength + entry.compressedSize;
         const quint64 next = i + 1 < byOffset.size() ? byOffset[i + 1]->localHeaderOffset : directoryOffset;
         if (end > next) return true;
     }

@@ -57,7 +57,7 @@ private:
 
 // One member as the central directory lists it.
 struct DirectoryEntry {
-    QString path;  // the stored name as UTF-8, bad sequences replaced
+    QString path;            // the stored name as UTF-8, bad sequences replaced
     quint16 nameLength = 0;  // the stored name's bytes
     quint16 method = 0;
     quint64 compressedSize = 0;

@@ -148,7 +148,7 @@ std::optional<QStringList> recognizeTextLines(const QImage& image, QString* erro
     const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
     // A page turned sideways or upside down is read upright.
     if (const int turn = textTurn(rgb, dpi); turn != 0)
-        rgb = rgb.transformed(QTransform().rotate(turn)).convertToFormat(QImage::Format_RGB888);
+        rgb = rgb.transformed(QTransform().rotate(-turn)).convertToFormat(QImage::Format_RGB888);
     TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
     if (dpi >= 70 && dpi <= 2400) TessBaseAPISetSourceResolution(api, dpi);
     if (TessBaseAPIRecognize(api, nullptr) != 0) {

@@ -229,8 +229,7 @@ QCoro::Task<void> SmartImportModel::saveToLibrary() {
                          QFileInfo(exported).suffix();
     // Only the same result saved again replaces its own file; another takes a free name.
     QString replacing;
-    if (m_lastSaved && sameResult(m_lastSaved->first, document) && QFileInfo(m_lastSaved->second).fileName() == name)
-        replacing = m_lastSaved->second;
+    if (m_lastSaved && sameResult(m_lastSaved->first, document)) replacing = m_lastSaved->second;
     QFuture<std::pair<QString, QString>> copying = QtConcurrent::run(
         &ts::workerPool(),
         [exported, folder, name, replacing] { return copyIntoLibrary(exported, folder, name, replacing); });

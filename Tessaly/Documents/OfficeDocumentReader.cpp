@@ -78,12 +78,11 @@ public:
         }
         office::ZipReport report;
         bool reached = false;
-        if (file.size() == 0) {
-        } else if (const uchar* mapped = file.map(0, file.size())) {
+        if (const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
             reached = office::unzipEntries(
                 QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(file.size())), m_path, {}, &report);
             file.unmap(const_cast<uchar*>(mapped));
-        } else {
+        } else if (file.size() > 0) {
             reached = office::unzipEntries(file.readAll(), m_path, {}, &report);
         }
         if (!reached && report.damaged == 0 && report.tooLarge == 0)

@@ -33,6 +33,7 @@
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Connections/MoneySummary.h"
 #include "Tessaly/Connections/UnifiedTasks.h"
+#include "Tessaly/Documents/SmartImportModel.h"
 #include "Tessaly/Documents/WorkSignal.h"
 #include "Tessaly/Documents/WorkSnapshot.h"
 #include "Tessaly/Life/HabitTracker.h"
@@ -320,7 +321,10 @@ void wireAppHooks(AppHooks& hooks) {
     hooks.set(step::recordLastActive, [] { TSAppLockService::shared().recordLastActive(); });
     hooks.set(step::checkAutoLock, [] { TSAppLockService::shared().checkAutoLock(); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });
-    hooks.set(step::cleanExportsFolder, [] { cleanExportsFolder(); });
+    hooks.set(step::cleanExportsFolder, [] {
+        cleanExportsFolder();
+        SmartImportModel::removeLeftoverCopies();
+    });
     hooks.set(step::refreshShareInbox, [] { ShareInboxCoordinator::shared().refresh(); });
     hooks.setFileHandler(step::addFileToShareInbox, [](const QString& path) {
         QString error;

@@ -29,7 +29,7 @@ struct LifeSnapshot {
         QDateTime due;
         bool autoPay = false;
         QUuid id;
-        std::optional<QDateTime> lastPaid;
+        std::optional<QDateTime> lastPaid = std::nullopt;
         bool dueDateMovesWhenPaid = false;
         bool operator==(const BillInfo&) const = default;
         // Paid and nothing more to pay (a one-off bill paid once).

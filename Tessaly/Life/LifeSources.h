@@ -105,7 +105,7 @@ public:
         double amount = 0;
         QDateTime dueDate;
         bool autoPay = false;
-        std::optional<QDateTime> lastPaidDate;
+        std::optional<QDateTime> lastPaidDate = std::nullopt;
         bool dueDateMovesWhenPaid = false;
     };
     struct Subscription {

@@ -33,8 +33,8 @@ QStringList ids(const QList<Proposal>& proposals) {
 }
 
 // Restores the key's value as a backup holds it, as the backup screen does.
-void restore(design_test::ProtectedStore& s, const QString& key, const QByteArray& value) {
-    const QString support = QDir(ts::test::homeFolder()).filePath(QStringLiteral("data"));
+void restore(design_test::ProtectedStore& s, const QString& folder, const QString& key, const QByteArray& value) {
+    const QString support = QDir(ts::test::homeFolder()).filePath(folder);
     const QString documents = QDir(ts::test::homeFolder()).filePath(QStringLiteral("documents"));
     const BackupService::Entry entry{QStringLiteral("support"),
                                      QStringLiteral("SecureData/") + SecureStore::fileName(key), value};
@@ -48,7 +48,9 @@ TEST(ChiefOfStaffRestore, AReloadAfterARestoreReplacesTheStateInEveryLoadingMode
     enum class Mode { atOnce, background, backgroundStillReading };
     for (const Mode mode : {Mode::atOnce, Mode::background, Mode::backgroundStillReading}) {
         SCOPED_TRACE(int(mode));
-        design_test::ProtectedStore s;
+        // A folder of each case's own: each has a data key of its own.
+        const QString folder = QStringLiteral("restore%1").arg(int(mode));
+        design_test::ProtectedStore s(folder);
         const QDateTime now = utc(2024, 5, 20, 10);
         QByteArray backup;
         {
@@ -81,7 +83,7 @@ TEST(ChiefOfStaffRestore, AReloadAfterARestoreReplacesTheStateInEveryLoadingMode
             changeSince(chief);
         }
 
-        restore(s, ChiefOfStaff::storeKey, backup);
+        restore(s, folder, ChiefOfStaff::storeKey, backup);
         // Remembered after the restore: stays.
         chief.addMemory(QStringLiteral("Remembered after the restore"), MemoryFact::Kind::other);
         ASSERT_TRUE(ts::test::waitUntil([&] { return !chief.isLoading(); }));

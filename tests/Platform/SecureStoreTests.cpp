@@ -835,10 +835,10 @@ TEST_F(SecureStoreTest, DeletingAKeyErasesTheCopiesKeptAsideOfIt) {
     EXPECT_EQ(loadStoredValue<QStringList>(key, *store), std::nullopt);  // kept under "<key>.unreadable"
     store->flush();
     const QString file = store->filePath(key);
-    for (const QString& aside : {file + QStringLiteral(".unreadable"), file + QStringLiteral(".unreadable.2"),
-                                 store->filePath(key + QStringLiteral(".unreadable")) + QStringLiteral(".unreadable"),
-                                 store->filePath(QStringLiteral("crm_tags")) + QStringLiteral(".unreadable")})
-        ASSERT_TRUE(paths::writeFileAtomically(aside, "old"));
+    const QStringList asides{file + QStringLiteral(".unreadable"), file + QStringLiteral(".unreadable.2"),
+                             store->filePath(key + QStringLiteral(".unreadable")) + QStringLiteral(".unreadable"),
+                             store->filePath(QStringLiteral("crm_tags")) + QStringLiteral(".unreadable")};
+    for (const QString& aside : asides) ASSERT_TRUE(paths::writeFileAtomically(aside, "old"));
     ASSERT_TRUE(QFile::exists(store->filePath(key + QStringLiteral(".unreadable"))));
 
     EXPECT_TRUE(store->setData(std::nullopt, key));
@@ -853,7 +853,9 @@ TEST_F(SecureStoreTest, DeletingAKeyErasesTheCopiesKeptAsideOfIt) {
     store->setData(QByteArray("w"), QStringLiteral("other"));
     bool once = true;
     store->setBeforeFileWriteForTesting([&](const QString&) {
-        if (std::exchange(once, false)) EXPECT_TRUE(store->setData(std::nullopt, key));
+        if (std::exchange(once, false)) {
+            EXPECT_TRUE(store->setData(std::nullopt, key));
+        }
     });
     store->flush();
     store->setBeforeFileWriteForTesting({});

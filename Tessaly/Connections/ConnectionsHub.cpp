@@ -359,8 +359,9 @@ QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
 void ConnectionsHub::eraseAll() {
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
     m_social.clear();
-    for (const QString& name : {QStringLiteral("mail.json"), QStringLiteral("social.json")})
-        QFile::remove(m_directory + u'/' + name);
+    // The files go with the copies kept aside of them.
+    m_mailFile.erase();
+    m_socialFile.erase();
     rebuildInsights();
     Q_EMIT changed();
 }

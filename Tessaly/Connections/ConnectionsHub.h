@@ -176,7 +176,7 @@ public:
     // Fetches every linked handle again, one after another, and saves once. Failures
     // keep the old data silently; a platform removed meanwhile stays removed.
     QCoro::Task<void> refreshLiveSocial();
-    // Disconnects everything and deletes the hub's files.
+    // Disconnects everything and deletes the hub's files with the copies kept aside of them.
     void eraseAll();
 
     // ---- calendar

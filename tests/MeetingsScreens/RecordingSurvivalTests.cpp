@@ -10,6 +10,7 @@
 #include "Tessaly/Meetings/MeetingDraftFile.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
+#include "tests/Audio/ToneWav.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QApplication>
@@ -40,38 +41,7 @@ QString keychainFile() { return QDir(ts::test::homeFolder()).filePath(QStringLit
 QString wavFile() { return QDir(ts::test::homeFolder()).filePath(QStringLiteral("meeting.wav")); }
 
 // A mono float WAV of a 440 Hz tone.
-void writeTone(const QString& path, double seconds) {
-    const qint64 frames = qint64(kRate * seconds);
-    QByteArray data(frames * 4, Qt::Uninitialized);
-    for (qint64 i = 0; i < frames; ++i)
-        qToLittleEndian(0.3f * float(std::sin(2 * M_PI * 440 * double(i) / kRate)), data.data() + i * 4);
-    QByteArray head;
-    const auto u32 = [&head](quint32 v) {
-        char le[4];
-        qToLittleEndian(v, le);
-        head.append(le, 4);
-    };
-    const auto u16 = [&head](quint16 v) {
-        char le[2];
-        qToLittleEndian(v, le);
-        head.append(le, 2);
-    };
-    head += "RIFF";
-    u32(quint32(36 + data.size()));
-    head += "WAVEfmt ";
-    u32(16);
-    u16(3);
-    u16(1);
-    u32(kRate);
-    u32(kRate * 4);
-    u16(4);
-    u16(32);
-    head += "data";
-    u32(quint32(data.size()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(head + data);
-}
+void writeTone(const QString& path, double seconds) { ts::test::writeToneWav(path, kRate, 1, seconds); }
 
 // Hears one word for each second of audio ("w1 w2 …"), as a recogniser reports a growing text.
 std::atomic<qint64> g_heardFrames{0};

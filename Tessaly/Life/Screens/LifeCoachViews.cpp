@@ -13,6 +13,7 @@
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
+#include "Tessaly/Life/Screens/LifeChanges.h"
 #include "Tessaly/Life/Screens/LifeDailyViews.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Life/Screens/LifeScoreCard.h"
@@ -907,7 +908,7 @@ void LifeGoalDetailView::addHabit(const QString& habit) {
     if (index < 0 || m_addedHabits.contains(habit) || !m_context.habits) return;
     const QString title = m_context.goals->goals().at(index).title;
     if (const auto refused =
-            m_context.habits->addHabit(LifeCoach::habitForSupportingHabit(habit, title, m_context.now())))
+            life::addHabit(this, *m_context.habits, LifeCoach::habitForSupportingHabit(habit, title, m_context.now())))
         return;
     m_addedHabits.insert(habit);
     rebuild();

@@ -14,6 +14,7 @@
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
+#include "Tessaly/Life/Screens/LifeChanges.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Life/Screens/LifeScoreCard.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
@@ -945,7 +946,7 @@ void LifeJournalView::deleteRows(const QList<int>& rows) {
     for (int row : rows)
         if (row >= 0 && row < m_filter->rowCount())
             ids.insert(m_filter->index(row, 0).data(JournalListModel::IdRole).toUuid());
-    if (!ids.isEmpty()) m_journal.remove(ids);
+    life::deleteJournalEntries(this, m_journal, ids);
 }
 
 // ---- GoalCheckInSheet ----------------------------------------------------------------------------
@@ -1332,7 +1333,7 @@ void LifeTodayList::markPaid(int row) {
     const auto& bills = m_context.lifeAdmin->bills();
     const bool known = std::any_of(bills.begin(), bills.end(), [&](const Bill& b) { return b.id == item.billID; });
     if (!known) return;  // deleted since: nothing changes
-    m_context.lifeAdmin->markBillPaid(item.billID);
+    life::payBill(this, *m_context.lifeAdmin, item.billID);
     m_comingUp->markPaid(item.id);
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// The life stores' changes as the window's screens make them: each is made through the
+// store's own call and recorded on the window's undo stack (Edit › Undo), with what it
+// takes to bring the records back as they were, a habit with its completions included.
+#include "Tessaly/Life/HabitRecords.h"
+#include "Tessaly/Life/JournalEntry.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QUuid>
+#include <optional>
+
+class DailyRitualStore;
+class HabitTracker;
+class LifeAdminAgent;
+class QWidget;
+
+namespace life {
+
+// The tracker's answer to the add: the reason it refused the habit (nothing recorded then).
+std::optional<QString> addHabit(const QWidget* from, HabitTracker& tracker, const Habit& habit);
+// Deletes the habit with its completions and reminder; undo brings all of them back.
+void deleteHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitId);
+// Marks the habit done on the day of `day`, or not done when it was.
+void toggleHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitId, const QDateTime& day);
+// Records a payment of the bill; undo puts back its due date, last payment and count.
+void payBill(const QWidget* from, LifeAdminAgent& admin, const QUuid& billId);
+void deleteJournalEntries(const QWidget* from, DailyRitualStore& journal, const QSet<QUuid>& ids);
+
+}  // namespace life

@@ -4,6 +4,7 @@
 #include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
+#include "Tessaly/Life/LifeGoalStore.h"
 
 #include <algorithm>
 #include <memory>
@@ -96,6 +97,17 @@ void deleteJournalEntries(const QWidget* from, DailyRitualStore& journal, const 
     recordStoreChange(
         from, removed.size() == 1 ? QStringLiteral("Delete Entry") : QStringLiteral("Delete Entries"), journal,
         [removed](DailyRitualStore& j) { j.restore(removed); }, [ids](DailyRitualStore& j) { j.remove(ids); });
+}
+
+void changeGoals(const QWidget* from, const QString& text, LifeGoalStore& store,
+                 const std::function<void(LifeGoalStore&)>& change) {
+    const QList<LifeGoal> before = store.goals();
+    change(store);
+    const QList<LifeGoal> after = store.goals();
+    if (after == before) return;
+    recordStoreChange(
+        from, text, store, [before](LifeGoalStore& s) { s.setGoals(before); },
+        [after](LifeGoalStore& s) { s.setGoals(after); });
 }
 
 }  // namespace life

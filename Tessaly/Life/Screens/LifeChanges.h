@@ -8,11 +8,13 @@
 #include <QDateTime>
 #include <QSet>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class DailyRitualStore;
 class HabitTracker;
 class LifeAdminAgent;
+class LifeGoalStore;
 class QWidget;
 
 namespace life {
@@ -26,5 +28,9 @@ void toggleHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitI
 // Records a payment of the bill; undo puts back its due date, last payment and count.
 void payBill(const QWidget* from, LifeAdminAgent& admin, const QUuid& billId);
 void deleteJournalEntries(const QWidget* from, DailyRitualStore& journal, const QSet<QUuid>& ids);
+// Makes `change` on the goals; undo puts the list back as it was, redo as it became.
+// Nothing is recorded when the list did not change.
+void changeGoals(const QWidget* from, const QString& text, LifeGoalStore& store,
+                 const std::function<void(LifeGoalStore&)>& change);
 
 }  // namespace life

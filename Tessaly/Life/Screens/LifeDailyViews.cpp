@@ -20,6 +20,7 @@
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Life/WellnessDisplay.h"
+#include "Tessaly/Secretary/Screens/SecretaryChanges.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QAction>
@@ -1300,7 +1301,7 @@ void LifeTodayList::addActionTask(int row) {
     if (row < 0 || row >= m_actions->rowCount()) return;
     const WorkSignal action = m_actions->action(row);
     if (!action.suggestedTask || m_actions->index(row).data(LifeActionsModel::AddedRole).toBool()) return;
-    m_context.secretary->addTask(taskForAction(action, m_context.now()));
+    secretary::addTask(this, *m_context.secretary, taskForAction(action, m_context.now()));
     m_actions->markAdded(action.id());
     // The action leaves the list a moment later; nothing runs once this list is gone.
     const QString id = action.id();

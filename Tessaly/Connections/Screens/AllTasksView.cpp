@@ -346,26 +346,34 @@ void AllTasksView::complete(const WorkItem& item) {
 
 void AllTasksView::handleMeetingItem(const WorkItem& item, bool addToTasks) {
     const AllTasksModel::Stores& stores = m_model->stores();
-    const QString before = m_model->handledList().join(u'\n');
     std::optional<SecretaryTask> added;
     if (addToTasks)
         added = m_model->addMeetingItemToTasks(item);
     else
         m_model->dismissMeetingItem(item);
     if (!stores.preferences) return;
-    const QString after = m_model->handledList().join(u'\n');
     const QPointer<ts::Preferences> preferences(stores.preferences);
     const QPointer<SecretaryManager> secretary(stores.secretary);
-    // The item leaves the handled list again, and the task made from it goes.
+    // Takes the item out of the handled list or puts it back last, leaving the others.
+    const auto setHandled = [preferences, id = item.id](bool handled) {
+        if (!preferences) return;
+        QStringList list =
+            preferences->stringValue(AllTasksModel::handledKey, QString()).split(u'\n', Qt::SkipEmptyParts);
+        list.removeAll(id);
+        if (handled) list.append(id);
+        if (list.size() > AllTasksModel::handledLimit) list = list.mid(list.size() - AllTasksModel::handledLimit);
+        preferences->set(AllTasksModel::handledKey, list.join(u'\n'));
+    };
+    // Undo also deletes the task made from the item; redo adds it again.
     recordChange(
         this, addToTasks ? QStringLiteral("Add to Tasks") : QStringLiteral("Dismiss Action Item"),
-        [preferences, secretary, before, added] {
+        [setHandled, secretary, added] {
             if (secretary && added) secretary->deleteTask(added->id);
-            if (preferences) preferences->set(AllTasksModel::handledKey, before);
+            setHandled(false);
         },
-        [preferences, secretary, after, added] {
+        [setHandled, secretary, added] {
             if (secretary && added) secretary->addTask(*added);
-            if (preferences) preferences->set(AllTasksModel::handledKey, after);
+            setHandled(true);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/HabitTracker.h"
+#include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 
@@ -86,6 +87,30 @@ void payBill(const QWidget* from, LifeAdminAgent& admin, const QUuid& billId) {
     recordStoreChange(
         from, QStringLiteral("Pay Bill"), admin, [b = *before](LifeAdminAgent& a) { a.updateBill(b); },
         [b = *after](LifeAdminAgent& a) { a.updateBill(b); });
+}
+
+void logWater(const QWidget* from, HealthWellnessAgent& wellness, double amount) {
+    if (!wellness.logWater(amount)) return;
+    const WaterLog log = wellness.waterLogs().last();
+    const qsizetype position = wellness.waterLogs().size() - 1;
+    recordStoreChange(
+        from, QStringLiteral("Log Water"), wellness, [id = log.id](HealthWellnessAgent& w) { w.removeWaterLog(id); },
+        [log, position](HealthWellnessAgent& w) { w.restoreWaterLog(log, position); });
+}
+
+bool removeLastWaterToday(const QWidget* from, HealthWellnessAgent& wellness) {
+    const QList<WaterLog> before = wellness.waterLogs();
+    if (!wellness.removeLastWaterToday()) return false;
+    // The one log that went, and where it stood.
+    qsizetype position = 0;
+    while (position < wellness.waterLogs().size() && wellness.waterLogs().at(position).id == before.at(position).id)
+        ++position;
+    const WaterLog log = before.at(position);
+    recordStoreChange(
+        from, QStringLiteral("Remove Water"), wellness,
+        [log, position](HealthWellnessAgent& w) { w.restoreWaterLog(log, position); },
+        [id = log.id](HealthWellnessAgent& w) { w.removeWaterLog(id); });
+    return true;
 }
 
 void deleteJournalEntries(const QWidget* from, DailyRitualStore& journal, const QSet<QUuid>& ids) {

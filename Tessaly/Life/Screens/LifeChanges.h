@@ -13,6 +13,7 @@
 
 class DailyRitualStore;
 class HabitTracker;
+class HealthWellnessAgent;
 class LifeAdminAgent;
 class LifeGoalStore;
 class QWidget;
@@ -27,6 +28,9 @@ void deleteHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitI
 void toggleHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitId, const QDateTime& day);
 // Records a payment of the bill; undo puts back its due date, last payment and count.
 void payBill(const QWidget* from, LifeAdminAgent& admin, const QUuid& billId);
+// Glasses drunk now, and the last of today taken back (false without one).
+void logWater(const QWidget* from, HealthWellnessAgent& wellness, double amount);
+bool removeLastWaterToday(const QWidget* from, HealthWellnessAgent& wellness);
 void deleteJournalEntries(const QWidget* from, DailyRitualStore& journal, const QSet<QUuid>& ids);
 // Makes `change` on the goals; undo puts the list back as it was, redo as it became.
 // Nothing is recorded when the list did not change.

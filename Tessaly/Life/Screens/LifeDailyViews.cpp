@@ -724,7 +724,7 @@ HydrationRow::HydrationRow(HealthWellnessAgent& wellness, QWidget* parent) : QWi
     m_remove->setAccessibleName(QStringLiteral("Remove a glass"));
     m_remove->setToolTip(QStringLiteral("Remove a glass"));
     m_remove->setFlat(true);
-    connect(m_remove, &QPushButton::clicked, this, [this] { m_wellness.removeLastWaterToday(); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { life::removeLastWaterToday(this, m_wellness); });
     row->addWidget(m_remove);
     m_add = new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), systemCyan(), 26), QString());
     m_add->setObjectName(QStringLiteral("addGlass"));
@@ -732,7 +732,7 @@ HydrationRow::HydrationRow(HealthWellnessAgent& wellness, QWidget* parent) : QWi
     m_add->setToolTip(QStringLiteral("Add a glass of water"));
     m_add->setIconSize(QSize(26, 26));
     m_add->setFlat(true);
-    connect(m_add, &QPushButton::clicked, this, [this] { m_wellness.logWater(1); });
+    connect(m_add, &QPushButton::clicked, this, [this] { life::logWater(this, m_wellness, 1); });
     row->addWidget(m_add);
     connect(&wellness, &HealthWellnessAgent::changed, this, &HydrationRow::refresh);
     refresh();

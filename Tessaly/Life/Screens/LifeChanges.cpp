@@ -55,7 +55,7 @@ std::optional<QString> addHabit(const QWidget* from, HabitTracker& tracker, cons
     return std::nullopt;
 }
 
-void deleteHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitId) {
+void deleteHabit(const QWidget* from, HabitTracker& tracker, QUuid habitId) {
     const std::optional<HabitRecord> record = habitRecord(tracker, habitId);
     if (!record) return;
     tracker.deleteHabit(habitId);
@@ -65,7 +65,7 @@ void deleteHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitI
         [habitId](HabitTracker& t) { t.deleteHabit(habitId); });
 }
 
-void toggleHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitId, const QDateTime& day) {
+void toggleHabit(const QWidget* from, HabitTracker& tracker, QUuid habitId, const QDateTime& day) {
     const bool wasDone = tracker.isCompleted(habitId, day);
     tracker.toggleCompletion(habitId, day);
     // Each way toggles only when the day is not already as it should be.
@@ -78,7 +78,7 @@ void toggleHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitI
                       tracker, setDone(wasDone), setDone(!wasDone));
 }
 
-void payBill(const QWidget* from, LifeAdminAgent& admin, const QUuid& billId) {
+void payBill(const QWidget* from, LifeAdminAgent& admin, QUuid billId) {
     const std::optional<Bill> before = billWithId(admin, billId);
     if (!before) return;
     admin.markBillPaid(billId);

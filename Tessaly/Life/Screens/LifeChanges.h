@@ -20,14 +20,16 @@ class QWidget;
 
 namespace life {
 
+// Ids are taken by value: a caller's may live in a list the change renews.
+
 // The tracker's answer to the add: the reason it refused the habit (nothing recorded then).
 std::optional<QString> addHabit(const QWidget* from, HabitTracker& tracker, const Habit& habit);
 // Deletes the habit with its completions and reminder; undo brings all of them back.
-void deleteHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitId);
+void deleteHabit(const QWidget* from, HabitTracker& tracker, QUuid habitId);
 // Marks the habit done on the day of `day`, or not done when it was.
-void toggleHabit(const QWidget* from, HabitTracker& tracker, const QUuid& habitId, const QDateTime& day);
+void toggleHabit(const QWidget* from, HabitTracker& tracker, QUuid habitId, const QDateTime& day);
 // Records a payment of the bill; undo puts back its due date, last payment and count.
-void payBill(const QWidget* from, LifeAdminAgent& admin, const QUuid& billId);
+void payBill(const QWidget* from, LifeAdminAgent& admin, QUuid billId);
 // Glasses drunk now, and the last of today taken back (false without one).
 void logWater(const QWidget* from, HealthWellnessAgent& wellness, double amount);
 bool removeLastWaterToday(const QWidget* from, HealthWellnessAgent& wellness);

@@ -125,7 +125,8 @@ void AllTasksModel::complete(const WorkItem& item) {
     if (m_stores.haptic) m_stores.haptic();
 }
 
-void AllTasksModel::addMeetingItemToTasks(const WorkItem& item) {
+std::optional<SecretaryTask> AllTasksModel::addMeetingItemToTasks(const WorkItem& item) {
+    std::optional<SecretaryTask> added;
     if (m_stores.secretary) {
         SecretaryTask task;
         task.id = QUuid::createUuid();
@@ -137,8 +138,10 @@ void AllTasksModel::addMeetingItemToTasks(const WorkItem& item) {
         task.tags = {QStringLiteral("meeting")};
         task.createdAt = now();
         m_stores.secretary->addTask(task);
+        added = task;
     }
     markHandled(item.id);
+    return added;
 }
 
 void AllTasksModel::dismissMeetingItem(const WorkItem& item) { markHandled(item.id); }

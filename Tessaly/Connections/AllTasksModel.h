@@ -8,6 +8,7 @@
 // The handled list keeps the 500 identifiers handled most recently, one per line in
 // handling order, so an item just dismissed never drops out of it.
 #include "Tessaly/Connections/UnifiedTasks.h"
+#include "Tessaly/Secretary/SecretaryRecords.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -37,6 +38,7 @@ public:
     explicit AllTasksModel(Stores stores, QObject* parent = nullptr);
     // The application's stores.
     static Stores sharedStores();
+    const Stores& stores() const { return m_stores; }
 
     QDateTime now() const;
     const std::optional<WorkItemSource>& filter() const { return m_filter; }
@@ -58,8 +60,9 @@ public:
     // Completes the item in its store (nothing for a meeting item or an identifier that
     // does not parse); the haptic tap is given either way.
     void complete(const WorkItem& item);
-    // A medium-priority work task from the action item, then the item is handled.
-    void addMeetingItemToTasks(const WorkItem& item);
+    // A medium-priority work task from the action item, then the item is handled; the
+    // task added, none without a secretary.
+    std::optional<SecretaryTask> addMeetingItemToTasks(const WorkItem& item);
     void dismissMeetingItem(const WorkItem& item);
     void markHandled(const QString& id);
 

@@ -79,6 +79,22 @@ void DailyRitualStore::remove(const QSet<QUuid>& ids) {
     save();
 }
 
+void DailyRitualStore::restore(const QList<JournalEntry>& entries) {
+    qsizetype added = 0;
+    for (const JournalEntry& e : entries) {
+        const bool taken = std::any_of(m_entries.begin(), m_entries.end(), [&](const JournalEntry& other) {
+            return other.id == e.id || ts::Calendar::isSameDay(other.date, e.date);
+        });
+        if (taken || !hasFiniteSleep(e)) continue;
+        m_entries.append(e);
+        ++added;
+    }
+    if (added == 0) return;
+    sortNewestFirst(m_entries);
+    Q_EMIT changed();
+    save();
+}
+
 int DailyRitualStore::streak(const QDateTime& moment) const {
     DaySet days;
     for (const JournalEntry& e : m_entries) days.insert(ts::Calendar::startOfDay(e.date));

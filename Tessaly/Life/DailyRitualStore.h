@@ -36,6 +36,8 @@ public:
     void update(const QDateTime& moment, const std::function<void(JournalEntry&)>& change);
     // Removes the entries with these ids and saves.
     void remove(const QSet<QUuid>& ids);
+    // Puts removed entries back and saves; a day that has an entry again keeps that one.
+    void restore(const QList<JournalEntry>& entries);
     // Consecutive days with an entry ending on the day of `moment` or the day before.
     int streak(const QDateTime& moment) const;
 

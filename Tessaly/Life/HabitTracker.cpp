@@ -129,6 +129,20 @@ void HabitTracker::deleteHabit(const QUuid& habitId) {
     cancelReminder(habitId);
 }
 
+void HabitTracker::restoreHabit(const Habit& habit, qsizetype position, const QList<HabitCompletion>& completions) {
+    if (std::any_of(m_habits.begin(), m_habits.end(), [&](const Habit& h) { return h.id == habit.id; })) return;
+    m_habits.insert(std::clamp<qsizetype>(position, 0, m_habits.size()), habit);
+    Q_EMIT habitsChanged();
+    for (const HabitCompletion& c : completions)
+        if (c.habitId == habit.id) m_completions.append(c);
+    rebuildCompletedDays();
+    Q_EMIT completionsChanged();
+    Q_EMIT changed();
+    saveHabits();
+    saveCompletions();
+    scheduleReminder(habit);
+}
+
 // ---- derived figures ----------------------------------------------------------------------
 
 QList<Habit> HabitTracker::activeHabits() const {

@@ -65,6 +65,9 @@ public:
     void toggleCompletion(const QUuid& habitId, const QDateTime& date);
     // Removes every habit with the id and its completions, saves both and cancels its reminder.
     void deleteHabit(const QUuid& habitId);
+    // Puts a deleted habit back at `position` (clamped to the list) with its completions,
+    // saves both and schedules its reminder. A habit whose id is listed changes nothing.
+    void restoreHabit(const Habit& habit, qsizetype position, const QList<HabitCompletion>& completions);
 
     // ---- derived figures -----------------------------------------------------------
     QList<Habit> activeHabits() const;

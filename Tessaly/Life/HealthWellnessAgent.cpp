@@ -91,6 +91,21 @@ bool HealthWellnessAgent::removeLastWaterToday() {
     return false;
 }
 
+void HealthWellnessAgent::removeWaterLog(const QUuid& id) {
+    if (m_waterLogs.removeIf([&](const WaterLog& l) { return l.id == id; }) == 0) return;
+    Q_EMIT waterLogsChanged();
+    Q_EMIT changed();
+    saveWaterLogs();
+}
+
+void HealthWellnessAgent::restoreWaterLog(const WaterLog& log, qsizetype position) {
+    if (std::any_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return l.id == log.id; })) return;
+    m_waterLogs.insert(std::clamp<qsizetype>(position, 0, m_waterLogs.size()), log);
+    Q_EMIT waterLogsChanged();
+    Q_EMIT changed();
+    saveWaterLogs();
+}
+
 void HealthWellnessAgent::logSleep(const QDateTime& bedtime, const QDateTime& wakeTime, SleepQuality quality) {
     SleepLog log;
     log.bedtime = bedtime;

@@ -59,6 +59,10 @@ public:
     bool logWater(double amount);
     // Removes the last water log of today; false (nothing saved) without one.
     bool removeLastWaterToday();
+    // Removes the water log with the id, or puts a removed one back at `position` (clamped);
+    // each saves the water logs.
+    void removeWaterLog(const QUuid& id);
+    void restoreWaterLog(const WaterLog& log, qsizetype position);
     // A night from bedtime to wake time; its duration in hours is not clamped.
     void logSleep(const QDateTime& bedtime, const QDateTime& wakeTime, SleepQuality quality);
     void addMoodEntry(const MoodEntry& entry);

@@ -206,6 +206,16 @@ void LifeAdminAgent::markBillPaid(const QUuid& id) {
     scheduleBillReminder(paid);
 }
 
+void LifeAdminAgent::updateBill(const Bill& bill) {
+    auto it = std::find_if(m_bills.begin(), m_bills.end(), [&](const Bill& b) { return b.id == bill.id; });
+    if (it == m_bills.end()) return;
+    *it = bill;
+    Q_EMIT billsChanged();
+    Q_EMIT changed();
+    saveBills();
+    scheduleBillReminder(bill);
+}
+
 bool LifeAdminAgent::isOverdue(const Bill& bill, const QDateTime& now) {
     return bill_payment::isOverdue(bill.dueDate, dueDateMovesWhenPaid(bill), bill.lastPaidDate, now);
 }

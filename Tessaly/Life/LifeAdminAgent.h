@@ -81,6 +81,9 @@ public:
     // a recurring bill's due date one period on; saves and schedules its reminder again.
     // An unknown id changes nothing.
     void markBillPaid(const QUuid& id);
+    // Replaces the first bill with the bill's id by it, saves and schedules its reminder
+    // again. An unknown id changes nothing.
+    void updateBill(const Bill& bill);
     // The bill's due date one period later (months clamp to the last day); none for
     // one-time bills.
     static std::optional<QDateTime> nextDueDate(const Bill& bill);

@@ -75,6 +75,16 @@ void SmartInboxAgent::completeFollowUp(const QUuid& id) {
     ts::notifications::NotificationCenter::shared().removePendingNotificationRequests({ts::json::uuidText(id)});
 }
 
+void SmartInboxAgent::updateFollowUp(const FollowUp& followUp) {
+    auto it =
+        std::find_if(m_followUps.begin(), m_followUps.end(), [&](const FollowUp& f) { return f.id == followUp.id; });
+    if (it == m_followUps.end()) return;
+    *it = followUp;
+    Q_EMIT followUpsChanged();
+    Q_EMIT changed();
+    saveFollowUps();
+}
+
 QList<FollowUp> SmartInboxAgent::overdueFollowUps() const {
     const QDateTime at = now();
     QList<FollowUp> out;

@@ -118,6 +118,9 @@ public:
     // Marks the first follow-up with the id completed now (again, when it already was)
     // and saves; removes the pending notification named by the id either way.
     void completeFollowUp(const QUuid& id);
+    // Replaces the first follow-up with the follow-up's id by it and saves (an undone
+    // completion); an unknown id changes nothing.
+    void updateFollowUp(const FollowUp& followUp);
 
     QList<FollowUp> overdueFollowUps() const;      // open and due strictly before now
     int unreadCount() const;                       // unread and active

@@ -1,6 +1,7 @@
 #include "Tessaly/Connections/Screens/AllTasksView.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/SmartInboxAgent.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
@@ -10,14 +11,18 @@
 #include "tests/Secretary/SecretaryFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QUndoStack>
 #include <gtest/gtest.h>
 
 namespace unified_screens_tests {
@@ -438,4 +443,97 @@ TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
     }
     ASSERT_NE(view.findChild<EfficiencyChart*>(), nullptr);
     EXPECT_EQ(view.findChild<EfficiencyChart*>()->series().size(), 6);
+}
+
+// Each change the screen makes goes on its window's undo stack with its own words and is
+// undone after the screen has closed: the task and follow-up open again, the project task
+// flips back, and meeting items are no longer handled (the task made from one goes).
+TEST_F(UnifiedScreensTest, CompletionsAndMeetingItemsAreUndoneAfterTheScreenCloses) {
+    const FollowUp call = followUp(QStringLiteral("Ana"), QStringLiteral("Call Ana"), local(7, 9));
+    seedFollowUps({call});
+    workspace::Project project;
+    workspace::Milestone milestone;
+    workspace::ProjectTask wire;
+    wire.title = QStringLiteral("Wireframes");
+    milestone.tasks = {wire};
+    project.milestones = {milestone};
+    projects = {project};
+    records = {meetingRecord(QStringLiteral("Board review"), local(2, 14),
+                             {{QStringLiteral("Send deck"), {}, {}}, {QStringLiteral("Book venue"), {}, {}}})};
+    stores();
+    const SecretaryTask rent =
+        ts::test::makeTask(QStringLiteral("Pay rent"), TaskPriority::medium, TaskCategory::general, local(6, 9));
+    secretary->addTask(rent);
+
+    QWidget main;
+    QUndoStack* undo = ts::design::makeUndoStack(&main);
+    QPointer<QWidget> screen = new QWidget(&main, Qt::Window);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    auto* view = new AllTasksView(stores(), screen);
+    view->resize(700, 900);
+    screen->resize(700, 900);
+    screen->show();
+    QApplication::setActiveWindow(screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    auto* list = screen->findChild<QListView*>(QStringLiteral("allTasksList"));
+    ASSERT_EQ(list, view->list());
+    const auto undoText = [&] {
+        std::unique_ptr<QAction> action(undo->createUndoAction(nullptr));
+        return action->text();
+    };
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      AllTasksRowDelegate::completeRect(
+                          list->visualRect(view->rows().index(rowOf(*view, QStringLiteral("Pay rent")))))
+                          .center());
+    ASSERT_TRUE(secretary->tasks().first().isCompleted);
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Complete Task"));
+    list->setFocus();
+    list->setCurrentIndex(view->rows().index(rowOf(*view, QStringLiteral("Call Ana"))));
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_TRUE(inbox->followUps().first().isCompleted);
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Complete Follow-Up"));
+    view->trigger(rowOf(*view, QStringLiteral("Wireframes")), AllTasksRowDelegate::Action::complete);
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Complete Project Task"));
+    view->trigger(rowOf(*view, QStringLiteral("Send deck")), AllTasksRowDelegate::Action::addToTasks);
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Add to Tasks"));
+    view->trigger(rowOf(*view, QStringLiteral("Book venue")), AllTasksRowDelegate::Action::dismiss);
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Dismiss Action Item"));
+    ASSERT_EQ(secretary->tasks().size(), 2);
+    ASSERT_EQ(undo->count(), 5);
+    screen->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(screen);
+
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(secretary->tasks().size(), 1);
+    undo->undo();
+    ASSERT_EQ(toggled.size(), 2);
+    EXPECT_EQ(toggled.at(1), toggled.at(0));
+    undo->undo();
+    EXPECT_FALSE(inbox->followUps().first().isCompleted);
+    EXPECT_FALSE(inbox->followUps().first().completedAt);
+    undo->undo();
+    EXPECT_FALSE(secretary->tasks().first().isCompleted);
+    EXPECT_FALSE(secretary->tasks().first().completedAt);
+
+    // Stores read afterwards from what was saved list all five again.
+    SecretaryManager savedTasks(store, clockFunction());
+    SmartInboxAgent savedInbox(store, clockFunction());
+    AllTasksModel::Stores saved = stores();
+    saved.secretary = &savedTasks;
+    saved.inbox = &savedInbox;
+    AllTasksView again(saved);
+    QStringList titles = shownTitles(again);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Book venue", "Call Ana", "Pay rent", "Send deck", "Wireframes"}));
+
+    // Redo all: the task, follow-up and meeting rows leave again.
+    while (undo->canRedo()) undo->redo();
+    AllTasksView redone(stores());
+    // The test's projects only count the toggles; "Send deck" is a task now.
+    EXPECT_EQ(shownTitles(redone), (QStringList{"Wireframes", "Send deck"}));
+    EXPECT_EQ(redone.rows().item(rowOf(redone, QStringLiteral("Send deck")))->source, WorkItemSource::task);
+    EXPECT_EQ(toggled.size(), 3);
 }

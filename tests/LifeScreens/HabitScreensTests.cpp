@@ -175,6 +175,102 @@ TEST(HabitHub, CheckTogglesRowOpensDetailAndDeleteRemoves) {
     EXPECT_TRUE(hub.emptyState()->isVisible());
 }
 
+// Delete Habit in the details takes the habit's completions with it; Edit › Undo brings
+// both back, in its place and saved, after the screen has closed; Redo deletes them again.
+TEST(HabitUndo, DeleteHabitUndoesWithItsHistory) {
+    Fixture f;
+    const Habit read = habit(QStringLiteral("Read")), walk = habit(QStringLiteral("Walk")),
+                swim = habit(QStringLiteral("Swim"));
+    f.habits.setHabits({read, walk, swim});
+    QList<HabitCompletion> history;
+    for (int day : {0, 1, 2, 5}) history.append({QUuid::createUuid(), walk.id, f.now.addDays(-day).addSecs(-9 * 3600)});
+    history.append({QUuid::createUuid(), read.id, f.now.addSecs(-9 * 3600)});
+    f.habits.setCompletions(history);
+    ASSERT_EQ(f.habits.currentStreak(walk.id), 3);
+
+    UndoWindow window;
+    auto* hub = window.open<HabitTrackerHubView>(f.habits);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.screen));
+    auto* list = hub->findChild<QListView*>(QStringLiteral("todayHabits"));
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    ASSERT_TRUE(hub->detailSheet());
+    auto* remove = hub->detailSheet()->findChild<QPushButton*>(QStringLiteral("deleteHabit"));
+    ASSERT_TRUE(remove);
+    remove->click();
+    ASSERT_EQ(f.habits.habits().size(), 2);
+    EXPECT_EQ(f.habits.completions().size(), 1);
+    window.closeScreen();
+
+    EXPECT_EQ(window.undoText(), QStringLiteral("Undo Delete Habit"));
+    window.stack->undo();
+    QList<QUuid> order;
+    for (const Habit& h : f.habits.habits()) order << h.id;
+    EXPECT_EQ(order, (QList<QUuid>{read.id, walk.id, swim.id}));
+    EXPECT_EQ(f.habits.completions().size(), 5);
+    EXPECT_EQ(f.habits.currentStreak(walk.id), 3);
+    EXPECT_EQ(f.habits.longestStreak(walk.id), 3);
+    {
+        HabitTracker saved(
+            f.s.store, [&f] { return f.now; }, f.engine.ask(), [] { return HabitTracker::Profile{}; });
+        EXPECT_EQ(saved.habits().size(), 3);
+        EXPECT_EQ(saved.currentStreak(walk.id), 3);
+    }
+
+    EXPECT_EQ(window.stack->redoText(), QStringLiteral("Delete Habit"));
+    window.stack->redo();
+    EXPECT_EQ(f.habits.habits().size(), 2);
+    EXPECT_EQ(f.habits.completions().size(), 1);
+}
+
+// Delete on the selected row, the check and an added habit each go on the stack with their
+// own words; undoing the add and redoing it keeps the days ticked in between.
+TEST(HabitUndo, RowDeleteCheckAndAddAreUndone) {
+    Fixture f;
+    Notifications n(f);
+    const Habit read = habit(QStringLiteral("Read")), walk = habit(QStringLiteral("Walk"));
+    f.habits.setHabits({read, walk});
+    f.habits.setCompletions({{QUuid::createUuid(), read.id, f.now.addDays(-1)}});
+    UndoWindow window;
+    auto* hub = window.open<HabitTrackerHubView>(f.habits);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.screen));
+    auto* list = hub->findChild<QListView*>(QStringLiteral("todayHabits"));
+    ASSERT_TRUE(list);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkPoint(list, 1));
+    EXPECT_TRUE(f.habits.isCompleted(walk.id, f.now));
+    EXPECT_EQ(window.undoText(), QStringLiteral("Undo Mark Habit Done"));
+
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(f.habits.habits().size(), 1);
+    EXPECT_EQ(window.undoText(), QStringLiteral("Undo Delete Habit"));
+    window.closeScreen();
+
+    window.stack->undo();
+    ASSERT_EQ(f.habits.habits().size(), 2);
+    EXPECT_EQ(f.habits.habits().first().id, read.id);
+    EXPECT_TRUE(f.habits.isCompleted(read.id, f.now.addDays(-1)));
+    window.stack->undo();
+    EXPECT_FALSE(f.habits.isCompleted(walk.id, f.now));
+    EXPECT_EQ(f.habits.completions().size(), 1);
+
+    auto* form = window.open<AddHabitView>(f.habits);
+    form->nameField()->setText(QStringLiteral("Stretch"));
+    form->saveButton()->click();
+    ASSERT_EQ(f.habits.habits().size(), 3);
+    const QUuid added = f.habits.habits().first().id;
+    EXPECT_EQ(window.undoText(), QStringLiteral("Undo Add Habit"));
+    f.habits.toggleCompletion(added, f.now);
+    window.stack->undo();
+    EXPECT_EQ(f.habits.habits().size(), 2);
+    window.stack->redo();
+    ASSERT_EQ(f.habits.habits().size(), 3);
+    EXPECT_EQ(f.habits.habits().first().id, added);
+    EXPECT_TRUE(f.habits.isCompleted(added, f.now));
+}
+
 // What Save adds: the habit at the front, its name as typed, its reminder only when asked for
 // (08:00 daily when untouched), and a custom habit only with its days.
 TEST(AddHabit, SavesTheFormsHabitFirst) {

@@ -61,7 +61,9 @@ TEST(LifeAdminForms, AmountsAndSaveRules) {
         SCOPED_TRACE(c.text);
         const auto read = ad::readAmount(QString::fromUtf8(c.text));
         EXPECT_EQ(read.has_value(), c.readable);
-        if (read) { EXPECT_EQ(*read, c.value); }
+        if (read) {
+            EXPECT_EQ(*read, c.value);
+        }
         AddBillForm form(f.admin);
         form.nameField()->setText(QStringLiteral("Water"));
         form.amountField()->setText(QString::fromUtf8(c.text));
@@ -220,6 +222,47 @@ TEST(LifeAdminRows, CountsColoursAndPay) {
     EXPECT_EQ(f.admin.bills().first().dueDate, at(2026, 4, 12, 12));
     EXPECT_EQ(hub.block(QStringLiteral("All Bills"))->row(0).subtitle,
               ts::Formatters::withSkeleton(at(2026, 4, 12, 12), QStringLiteral("MMMd")) + QStringLiteral(" (Monthly)"));
+}
+
+// Pay moves a monthly bill's due date a month on; Edit › Undo puts back its date, its last
+// payment and its count, saved, after the screen has closed; Redo pays it again.
+TEST(LifeAdminUndo, PayIsUndoneAfterTheScreenCloses) {
+    Fixture f;
+    Bill phone = bill(QStringLiteral("Phone"), 30, at(2026, 3, 12, 12), true);
+    phone.lastPaidDate = at(2026, 2, 11, 8);
+    phone.paidCount = 4;
+    f.admin.setBills({bill(QStringLiteral("Gym"), 20, at(2026, 3, 20, 12), true), phone});
+    UndoWindow window;
+    window.open<LifeAdminHubView>(f.admin, [&f] { return f.now; });
+    auto* block = window.screen->findChild<QWidget*>(QStringLiteral("block.All Bills"));
+    ASSERT_TRUE(block);
+    auto* list = block->findChild<QListView*>();
+    ASSERT_TRUE(list);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(f.admin.bills().at(1).dueDate, at(2026, 4, 12, 12));
+    window.closeScreen();
+
+    EXPECT_EQ(window.undoText(), QStringLiteral("Undo Pay Bill"));
+    window.stack->undo();
+    const auto expectUnpaid = [&](const LifeAdminAgent& admin) {
+        ASSERT_EQ(admin.bills().size(), 2);
+        const Bill& back = admin.bills().at(1);
+        EXPECT_EQ(back.id, phone.id);
+        EXPECT_EQ(back.dueDate, at(2026, 3, 12, 12));
+        EXPECT_EQ(back.lastPaidDate, phone.lastPaidDate);
+        EXPECT_EQ(back.paidCount, 4);
+        EXPECT_EQ(admin.bills().at(0).dueDate, at(2026, 3, 20, 12));
+    };
+    expectUnpaid(f.admin);
+    expectUnpaid(LifeAdminAgent(
+        f.s.store, [&f] { return f.now; }, f.engine.ask(), [] { return QString(); }));
+
+    window.stack->redo();
+    EXPECT_EQ(f.admin.bills().at(1).dueDate, at(2026, 4, 12, 12));
+    EXPECT_EQ(f.admin.bills().at(1).paidCount, 5);
+    EXPECT_EQ(f.admin.bills().at(1).lastPaidDate, f.now);
 }
 
 // The hub's overview and blocks follow the store.

@@ -207,6 +207,49 @@ TEST(LifeGoalDetail, StepsTicksAndCopiesThePlanOnlyIntoEmptyLists) {
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("goalNotFound")));
 }
 
+// Steps, ticked milestones, added tasks and edits made from a goal's screens go on the
+// window's undo stack and are undone, saved, after the screen has closed.
+TEST(LifeGoalDetail, ChangesAreUndoneAfterTheScreenCloses) {
+    Fixture f;
+    LifeGoal goal = screenGoal(QStringLiteral("Half marathon"), 0.2, f.now, 90);
+    goal.milestones = {QStringLiteral("10 km"), QStringLiteral("Race day")};
+    f.goals.upsert(goal);
+    const LifeGoal before = f.goals.goals().first();
+    UndoWindow window;
+    auto* view = window.open<LifeGoalDetailView>(f.context(), goal.id, planAnswer(QString::fromUtf8(kPlanJson)));
+    const QUuid kr = before.keyResults.first().id;
+    view->stepUp(kr)->click();
+    const double stepped = f.goals.goals().first().keyResults.first().current;
+    ASSERT_GT(stepped, before.keyResults.first().current);
+    EXPECT_EQ(window.undoText(), u"Undo Change Key Result");
+    view->milestoneButton(QStringLiteral("10 km"))->click();
+    EXPECT_EQ(window.undoText(), u"Undo Check Milestone");
+    view->planButton()->click();  // the plan's weekly actions; the goal's lists stay
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !view->isWorking(); }));
+    ASSERT_TRUE(view->actionButton(QStringLiteral("Buy shoes")));
+    view->actionButton(QStringLiteral("Buy shoes"))->click();
+    EXPECT_EQ(window.undoText(), u"Undo Add Task");
+    ASSERT_EQ(f.secretary.tasks().size(), 1);
+    window.closeScreen();
+
+    window.stack->undo();
+    EXPECT_TRUE(f.secretary.tasks().isEmpty());
+    window.stack->undo();
+    EXPECT_FALSE(f.goals.goals().first().completedMilestones.contains(QStringLiteral("10 km")));
+    window.stack->undo();
+    EXPECT_EQ(f.goals.goals().first(), before);
+    EXPECT_EQ(LifeGoalStore(f.goals.path(), f.s.protection).goals().first(), before);
+    window.stack->redo();
+    EXPECT_EQ(f.goals.goals().first().keyResults.first().current, stepped);
+
+    auto* editor = window.open<GoalEditor>(f.goals.goals().first(), f.goals, f.now);
+    editor->titleField()->setText(QStringLiteral("Full marathon"));
+    editor->saveButton()->click();
+    EXPECT_EQ(window.undoText(), u"Undo Edit Goal");
+    window.stack->undo();
+    EXPECT_EQ(f.goals.goals().first().title, u"Half marathon");
+}
+
 // A plan that arrives after its screen closed still fills the goal, and touches no screen.
 TEST(LifeGoalDetail, ALatePlanFillsTheGoalWithoutItsScreen) {
     Fixture f;

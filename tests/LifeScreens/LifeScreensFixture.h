@@ -2,6 +2,7 @@
 // The life screens' shared setup: the life stores and the intelligence hub on the test's
 // folder, display settings, and the context the hub hands to its screens.
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/DailyRitualStore.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
@@ -14,10 +15,18 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Life/LifeFixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <QUndoStack>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <chrono>
+#include <gtest/gtest.h>
 
 namespace life_screens_test {
 
@@ -45,6 +54,41 @@ struct FakeEngine {
             response.text = answer;
             co_return response;
         };
+    }
+};
+
+// A main window with its undo stack, and one screen at a time in a window of its own beside
+// it, as links open them.
+struct UndoWindow {
+    QWidget main;
+    QUndoStack* stack = ts::design::makeUndoStack(&main);
+    QPointer<QWidget> screen;
+
+    template <typename Screen, typename... Args>
+    Screen* open(Args&&... args) {
+        screen = new QWidget(&main, Qt::Window);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(screen);
+        auto* view = new Screen(std::forward<Args>(args)...);
+        layout->addWidget(view);
+        screen->resize(700, 900);
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen));
+        return view;
+    }
+    // Closes the screen's window; it is gone afterwards.
+    void closeScreen() {
+        if (screen) screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(screen);
+    }
+    // What Edit › Undo says now.
+    QString undoText() {
+        QAction* action = stack->createUndoAction(&main);
+        const QString text = action->text();
+        delete action;
+        return text;
     }
 };
 

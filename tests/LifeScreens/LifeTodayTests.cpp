@@ -461,3 +461,36 @@ TEST(LifeTodayList, Picture) {
     QCoreApplication::processEvents();
     ts::test::saveScreenshot(hub, QStringLiteral("life-today"));
 }
+
+// Deleted journal rows come back with all their fields on Edit › Undo, saved, after the
+// screen has closed; Redo deletes them again.
+TEST(LifeJournal, DeletedRowsAreUndone) {
+    Fixture f;
+    for (int day : {0, 1, 3})
+        f.journal.update(f.now.addDays(-day), [day](JournalEntry& e) {
+            e.intention = QStringLiteral("Intention %1").arg(day);
+            e.mood = MoodLevel::good;
+            e.sleepHours = 7;
+        });
+    const QList<JournalEntry> before = f.journal.entries();
+    UndoWindow window;
+    window.open<LifeJournalView>(f.journal, [&f] { return f.now; });
+    auto* list = window.screen->findChild<QListView*>(QStringLiteral("journalList"));
+    ASSERT_TRUE(list);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 0));
+    list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(f.journal.entries().size(), 1);
+    window.closeScreen();
+
+    EXPECT_EQ(window.undoText(), QStringLiteral("Undo Delete Entries"));
+    window.stack->undo();
+    EXPECT_EQ(f.journal.entries(), before);
+    DailyRitualStore saved{dataPath(QStringLiteral("Life/journal.json")), f.s.protection};
+    EXPECT_EQ(saved.entries(), before);
+
+    window.stack->redo();
+    ASSERT_EQ(f.journal.entries().size(), 1);
+    EXPECT_EQ(f.journal.entries().first(), before.at(1));
+}

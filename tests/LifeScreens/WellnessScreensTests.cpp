@@ -103,6 +103,35 @@ TEST(WellnessHub, WaterBarMinusAndFigures) {
     EXPECT_EQ(zero.waterBar()->value(), zero.waterBar()->maximum());
 }
 
+// Water logged and taken back from the hub is undone, saved, after the hub has closed.
+TEST(WellnessHub, WaterChangesAreUndone) {
+    Fixture f;
+    UndoWindow window;
+    window.open<WellnessHubView>(f.wellness);
+    auto* glass = window.screen->findChild<QPushButton*>(QStringLiteral("oneGlass"));
+    auto* minus = window.screen->findChild<QPushButton*>(QStringLiteral("removeWater"));
+    ASSERT_TRUE(glass && minus);
+    glass->click();
+    f.now = f.now.addSecs(60);
+    glass->click();
+    const QList<WaterLog> both = f.wellness.waterLogs();
+    minus->click();
+    EXPECT_EQ(f.wellness.todayWaterTotal(), 1);
+    EXPECT_EQ(window.undoText(), u"Undo Remove Water");
+    window.closeScreen();
+
+    window.stack->undo();
+    ASSERT_EQ(f.wellness.waterLogs().size(), 2);
+    EXPECT_EQ(f.wellness.waterLogs().at(1).id, both.at(1).id);
+    EXPECT_EQ(f.wellness.waterLogs().at(1).date, both.at(1).date);
+    EXPECT_EQ(window.undoText(), u"Undo Log Water");
+    window.stack->undo();
+    window.stack->undo();
+    EXPECT_EQ(f.wellness.todayWaterTotal(), 0);
+    window.stack->redo();
+    EXPECT_EQ(HealthWellnessAgent(f.s.store, f.s.preferences, [&f] { return f.now; }).waterLogs().size(), 1);
+}
+
 // The sleep debt against the target (8 h): clamped at 0, red only beyond one hour.
 TEST(WellnessHub, SleepDebtBands) {
     Fixture f;

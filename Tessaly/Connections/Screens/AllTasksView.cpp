@@ -1,8 +1,13 @@
 #include "Tessaly/Connections/Screens/AllTasksView.h"
 
+#include "System/Foundation/Json.h"
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Design/SymbolTable.h"
+#include "Tessaly/Life/SmartInboxAgent.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -14,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -280,15 +286,95 @@ void AllTasksView::trigger(int row, AllTasksRowDelegate::Action action) {
     const bool meeting = item->source == WorkItemSource::meeting;
     switch (action) {
     case AllTasksRowDelegate::Action::complete:
-        if (!meeting) m_model->complete(*item);
+        if (!meeting) complete(*item);
         break;
     case AllTasksRowDelegate::Action::addToTasks:
-        if (meeting) m_model->addMeetingItemToTasks(*item);
+        if (meeting) handleMeetingItem(*item, true);
         break;
     case AllTasksRowDelegate::Action::dismiss:
-        if (meeting) m_model->dismissMeetingItem(*item);
+        if (meeting) handleMeetingItem(*item, false);
         break;
     }
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> withId(const QList<T>& records, const QUuid& id) {
+    const auto it = std::find_if(records.begin(), records.end(), [&](const T& r) { return r.id == id; });
+    return it == records.end() ? std::nullopt : std::optional<T>(*it);
+}
+
+}  // namespace
+
+void AllTasksView::complete(const WorkItem& item) {
+    const AllTasksModel::Stores& stores = m_model->stores();
+    const QStringList pieces = item.id.split(u':', Qt::SkipEmptyParts);
+    const std::optional<QUuid> id = ts::json::parseUuid(pieces.value(1));
+    // The record as it was and as it became, each put back whole by the store's update.
+    if (item.source == WorkItemSource::task && id && stores.secretary) {
+        const auto before = withId(stores.secretary->tasks(), *id);
+        m_model->complete(item);
+        const auto after = withId(stores.secretary->tasks(), *id);
+        if (before && after)
+            recordStoreChange(
+                this, QStringLiteral("Complete Task"), *stores.secretary,
+                [t = *before](SecretaryManager& s) { s.updateTask(t); },
+                [t = *after](SecretaryManager& s) { s.updateTask(t); });
+    } else if (item.source == WorkItemSource::followUp && id && stores.inbox) {
+        const auto before = withId(stores.inbox->followUps(), *id);
+        m_model->complete(item);
+        const auto after = withId(stores.inbox->followUps(), *id);
+        if (before && after)
+            recordStoreChange(
+                this, QStringLiteral("Complete Follow-Up"), *stores.inbox,
+                [f = *before](SmartInboxAgent& s) { s.updateFollowUp(f); },
+                [f = *after](SmartInboxAgent& s) { s.updateFollowUp(f); });
+    } else {
+        m_model->complete(item);
+        // A project task's completion flips back the way it came.
+        const auto toggle = stores.readers.toggleProjectTask;
+        const auto project = ts::json::parseUuid(pieces.value(1));
+        const auto milestone = ts::json::parseUuid(pieces.value(2));
+        const auto task = ts::json::parseUuid(pieces.value(3));
+        if (item.source == WorkItemSource::project && pieces.size() == 4 && toggle && project && milestone && task) {
+            const auto flip = [toggle, p = *project, m = *milestone, t = *task] { toggle(p, m, t); };
+            recordChange(this, QStringLiteral("Complete Project Task"), flip, flip);
+        }
+    }
+}
+
+void AllTasksView::handleMeetingItem(const WorkItem& item, bool addToTasks) {
+    const AllTasksModel::Stores& stores = m_model->stores();
+    std::optional<SecretaryTask> added;
+    if (addToTasks)
+        added = m_model->addMeetingItemToTasks(item);
+    else
+        m_model->dismissMeetingItem(item);
+    if (!stores.preferences) return;
+    const QPointer<ts::Preferences> preferences(stores.preferences);
+    const QPointer<SecretaryManager> secretary(stores.secretary);
+    // Takes the item out of the handled list or puts it back last, leaving the others.
+    const auto setHandled = [preferences, id = item.id](bool handled) {
+        if (!preferences) return;
+        QStringList list =
+            preferences->stringValue(AllTasksModel::handledKey, QString()).split(u'\n', Qt::SkipEmptyParts);
+        list.removeAll(id);
+        if (handled) list.append(id);
+        if (list.size() > AllTasksModel::handledLimit) list = list.mid(list.size() - AllTasksModel::handledLimit);
+        preferences->set(AllTasksModel::handledKey, list.join(u'\n'));
+    };
+    // Undo also deletes the task made from the item; redo adds it again.
+    recordChange(
+        this, addToTasks ? QStringLiteral("Add to Tasks") : QStringLiteral("Dismiss Action Item"),
+        [setHandled, secretary, added] {
+            if (secretary && added) secretary->deleteTask(added->id);
+            setHandled(false);
+        },
+        [setHandled, secretary, added] {
+            if (secretary && added) secretary->addTask(*added);
+            setHandled(true);
+        });
 }
 
 bool AllTasksView::eventFilter(QObject* watched, QEvent* event) {

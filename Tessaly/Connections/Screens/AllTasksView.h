@@ -2,7 +2,8 @@
 // "All Tasks": every open task, project task, follow-up and recent meeting action item in
 // one searchable list, grouped by due date. A row's circle (or Space, or the context
 // menu) completes the item in its own store; a meeting item is added to the tasks or
-// dismissed. The window's Find (Ctrl+F) goes to the search field.
+// dismissed; Edit › Undo takes any of them back. The window's Find (Ctrl+F) goes to the
+// search field.
 #include "Tessaly/Connections/AllTasksModel.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
@@ -53,6 +54,9 @@ protected:
 
 private:
     void refreshPicker();
+    // The actions, each recorded on the window's undo stack.
+    void complete(const WorkItem& item);
+    void handleMeetingItem(const WorkItem& item, bool addToTasks);
     void showContextMenu(const QPoint& at);
     AllTasksModel* m_model;
     AllTasksListModel* m_rows;

@@ -6,6 +6,7 @@
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/HabitListModels.h"
 #include "Tessaly/Life/HabitTracker.h"
+#include "Tessaly/Life/Screens/LifeChanges.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 
 #include <QAction>
@@ -164,8 +165,8 @@ FitListView* makeTodayHabitsList(HabitTracker& tracker, TodayHabitsModel* model,
     list->setModel(model);
     list->setItemDelegate(new HabitRowDelegate(list));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    const auto toggle = [&tracker, model](const QModelIndex& index) {
-        if (index.isValid()) tracker.toggleCompletion(model->habit(index.row()).id, tracker.now());
+    const auto toggle = [&tracker, model, list](const QModelIndex& index) {
+        if (index.isValid()) life::toggleHabit(list, tracker, model->habit(index.row()).id, tracker.now());
     };
     // A click on a row's check button toggles the habit and goes no further.
     new RowButtons(
@@ -185,7 +186,7 @@ FitListView* makeTodayHabitsList(HabitTracker& tracker, TodayHabitsModel* model,
     QObject::connect(remove, &QAction::triggered, list, [list, model, &tracker] {
         const QModelIndex index = list->currentIndex();
         if (index.isValid() && list->selectionModel()->isSelected(index))
-            tracker.deleteHabit(model->habit(index.row()).id);
+            life::deleteHabit(list, tracker, model->habit(index.row()).id);
     });
     list->addAction(remove);
     auto* enter = new QAction(QStringLiteral("Open"), list);
@@ -375,7 +376,7 @@ Habit AddHabitView::habit() const {
 
 void AddHabitView::save() {
     if (!canSave()) return;
-    (void)m_tracker.addHabit(habit());  // only a non-finite target is refused, and the form sets none
+    (void)life::addHabit(this, m_tracker, habit());  // only a non-finite target is refused, and the form sets none
     accept();
 }
 
@@ -427,7 +428,7 @@ HabitDetailView::HabitDetailView(HabitTracker& tracker, const Habit& habit, QWid
     m_delete = new QPushButton(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete Habit"));
     m_delete->setObjectName(QStringLiteral("deleteHabit"));
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        m_tracker.deleteHabit(m_habit.id);
+        life::deleteHabit(this, m_tracker, m_habit.id);
         accept();
     });
     column->addWidget(m_delete);

@@ -6,6 +6,7 @@
 #include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
+#include "Tessaly/Life/Screens/LifeChanges.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -693,7 +694,7 @@ void LifeAdminHubView::refresh() {
     }
 }
 
-void LifeAdminHubView::pay(const QUuid& billId) { m_admin.markBillPaid(billId); }
+void LifeAdminHubView::pay(const QUuid& billId) { life::payBill(this, m_admin, billId); }
 
 void LifeAdminHubView::showAdd() {
     if (m_form) return;

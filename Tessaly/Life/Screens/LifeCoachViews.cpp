@@ -13,10 +13,12 @@
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
+#include "Tessaly/Life/Screens/LifeChanges.h"
 #include "Tessaly/Life/Screens/LifeDailyViews.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Life/Screens/LifeScoreCard.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Secretary/Screens/SecretaryChanges.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QAction>
@@ -621,7 +623,11 @@ LifeGoal GoalEditor::goal() const {
 
 void GoalEditor::save() {
     if (m_title->text().trimmed().isEmpty()) return;
-    m_store.upsert(goal());
+    const LifeGoal g = goal();
+    const bool known = std::any_of(m_store.goals().begin(), m_store.goals().end(),
+                                   [&](const LifeGoal& other) { return other.id == g.id; });
+    life::changeGoals(this, known ? QStringLiteral("Edit Goal") : QStringLiteral("Add Goal"), m_store,
+                      [&g](LifeGoalStore& s) { s.upsert(g); });
     accept();
 }
 
@@ -831,7 +837,9 @@ void LifeGoalDetailView::rebuild() {
             b->setCheckable(true);
             b->setChecked(done);
             connect(b, &QPushButton::clicked, this, [this, m] {
-                if (const int i = goalIndex(); i >= 0) m_context.goals->toggleMilestone(i, m);
+                if (const int i = goalIndex(); i >= 0)
+                    life::changeGoals(this, QStringLiteral("Check Milestone"), *m_context.goals,
+                                      [i, m](LifeGoalStore& s) { s.toggleMilestone(i, m); });
             });
             m_milestones.insert(m, b);
             section->addRow(b);
@@ -893,7 +901,9 @@ void LifeGoalDetailView::step(const QUuid& keyResult, int direction) {
     for (qsizetype k = 0; k < results.size(); ++k) {
         if (results.at(k).id != keyResult) continue;
         const KeyResult& kr = results.at(k);
-        m_context.goals->setKeyResultValue(index, int(k), kr.current + direction * LifeCoach::stepperStep(kr.target));
+        const double value = kr.current + direction * LifeCoach::stepperStep(kr.target);
+        life::changeGoals(this, QStringLiteral("Change Key Result"), *m_context.goals,
+                          [index, k, value](LifeGoalStore& s) { s.setKeyResultValue(index, int(k), value); });
         return;
     }
 }
@@ -902,7 +912,7 @@ void LifeGoalDetailView::addTask(const QString& action) {
     const int index = goalIndex();
     if (index < 0 || m_addedActions.contains(action) || !m_context.secretary) return;
     const QString title = m_context.goals->goals().at(index).title;
-    m_context.secretary->addTask(LifeCoach::taskForWeeklyAction(action, title, m_context.now()));
+    secretary::addTask(this, *m_context.secretary, LifeCoach::taskForWeeklyAction(action, title, m_context.now()));
     m_addedActions.insert(action);
     rebuild();
 }
@@ -912,7 +922,7 @@ void LifeGoalDetailView::addHabit(const QString& habit) {
     if (index < 0 || m_addedHabits.contains(habit) || !m_context.habits) return;
     const QString title = m_context.goals->goals().at(index).title;
     if (const auto refused =
-            m_context.habits->addHabit(LifeCoach::habitForSupportingHabit(habit, title, m_context.now())))
+            life::addHabit(this, *m_context.habits, LifeCoach::habitForSupportingHabit(habit, title, m_context.now())))
         return;
     m_addedHabits.insert(habit);
     rebuild();
@@ -1138,7 +1148,7 @@ QCoro::Task<> LifeInsightsView::requestPlan(QList<WorkSignal> signals, QList<Lif
 
 void LifeInsightsView::addSuggestedTask(const WorkSignal& signal) {
     if (!signal.suggestedTask || m_added.contains(signal.id()) || !m_context.secretary) return;
-    m_context.secretary->addTask(LifeCoach::taskForSignal(signal, m_context.now()));
+    secretary::addTask(this, *m_context.secretary, LifeCoach::taskForSignal(signal, m_context.now()));
     m_added.insert(signal.id());
     rebuild();
 }

@@ -14,11 +14,13 @@
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
+#include "Tessaly/Life/Screens/LifeChanges.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Life/Screens/LifeScoreCard.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Life/WellnessDisplay.h"
+#include "Tessaly/Secretary/Screens/SecretaryChanges.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QAction>
@@ -722,7 +724,7 @@ HydrationRow::HydrationRow(HealthWellnessAgent& wellness, QWidget* parent) : QWi
     m_remove->setAccessibleName(QStringLiteral("Remove a glass"));
     m_remove->setToolTip(QStringLiteral("Remove a glass"));
     m_remove->setFlat(true);
-    connect(m_remove, &QPushButton::clicked, this, [this] { m_wellness.removeLastWaterToday(); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { life::removeLastWaterToday(this, m_wellness); });
     row->addWidget(m_remove);
     m_add = new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), systemCyan(), 26), QString());
     m_add->setObjectName(QStringLiteral("addGlass"));
@@ -730,7 +732,7 @@ HydrationRow::HydrationRow(HealthWellnessAgent& wellness, QWidget* parent) : QWi
     m_add->setToolTip(QStringLiteral("Add a glass of water"));
     m_add->setIconSize(QSize(26, 26));
     m_add->setFlat(true);
-    connect(m_add, &QPushButton::clicked, this, [this] { m_wellness.logWater(1); });
+    connect(m_add, &QPushButton::clicked, this, [this] { life::logWater(this, m_wellness, 1); });
     row->addWidget(m_add);
     connect(&wellness, &HealthWellnessAgent::changed, this, &HydrationRow::refresh);
     refresh();
@@ -945,7 +947,7 @@ void LifeJournalView::deleteRows(const QList<int>& rows) {
     for (int row : rows)
         if (row >= 0 && row < m_filter->rowCount())
             ids.insert(m_filter->index(row, 0).data(JournalListModel::IdRole).toUuid());
-    if (!ids.isEmpty()) m_journal.remove(ids);
+    life::deleteJournalEntries(this, m_journal, ids);
 }
 
 // ---- GoalCheckInSheet ----------------------------------------------------------------------------
@@ -1299,7 +1301,7 @@ void LifeTodayList::addActionTask(int row) {
     if (row < 0 || row >= m_actions->rowCount()) return;
     const WorkSignal action = m_actions->action(row);
     if (!action.suggestedTask || m_actions->index(row).data(LifeActionsModel::AddedRole).toBool()) return;
-    m_context.secretary->addTask(taskForAction(action, m_context.now()));
+    secretary::addTask(this, *m_context.secretary, taskForAction(action, m_context.now()));
     m_actions->markAdded(action.id());
     // The action leaves the list a moment later; nothing runs once this list is gone.
     const QString id = action.id();
@@ -1332,7 +1334,7 @@ void LifeTodayList::markPaid(int row) {
     const auto& bills = m_context.lifeAdmin->bills();
     const bool known = std::any_of(bills.begin(), bills.end(), [&](const Bill& b) { return b.id == item.billID; });
     if (!known) return;  // deleted since: nothing changes
-    m_context.lifeAdmin->markBillPaid(item.billID);
+    life::payBill(this, *m_context.lifeAdmin, item.billID);
     m_comingUp->markPaid(item.id);
 }
 

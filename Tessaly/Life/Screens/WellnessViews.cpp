@@ -6,6 +6,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
+#include "Tessaly/Life/Screens/LifeChanges.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Life/WellnessDisplay.h"
 
@@ -477,9 +478,9 @@ WellnessHubView::WellnessHubView(HealthWellnessAgent& wellness, QWidget* parent)
     m_minus->setAccessibleName(QStringLiteral("Remove the last water of today"));
     m_minus->setToolTip(QStringLiteral("Remove the last water of today"));
     m_minus->setFixedSize(36, 36);
-    connect(m_glass, &QPushButton::clicked, this, [this] { m_wellness.logWater(1); });
-    connect(m_half, &QPushButton::clicked, this, [this] { m_wellness.logWater(0.5); });
-    connect(m_minus, &QPushButton::clicked, this, [this] { m_wellness.removeLastWaterToday(); });
+    connect(m_glass, &QPushButton::clicked, this, [this] { life::logWater(this, m_wellness, 1); });
+    connect(m_half, &QPushButton::clicked, this, [this] { life::logWater(this, m_wellness, 0.5); });
+    connect(m_minus, &QPushButton::clicked, this, [this] { life::removeLastWaterToday(this, m_wellness); });
     waterButtons->addWidget(m_glass);
     waterButtons->addWidget(m_half);
     waterButtons->addWidget(m_minus);

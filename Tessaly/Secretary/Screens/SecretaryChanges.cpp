@@ -4,25 +4,11 @@
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
-#include <QPointer>
-
 namespace secretary {
 
 namespace {
 
-// Records a change on the store: each way runs only while the store exists.
-template <typename Store, typename Back, typename Forth>
-void record(const QWidget* from, const QString& text, Store& store, Back back, Forth forth) {
-    const QPointer<Store> s(&store);
-    ts::design::recordChange(
-        from, text,
-        [s, back] {
-            if (s) back(*s);
-        },
-        [s, forth] {
-            if (s) forth(*s);
-        });
-}
+using ts::design::recordStoreChange;
 
 // The records with the ids, in the store's order, each with its position there.
 template <typename T>
@@ -54,7 +40,7 @@ QString deletion(qsizetype count, const QString& one, const QString& many) {
 template <typename Store, typename T, typename Add>
 void recordAddition(const QWidget* from, const QString& text, Store& store, const T& added,
                     void (Store::*remove)(const QUuid&), Add add) {
-    record(
+    recordStoreChange(
         from, text, store, [id = added.id, remove](Store& s) { (s.*remove)(id); },
         [added, add](Store& s) { add(s, added); });
 }
@@ -66,7 +52,7 @@ void deleteRecorded(const QWidget* from, const QString& text, Store& store, cons
     if (removed.isEmpty()) return;
     const QList<QUuid> gone = idsOf(removed);
     for (const QUuid& id : gone) (store.*remove)(id);
-    record(
+    recordStoreChange(
         from, text, store, [removed, restore](Store& s) { restore(s, removed); },
         [gone, remove](Store& s) {
             for (const QUuid& id : gone) (s.*remove)(id);
@@ -109,7 +95,8 @@ void toggleTasks(const QWidget* from, SecretaryManager& secretary, const QList<Q
         };
     };
     const bool done = std::all_of(after.begin(), after.end(), [](const SecretaryTask& t) { return t.isCompleted; });
-    record(from, done ? QStringLiteral("Mark Done") : QStringLiteral("Mark Open"), secretary, put(before), put(after));
+    recordStoreChange(from, done ? QStringLiteral("Mark Done") : QStringLiteral("Mark Open"), secretary, put(before),
+                      put(after));
 }
 
 void addReminder(const QWidget* from, SecretaryManager& secretary, const SecretaryReminder& reminder) {

@@ -957,24 +957,7 @@ GoalCheckInSheet::GoalCheckInSheet(LifeGoalStore& store, std::function<QDateTime
     setObjectName(QStringLiteral("GoalCheckInSheet"));
     setWindowTitle(QStringLiteral("Goal Check-in"));
     auto* column = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch();
-    bar->addWidget(plainTextLabel(QStringLiteral("Goal Check-in"), TextStyle::headline));
-    bar->addStretch();
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        m_checkIn.save();
-        accept();
-    });
-    bar->addWidget(m_save);
-    column->addLayout(bar);
+    column->addWidget(plainTextLabel(QStringLiteral("Goal Check-in"), TextStyle::headline), 0, Qt::AlignHCenter);
 
     auto* page = new ListPage;
     column->addWidget(page, 1);
@@ -1020,6 +1003,11 @@ GoalCheckInSheet::GoalCheckInSheet(LifeGoalStore& store, std::function<QDateTime
     m_hint = textLabel(QStringLiteral("Enter a number."), TextStyle::caption, QFont::Normal, systemRed());
     m_hint->setObjectName(QStringLiteral("numberHint"));
     column->addWidget(m_hint);
+    m_save = addDialogButtons(this, column, QStringLiteral("Save"), &m_cancel);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        m_checkIn.save();
+        accept();
+    });
     if (first) first->setFocus();
     refresh();
     resize(520, 560);

@@ -270,6 +270,16 @@ QPushButton* addDialogButtons(QDialog* dialog, QVBoxLayout* column, const QStrin
     return save;
 }
 
+QPushButton* addDialogDoneButton(QDialog* dialog, QVBoxLayout* column, const QString& text) {
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* done = buttons->addButton(text, QDialogButtonBox::AcceptRole);
+    done->setObjectName(QStringLiteral("done"));
+    done->setDefault(true);
+    QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    return done;
+}
+
 // ---- AIRequestLine ----------------------------------------------------------------------
 
 AIRequestLine::AIRequestLine(const QString& symbol, const QString& text, QWidget* parent) : QWidget(parent) {

@@ -2,8 +2,6 @@
 
 #include "System/Foundation/Calendar.h"
 
-#include <QCoreApplication>
-
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -313,13 +311,6 @@ QString Formatters::decimal(double value, int maximumFractionDigits, const QStri
 QString Formatters::fixed(double value, int fractionDigits, const QString& locale) {
     return formatNumber(numberFormatterFor(locale).precision(icu::number::Precision::fixedFraction(fractionDigits)),
                         value);
-}
-
-QString Formatters::count(const char* context, const char* singular, const char* plural, int n) {
-    const QString translated = QCoreApplication::translate(context, plural, nullptr, n);
-    const QString untranslated = QString::fromUtf8(plural).replace(QStringLiteral("%n"), QString::number(n));
-    if (translated != untranslated || n != 1) return translated;
-    return QString::fromUtf8(singular).replace(QStringLiteral("%n"), QString::number(n));
 }
 
 QString Formatters::byteCount(qint64 bytes, const QString& locale) {

@@ -65,11 +65,6 @@ public:
     static QString fixed(double value, int fractionDigits, const QString& locale = {});
     // File sizes in decimal units: "Zero KB", "1 byte", "999 bytes", "2 KB", "1.5 MB", "1.23 GB".
     static QString byteCount(qint64 bytes, const QString& locale = {});
-    // A count in a sentence through the translation system's numerus forms: `plural` (with
-    // %n for the count) is the source text a translation's forms are found by; with no
-    // translation loaded the English source forms stand, `singular` for 1 and `plural` for
-    // any other count ("You have %n overdue task" / "...tasks").
-    static QString count(const char* context, const char* singular, const char* plural, int n);
 };
 
 }  // namespace ts

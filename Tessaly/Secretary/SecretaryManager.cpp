@@ -1,6 +1,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/CountText.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
@@ -567,23 +568,22 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
     b.overdueCount = static_cast<int>(overdue);
     if (b.overdueCount > 0)
         b.highlights << kOverdueSign + u' ' +
-                            ts::Formatters::count("SecretaryManager", "You have %n overdue task",
-                                                  "You have %n overdue tasks", b.overdueCount);
+                            ts::countText("SecretaryManager", "You have %n overdue task", "You have %n overdue tasks",
+                                          b.overdueCount);
     if (b.meetingsCount > 0) {
         b.highlights << kMeetingSign + u' ' +
-                            ts::Formatters::count("SecretaryManager", "%n meeting scheduled today",
-                                                  "%n meetings scheduled today", b.meetingsCount);
+                            ts::countText("SecretaryManager", "%n meeting scheduled today",
+                                          "%n meetings scheduled today", b.meetingsCount);
         b.highlights << QStringLiteral("Next: %1 at %2")
                             .arg(meetings.first().title, ts::Formatters::time(meetings.first().startTime));
     }
     if (b.tasksCount > 0)
         b.highlights << kTaskSign + u' ' +
-                            ts::Formatters::count("SecretaryManager", "%n task due today", "%n tasks due today",
-                                                  b.tasksCount);
+                            ts::countText("SecretaryManager", "%n task due today", "%n tasks due today", b.tasksCount);
     if (b.remindersCount > 0)
         b.highlights << kReminderSign + u' ' +
-                            ts::Formatters::count("SecretaryManager", "%n reminder for today", "%n reminders for today",
-                                                  b.remindersCount);
+                            ts::countText("SecretaryManager", "%n reminder for today", "%n reminders for today",
+                                          b.remindersCount);
     b.greeting = briefingGreeting();
 
     m_dailyBriefing = std::move(b);

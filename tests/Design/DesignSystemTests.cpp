@@ -1,3 +1,4 @@
+#include "System/Foundation/CountText.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/AdaptiveDisplay.h"
 #include "Tessaly/Design/DesignSystem.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextLayout>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +149,31 @@ TEST(DesignContrast, TextColourOfAWidgetIsReadable) {
     EXPECT_GE(contrastRatio(text, groupedBackground(label.palette())), kMinimumTextContrast);
     // The hue is kept: still a yellow, only darker.
     EXPECT_NEAR(text.hueF(), systemYellow().hueF(), 0.02);
+}
+
+namespace {
+// A translation with numerus forms of its own, as a loaded catalogue gives them.
+class NumerusTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int n) const override {
+        if (QByteArray(context) != "Test" || QByteArray(source) != "%n tasks") return {};
+        return n == 1 ? QStringLiteral("eine Aufgabe") : QStringLiteral("%1 Aufgaben").arg(n);
+    }
+};
+}  // namespace
+
+// Counts read right for 1 and for many without a translation, and take a translation's
+// numerus forms when one is loaded.
+TEST(CountText, EnglishFormsAndTranslatedNumerusForms) {
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 1), QStringLiteral("1 task"));
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 5), QStringLiteral("5 tasks"));
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 0), QStringLiteral("0 tasks"));
+    NumerusTranslator german;
+    QCoreApplication::installTranslator(&german);
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 1), QStringLiteral("eine Aufgabe"));
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 3), QStringLiteral("3 Aufgaben"));
+    QCoreApplication::removeTranslator(&german);
 }
 
 TEST(DisplaySettings, DefaultsStoredValuesAndReset) {

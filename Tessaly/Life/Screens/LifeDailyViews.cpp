@@ -227,7 +227,8 @@ public:
         p->drawText(QRect(text.left(), y, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     tm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
         p->setFont(caption);
-        p->setPen(selected ? primary : (overdue ? systemRed() : secondaryLabel(option.palette)));
+        p->setPen(selected ? primary
+                           : (overdue ? readableText(systemRed(), option.palette) : secondaryLabel(option.palette)));
         p->drawText(QRect(text.left(), y + tm.height() + 2, text.width(), cm.height()),
                     Qt::AlignLeft | Qt::AlignVCenter,
                     cm.elidedText(index.data(ComingUpModel::CaptionRole).toString(), Qt::ElideRight, text.width()));
@@ -324,7 +325,7 @@ public:
 void setButtonTone(QPushButton* b, const QColor& color, bool filled) {
     QPalette pal = b->palette();
     pal.setColor(QPalette::Button, filled ? color : b->palette().color(QPalette::Button));
-    pal.setColor(QPalette::ButtonText, filled ? QColor(Qt::white) : color);
+    pal.setColor(QPalette::ButtonText, filled ? textOnFill(color) : readableText(color, pal));
     b->setPalette(pal);
 }
 
@@ -500,11 +501,11 @@ void DailyCheckInCard::refresh() {
     m_reflection->setVisible(!morning);
     if (m_checkIn.saved()) {
         m_save->setText(QStringLiteral("Saved"));
-        m_save->setIcon(symbolIcon(QStringLiteral("checkmark.circle.fill"), Qt::white, 16));
+        m_save->setIcon(symbolIcon(QStringLiteral("checkmark.circle.fill"), textOnFill(systemGreen()), 16));
         setButtonTone(m_save, systemGreen(), true);
     } else {
         m_save->setText(morning ? QStringLiteral("Save Morning Check-in") : QStringLiteral("Save Evening Reflection"));
-        m_save->setIcon(symbolIcon(QStringLiteral("square.and.arrow.down"), Qt::white, 16));
+        m_save->setIcon(symbolIcon(QStringLiteral("square.and.arrow.down"), textOnFill(brandPrimary()), 16));
         setButtonTone(m_save, brandPrimary(), true);
     }
 }

@@ -203,7 +203,8 @@ TEST(LifeTodayList, SectionsFollowTheStateOfToday) {
     EXPECT_TRUE(today.moreInLifeAdmin()->isVisibleTo(&today));
     EXPECT_EQ(today.moreInLifeAdmin()->text(), QStringLiteral("1 more in Life Admin"));
     EXPECT_EQ(today.habitsCountLabel()->text(), QStringLiteral("4/4 habits"));
-    EXPECT_EQ(textColor(today.habitsCountLabel()), ts::design::systemGreen());
+    EXPECT_EQ(textColor(today.habitsCountLabel()),
+              ts::design::readableText(ts::design::systemGreen(), today.palette()));
     EXPECT_EQ(today.goalCheckInButton()->text(), QStringLiteral("Weekly goal check-in · 1 goal"));
 
     // Setting every action aside keeps the focus line and says why the list is empty.

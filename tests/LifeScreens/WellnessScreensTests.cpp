@@ -197,7 +197,9 @@ TEST(WellnessLogs, SleepDialogDurationsAndRecord) {
         log.bedtimeEdit()->setTime(c.bed);
         log.wakeTimeEdit()->setTime(c.wake);
         EXPECT_EQ(log.durationLabel()->text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(textColor(log.durationLabel()), c.green ? ts::design::systemGreen() : ts::design::systemOrange());
+        EXPECT_EQ(
+            textColor(log.durationLabel()),
+            ts::design::readableText(c.green ? ts::design::systemGreen() : ts::design::systemOrange(), log.palette()));
         EXPECT_GT(log.bedtime().secsTo(log.wakeTime()), 0);
         EXPECT_LE(log.bedtime().secsTo(log.wakeTime()), 24 * 3600);
     }
@@ -207,7 +209,8 @@ TEST(WellnessLogs, SleepDialogDurationsAndRecord) {
     HealthWellnessAgent nine(f.s.store, f.s.preferences, [&f] { return f.now; });
     SleepLogView longer(nine);
     EXPECT_EQ(longer.durationLabel()->text(), QStringLiteral("8.0 hours"));
-    EXPECT_EQ(textColor(longer.durationLabel()), ts::design::systemOrange());
+    EXPECT_EQ(textColor(longer.durationLabel()),
+              ts::design::readableText(ts::design::systemOrange(), longer.palette()));
 
     // The night the clocks go forward keeps its 7 hours.
     f.now = at(2026, 3, 29, 9);

@@ -94,12 +94,12 @@ QPalette darkPalette() {
 }  // namespace
 
 // WCAG's figures: black on white 21:1, the same colour 1:1, and the ratios the design's own
-// tints have on white (yellow about 1.5:1, which is why tints are adjusted as text).
+// tints have on white (yellow 1.5:1, which is why tints are adjusted as text).
 TEST(DesignContrast, RatiosFollowWCAG) {
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
     EXPECT_NEAR(contrastRatio(systemBlue(), systemBlue()), 1.0, 0.001);
-    EXPECT_NEAR(contrastRatio(systemYellow(), Qt::white), 1.58, 0.05);
-    EXPECT_NEAR(contrastRatio(Qt::white, systemYellow()), 1.58, 0.05);
+    EXPECT_NEAR(contrastRatio(systemYellow(), Qt::white), 1.51, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::white, systemYellow()), 1.51, 0.01);
     // A translucent text is laid over its background first.
     EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 0), Qt::white), 1.0, 0.001);
     // A tint that already reads stays as it is.

@@ -307,6 +307,10 @@ TEST(HabitHub, AIAnswersOpenTheSheetAndFailuresSayWhy) {
     EXPECT_TRUE(done->isDefault());
     for (QWidget* child : detail.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child != box && child->isVisible()) EXPECT_LE(child->geometry().bottom(), box->geometry().top());
+    QTest::keyClick(&detail, Qt::Key_Return);
+    EXPECT_EQ(detail.result(), QDialog::Accepted);
+    EXPECT_EQ(f.habits.habits().size(), 1);  // Return never reaches Delete Habit
+    detail.show();
     detail.coachingButton()->click();
     sheet = openResult(&detail);
     ASSERT_TRUE(sheet);

@@ -342,7 +342,7 @@ TEST(WellnessLogs, MoodSaveAndChoicesReadOnTheirColours) {
         SCOPED_TRACE(ts::displayText(mood).toStdString());
         log.findChild<QPushButton*>(QStringLiteral("mood.") + ts::displayText(mood))->click();
         const QPalette pal = log.saveButton()->palette();
-        EXPECT_EQ(pal.color(QPalette::Button), namedColorOf(wd::moodLook(mood).color, &log));
+        EXPECT_EQ(pal.color(QPalette::Button), life_ui::namedColorOf(wd::moodLook(mood).color, &log));
         EXPECT_GE(ts::design::contrastRatio(pal.color(QPalette::ButtonText), pal.color(QPalette::Button)),
                   ts::design::kMinimumTextContrast);
     }

@@ -417,6 +417,9 @@ HabitDetailView::HabitDetailView(HabitTracker& tracker, const Habit& habit, QWid
 
     m_delete = new QPushButton(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete Habit"));
     m_delete->setObjectName(QStringLiteral("deleteHabit"));
+    // Return is Done's, whichever button has the focus.
+    m_coaching->button()->setAutoDefault(false);
+    m_delete->setAutoDefault(false);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         m_tracker.deleteHabit(m_habit.id);
         accept();

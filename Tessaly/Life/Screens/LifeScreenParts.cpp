@@ -263,9 +263,11 @@ QPushButton* addDialogButtons(QDialog* dialog, QVBoxLayout* column, const QStrin
     no->setAutoDefault(false);
     QPushButton* save = buttons->addButton(saveText, QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("save"));
-    save->setDefault(true);
     QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addWidget(buttons);
+    // Made default once inside the dialog, so it is the dialog's main default that Return
+    // comes back to after another button held the focus.
+    save->setDefault(true);
     if (cancel) *cancel = no;
     return save;
 }
@@ -274,9 +276,9 @@ QPushButton* addDialogDoneButton(QDialog* dialog, QVBoxLayout* column, const QSt
     auto* buttons = new QDialogButtonBox;
     QPushButton* done = buttons->addButton(text, QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("done"));
-    done->setDefault(true);
     QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(buttons);
+    done->setDefault(true);
     return done;
 }
 

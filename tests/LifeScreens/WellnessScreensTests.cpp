@@ -57,6 +57,7 @@ TEST(WellnessHub, EmptyStoreThenACheckIn) {
     EXPECT_NE(textColor(hub.sleepDebt()), ts::design::readableText(ts::design::systemRed(), hub.palette()));
     EXPECT_EQ(hub.sleepTarget()->text(), QStringLiteral("8h"));
     EXPECT_TRUE(hub.checkInCard()->isVisible());
+    ts::test::saveScreenshot(hub, QStringLiteral("wellness-empty"));
 
     hub.checkInCard()->findChild<QPushButton*>(QStringLiteral("checkInCard"))->click();
     auto* checkIn = qobject_cast<WellnessCheckInView*>(hub.openDialog());
@@ -73,6 +74,15 @@ TEST(WellnessHub, EmptyStoreThenACheckIn) {
     f.wellness.addMoodEntry(great);
     EXPECT_EQ(hub.moodValue()->text(), QStringLiteral("Great"));
     EXPECT_EQ(hub.moodAverage()->text(), QStringLiteral("Weekly avg: 5.0/5"));
+    // "Okay" is yellow: its word is a darker yellow that reads on the card.
+    MoodEntry okay;
+    okay.mood = MoodLevel::okay;
+    okay.date = f.now.addSecs(60);
+    f.wellness.addMoodEntry(okay);
+    EXPECT_EQ(hub.moodValue()->text(), QStringLiteral("Okay"));
+    EXPECT_GE(ts::design::contrastRatio(textColor(hub.moodValue()), ts::design::cardBackground(hub.palette())),
+              ts::design::kMinimumTextContrast);
+    ts::test::saveScreenshot(hub, QStringLiteral("wellness-mood-okay"));
     EXPECT_EQ(hub.moodButton()->text(), QStringLiteral("Update Mood"));
 }
 

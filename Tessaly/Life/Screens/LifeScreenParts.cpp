@@ -104,7 +104,8 @@ void ScoreRing::paintEvent(QPaintEvent*) {
         // From the top, clockwise (Qt counts sixteenths of a degree, anticlockwise).
         p.drawArc(circle, 90 * 16, -int(std::lround(m_value / 100.0 * 360 * 16)));
     }
-    const QColor numberColor = m_numberColor.isValid() ? m_numberColor : primaryLabel(palette());
+    const QColor numberColor =
+        m_numberColor.isValid() ? readableText(m_numberColor, palette()) : primaryLabel(palette());
     const QFontMetricsF number(m_numberFont);
     if (m_caption.isEmpty()) {
         p.setFont(m_numberFont);

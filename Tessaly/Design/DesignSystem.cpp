@@ -33,18 +33,14 @@ QColor systemMint() { return QColor(0, 199, 190); }
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
-QColor cardBackground(const QPalette& palette) {
-    return isDark(palette) ? QColor(28, 28, 30) : QColor(255, 255, 255);
-}
-QColor groupedBackground(const QPalette& palette) {
-    return isDark(palette) ? QColor(0, 0, 0) : QColor(242, 242, 247);
-}
+QColor cardBackground(const QPalette& palette) { return isDark(palette) ? QColor(28, 28, 30) : QColor(255, 255, 255); }
+QColor groupedBackground(const QPalette& palette) { return isDark(palette) ? QColor(0, 0, 0) : QColor(242, 242, 247); }
 QColor secondaryBackground(const QPalette& palette) {
     return isDark(palette) ? QColor(28, 28, 30) : QColor(242, 242, 247);
 }
 QColor primaryLabel(const QPalette& palette) { return isDark(palette) ? QColor(255, 255, 255) : QColor(0, 0, 0); }
 QColor secondaryLabel(const QPalette& palette) {
-    return isDark(palette) ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
+    return isDark(palette) ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 204);
 }
 
 QColor namedColor(QStringView name, const QPalette& palette) {
@@ -62,6 +58,65 @@ QColor namedColor(QStringView name, const QPalette& palette) {
     if (name == u"primary") return primaryLabel(palette);
     if (name == u"secondary") return secondaryLabel(palette);
     return systemGray();
+}
+
+namespace {
+double channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double luminance(const QColor& c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+QColor over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)), 1.0f);
+}
+QColor mixed(const QColor& c, const QColor& toward, double amount) {
+    QColor out = QColor::fromRgbF(float(c.redF() + (toward.redF() - c.redF()) * amount),
+                                  float(c.greenF() + (toward.greenF() - c.greenF()) * amount),
+                                  float(c.blueF() + (toward.blueF() - c.blueF()) * amount), c.alphaF());
+    return out.toRgb();
+}
+// The tint mixed toward black or white in small steps until it reads on every background.
+QColor readableOnAll(const QColor& tint, std::initializer_list<QColor> backgrounds, bool darkBackgrounds) {
+    if (!tint.isValid()) return tint;
+    const QColor base = tint.toRgb();
+    const QColor toward = darkBackgrounds ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    for (int step = 0; step <= 40; ++step) {
+        const QColor candidate = mixed(base, toward, step / 40.0);
+        const bool readable = std::all_of(backgrounds.begin(), backgrounds.end(), [&](const QColor& b) {
+            return contrastRatio(candidate, b) >= kMinimumTextContrast;
+        });
+        if (readable) return candidate;
+    }
+    QColor plain = toward;
+    plain.setAlphaF(1.0f);
+    return plain;
+}
+}  // namespace
+
+double contrastRatio(const QColor& text, const QColor& background) {
+    const QColor back = background.alphaF() < 1 ? over(background, QColor(255, 255, 255)) : background.toRgb();
+    const double a = luminance(over(text.toRgb(), back)), b = luminance(back);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor composite(const QColor& top, const QColor& bottom) { return over(top.toRgb(), bottom.toRgb()); }
+
+QColor readableOn(const QColor& tint, const QColor& background) {
+    return readableOnAll(tint, {background}, luminance(background.toRgb()) < 0.18);
+}
+
+QColor readableText(const QColor& tint, const QPalette& palette) {
+    return readableOnAll(tint,
+                         {cardBackground(palette), groupedBackground(palette), secondaryBackground(palette),
+                          palette.color(QPalette::Window), palette.color(QPalette::Base)},
+                         isDark(palette));
+}
+
+QColor textOnFill(const QColor& fill) {
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    return contrastRatio(black, fill) >= contrastRatio(white, fill) ? black : white;
 }
 
 namespace {

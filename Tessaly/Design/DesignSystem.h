@@ -44,6 +44,23 @@ QColor secondaryBackground(const QPalette& palette);  // sidebar column
 QColor primaryLabel(const QPalette& palette);
 QColor secondaryLabel(const QPalette& palette);
 
+// Contrast, as WCAG measures it: the ratio (1 to 21) of the lighter colour's relative
+// luminance to the darker's, each plus 0.05. A translucent text is first laid over the
+// background.
+double contrastRatio(const QColor& text, const QColor& background);
+// The least contrast every text keeps with its background (WCAG AA, normal text).
+inline constexpr double kMinimumTextContrast = 4.5;
+// A tint as text on `background`: the tint itself when it reaches kMinimumTextContrast,
+// otherwise the tint mixed toward black (light background) or white (dark) just enough.
+QColor readableOn(const QColor& tint, const QColor& background);
+// A tint as text on every background the palette's screens use (card, grouped, secondary,
+// window and base).
+QColor readableText(const QColor& tint, const QPalette& palette);
+// `top` laid over the opaque `bottom`.
+QColor composite(const QColor& top, const QColor& bottom);
+// The text on a button or badge filled with `fill`: black or white, whichever reads better.
+QColor textOnFill(const QColor& fill);
+
 // Two-stop gradients from the top-leading to the bottom-trailing corner of rect.
 QLinearGradient brandGradient(const QRectF& rect);
 QLinearGradient brandTealGradient(const QRectF& rect);
@@ -65,9 +82,9 @@ struct CardMetrics {
 
 // The capsule badge at font scale f and zoom z.
 struct BadgeMetrics {
-    double fontSize;          // 11 × f, semibold
-    double horizontalInset;   // 8 × z
-    double verticalInset;     // 4 × z
+    double fontSize;         // 11 × f, semibold
+    double horizontalInset;  // 8 × z
+    double verticalInset;    // 4 × z
     double backgroundOpacity = 0.12;
 };
 BadgeMetrics badgeMetrics(double fontScale, double zoomLevel);

@@ -131,6 +131,9 @@ QString progressLine(const HabitTracker& tracker) {
     const QDateTime now = tracker.now();
     const auto done =
         std::count_if(due.begin(), due.end(), [&](const Habit& h) { return tracker.isCompleted(h.id, now); });
+    if (due.isEmpty())
+        return tracker.activeHabits().isEmpty() ? QStringLiteral("No habits yet")
+                                                : QStringLiteral("No habits due today");
     return QStringLiteral("%1/%2 habits").arg(done).arg(due.size());
 }
 

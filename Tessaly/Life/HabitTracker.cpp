@@ -198,11 +198,19 @@ int HabitTracker::longestStreak(const QUuid& habitId) const {
     return best;
 }
 
-double HabitTracker::completionRate(const Habit& habit, int days) const {
-    if (days <= 0) return 0;
+std::optional<double> HabitTracker::completionRateIfAny(const Habit& habit, int days) const {
+    if (days <= 0) return std::nullopt;
     const QDateTime at = now();
     QDateTime point = Calendar::addDays(at, -days);
     if (!point.isValid()) point = at;
+    // The window opens no earlier than the day the habit was made (at the clock's time of
+    // day, so today stays out of the due days); a creation time past the clock is ignored.
+    bool madeToday = false;
+    if (habit.createdAt.isValid() && habit.createdAt <= at) {
+        const int age = Calendar::daysBetween(habit.createdAt, at);
+        if (age < days) point = Calendar::addDays(at, -age);
+        madeToday = age == 0;
+    }
     const QDateTime firstDay = dayStart(point);
     int completed = 0;
     if (const QSet<QDateTime>* done = daysOf(habit.id))
@@ -214,8 +222,14 @@ double HabitTracker::completionRate(const Habit& habit, int days) const {
         if (habit.isDue(Calendar::weekday(point))) ++due;
         point = Calendar::addDays(point, 1);
     }
-    if (due == 0) return 0;
+    // A habit made today has no due day behind it yet: done today is all of it.
+    if (due == 0 && madeToday && completed > 0) return 1.0;
+    if (due == 0) return completed > 0 ? std::optional<double>(0.0) : std::nullopt;
     return std::min(static_cast<double>(completed) / due, 1.0);
+}
+
+double HabitTracker::completionRate(const Habit& habit, int days) const {
+    return completionRateIfAny(habit, days).value_or(0);
 }
 
 double HabitTracker::todayCompletionFraction() const {

@@ -75,8 +75,12 @@ public:
     bool isCompleted(const QUuid& habitId, const QDateTime& date) const;
     int currentStreak(const QUuid& habitId) const;
     int longestStreak(const QUuid& habitId) const;
-    // Completed days over due days in the last `days` days (today's completion counts,
-    // today's due does not), at most 1; 0 without due days or for a window of 0 or less.
+    // Completed days over due days in the last `days` days, from the day the habit was made
+    // on (today's completion counts, today's due does not), at most 1; for a habit made today,
+    // 1 once done; 0 for completions without due days; nothing without due days or
+    // completions, or for a window of 0 or less.
+    std::optional<double> completionRateIfAny(const Habit& habit, int days) const;
+    // The same, 0 where there is nothing.
     double completionRate(const Habit& habit, int days) const;
     double todayCompletionFraction() const;
     int perfectDayStreak() const;

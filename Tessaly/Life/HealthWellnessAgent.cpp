@@ -207,6 +207,21 @@ double HealthWellnessAgent::weeklyMoodAverage() const {
     return entries == 0 ? 3.0 : total / entries;
 }
 
+bool HealthWellnessAgent::hasWeeklyWater() const {
+    const QDateTime start = weekStart();
+    return std::any_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return l.date >= start; });
+}
+
+bool HealthWellnessAgent::hasWeeklySleep() const {
+    const QDateTime start = weekStart();
+    return std::any_of(m_sleepLogs.begin(), m_sleepLogs.end(), [&](const SleepLog& l) { return l.wakeTime >= start; });
+}
+
+bool HealthWellnessAgent::hasWeeklyMood() const {
+    const QDateTime start = weekStart();
+    return std::any_of(m_moodEntries.begin(), m_moodEntries.end(), [&](const MoodEntry& e) { return e.date >= start; });
+}
+
 int HealthWellnessAgent::wellnessScore() const {
     const std::optional<WellnessCheckIn> c = todaysCheckIn();
     if (!c) return 0;

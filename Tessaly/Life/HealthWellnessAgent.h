@@ -79,6 +79,10 @@ public:
     double weeklyWaterAverage() const;
     double averageSleep7() const;
     double weeklyMoodAverage() const;
+    // Whether the rolling week holds a water log, a night or a mood entry to average over.
+    bool hasWeeklyWater() const;
+    bool hasWeeklySleep() const;
+    bool hasWeeklyMood() const;
     // 20 to 100 from today's last check-in; 0 without one.
     int wellnessScore() const;
 

@@ -30,7 +30,7 @@ QList<T> sortedBy(QList<T> list, auto&& date) {
     return list;
 }
 
-QString money(double amount) { return QString::asprintf("%.2f", amount); }
+QString money(double amount) { return ts::Formatters::currency(amount); }
 
 // now ≤ date ≤ now + days, the end by the calendar (now itself when it cannot be formed).
 bool withinDays(const QDateTime& date, const QDateTime& now, int days) {
@@ -299,7 +299,7 @@ double LifeAdminAgent::monthlySubscriptionsTotal() const {
 
 NotificationRequest LifeAdminAgent::billReminderRequest(const Bill& bill, const QDateTime& now) {
     return reminderRequest(QStringLiteral("bill_") + ts::json::uuidText(bill.id), QStringLiteral("Bill Due Soon"),
-                           bill.name + QStringLiteral(": $") + money(bill.amount) + QStringLiteral(" due ") +
+                           bill.name + QStringLiteral(": ") + money(bill.amount) + QStringLiteral(" due ") +
                                ts::Formatters::date(bill.dueDate, ts::DateStyle::Abbreviated),
                            bill.dueDate, billReminderLeadDays, true, now);
 }
@@ -340,7 +340,7 @@ const QString LifeAdminAgent::snapshotSystemText = QStringLiteral(
     "You are a personal life admin assistant. Be practical and action-oriented. Highlight urgent items first.");
 
 QString LifeAdminAgent::describeSubscription(const Subscription& s) {
-    return s.name + QStringLiteral(" \u2014 $") + money(s.amount) + QStringLiteral("/") + ts::rawValue(s.billingCycle) +
+    return s.name + QStringLiteral(" \u2014 ") + money(s.amount) + QStringLiteral("/") + ts::rawValue(s.billingCycle) +
            QStringLiteral(" (") + ts::rawValue(s.category) + QStringLiteral(")");
 }
 
@@ -350,7 +350,7 @@ QString LifeAdminAgent::auditPrompt() const {
     const double monthly = monthlySubscriptionsTotal();
     return QStringLiteral("Audit these subscriptions for a professional:\n\nACTIVE SUBSCRIPTIONS:\n") +
            (lines.isEmpty() ? QStringLiteral("None tracked") : lines.join(QLatin1Char('\n'))) +
-           QStringLiteral("\n\nMONTHLY TOTAL: $") + money(monthly) + QStringLiteral("\nANNUAL TOTAL: $") +
+           QStringLiteral("\n\nMONTHLY TOTAL: ") + money(monthly) + QStringLiteral("\nANNUAL TOTAL: ") +
            money(monthly * 12) +
            QStringLiteral(
                "\n\nProvide:\n1. Cost assessment \u2014 is this reasonable?\n2. Overlap detection \u2014 any redundant "
@@ -362,10 +362,9 @@ QString LifeAdminAgent::auditPrompt() const {
 QString LifeAdminAgent::snapshotPrompt() const {
     const double bills = monthlyBillsTotal();
     const double subs = monthlySubscriptionsTotal();
-    return QStringLiteral("Generate a life admin financial snapshot:\n\nMONTHLY BILLS: $") + money(bills) +
-           QStringLiteral("\nMONTHLY SUBSCRIPTIONS: $") + money(subs) +
-           QStringLiteral("\nTOTAL MONTHLY FIXED COSTS: $") + money(bills + subs) +
-           QStringLiteral("\nUPCOMING BILLS: ") + QString::number(upcomingBills().size()) +
+    return QStringLiteral("Generate a life admin financial snapshot:\n\nMONTHLY BILLS: ") + money(bills) +
+           QStringLiteral("\nMONTHLY SUBSCRIPTIONS: ") + money(subs) + QStringLiteral("\nTOTAL MONTHLY FIXED COSTS: ") +
+           money(bills + subs) + QStringLiteral("\nUPCOMING BILLS: ") + QString::number(upcomingBills().size()) +
            QStringLiteral("\nOVERDUE BILLS: ") + QString::number(overdueBills().size()) +
            QStringLiteral("\nEXPIRING WARRANTIES: ") + QString::number(expiringWarranties().size()) +
            QStringLiteral("\nUPCOMING IMPORTANT DATES: ") + QString::number(upcomingDates().size()) +

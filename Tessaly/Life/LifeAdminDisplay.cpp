@@ -1,5 +1,6 @@
 #include "Tessaly/Life/LifeAdminDisplay.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
 
@@ -36,11 +37,7 @@ Look dateCategory(DateCategory category) {
     return {};
 }
 
-QString money(double amount, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, amount);
-    return u'$' + QString::fromLatin1(buffer);
-}
+QString money(double amount, int decimals) { return ts::Formatters::currency(amount, {}, {}, decimals); }
 
 std::optional<double> readAmount(const QString& text) { return ts::parseDouble(text); }
 
@@ -54,7 +51,7 @@ QString addTitle(LifeAdminSection section) {
     return {};
 }
 
-int daysUntil(const QDateTime& date, const QDateTime& now) { return int(now.secsTo(date) / 86400); }
+int daysUntil(const QDateTime& date, const QDateTime& now) { return ts::Calendar::daysBetween(now, date); }
 
 Row billRow(const Bill& bill, bool overdue) {
     const Look look = billCategory(bill.category);
@@ -97,11 +94,12 @@ Row warrantyRow(const Warranty& w, const QDateTime& now) {
     r.color = expired ? QStringLiteral("red") : QStringLiteral("green");
     r.title = w.productName;
     r.subtitle = ts::displayText(w.warrantyType);
-    if (const auto days = w.daysRemaining(now)) {
-        r.trailing = *days <= 0 ? QStringLiteral("Expired") : QString::number(*days) + QStringLiteral("d left");
-        r.trailingColor = *days <= 0    ? QStringLiteral("red")
-                          : *days <= 30 ? QStringLiteral("orange")
-                                        : QStringLiteral("green");
+    if (w.expiryDate) {
+        const int days = daysUntil(*w.expiryDate, now);
+        r.trailing = days <= 0 ? QStringLiteral("Expired") : QString::number(days) + QStringLiteral("d left");
+        r.trailingColor = days <= 0    ? QStringLiteral("red")
+                          : days <= 30 ? QStringLiteral("orange")
+                                       : QStringLiteral("green");
     }
     return r;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What the life-admin screens show of its records: the hub's four sections, one row's
 // texts, symbol and colours per record, the lists of rows as one item model, the money
-// texts ("$" and a fixed number of decimals, whatever the locale) and the reading of a
-// typed amount. Colours are design names ("green").
+// texts (the locale's currency) and the reading of a typed amount. Colours are design names ("green").
 #include "Tessaly/Life/LifeAdminRecords.h"
 
 #include <QAbstractListModel>
@@ -31,8 +30,9 @@ struct Look {
 Look billCategory(BillCategory category);
 Look dateCategory(DateCategory category);
 
-// "$" and the amount with two decimals ("$1234.50", "$-3.00"), or none ("$12").
-QString money(double amount, int decimals = 2);
+// The amount in the locale's currency ("$1,234.50" in en_US, "1.234,50 €" in de_DE), with
+// the currency's own decimals, or at most `decimals` of them ("$12" for 0).
+QString money(double amount, int decimals = -1);
 // A typed amount: C-locale digits with a point, an optional sign and exponent, nothing
 // around it, a finite value; nothing otherwise.
 std::optional<double> readAmount(const QString& text);
@@ -57,7 +57,7 @@ Row billRow(const Bill& bill, bool overdue);
 Row subscriptionRow(const Subscription& subscription);
 Row warrantyRow(const Warranty& warranty, const QDateTime& now);
 Row dateRow(const ImportantDate& date, const QDateTime& now);
-// Whole days from now to the date, truncated toward zero.
+// Calendar days from now to the date (negative when past), whatever the times of day.
 int daysUntil(const QDateTime& date, const QDateTime& now);
 
 }  // namespace LifeAdminDisplay

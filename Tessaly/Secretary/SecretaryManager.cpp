@@ -1,6 +1,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/CountText.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
@@ -566,15 +567,23 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
     b.remindersCount = reminders;
     b.overdueCount = static_cast<int>(overdue);
     if (b.overdueCount > 0)
-        b.highlights << kOverdueSign + QStringLiteral(" You have %1 overdue task(s)").arg(b.overdueCount);
+        b.highlights << kOverdueSign + u' ' +
+                            ts::countText("SecretaryManager", "You have %n overdue task", "You have %n overdue tasks",
+                                          b.overdueCount);
     if (b.meetingsCount > 0) {
-        b.highlights << kMeetingSign + QStringLiteral(" %1 meeting(s) scheduled today").arg(b.meetingsCount);
+        b.highlights << kMeetingSign + u' ' +
+                            ts::countText("SecretaryManager", "%n meeting scheduled today",
+                                          "%n meetings scheduled today", b.meetingsCount);
         b.highlights << QStringLiteral("Next: %1 at %2")
                             .arg(meetings.first().title, ts::Formatters::time(meetings.first().startTime));
     }
-    if (b.tasksCount > 0) b.highlights << kTaskSign + QStringLiteral(" %1 task(s) due today").arg(b.tasksCount);
+    if (b.tasksCount > 0)
+        b.highlights << kTaskSign + u' ' +
+                            ts::countText("SecretaryManager", "%n task due today", "%n tasks due today", b.tasksCount);
     if (b.remindersCount > 0)
-        b.highlights << kReminderSign + QStringLiteral(" %1 reminder(s) for today").arg(b.remindersCount);
+        b.highlights << kReminderSign + u' ' +
+                            ts::countText("SecretaryManager", "%n reminder for today", "%n reminders for today",
+                                          b.remindersCount);
     b.greeting = briefingGreeting();
 
     m_dailyBriefing = std::move(b);

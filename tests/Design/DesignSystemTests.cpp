@@ -1,9 +1,11 @@
+#include "System/Foundation/CountText.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/AdaptiveDisplay.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Support/TestSupport.h"
@@ -18,6 +20,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextLayout>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +73,107 @@ TEST(DesignSystem, BadgeStatCardAndScaledFontMetrics) {
     EXPECT_EQ(g.finalStop(), QPointF(100, 50));
     EXPECT_EQ(g.stops().first().second, brandPrimary());
     EXPECT_EQ(g.stops().last().second, brandSecondary());
+}
+
+namespace {
+
+QPalette lightPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(239, 239, 239));
+    p.setColor(QPalette::Base, Qt::white);
+    return p;
+}
+
+QPalette darkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(30, 30, 30));
+    p.setColor(QPalette::Base, QColor(45, 45, 45));
+    return p;
+}
+
+}  // namespace
+
+// WCAG's figures: black on white 21:1, the same colour 1:1, and the ratios the design's own
+// tints have on white (yellow 1.5:1, which is why tints are adjusted as text).
+TEST(DesignContrast, RatiosFollowWCAG) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(systemBlue(), systemBlue()), 1.0, 0.001);
+    EXPECT_NEAR(contrastRatio(systemYellow(), Qt::white), 1.51, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::white, systemYellow()), 1.51, 0.01);
+    // A translucent text is laid over its background first.
+    EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 0), Qt::white), 1.0, 0.001);
+    // A tint that already reads stays as it is.
+    EXPECT_EQ(readableOn(QColor(0, 0, 0), Qt::white), QColor(0, 0, 0));
+    EXPECT_EQ(textOnFill(systemYellow()), QColor(Qt::black));
+    EXPECT_EQ(textOnFill(QColor(0, 0, 128)), QColor(Qt::white));
+}
+
+// Every design colour as text, and as a fill under its text, reaches 4.5:1 on every
+// background the screens draw it on, in the light and the dark palette.
+TEST(DesignContrast, EveryDesignTextReadsInLightAndDark) {
+    const QStringList names{"red",  "orange", "blue", "purple", "green", "teal",    "indigo",
+                            "pink", "yellow", "cyan", "mint",   "gray",  "primary", "secondary"};
+    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+        SCOPED_TRACE(isDark(palette) ? "dark" : "light");
+        const QColor backgrounds[] = {cardBackground(palette), groupedBackground(palette), secondaryBackground(palette),
+                                      palette.color(QPalette::Window), palette.color(QPalette::Base)};
+        EXPECT_GE(contrastRatio(primaryLabel(palette), cardBackground(palette)), kMinimumTextContrast);
+        for (const QColor& background : backgrounds)
+            EXPECT_GE(contrastRatio(secondaryLabel(palette), background), kMinimumTextContrast)
+                << background.name().toStdString();
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const QColor tint = namedColor(name, palette);
+            const QColor text = readableText(tint, palette);
+            for (const QColor& background : backgrounds)
+                EXPECT_GE(contrastRatio(text, background), kMinimumTextContrast) << background.name().toStdString();
+            // Text on the tint as a fill (a coloured button, a rating circle).
+            if (tint.alpha() == 255) EXPECT_GE(contrastRatio(textOnFill(tint), tint), kMinimumTextContrast);
+            // The tint on its own 12 % wash (a badge, a chosen option).
+            QColor wash = tint;
+            wash.setAlphaF(0.12f);
+            const QColor face = composite(wash, cardBackground(palette));
+            EXPECT_GE(contrastRatio(readableOn(text, face), face), kMinimumTextContrast);
+        }
+    }
+}
+
+// setTextColor, which every screen colours its texts by, makes a tint readable.
+TEST(DesignContrast, TextColourOfAWidgetIsReadable) {
+    QLabel label;
+    label.setPalette(lightPalette());
+    setTextColor(&label, systemYellow());
+    const QColor text = label.palette().color(QPalette::WindowText);
+    EXPECT_NE(text, systemYellow());
+    EXPECT_GE(contrastRatio(text, cardBackground(label.palette())), kMinimumTextContrast);
+    EXPECT_GE(contrastRatio(text, groupedBackground(label.palette())), kMinimumTextContrast);
+    // The hue is kept: still a yellow, only darker.
+    EXPECT_NEAR(text.hueF(), systemYellow().hueF(), 0.02);
+}
+
+namespace {
+// A translation with numerus forms of its own, as a loaded catalogue gives them.
+class NumerusTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int n) const override {
+        if (QByteArray(context) != "Test" || QByteArray(source) != "%n tasks") return {};
+        return n == 1 ? QStringLiteral("eine Aufgabe") : QStringLiteral("%1 Aufgaben").arg(n);
+    }
+};
+}  // namespace
+
+// Counts read right for 1 and for many without a translation, and take a translation's
+// numerus forms when one is loaded.
+TEST(CountText, EnglishFormsAndTranslatedNumerusForms) {
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 1), QStringLiteral("1 task"));
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 5), QStringLiteral("5 tasks"));
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 0), QStringLiteral("0 tasks"));
+    NumerusTranslator german;
+    QCoreApplication::installTranslator(&german);
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 1), QStringLiteral("eine Aufgabe"));
+    EXPECT_EQ(ts::countText("Test", "%n task", "%n tasks", 3), QStringLiteral("3 Aufgaben"));
+    QCoreApplication::removeTranslator(&german);
 }
 
 TEST(DisplaySettings, DefaultsStoredValuesAndReset) {

@@ -299,7 +299,7 @@ TEST_F(LifeAdminTest, ReminderRequests) {
         {"bill", LifeAdminAgent::billReminderRequest(electricity, now), "bill_" + ts::json::uuidText(electricity.id),
          "Bill Due Soon", "Electricity: $84.50 due May 20, 2024", trigger(2024, 5, 17, 9)},
         {"bill over DST", LifeAdminAgent::billReminderRequest(overDst, now), "bill_" + ts::json::uuidText(overDst.id),
-         "Bill Due Soon", "Tax: $1200.46 due Apr 3, 2024", trigger(2024, 3, 31, 3)},
+         "Bill Due Soon", "Tax: $1,200.46 due Apr 3, 2024", trigger(2024, 3, 31, 3)},
         {"date on the day", LifeAdminAgent::dateReminderRequest(today, now), "date_" + ts::json::uuidText(today.id),
          "Launch", "Upcoming: Launch", trigger(2024, 5, 6, 16)},
         {"past date", LifeAdminAgent::dateReminderRequest(noted, now), "date_" + ts::json::uuidText(noted.id), "Launch",

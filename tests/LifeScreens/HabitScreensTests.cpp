@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -77,17 +78,17 @@ TEST(HabitHub, ProgressAndCardsFollowTheHabits) {
         int active;
         bool today, streaks, empty;
     } cases[] = {
-        {"no habits", {}, 0, "0/0 habits", "100%", 0, false, false, true},
+        {"no habits", {}, 0, "No habits yet", "\u2014", 0, false, false, true},
         {"none due",
          {habit(QStringLiteral("Hike"), HabitFrequency::weekends)},
          0,
-         "0/0 habits",
-         "100%",
+         "No habits due today",
+         "\u2014",
          1,
          false,
          true,
          false},
-        {"only archived", {archived}, 0, "0/0 habits", "100%", 0, false, false, true},
+        {"only archived", {archived}, 0, "No habits yet", "\u2014", 0, false, false, true},
         {"two of five", five, 2, "2/5 habits", "40%", 5, true, true, false},
     };
     for (const auto& c : cases) {
@@ -103,6 +104,8 @@ TEST(HabitHub, ProgressAndCardsFollowTheHabits) {
         hub.show();
         EXPECT_EQ(hub.progressLine()->text(), QString::fromUtf8(c.line));
         EXPECT_EQ(hub.progressRing()->text(), QString::fromUtf8(c.ring));
+        // Nothing due leaves the ring empty.
+        if (c.active == 0 || !c.today) EXPECT_EQ(hub.progressRing()->value(), 0);
         EXPECT_EQ(hub.activePill()->value(), QString::number(c.active));
         EXPECT_EQ(hub.todayCard()->isVisible(), c.today);
         EXPECT_EQ(hub.streaksCard()->isVisible(), c.streaks);
@@ -392,6 +395,18 @@ TEST(HabitHub, AIAnswersOpenTheSheetAndFailuresSayWhy) {
     f.engine.failure = nullptr;
     HabitDetailView detail(f.habits, read);
     detail.show();
+    // Done is the sheet's one default button, in the shared button box at the bottom.
+    auto* done = detail.findChild<QPushButton*>(QStringLiteral("done"));
+    ASSERT_TRUE(done);
+    auto* box = qobject_cast<QDialogButtonBox*>(done->parentWidget());
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(done->isDefault());
+    for (QWidget* child : detail.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != box && child->isVisible()) EXPECT_LE(child->geometry().bottom(), box->geometry().top());
+    QTest::keyClick(&detail, Qt::Key_Return);
+    EXPECT_EQ(detail.result(), QDialog::Accepted);
+    EXPECT_EQ(f.habits.habits().size(), 1);  // Return never reaches Delete Habit
+    detail.show();
     detail.coachingButton()->click();
     sheet = openResult(&detail);
     ASSERT_TRUE(sheet);
@@ -415,4 +430,28 @@ TEST(HabitHub, LinksOpenTheHubTheFormAndAPage) {
     habits = qobject_cast<HabitTrackerHubView*>(hub.topScreen());
     ASSERT_TRUE(habits && habits->detailSheet());
     EXPECT_EQ(habits->detailSheet()->habit().id, read.id);
+}
+
+// The 30-day rate counts from the day the habit was made: nothing to show on its first day
+// until it is done, then 100 %; three days on, one done day of three due.
+TEST(HabitDetail, RateCountsFromTheDayTheHabitWasMade) {
+    Fixture f;
+    Habit fresh = habit(QStringLiteral("Stretch"));
+    fresh.createdAt = f.now.addSecs(-3600);
+    f.habits.setHabits({fresh});
+    {
+        HabitDetailView detail(f.habits, fresh);
+        EXPECT_EQ(detail.ratePill()->value(), QStringLiteral("\u2014"));
+        f.habits.setCompletions({HabitCompletion{{}, fresh.id, f.now, 1, {}}});
+        EXPECT_EQ(detail.ratePill()->value(), QStringLiteral("100%"));
+    }
+    Habit older = fresh;
+    older.createdAt = ts::Calendar::addDays(f.now, -3);
+    f.habits.setHabits({older});
+    f.habits.setCompletions({HabitCompletion{{}, older.id, ts::Calendar::addDays(f.now, -2), 1, {}}});
+    HabitDetailView detail(f.habits, older);
+    EXPECT_EQ(detail.ratePill()->value(), QStringLiteral("33%"));
+    // Made long ago: the whole 30-day window counts.
+    older.createdAt = ts::Calendar::addDays(f.now, -100);
+    EXPECT_NEAR(f.habits.completionRate(older, 30), 1.0 / 30, 1e-9);
 }

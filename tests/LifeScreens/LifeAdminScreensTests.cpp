@@ -117,7 +117,9 @@ TEST(LifeAdminForms, EachFormStoresItsRecordFirst) {
     const Bill gas = f.admin.bills().first();
     EXPECT_EQ(gas.name, QStringLiteral("Gas"));
     EXPECT_EQ(gas.amount, 12.5);
-    EXPECT_EQ(gas.dueDate, f.now);
+    // The day entered (today, the form's default) falls due at its end: not overdue later today.
+    EXPECT_EQ(gas.dueDate, ts::Calendar::dateAt(QDate(2026, 3, 10), 23, 59, 59));
+    EXPECT_FALSE(LifeAdminAgent::isOverdue(gas, f.now.addSecs(8 * 3600)));
     EXPECT_EQ(gas.frequency, BillFrequency::monthly);
     EXPECT_FALSE(gas.isRecurring);
     EXPECT_EQ(gas.category, BillCategory::utility);
@@ -180,6 +182,11 @@ TEST(LifeAdminRows, CountsColoursAndPay) {
         EXPECT_EQ(row.trailingColor, QString::fromUtf8(c.color)) << c.days;
         EXPECT_EQ(row.symbol, QStringLiteral("shield.fill"));
     }
+    // Calendar days, whatever the time of day: an expiry at 00:30 twenty days on (the clock
+    // reads 09:00) is 20 days away, not 19.
+    Warranty early;
+    early.expiryDate = ts::Calendar::dateAt(QDate(2026, 3, 30), 0, 30);
+    EXPECT_EQ(ad::warrantyRow(early, f.now).trailing, QStringLiteral("20d left"));
     Warranty none;
     EXPECT_TRUE(ad::warrantyRow(none, f.now).trailing.isEmpty());
     Warranty past;
@@ -200,13 +207,31 @@ TEST(LifeAdminRows, CountsColoursAndPay) {
         EXPECT_EQ(row.trailingColor, QString::fromUtf8(c.color)) << c.days;
     }
 
+    // A date two calendar days on but earlier in the day than the clock is two days away.
+    const struct {
+        QDateTime date;
+        const char* text;
+    } calendarDays[] = {{ts::Calendar::dateAt(QDate(2026, 3, 12), 8, 0), "2d"},
+                        {ts::Calendar::dateAt(QDate(2026, 3, 11), 0, 5), "Tomorrow"},
+                        {ts::Calendar::dateAt(QDate(2026, 3, 10), 23, 55), "Today"},
+                        {ts::Calendar::dateAt(QDate(2026, 3, 9), 23, 55), "-1d"}};
+    for (const auto& c : calendarDays) {
+        ImportantDate d;
+        d.date = c.date;
+        EXPECT_EQ(ad::dateRow(d, f.now).trailing, QString::fromUtf8(c.text))
+            << c.date.toString(Qt::ISODate).toStdString();
+    }
+
     Bill autoPay = bill(QStringLiteral("Rent"), 900, days(f, 5), true);
     autoPay.autoPay = true;
     EXPECT_FALSE(ad::billRow(autoPay, false).canPay);
     EXPECT_EQ(ad::billRow(autoPay, false).badge, QStringLiteral("Auto-pay"));
     EXPECT_EQ(ad::billRow(autoPay, false).subtitle.endsWith(QLatin1String(" (Monthly)")), true);
-    EXPECT_EQ(ad::money(1234.5), QStringLiteral("$1234.50"));
-    EXPECT_EQ(ad::money(-3), QStringLiteral("$-3.00"));
+    // The one money formatter, in the locale's currency (en_US here).
+    EXPECT_EQ(ad::money(1234.5), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(ad::money(-3), QStringLiteral("-$3.00"));
+    EXPECT_EQ(ad::money(1234.5), ts::Formatters::currency(1234.5));
+    EXPECT_EQ(ad::money(12.4, 0), QStringLiteral("$12"));
 
     // Pay on a monthly bill moves its date a month on; the row follows.
     Bill phone = bill(QStringLiteral("Phone"), 30, at(2026, 3, 12, 12), true);

@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,7 +203,8 @@ TEST(LifeTodayList, SectionsFollowTheStateOfToday) {
     EXPECT_TRUE(today.moreInLifeAdmin()->isVisibleTo(&today));
     EXPECT_EQ(today.moreInLifeAdmin()->text(), QStringLiteral("1 more in Life Admin"));
     EXPECT_EQ(today.habitsCountLabel()->text(), QStringLiteral("4/4 habits"));
-    EXPECT_EQ(textColor(today.habitsCountLabel()), ts::design::systemGreen());
+    EXPECT_EQ(textColor(today.habitsCountLabel()),
+              ts::design::readableText(ts::design::systemGreen(), today.palette()));
     EXPECT_EQ(today.goalCheckInButton()->text(), QStringLiteral("Weekly goal check-in · 1 goal"));
 
     // Setting every action aside keeps the focus line and says why the list is empty.
@@ -393,6 +395,13 @@ TEST(GoalCheckIn, SavesTypedNumbersOfTheGoalsShown) {
     QLineEdit* runs = sheet.valueField(due.keyResults[1].id);
     ASSERT_TRUE(distance && runs);
     sheet.show();
+    // Cancel and Save sit in the shared button box at the bottom, under everything else.
+    auto* box = qobject_cast<QDialogButtonBox*>(sheet.saveButton()->parentWidget());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(sheet.cancelButton()->parentWidget(), box);
+    EXPECT_EQ(box->buttonRole(sheet.cancelButton()), QDialogButtonBox::RejectRole);
+    for (QWidget* child : sheet.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != box && child->isVisible()) EXPECT_LE(child->geometry().bottom(), box->geometry().top());
     QTest::keyClicks(distance, QStringLiteral("1e400"));
     EXPECT_FALSE(sheet.saveButton()->isEnabled());
     distance->selectAll();

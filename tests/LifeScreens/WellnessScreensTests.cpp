@@ -48,13 +48,16 @@ TEST(WellnessHub, EmptyStoreThenACheckIn) {
     EXPECT_FALSE(hub.minusButton()->isVisible());
     EXPECT_EQ(hub.moodValue()->text(), QStringLiteral("Not logged"));
     EXPECT_EQ(hub.moodButton()->text(), QStringLiteral("Log Mood"));
-    EXPECT_EQ(hub.moodAverage()->text(), QStringLiteral("Weekly avg: 3.0/5"));
+    // Averages and the debt over no logs are no figures.
+    EXPECT_EQ(hub.waterAverage()->text(), QStringLiteral("Weekly avg: \u2014 (no water logged)"));
+    EXPECT_EQ(hub.moodAverage()->text(), QStringLiteral("Weekly avg: \u2014 (no moods logged)"));
     EXPECT_TRUE(hub.sleepValue()->text().isEmpty());
-    EXPECT_EQ(hub.sleepAverage()->text(), QStringLiteral("0.0h"));
-    EXPECT_EQ(hub.sleepDebt()->text(), QStringLiteral("8.0h"));
-    EXPECT_EQ(textColor(hub.sleepDebt()), ts::design::systemRed());
+    EXPECT_EQ(hub.sleepAverage()->text(), QStringLiteral("\u2014"));
+    EXPECT_EQ(hub.sleepDebt()->text(), QStringLiteral("\u2014"));
+    EXPECT_NE(textColor(hub.sleepDebt()), ts::design::readableText(ts::design::systemRed(), hub.palette()));
     EXPECT_EQ(hub.sleepTarget()->text(), QStringLiteral("8h"));
     EXPECT_TRUE(hub.checkInCard()->isVisible());
+    ts::test::saveScreenshot(hub, QStringLiteral("wellness-empty"));
 
     hub.checkInCard()->findChild<QPushButton*>(QStringLiteral("checkInCard"))->click();
     auto* checkIn = qobject_cast<WellnessCheckInView*>(hub.openDialog());
@@ -70,6 +73,16 @@ TEST(WellnessHub, EmptyStoreThenACheckIn) {
     great.date = f.now;
     f.wellness.addMoodEntry(great);
     EXPECT_EQ(hub.moodValue()->text(), QStringLiteral("Great"));
+    EXPECT_EQ(hub.moodAverage()->text(), QStringLiteral("Weekly avg: 5.0/5"));
+    // "Okay" is yellow: its word is a darker yellow that reads on the card.
+    MoodEntry okay;
+    okay.mood = MoodLevel::okay;
+    okay.date = f.now.addSecs(60);
+    f.wellness.addMoodEntry(okay);
+    EXPECT_EQ(hub.moodValue()->text(), QStringLiteral("Okay"));
+    EXPECT_GE(ts::design::contrastRatio(textColor(hub.moodValue()), ts::design::cardBackground(hub.palette())),
+              ts::design::kMinimumTextContrast);
+    ts::test::saveScreenshot(hub, QStringLiteral("wellness-mood-okay"));
     EXPECT_EQ(hub.moodButton()->text(), QStringLiteral("Update Mood"));
 }
 
@@ -145,7 +158,8 @@ TEST(WellnessHub, SleepDebtBands) {
         SCOPED_TRACE(c.average);
         f.wellness.setSleepLogs({night(f.now.addDays(-1), c.average), night(f.now, c.average)});
         EXPECT_EQ(hub.sleepDebt()->text(), QString::fromUtf8(c.debt));
-        EXPECT_EQ(textColor(hub.sleepDebt()), c.red ? ts::design::systemRed() : ts::design::systemGreen());
+        EXPECT_EQ(textColor(hub.sleepDebt()),
+                  ts::design::readableText(c.red ? ts::design::systemRed() : ts::design::systemGreen(), hub.palette()));
     }
     EXPECT_EQ(hub.sleepValue()->text(), QStringLiteral("6.5h"));
 
@@ -222,7 +236,9 @@ TEST(WellnessLogs, SleepDialogDurationsAndRecord) {
         log.bedtimeEdit()->setTime(c.bed);
         log.wakeTimeEdit()->setTime(c.wake);
         EXPECT_EQ(log.durationLabel()->text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(textColor(log.durationLabel()), c.green ? ts::design::systemGreen() : ts::design::systemOrange());
+        EXPECT_EQ(
+            textColor(log.durationLabel()),
+            ts::design::readableText(c.green ? ts::design::systemGreen() : ts::design::systemOrange(), log.palette()));
         EXPECT_GT(log.bedtime().secsTo(log.wakeTime()), 0);
         EXPECT_LE(log.bedtime().secsTo(log.wakeTime()), 24 * 3600);
     }
@@ -232,7 +248,8 @@ TEST(WellnessLogs, SleepDialogDurationsAndRecord) {
     HealthWellnessAgent nine(f.s.store, f.s.preferences, [&f] { return f.now; });
     SleepLogView longer(nine);
     EXPECT_EQ(longer.durationLabel()->text(), QStringLiteral("8.0 hours"));
-    EXPECT_EQ(textColor(longer.durationLabel()), ts::design::systemOrange());
+    EXPECT_EQ(textColor(longer.durationLabel()),
+              ts::design::readableText(ts::design::systemOrange(), longer.palette()));
 
     // The night the clocks go forward keeps its 7 hours.
     f.now = at(2026, 3, 29, 9);
@@ -265,12 +282,31 @@ TEST(WellnessLogs, CheckInPickersAndRecord) {
     RatingPicker* stress = checkIn.stressPicker();
     EXPECT_EQ(stress->value(), 3);
     const QColor gray = stress->circleColor(4);
-    EXPECT_EQ(stress->circleColor(1), ts::design::systemRed());
+    // Stress runs from calm (1) to overwhelmed (5): the calm end is green.
+    EXPECT_TRUE(stress->lowIsGood());
+    EXPECT_EQ(stress->circleColor(1), ts::design::systemGreen());
     EXPECT_EQ(stress->circleColor(3), ts::design::systemYellow());
     EXPECT_NEAR(gray.alphaF(), 0.2, 0.01);
     stress->circle(5)->click();
     EXPECT_EQ(stress->value(), 5);
-    EXPECT_EQ(stress->circleColor(5), ts::design::systemGreen());
+    EXPECT_EQ(stress->circleColor(5), ts::design::systemRed());
+    // The other scales keep 1 red and 5 green.
+    checkIn.physicalPicker()->setValue(5);
+    EXPECT_FALSE(checkIn.physicalPicker()->lowIsGood());
+    EXPECT_EQ(checkIn.physicalPicker()->circleColor(1), ts::design::systemRed());
+    EXPECT_EQ(checkIn.physicalPicker()->circleColor(5), ts::design::systemGreen());
+    // Every circle's number reads on its fill.
+    for (RatingPicker* picker : {stress, checkIn.physicalPicker()})
+        for (int n = 1; n <= 5; ++n) {
+            QPushButton* circle = picker->circle(n);
+            circle->ensurePolished();
+            const QColor face =
+                ts::design::composite(picker->circleColor(n), ts::design::cardBackground(picker->palette()));
+            EXPECT_GE(ts::design::contrastRatio(circle->palette().color(QPalette::ButtonText), face),
+                      ts::design::kMinimumTextContrast)
+                << n;
+        }
+    checkIn.physicalPicker()->setValue(3);
 
     RatingPicker* physical = checkIn.physicalPicker();
     physical->setFocus();
@@ -332,4 +368,24 @@ TEST(WellnessHub, LinksOpenTheHubAndItsLogs) {
     ASSERT_TRUE(hub.openPath({QStringLiteral("wellness"), QStringLiteral("checkin")}));
     wellness = qobject_cast<WellnessHubView*>(hub.topScreen());
     EXPECT_TRUE(qobject_cast<WellnessCheckInView*>(wellness->openDialog()));
+}
+
+// The Save button takes the chosen mood's colour with a text that reads on it (black on the
+// yellow of "Okay"), and the chosen mood's word reads on its wash.
+TEST(WellnessLogs, MoodSaveAndChoicesReadOnTheirColours) {
+    Fixture f;
+    MoodLogView log(f.wellness);
+    log.resize(520, 460);
+    log.show();
+    for (MoodLevel mood : ts::allCases<MoodLevel>()) {
+        SCOPED_TRACE(ts::displayText(mood).toStdString());
+        log.findChild<QPushButton*>(QStringLiteral("mood.") + ts::displayText(mood))->click();
+        const QPalette pal = log.saveButton()->palette();
+        EXPECT_EQ(pal.color(QPalette::Button), life_ui::namedColorOf(wd::moodLook(mood).color, &log));
+        EXPECT_GE(ts::design::contrastRatio(pal.color(QPalette::ButtonText), pal.color(QPalette::Button)),
+                  ts::design::kMinimumTextContrast);
+    }
+    log.findChild<QPushButton*>(QStringLiteral("mood.Okay"))->click();
+    EXPECT_EQ(log.saveButton()->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    ts::test::saveScreenshot(log, QStringLiteral("mood-log-okay"));
 }

@@ -472,12 +472,12 @@ TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
     EXPECT_EQ(b.tasksCount, 0);
     EXPECT_EQ(b.remindersCount, 1);
     ASSERT_EQ(b.highlights.size(), 4);
-    EXPECT_EQ(b.highlights[0], QStringLiteral("\u26A0\uFE0F You have 2 overdue task(s)"));
-    EXPECT_EQ(b.highlights[1], QStringLiteral("\U0001F4C5 2 meeting(s) scheduled today"));
+    EXPECT_EQ(b.highlights[0], QStringLiteral("\u26A0\uFE0F You have 2 overdue tasks"));
+    EXPECT_EQ(b.highlights[1], QStringLiteral("\U0001F4C5 2 meetings scheduled today"));
     // The earliest meeting of the day, even though it is over; the short time of en_US.
     EXPECT_TRUE(b.highlights[2].startsWith(QStringLiteral("Next: Standup at 9:30"))) << b.highlights[2].toStdString();
     EXPECT_TRUE(b.highlights[2].endsWith(QStringLiteral("AM")));
-    EXPECT_EQ(b.highlights[3], QStringLiteral("\U0001F514 1 reminder(s) for today"));
+    EXPECT_EQ(b.highlights[3], QStringLiteral("\U0001F514 1 reminder for today"));
 
     // A completed task due today still counts; counts come from the caches.
     auto tasks = manager->tasks();
@@ -488,8 +488,8 @@ TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
     manager->invalidateDerivedLists();
     test::run(manager->generateDailyBriefing());
     EXPECT_EQ(manager->dailyBriefing()->tasksCount, 1);
-    EXPECT_EQ(manager->dailyBriefing()->highlights.last(), QStringLiteral("\U0001F514 1 reminder(s) for today"));
-    EXPECT_TRUE(manager->dailyBriefing()->highlights.contains(QStringLiteral("\u2705 1 task(s) due today")));
+    EXPECT_EQ(manager->dailyBriefing()->highlights.last(), QStringLiteral("\U0001F514 1 reminder for today"));
+    EXPECT_TRUE(manager->dailyBriefing()->highlights.contains(QStringLiteral("\u2705 1 task due today")));
 
     // The signs the dashboard has read ahead from the emoji font are those the lines open with.
     for (const QString& line : b.highlights + manager->dailyBriefing()->highlights) {

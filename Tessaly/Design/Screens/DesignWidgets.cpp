@@ -494,7 +494,9 @@ void TSBadge::restyle() {
     const int h = pixels(m.horizontalInset), v = pixels(m.verticalInset);
     setContentsMargins(h, v, h, v);
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, m_color);
+    QColor fill = m_color;
+    fill.setAlphaF(float(m.backgroundOpacity));
+    pal.setColor(QPalette::WindowText, readableOn(readableText(m_color, pal), composite(fill, cardBackground(pal))));
     setPalette(pal);
     updateGeometry();
 }
@@ -588,7 +590,7 @@ QColor RowInk::secondary() const {
     return c;
 }
 
-QColor RowInk::accent(const QColor& color) const { return selected ? primary() : color; }
+QColor RowInk::accent(const QColor& color) const { return selected ? primary() : readableText(color, palette); }
 
 }  // namespace ts::design
 

@@ -65,8 +65,9 @@ QLabel* plainLabel(const QString& text, bool secondary, Qt::Alignment alignment)
     return label;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
+void setTextColor(QWidget* widget, const QColor& tint) {
     QPalette pal = widget->palette();
+    const QColor color = readableText(tint, pal);
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::ButtonText, color);
     pal.setColor(QPalette::Text, color);

@@ -59,6 +59,7 @@ private:
 
 // A text label shown as plain text, wrapping, in the secondary colour when asked.
 QLabel* plainLabel(const QString& text, bool secondary = false, Qt::Alignment alignment = Qt::AlignLeft);
-void setTextColor(QWidget* widget, const QColor& color);
+// The widget's text in a tint, made readable on the palette's backgrounds (readableText).
+void setTextColor(QWidget* widget, const QColor& tint);
 
 }  // namespace ts::design

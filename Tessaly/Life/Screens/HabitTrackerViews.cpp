@@ -388,16 +388,7 @@ HabitDetailView::HabitDetailView(HabitTracker& tracker, const Habit& habit, QWid
     setWindowTitle(QStringLiteral("Habit Details"));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(16);
-    auto* bar = new QHBoxLayout;
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    done->setObjectName(QStringLiteral("done"));
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    bar->addWidget(done);
-    bar->addStretch();
-    bar->addWidget(plainTextLabel(QStringLiteral("Habit Details"), TextStyle::headline));
-    bar->addStretch();
-    bar->addSpacing(done->sizeHint().width());
-    column->addLayout(bar);
+    column->addWidget(plainTextLabel(QStringLiteral("Habit Details"), TextStyle::headline), 0, Qt::AlignHCenter);
 
     QVBoxLayout* header = nullptr;
     column->addWidget(card(&header));
@@ -427,12 +418,16 @@ HabitDetailView::HabitDetailView(HabitTracker& tracker, const Habit& habit, QWid
 
     m_delete = new QPushButton(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete Habit"));
     m_delete->setObjectName(QStringLiteral("deleteHabit"));
+    // Return is Done's, whichever button has the focus.
+    m_coaching->button()->setAutoDefault(false);
+    m_delete->setAutoDefault(false);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         life::deleteHabit(this, m_tracker, m_habit.id);
         accept();
     });
     column->addWidget(m_delete);
     column->addStretch();
+    addDialogDoneButton(this, column, QStringLiteral("Done"));
 
     connect(&tracker, &HabitTracker::completionsChanged, this, &HabitDetailView::refresh);
     refresh();
@@ -444,7 +439,8 @@ QPushButton* HabitDetailView::coachingButton() const { return m_coaching->button
 void HabitDetailView::refresh() {
     m_current->setValue(QString::number(m_tracker.currentStreak(m_habit.id)));
     m_best->setValue(QString::number(m_tracker.longestStreak(m_habit.id)));
-    m_rate->setValue(HabitHub::percentText(m_tracker.completionRate(m_habit, 30)));
+    const auto rate = m_tracker.completionRateIfAny(m_habit, 30);
+    m_rate->setValue(rate ? HabitHub::percentText(*rate) : QStringLiteral("\u2014"));
 }
 
 // ---- HabitTrackerHubView ---------------------------------------------------------------------------
@@ -595,9 +591,15 @@ QListView* HabitTrackerHubView::streaksList() const { return m_streaksList; }
 
 void HabitTrackerHubView::refresh() {
     m_progressLine->setText(HabitHub::progressLine(m_tracker));
-    const double fraction = m_tracker.todayCompletionFraction();
-    m_ring->setValue(int(std::lround(fraction * 100)));
-    m_ring->setText(HabitHub::percentText(fraction));
+    if (m_tracker.habitsDueToday().isEmpty()) {
+        // Nothing due today: an empty ring, no figure.
+        m_ring->setValue(0);
+        m_ring->setText(QStringLiteral("\u2014"));
+    } else {
+        const double fraction = m_tracker.todayCompletionFraction();
+        m_ring->setValue(int(std::lround(fraction * 100)));
+        m_ring->setText(HabitHub::percentText(fraction));
+    }
     m_ring->setAccessibleName(QStringLiteral("Today's progress ") + m_ring->text());
     m_streak->setValue(QString::number(m_tracker.perfectDayStreak()));
     const auto active = m_tracker.activeHabits().size();

@@ -298,7 +298,8 @@ Bill AddBillForm::bill() const {
     Bill b;
     b.name = m_name->text();
     b.amount = ad::readAmount(m_amount->text()).value_or(0);
-    b.dueDate = withDate(m_opened, m_due->date());
+    // A due date entered as a day falls due when that day ends.
+    b.dueDate = ts::Calendar::dateAt(m_due->date(), 23, 59, 59);
     b.frequency = picked<BillFrequency>(m_frequency);
     b.isRecurring = m_recurring->isChecked();
     b.category = picked<BillCategory>(m_category);

@@ -229,7 +229,8 @@ public:
         p->drawText(QRect(text.left(), y, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     tm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
         p->setFont(caption);
-        p->setPen(selected ? primary : (overdue ? systemRed() : secondaryLabel(option.palette)));
+        p->setPen(selected ? primary
+                           : (overdue ? readableText(systemRed(), option.palette) : secondaryLabel(option.palette)));
         p->drawText(QRect(text.left(), y + tm.height() + 2, text.width(), cm.height()),
                     Qt::AlignLeft | Qt::AlignVCenter,
                     cm.elidedText(index.data(ComingUpModel::CaptionRole).toString(), Qt::ElideRight, text.width()));
@@ -326,7 +327,7 @@ public:
 void setButtonTone(QPushButton* b, const QColor& color, bool filled) {
     QPalette pal = b->palette();
     pal.setColor(QPalette::Button, filled ? color : b->palette().color(QPalette::Button));
-    pal.setColor(QPalette::ButtonText, filled ? QColor(Qt::white) : color);
+    pal.setColor(QPalette::ButtonText, filled ? textOnFill(color) : readableText(color, pal));
     b->setPalette(pal);
 }
 
@@ -502,11 +503,11 @@ void DailyCheckInCard::refresh() {
     m_reflection->setVisible(!morning);
     if (m_checkIn.saved()) {
         m_save->setText(QStringLiteral("Saved"));
-        m_save->setIcon(symbolIcon(QStringLiteral("checkmark.circle.fill"), Qt::white, 16));
+        m_save->setIcon(symbolIcon(QStringLiteral("checkmark.circle.fill"), textOnFill(systemGreen()), 16));
         setButtonTone(m_save, systemGreen(), true);
     } else {
         m_save->setText(morning ? QStringLiteral("Save Morning Check-in") : QStringLiteral("Save Evening Reflection"));
-        m_save->setIcon(symbolIcon(QStringLiteral("square.and.arrow.down"), Qt::white, 16));
+        m_save->setIcon(symbolIcon(QStringLiteral("square.and.arrow.down"), textOnFill(brandPrimary()), 16));
         setButtonTone(m_save, brandPrimary(), true);
     }
 }
@@ -959,24 +960,7 @@ GoalCheckInSheet::GoalCheckInSheet(LifeGoalStore& store, std::function<QDateTime
     setObjectName(QStringLiteral("GoalCheckInSheet"));
     setWindowTitle(QStringLiteral("Goal Check-in"));
     auto* column = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    bar->addStretch();
-    bar->addWidget(plainTextLabel(QStringLiteral("Goal Check-in"), TextStyle::headline));
-    bar->addStretch();
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        m_checkIn.save();
-        accept();
-    });
-    bar->addWidget(m_save);
-    column->addLayout(bar);
+    column->addWidget(plainTextLabel(QStringLiteral("Goal Check-in"), TextStyle::headline), 0, Qt::AlignHCenter);
 
     auto* page = new ListPage;
     column->addWidget(page, 1);
@@ -1022,6 +1006,11 @@ GoalCheckInSheet::GoalCheckInSheet(LifeGoalStore& store, std::function<QDateTime
     m_hint = textLabel(QStringLiteral("Enter a number."), TextStyle::caption, QFont::Normal, systemRed());
     m_hint->setObjectName(QStringLiteral("numberHint"));
     column->addWidget(m_hint);
+    m_save = addDialogButtons(this, column, QStringLiteral("Save"), &m_cancel);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        m_checkIn.save();
+        accept();
+    });
     if (first) first->setFocus();
     refresh();
     resize(520, 560);

@@ -78,7 +78,7 @@ protected:
             path.addRoundedRect(barRect, 6, 6);
             p.fillPath(path, fill);
             p.setFont(small);
-            p.setPen(systemPurple());
+            p.setPen(readableText(systemPurple(), palette()));
             p.drawText(QRectF(x, barRect.top() - 4 - textHeight, columnWidth, textHeight), Qt::AlignCenter,
                        bar.percentText());
             p.setFont(label);

@@ -104,7 +104,8 @@ void ScoreRing::paintEvent(QPaintEvent*) {
         // From the top, clockwise (Qt counts sixteenths of a degree, anticlockwise).
         p.drawArc(circle, 90 * 16, -int(std::lround(m_value / 100.0 * 360 * 16)));
     }
-    const QColor numberColor = m_numberColor.isValid() ? m_numberColor : primaryLabel(palette());
+    const QColor numberColor =
+        m_numberColor.isValid() ? readableText(m_numberColor, palette()) : primaryLabel(palette());
     const QFontMetricsF number(m_numberFont);
     if (m_caption.isEmpty()) {
         p.setFont(m_numberFont);
@@ -263,11 +264,23 @@ QPushButton* addDialogButtons(QDialog* dialog, QVBoxLayout* column, const QStrin
     no->setAutoDefault(false);
     QPushButton* save = buttons->addButton(saveText, QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("save"));
-    save->setDefault(true);
     QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addWidget(buttons);
+    // Made default once inside the dialog, so it is the dialog's main default that Return
+    // comes back to after another button held the focus.
+    save->setDefault(true);
     if (cancel) *cancel = no;
     return save;
+}
+
+QPushButton* addDialogDoneButton(QDialog* dialog, QVBoxLayout* column, const QString& text) {
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* done = buttons->addButton(text, QDialogButtonBox::AcceptRole);
+    done->setObjectName(QStringLiteral("done"));
+    QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    done->setDefault(true);
+    return done;
 }
 
 // ---- AIRequestLine ----------------------------------------------------------------------

@@ -140,6 +140,8 @@ private:
 // Cancel and the default save button (`saveText`) at the bottom of a dialog; Cancel rejects.
 QPushButton* addDialogButtons(class QDialog* dialog, QVBoxLayout* column, const QString& saveText,
                               QPushButton** cancel = nullptr);
+// The one default button (`text`, accepting) at the bottom of a dialog that saves nothing.
+QPushButton* addDialogDoneButton(class QDialog* dialog, QVBoxLayout* column, const QString& text);
 
 // A button that asks the AI: while its request runs the button is disabled beside a busy
 // indicator, so one request runs at a time; a failure shows its message under it, with a

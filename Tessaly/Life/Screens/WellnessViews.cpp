@@ -102,7 +102,8 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
         p.drawPath(path);
     }
-    const QColor ink = isChecked() ? m_color : secondaryLabel(palette());
+    const QColor face = composite(fill, cardBackground(palette()));
+    const QColor ink = readableOn(readableText(isChecked() ? m_color : secondaryLabel(palette()), palette()), face);
     p.setPen(ink);
     const QFont textFont = textStyleFont(m_stacked ? TextStyle::caption2 : TextStyle::caption);
     if (m_stacked) {
@@ -153,7 +154,7 @@ RatingPicker::RatingPicker(const QString& label, const QString& lowLabel, const 
 }
 
 QColor RatingPicker::circleColor(int number) const {
-    if (number <= m_value) return namedColorOf(wd::ratingColor(number), this);
+    if (number <= m_value) return namedColorOf(wd::ratingColor(m_lowIsGood ? 6 - number : number), this);
     QColor gray = systemGray();
     gray.setAlphaF(0.2f);
     return gray;
@@ -163,18 +164,28 @@ void RatingPicker::setValue(int value) {
     value = std::clamp(value, 1, 5);
     if (value == m_value) return;
     m_value = value;
+    restyle();
+    setAccessibleDescription(QStringLiteral("%1 of 5").arg(m_value));
+    Q_EMIT valueChanged(m_value);
+}
+
+void RatingPicker::setLowIsGood(bool lowIsGood) {
+    m_lowIsGood = lowIsGood;
+    restyle();
+}
+
+void RatingPicker::restyle() {
+    const QColor background = cardBackground(palette());
     for (int n = 1; n <= 5; ++n) {
         QPushButton* circle = m_circles.at(n - 1);
-        const bool filled = n <= m_value;
         const QColor fill = circleColor(n);
-        const QColor text = filled ? QColor(Qt::white) : secondaryLabel(palette());
+        const QColor face = composite(fill, background);
+        const QColor text = n <= m_value ? textOnFill(face) : readableOn(secondaryLabel(palette()), face);
         // Colours come from the design table; the style sheet only draws them as a circle.
         circle->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; border: none; background: %1; color: "
                                              "%2; }")
                                   .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb)));
     }
-    setAccessibleDescription(QStringLiteral("%1 of 5").arg(m_value));
-    Q_EMIT valueChanged(m_value);
 }
 
 void RatingPicker::keyPressEvent(QKeyEvent* event) {
@@ -256,8 +267,9 @@ WellnessEnergyLevel MoodLogView::energy() const { return static_cast<WellnessEne
 void MoodLogView::restyleSave() {
     // The Save button takes the chosen mood's colour.
     QPalette pal = m_save->palette();
-    pal.setColor(QPalette::Button, moodButton(mood())->color());
-    pal.setColor(QPalette::ButtonText, Qt::white);
+    const QColor fill = moodButton(mood())->color();
+    pal.setColor(QPalette::Button, fill);
+    pal.setColor(QPalette::ButtonText, textOnFill(fill));
     m_save->setPalette(pal);
     m_save->setFont(textStyleFont(TextStyle::body, QFont::DemiBold));
 }
@@ -381,6 +393,7 @@ WellnessCheckInView::WellnessCheckInView(HealthWellnessAgent& wellness, QWidget*
         QStringLiteral("Stress"),
         new RatingPicker(QStringLiteral("Stress level"), QStringLiteral("Calm"), QStringLiteral("Overwhelmed")),
         QStringLiteral("stress"));
+    m_stress->setLowIsGood(true);
     auto* reflection = new ListSection(QStringLiteral("Reflection"));
     m_gratitude = new QLineEdit;
     m_gratitude->setObjectName(QStringLiteral("gratitude"));
@@ -581,8 +594,10 @@ void WellnessHubView::refresh() {
     m_waterValue->setText(wd::figure("%.0f", total) + u'/' + wd::figure("%.0f", goal));
     m_waterBar->setValue(int(std::lround(wd::waterProgress(total, goal) * 1000)));
     m_minus->setVisible(total > 0);
-    m_waterAverage->setText(QStringLiteral("Weekly avg: ") + wd::figure("%.1f", w.weeklyWaterAverage()) +
-                            QStringLiteral(" glasses/day"));
+    m_waterAverage->setText(w.hasWeeklyWater()
+                                ? QStringLiteral("Weekly avg: ") + wd::figure("%.1f", w.weeklyWaterAverage()) +
+                                      QStringLiteral(" glasses/day")
+                                : QStringLiteral("Weekly avg: \u2014 (no water logged)"));
 
     if (const auto mood = w.todaysMood()) {
         const auto look = wd::moodLook(mood->mood);
@@ -602,8 +617,9 @@ void WellnessHubView::refresh() {
         m_moodButton->setText(QStringLiteral("Log Mood"));
         m_moodButton->setIcon(symbolIcon(QStringLiteral("plus.circle"), systemPurple(), 16));
     }
-    m_moodAverage->setText(QStringLiteral("Weekly avg: ") + wd::figure("%.1f", w.weeklyMoodAverage()) +
-                           QStringLiteral("/5"));
+    m_moodAverage->setText(w.hasWeeklyMood() ? QStringLiteral("Weekly avg: ") +
+                                                   wd::figure("%.1f", w.weeklyMoodAverage()) + QStringLiteral("/5")
+                                             : QStringLiteral("Weekly avg: \u2014 (no moods logged)"));
 
     if (const auto night = w.lastNightSleep()) {
         const auto look = wd::sleepLook(night->quality);
@@ -617,10 +633,17 @@ void WellnessHubView::refresh() {
         m_sleepSymbol->hide();
     }
     const double average = w.averageSleep7(), target = w.targetSleepHours();
-    m_sleepAverage->setText(wd::figure("%.1fh", average));
-    const auto debt = wd::sleepDebt(target, average);
-    m_sleepDebt->setText(wd::figure("%.1fh", debt.hours));
-    setTextColor(m_sleepDebt, debt.red ? systemRed() : systemGreen());
+    if (w.hasWeeklySleep()) {
+        m_sleepAverage->setText(wd::figure("%.1fh", average));
+        const auto debt = wd::sleepDebt(target, average);
+        m_sleepDebt->setText(wd::figure("%.1fh", debt.hours));
+        setTextColor(m_sleepDebt, debt.red ? systemRed() : systemGreen());
+    } else {
+        // No night this week: neither an average nor a debt to show.
+        m_sleepAverage->setText(QStringLiteral("\u2014"));
+        m_sleepDebt->setText(QStringLiteral("\u2014"));
+        setTextColor(m_sleepDebt, secondaryLabel(palette()));
+    }
     m_sleepTarget->setText(wd::figure("%.0fh", target));
 
     m_checkInCard->setVisible(!w.todaysCheckIn());

@@ -57,6 +57,10 @@ public:
     QPushButton* circle(int number) const { return m_circles.at(number - 1); }
     // The fill of a circle: its number's colour up to the rating, gray at 20 % beyond it.
     QColor circleColor(int number) const;
+    // For a scale whose low end is the good one ("Stress level", 1 = calm): 1 is green and
+    // 5 red.
+    void setLowIsGood(bool lowIsGood);
+    bool lowIsGood() const { return m_lowIsGood; }
 
 Q_SIGNALS:
     void valueChanged(int value);
@@ -65,7 +69,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void restyle();
     int m_value = 3;
+    bool m_lowIsGood = false;
     QList<QPushButton*> m_circles;
 };
 

@@ -31,7 +31,9 @@
 #define TESSALY_HAS_NOTIFIER_AGENT 1
 #endif
 
+#include "Tessaly/Platform/QuitWait.h"
 #include "Tessaly/Platform/SecureStore.h"
+#include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QApplication>
@@ -138,6 +140,11 @@ int main(int argc, char** argv) {
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
+    // The window never waits on the keyring (it may prompt): the data key loads on the
+    // keychain thread (queued by the launch sequence, after an erase it may run), and the
+    // stores show their locked state until it arrives. Set before any store exists: at
+    // quit, the waits for the key end before the stores flush.
+    ts::FileProtection::standard().setLoadInBackground(true);
 
     QCommandLineParser parser;
     describeOptions(parser);
@@ -219,13 +226,20 @@ int main(int argc, char** argv) {
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();
+    // Changes that wait for the keyring get a bounded time to be saved; what is still
+    // unsaved then is logged and named at the next start.
+    QuitWait signalQuitWait(SecureStore::shared(), ts::FileProtection::standard());
+    ts::setTerminationWait(
+        [&signalQuitWait](std::function<void()> proceed) {
+            if (const int waiting = signalQuitWait.waitingChanges(); waiting > 0)
+                TSAppLogger::shared().logInfo(
+                    QStringLiteral("Quitting: %1 change(s) wait for the keyring").arg(waiting));
+            signalQuitWait.whenSaved(std::move(proceed));
+        },
+        [] { return QuitWait::signalWaitMs(ts::Preferences::standard()); });
 
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);
-    // The window never waits on the keyring (it may prompt): the data key loads on the
-    // keychain thread (queued by the launch sequence, after an erase it may run), and the
-    // stores show their locked state until it arrives.
-    ts::FileProtection::standard().setLoadInBackground(true);
     // The secretary's lists are read and decoded on a worker after the window shows.
     SecretaryManager::setLoadInBackground(true);
     // So is the chief of staff's saved state (its proposals can list thousands of tasks).

@@ -5,6 +5,11 @@
 // it stays usable and says why the keyring's secrets are missing. A keychain call on the
 // UI thread fails the test (the program stops on one). ctest runs this as KeyringPrompt,
 // in a process of its own.
+//
+// KeyringQuit (its own ctest entry, for its own session bus): quitting while the keyring's
+// question is open. TERM ends the program when nothing waits for the key, and after a
+// bounded wait when a change does; the next start names what was not saved. Quit in the
+// window says what waits, and Quit Without Saving ends it.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Preferences/Preferences.h"
@@ -12,22 +17,32 @@
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Platform/QuitWait.h"
+#include "Tessaly/Platform/Screens/DataNoticeBar.h"
 #include "Tessaly/Platform/Screens/KeychainNoticeBar.h"
+#include "Tessaly/Platform/Screens/QuitWaitBar.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/App/AppTestSupport.h"
 
+#include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,4 +213,101 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     ASSERT_TRUE(ts::test::waitUntil([] { return AppRouter::shared().section() == RootSection::today; }));
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("keyring-refused")));
+}
+
+TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWhatWaits) {
+    if (!qEnvironmentVariableIsSet("TESSALY_END_TO_END"))
+        GTEST_SKIP() << "runs under Xvfb with its own session bus as the KeyringQuit test of ctest";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    qunsetenv("TESSALY_KEYCHAIN");
+    PrivateBus bus;
+    ts::Keychain::standard().setBackend(nullptr);
+    if (bus.address.isEmpty() || !bus.serving) TS_PEER_MISSING("dbus-daemon and python3-dbusmock");
+
+    // The program runs on this test's own data folder, so that the window built below is
+    // its next start.
+    ts::Preferences& prefs = ts::Preferences::standard();
+    prefs.set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN_UI_CHECK"), QStringLiteral("fatal"));
+    env.remove(QStringLiteral("TESSALY_KEYCHAIN"));
+    // Started, and asking the keyring (its question stays open).
+    auto start = [&](QProcess& program) {
+        const qsizetype prompts = bus.calls(kPrompt).count(QStringLiteral("Prompt"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(apptest::tessalyProgram(), {});
+        return ts::test::waitUntil([&] { return bus.calls(kPrompt).count(QStringLiteral("Prompt")) > prompts; }, 60000);
+    };
+
+    {
+        SCOPED_TRACE("nothing pending: TERM ends it without waiting for the keyring");
+        // A bound far past the limit below: ending within the limit means nothing waited.
+        prefs.set(QuitWait::signalWaitKey(), 600);
+        prefs.flush();
+        QProcess program;
+        ASSERT_TRUE(start(program)) << "the program asked the keyring";
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(60000)) << "TERM ended the program";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+    {
+        SCOPED_TRACE("a change waits for the key: TERM ends it after the bound");
+        prefs.set(QuitWait::signalWaitKey(), 2);
+        prefs.flush();
+        QProcess program;
+        ASSERT_TRUE(start(program)) << "the program asked the keyring";
+        QProcess intent;
+        intent.setProcessEnvironment(env);
+        intent.start(apptest::tessalyProgram(),
+                     {QStringLiteral("intent"), QStringLiteral("remember"), QStringLiteral("fact=Tea, no sugar")});
+        ASSERT_TRUE(intent.waitForFinished(60000));
+        ASSERT_EQ(intent.exitCode(), 0) << intent.readAllStandardError().toStdString();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(60000)) << "TERM ended the program after the bound";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        prefs.reload();
+        EXPECT_EQ(prefs.stringArray(SecureStore::notSavedRecordKey()), QStringList{QStringLiteral("chief of staff")});
+    }
+
+    // The next start names what was not saved; a quit there waits for the keyring.
+    ts::FileProtection::standard().setLoadInBackground(true);
+    ChiefOfStaff::setLoadInBackground(true);
+    AppHooks& hooks = AppHooks::shared();
+    wireAppHooks(hooks);
+    TessalyApp app(prefs, hooks, AppRouter::shared());
+    app.init();
+    MainWindow window(app);
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.dataNotice()->notSavedText()->isVisible());
+    EXPECT_TRUE(window.dataNotice()->notSavedText()->text().contains(QStringLiteral("Changes to chief of staff")))
+        << window.dataNotice()->notSavedText()->text().toStdString();
+    EXPECT_FALSE(prefs.contains(SecureStore::notSavedRecordKey())) << "told once";
+
+    ASSERT_TRUE(ts::test::waitUntil([] { return !ChiefOfStaff::shared().isLoading(); }, 20000));
+    ChiefOfStaff::shared().addMemory(QStringLiteral("Tea, no sugar"), MemoryFact::Kind::other);
+    QAction* quit = window.findChild<QAction*>(QStringLiteral("command.quit"));
+    ASSERT_TRUE(quit);
+    quit->trigger();
+    QuitWaitBar* waiting = window.quitWaitNotice();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return waiting->isVisible(); }));
+    EXPECT_EQ(waiting->text(), QStringLiteral("Waiting for your keyring to save 1 change"));
+    EXPECT_TRUE(window.isVisible()) << "the quit waits";
+    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("quit-waiting-for-keyring")));
+
+    // Quit Without Saving ends the application's event loop.
+    QEventLoop loop;
+    QTimer::singleShot(0, waiting->quitWithoutSavingButton(), &QPushButton::click);
+    QTimer::singleShot(30000, &loop, [&] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 0) << "Quit Without Saving quits";
+
+    ASSERT_TRUE(bus.dismissPrompt());
+    ts::test::waitUntil([] { return ts::KeychainActivity::shared().state() == ts::KeychainActivity::State::refused; },
+                        10000);
 }

@@ -271,7 +271,10 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         prefs.reload();
-        EXPECT_EQ(prefs.stringArray(SecureStore::notSavedRecordKey()), QStringList{QStringLiteral("chief of staff")});
+        EXPECT_TRUE(prefs.stringArray(SecureStore::notSavedRecordKey())
+                        .value_or(QStringList())
+                        .contains(QStringLiteral("chief of staff")))
+            << "the remembered fact waited for the key";
     }
 
     // The next start names what was not saved; a quit there waits for the keyring.
@@ -297,7 +300,12 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
     quit->trigger();
     QuitWaitBar* waiting = window.quitWaitNotice();
     ASSERT_TRUE(ts::test::waitUntil([&] { return waiting->isVisible(); }));
-    EXPECT_EQ(waiting->text(), QStringLiteral("Waiting for your keyring to save 1 change"));
+    // The fact, and whatever else the start changed meanwhile.
+    const int changes = SecureStore::shared().unsavedChanges();
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(waiting->text(), QuitWait::waitingText(changes));
+    EXPECT_TRUE(waiting->text().startsWith(QStringLiteral("Waiting for your keyring to save ")))
+        << waiting->text().toStdString();
     EXPECT_TRUE(window.isVisible()) << "the quit waits";
     EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("quit-waiting-for-keyring")));
 

@@ -505,6 +505,7 @@ TEST_F(SecureStoreTest, ChangesWaitingForTheKeyAtQuitAreNamedAndAWaitingQuitGoes
 
 // A quit with nothing waiting (or with the key at hand) goes on at once and names nothing.
 TEST_F(SecureStoreTest, AQuitWithTheKeyAtHandWaitsForNothing) {
+    ASSERT_TRUE(protection.prepareKey().ok());
     EXPECT_TRUE(store->setData(QByteArray("x"), QStringLiteral("notes")));
     EXPECT_EQ(store->unsavedChanges(), 1);
     QuitWait wait(*store, protection);

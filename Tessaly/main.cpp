@@ -31,9 +31,7 @@
 #define TESSALY_HAS_NOTIFIER_AGENT 1
 #endif
 
-#include "Tessaly/Platform/QuitWait.h"
 #include "Tessaly/Platform/SecureStore.h"
-#include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QApplication>
@@ -228,15 +226,7 @@ int main(int argc, char** argv) {
     ts::quitOnTerminationSignals();
     // Changes that wait for the keyring get a bounded time to be saved; what is still
     // unsaved then is logged and named at the next start.
-    QuitWait signalQuitWait(SecureStore::shared(), ts::FileProtection::standard());
-    ts::setTerminationWait(
-        [&signalQuitWait](std::function<void()> proceed) {
-            if (const int waiting = signalQuitWait.waitingChanges(); waiting > 0)
-                TSAppLogger::shared().logInfo(
-                    QStringLiteral("Quitting: %1 change(s) wait for the keyring").arg(waiting));
-            signalQuitWait.whenSaved(std::move(proceed));
-        },
-        [] { return QuitWait::signalWaitMs(ts::Preferences::standard()); });
+    waitForKeyringOnTermination(&application);
 
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);

@@ -12,6 +12,7 @@
 // window says what waits, and Quit Without Saving ends it.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/KeychainActivity.h"
+#include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
@@ -29,6 +30,7 @@
 #include "tests/App/AppTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -259,13 +261,21 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
         prefs.set(QuitWait::signalWaitKey(), 2);
         prefs.flush();
         QProcess program;
-        ASSERT_TRUE(start(program)) << "the program asked the keyring";
-        QProcess intent;
-        intent.setProcessEnvironment(env);
-        intent.start(apptest::tessalyProgram(),
-                     {QStringLiteral("intent"), QStringLiteral("remember"), QStringLiteral("fact=Tea, no sugar")});
-        ASSERT_TRUE(intent.waitForFinished(60000));
-        ASSERT_EQ(intent.exitCode(), 0) << intent.readAllStandardError().toStdString();
+        QProcessEnvironment childEnv = env;
+        childEnv.insert(QStringLiteral("TESSALY_QUIT_CHILD"), ts::test::homeFolder());
+        childEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const qsizetype prompts = bus.calls(kPrompt).count(QStringLiteral("Prompt"));
+        program.setProcessEnvironment(childEnv);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KeyringQuitChild.*")});
+        QByteArray out;
+        ASSERT_TRUE(ts::test::waitUntil(
+            [&] {
+                out += program.readAllStandardOutput();
+                return out.contains("changed") && bus.calls(kPrompt).count(QStringLiteral("Prompt")) > prompts;
+            },
+            60000))
+            << "a change waits while the keyring asks";
         ::kill(pid_t(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(60000)) << "TERM ended the program after the bound";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -274,7 +284,7 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
         EXPECT_TRUE(prefs.stringArray(SecureStore::notSavedRecordKey())
                         .value_or(QStringList())
                         .contains(QStringLiteral("chief of staff")))
-            << "the remembered fact waited for the key";
+            << "the change waited for the key";
     }
 
     // The next start names what was not saved; a quit there waits for the keyring.
@@ -288,7 +298,8 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
     window.resize(1280, 860);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(window.dataNotice()->notSavedText()->isVisible());
+    EXPECT_TRUE(ts::test::waitUntil([&] { return window.dataNotice()->notSavedText()->isVisible(); }))
+        << window.dataNotice()->isVisible() << window.dataNotice()->notSavedText()->isVisibleTo(window.dataNotice());
     EXPECT_TRUE(window.dataNotice()->notSavedText()->text().contains(QStringLiteral("Changes to chief of staff")))
         << window.dataNotice()->notSavedText()->text().toStdString();
     EXPECT_FALSE(prefs.contains(SecureStore::notSavedRecordKey())) << "told once";
@@ -318,4 +329,24 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
     ASSERT_TRUE(bus.dismissPrompt());
     ts::test::waitUntil([] { return ts::KeychainActivity::shared().state() == ts::KeychainActivity::State::refused; },
                         10000);
+}
+
+// Run by the test below as a child, on its bus and data folder: the program's quit wiring
+// and stores, with a change made while the keyring asks.
+TEST(KeyringQuitChild, QuitsOnTermWithAChangeWaiting) {
+    const QByteArray home = qgetenv("TESSALY_QUIT_CHILD");
+    if (home.isEmpty()) GTEST_SKIP() << "a child of KeyringQuit";
+    qputenv("TESSALY_HOME", home);
+    ts::FileProtection::standard().setLoadInBackground(true);
+    ts::quitOnTerminationSignals();
+    waitForKeyringOnTermination(QCoreApplication::instance());
+    QTimer::singleShot(0, [] {
+        // Accepted while the key loads (the keyring asks): it waits for the key.
+        if (!SecureStore::shared().setData(QByteArray("[\"Tea, no sugar\"]"), QStringLiteral("chief_of_staff")))
+            std::_Exit(5);
+        ts::FileProtection::standard().prepareKey();
+        std::printf("changed\n");
+        std::fflush(stdout);
+    });
+    std::_Exit(QCoreApplication::exec() == 0 ? 0 : 4);
 }

@@ -79,14 +79,16 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     m_dataNotice = new DataNoticeBar(DataNotices::shared(), DataNoticeBar::standardActions(), noticeArea);
     noticeArea->addWidget(m_dataNotice);
     addToolBar(Qt::TopToolBarArea, noticeArea);
-    noticeArea->setVisible(!m_dataNotice->isHidden());
+    // The tool bar hides the widgets it is given until it lays them out: the bar's own
+    // answer tells whether a notice is due at start (a change the last quit left unsaved).
+    noticeArea->setVisible(m_dataNotice->isNeeded());
     connect(m_dataNotice, &DataNoticeBar::needed, noticeArea, &QToolBar::setVisible);
 
     // What the keyring makes wait, or refused, shows above the content; a refusal the data
     // notice already tells is not told twice.
     m_keychainNotice = new KeychainNoticeBar(ts::KeychainActivity::shared(), this);
     addToolBar(Qt::TopToolBarArea, m_keychainNotice);
-    m_keychainNotice->setRefusalToldElsewhere(!m_dataNotice->isHidden());
+    m_keychainNotice->setRefusalToldElsewhere(m_dataNotice->isNeeded());
     connect(m_dataNotice, &DataNoticeBar::needed, m_keychainNotice, &KeychainNoticeBar::setRefusalToldElsewhere);
 
     // A quit that waits for the keyring to save changes says so, and can go without them.

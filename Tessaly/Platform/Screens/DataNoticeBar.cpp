@@ -152,6 +152,7 @@ void DataNoticeBar::refresh() {
     m_notSavedText->setText(notSaved);
     m_notSavedPanel->setVisible(!notSaved.isEmpty());
     const bool shown = lock || !kept.isEmpty() || !notSaved.isEmpty();
+    m_needed = shown;
     setVisible(shown);
     Q_EMIT needed(shown);
 }

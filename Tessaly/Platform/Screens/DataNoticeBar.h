@@ -34,6 +34,9 @@ public:
     QPushButton* restoreButton() const { return m_restore; }
     QPushButton* startFreshButton() const { return m_startFresh; }
 
+    // Whether there is something to tell (the bar's own visibility follows its parent's).
+    bool isNeeded() const { return m_needed; }
+
 Q_SIGNALS:
     // Shown or hidden with what there is to tell.
     void needed(bool shown);
@@ -53,4 +56,5 @@ private:
     QLabel* m_keptText;
     QWidget* m_notSavedPanel;
     QLabel* m_notSavedText;
+    bool m_needed = false;
 };

@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)plainReplyText(text);
     if (ts::graphemeCount(assistantTitleFromText(text)) > 49) std::abort();  // 48 characters and "…"
     (void)MarkdownBlock::parse(text);
-    (void)stripHTMLToText(text);
+    (void)ts::stripHTMLToText(text);
     return 0;
 }

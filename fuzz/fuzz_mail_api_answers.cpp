@@ -1,6 +1,6 @@
 // Sign-in and mail service answers on arbitrary bytes: token answers, one Gmail message,
-// Gmail and Graph lists. Errors are the connections layer's own; messages keep to the
-// snippet limit.
+// Gmail and Graph lists (an answer that does not read throws). Errors are the connections
+// layer's own; messages keep to the snippet limit.
 #include "System/Foundation/Text.h"
 #include "Tessaly/Connections/MailAPIClient.h"
 #include "Tessaly/Connections/OAuthAuthenticator.h"
@@ -19,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const EmailMessage message = parseGmailMessage(bytes);
         if (ts::graphemeCount(message.snippet) > 300 || !message.date.isValid()) std::abort();
     } catch (const ConnectionError&) {}
-    (void)gmailMessageIDs(bytes);
-    for (const EmailMessage& message : graphMessages(bytes))
-        if (ts::graphemeCount(message.snippet) > 300 || !message.date.isValid()) std::abort();
+    try {
+        (void)gmailMessageIDs(bytes);
+    } catch (const ConnectionError&) {}
+    try {
+        for (const EmailMessage& message : graphMessages(bytes))
+            if (ts::graphemeCount(message.snippet) > 300 || !message.date.isValid()) std::abort();
+    } catch (const ConnectionError&) {}
     (void)decodeStoredToken(QString::fromUtf8(bytes));
     return 0;
 }

@@ -3,6 +3,10 @@
 #include "System/Foundation/LazyLibrary.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,6 +53,10 @@ TS_LAZY_FUNCTION(avutil, av_audio_fifo_free)
 TS_LAZY_FUNCTION(avutil, av_audio_fifo_read)
 TS_LAZY_FUNCTION(avutil, av_audio_fifo_write)
 TS_LAZY_FUNCTION(avutil, av_audio_fifo_size)
+TS_LAZY_FUNCTION(avutil, av_malloc)
+TS_LAZY_FUNCTION(avutil, av_freep)
+TS_LAZY_FUNCTION(avutil, av_dict_set)
+TS_LAZY_FUNCTION(avutil, av_dict_free)
 TS_LAZY_FUNCTION(avcodec, avcodec_find_encoder)
 TS_LAZY_FUNCTION(avcodec, avcodec_alloc_context3)
 TS_LAZY_FUNCTION(avcodec, avcodec_open2)
@@ -63,10 +71,17 @@ TS_LAZY_FUNCTION(avformat, avformat_alloc_output_context2)
 TS_LAZY_FUNCTION(avformat, avformat_new_stream)
 TS_LAZY_FUNCTION(avformat, avformat_write_header)
 TS_LAZY_FUNCTION(avformat, avformat_free_context)
-TS_LAZY_FUNCTION(avformat, av_interleaved_write_frame)
+TS_LAZY_FUNCTION(avformat, av_write_frame)
 TS_LAZY_FUNCTION(avformat, av_write_trailer)
-TS_LAZY_FUNCTION(avformat, avio_open)
-TS_LAZY_FUNCTION(avformat, avio_closep)
+TS_LAZY_FUNCTION(avformat, avio_alloc_context)
+TS_LAZY_FUNCTION(avformat, avio_context_free)
+TS_LAZY_FUNCTION(avformat, avio_flush)
+TS_LAZY_FUNCTION(avformat, avformat_open_input)
+TS_LAZY_FUNCTION(avformat, avformat_find_stream_info)
+TS_LAZY_FUNCTION(avformat, avformat_close_input)
+TS_LAZY_FUNCTION(avformat, av_find_best_stream)
+TS_LAZY_FUNCTION(avformat, av_read_frame)
+TS_LAZY_FUNCTION(avcodec, av_packet_unref)
 TS_LAZY_FUNCTION(swresample, swr_alloc_set_opts2)
 TS_LAZY_FUNCTION(swresample, swr_init)
 TS_LAZY_FUNCTION(swresample, swr_convert)
@@ -98,10 +113,20 @@ struct M4aWriter::State {
     AVAudioFifo* fifo = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    AVIOContext* io = nullptr;
     QAudioFormat format;
     int64_t nextPts = 0;
-    bool headerWritten = false;
+    int64_t fragmentStart = 0;  // the first sample of the fragment being gathered
+    int64_t fragmentFrames = 0;
     bool finished = false;
+
+    // The file, written through `io` by the muxer.
+    int fd = -1;
+    int64_t position = 0;   // where the next byte goes
+    int64_t size = 0;       // the file's length
+    int64_t committed = 0;  // the file up to here reads back: the header and whole fragments
+    int ioErrno = 0;        // the last write's error
+    std::optional<QString> failure;
 
     ~State() {
         av_packet_free(&packet);
@@ -109,9 +134,63 @@ struct M4aWriter::State {
         if (fifo) av_audio_fifo_free(fifo);
         swr_free(&resampler);
         avcodec_free_context(&encoder);
-        if (container) {
-            if (container->pb) avio_closep(&container->pb);
-            avformat_free_context(container);
+        if (container) avformat_free_context(container);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+
+    static int writePacket(void* opaque, uint8_t* bytes, int count) {
+        auto* s = static_cast<State*>(opaque);
+        int left = count;
+        while (left > 0) {
+            const ssize_t written = ::pwrite(s->fd, bytes, size_t(left), s->position);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                s->ioErrno = written < 0 ? errno : ENOSPC;
+                return AVERROR(s->ioErrno);
+            }
+            bytes += written;
+            left -= int(written);
+            s->position += written;
+            s->size = std::max(s->size, s->position);
+        }
+        return count;
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence) {
+        auto* s = static_cast<State*>(opaque);
+        if (whence & AVSEEK_SIZE) return s->size;
+        switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: s->position = offset; break;
+        case SEEK_CUR: s->position += offset; break;
+        case SEEK_END: s->position = s->size + offset; break;
+        default: return AVERROR(EINVAL);
+        }
+        return s->position;
+    }
+
+    // Puts what the muxer wrote on the disk; from then on the file reads back up to its end.
+    int commit() {
+        avio_flush(io);
+        if (io->error < 0) return io->error;
+        if (::fdatasync(fd) != 0 && errno != EINVAL) {
+            ioErrno = errno;
+            return AVERROR(errno);
+        }
+        committed = size;
+        return 0;
+    }
+
+    // Ends writing after an error: the file is cut back to what reads back.
+    void fail(int rc) {
+        if (failure) return;
+        failure = ioErrno ? QString::fromLocal8Bit(std::strerror(ioErrno)) : avError(rc);
+        finished = true;
+        if (fd >= 0) {
+            if (::ftruncate(fd, committed) == 0) ::fdatasync(fd);
         }
     }
 
@@ -125,12 +204,13 @@ struct M4aWriter::State {
             if (rc < 0) return rc;
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(container, packet);
+            rc = av_write_frame(container, packet);
             if (rc < 0) return rc;
         }
     }
 
-    // Encodes whole frames from the queue; with `all`, the short last one as well.
+    // Encodes whole frames from the queue; with `all`, the short last one as well. A
+    // fragment that has gathered enough goes to the disk.
     int drain(bool all) {
         const int size = encoder->frame_size;
         while (av_audio_fifo_size(fifo) >= size || (all && av_audio_fifo_size(fifo) > 0)) {
@@ -147,6 +227,13 @@ struct M4aWriter::State {
             nextPts += count;
             rc = encode(frame);
             if (rc < 0) return rc;
+            if (!all && nextPts - fragmentStart >= fragmentFrames) {
+                // A null packet ends the fragment (custom fragmentation).
+                rc = av_write_frame(container, nullptr);
+                if (rc >= 0) rc = commit();
+                if (rc < 0) return rc;
+                fragmentStart = nextPts;
+            }
         }
         return 0;
     }
@@ -208,12 +295,33 @@ std::unique_ptr<M4aWriter> M4aWriter::create(const QString& path, const QAudioFo
     state->packet = av_packet_alloc();
     if (!state->fifo || !state->frame || !state->packet) return fail(avError(AVERROR(ENOMEM)));
 
-    rc = avio_open(&state->container->pb, file.constData(), AVIO_FLAG_WRITE);
-    if (rc < 0) return fail(avError(rc));
+    state->fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (state->fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    rc = avformat_write_header(state->container, nullptr);
-    if (rc < 0) return fail(avError(rc));
-    state->headerWritten = true;
+    constexpr int kBufferBytes = 64 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    state->io =
+        buffer ? avio_alloc_context(buffer, kBufferBytes, 1, state.get(), nullptr, &State::writePacket, &State::seek)
+               : nullptr;
+    if (!state->io) {
+        av_freep(&buffer);
+        return fail(avError(AVERROR(ENOMEM)));
+    }
+    state->container->pb = state->io;
+    state->container->flags |= AVFMT_FLAG_CUSTOM_IO;
+    state->fragmentFrames = int64_t(format.sampleRate()) * kFragmentSeconds;
+    // Fragments of our own length, each readable on its own; the header holds no samples.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "frag_custom+empty_moov+default_base_moof", 0);
+    rc = avformat_write_header(state->container, &options);
+    av_dict_free(&options);
+    if (rc >= 0) rc = state->commit();
+    if (rc < 0) {
+        const QString why = state->ioErrno ? QString::fromLocal8Bit(std::strerror(state->ioErrno)) : avError(rc);
+        state.reset();
+        QFile::remove(path);
+        return fail(why);
+    }
     return std::unique_ptr<M4aWriter>(new M4aWriter(std::move(state)));
 }
 
@@ -239,18 +347,58 @@ bool M4aWriter::write(const AudioBuffer& buffer) {
     if (rc >= 0) rc = av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(planes->data), rc);
     av_frame_free(&planes);
     if (rc < 0) return false;
-    return s.drain(false) >= 0;
+    rc = s.drain(false);
+    if (rc < 0) {
+        s.fail(rc);
+        return false;
+    }
+    return true;
 }
+
+std::optional<QString> M4aWriter::failure() const { return m_state->failure; }
 
 bool M4aWriter::finish() {
     State& s = *m_state;
-    if (s.finished) return true;
+    if (s.finished) return !s.failure;
     s.finished = true;
-    bool ok = s.drain(true) >= 0;
-    ok = s.encode(nullptr) >= 0 && ok;
-    ok = av_write_trailer(s.container) >= 0 && ok;
-    if (s.container->pb) avio_closep(&s.container->pb);
-    return ok;
+    int rc = s.drain(true);
+    if (rc >= 0) rc = s.encode(nullptr);
+    if (rc >= 0) rc = av_write_trailer(s.container);
+    if (rc >= 0) rc = s.commit();
+    if (rc < 0) {
+        s.fail(rc);
+        return false;
+    }
+    return true;
+}
+
+std::optional<double> M4aWriter::playableSeconds(const QString& path) {
+    for (ts::LazyLibrary* library : {&avutil(), &avcodec(), &avformat()})
+        if (!library->available()) return std::nullopt;
+    const QByteArray file = QFile::encodeName(path);
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, file.constData(), nullptr, nullptr) < 0) return std::nullopt;
+    std::optional<double> seconds;
+    const int index = avformat_find_stream_info(input, nullptr) >= 0
+                          ? av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
+                          : -1;
+    AVPacket* packet = index >= 0 ? av_packet_alloc() : nullptr;
+    if (packet) {
+        const AVRational base = input->streams[index]->time_base;
+        int64_t end = 0;
+        bool any = false;
+        while (av_read_frame(input, packet) >= 0) {
+            if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+                end = std::max(end, packet->pts + packet->duration);
+                any = true;
+            }
+            av_packet_unref(packet);
+        }
+        if (any) seconds = double(end) * base.num / base.den;
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&input);
+    return seconds;
 }
 
 }  // namespace ts::audio

@@ -1,11 +1,16 @@
 #pragma once
 // Writes audio buffers as AAC in an MPEG-4 audio file (".m4a") with FFmpeg's libraries,
-// at the rate and channel count it was created with. Not thread-safe: one writer at a
-// time (the recorder's feed holds its lock around every call).
+// at the rate and channel count it was created with. The file is fragmented: a fragment
+// of about two seconds goes to the disk (and is synced) as soon as it is complete, so a
+// crash or a power cut leaves a file that plays up to its last whole fragment. A write
+// that fails (a full disk) ends writing: the file is cut back to its last whole fragment
+// and failure() says why. Not thread-safe: one writer at a time (the recorder's feed
+// holds its lock around every call).
 #include "System/Audio/AudioBuffer.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace ts::audio {
 
@@ -15,6 +20,8 @@ public:
     virtual ~AudioFileWriter() = default;
     // False when the buffer could not be written (it is then missing from the file).
     virtual bool write(const AudioBuffer& buffer) = 0;
+    // Why writing ended for good (the disk is full, say); nothing while it goes on.
+    virtual std::optional<QString> failure() const { return std::nullopt; }
 };
 
 class M4aWriter final : public AudioFileWriter {
@@ -24,8 +31,15 @@ public:
     ~M4aWriter() override;
 
     bool write(const AudioBuffer& buffer) override;
-    // Encodes what is left and writes the file's index; later calls do nothing.
+    std::optional<QString> failure() const override;
+    // Encodes what is left and writes the last fragment; later calls do nothing.
     bool finish();
+    // Seconds of audio a fragment holds at most before it goes to the disk.
+    static constexpr int kFragmentSeconds = 2;
+
+    // The seconds of audio a file plays, found by reading its packets as a player would;
+    // nothing when it holds no readable audio. For a file cut short, up to the cut.
+    static std::optional<double> playableSeconds(const QString& path);
 
     struct State;
 

@@ -1,5 +1,6 @@
 #include "System/Calendar/CalendarStore.h"
 
+#include "System/Calendar/IcsReading.h"
 #include "System/Calendar/IcsText.h"
 
 #include "System/Foundation/Calendar.h"
@@ -44,49 +45,6 @@ CalendarSource readSource(const QString& folder) {
     if (title.isEmpty()) return CalendarSource::device();
     const QString type = object.value(QStringLiteral("type")).toString();
     return CalendarSource{title, ts::enumFromRaw<SourceType>(type).value_or(SourceType::other)};
-}
-
-// The zone named by a property's TZID: the file's own VTIMEZONE first, then the system's zone data.
-icaltimezone* zoneOf(icalproperty* property, icalcomponent* component) {
-    icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-    if (!param) return nullptr;
-    const char* tzid = icalparameter_get_tzid(param);
-    if (!tzid) return nullptr;
-    icaltimezone* zone = nullptr;
-    if (icalcomponent* parent = icalcomponent_get_parent(component)) zone = icalcomponent_get_timezone(parent, tzid);
-    if (!zone) zone = icaltimezone_get_builtin_timezone(tzid);
-    if (!zone) zone = icaltimezone_get_builtin_timezone_from_tzid(tzid);
-    return zone;
-}
-
-icaltimetype withZone(icaltimetype t, icalproperty* property, icalcomponent* component) {
-    if (icaltime_is_null_time(t) || t.is_date || icaltime_is_utc(t) || t.zone) return t;
-    if (icaltimezone* zone = zoneOf(property, component)) t.zone = zone;
-    return t;
-}
-
-// The zone's offset from UTC in seconds at an instant.
-int utcOffsetAt(icaltimezone* zone, qint64 msecs) {
-    const qint64 secs = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-    icaltimetype utc = icaltime_from_timet_with_zone(static_cast<time_t>(secs), 0, icaltimezone_get_utc_timezone());
-    return icaltimezone_get_utc_offset_of_utc_time(zone, &utc, nullptr);
-}
-
-// A date, a UTC time, a zoned time or a floating (local wall-clock) time as a UTC QDateTime.
-// Dates and floating times are taken in the user's zone. A zoned time at a clock change
-// follows the application's one rule: the next existing time in a gap, the first
-// occurrence in a fold.
-QDateTime toDateTime(icaltimetype t) {
-    if (icaltime_is_null_time(t)) return {};
-    const QDate date(t.year, t.month, t.day);
-    if (t.is_date) return Calendar::dateAt(date, 0, 0);
-    const QTime time(t.hour, t.minute, t.second);
-    if (icaltime_is_utc(t)) return QDateTime(date, time, Qt::UTC);
-    if (t.zone) {
-        auto* zone = const_cast<icaltimezone*>(t.zone);
-        return Calendar::dateAt(date, time, [zone](qint64 msecs) { return utcOffsetAt(zone, msecs); });
-    }
-    return Calendar::dateAt(date, time);
 }
 
 icaltimetype utcTime(const QDateTime& date) {
@@ -138,48 +96,9 @@ bool isOverride(icalcomponent* vevent) {
     return icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 }
 
-icaltimetype startOf(icalcomponent* vevent) {
-    icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY);
-    return p ? withZone(icalproperty_get_dtstart(p), p, vevent) : icaltime_null_time();
-}
-
-// The length of an event: whole days for an all-day event, seconds otherwise.
-struct Length {
-    int days = 0;
-    qint64 seconds = 0;
-};
-
-Length lengthOf(icalcomponent* vevent, icaltimetype start) {
-    Length length;
-    icaltimetype end = icaltime_null_time();
-    if (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_DTEND_PROPERTY)) {
-        end = withZone(icalproperty_get_dtend(p), p, vevent);
-    } else if (icalproperty* d = icalcomponent_get_first_property(vevent, ICAL_DURATION_PROPERTY)) {
-        const icaldurationtype duration = icalproperty_get_duration(d);
-        const qint64 seconds = icaldurationtype_as_int(duration);
-        if (start.is_date)
-            length.days = static_cast<int>(seconds / 86400);
-        else
-            length.seconds = seconds;
-        if (start.is_date && length.days <= 0) length.days = 1;
-        return length;
-    }
-    if (start.is_date) {
-        length.days =
-            icaltime_is_null_time(end)
-                ? 1
-                : std::max<qint64>(
-                      1, QDate(start.year, start.month, start.day).daysTo(QDate(end.year, end.month, end.day)));
-    } else if (!icaltime_is_null_time(end)) {
-        length.seconds = std::max<qint64>(0, toDateTime(start).secsTo(toDateTime(end)));
-    }
-    return length;
-}
-
-QDateTime endFor(icaltimetype occurrence, const QDateTime& start, const Length& length) {
-    if (occurrence.is_date)
-        return Calendar::dateAt(QDate(occurrence.year, occurrence.month, occurrence.day).addDays(length.days), 0, 0);
-    return start.addSecs(length.seconds);
+// The event's length; without DTEND or DURATION a day for dates, none for times.
+Length lengthOrDefault(icalcomponent* vevent, icaltimetype start) {
+    return lengthOf(vevent, start).value_or(start.is_date ? Length{1, 0} : Length{});
 }
 
 bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& from, const QDateTime& to) {
@@ -206,7 +125,7 @@ Event eventFrom(icalcomponent* vevent, const QString& calendarId) {
     const icaltimetype start = startOf(vevent);
     e.isAllDay = start.is_date;
     e.startDate = toDateTime(start);
-    e.endDate = endFor(start, e.startDate, lengthOf(vevent, start));
+    e.endDate = endFor(start, e.startDate, lengthOrDefault(vevent, start));
     e.hasRecurrenceRules = isRecurring(vevent);
     return e;
 }
@@ -455,47 +374,21 @@ QList<Event> CalendarStore::events(const QDateTime& from, const QDateTime& to,
                 if (overlaps(master.startDate, master.endDate, from, to)) result.append(master);
                 return;
             }
-            const Length length = lengthOf(vevent, start);
+            const Length length = lengthOrDefault(vevent, start);
             const QSet<qint64> replaced = overridden.value(master.identifier);
-            QSet<qint64> excluded;
-            for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_EXDATE_PROPERTY); p;
-                 p = icalcomponent_get_next_property(vevent, ICAL_EXDATE_PROPERTY))
-                excluded.insert(toDateTime(withZone(icalproperty_get_exdate(p), p, vevent)).toMSecsSinceEpoch());
-            QSet<qint64> emitted;
-            auto consider = [&](icaltimetype occurrence) {
-                const QDateTime s = toDateTime(occurrence);
-                const qint64 key = s.toMSecsSinceEpoch();
-                if (excluded.contains(key) || replaced.contains(key) || emitted.contains(key)) return;
-                emitted.insert(key);
-                const QDateTime e = endFor(occurrence, s, length);
-                if (!overlaps(s, e, from, to)) return;
+            // Occurrences that end before `from` are not needed: a long length reaches back.
+            const QDateTime skipBefore = from.addDays(-std::max<qint64>(length.days, length.seconds / 86400 + 1));
+            SeriesOccurrences series(vevent, start, skipBefore, {}, kMaxOccurrencesPerSeries);
+            while (const auto occurrence = series.next()) {
+                if (occurrence->start >= to) break;
+                if (replaced.contains(occurrence->start.toMSecsSinceEpoch())) continue;
+                const QDateTime e = endFor(occurrence->time, occurrence->start, length);
+                if (!overlaps(occurrence->start, e, from, to)) continue;
                 Event occ = master;
-                occ.startDate = s;
+                occ.startDate = occurrence->start;
                 occ.endDate = e;
-                occ.occurrenceDate = s;
+                occ.occurrenceDate = occurrence->start;
                 result.append(occ);
-            };
-            for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY); p;
-                 p = icalcomponent_get_next_property(vevent, ICAL_RRULE_PROPERTY)) {
-                icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(p), start);
-                if (!it) continue;
-                int n = 0;
-                for (icaltimetype occ = icalrecur_iterator_next(it); !icaltime_is_null_time(occ);
-                     occ = icalrecur_iterator_next(it)) {
-                    if (++n > kMaxOccurrencesPerSeries) break;
-                    occ.zone = start.zone;
-                    occ.is_date = start.is_date;
-                    if (toDateTime(occ) >= to) break;
-                    consider(occ);
-                }
-                icalrecur_iterator_free(it);
-            }
-            if (!icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY)) consider(start);
-            for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY); p;
-                 p = icalcomponent_get_next_property(vevent, ICAL_RDATE_PROPERTY)) {
-                const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-                if (icaltime_is_null_time(rdate.time)) continue;  // periods are not expanded
-                consider(withZone(rdate.time, p, vevent));
             }
         });
     }

@@ -22,6 +22,8 @@ TS_LAZY_FUNCTION(heif, heif_context_free)
 TS_LAZY_FUNCTION(heif, heif_context_read_from_memory_without_copy)
 TS_LAZY_FUNCTION(heif, heif_context_get_primary_image_handle)
 TS_LAZY_FUNCTION(heif, heif_image_handle_release)
+TS_LAZY_FUNCTION(heif, heif_image_handle_get_width)
+TS_LAZY_FUNCTION(heif, heif_image_handle_get_height)
 TS_LAZY_FUNCTION(heif, heif_decode_image)
 TS_LAZY_FUNCTION(heif, heif_image_release)
 TS_LAZY_FUNCTION(heif, heif_image_get_width)
@@ -44,6 +46,12 @@ bool looksLikeHeif(const QByteArray& bytes) {
     return brands.contains(bytes.mid(8, 4));
 }
 
+bool fitsAllocationLimit(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;  // 0: no limit
+    return limit == 0 || qint64(width) * qint64(height) * 4 <= limit;
+}
+
 QImage decodeHeif(const QByteArray& bytes) {
     if (!heif().available()) return {};
     std::unique_ptr<heif_context, Released<heif_context_free>> context(heif_context_alloc());
@@ -54,6 +62,10 @@ QImage decodeHeif(const QByteArray& bytes) {
     heif_image_handle* rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return {};
     std::unique_ptr<heif_image_handle, Released<heif_image_handle_release>> handle(rawHandle);
+    // The picture's size is checked before it is decoded, against the limit Qt's own
+    // readers keep to: a small file can describe a picture of gigabytes.
+    if (!fitsAllocationLimit(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())))
+        return {};
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
         heif_error_Ok)

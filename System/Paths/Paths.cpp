@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -192,6 +193,38 @@ int removeAtomicWriteTemporaries(const QString& folder) {
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
         if (isAtomicWriteTemporary(info.fileName()) && QFile::remove(info.absoluteFilePath())) ++removed;
     return removed;
+}
+
+QStringList asideCopies(const QString& path) {
+    const QFileInfo file(path);
+    const QString stem = file.fileName() + QStringLiteral(".unreadable");
+    QList<std::pair<int, QString>> found;
+    const QDir dir = file.absoluteDir();
+    for (const QString& name : dir.entryList({stem + u'*'}, QDir::Files | QDir::System | QDir::Hidden)) {
+        if (name == stem) {
+            found.append({1, dir.filePath(name)});
+            continue;
+        }
+        // "<name>.unreadable.N", N from 2
+        if (name.size() <= stem.size() + 1 || name.at(stem.size()) != u'.') continue;
+        bool number = false;
+        const int n = QStringView(name).mid(stem.size() + 1).toInt(&number);
+        if (number && n >= 2 && QString::number(n) == QStringView(name).mid(stem.size() + 1))
+            found.append({n, dir.filePath(name)});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& [n, aside] : found) out.append(aside);
+    return out;
+}
+
+bool removeWithAsideCopies(const QString& path) {
+    const auto removed = [](const QString& file) {
+        return QFile::remove(file) || !(QFileInfo::exists(file) || QFileInfo(file).isSymLink());
+    };
+    bool gone = removed(path);
+    for (const QString& aside : asideCopies(path)) gone = removed(aside) && gone;
+    return gone;
 }
 
 std::optional<QString> keepAside(const QString& path) {

@@ -10,6 +10,7 @@
 //   runtimeFolder()     per-user sockets, 0700
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -56,5 +57,10 @@ void setAtomicWriteHookForTesting(std::function<void(AtomicWriteStep step, const
 // ".unreadable.2" and so on: an earlier copy is never replaced). Answers where it
 // went, or nothing when it could not be moved (then it must not be overwritten either).
 std::optional<QString> keepAside(const QString& path);
+// The copies keepAside() made of the file at `path`, oldest first.
+QStringList asideCopies(const QString& path);
+// Erases a store's file: removes it and every copy kept aside of it, so nothing of the
+// data stays behind. True when none of them is left.
+bool removeWithAsideCopies(const QString& path);
 
 }  // namespace ts::paths

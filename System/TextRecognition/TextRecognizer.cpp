@@ -9,6 +9,7 @@
 #include <QCoro/QCoroFuture>
 #include <QPainter>
 #include <QThreadPool>
+#include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <memory>
@@ -33,6 +34,7 @@ TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetVariable)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetImage)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetSourceResolution)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIRecognize)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIDetectOrientationScript)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIGetIterator)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIClear)
 TS_LAZY_FUNCTION(tesseractLibrary, TessResultIteratorNext)
@@ -84,6 +86,41 @@ TessBaseAPI* recogniser(QString* error) {
     return api.get();
 }
 
+// The orientation finder of this thread, made on first use; none without its model.
+TessBaseAPI* orientationFinder() {
+    thread_local std::unique_ptr<TessBaseAPI, ApiDeleter> api;
+    thread_local bool failed = false;
+    if (!api && !failed) {
+        std::unique_ptr<TessBaseAPI, ApiDeleter> made(TessBaseAPICreate());
+        if (!made || TessBaseAPIInit3(made.get(), nullptr, "osd") != 0) {
+            failed = true;
+        } else {
+            TessBaseAPISetVariable(made.get(), "debug_file", "/dev/null");
+            api = std::move(made);
+        }
+    }
+    return api.get();
+}
+
+// How far the picture's text is turned clockwise from upright (0, 90, 180 or 270), when
+// the orientation model is sure of it; 0 otherwise.
+int textTurn(const QImage& rgb, int dpi) {
+    TessBaseAPI* api = orientationFinder();
+    if (!api) return 0;
+    TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    if (dpi >= 70 && dpi <= 2400) TessBaseAPISetSourceResolution(api, dpi);
+    int degrees = 0;
+    float confidence = 0;
+    const char* script = nullptr;
+    float scriptConfidence = 0;
+    const bool found = TessBaseAPIDetectOrientationScript(api, &degrees, &confidence, &script, &scriptConfidence);
+    TessBaseAPIClear(api);
+    // Below this the model is guessing: a page is better read as it stands.
+    constexpr float kSure = 2.0f;
+    if (!found || confidence < kSure) return 0;
+    return ((degrees % 360) + 360) % 360;
+}
+
 // The image as opaque 8-bit RGB, transparent parts on white.
 QImage opaqueRgb(const QImage& image) {
     if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB888);
@@ -107,9 +144,12 @@ std::optional<QStringList> recognizeTextLines(const QImage& image, QString* erro
     TessBaseAPI* api = recogniser(error);
     if (!api) return std::nullopt;
     omp_set_num_threads(1);
-    const QImage rgb = opaqueRgb(image);
-    TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    QImage rgb = opaqueRgb(image);
     const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
+    // A page turned sideways or upside down is read upright.
+    if (const int turn = textTurn(rgb, dpi); turn != 0)
+        rgb = rgb.transformed(QTransform().rotate(-turn)).convertToFormat(QImage::Format_RGB888);
+    TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
     if (dpi >= 70 && dpi <= 2400) TessBaseAPISetSourceResolution(api, dpi);
     if (TessBaseAPIRecognize(api, nullptr) != 0) {
         TessBaseAPIClear(api);

@@ -240,6 +240,8 @@ void CorvaneAIUsage::savePending() {
 }
 
 void CorvaneAIUsage::clear() {
+    // The copy kept aside of an unreadable log goes too.
+    m_preferences.remove(QString::fromLatin1(kStorageKey) + QStringLiteral(".unreadable"));
     m_stats.clear();
     m_recent.clear();
     m_encodedRecent.clear();

@@ -92,7 +92,8 @@ public:
     static std::optional<QByteArray> encodeEntry(const Entry& entry);
     // The same for the totals per route (written directly when every route name is plain).
     static std::optional<QByteArray> encodeStats(const std::map<QString, Stats>& stats);
-    // Forgets every total and entry, and stores the empty log.
+    // Forgets every total and entry (and the copy kept aside of an unreadable log), and
+    // stores the empty log.
     void clear();
 
 Q_SIGNALS:

@@ -415,7 +415,8 @@ QStringList LocalLLMDiscovery::candidateHosts() const {
 QCoro::Task<std::optional<DiscoveredServer>> LocalLLMDiscovery::probeServer(QString host, int port,
                                                                             CorvaneProvider provider,
                                                                             double timeoutSeconds,
-                                                                            ts::CancellationToken cancel) {
+                                                                            ts::CancellationToken cancel,
+                                                                            int slowRetries) {
     const QString base = QStringLiteral("http://") + hostForURL(host) + u':' + QString::number(port);
     QStringList candidates;
     if (provider == P::ollamaLocal) candidates = {base + QStringLiteral("/api/tags")};
@@ -423,7 +424,7 @@ QCoro::Task<std::optional<DiscoveredServer>> LocalLLMDiscovery::probeServer(QStr
         candidates = {base + QStringLiteral("/api/v0/models"), base + QStringLiteral("/v1/models")};
 
     QPointer<LocalLLMDiscovery> self(this);
-    const auto answer = co_await firstAnswer(candidates, timeoutSeconds, {}, cancel);
+    const auto answer = co_await firstAnswer(candidates, timeoutSeconds, {}, cancel, slowRetries);
     if (!self || !answer) co_return std::nullopt;
     DiscoveredServer server;
     server.host = host;
@@ -439,25 +440,29 @@ QCoro::Task<std::optional<DiscoveredServer>> LocalLLMDiscovery::probeServer(QStr
     co_return server;
 }
 
-QCoro::Task<std::optional<LocalLLMDiscovery::Answer>> LocalLLMDiscovery::firstAnswer(QStringList urls,
-                                                                                     double timeoutSeconds,
-                                                                                     QString token,
-                                                                                     ts::CancellationToken cancel) {
+QCoro::Task<std::optional<LocalLLMDiscovery::Answer>> LocalLLMDiscovery::firstAnswer(
+    QStringList urls, double timeoutSeconds, QString token, ts::CancellationToken cancel, int slowRetries) {
     QPointer<LocalLLMDiscovery> self(this);
     for (const QString& candidate : urls) {
         const QUrl url(candidate, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty()) continue;
-        QElapsedTimer clock;
-        clock.start();
-        CorvaneHTTPResponse response;
-        try {
-            response = co_await m_transport->send(getRequest(url, timeoutSeconds, token), cancel);
-        } catch (const std::exception&) {
+        std::optional<CorvaneHTTPResponse> response;
+        int latencyMs = 0;
+        double timeout = timeoutSeconds;
+        for (int attempt = 0; attempt <= slowRetries && !response; ++attempt, timeout *= 2) {
+            QElapsedTimer clock;
+            clock.start();
+            bool timedOut = false;
+            try {
+                response = co_await m_transport->send(getRequest(url, timeout, token), cancel);
+                latencyMs = static_cast<int>(clock.elapsed());
+            } catch (const CorvaneTransportError& error) {
+                timedOut = error.isTimeout();
+            } catch (const std::exception&) {}
             if (!self || cancel.isCancelled()) co_return std::nullopt;
-            continue;
+            if (!response && !timedOut) break;  // refused or broken: nothing answers there
         }
-        if (!self) co_return std::nullopt;
-        if (response.statusCode == 200) co_return Answer{std::move(response), static_cast<int>(clock.elapsed())};
+        if (response && response->statusCode == 200) co_return Answer{std::move(*response), latencyMs};
     }
     co_return std::nullopt;
 }
@@ -645,8 +650,8 @@ QCoro::Task<void> LocalLLMDiscovery::connectRemoteLMStudio() {
 QCoro::Task<void> LocalLLMDiscovery::connectCustomHost(CorvaneProvider provider) {
     if (provider != P::ollamaLocal && provider != P::lmStudio) co_return;
     QPointer<LocalLLMDiscovery> self(this);
-    const auto found =
-        co_await probeServer(customHost(provider), customPort(provider), provider, kCustomHostProbeTimeout);
+    const auto found = co_await probeServer(customHost(provider), customPort(provider), provider,
+                                            kCustomHostProbeTimeout, {}, kSlowAnswerRetries);
     if (!self) co_return;
     if (!found) {
         setHealthy(provider, false);
@@ -722,7 +727,8 @@ QCoro::Task<void> LocalLLMDiscovery::restoreConnection(CorvaneProvider provider)
         co_await autoConnect(provider);
         co_return;
     }
-    const auto found = co_await probeServer(active->host, active->port, provider, kHealthProbeTimeout);
+    const auto found =
+        co_await probeServer(active->host, active->port, provider, kHealthProbeTimeout, {}, kSlowAnswerRetries);
     if (!self) co_return;
     setHealthy(provider, found.has_value());
     if (found) setActive(provider, *found);

@@ -132,6 +132,11 @@ public:
     static constexpr double kScanProbeTimeout = 5;
     static constexpr double kCustomHostProbeTimeout = 8;
     static constexpr double kHealthProbeTimeout = 5;
+    // A probe of a server the user named or uses already sends a request that timed out
+    // again, with twice the time, this many times: a busy machine answers late, and a
+    // server given up on stays offline until the next check. A scan does not (most of
+    // its addresses never answer).
+    static constexpr int kSlowAnswerRetries = 2;
     static constexpr int kCloudTimeout = 10;
     static constexpr int kHealthIntervalMs = 30000;
 
@@ -190,8 +195,11 @@ public:
     QStringList candidateHosts() const;
 
     // Asks one host and port whether a server of the provider answers there (no key sent).
+    // A request that times out is sent again `slowRetries` times, each with twice the time
+    // of the one before; a refused or broken connection is not.
     QCoro::Task<std::optional<DiscoveredServer>> probeServer(QString host, int port, CorvaneProvider provider,
-                                                             double timeoutSeconds, ts::CancellationToken cancel = {});
+                                                             double timeoutSeconds, ts::CancellationToken cancel = {},
+                                                             int slowRetries = 0);
     // The version an Ollama server reports at base + "/api/version".
     QCoro::Task<std::optional<QString>> fetchVersion(QString baseURL, QString token, ts::CancellationToken cancel = {});
 
@@ -226,9 +234,10 @@ private:
         CorvaneHTTPResponse response;
         int latencyMs = 0;
     };
-    // The first of the URLs that answers with status 200, and how long it took.
+    // The first of the URLs that answers with status 200, and how long it took (the
+    // timed-out requests sent again as probeServer says).
     QCoro::Task<std::optional<Answer>> firstAnswer(QStringList urls, double timeoutSeconds, QString token,
-                                                   ts::CancellationToken cancel);
+                                                   ts::CancellationToken cancel, int slowRetries = 0);
     QCoro::Task<void> scanWorker(std::shared_ptr<ScanRun> run);
     QCoro::Task<void> connectByMode(CorvaneProvider provider);
     QCoro::Task<void> restoreConnection(CorvaneProvider provider);

@@ -21,13 +21,13 @@ PersonalCRM& PersonalCRM::shared() {
 PersonalCRM::PersonalCRM(SecureStore& store, bool background, QObject* parent)
     : QObject(parent), m_store(store), m_background(background) {
     if (m_background)
-        loadInBackground();
+        loadInBackground({});
     else
         load();
     m_store.registerReloader([self = QPointer<PersonalCRM>(this)] {
         if (!self) return;
         if (self->m_background)
-            self->loadInBackground();
+            self->loadInBackground(self->contactIds());
         else
             self->load();
     });
@@ -76,13 +76,19 @@ PersonalCRM::Read PersonalCRM::read(SecureStore& store) {
             loadStoredValue<QList<ContactTag>>(tagsKey, store)};
 }
 
-void PersonalCRM::publish(Read read) {
+QSet<QUuid> PersonalCRM::contactIds() const {
+    QSet<QUuid> ids;
+    for (const CRMContact& contact : m_contacts) ids.insert(contact.id);
+    return ids;
+}
+
+void PersonalCRM::publish(Read read, const QSet<QUuid>& before) {
     if (read.contacts) {
         // Contacts added while the list was being read stay, after the stored ones.
         QSet<QUuid> stored;
         for (const CRMContact& contact : std::as_const(*read.contacts)) stored.insert(contact.id);
         for (const CRMContact& contact : std::as_const(m_contacts))
-            if (!stored.contains(contact.id)) read.contacts->append(contact);
+            if (!stored.contains(contact.id) && !before.contains(contact.id)) read.contacts->append(contact);
         m_contacts = std::move(*read.contacts);
         Q_EMIT contactsChanged();
     }
@@ -106,17 +112,22 @@ void PersonalCRM::publish(Read read) {
     Q_EMIT changed();
 }
 
-void PersonalCRM::load() { publish(read(m_store)); }
+void PersonalCRM::load() { publish(read(m_store), contactIds()); }
 
-void PersonalCRM::loadInBackground() {
+void PersonalCRM::loadInBackground(QSet<QUuid> before) {
     ++m_loading;
+    const quint64 generation = ++m_loadGeneration;
     SecureStore* store = &m_store;
     ts::readOnWorker(
         this, [store] { return read(*store); },
-        [](PersonalCRM& self, Read lists) {
+        [generation, before = std::move(before)](PersonalCRM& self, Read lists) {
             --self.m_loading;
-            self.publish(std::move(lists));
-            Q_EMIT self.loaded();
+            // A read started before a later one (a restore came meanwhile) read what that
+            // one replaces: only the newest is published.
+            if (generation == self.m_loadGeneration) {
+                self.publish(std::move(lists), before);
+                Q_EMIT self.loaded();
+            }
             if (!self.isLoading() && self.m_savePending) self.save();
         });
 }

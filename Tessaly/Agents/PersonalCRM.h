@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -157,6 +158,8 @@ public:
     // waits for it, so the stored list is never replaced by one not yet read.
     void save();
     // Reads the three stored lists again; a list without a readable stored value stays.
+    // A stored contact list replaces the contacts (after a restore too); in the background
+    // only contacts added after the read began stay beside it.
     void load();
     bool isLoading() const { return m_loading > 0; }
 
@@ -172,8 +175,14 @@ Q_SIGNALS:
 private:
     struct Read;
     static Read read(SecureStore& store);
-    void publish(Read read);
-    void loadInBackground();
+    // `before`: the ids of the contacts held when the read began; the others were added
+    // meanwhile and stay after the stored ones.
+    void publish(Read read, const QSet<QUuid>& before);
+    QSet<QUuid> contactIds() const;
+    // The first read starts from nothing; a reload from the contacts as they stand.
+    void loadInBackground(QSet<QUuid> before);
+    // Only the newest background read is published.
+    quint64 m_loadGeneration = 0;
 
     SecureStore& m_store;
     bool m_background = false;

@@ -36,6 +36,7 @@
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Connections/MoneySummary.h"
 #include "Tessaly/Connections/UnifiedTasks.h"
+#include "Tessaly/Documents/SmartImportModel.h"
 #include "Tessaly/Documents/WorkSignal.h"
 #include "Tessaly/Documents/WorkSnapshot.h"
 #include "Tessaly/Life/HabitTracker.h"
@@ -299,6 +300,8 @@ void wireAppHooks(AppHooks& hooks) {
         QObject::connect(&HabitTracker::shared(), &HabitTracker::significantEvent,
                          [] { TSAppReviewManager().recordSignificantEvent(); });
         registerLifeStoreReaders(LifeReaders::shared());
+        // The meeting store loads too: recordings cut short by a crash come back as records.
+        MeetingRecordStore::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });
@@ -321,7 +324,10 @@ void wireAppHooks(AppHooks& hooks) {
     hooks.set(step::recordLastActive, [] { TSAppLockService::shared().recordLastActive(); });
     hooks.set(step::checkAutoLock, [] { TSAppLockService::shared().checkAutoLock(); });
     hooks.set(step::registerPrivateNotificationCategory, [] { registerPrivateNotificationCategory(); });
-    hooks.set(step::cleanExportsFolder, [] { cleanExportsFolder(); });
+    hooks.set(step::cleanExportsFolder, [] {
+        cleanExportsFolder();
+        SmartImportModel::removeLeftoverCopies();
+    });
     hooks.set(step::refreshShareInbox, [] { ShareInboxCoordinator::shared().refresh(); });
     hooks.setFileHandler(step::addFileToShareInbox, [](const QString& path) {
         QString error;

@@ -31,7 +31,17 @@ ChiefOfStaff& ChiefOfStaff::shared() {
 
 ChiefOfStaff::ChiefOfStaff(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
-    m_store.loadNowAndOnReload(this, [this, background = backgroundLoad] { background ? loadInBackground() : load(); });
+    if (backgroundLoad)
+        loadInBackground({});
+    else
+        load();
+    m_store.registerReloader([guard = QPointer<ChiefOfStaff>(this), background = backgroundLoad] {
+        if (!guard) return;
+        if (background)
+            guard->loadInBackground(guard->readStart());
+        else
+            guard->load();
+    });
 }
 
 void ChiefOfStaff::load() {
@@ -44,15 +54,27 @@ void ChiefOfStaff::load() {
     Q_EMIT proposalsChanged();
 }
 
-void ChiefOfStaff::loadInBackground() {
+ChiefOfStaff::ReadStart ChiefOfStaff::readStart() const {
+    ReadStart start;
+    for (const MemoryFact& fact : m_memory) start.facts.insert(fact.id);
+    start.handled = m_handled;
+    start.lastRefresh = m_lastRefresh;
+    return start;
+}
+
+void ChiefOfStaff::loadInBackground(ReadStart start) {
+    const quint64 generation = ++m_loadGeneration;
     m_loading = true;
     Q_EMIT loadingChanged();
     SecureStore* store = &m_store;
     ts::readOnWorker(
         this, [store] { return loadStoredValue<Saved>(storeKey, *store); },
-        [](ChiefOfStaff& self, std::optional<Saved> saved) {
+        [generation, start = std::move(start)](ChiefOfStaff& self, std::optional<Saved> saved) {
+            // A read started before a later one (a restore came meanwhile) read what that
+            // one replaces.
+            if (generation != self.m_loadGeneration) return;
             self.m_loading = false;
-            if (saved) self.mergeRead(std::move(*saved));
+            if (saved) self.mergeRead(std::move(*saved), start);
             if (self.m_savePending) self.save();
             Q_EMIT self.loadingChanged();
         });
@@ -63,15 +85,22 @@ bool ChiefOfStaff::knowsFact(const QString& text) const {
                        [&](const MemoryFact& fact) { return fact.text.compare(text, Qt::CaseInsensitive) == 0; });
 }
 
-void ChiefOfStaff::mergeRead(Saved saved) {
+void ChiefOfStaff::mergeRead(Saved saved, const ReadStart& start) {
+    // Facts added since the read began, newest first, then the stored ones.
+    m_memory.removeIf([&](const MemoryFact& fact) { return start.facts.contains(fact.id); });
     for (const MemoryFact& fact : std::as_const(saved.memory)) {
         if (m_memory.size() >= kMaximumFacts) break;
         if (!knowsFact(fact.text)) m_memory.append(fact);
     }
-    for (auto it = saved.handled.cbegin(); it != saved.handled.cend(); ++it)
-        if (!m_handled.contains(it.key())) m_handled.insert(it.key(), it.value());
-    // A refresh made meanwhile stands; either way what is now handled goes.
-    if (!m_lastRefresh) m_proposals = std::move(saved.proposals);
+    // Ids handled since the read began, over the stored ones.
+    QMap<QString, QDateTime> handled = std::move(saved.handled);
+    for (auto it = m_handled.cbegin(); it != m_handled.cend(); ++it) {
+        const auto before = start.handled.constFind(it.key());
+        if (before == start.handled.cend() || before.value() != it.value()) handled.insert(it.key(), it.value());
+    }
+    m_handled = std::move(handled);
+    // A refresh published since the read began stands; either way what is now handled goes.
+    if (m_lastRefresh == start.lastRefresh) m_proposals = std::move(saved.proposals);
     m_proposals.removeIf([this](const Proposal& proposal) { return m_handled.contains(proposal.id); });
     Q_EMIT memoryChanged();
     Q_EMIT proposalsChanged();

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -127,7 +128,8 @@ public:
     explicit ChiefOfStaff(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
     // With true (the application's choice, before the first instance), the saved state is
     // read on a worker and merged with what changed meanwhile; saves wait for it. Off, it
-    // is read at once (tests).
+    // is read at once (tests). Either way a reload (a restore) replaces the state with the
+    // stored one; only what changed after the reload began stays.
     static void setLoadInBackground(bool inBackground);
     bool isLoading() const { return m_loading; }
 
@@ -276,10 +278,21 @@ private:
     void refreshAgainWhenLoaded();
     // How long after the lists' arrival that refresh comes.
     static constexpr std::chrono::milliseconds kRefreshAfterArrival{30};
-    void loadInBackground();
-    // The read state under what changed while it was read: facts added and proposals
-    // handled meanwhile stay.
-    void mergeRead(Saved saved);
+    // What the state held when a read began: what changed after it is kept over the read.
+    struct ReadStart {
+        QSet<QUuid> facts;
+        QMap<QString, QDateTime> handled;
+        std::optional<QDateTime> lastRefresh;
+    };
+    ReadStart readStart() const;
+    // The first read starts from nothing (all in memory changed meanwhile); a reload
+    // starts from the state as it stands, which the stored one replaces.
+    void loadInBackground(ReadStart start);
+    // The read state under what changed while it was read: facts added, proposals handled
+    // and a refresh published since `start` stay.
+    void mergeRead(Saved saved, const ReadStart& start);
+    // Only the newest background read is published.
+    quint64 m_loadGeneration = 0;
     // A fact of that text is kept already (case aside).
     bool knowsFact(const QString& text) const;
 

@@ -234,8 +234,8 @@ QList<Proposal> moneyProposals(const StaffContext& context) {
     const QDateTime& now = context.now;
     const QDateTime horizon = now.addSecs(3 * kAgentDay);
     for (const LifeSnapshot::BillInfo& bill : context.life.bills) {
-        if (bill.autoPay || bill.due > horizon) continue;
-        const bool overdue = bill.due < now;
+        if (bill.autoPay || bill.isSettled() || bill.due > horizon) continue;
+        const bool overdue = bill.isOverdue(now);
         const int priority = overdue ? 3 : 2;
         out << make(
             QStringLiteral("money|bill|") + ts::json::uuidText(bill.id) + u'|' + staffDayKey(bill.due),

@@ -18,8 +18,9 @@ ConnectionError ConnectionError::http(int status) {
     return {Kind::http, text, {}, status};
 }
 
-ConnectionError ConnectionError::authCancelled() {
-    return {Kind::authCancelled, QStringLiteral("Sign-in was cancelled.")};
+ConnectionError ConnectionError::authCancelled(const QString& reason) {
+    if (reason.isEmpty()) return {Kind::authCancelled, QStringLiteral("Sign-in was cancelled.")};
+    return {Kind::authCancelled, QStringLiteral("Sign-in was cancelled: ") + reason, reason};
 }
 
 ConnectionError ConnectionError::notConnected() {
@@ -34,4 +35,8 @@ ConnectionError ConnectionError::unsupportedArchive() {
     return {Kind::unsupportedArchive,
             QStringLiteral("No readable activity was found. Choose the ZIP, folder, or JSON/CSV files from the "
                            "platform's data download.")};
+}
+
+ConnectionError ConnectionError::signInExpired() {
+    return {Kind::signInExpired, QStringLiteral("The sign-in expired or was revoked. Sign in again.")};
 }

@@ -10,18 +10,30 @@
 
 class ConnectionError : public ts::UserFacingError {
 public:
-    enum class Kind { setupNeeded, authFailed, http, authCancelled, notConnected, badResponse, unsupportedArchive };
+    enum class Kind {
+        setupNeeded,
+        authFailed,
+        http,
+        authCancelled,
+        notConnected,
+        badResponse,
+        unsupportedArchive,
+        signInExpired
+    };
 
     static ConnectionError setupNeeded(const QString& name);
     static ConnectionError authFailed(const QString& message);
     static ConnectionError http(int status);
-    static ConnectionError authCancelled();
+    // With the service's reason when it gave one.
+    static ConnectionError authCancelled(const QString& reason = {});
     static ConnectionError notConnected();
     static ConnectionError badResponse();
     static ConnectionError unsupportedArchive();
+    // The service no longer accepts the stored sign-in: only a new sign-in helps.
+    static ConnectionError signInExpired();
 
     Kind kind() const { return m_kind; }
-    // The text payload of setupNeeded and authFailed.
+    // The text payload of setupNeeded, authFailed and authCancelled.
     const QString& detail() const { return m_detail; }
     // The payload of http.
     int status() const { return m_status; }

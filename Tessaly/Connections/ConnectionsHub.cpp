@@ -32,6 +32,29 @@ struct SocialImportOutcome {
     std::optional<QString> error;
 };
 
+// One account's part of a mail synchronisation: what its fetch returned, or the text of
+// its failure.
+template <typename T>
+struct AccountSync {
+    std::optional<T> fetched;
+    QString failure;
+};
+
+// Reads the account's credential, then fetches with it; any failure is kept as its text.
+template <typename Credential, typename T>
+QCoro::Task<AccountSync<T>> syncMailAccount(QCoro::Task<Credential> credential,
+                                            std::function<QCoro::Task<T>(Credential)> fetch) {
+    AccountSync<T> outcome;
+    try {
+        Credential value = co_await std::move(credential);
+        QCoro::Task<T> fetching = fetch(std::move(value));
+        outcome.fetched = co_await std::move(fetching);
+    } catch (...) {
+        outcome.failure = ts::errorDescription(std::current_exception());
+    }
+    co_return outcome;
+}
+
 namespace {
 
 // The Microsoft consumer domains that refuse app passwords: a setting.
@@ -194,12 +217,18 @@ void ConnectionsHub::loadMail() {
     m_imapAccounts.clear();
     m_messages.clear();
     m_lastEmailSync.reset();
+    m_signInNeeded.clear();
     if (!cache) return;
     for (auto it = cache->accounts.cbegin(); it != cache->accounts.cend(); ++it)
         if (const auto provider = ts::enumFromRaw<MailProvider>(it.key())) m_mailAccounts.insert(*provider, it.value());
     m_messages = cache->messages;
     m_lastEmailSync = cache->syncedAt;
     m_imapAccounts = cache->imap.value_or(QList<IMAPAccount>());
+    const QMap<QString, QString> signInNeeded = cache->signInNeeded.value_or(QMap<QString, QString>());
+    for (auto it = signInNeeded.cbegin(); it != signInNeeded.cend(); ++it)
+        if (const auto provider = ts::enumFromRaw<MailProvider>(it.key());
+            provider && m_mailAccounts.contains(*provider))
+            m_signInNeeded.insert(*provider, it.value());
 }
 
 void ConnectionsHub::saveMail() {
@@ -209,6 +238,11 @@ void ConnectionsHub::saveMail() {
     cache.messages = m_messages;
     cache.syncedAt = m_lastEmailSync;
     cache.imap = m_imapAccounts;
+    if (!m_signInNeeded.isEmpty()) {
+        cache.signInNeeded.emplace();
+        for (auto it = m_signInNeeded.cbegin(); it != m_signInNeeded.cend(); ++it)
+            cache.signInNeeded->insert(ts::rawValue(it.key()), it.value());
+    }
     QDir().mkpath(m_directory);
     QString error;
     const std::optional<QByteArray> bytes = ts::json::encode(cache, &error);
@@ -325,8 +359,9 @@ QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
 void ConnectionsHub::eraseAll() {
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
     m_social.clear();
-    for (const QString& name : {QStringLiteral("mail.json"), QStringLiteral("social.json")})
-        QFile::remove(m_directory + u'/' + name);
+    // The files go with the copies kept aside of them.
+    m_mailFile.erase();
+    m_socialFile.erase();
     rebuildInsights();
     Q_EMIT changed();
 }
@@ -357,10 +392,36 @@ QCoro::Task<OAuthToken> ConnectionsHub::validToken(MailProvider provider) {
     const std::optional<QString> clientID = m_clients.clientID(provider);
     if (!clientID) co_return *token;
     const OAuthConfig config = OAuthConfig::make(provider, *clientID);
-    QCoro::Task<OAuthToken> refreshing = m_clients.refresh(*token, config);
-    const OAuthToken fresh = co_await std::move(refreshing);
-    saveOAuthToken(fresh, provider, m_keychain);
+    OAuthToken fresh;
+    try {
+        QCoro::Task<OAuthToken> refreshing = m_clients.refresh(*token, config);
+        fresh = co_await std::move(refreshing);
+    } catch (const ConnectionError& e) {
+        // Only a new sign-in helps: trying again at every synchronisation would not.
+        if (e.kind() == ConnectionError::Kind::signInExpired ||
+            (e.kind() == ConnectionError::Kind::http && e.status() == 401))
+            needSignIn(provider, e.message());
+        throw;
+    }
+    const std::optional<QByteArray> encoded = ts::json::encode(fresh);
+    bool kept = false;
+    if (encoded) {
+        QCoro::Task<bool> saving = m_keychain.saveAsync(QString::fromUtf8(*encoded), tokenAccount(provider));
+        kept = co_await std::move(saving);
+    }
+    // A service that renews refresh tokens no longer takes the stored one.
+    if (!kept && fresh.refreshToken != token->refreshToken) {
+        needSignIn(provider, kRenewalNotKeptText);
+        throw ts::UserFacingError(kRenewalNotKeptText);
+    }
     co_return fresh;
+}
+
+void ConnectionsHub::needSignIn(MailProvider provider, const QString& reason) {
+    if (!m_mailAccounts.contains(provider)) return;
+    m_signInNeeded.insert(provider, reason);
+    saveMail();
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> ConnectionsHub::syncMail() {
@@ -368,39 +429,70 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
     const BusyMark busy(this);
     QList<EmailMessage> collected;
     QStringList failures;
+    bool fetchedAny = false;
 
+    // Every account's fetch starts at once, so a slow server holds up only its own
+    // account; the outcomes are taken in account order.
     const QList<MailProvider> providers = m_mailAccounts.keys();  // ordered by raw value
+    std::vector<QCoro::Task<AccountSync<MailAPIInbox>>> apiSyncs;
+    QList<MailProvider> fetchedProviders;
     for (const MailProvider provider : providers) {
-        try {
-            QCoro::Task<OAuthToken> tokenTask = validToken(provider);
-            const OAuthToken token = co_await std::move(tokenTask);
-            QCoro::Task<MailAPIInbox> fetching = m_clients.fetchAPIInbox(provider, token);
-            const MailAPIInbox inbox = co_await std::move(fetching);
-            collected += inbox.messages;
-            if (inbox.address && m_mailAccounts.contains(provider)) m_mailAccounts[provider] = *inbox.address;
-        } catch (...) {
-            failures << providerLabel(provider) + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
+        // Until the user signs in again the service would refuse the stored sign-in.
+        if (m_signInNeeded.contains(provider)) {
             for (const EmailMessage& message : std::as_const(m_messages))
                 if (message.provider == provider) collected.append(message);
+            continue;
         }
+        fetchedProviders.append(provider);
+        std::function<QCoro::Task<MailAPIInbox>(OAuthToken)> fetch = [this, provider](OAuthToken token) {
+            return m_clients.fetchAPIInbox(provider, std::move(token));
+        };
+        QCoro::Task<OAuthToken> token = validToken(provider);
+        apiSyncs.push_back(syncMailAccount(std::move(token), std::move(fetch)));
+    }
+    std::vector<std::pair<IMAPAccount, QCoro::Task<AccountSync<QList<EmailMessage>>>>> imapSyncs;
+    const std::function<void()> startIMAPSyncs = [&] {
+        for (qsizetype i = qsizetype(imapSyncs.size()); i < m_imapAccounts.size(); ++i) {
+            const IMAPAccount account = m_imapAccounts[i];
+            std::function<QCoro::Task<QList<EmailMessage>>(std::optional<QString>)> fetch =
+                [this, account](std::optional<QString> password) {
+                    if (!password) throw IMAPError::authentication();
+                    return m_clients.fetchIMAPInbox(account, *password, kIMAPFetchLimit, now());
+                };
+            QCoro::Task<std::optional<QString>> password = readSecret(passwordAccount(account.id));
+            imapSyncs.emplace_back(account, syncMailAccount(std::move(password), std::move(fetch)));
+        }
+    };
+    startIMAPSyncs();
+
+    for (qsizetype i = 0; i < fetchedProviders.size(); ++i) {
+        const MailProvider provider = fetchedProviders[i];
+        const AccountSync<MailAPIInbox> outcome = co_await std::move(apiSyncs[size_t(i)]);
+        if (outcome.fetched) {
+            collected += outcome.fetched->messages;
+            fetchedAny = true;
+            if (outcome.fetched->address && m_mailAccounts.contains(provider))
+                m_mailAccounts[provider] = *outcome.fetched->address;
+            continue;
+        }
+        failures << providerLabel(provider) + QStringLiteral(": ") + outcome.failure;
+        for (const EmailMessage& message : std::as_const(m_messages))
+            if (message.provider == provider) collected.append(message);
     }
 
     // By position: an account added meanwhile is reached as well.
-    for (qsizetype i = 0; i < m_imapAccounts.size(); ++i) {
-        const IMAPAccount account = m_imapAccounts[i];
-        try {
-            QCoro::Task<std::optional<QString>> reading = readSecret(passwordAccount(account.id));
-            const std::optional<QString> password = co_await std::move(reading);
-            if (!password) throw IMAPError::authentication();
-            QCoro::Task<QList<EmailMessage>> fetching =
-                m_clients.fetchIMAPInbox(account, *password, kIMAPFetchLimit, now());
-            const QList<EmailMessage> fetched = co_await std::move(fetching);
-            collected += fetched;
-        } catch (...) {
-            failures << account.email + QStringLiteral(": ") + ts::errorDescription(std::current_exception());
+    for (size_t i = 0; i < imapSyncs.size(); ++i) {
+        const IMAPAccount account = imapSyncs[i].first;
+        const AccountSync<QList<EmailMessage>> outcome = co_await std::move(imapSyncs[i].second);
+        if (outcome.fetched) {
+            collected += *outcome.fetched;
+            fetchedAny = true;
+        } else {
+            failures << account.email + QStringLiteral(": ") + outcome.failure;
             for (const EmailMessage& message : std::as_const(m_messages))
                 if (message.accountID == account.id) collected.append(message);
         }
+        if (i + 1 == imapSyncs.size()) startIMAPSyncs();
     }
 
     // Only accounts still connected now keep messages: one disconnected while this ran
@@ -413,7 +505,8 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
     });
     sortNewestFirst(collected);
     m_messages = std::move(collected);
-    m_lastEmailSync = now();
+    // A failed synchronisation is due again at the next refresh.
+    if (fetchedAny && failures.isEmpty()) m_lastEmailSync = now();
     m_lastError = failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n'));
     saveMail();
     rebuildInsights();
@@ -436,7 +529,8 @@ QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
         QCoro::Task<OAuthToken> signingIn = m_clients.authorize(config);
         token = co_await std::move(signingIn);
     } catch (const ConnectionError& e) {
-        if (e.kind() == ConnectionError::Kind::authCancelled)
+        // A cancel is no error, unless the service said why.
+        if (e.kind() == ConnectionError::Kind::authCancelled && e.detail().isEmpty())
             m_lastError.reset();
         else
             m_lastError = e.message();
@@ -461,6 +555,7 @@ QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
         co_return;
     }
     m_mailAccounts.insert(provider, providerLabel(provider));
+    m_signInNeeded.remove(provider);
     m_lastError.reset();
     Q_EMIT changed();
     QCoro::Task<void> syncing = syncMail();
@@ -538,6 +633,7 @@ void ConnectionsHub::disconnect(MailProvider provider) {
     }
     m_keychain.remove(tokenAccount(provider));
     m_mailAccounts.remove(provider);
+    m_signInNeeded.remove(provider);
     m_messages.removeIf([&](const EmailMessage& m) { return m.provider == provider; });
     saveMail();
     rebuildInsights();

@@ -79,6 +79,7 @@ public:
         QList<EmailMessage> messages;
         std::optional<QDateTime> syncedAt;
         std::optional<QList<IMAPAccount>> imap;
+        std::optional<QMap<QString, QString>> signInNeeded;  // provider raw value -> reason
     };
 
     static constexpr int kIMAPFetchLimit = 40;
@@ -93,6 +94,8 @@ public:
         "Outlook.com and Hotmail only allow Microsoft sign-in, so they can't connect with an app password.");
     inline static const QString kPasswordNotKeptText =
         QStringLiteral("The app password couldn't be saved in the keyring, so the account wasn't added.");
+    inline static const QString kRenewalNotKeptText =
+        QStringLiteral("The renewed sign-in couldn't be saved in the keyring. Sign in again.");
     inline static const QString kFocusTitle = QStringLiteral("Focus time");
     inline static const QString kFocusNotes = QStringLiteral("Blocked by Tessaly");
 
@@ -115,7 +118,11 @@ public:
     const QMap<MailProvider, QString>& mailAccounts() const { return m_mailAccounts; }
     const QList<IMAPAccount>& imapAccounts() const { return m_imapAccounts; }
     const QList<EmailMessage>& messages() const { return m_messages; }
+    // The end of the last synchronisation in which every account reached succeeded.
     const std::optional<QDateTime>& lastEmailSync() const { return m_lastEmailSync; }
+    // The signed-in providers whose sign-in the service no longer takes, with the reason:
+    // they are not synced until the user signs in again.
+    const QMap<MailProvider, QString>& signInNeeded() const { return m_signInNeeded; }
     const EmailDigest& emailDigest() const { return m_emailDigest; }
     const CalendarDigest& calendarDigest() const { return m_calendarDigest; }
     const QList<CalendarAccountInfo>& calendarAccounts() const { return m_calendarAccounts; }
@@ -144,7 +151,9 @@ public:
     // first; a failing account keeps its old messages and adds one line to lastError().
     QCoro::Task<void> syncMail();
     // The stored token, refreshed when it expires within 60 seconds. Throws
-    // ConnectionError::notConnected without one, or the refresh's error.
+    // ConnectionError::notConnected without one, or the refresh's error. A refresh the
+    // service refuses for good, or a renewed refresh token the keyring did not keep,
+    // marks the provider in signInNeeded().
     QCoro::Task<OAuthToken> validToken(MailProvider provider);
     // Browser sign-in, token to the keyring, then a synchronisation.
     QCoro::Task<void> connectProvider(MailProvider provider);
@@ -167,7 +176,7 @@ public:
     // Fetches every linked handle again, one after another, and saves once. Failures
     // keep the old data silently; a platform removed meanwhile stays removed.
     QCoro::Task<void> refreshLiveSocial();
-    // Disconnects everything and deletes the hub's files.
+    // Disconnects everything and deletes the hub's files with the copies kept aside of them.
     void eraseAll();
 
     // ---- calendar
@@ -213,6 +222,7 @@ private:
     void loadSocial();
     void sortNewestFirst(QList<EmailMessage>& messages) const;
     QCoro::Task<std::optional<QString>> readSecret(QString account);
+    void needSignIn(MailProvider provider, const QString& reason);
 
     CalendarManager& m_calendar;
     KeychainManager& m_keychain;
@@ -228,6 +238,7 @@ private:
     QList<IMAPAccount> m_imapAccounts;
     QList<EmailMessage> m_messages;
     std::optional<QDateTime> m_lastEmailSync;
+    QMap<MailProvider, QString> m_signInNeeded;
     EmailDigest m_emailDigest;
     CalendarDigest m_calendarDigest;
     QList<CalendarAccountInfo> m_calendarAccounts;
@@ -242,4 +253,4 @@ private:
     std::optional<QString> m_lastError;
 };
 
-TS_JSON_FIELDS(ConnectionsHub::MailCache, accounts, messages, syncedAt, imap)
+TS_JSON_FIELDS(ConnectionsHub::MailCache, accounts, messages, syncedAt, imap, signInNeeded)

@@ -67,7 +67,9 @@ QString imapFetchCommand(const QList<qint64>& uids, const QString& host) {
     const bool gmail = host.toLower().endsWith(QLatin1String(imap_settings::gmailMailDomain));
     return QStringLiteral("UID FETCH ") + set.join(u',') + QStringLiteral(" (UID FLAGS INTERNALDATE") +
            (gmail ? QStringLiteral(" X-GM-MSGID") : QString()) +
-           QStringLiteral(" BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE MESSAGE-ID)] BODY.PEEK[TEXT]<0.4096>)");
+           QStringLiteral(
+               " BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE MESSAGE-ID CONTENT-TYPE "
+               "CONTENT-TRANSFER-ENCODING)] BODY.PEEK[TEXT]<0.4096>)");
 }
 
 QString imapSearchDate(const QDateTime& date) {
@@ -105,7 +107,8 @@ std::optional<EmailMessage> makeIMAPMessage(const QString& meta, const QByteArra
     message.fromName = from.name;
     message.fromAddress = from.address;
     message.subject = decodeEncodedWords(fields.value(QStringLiteral("subject")));
-    message.snippet = bodySnippet(text, kSnippetLimit);
+    // The body is read by what its header says; without a header, by what it shows.
+    message.snippet = header.isEmpty() ? bodySnippet(text, kSnippetLimit) : messageSnippet(header, text, kSnippetLimit);
     message.date = date.value_or(QDateTime::currentDateTimeUtc());
     message.isUnread = !flags.contains(QLatin1String("\\Seen"));
     message.isImportant = flags.contains(QLatin1String("\\Flagged"));

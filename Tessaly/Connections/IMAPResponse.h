@@ -11,7 +11,9 @@
 
 // The byte count a line ending in a literal announcement "{n}" announces, or none.
 std::optional<qint64> imapLiteralLength(const QByteArray& line);
-// The UID FETCH command for the UIDs (ascending) of an account on `host`.
+// The UID FETCH command for the UIDs (ascending) of an account on `host`: flags, date,
+// the header fields the list and the body's decoding need, and the body's first 4,096
+// bytes, without marking anything read.
 QString imapFetchCommand(const QList<qint64>& uids, const QString& host);
 // A date as UID SEARCH SINCE wants it: "05-Dec-2026" (UTC).
 QString imapSearchDate(const QDateTime& date);

@@ -89,7 +89,14 @@ void IMAPSession::fail(IMAPError error) {
     throw error;
 }
 
+std::chrono::milliseconds IMAPSession::waitLimit(std::chrono::milliseconds limit) {
+    if (m_deadline.hasExpired()) fail(IMAPError::timeout());
+    if (m_deadline.isForever()) return limit;
+    return std::min(limit, std::chrono::milliseconds(m_deadline.remainingTime()));
+}
+
 QCoro::Task<void> IMAPSession::open() {
+    m_deadline = QDeadlineTimer(m_settings.transferTimeout);
     const QDeadlineTimer deadline(m_settings.openTimeout);
     m_socket->connectToHostEncrypted(m_host, m_port);
     for (;;) {
@@ -97,8 +104,8 @@ QCoro::Task<void> IMAPSession::open() {
         if (m_failure) fail(IMAPError::connection(*m_failure));
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             fail(IMAPError::connection(QStringLiteral("closed by server")));
-        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
         if (deadline.hasExpired()) fail(IMAPError::timeout());
+        const auto remaining = waitLimit(std::chrono::milliseconds(deadline.remainingTime()));
         const bool woken = co_await Wait{*this, remaining};
         if (!woken) fail(IMAPError::timeout());
     }
@@ -111,6 +118,7 @@ void IMAPSession::write(const QByteArray& bytes) {
 
 QCoro::Task<void> IMAPSession::receive() {
     for (;;) {
+        if (m_deadline.hasExpired()) fail(IMAPError::timeout());
         if (m_socket->bytesAvailable() > 0) {
             m_buffer.append(m_socket->read(kReceiveChunk));
             co_return;
@@ -118,7 +126,8 @@ QCoro::Task<void> IMAPSession::receive() {
         if (m_failure) fail(IMAPError::connection(*m_failure));
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             fail(IMAPError::connection(QStringLiteral("closed by server")));
-        const bool woken = co_await Wait{*this, m_settings.commandTimeout};
+        const auto limit = waitLimit(m_settings.commandTimeout);
+        const bool woken = co_await Wait{*this, limit};
         if (!woken && m_socket->bytesAvailable() == 0) fail(IMAPError::timeout());
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -24,6 +25,9 @@ struct IMAPSettings {
     std::chrono::milliseconds openTimeout{15000};
     // A command that receives no byte for this long fails with `timeout`.
     std::chrono::milliseconds commandTimeout{30000};
+    // The whole conversation, from the start of `open()`, ends within this or fails with
+    // `timeout`: a server that trickles bytes is not waited for without end.
+    std::chrono::milliseconds transferTimeout{120000};
     // The largest literal, and the largest whole response, a server may announce.
     qint64 maxLiteralBytes = 8 * 1024 * 1024;
     qint64 maxResponseBytes = 32 * 1024 * 1024;
@@ -75,6 +79,8 @@ private:
     void write(const QByteArray& bytes);
     [[noreturn]] void fail(IMAPError error);
     void checkSize(qint64 responseSize);
+    // The wait for the next news: `limit`, or less when the conversation's deadline is nearer.
+    std::chrono::milliseconds waitLimit(std::chrono::milliseconds limit);
 
     QString m_host;
     quint16 m_port;
@@ -88,4 +94,5 @@ private:
     QByteArray m_buffer;
     int m_tag = 0;
     std::optional<QString> m_failure;  // the socket's first error
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
 };

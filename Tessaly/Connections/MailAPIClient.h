@@ -43,13 +43,15 @@ QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, 
 QCoro::Task<MailAPIInbox> fetchAPIInbox(MailProvider provider, OAuthToken token, QNetworkAccessManager* network,
                                         MailAPIHosts hosts = {});
 
-// The ids of a Gmail message list, in order; an unreadable answer gives none.
+// The ids of a Gmail message list, in order (none for an empty inbox). Throws
+// ConnectionError::badResponse for an answer that does not read.
 QStringList gmailMessageIDs(const QByteArray& body);
 // One Gmail metadata answer. Throws ConnectionError::badResponse.
 EmailMessage parseGmailMessage(const QByteArray& body);
 // The value of the first header of that name (case ignored); empty when none.
 QString gmailHeader(const QString& name, const QJsonArray& headers);
-// The messages of a Graph list, in order; an unreadable answer gives none.
+// The messages of a Graph list, in order. Throws ConnectionError::badResponse for an
+// answer that does not read.
 QList<EmailMessage> graphMessages(const QByteArray& body);
 // One Graph message; none without an id.
 std::optional<EmailMessage> parseGraphMessage(const QJsonObject& object);

@@ -14,9 +14,11 @@ constexpr double kLastMillis = 253402300800000.0;
 
 QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
 
-QJsonObject jsonObject(const QByteArray& body) {
+// A list answer's object; an answer that is not a JSON object was not read.
+QJsonObject listAnswer(const QByteArray& body) {
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    return document.isObject() ? document.object() : QJsonObject();
+    if (!document.isObject()) throw ConnectionError::badResponse();
+    return document.object();
 }
 
 std::optional<QDateTime> isoDate(const QString& text) {
@@ -31,8 +33,11 @@ std::optional<QDateTime> isoDate(const QString& text) {
 }  // namespace
 
 QStringList gmailMessageIDs(const QByteArray& body) {
+    const QJsonValue messages = listAnswer(body).value("messages");
+    // An empty inbox's list has no "messages".
+    if (!messages.isUndefined() && !messages.isArray()) throw ConnectionError::badResponse();
     QStringList ids;
-    for (const QJsonValue& item : jsonObject(body).value("messages").toArray())
+    for (const QJsonValue& item : messages.toArray())
         if (item.toObject().value("id").isString()) ids << item.toObject().value("id").toString();
     return ids;
 }
@@ -50,7 +55,7 @@ EmailMessage parseGmailMessage(const QByteArray& body) {
     if (!document.isObject() || !document.object().value("id").isString()) throw ConnectionError::badResponse();
     const QJsonObject object = document.object();
     const QJsonArray headers = object.value("payload").toObject().value("headers").toArray();
-    const Mailbox from = splitMailbox(gmailHeader(QStringLiteral("From"), headers));
+    const Mailbox from = splitMailbox(decodeEncodedWords(gmailHeader(QStringLiteral("From"), headers)));
 
     QStringList labels;
     for (const QJsonValue& label : object.value("labelIds").toArray())
@@ -61,7 +66,7 @@ EmailMessage parseGmailMessage(const QByteArray& body) {
     message.provider = MailProvider::gmail;
     message.fromName = from.name;
     message.fromAddress = from.address;
-    message.subject = gmailHeader(QStringLiteral("Subject"), headers);
+    message.subject = decodeEncodedWords(gmailHeader(QStringLiteral("Subject"), headers));
     message.snippet = replaceMailEntities(ts::graphemePrefix(textOf(object.value("snippet")), kAPISnippetLimit));
     const std::optional<double> millis = ts::parseDouble(textOf(object.value("internalDate")));
     // Dates past the year 9999 are no dates.
@@ -97,8 +102,10 @@ std::optional<EmailMessage> parseGraphMessage(const QJsonObject& object) {
 }
 
 QList<EmailMessage> graphMessages(const QByteArray& body) {
+    const QJsonValue value = listAnswer(body).value("value");
+    if (!value.isArray()) throw ConnectionError::badResponse();
     QList<EmailMessage> messages;
-    for (const QJsonValue& item : jsonObject(body).value("value").toArray())
+    for (const QJsonValue& item : value.toArray())
         if (std::optional<EmailMessage> message = parseGraphMessage(item.toObject())) messages << *message;
     return messages;
 }

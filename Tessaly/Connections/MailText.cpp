@@ -1,25 +1,87 @@
 #include "Tessaly/Connections/MailText.h"
 
+#include "System/Foundation/LazyLibrary.h"
 #include "System/Foundation/Text.h"
+#include "Tessaly/Connections/MailTextEntities.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTimeZone>
+#include <algorithm>
+#include <cstring>
+#include <gmime/gmime.h>
+#include <memory>
+#include <mutex>
+#include <unicode/ucnv.h>
 
 namespace {
 
+// GMime (and the GLib it pulls in) opens the first time a message is read.
+ts::LazyLibrary& gmime() {
+    static ts::LazyLibrary library(TS_SONAME_GMIME);
+    return library;
+}
+TS_LAZY_FUNCTION(gmime, g_mime_init)
+TS_LAZY_FUNCTION(gmime, g_mime_stream_mem_new)
+TS_LAZY_FUNCTION(gmime, g_mime_stream_mem_new_with_buffer)
+TS_LAZY_FUNCTION(gmime, g_mime_stream_mem_get_byte_array)
+TS_LAZY_FUNCTION(gmime, g_mime_stream_reset)
+TS_LAZY_FUNCTION(gmime, g_mime_stream_write_to_stream)
+TS_LAZY_FUNCTION(gmime, g_mime_parser_new_with_stream)
+TS_LAZY_FUNCTION(gmime, g_mime_parser_construct_message)
+TS_LAZY_FUNCTION(gmime, g_mime_message_get_mime_part)
+TS_LAZY_FUNCTION(gmime, g_mime_object_get_content_type)
+TS_LAZY_FUNCTION(gmime, g_mime_object_get_disposition)
+TS_LAZY_FUNCTION(gmime, g_mime_object_get_content_id)
+TS_LAZY_FUNCTION(gmime, g_mime_content_type_get_media_type)
+TS_LAZY_FUNCTION(gmime, g_mime_content_type_get_media_subtype)
+TS_LAZY_FUNCTION(gmime, g_mime_content_type_get_parameter)
+TS_LAZY_FUNCTION(gmime, g_mime_multipart_get_type)
+TS_LAZY_FUNCTION(gmime, g_mime_part_get_type)
+TS_LAZY_FUNCTION(gmime, g_mime_multipart_get_count)
+TS_LAZY_FUNCTION(gmime, g_mime_multipart_get_part)
+TS_LAZY_FUNCTION(gmime, g_mime_part_get_content)
+TS_LAZY_FUNCTION(gmime, g_mime_part_get_content_encoding)
+TS_LAZY_FUNCTION(gmime, g_mime_data_wrapper_get_stream)
+TS_LAZY_FUNCTION(gmime, g_mime_data_wrapper_write_to_stream)
+TS_LAZY_FUNCTION(gmime, g_mime_utils_header_decode_text)
+TS_LAZY_FUNCTION(gmime, g_type_check_instance_is_a)
+TS_LAZY_FUNCTION(gmime, g_object_unref)
+TS_LAZY_FUNCTION(gmime, g_free)
+
+Q_LOGGING_CATEGORY(lcMailText, "tessaly.mailtext")
+
+bool gmimeReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        ready = gmime().available();
+        if (ready)
+            g_mime_init();
+        else
+            qCWarning(lcMailText) << "mail text cannot be decoded:" << gmime().error();
+    });
+    return ready;
+}
+
+struct Unref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Unref>;
+
+bool isA(GMimeObject* object, GType type) {
+    return object && g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(object), type);
+}
+
+// Nesting deeper than this is not searched for a body.
+constexpr int kMaxDepth = 32;
 const QString kCRLF = QStringLiteral("\r\n");
 
 // UTF-8 text of bytes, invalid sequences replaced.
 QString lenientUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
-
-std::optional<QString> strictUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
-}
 
 // Windows-1252: Latin-1 with printable characters in 0x80-0x9F (unassigned bytes map
 // to the control character of the same value).
@@ -44,12 +106,6 @@ int hexValue(char c) {
     return -1;
 }
 
-std::optional<QByteArray> strictBase64(const QByteArray& text) {
-    auto result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result) return std::nullopt;
-    return *result;
-}
-
 // The text without spaces and tabs at either end.
 QString trimSpacesAndTabs(const QString& text) {
     qsizetype start = 0, end = text.size();
@@ -58,84 +114,245 @@ QString trimSpacesAndTabs(const QString& text) {
     return text.mid(start, end - start);
 }
 
-QString collapseWhiteSpace(const QString& text) {
-    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+// Runs of white space (no-break spaces included) as one space, none at the ends.
+QString collapseWhiteSpace(const QString& text) { return text.simplified(); }
+
+// ---- character sets
+
+enum class Ending {
+    complete,  // bytes that end in the middle of a character are not text
+    cut,       // the bytes may stop inside a character: that last piece is dropped
+};
+
+// The bytes in the named character set through ICU; none when the set is unknown or,
+// when `strict`, the bytes are not text in it (else such bytes become U+FFFD).
+std::optional<QString> icuDecode(const QByteArray& bytes, const char* charset, bool strict, Ending ending) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(charset, &status), ucnv_close);
+    if (U_FAILURE(status) || !converter) return std::nullopt;
+    if (strict) {
+        ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        if (U_FAILURE(status)) return std::nullopt;
+    }
+    QString out;
+    out.resize(bytes.size() + 16);
+    const char* source = bytes.constData();
+    const char* const sourceEnd = source + bytes.size();
+    qsizetype written = 0;
+    for (;;) {
+        auto* const begin = reinterpret_cast<UChar*>(out.data());
+        UChar* target = begin + written;
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.get(), &target, begin + out.size(), &source, sourceEnd, nullptr,
+                       ending == Ending::complete, &status);
+        written = target - begin;
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (U_FAILURE(status)) return std::nullopt;
+        break;
+    }
+    out.truncate(written);
+    return out;
 }
 
+// Latin-1 and its names, read as Windows-1252 as mail readers do (ISO-8859-15 and the
+// other 8859 sets are sets of their own).
+bool isLatin1Family(const QString& name) {
+    static const QStringList names{"iso-8859-1",   "iso8859-1", "iso_8859-1", "iso_8859-1:1987", "latin1",
+                                   "latin-1",      "l1",        "cp819",      "ibm819",          "iso-ir-100",
+                                   "windows-1252", "cp1252",    "x-cp1252"};
+    return names.contains(name);
+}
+
+bool isUnicodeDefault(const QString& name) { return name.isEmpty() || name == u"utf-8" || name == u"utf8"; }
+
+// Body bytes in the part's character set. A set that names no known encoding, or none,
+// reads as UTF-8 and then Windows-1252; bytes that are not text in the named set are
+// tried as UTF-8 and then read with U+FFFD for what does not decode.
+QString decodeBody(const QByteArray& bytes, const QString& charset) {
+    const QString name = charset.trimmed().toLower();
+    if (isLatin1Family(name)) return windows1252(bytes);
+    const QByteArray icuName = name.toLatin1();
+    if (!isUnicodeDefault(name)) {
+        if (std::optional<QString> text = icuDecode(bytes, icuName.constData(), true, Ending::cut)) return *text;
+    }
+    if (std::optional<QString> text = icuDecode(bytes, "UTF-8", true, Ending::cut)) return *text;
+    if (isUnicodeDefault(name) || name == u"us-ascii" || name == u"ascii") return windows1252(bytes);
+    if (std::optional<QString> text = icuDecode(bytes, icuName.constData(), false, Ending::cut)) return *text;
+    return windows1252(bytes);
+}
+
+// ---- HTML
+
+// A numeric character reference's character, as the HTML standard reads it.
+QString numericReference(QStringView digits, int base) {
+    char32_t number = 0;
+    bool tooLarge = false;
+    for (QChar c : digits) {
+        const int value = hexValue(char(c.unicode() < 0x80 ? c.unicode() : 0));
+        number = number * base + char32_t(value);
+        if (number > 0x10FFFF) {
+            tooLarge = true;
+            break;
+        }
+    }
+    using namespace mail_entities;
+    const Replacement* const numericEnd = kNumeric + kNumericCount;
+    const Replacement* replaced =
+        std::find_if(kNumeric, numericEnd, [&](const Replacement& r) { return r.number == number; });
+    if (!tooLarge && replaced != numericEnd) return QString::fromUcs4(&replaced->character, 1);
+    if (tooLarge || (number >= 0xD800 && number <= 0xDFFF)) return QString(QChar(0xFFFD));
+    if (std::binary_search(kDropped, kDropped + kDroppedCount, number)) return {};
+    return QString::fromUcs4(&number, 1);
+}
+
+// The UTF-8 value of a named reference (name with or without its ";"), or null.
+const char* namedReference(const QByteArray& name) {
+    using namespace mail_entities;
+    const Entity* const end = kNamed + kNamedCount;
+    const Entity* found = std::lower_bound(kNamed, end, name, [](const Entity& entity, const QByteArray& key) {
+        return std::strcmp(entity.name, key.constData()) < 0;
+    });
+    return found != end && name == found->name ? found->value : nullptr;
+}
+
+QString characterReference(const QString& reference) {
+    if (reference.startsWith(u'#')) {
+        QStringView digits = QStringView(reference).mid(1);
+        if (digits.endsWith(u';')) digits.chop(1);
+        if (digits.startsWith(u'x') || digits.startsWith(u'X')) return numericReference(digits.mid(1), 16);
+        return numericReference(digits, 10);
+    }
+    const QByteArray name = reference.toUtf8();
+    if (const char* value = namedReference(name)) return QString::fromUtf8(value);
+    // The longest known name at its start (the references that may go without ";").
+    for (qsizetype length = name.size() - 1; length > 1; --length)
+        if (const char* value = namedReference(name.left(length)))
+            return QString::fromUtf8(value) + QString::fromUtf8(name.mid(length));
+    return u'&' + reference;
+}
+
+// The visible text of HTML: comments, style and script blocks dropped, each tag a space,
+// character references decoded.
 QString stripHTML(QString body) {
-    static const QRegularExpression blocks(QStringLiteral("(?is)<(style|script)[^>]*>.*?</\\1>"));
+    static const QRegularExpression comments(QStringLiteral("(?s)<!--.*?-->"));
+    static const QRegularExpression blocks(QStringLiteral("(?is)<(style|script)\\b[^>]*>.*?</\\1\\s*>"));
     static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
+    body.replace(comments, QStringLiteral(" "));
     body.replace(blocks, QStringLiteral(" "));
     body.replace(tags, QStringLiteral(" "));
     return replaceMailEntities(body);
 }
 
-enum class TransferEncoding { none, base64, quotedPrintable };
+// ---- MIME
 
-struct BodyPart {
-    QString body;
-    TransferEncoding encoding = TransferEncoding::none;
-    bool isHTML = false;
-    QString charset = QStringLiteral("utf-8");
+QByteArray lowerText(const char* text) { return QByteArray(text ? text : "").toLower(); }
+
+bool isAttachment(GMimeObject* object) {
+    return lowerText(g_mime_object_get_disposition(object)).trimmed() == "attachment";
+}
+
+// The message's body: its first plain-text part in tree order, else its first HTML
+// part; attachments are skipped, and of a multipart/related only its start part counts.
+struct FoundBody {
+    GMimePart* plain = nullptr;
+    GMimePart* html = nullptr;
 };
 
-// The part of a multipart body the snippet is made of, with what its header says.
-BodyPart chooseBodyPart(const QString& text) {
-    BodyPart part{text};
-    QString boundary;
-    for (const QString& line : text.split(kCRLF)) {
-        if (line.startsWith(QLatin1String("--")) && line.size() > 2 && !line.contains(QLatin1Char(' '))) {
-            boundary = line;
+void findBody(GMimeObject* object, FoundBody& found, int depth) {
+    if (!object || found.plain || depth > kMaxDepth || isAttachment(object)) return;
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (!type) return;
+    const QByteArray media = lowerText(g_mime_content_type_get_media_type(type));
+    const QByteArray subtype = lowerText(g_mime_content_type_get_media_subtype(type));
+    if (media == "text") {
+        if (!isA(object, g_mime_part_get_type())) return;
+        if (subtype == "plain")
+            found.plain = reinterpret_cast<GMimePart*>(object);
+        else if (subtype == "html" && !found.html)
+            found.html = reinterpret_cast<GMimePart*>(object);
+        return;
+    }
+    if (media != "multipart" || !isA(object, g_mime_multipart_get_type())) return;
+    auto* multipart = reinterpret_cast<GMimeMultipart*>(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    if (subtype != "related") {
+        for (int i = 0; i < count && !found.plain; ++i)
+            findBody(g_mime_multipart_get_part(multipart, i), found, depth + 1);
+        return;
+    }
+    GMimeObject* start = count > 0 ? g_mime_multipart_get_part(multipart, 0) : nullptr;
+    QByteArray startID = QByteArray(g_mime_content_type_get_parameter(type, "start")).trimmed();
+    if (startID.startsWith('<') && startID.endsWith('>')) startID = startID.mid(1, startID.size() - 2);
+    for (int i = 0; i < count && !startID.isEmpty(); ++i) {
+        GMimeObject* part = g_mime_multipart_get_part(multipart, i);
+        if (part && startID == g_mime_object_get_content_id(part)) {
+            start = part;
             break;
         }
     }
-    if (boundary.isEmpty()) return part;
+    findBody(start, found, depth + 1);
+}
 
-    QStringList pieces;
-    for (const QString& piece : text.split(boundary)) {
-        const QString trimmed = piece.trimmed();
-        if (!trimmed.isEmpty() && trimmed != QLatin1String("--")) pieces << trimmed;
-    }
-    QString chosen = text;
-    if (!pieces.isEmpty()) {
-        chosen = pieces.first();
-        bool found = false;
-        for (const char* wanted : {"content-type: text/plain", "content-type: text/html"}) {
-            for (const QString& piece : pieces) {
-                if (piece.toLower().contains(QLatin1String(wanted))) {
-                    chosen = piece;
-                    found = true;
-                    break;
-                }
-            }
-            if (found) break;
-        }
-    }
+QByteArray streamBytes(GMimeStream* stream) {
+    GByteArray* array = g_mime_stream_mem_get_byte_array(reinterpret_cast<GMimeStreamMem*>(stream));
+    return array ? QByteArray(reinterpret_cast<const char*>(array->data), qsizetype(array->len)) : QByteArray();
+}
 
-    const QStringList sections = chosen.split(QStringLiteral("\r\n\r\n"));
-    const QString header = sections.first().toLower();
-    if (header.contains(QLatin1String("content-type")) || header.contains(QLatin1String("content-transfer-encoding"))) {
-        if (header.contains(QLatin1String("base64")))
-            part.encoding = TransferEncoding::base64;
-        else if (header.contains(QLatin1String("quoted-printable")))
-            part.encoding = TransferEncoding::quotedPrintable;
-        part.isHTML = header.contains(QLatin1String("text/html"));
-        const qsizetype at = header.indexOf(QLatin1String("charset="));
-        if (at >= 0) {
-            QString name = header.mid(at + 8);
-            static const QRegularExpression end(QStringLiteral(";| |\r\n"));
-            const qsizetype stop = name.indexOf(end);
-            if (stop >= 0) name.truncate(stop);
-            name.remove(QLatin1Char('"'));
-            part.charset = name;
-        }
-        part.body = sections.mid(1).join(QStringLiteral("\r\n\r\n"));
-    } else {
-        part.body = chosen;
+// Base64 content holds only its alphabet, padding and white space.
+bool isBase64Text(const QByteArray& encoded) {
+    return std::all_of(encoded.begin(), encoded.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+               c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+}
+
+// The part's text: its content decoded from its transfer encoding and character set;
+// none when its Base64 is damaged.
+std::optional<QString> partText(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content) return QString();
+    if (g_mime_part_get_content_encoding(part) == GMIME_CONTENT_ENCODING_BASE64) {
+        GMimeStream* encoded = g_mime_data_wrapper_get_stream(content);
+        const Owned<GMimeStream> copy(g_mime_stream_mem_new());
+        if (!encoded || g_mime_stream_reset(encoded) < 0 || g_mime_stream_write_to_stream(encoded, copy.get()) < 0 ||
+            !isBase64Text(streamBytes(copy.get())))
+            return std::nullopt;
     }
-    const qsizetype cut = part.body.indexOf(boundary);
-    if (cut >= 0) part.body.truncate(cut);
-    return part;
+    const Owned<GMimeStream> decoded(g_mime_stream_mem_new());
+    if (g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) return std::nullopt;
+    GMimeContentType* type = g_mime_object_get_content_type(reinterpret_cast<GMimeObject*>(part));
+    const char* charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr;
+    return decodeBody(streamBytes(decoded.get()), QString::fromUtf8(charset ? charset : ""));
+}
+
+// The header value's encoded words decoded by GMime.
+QString decodeHeaderText(const QString& value) {
+    if (value.isEmpty()) return value;
+    const QByteArray utf8 = value.toUtf8();
+    char* decoded = g_mime_utils_header_decode_text(nullptr, utf8.constData());
+    if (!decoded) return value;
+    QString text = QString::fromUtf8(decoded);
+    g_free(decoded);
+    return text;
+}
+
+// The visible text of a whole message's body; none when it has no body to show or the
+// body does not decode.
+std::optional<QString> bodyText(const QByteArray& raw) {
+    const Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
+    const Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    const Owned<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!message) return std::nullopt;
+    FoundBody found;
+    findBody(g_mime_message_get_mime_part(message.get()), found, 0);
+    GMimePart* part = found.plain ? found.plain : found.html;
+    if (!part) return std::nullopt;
+    std::optional<QString> text = partText(part);
+    if (text && !found.plain) text = stripHTML(*text);
+    return text;
 }
 
 }  // namespace
@@ -193,70 +410,110 @@ QByteArray decodeQuotedPrintable(const QString& text) {
 }
 
 std::optional<QString> decodeText(const QByteArray& bytes, const QString& charset) {
-    const QString name = charset.toLower();
-    if (name.contains(QLatin1String("8859-1")) || name.contains(QLatin1String("latin1")) ||
-        name.contains(QLatin1String("windows-1252")))
-        return windows1252(bytes);
-    if (std::optional<QString> text = strictUtf8(bytes)) return text;
+    const QString name = charset.trimmed().toLower();
+    if (isLatin1Family(name)) return windows1252(bytes);
+    if (!isUnicodeDefault(name)) {
+        const QByteArray icuName = name.toLatin1();
+        if (icuDecode({}, icuName.constData(), false, Ending::complete))  // a set ICU knows
+            return icuDecode(bytes, icuName.constData(), true, Ending::complete);
+    }
+    if (std::optional<QString> text = icuDecode(bytes, "UTF-8", true, Ending::complete)) return text;
     return windows1252(bytes);
 }
 
 QString decodeEncodedWords(const QString& value) {
-    if (!value.contains(QLatin1String("=?"))) return value;
-    static const QRegularExpression between(QStringLiteral("\\?=\\s+=\\?"));
+    if (!value.contains(QLatin1String("=?")) || !gmimeReady()) return value;
+    // Adjacent words of one character set are joined as bytes first (a character may be
+    // split between them) and given to GMime as one word. A word whose content cannot
+    // decode stays as it is; the text around it is decoded on its own.
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?="));
-    QString text = value;
-    text.replace(between, QStringLiteral("?==?"));
-    QList<QRegularExpressionMatch> matches;
-    for (auto it = word.globalMatch(text); it.hasNext();) matches << it.next();
-    for (auto m = matches.crbegin(); m != matches.crend(); ++m) {
-        const QString encoded = m->captured(3);
+    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*=*$"));
+    QString decoded, pending, runCharset;
+    std::optional<QByteArray> run;
+    const auto closeRun = [&] {
+        if (run)
+            pending += QStringLiteral("=?") + runCharset + QStringLiteral("?B?") +
+                       QString::fromLatin1(run->toBase64()) + QStringLiteral("?=");
+        run.reset();
+    };
+    qsizetype last = 0;
+    for (auto it = word.globalMatch(value); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView gap = QStringView(value).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const QString charset = m.captured(1);
+        QString encoded = m.captured(3);
         std::optional<QByteArray> bytes;
-        if (m->captured(2).toUpper() == u"B") {
-            QByteArray padded = encoded.toLatin1();
-            while (padded.size() % 4) padded.append('=');
-            bytes = strictBase64(padded);
+        if (m.captured(2).compare(QLatin1String("b"), Qt::CaseInsensitive) == 0) {
+            if (base64.match(encoded).hasMatch() && encoded.size() % 4 != 1) {
+                while (encoded.size() % 4) encoded += u'=';
+                bytes = QByteArray::fromBase64(encoded.toLatin1());
+            }
         } else {
-            QString q = encoded;
-            bytes = decodeQuotedPrintable(q.replace(QLatin1Char('_'), QLatin1Char(' ')));
+            bytes = decodeQuotedPrintable(encoded.replace(u'_', u' '));
         }
-        if (!bytes) continue;
-        const std::optional<QString> decoded = decodeText(*bytes, m->captured(1));
-        if (!decoded) continue;
-        text.replace(m->capturedStart(), m->capturedLength(), *decoded);
+        if (!bytes) {
+            closeRun();
+            decoded += decodeHeaderText(pending) + gap + m.captured(0);
+            pending.clear();
+            continue;
+        }
+        if (run && gap.trimmed().isEmpty() && charset.compare(runCharset, Qt::CaseInsensitive) == 0) {
+            *run += *bytes;
+            continue;
+        }
+        closeRun();
+        pending += gap;
+        runCharset = charset;
+        run = *bytes;
     }
-    return text;
+    closeRun();
+    pending += QStringView(value).mid(last);
+    return decoded + decodeHeaderText(pending);
 }
 
-QString bodySnippet(const QByteArray& bytes, int limit) {
-    BodyPart part = chooseBodyPart(lenientUtf8(bytes));
+QString messageSnippet(const QByteArray& header, const QByteArray& body, int limit) {
+    if (!gmimeReady()) return {};
+    QByteArray raw = "MIME-Version: 1.0\r\n" + header;
+    while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
+    raw += "\r\n\r\n" + body;
+    const std::optional<QString> text = bodyText(raw);
+    return text ? ts::graphemePrefix(collapseWhiteSpace(*text), limit) : QString();
+}
 
+QString bodySnippet(const QByteArray& body, int limit) {
+    // No header: what the body shows stands in for it.
+    const QString text = lenientUtf8(body);
+    for (const QString& line : text.split(kCRLF)) {
+        if (line.startsWith(QLatin1String("--")) && line.size() > 2 && !line.contains(QLatin1Char(' '))) {
+            QString boundary = line.mid(2);
+            boundary.remove(QLatin1Char('"'));
+            return messageSnippet("Content-Type: multipart/mixed; boundary=\"" + boundary.toUtf8() + '"', body, limit);
+        }
+    }
+    QByteArray header;
     static const QRegularExpression upperEscape(QStringLiteral("=[0-9A-F]{2}"));
-    if (part.encoding == TransferEncoding::base64) {
-        QByteArray compact;
-        for (char c : part.body.toLatin1())
-            if (!QChar::isSpace(uchar(c))) compact.append(c);
-        compact.truncate(compact.size() - compact.size() % 4);
-        if (std::optional<QByteArray> raw = strictBase64(compact))
-            if (std::optional<QString> text = decodeText(*raw, part.charset)) part.body = *text;
-    } else if (part.encoding == TransferEncoding::quotedPrintable || part.body.contains(QLatin1String("=\r\n")) ||
-               part.body.contains(upperEscape)) {
-        if (std::optional<QString> text = decodeText(decodeQuotedPrintable(part.body), part.charset)) part.body = *text;
-    }
-
-    if (part.isHTML || part.body.contains(QLatin1String("</")) || part.body.toLower().contains(QLatin1String("<div")))
-        part.body = stripHTML(part.body);
-    return ts::graphemePrefix(collapseWhiteSpace(part.body), limit);
+    if (text.contains(QLatin1String("</")) || text.toLower().contains(QLatin1String("<div")))
+        header += "Content-Type: text/html\r\n";
+    if (text.contains(QLatin1String("=\r\n")) || text.contains(upperEscape))
+        header += "Content-Transfer-Encoding: quoted-printable\r\n";
+    return messageSnippet(header, body, limit);
 }
 
-QString replaceMailEntities(QString text) {
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return text;
+QString replaceMailEntities(const QString& text) {
+    if (!text.contains(u'&')) return text;
+    static const QRegularExpression reference(
+        QStringLiteral("&(#[0-9]+;?|#[xX][0-9a-fA-F]+;?|[^\\t\\n\\f <&#;]{1,32};?)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += characterReference(m.captured(1));
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
 }
 
 Mailbox splitMailbox(const QString& from) {
@@ -268,5 +525,26 @@ Mailbox splitMailbox(const QString& from) {
         name.remove(edges);
         return {name, from.mid(open + 1, close - open - 1)};
     }
-    return {{}, trimSpacesAndTabs(from)};
+    const QString bare = trimSpacesAndTabs(from);
+    // "address (comment)": the comment names the address.
+    const qsizetype start = bare.indexOf(QLatin1Char('('));
+    if (start >= 0) {
+        QString comment;
+        int depth = 0;
+        qsizetype i = start;
+        for (; i < bare.size(); ++i) {
+            const QChar c = bare[i];
+            if (c == u'\\' && i + 1 < bare.size()) {
+                comment += bare[++i];
+                continue;
+            }
+            if (c == u'(' && depth++ == 0) continue;
+            if (c == u')' && --depth == 0) break;
+            comment += c;
+        }
+        const QString address = trimSpacesAndTabs(bare.left(start) + bare.mid(i + 1));
+        if (i < bare.size() && !address.isEmpty() && !address.contains(QLatin1Char(' ')))
+            return {comment.trimmed(), address};
+    }
+    return {{}, bare};
 }

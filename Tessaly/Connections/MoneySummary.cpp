@@ -1,6 +1,7 @@
 #include "Tessaly/Connections/MoneySummary.h"
 
 #include "System/Foundation/Calendar.h"
+#include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeAdminRecords.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
@@ -63,9 +64,11 @@ MoneySummary MoneySummary::make(const QList<Expense>& expenses, const QList<Bill
     const QDateTime startOfToday = ts::Calendar::startOfDay(now);
     for (const Bill& bill : bills) {
         if (bill.autoPay && bill.dueDate < startOfToday) continue;  // paid automatically
+        if (LifeAdminAgent::isSettled(bill)) continue;              // paid, nothing more due
         if (bill.dueDate > windowEnd) continue;
-        summary.upcoming.append({bill.name, bill.amount, bill.dueDate,
-                                 bill.dueDate < now ? QStringLiteral("Overdue bill") : QStringLiteral("Bill")});
+        summary.upcoming.append(
+            {bill.name, bill.amount, bill.dueDate,
+             LifeAdminAgent::isOverdue(bill, now) ? QStringLiteral("Overdue bill") : QStringLiteral("Bill")});
     }
     for (const Subscription& subscription : subscriptions) {
         if (!subscription.nextBillingDate) continue;

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUuid>
 
 #ifndef TESSALY_GOOGLE_CLIENT_ID
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kTokenTimeoutMs = 60000;
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 void deleteSessionSoon(ts::WebAuthSession* session) {
     if (session) session->deleteLater();
 }
@@ -84,8 +86,27 @@ QCoro::Task<OAuthToken> OAuthAuthenticator::authorize(OAuthConfig config) {
     case ts::WebAuthSession::Result::Status::failed:
         throw ConnectionError::authFailed(result.message.isEmpty() ? QStringLiteral("unknown error") : result.message);
     }
-    const QString code = authorizationCode(result.callback, state);
-    co_return co_await exchangeCode(code, *verifier, config);
+    // The browser waits on its redirect for the page that says how the sign-in ended.
+    const QPointer<ts::WebAuthSession> browser(session);
+    using Page = ts::WebAuthSession::Page;
+    try {
+        const QString code = authorizationCode(result.callback, state);
+        QCoro::Task<OAuthToken> exchanging = exchangeCode(code, *verifier, config);
+        const OAuthToken token = co_await std::move(exchanging);
+        if (browser) browser->answerBrowser(Page::signedIn);
+        co_return token;
+    } catch (const ConnectionError& e) {
+        if (browser) {
+            if (e.kind() == ConnectionError::Kind::authCancelled)
+                browser->answerBrowser(Page::cancelled, e.detail());
+            else
+                browser->answerBrowser(Page::failed, e.detail().isEmpty() ? e.message() : e.detail());
+        }
+        throw;
+    } catch (...) {
+        if (browser) browser->answerBrowser(Page::failed, ts::errorDescription(std::current_exception()));
+        throw;
+    }
 }
 
 QCoro::Task<OAuthToken> OAuthAuthenticator::exchangeCode(QString code, QString verifier, OAuthConfig config) {
@@ -107,6 +128,7 @@ QCoro::Task<OAuthToken> OAuthAuthenticator::refresh(OAuthToken token, OAuthConfi
     if (config.scopeOnTokenRequest) fields << qMakePair(QStringLiteral("scope"), config.scopes.join(u' '));
     const QUrl tokenURL = config.tokenURL;
     const QByteArray body = co_await postForm(std::move(fields), tokenURL);
+    if (tokenErrorCode(body) == u"invalid_grant") throw ConnectionError::signInExpired();
     co_return parseTokenResponse(body, token.refreshToken, QDateTime::currentDateTimeUtc());
 }
 
@@ -116,9 +138,27 @@ QCoro::Task<QByteArray> OAuthAuthenticator::postForm(OAuthFields fields, QUrl ur
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network->post(request, tokenFormBody(fields)),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
+    // The answer is taken as it arrives and no further than the cap.
+    QNetworkReply* answer = reply.get();
+    // Without a bound the transfer thread would take in the whole answer ahead of the reads.
+    answer->setReadBufferSize(kReadBufferBytes);
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto take = [answer, body, tooLarge] {
+        if (*tooLarge) return;
+        *body += answer->read(kMaxAnswerBytes + 1 - body->size());
+        if (body->size() <= kMaxAnswerBytes) return;
+        *tooLarge = true;
+        answer->abort();
+    };
+    QObject::connect(answer, &QNetworkReply::readyRead, answer, take);
+    co_await answer;
+    take();
+    if (*tooLarge)
+        throw ConnectionError::authFailed(QStringLiteral("The sign-in service sent an answer larger than %1 MB.")
+                                              .arg(kMaxAnswerBytes / (1024 * 1024)));
     // Any HTTP answer is read by the caller; only a failed transport is an error here.
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw ts::UserFacingError(reply->errorString());
-    co_return reply->readAll();
+    co_return *body;
 }

@@ -57,10 +57,13 @@ QString pkceChallenge(const QString& verifier);
 QByteArray tokenFormBody(const OAuthFields& fields);
 // The authorization address with its query items in the fixed order.
 QUrl authorizationURL(const OAuthConfig& config, const QString& state, const QString& challenge);
-// The code of a sign-in callback. Throws ConnectionError::authFailed.
+// The code of a sign-in callback. Throws ConnectionError::authFailed, or authCancelled when
+// the user denied access (with the service's reason, when it gave one).
 QString authorizationCode(const QUrl& callback, const QString& state);
 // A token endpoint's answer to a token. Throws ConnectionError.
 OAuthToken parseTokenResponse(const QByteArray& body, const std::optional<QString>& refreshToken, const QDateTime& now);
+// The OAuth error code ("error") of a token endpoint's answer, if it has one.
+std::optional<QString> tokenErrorCode(const QByteArray& body);
 // Stores the token as its JSON text under "oauth_token_" + the provider's raw value.
 void saveOAuthToken(const OAuthToken& token, MailProvider provider, KeychainManager& keychain);
 
@@ -72,17 +75,21 @@ public:
                                 ts::WebAuthSession::BrowserOpener opener = {});
     ~OAuthAuthenticator();
 
-    // Runs the browser sign-in and exchanges the code. Throws ConnectionError, or the
-    // transport's error of a token request.
+    // Runs the browser sign-in and exchanges the code, then answers the browser with the
+    // outcome. Throws ConnectionError, or the transport's error of a token request.
     QCoro::Task<OAuthToken> authorize(OAuthConfig config);
     // A new access token for a stored one; an answer without a refresh token keeps the old one.
+    // A refresh token the service refuses (invalid_grant) throws ConnectionError::signInExpired.
     QCoro::Task<OAuthToken> refresh(OAuthToken token, OAuthConfig config);
     // Ends the sign-in in progress as cancelled.
     void cancel();
     // The sign-in in progress, if any.
     ts::WebAuthSession* session() const { return m_session.get(); }
 
+    // The most of a token endpoint's answer that is read.
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
     // POSTs the form to the token endpoint and returns the answer's body whatever its status.
+    // An answer beyond kMaxAnswerBytes is cut off and throws ConnectionError::authFailed.
     QCoro::Task<QByteArray> postForm(OAuthFields fields, QUrl url);
 
 private:

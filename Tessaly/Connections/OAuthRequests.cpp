@@ -79,20 +79,31 @@ QUrl authorizationURL(const OAuthConfig& config, const QString& state, const QSt
 }
 
 QString authorizationCode(const QUrl& callback, const QString& state) {
+    // The query is form-encoded: "+" stands for a blank.
     const QUrlQuery query(callback);
     const auto first = [&](const QString& name) -> std::optional<QString> {
-        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
-            if (key == name) return value;
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyEncoded))
+            if (QUrl::fromPercentEncoding(key.toLatin1().replace('+', ' ')) == name)
+                return QUrl::fromPercentEncoding(value.toLatin1().replace('+', ' '));
         return std::nullopt;
     };
-    if (const std::optional<QString> error = first(QStringLiteral("error")); error && !error->isEmpty())
-        throw ConnectionError::authFailed(*error);
+    if (const std::optional<QString> error = first(QStringLiteral("error")); error && !error->isEmpty()) {
+        const QString reason = first(QStringLiteral("error_description")).value_or(QString());
+        // The user said no in the browser.
+        if (*error == u"access_denied") throw ConnectionError::authCancelled(reason);
+        throw ConnectionError::authFailed(reason.isEmpty() ? *error : reason);
+    }
     const std::optional<QString> returned = first(QStringLiteral("state"));
     if (!returned || returned->isEmpty() || *returned != state)
         throw ConnectionError::authFailed(QStringLiteral("invalid response"));
     const std::optional<QString> code = first(QStringLiteral("code"));
     if (!code || code->isEmpty()) throw ConnectionError::authFailed(QStringLiteral("invalid response"));
     return *code;
+}
+
+std::optional<QString> tokenErrorCode(const QByteArray& body) {
+    const QJsonValue error = QJsonDocument::fromJson(body).object().value(QStringLiteral("error"));
+    return error.isString() ? std::optional<QString>(error.toString()) : std::nullopt;
 }
 
 OAuthToken parseTokenResponse(const QByteArray& body, const std::optional<QString>& refreshToken,

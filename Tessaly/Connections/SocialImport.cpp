@@ -3,6 +3,7 @@
 #include "System/Foundation/Text.h"
 #include "Tessaly/Connections/ConnectionError.h"
 #include "Tessaly/Connections/ZipArchive.h"
+#include "Tessaly/Documents/RegularFile.h"
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -204,7 +205,43 @@ std::optional<QByteArray> readFolderFile(const QString& path) {
     return bytes;
 }
 
-void importFolder(const QString& folder, SocialPlatform platform, QList<SocialActivity>& into) {
+// The activities found so far: inside the window, each once, and never more than twice
+// the cap held at a time (the newest are kept, as the final cut would keep them).
+class Gathered {
+public:
+    Gathered(const QDateTime& now) : m_oldest(now.addSecs(-kOldestSeconds)), m_newest(now.addSecs(kAheadSeconds)) {}
+
+    void add(QList<SocialActivity> found) {
+        for (SocialActivity& activity : found) {
+            if (!(activity.date > m_oldest && activity.date < m_newest)) continue;
+            if (m_seen.contains(activity)) continue;
+            m_seen.insert(activity);
+            m_kept.append(std::move(activity));
+        }
+        if (m_kept.size() > 2 * kActivityCap) cut();
+    }
+
+    QList<SocialActivity> finish() {
+        cut();
+        return std::move(m_kept);
+    }
+
+private:
+    void cut() {
+        std::stable_sort(m_kept.begin(), m_kept.end(),
+                         [](const SocialActivity& a, const SocialActivity& b) { return a.date > b.date; });
+        if (m_kept.size() <= kActivityCap) return;
+        m_kept.resize(kActivityCap);
+        m_seen = QSet<SocialActivity>(m_kept.cbegin(), m_kept.cend());
+    }
+
+    QDateTime m_oldest;
+    QDateTime m_newest;
+    QList<SocialActivity> m_kept;
+    QSet<SocialActivity> m_seen;
+};
+
+void importFolder(const QString& folder, SocialPlatform platform, Gathered& into) {
     const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     // Symbolic links are never followed: a link back up the tree would never end.
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
@@ -216,35 +253,43 @@ void importFolder(const QString& folder, SocialPlatform platform, QList<SocialAc
         if (isSkippedMember(path.toLower())) continue;
         const std::optional<QByteArray> bytes = readFolderFile(path);
         if (!bytes) continue;
-        into += parseFile(path.mid(root.size()), *bytes, platform);
+        into.add(parseFile(path.mid(root.size()), *bytes, platform));
     }
 }
 
-void importArchive(const QString& path, SocialPlatform platform, QList<SocialActivity>& into) {
+void importArchive(const QString& path, SocialPlatform platform, Gathered& into) {
     const ZipArchive archive = ZipArchive::open(path);
+    zip::Budget budget({qint64(kSizeLimit), qint64(kArchiveLimit)});
     for (const ZipArchive::Entry& entry : archive.entries) {
         if (isSkippedMember(entry.path.toLower())) continue;
+        if (entry.size > kSizeLimit || entry.compressedSize > kSizeLimit) continue;  // held to the files' limit
+        if (!budget.take(qint64(entry.size)))
+            throw FileReadError(path, QStringLiteral("Its activity files come to more than %1 once unpacked.")
+                                          .arg(documents::byteSize(qint64(kArchiveLimit))));
         const std::optional<QByteArray> bytes = archive.data(entry, kSizeLimit);
         if (!bytes) continue;
-        into += parseFile(entry.path, *bytes, platform);
+        into.add(parseFile(entry.path, *bytes, platform));
     }
 }
 
-void importSingleFile(const QString& path, SocialPlatform platform, QList<SocialActivity>& into) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileReadError(path, file.errorString());
+void importSingleFile(const QString& path, SocialPlatform platform, Gathered& into) {
+    QFile file;
+    QString why;
+    // Only a regular file: opening a pipe would wait for a writer forever.
+    if (!documents::openRegularFile(file, path, std::numeric_limits<qint64>::max(), &why))
+        throw FileReadError(path, why.left(1).toUpper() + why.mid(1) + u'.');
     // A picked file is held to the same limit as the files of a folder.
     if (quint64(file.size()) >= kSizeLimit) return;
     const QByteArray bytes = file.read(qint64(kSizeLimit));
     if (file.error() != QFileDevice::NoError) throw FileReadError(path, file.errorString());
     if (!file.atEnd()) return;
-    into += parseFile(QFileInfo(path).fileName(), bytes, platform);
+    into.add(parseFile(QFileInfo(path).fileName(), bytes, platform));
 }
 
 }  // namespace
 
 QList<SocialActivity> activities(const QStringList& locations, SocialPlatform platform, const QDateTime& now) {
-    QList<SocialActivity> gathered;
+    Gathered gathered(now);
     for (const QString& location : locations) {
         const QFileInfo info(location);
         if (info.isDir())
@@ -254,21 +299,8 @@ QList<SocialActivity> activities(const QStringList& locations, SocialPlatform pl
         else
             importSingleFile(location, platform, gathered);
     }
-
-    const QDateTime oldest = now.addSecs(-kOldestSeconds);
-    const QDateTime newest = now.addSecs(kAheadSeconds);
-    QList<SocialActivity> kept;
-    QSet<SocialActivity> seen;
-    for (SocialActivity& activity : gathered) {
-        if (!(activity.date > oldest && activity.date < newest)) continue;
-        if (seen.contains(activity)) continue;
-        seen.insert(activity);
-        kept.append(std::move(activity));
-    }
+    QList<SocialActivity> kept = gathered.finish();
     if (kept.isEmpty()) throw ConnectionError::unsupportedArchive();
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const SocialActivity& a, const SocialActivity& b) { return a.date > b.date; });
-    if (kept.size() > kActivityCap) kept.resize(kActivityCap);
     return kept;
 }
 

@@ -17,6 +17,8 @@ namespace SocialImport {
 
 // Files of this size or more, and archive members larger than it, are skipped.
 constexpr quint64 kSizeLimit = 83886080;
+// The decoded bytes read out of one archive, its members together.
+constexpr quint64 kArchiveLimit = quint64(512) << 20;
 constexpr qsizetype kActivityCap = 60000;
 constexpr qint64 kOldestSeconds = 94608000;  // 1,095 days back
 constexpr qint64 kAheadSeconds = 86400;
@@ -25,7 +27,8 @@ constexpr qsizetype kTextLength = 160;
 // The activities of the picked files, folders and archives, newest first, at most
 // 60,000, inside the window of the last 1,095 days and the next day. Throws
 // ConnectionError::unsupportedArchive when nothing was found, FileReadError when a
-// picked file or archive cannot be read.
+// picked file or archive cannot be read, is not a regular file, or is an archive whose
+// members overlap or decode to more than kArchiveLimit.
 QList<SocialActivity> activities(const QStringList& locations, SocialPlatform platform,
                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
 

@@ -1,6 +1,7 @@
 #include "Tessaly/Connections/ZipArchive.h"
 
 #include "Tessaly/Connections/ConnectionError.h"
+#include "Tessaly/Documents/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +33,11 @@ QByteArray readOrThrow(QIODevice& device, quint64 count, const QString& name) {
 
 class OpenFile {
 public:
-    explicit OpenFile(const QString& path) : m_file(path) {
-        if (!m_file.open(QIODevice::ReadOnly)) throw FileReadError(path, m_file.errorString());
+    // Only a regular file: opening a pipe would wait for a writer forever.
+    explicit OpenFile(const QString& path) {
+        QString why;
+        if (!documents::openRegularFile(m_file, path, std::numeric_limits<qint64>::max(), &why))
+            throw FileReadError(path, why.left(1).toUpper() + why.mid(1) + u'.');
     }
     QFile& file() { return m_file; }
 
@@ -67,7 +71,11 @@ QList<ZipArchive::Entry> ZipArchive::readEntries(QIODevice& device, const QStrin
     if (count == 0) return {};
     seekOrThrow(device, directoryOffset, name);
     const QByteArray directory = readOrThrow(device, directorySize, name);
-    return zip::readDirectory(directory, count);
+    QList<Entry> entries = zip::readDirectory(directory, count);
+    if (zip::membersOverlap(entries, directoryOffset))
+        throw FileReadError(name, QStringLiteral("Its files overlap one another: the archive is damaged or made to "
+                                                 "exhaust the computer."));
+    return entries;
 }
 
 std::optional<QByteArray> ZipArchive::readMember(QIODevice& device, const Entry& entry, quint64 limit,

@@ -28,7 +28,8 @@ struct ZipArchive {
     QList<Entry> entries;
 
     // Reads the directory once. Throws ConnectionError::unsupportedArchive for a file
-    // that is not a ZIP archive or whose directory is too large, FileReadError otherwise.
+    // that is not a ZIP archive or whose directory is too large, FileReadError for one
+    // whose members overlap (several members made of the same bytes) or that cannot be read.
     static ZipArchive open(const QString& path);
     // The member's bytes; nothing when its stored or uncompressed size is above `limit`,
     // its local header is damaged, its method is neither 0 nor 8 or its data does not

@@ -2,6 +2,7 @@
 
 #include "OfficeXml.h"
 #include "OfficeZip.h"
+#include "RegularFile.h"
 #include "System/Foundation/Text.h"
 #include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
@@ -24,6 +25,10 @@ using Content = OfficeDocumentContent;
 using Style = OfficeDocumentContent::Paragraph::ParagraphStyle;
 
 namespace {
+
+// The largest package file and the largest text file read.
+constexpr qint64 kLargestPackage = qint64(256) << 20;
+constexpr qint64 kLargestText = qint64(64) << 20;
 
 std::optional<QString> readUtf8(const QString& path) {
     QFile file(path);
@@ -61,19 +66,34 @@ public:
     const QString& error() const { return m_error; }
     QString file(const QString& part) const { return QDir(m_path).filePath(part); }
 
-    // Expands the package file into the folder; false when the file cannot be read or
-    // holds no file entry.
-    bool expand(const QString& packagePath) const {
-        QFile file(packagePath);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        if (file.size() == 0) return false;
-        if (const uchar* mapped = file.map(0, file.size())) {
-            const bool ok = office::unzipEntries(
-                QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(file.size())), m_path);
-            file.unmap(const_cast<uchar*>(mapped));
-            return ok;
+    // Expands the package file into the folder; false, with `why` told, when the file
+    // cannot be read, holds no file entry or is damaged or too large in part.
+    bool expand(const QString& packagePath, QString* why) const {
+        const QString name = QFileInfo(packagePath).fileName();
+        QFile file;
+        QString reason;
+        if (!documents::openRegularFile(file, packagePath, kLargestPackage, &reason)) {
+            *why = QStringLiteral("“%1” couldn't be read: %2.").arg(name, reason);
+            return false;
         }
-        return office::unzipEntries(file.readAll(), m_path);
+        office::ZipReport report;
+        bool reached = false;
+        if (const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+            reached = office::unzipEntries(
+                QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(file.size())), m_path, {}, &report);
+            file.unmap(const_cast<uchar*>(mapped));
+        } else if (file.size() > 0) {
+            reached = office::unzipEntries(file.readAll(), m_path, {}, &report);
+        }
+        if (!reached && report.damaged == 0 && report.tooLarge == 0)
+            *why = QStringLiteral("“%1” isn't a document package that can be read.").arg(name);
+        else if (report.damaged > 0)
+            *why = QStringLiteral("“%1” is damaged: part of it couldn't be decompressed.").arg(name);
+        else if (report.tooLarge > 0)
+            *why = QStringLiteral("“%1” is too large to read: its parts pass %2 each or %3 in all.")
+                       .arg(name, documents::byteSize(zip::Limits{}.maxEntrySize),
+                            documents::byteSize(zip::Limits{}.maxTotalSize));
+        return why->isEmpty();
     }
 
 private:
@@ -105,15 +125,31 @@ void readProperties(Content& content, const QString& partPath) {
     }
 }
 
+// The failure of a part that is missing, not UTF-8 or not well-formed XML.
+QString unreadablePart(const QString& path) {
+    return QStringLiteral("“%1” is damaged: its content couldn't be read.").arg(QFileInfo(path).fileName());
+}
+
+// The kind an OpenDocument package names in its "mimetype" part, when it has one.
+bool namesKind(const PackageFolder& folder, QLatin1StringView mediaType) {
+    QFile file(folder.file(QStringLiteral("mimetype")));
+    if (!file.open(QIODevice::ReadOnly)) return true;  // the part is optional
+    return file.read(200).trimmed() == QByteArrayView(mediaType.data(), mediaType.size());
+}
+
 // A word-processing package: the body part's paragraphs (styled by their leading
 // marker when `markerStyles`), title and author from the properties part, counted.
-Content readTextPackage(const PackageFolder& folder, const QString& bodyPart, const QString& propertiesPart,
-                        QStringList (*extract)(const QString&), bool markerStyles) {
+std::optional<Content> readTextPackage(const PackageFolder& folder, const QString& bodyPart,
+                                       const QString& propertiesPart, QStringList (*extract)(const QString&, bool*),
+                                       bool markerStyles) {
     const auto body = readUtf8(folder.file(bodyPart));
-    if (!body) return {};
+    if (!body) return std::nullopt;
+    bool wellFormed = false;
+    const QStringList texts = extract(*body, &wellFormed);
+    if (!wellFormed) return std::nullopt;
     Content content;
     readProperties(content, folder.file(propertiesPart));
-    for (const QString& text : extract(*body))
+    for (const QString& text : texts)
         content.paragraphs.append({text, markerStyles ? styleOfMarker(text) : Style::normal});
     content.count(joinedTexts(content.paragraphs), true);
     return content;
@@ -128,17 +164,30 @@ Content textContent(const QString& text) {
     return content;
 }
 
-// A package reader: the folder is made and the package expanded, or the empty content
-// comes back (with `folderError` told when the folder could not be made).
+// A package reader: the folder is made and the package expanded, then `readParts` reads
+// it. Whatever cannot be read gives the empty content and a message in `error`.
 template <typename ReadParts>
-Content readPackage(const QString& path, QString* folderError, const QString& errorPrefix, ReadParts readParts) {
+Content readPackage(const QString& path, QString* error, const QString& folderErrorPrefix, ReadParts readParts) {
+    auto fail = [error](const QString& message) {
+        if (error) *error = message;
+        return Content();
+    };
     PackageFolder folder;
-    if (!folder.created()) {
-        if (folderError && !errorPrefix.isEmpty()) *folderError = errorPrefix + folder.error();
-        return {};
+    if (!folder.created()) return fail(folderErrorPrefix + folder.error());
+    QString why;
+    if (!folder.expand(path, &why)) return fail(why);
+    std::optional<Content> content = readParts(folder);
+    if (!content) return fail(unreadablePart(path));
+    return std::move(*content);
+}
+
+// Slides as paragraphs: per slide its marker, then its texts.
+void appendSlides(Content& content, const QList<QStringList>& slides) {
+    int number = 0;
+    for (const QStringList& texts : slides) {
+        content.paragraphs.append({QStringLiteral("--- Slide %1 ---").arg(++number), Style::heading2});
+        for (const QString& text : texts) content.paragraphs.append({text, Style::normal});
     }
-    if (!folder.expand(path)) return {};
-    return readParts(folder);
 }
 
 }  // namespace
@@ -204,7 +253,12 @@ QCoro::Task<std::optional<OfficeDocument>> OfficeDocumentReader::read(QString pa
         return std::pair{std::move(document), std::move(error)};
     });
     const std::pair<OfficeDocument, QString> result = co_await future;
-    if (!result.second.isEmpty()) setError(result.second);
+    if (!result.second.isEmpty()) {
+        // Content that could not be read is never handed on as an empty document.
+        setError(result.second);
+        endLoading();
+        co_return std::nullopt;
+    }
     m_currentDocument = result.first;
     Q_EMIT currentDocumentChanged();
     endLoading();
@@ -226,26 +280,28 @@ OfficeDocument OfficeDocumentReader::readDocument(const QString& path, DocumentT
     switch (type) {
     case DocumentType::docx: document.content = readWordDocument(path, error); break;
     case DocumentType::xlsx:
-    case DocumentType::ods: document.content = readSpreadsheet(path, type); break;
+    case DocumentType::ods: document.content = readSpreadsheet(path, type, error); break;
     case DocumentType::pptx:
-    case DocumentType::odp: document.content = readPresentation(path, type); break;
+    case DocumentType::odp: document.content = readPresentation(path, type, error); break;
     case DocumentType::odt: document.content = readOpenDocumentText(path, error); break;
-    case DocumentType::rtf: document.content = readRichText(path); break;
-    case DocumentType::txt: document.content = readPlainText(path); break;
+    case DocumentType::rtf: document.content = readRichText(path, error); break;
+    case DocumentType::txt: document.content = readPlainText(path, error); break;
     }
     return document;
 }
 
 Content OfficeDocumentReader::readWordDocument(const QString& path, QString* error) {
     return readPackage(path, error, QStringLiteral("Failed to parse DOCX: "), [](const PackageFolder& folder) {
-        Content content = readTextPackage(folder, QStringLiteral("word/document.xml"),
-                                          QStringLiteral("docProps/core.xml"), office::extractWordParagraphs, true);
+        std::optional<Content> content =
+            readTextPackage(folder, QStringLiteral("word/document.xml"), QStringLiteral("docProps/core.xml"),
+                            office::extractWordParagraphs, true);
+        if (!content) return content;
         const QDir media(folder.file(QStringLiteral("word/media")));
         for (const QFileInfo& entry :
              media.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
             QFile file(entry.filePath());
             if (entry.isFile() && file.open(QIODevice::ReadOnly))
-                content.images.append({file.readAll(), entry.fileName()});
+                content->images.append({file.readAll(), entry.fileName()});
         }
         return content;
     });
@@ -253,71 +309,122 @@ Content OfficeDocumentReader::readWordDocument(const QString& path, QString* err
 
 Content OfficeDocumentReader::readOpenDocumentText(const QString& path, QString* error) {
     return readPackage(path, error, QStringLiteral("Failed to parse ODT: "), [](const PackageFolder& folder) {
+        if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.text")))
+            return std::optional<Content>();
         return readTextPackage(folder, QStringLiteral("content.xml"), QStringLiteral("meta.xml"),
                                office::extractOpenDocumentParagraphs, false);
     });
 }
 
-Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType type) {
-    return readPackage(path, nullptr, {}, [type](const PackageFolder& folder) {
-        Content content;
-        if (type == DocumentType::xlsx) {
-            const auto shared = readUtf8(folder.file(QStringLiteral("xl/sharedStrings.xml")));
-            const QStringList strings = shared ? office::parseSharedStrings(*shared) : QStringList();
-            if (const auto sheet = readUtf8(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")))) {
-                const QList<QStringList> rows = office::parseSheetRows(*sheet, strings);
+Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType type, QString* error) {
+    return readPackage(
+        path, error, QStringLiteral("Failed to read the spreadsheet: "),
+        [type](const PackageFolder& folder) -> std::optional<Content> {
+            Content content;
+            bool wellFormed = false;
+            if (type == DocumentType::xlsx) {
+                const auto sheet = readUtf8(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
+                if (!sheet) return std::nullopt;
+                const auto shared = readUtf8(folder.file(QStringLiteral("xl/sharedStrings.xml")));
+                const QStringList strings = shared ? office::parseSharedStrings(*shared) : QStringList();
+                const auto styles = readUtf8(folder.file(QStringLiteral("xl/styles.xml")));
+                const auto workbook = readUtf8(folder.file(QStringLiteral("xl/workbook.xml")));
+                const QList<QStringList> rows = office::parseSheetRows(
+                    *sheet, strings, styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>(),
+                    workbook && office::usesDate1904(*workbook), &wellFormed);
+                if (!wellFormed) return std::nullopt;
                 if (!rows.isEmpty()) content.tables.append({rows});
+            } else {
+                if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet")))
+                    return std::nullopt;
+                const auto body = readUtf8(folder.file(QStringLiteral("content.xml")));
+                if (!body) return std::nullopt;
+                const QList<QList<QStringList>> sheets = office::extractOpenDocumentSheets(*body, &wellFormed);
+                if (!wellFormed) return std::nullopt;
+                for (const QList<QStringList>& rows : sheets) content.tables.append({rows});
             }
-        }
-        for (const auto& table : std::as_const(content.tables))
-            for (const QStringList& row : table.rows) content.paragraphs.append({row.join(u'\t'), Style::normal});
-        content.count(joinedTexts(content.paragraphs), false);
-        content.pageCount = 1;
-        return content;
-    });
+            for (const auto& table : std::as_const(content.tables))
+                for (const QStringList& row : table.rows) content.paragraphs.append({row.join(u'\t'), Style::normal});
+            content.count(joinedTexts(content.paragraphs), false);
+            content.pageCount = 1;
+            return content;
+        });
 }
 
-Content OfficeDocumentReader::readPresentation(const QString& path, DocumentType type) {
-    return readPackage(path, nullptr, {}, [type](const PackageFolder& folder) {
-        Content content;
-        const QDir slides(folder.file(QStringLiteral("ppt/slides")));
-        if (type == DocumentType::pptx && slides.exists()) {
+Content OfficeDocumentReader::readPresentation(const QString& path, DocumentType type, QString* error) {
+    return readPackage(
+        path, error, QStringLiteral("Failed to read the presentation: "),
+        [type](const PackageFolder& folder) -> std::optional<Content> {
+            Content content;
+            if (type == DocumentType::odp) {
+                if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.presentation")))
+                    return std::nullopt;
+                const auto body = readUtf8(folder.file(QStringLiteral("content.xml")));
+                if (!body) return std::nullopt;
+                bool wellFormed = false;
+                const QList<QStringList> slides = office::extractOpenDocumentSlides(*body, &wellFormed);
+                if (!wellFormed) return std::nullopt;
+                content.pageCount = int(slides.size());
+                appendSlides(content, slides);
+                content.count(joinedTexts(content.paragraphs), false);
+                return content;
+            }
+            const QDir slidesFolder(folder.file(QStringLiteral("ppt/slides")));
+            if (!slidesFolder.exists() && !QFileInfo::exists(folder.file(QStringLiteral("ppt/presentation.xml"))))
+                return std::nullopt;  // no presentation at all
             // slideN.xml parts only, in the order of N.
             static const QRegularExpression slideName(QStringLiteral("^slide([0-9]{1,9})\\.xml$"));
             QList<std::pair<int, QString>> parts;
-            for (const QString& name : slides.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString& name : slidesFolder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
                 if (const auto match = slideName.match(name); match.hasMatch())
                     parts.append({match.captured(1).toInt(), name});
             }
             std::stable_sort(parts.begin(), parts.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
-            content.pageCount = int(parts.size());
-            int number = 0;
+            QList<QStringList> slides;
             for (const auto& part : std::as_const(parts)) {
-                const auto text = readUtf8(slides.filePath(part.second));
-                if (!text) continue;
-                content.paragraphs.append({QStringLiteral("--- Slide %1 ---").arg(++number), Style::heading2});
-                for (const QString& line : office::extractSlideTexts(*text))
-                    content.paragraphs.append({line, Style::normal});
+                const auto text = readUtf8(slidesFolder.filePath(part.second));
+                if (!text) return std::nullopt;
+                slides.append(office::extractSlideTexts(*text));
             }
-        }
-        content.count(joinedTexts(content.paragraphs), false);
-        return content;
-    });
+            content.pageCount = int(parts.size());
+            appendSlides(content, slides);
+            content.count(joinedTexts(content.paragraphs), false);
+            return content;
+        });
 }
 
-Content OfficeDocumentReader::readRichText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const std::optional<QString> text = ts::rtfToPlainText(file.readAll());
-    if (!text) return {};
+Content OfficeDocumentReader::readRichText(const QString& path, QString* error) {
+    const QString name = QFileInfo(path).fileName();
+    QString why;
+    const std::optional<QByteArray> bytes = documents::readRegularFile(path, kLargestText, &why);
+    std::optional<QString> text;
+    if (!bytes)
+        why = QStringLiteral("“%1” couldn't be read: %2.").arg(name, why);
+    else if (!(text = ts::rtfToPlainText(*bytes)))
+        why = QStringLiteral("“%1” isn't Rich Text Format that can be read.").arg(name);
+    if (!text) {
+        if (error) *error = why;
+        return {};
+    }
     return textContent(*text);
 }
 
-Content OfficeDocumentReader::readPlainText(const QString& path) {
-    const std::optional<QString> text = readUtf8(path);
-    if (!text) return {};
-    return textContent(*text);
+Content OfficeDocumentReader::readPlainText(const QString& path, QString* error) {
+    const QString name = QFileInfo(path).fileName();
+    QString why;
+    const std::optional<QByteArray> bytes = documents::readRegularFile(path, kLargestText, &why);
+    if (!bytes) {
+        if (error) *error = QStringLiteral("“%1” couldn't be read: %2.").arg(name, why);
+        return {};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(*bytes);
+    if (utf8.hasError()) {
+        if (error) *error = QStringLiteral("“%1” couldn't be read: its text isn't UTF-8.").arg(name);
+        return {};
+    }
+    return textContent(text);
 }
 
 void OfficeDocumentReader::removeTemporaryFolder(const QString& folder) { QDir(folder).removeRecursively(); }

@@ -88,22 +88,24 @@ public:
     QString errorText() const { return m_error.value_or(QString()); }
 
     // Reads the file, on a worker thread; nothing for an extension that names no kind
-    // (then `error` says "Unsupported file format: .<ext>"). A file of a known kind that
-    // cannot be read gives a document with the empty content. Never throws.
+    // (then `error` says "Unsupported file format: .<ext>") and nothing for a file whose
+    // content cannot be read (then `error` says why: not the kind it is named, damaged,
+    // too large, not a regular file). Never throws.
     QCoro::Task<std::optional<OfficeDocument>> read(QString path);
 
     // The kind of a lower-cased extension without its dot.
     static std::optional<DocumentType> documentType(QStringView extension);
 
     // The format readers: each blocks, never throws, and gives the empty content for a
-    // file it cannot read. `error` receives the message of a temporary folder that
-    // could not be made (Word and OpenDocument text only).
+    // file it cannot read, with `error` saying why. Files are taken only when they are
+    // regular files: a package up to 256 MB (its parts held to the ZIP limits), RTF and
+    // plain text up to 64 MB.
     static DocumentContent readWordDocument(const QString& path, QString* error = nullptr);
     static DocumentContent readOpenDocumentText(const QString& path, QString* error = nullptr);
-    static DocumentContent readSpreadsheet(const QString& path, DocumentType type);
-    static DocumentContent readPresentation(const QString& path, DocumentType type);
-    static DocumentContent readRichText(const QString& path);
-    static DocumentContent readPlainText(const QString& path);
+    static DocumentContent readSpreadsheet(const QString& path, DocumentType type, QString* error = nullptr);
+    static DocumentContent readPresentation(const QString& path, DocumentType type, QString* error = nullptr);
+    static DocumentContent readRichText(const QString& path, QString* error = nullptr);
+    static DocumentContent readPlainText(const QString& path, QString* error = nullptr);
     // Reads the file as its kind, with the file's facts; `error` as above.
     static OfficeDocument readDocument(const QString& path, DocumentType type, QString* error = nullptr);
 

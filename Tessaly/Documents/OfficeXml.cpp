@@ -1,7 +1,11 @@
 #include "OfficeXml.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <climits>
+#include <cmath>
+#include <utility>
 
 namespace office {
 namespace {
@@ -10,6 +14,10 @@ const QString kWordNs = QStringLiteral("http://schemas.openxmlformats.org/wordpr
 const QString kCompatibilityNs = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+
+void tellWellFormed(const QXmlStreamReader& xml, bool* wellFormed) {
+    if (wellFormed) *wellFormed = !xml.hasError();
+}
 
 bool validCodePoint(qint64 code) { return code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF); }
 
@@ -100,7 +108,7 @@ std::optional<QString> dublinCoreValue(const QString& part, QStringView element)
     return decodeEntities(match.capturedView(1));
 }
 
-QStringList extractWordParagraphs(const QString& body) {
+QStringList extractWordParagraphs(const QString& body, bool* wellFormed) {
     QXmlStreamReader xml(body);
     ParagraphStack paragraphs;
     int textDepth = 0;  // inside w:t
@@ -131,46 +139,149 @@ QStringList extractWordParagraphs(const QString& body) {
             paragraphs.append(xml.text());
         }
     }
+    tellWellFormed(xml, wellFormed);
     return paragraphs.finish();
 }
 
-QStringList extractOpenDocumentParagraphs(const QString& body) {
-    static const QRegularExpression whiteRun(QStringLiteral("[ \\t\\r\\n]+"));
-    QXmlStreamReader xml(body);
-    ParagraphStack paragraphs;
-    QList<bool> inText;  // per open element: whether it is a text element, whose characters count
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
+namespace {
+
+const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QString kDrawNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+const QString kPresentationNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:presentation:1.0");
+
+// The paragraphs of an OpenDocument part as the reader meets them: text:p and text:h
+// open one, text:s gives its spaces, text:tab a tab, text:line-break a line feed; white
+// space in a paragraph collapses to one space. Comments and tracked deletions are skipped.
+class OpenDocumentText {
+public:
+    // Handles the reader's current token when it belongs to the text; true when it did.
+    bool handle(QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
+        static const QRegularExpression whiteRun(QStringLiteral("[ \\t\\r\\n]+"));
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
             const QStringView ns = xml.namespaceUri();
             if ((ns == kOfficeNs && name == u"annotation") || (ns == kTextNs && name == u"tracked-changes")) {
                 xml.skipCurrentElement();
-                continue;
+                return true;
             }
-            inText.append(ns == kTextNs);
-            if (ns != kTextNs) continue;
+            m_inText.append(ns == kTextNs);
+            if (ns != kTextNs) return false;
             if (name == u"p" || name == u"h") {
-                paragraphs.open();
+                m_paragraphs.open();
             } else if (name == u"s") {
                 bool ok = false;
                 const int count = xml.attributes().value(kTextNs, QLatin1String("c")).toInt(&ok);
-                paragraphs.append(QString(ok && count > 0 ? std::min(count, 1000) : 1, u' '));
+                m_paragraphs.append(QString(ok && count > 0 ? std::min(count, 1000) : 1, u' '));
             } else if (name == u"tab") {
-                paragraphs.append(u"\t");
+                m_paragraphs.append(u"\t");
             } else if (name == u"line-break") {
-                paragraphs.append(u"\n");
+                m_paragraphs.append(u"\n");
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (!inText.isEmpty()) inText.removeLast();
-            if (xml.namespaceUri() == kTextNs && (xml.name() == u"p" || xml.name() == u"h")) paragraphs.close();
-        } else if (token == QXmlStreamReader::Characters && !inText.isEmpty() && inText.last()) {
-            // White space in a paragraph collapses to one space; text:s, text:tab and
-            // text:line-break carry the rest.
-            paragraphs.append(xml.text().toString().replace(whiteRun, QStringLiteral(" ")));
+            return true;
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            if (!m_inText.isEmpty()) m_inText.removeLast();
+            if (xml.namespaceUri() == kTextNs && (xml.name() == u"p" || xml.name() == u"h")) m_paragraphs.close();
+            return xml.namespaceUri() == kTextNs;
+        }
+        if (token == QXmlStreamReader::Characters && !m_inText.isEmpty() && m_inText.last()) {
+            m_paragraphs.append(xml.text().toString().replace(whiteRun, QStringLiteral(" ")));
+            return true;
+        }
+        return false;
+    }
+    // The paragraphs closed since the last call.
+    QStringList take() { return std::exchange(m_paragraphs, {}).finish(); }
+
+private:
+    ParagraphStack m_paragraphs;
+    QList<bool> m_inText;  // per open element: whether it is a text element, whose characters count
+};
+
+}  // namespace
+
+QStringList extractOpenDocumentParagraphs(const QString& body, bool* wellFormed) {
+    QXmlStreamReader xml(body);
+    OpenDocumentText text;
+    while (!xml.atEnd()) text.handle(xml, xml.readNext());
+    tellWellFormed(xml, wellFormed);
+    return text.take();
+}
+
+QList<QList<QStringList>> extractOpenDocumentSheets(const QString& body, bool* wellFormed, qsizetype maxCells) {
+    QXmlStreamReader xml(body);
+    QList<QList<QStringList>> sheets;
+    std::optional<QList<QStringList>> sheet;
+    std::optional<QStringList> row;
+    int rowRepeat = 1;
+    std::optional<OpenDocumentText> cell;
+    int cellRepeat = 1;
+    qsizetype cells = 0;
+    auto repeat = [](const QXmlStreamReader& reader, const char* attribute) {
+        bool ok = false;
+        const qint64 count = reader.attributes().value(kTableNs, QLatin1String(attribute)).toLongLong(&ok);
+        return ok && count > 1 ? int(std::min<qint64>(count, INT_MAX)) : 1;
+    };
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (cell && cell->handle(xml, token)) continue;
+        const bool tableElement = xml.namespaceUri() == kTableNs;
+        const QStringView name = xml.name();
+        if (token == QXmlStreamReader::StartElement && tableElement) {
+            if (name == u"table") {
+                sheet = QList<QStringList>();
+            } else if (name == u"table-row" && sheet) {
+                row = QStringList();
+                rowRepeat = repeat(xml, "number-rows-repeated");
+            } else if ((name == u"table-cell" || name == u"covered-table-cell") && row) {
+                cell.emplace();
+                cellRepeat = repeat(xml, "number-columns-repeated");
+            }
+        } else if (token == QXmlStreamReader::EndElement && tableElement) {
+            if ((name == u"table-cell" || name == u"covered-table-cell") && cell) {
+                const QString text = cell->take().join(u'\n');
+                cell.reset();
+                // Empty cells are left out, however often they repeat.
+                for (int i = 0; !text.isEmpty() && i < cellRepeat && cells < maxCells; ++i, ++cells) row->append(text);
+            } else if (name == u"table-row" && row) {
+                // The row's own cells are counted already; each repeat counts them again.
+                for (int i = 0; !row->isEmpty() && i < rowRepeat && (i == 0 || cells < maxCells); ++i) {
+                    sheet->append(*row);
+                    if (i > 0) cells += row->size();
+                }
+                row.reset();
+            } else if (name == u"table" && sheet) {
+                if (!sheet->isEmpty()) sheets.append(*sheet);
+                sheet.reset();
+            }
         }
     }
-    return paragraphs.finish();
+    tellWellFormed(xml, wellFormed);
+    return sheets;
+}
+
+QList<QStringList> extractOpenDocumentSlides(const QString& body, bool* wellFormed) {
+    QXmlStreamReader xml(body);
+    QList<QStringList> slides;
+    std::optional<OpenDocumentText> slide;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && xml.namespaceUri() == kPresentationNs &&
+            xml.name() == u"notes") {
+            xml.skipCurrentElement();
+            continue;
+        }
+        if (slide && slide->handle(xml, token)) continue;
+        if (xml.namespaceUri() != kDrawNs || xml.name() != u"page") continue;
+        if (token == QXmlStreamReader::StartElement) {
+            slide.emplace();
+        } else if (token == QXmlStreamReader::EndElement && slide) {
+            slides.append(slide->take());
+            slide.reset();
+        }
+    }
+    tellWellFormed(xml, wellFormed);
+    return slides;
 }
 
 QStringList parseSharedStrings(const QString& part) {
@@ -202,11 +313,138 @@ QStringList parseSharedStrings(const QString& part) {
     return strings;
 }
 
-QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& sharedStrings) {
+namespace {
+
+// What a number format's code shows: its letters outside quoted text, escapes and
+// bracketed parts ([h] and [mm] excepted), in the first section.
+CellDateFormat dateFormatOfCode(QStringView code) {
+    CellDateFormat format;
+    bool months = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (c == u';') break;
+        if (c == u'"') {
+            const qsizetype close = code.indexOf(u'"', i + 1);
+            if (close < 0) break;
+            i = close;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i + 1);
+            if (close < 0) break;
+            const QString inside = code.sliced(i + 1, close - i - 1).toString().toLower();
+            static const QRegularExpression elapsed(QStringLiteral("^(h+|m+|s+)$"));
+            if (elapsed.match(inside).hasMatch()) {
+                format.time = true;
+                format.seconds = format.seconds || inside.startsWith(u's');
+            }
+            i = close;
+        } else if (c == u'y' || c == u'd' || c == u'e') {
+            format.date = true;
+        } else if (c == u'h') {
+            format.time = true;
+        } else if (c == u's') {
+            format.time = format.seconds = true;
+        } else if (c == u'm') {
+            months = true;
+        } else if (c == u'g' || c == u'0' || c == u'#' || c == u'?') {
+            return {};  // a number format ("General", digits)
+        }
+    }
+    // "m" is minutes in a format that shows hours or seconds, else months.
+    if (months && !format.time) format.date = true;
+    return format;
+}
+
+CellDateFormat builtInDateFormat(int id) {
+    switch (id) {
+    case 14:
+    case 15:
+    case 16:
+    case 17: return {true, false, false};
+    case 18:
+    case 20: return {false, true, false};
+    case 19:
+    case 21:
+    case 45:
+    case 46:
+    case 47: return {false, true, true};
+    case 22: return {true, true, false};
+    default: return {};
+    }
+}
+
+}  // namespace
+
+QList<CellDateFormat> parseCellDateFormats(const QString& styles) {
+    QXmlStreamReader xml(styles);
+    QHash<int, CellDateFormat> custom;
+    QList<CellDateFormat> formats;
+    bool inCellFormats = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = xml.name();
+            if (name == u"numFmt") {
+                bool ok = false;
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt(&ok);
+                if (ok) custom.insert(id, dateFormatOfCode(xml.attributes().value(QLatin1String("formatCode"))));
+            } else if (name == u"cellXfs") {
+                inCellFormats = true;
+            } else if (name == u"xf" && inCellFormats) {
+                bool ok = false;
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt(&ok);
+                formats.append(!ok ? CellDateFormat{} : custom.contains(id) ? custom.value(id) : builtInDateFormat(id));
+            }
+        } else if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs") {
+            inCellFormats = false;
+        }
+    }
+    return formats;
+}
+
+bool usesDate1904(const QString& workbook) {
+    QXmlStreamReader xml(workbook);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"workbookPr") {
+            const QStringView value = xml.attributes().value(QLatin1String("date1904"));
+            return value == u"1" || value == u"true";
+        }
+    }
+    return false;
+}
+
+std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat& format, bool date1904) {
+    if (!format.date && !format.time) return std::nullopt;
+    bool ok = false;
+    const double serial = value.trimmed().toDouble(&ok);
+    // Up to the year 9999.
+    if (!ok || !std::isfinite(serial) || serial < 0 || serial >= 2958466) return std::nullopt;
+    qint64 seconds = std::llround(serial * 86400.0);
+    qint64 days = seconds / 86400;
+    seconds %= 86400;
+    QDate date;
+    if (date1904) {
+        date = QDate(1904, 1, 1).addDays(days);
+    } else if (days >= 61) {
+        date = QDate(1899, 12, 30).addDays(days);  // past the 29 February 1900 the serials count
+    } else {
+        date = QDate(1899, 12, 31).addDays(days);
+    }
+    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    QStringList parts;
+    if (format.date) parts.append(date.toString(Qt::ISODate));
+    if (format.time) parts.append(time.toString(format.seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
+    return parts.join(u' ');
+}
+
+QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
+                                  const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
     QXmlStreamReader xml(sheet);
     QList<QStringList> rows;
     std::optional<QStringList> row;
     QString cellType;
+    qint64 cellStyle = 0;
     std::optional<QString> value;  // the cell's <v>, or its inline string
     enum class In { other, value, inlineText } in = In::other;
     while (!xml.atEnd()) {
@@ -217,6 +455,9 @@ QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& share
                 row = QStringList();
             } else if (name == u"c" && row) {
                 cellType = xml.attributes().value(QLatin1String("t")).toString();
+                bool ok = false;
+                cellStyle = xml.attributes().value(QLatin1String("s")).toLongLong(&ok);
+                if (!ok) cellStyle = 0;
                 value.reset();
             } else if (name == u"v" && row) {
                 value = QString();
@@ -238,11 +479,16 @@ QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& share
                         bool ok = false;
                         const qint64 index = text.trimmed().toLongLong(&ok);
                         if (ok && index >= 0 && index < sharedStrings.size()) text = sharedStrings[qsizetype(index)];
+                    } else if ((cellType.isEmpty() || cellType == u"n") && cellStyle >= 0 &&
+                               cellStyle < dateFormats.size()) {
+                        if (auto date = formatDateSerial(text, dateFormats[qsizetype(cellStyle)], date1904))
+                            text = std::move(*date);
                     }
                     row->append(text);
                 }
                 value.reset();
                 cellType.clear();
+                cellStyle = 0;
             } else if (name == u"row" && row) {
                 if (!row->isEmpty()) rows.append(*row);
                 row.reset();
@@ -251,6 +497,7 @@ QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& share
             value->append(xml.text());
         }
     }
+    tellWellFormed(xml, wellFormed);
     return rows;
 }
 

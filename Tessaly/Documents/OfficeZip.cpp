@@ -94,6 +94,7 @@ InflateResult inflateRaw(QByteArrayView input, qint64 cap) {
     }
     result.consumed = qint64(stream.total_in);
     inflateEnd(&stream);
+    result.complete = ended;
     if (ended || (cutShort && !out.isEmpty())) result.data = std::move(out);
     return result;
 }
@@ -113,10 +114,11 @@ std::optional<QString> safeEntryPath(QStringView name) {
     return parts.join(u'/');
 }
 
-bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limits) {
+bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limits, ZipReport* report) {
     std::optional<QHash<qint64, Sizes>> central;  // read on the first entry with a data descriptor
     int files = 0;
-    qint64 total = 0;
+    zip::Budget budget(limits);
+    ZipReport skipped;
     qsizetype offset = 0;
     const qsizetype length = data.size();
     while (offset < length - kLocalHeaderSize) {
@@ -131,7 +133,10 @@ bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limi
         const qsizetype nameLength = u16(data, offset + 26);
         const qsizetype extraLength = u16(data, offset + 28);
         const qsizetype nameStart = offset + kLocalHeaderSize;
-        if (nameStart + nameLength > length) break;
+        if (nameStart + nameLength > length) {
+            ++skipped.damaged;  // the archive was cut inside an entry
+            break;
+        }
         const qsizetype dataStart = nameStart + nameLength + extraLength;
 
         const bool descriptor = flags & kDataDescriptorFlag;
@@ -143,9 +148,13 @@ bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limi
             } else if (method == 8 && dataStart <= length) {
                 // No directory entry: the stream's own end tells where the data ends.
                 inflated = inflateRaw(data.sliced(dataStart), limits.maxEntrySize);
-                if (!inflated->data) break;
+                if (!inflated->data) {
+                    ++(inflated->tooLarge ? skipped.tooLarge : skipped.damaged);
+                    break;
+                }
                 compressedSize = inflated->consumed;
             } else {
+                ++skipped.damaged;  // nothing tells where its data ends
                 break;
             }
         }
@@ -163,7 +172,10 @@ bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limi
             offset = std::max(nextOffset(), offset + 1);
             continue;
         }
-        if (dataEnd > length) break;
+        if (dataEnd > length) {
+            ++skipped.damaged;
+            break;
+        }
         const std::optional<QString> path = safeEntryPath(name);
         if (!path || (path->isEmpty() && !name.endsWith(u'/'))) {
             offset = std::max(nextOffset(), offset + 1);
@@ -179,24 +191,30 @@ bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limi
         std::optional<QByteArray> content;
         if (method == 8) {
             if (!inflated) inflated = inflateRaw(stored, limits.maxEntrySize);
-            if (inflated->data)
+            if (inflated->tooLarge)
+                ++skipped.tooLarge;
+            else if (!inflated->complete)
+                ++skipped.damaged;  // neither its stored bytes nor the part before a cut stand for it
+            else
                 content = std::move(*inflated->data);
-            else if (!inflated->tooLarge && stored.size() <= limits.maxEntrySize)
-                content = stored.toByteArray();
         } else if (stored.size() <= limits.maxEntrySize) {
             content = stored.toByteArray();
+        } else {
+            ++skipped.tooLarge;
         }
-        if (content && total + content->size() <= limits.maxTotalSize) {
-            total += content->size();
+        if (content && budget.take(content->size())) {
             visit(*path, false, *content);
             ++files;
+        } else if (content) {
+            ++skipped.tooLarge;
         }
         offset = std::max(nextOffset(), offset + 1);
     }
+    if (report) *report = skipped;
     return files > 0;
 }
 
-bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits) {
+bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits, ZipReport* report) {
     const QDir root(destination);
     return walkZip(
         archive,
@@ -210,7 +228,7 @@ bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipL
             QFile file(target);
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(content);
         },
-        limits);
+        limits, report);
 }
 
 }  // namespace office

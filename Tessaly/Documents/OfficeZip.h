@@ -3,23 +3,31 @@
 // archive's first byte, raw DEFLATE through zlib, entries written under one folder.
 // The central directory only supplies the sizes of entries written with a data
 // descriptor (flag bit 3: sizes 0 in the local header).
+#include "Tessaly/Documents/ZipFormat.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
 #include <functional>
 #include <optional>
 
 namespace office {
 
-struct ZipLimits {
-    qint64 maxEntrySize = qint64(64) << 20;   // an entry that inflates beyond this is skipped
-    qint64 maxTotalSize = qint64(256) << 20;  // entries that would take the whole beyond this are skipped
-};
+// An entry that inflates beyond the entry cap is skipped, and so are entries that would
+// take the whole beyond the total cap.
+using ZipLimits = zip::Limits;
 
 struct InflateResult {
     std::optional<QByteArray> data;  // nothing when nothing could be decoded
     bool tooLarge = false;           // decoding passed the cap and stopped
+    bool complete = false;           // the stream's end was reached
     qint64 consumed = 0;             // input bytes up to the end of the stream
+};
+
+// What a walk left out, so that its caller never takes a part of a package for the whole.
+struct ZipReport {
+    int damaged = 0;   // entries whose data could not be decoded in full
+    int tooLarge = 0;  // entries skipped by the caps
 };
 
 // Decodes one raw DEFLATE stream (RFC 1951, no header or checksum), at most `cap` bytes.
@@ -32,13 +40,16 @@ InflateResult inflateRaw(QByteArrayView input, qint64 cap);
 std::optional<QString> safeEntryPath(QStringView name);
 
 // Walks the archive and hands each readable entry to `visit` with its safe path; a
-// folder has isFolder true and no content. Returns true when at least one file entry
-// was reached.
+// folder has isFolder true and no content. A deflated entry that is damaged or cut short
+// is skipped, never handed over as its stored bytes; `report` counts what was skipped.
+// Returns true when at least one file entry was reached.
 using ZipVisitor = std::function<void(const QString& path, bool isFolder, const QByteArray& content)>;
-bool walkZip(QByteArrayView archive, const ZipVisitor& visit, const ZipLimits& limits = {});
+bool walkZip(QByteArrayView archive, const ZipVisitor& visit, const ZipLimits& limits = {},
+             ZipReport* report = nullptr);
 
 // Expands the archive into the existing folder `destination`; writing failures are
 // ignored. Returns what walkZip returns.
-bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits = {});
+bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits = {},
+                  ZipReport* report = nullptr);
 
 }  // namespace office

@@ -8,6 +8,7 @@
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/AI/LLMError.h"
 #include "Tessaly/Documents/OfficeDocumentReader.h"
+#include "Tessaly/Documents/RegularFile.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using Section = ExtractedContent::ContentSection;
@@ -24,6 +26,8 @@ using SectionType = ExtractedContent::ContentSection::SectionType;
 namespace {
 
 constexpr QSize kPageImageBounds(2000, 2000);
+// The largest text file read whole, as for the office reader's parts.
+constexpr qint64 kLargestTextFile = qint64(64) << 20;
 
 // The untitled paragraph sections of a text: one per non-empty piece between blank lines.
 QList<Section> blockSections(const QString& text) {
@@ -67,13 +71,11 @@ ExtractedContent officeContent(const QString& path, ExtractedSourceType type, co
 // A text file read as UTF-8, or the reason it cannot be.
 std::pair<std::optional<QString>, QString> readUtf8File(const QString& path) {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("The file “%1” couldn't be opened because there is no such file or it "
-                                             "can't be read.")
-                                  .arg(name)};
+    QString why;
+    const std::optional<QByteArray> bytes = documents::readRegularFile(path, kLargestTextFile, &why);
+    if (!bytes) return {std::nullopt, QStringLiteral("The file “%1” couldn't be opened: %2.").arg(name, why)};
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(file.readAll());
+    QString text = utf8.decode(*bytes);
     if (utf8.hasError())
         return {std::nullopt,
                 QStringLiteral("The file “%1” couldn't be opened because its text isn't UTF-8.").arg(name)};
@@ -186,6 +188,17 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractContent(QString path
         if (!extractor && extensions.contains(extension)) extractor = candidate;
     try {
         if (!extractor) throw ImportError::unsupportedFormat(extension);
+        // Only regular files are read: opening a pipe would wait for a writer forever.
+        QFuture<QString> checking = QtConcurrent::run(&ts::workerPool(), [path] {
+            QFile file;
+            QString why;
+            documents::openRegularFile(file, path, std::numeric_limits<qint64>::max(), &why);
+            return why;
+        });
+        const QString refused = co_await checking;
+        if (!refused.isEmpty())
+            throw ImportError::failedToRead(
+                QStringLiteral("The file “%1” couldn't be opened: %2.").arg(QFileInfo(path).fileName(), refused));
         QCoro::Task<ExtractedContent> extraction = (this->*extractor)(path);
         ExtractedContent content = co_await std::move(extraction);
         setProgress(0.5);
@@ -256,7 +269,12 @@ QCoro::Task<OfficeDocument> SmartDocumentImporter::readOffice(QString path, QStr
     setCurrentStep(step);
     QCoro::Task<std::optional<OfficeDocument>> reading = m_officeReader.read(path);
     std::optional<OfficeDocument> document = co_await std::move(reading);
-    if (!document) throw ImportError::failedToRead(failure);
+    if (!document) {
+        // The reader's reason, for a file of a kind it reads (not for .doc and the like).
+        const bool known = OfficeDocumentReader::documentType(QFileInfo(path).suffix()).has_value();
+        const QString reason = known ? m_officeReader.errorText() : QString();
+        throw ImportError::failedToRead(reason.isEmpty() ? failure : failure + QStringLiteral(". ") + reason);
+    }
     co_return std::move(*document);
 }
 

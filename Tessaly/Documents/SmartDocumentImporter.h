@@ -102,7 +102,7 @@ Q_SIGNALS:
     void errorChanged();
 
 private:
-    // The office reader's document, after showing `step`; `failure` when it reads nothing.
+    // The office reader's document, after showing `step`; `failure` and the reader's reason when it reads nothing.
     QCoro::Task<OfficeDocument> readOffice(QString path, QString step, QString failure);
     void setProgress(double progress);
     void setCurrentStep(const QString& step);

@@ -3,6 +3,7 @@
 #include "System/Foundation/Text.h"
 #include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
+#include "Tessaly/Documents/RegularFile.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 
 #include <QCoro/QCoroFuture>
@@ -12,6 +13,54 @@
 #include <QPointer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+#include <limits>
+#include <utility>
+
+namespace {
+
+QString pickedRoot() { return QDir(ts::paths::temporaryFolder()).filePath(QStringLiteral("Picked")); }
+
+// Removes one pick's folder on a worker; a failure is of no interest.
+void removePickedFolder(const QString& folder) {
+    if (folder.isEmpty()) return;
+    QtConcurrent::run(&ts::workerPool(), [folder] { QDir(folder).removeRecursively(); });
+}
+
+// The same result saved again: the formatted document that was saved last.
+bool sameResult(const FormattedDocument& a, const FormattedDocument& b) {
+    return a.title == b.title && a.content == b.content && a.format == b.format && a.style == b.style &&
+           a.generatedAt == b.generatedAt;
+}
+
+// Copies the exported file into the folder under `name`, or under "name 2", "name 3"…
+// when a file of that name is there, unless `replacing` names the path to write over.
+// Answers the name written, or the reason of a failure.
+std::pair<QString, QString> copyIntoLibrary(const QString& exported, const QString& folder, const QString& name,
+                                            const QString& replacing) {
+    QFile file(exported);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, file.errorString()};
+    const QByteArray bytes = file.readAll();
+    QString target = replacing;
+    if (target.isEmpty() || !QFileInfo(target).isFile()) {
+        const QFileInfo info(name);
+        const QString base = info.completeBaseName();
+        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+        target = QDir(folder).filePath(name);
+        for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+            target = QDir(folder).filePath(QStringLiteral("%1 %2%3").arg(base).arg(n).arg(suffix));
+    }
+    QString error;
+    // Written beside the destination and renamed over it: a failed copy leaves the older file.
+    if (!ts::paths::writeFileAtomically(target, bytes, &error))
+        return {{}, error.isEmpty() ? QStringLiteral("The file couldn't be written.") : error};
+    return {target, {}};
+}
+
+}  // namespace
+
+void SmartImportModel::removeLeftoverCopies() { QDir(pickedRoot()).removeRecursively(); }
+
+SmartImportModel::~SmartImportModel() { removePickedFolder(m_pickedFolder); }
 
 SmartImportModel::SmartImportModel(SmartDocumentImporter& importer, QObject* parent)
     : QObject(parent), m_importer(importer) {
@@ -68,33 +117,55 @@ QCoro::Task<void> SmartImportModel::handleFileSelection(QString pickedPath) {
     QPointer<SmartImportModel> self(this);
     const QString name = QFileInfo(pickedPath).fileName();
     // Each pick gets a folder of its own, so no older file of the same name is read instead.
-    const QString root = QDir(ts::paths::temporaryFolder()).filePath(QStringLiteral("Picked"));
+    // The copy is not encrypted: it lives only while the pick is read.
+    const QString root = pickedRoot();
     const QString folder = QDir(root).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString copy = QDir(folder).filePath(name);
+    removePickedFolder(std::exchange(m_pickedFolder, folder));
     // Copied off the UI thread: a picked file may be large. Answers the reason of a failure.
     QFuture<QString> copying =
         QtConcurrent::run(&ts::workerPool(), [pickedPath, root, folder, copy, name]() -> QString {
             if (!ts::paths::ensurePrivateFolder(ts::paths::temporaryFolder()) ||
                 !ts::paths::ensurePrivateFolder(root) || !ts::paths::ensurePrivateFolder(folder))
                 return QStringLiteral("Couldn't copy “%1”: the temporary folder can't be created.").arg(name);
-            QFile source(pickedPath);
-            if (!source.copy(copy)) return QStringLiteral("Couldn't copy “%1”: %2").arg(name, source.errorString());
+            // Only a regular file: opening a pipe would wait for a writer forever.
+            QFile source;
+            QString why;
+            if (!documents::openRegularFile(source, pickedPath, std::numeric_limits<qint64>::max(), &why))
+                return QStringLiteral("Couldn't copy “%1”: %2.").arg(name, why);
+            const bool copied = ts::paths::writeFileAtomicallyFrom(
+                copy,
+                [&source](const ts::paths::ChunkWriter& write, QString* failure) {
+                    for (;;) {
+                        const QByteArray chunk = source.read(qint64(1) << 20);
+                        if (source.error() != QFileDevice::NoError) {
+                            *failure = source.errorString();
+                            return false;
+                        }
+                        if (chunk.isEmpty()) return true;
+                        if (!write(chunk.constData(), chunk.size())) return false;
+                    }
+                },
+                &why);
+            if (!copied) return QStringLiteral("Couldn't copy “%1”: %2").arg(name, why);
             return {};
         });
     SmartDocumentImporter& importer = m_importer;
     const QString copyError = co_await copying;
-    if (!copyError.isEmpty()) {
+    if (copyError.isEmpty()) {
+        try {
+            QCoro::Task<ExtractedContent> extraction = importer.extractContent(copy);
+            co_await std::move(extraction);
+        } catch (...) {
+            importer.setError(ts::errorDescription(std::current_exception()));
+            importer.setProcessing(false);
+        }
+    } else {
         importer.setError(copyError);
-        if (self) Q_EMIT self->selectionHandled();
-        co_return;
     }
-    try {
-        QCoro::Task<ExtractedContent> extraction = importer.extractContent(copy);
-        co_await std::move(extraction);
-    } catch (...) {
-        importer.setError(ts::errorDescription(std::current_exception()));
-        importer.setProcessing(false);
-    }
+    // The import has ended: the copy goes, whether or not the screen is still there.
+    removePickedFolder(folder);
+    if (self && self->m_pickedFolder == folder) self->m_pickedFolder.clear();
     if (self) {
         Q_EMIT self->changed();
         Q_EMIT self->selectionHandled();
@@ -156,18 +227,20 @@ QCoro::Task<void> SmartImportModel::saveToLibrary() {
     // The exported file's own extension (a Word-format export is RTF).
     const QString name = QFileInfo(SmartDocumentImporter::exportFileName(document)).completeBaseName() + u'.' +
                          QFileInfo(exported).suffix();
-    QFile file(exported);
-    QString error;
-    if (!file.open(QIODevice::ReadOnly)) error = file.errorString();
-    // Written beside the destination and renamed over it: a failed copy leaves the older file.
-    else if (!ts::paths::writeFileAtomically(QDir(folder).filePath(name), file.readAll(), &error) && error.isEmpty())
-        error = QStringLiteral("The file couldn't be written.");
-    if (!error.isEmpty()) {
-        importer.setError(QStringLiteral("Save failed: ") + error);
+    // Only the same result saved again replaces its own file; another takes a free name.
+    QString replacing;
+    if (m_lastSaved && sameResult(m_lastSaved->first, document)) replacing = m_lastSaved->second;
+    QFuture<std::pair<QString, QString>> copying = QtConcurrent::run(
+        &ts::workerPool(),
+        [exported, folder, name, replacing] { return copyIntoLibrary(exported, folder, name, replacing); });
+    const std::pair<QString, QString> written = co_await copying;
+    if (!written.second.isEmpty()) {
+        importer.setError(QStringLiteral("Save failed: ") + written.second);
         co_return;
     }
     if (!self) co_return;
-    m_savedMessage = QStringLiteral("Saved to the library as %1.").arg(name);
+    m_lastSaved = std::pair{document, written.first};
+    m_savedMessage = QStringLiteral("Saved to the library as %1.").arg(QFileInfo(written.first).fileName());
     Q_EMIT changed();
 }
 

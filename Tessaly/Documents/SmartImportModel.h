@@ -11,6 +11,11 @@ class SmartImportModel : public QObject {
     Q_OBJECT
 public:
     explicit SmartImportModel(SmartDocumentImporter& importer, QObject* parent = nullptr);
+    // The copy of a pick still being read is removed.
+    ~SmartImportModel() override;
+
+    // Removes the copies of picks that an earlier run left behind; made at start.
+    static void removeLeftoverCopies();
 
     SmartDocumentImporter& importer() const { return m_importer; }
 
@@ -41,15 +46,17 @@ public:
     // The extensions the file dialog offers, in order.
     static QStringList pickerExtensions();
 
-    // Copies the picked file into a fresh folder of the private temporary folder and
-    // extracts the copy; a copy that fails is reported and nothing is extracted.
+    // Copies the picked file (a regular file only) into a fresh folder of the private
+    // temporary folder and extracts the copy, which is removed when the extraction ends;
+    // a copy that fails is reported and nothing is extracted.
     QCoro::Task<void> handleFileSelection(QString pickedPath);
     void handleFileSelectionFailure(const QString& message);
     QCoro::Task<void> formatDocument();
     // Exports the result and asks for the share sheet (shareRequested).
     QCoro::Task<void> exportAndShare();
-    // Exports the result and puts a copy in the library's "Generated" folder, replacing a
-    // file of the same name in one step.
+    // Exports the result and puts a copy in the library's "Generated" folder. Saving the
+    // same result again replaces its own file in one step; another result whose name is
+    // taken gets a free one ("Notes 2.pdf", "Notes 3.pdf").
     QCoro::Task<void> saveToLibrary();
     void reset();
 
@@ -66,4 +73,6 @@ private:
     QString m_customInstructions;
     std::optional<QString> m_exportedPath;
     QString m_savedMessage;
+    QString m_pickedFolder;                                            // the copy of the pick being read
+    std::optional<std::pair<FormattedDocument, QString>> m_lastSaved;  // the result saved last, and where
 };

@@ -50,6 +50,7 @@ QList<DirectoryEntry> readDirectory(QByteArrayView directory, quint64 count) {
         const qsizetype extraEnd = extraStart + extraLength;
         if (extraEnd > length) break;
         entry.path = utf8.decode(directory.sliced(nameStart, nameLength));
+        entry.nameLength = quint16(nameLength);
         utf8.resetState();
         entry.compressedSize = compressed;
         entry.size = size;
@@ -82,6 +83,35 @@ QList<DirectoryEntry> readDirectory(QByteArrayView directory, quint64 count) {
         at = extraEnd + commentLength;
     }
     return entries;
+}
+
+bool Budget::fits(qint64 size) const {
+    return size >= 0 && size <= m_limits.maxEntrySize && size <= m_limits.maxTotalSize - m_used;
+}
+
+bool Budget::take(qint64 size) {
+    if (!fits(size)) return false;
+    m_used += size;
+    return true;
+}
+
+bool membersOverlap(const QList<DirectoryEntry>& entries, quint64 directoryOffset) {
+    QList<const DirectoryEntry*> byOffset;
+    byOffset.reserve(entries.size());
+    for (const DirectoryEntry& entry : entries) byOffset.append(&entry);
+    std::sort(byOffset.begin(), byOffset.end(), [](const DirectoryEntry* a, const DirectoryEntry* b) {
+        return a->localHeaderOffset < b->localHeaderOffset;
+    });
+    constexpr quint64 kLargest = std::numeric_limits<quint64>::max() / 4;
+    for (qsizetype i = 0; i < byOffset.size(); ++i) {
+        const DirectoryEntry& entry = *byOffset[i];
+        if (entry.localHeaderOffset > kLargest || entry.compressedSize > kLargest) return true;
+        const quint64 end =
+            entry.localHeaderOffset + quint64(kLocalHeaderSize) + entry.nameLength + entry.compressedSize;
+        const quint64 next = i + 1 < byOffset.size() ? byOffset[i + 1]->localHeaderOffset : directoryOffset;
+        if (end > next) return true;
+    }
+    return false;
 }
 
 std::optional<QByteArray> inflateExact(QByteArrayView input, quint64 size) {

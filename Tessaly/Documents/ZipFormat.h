@@ -32,9 +32,33 @@ bool hasSignature(QByteArrayView data, qsizetype at, quint32 signature);
 // the block's length minus 22; none in a shorter block or without the signature.
 std::optional<qsizetype> findEndRecord(QByteArrayView tail);
 
+// The bounds one read of an archive keeps to, whichever reader walks it: no member
+// larger than `maxEntrySize` once decoded, no more than `maxTotalSize` decoded in all.
+struct Limits {
+    qint64 maxEntrySize = qint64(64) << 20;
+    qint64 maxTotalSize = qint64(256) << 20;
+};
+
+// The running total of decoded bytes of one archive read.
+class Budget {
+public:
+    explicit Budget(const Limits& limits = {}) : m_limits(limits) {}
+    const Limits& limits() const { return m_limits; }
+    qint64 used() const { return m_used; }
+    // Whether a member of `size` decoded bytes fits the entry cap and what is left of the total.
+    bool fits(qint64 size) const;
+    // Counts a member of `size` bytes; false, counting nothing, when it does not fit.
+    bool take(qint64 size);
+
+private:
+    Limits m_limits;
+    qint64 m_used = 0;
+};
+
 // One member as the central directory lists it.
 struct DirectoryEntry {
-    QString path;  // the stored name as UTF-8, bad sequences replaced
+    QString path;            // the stored name as UTF-8, bad sequences replaced
+    quint16 nameLength = 0;  // the stored name's bytes
     quint16 method = 0;
     quint64 compressedSize = 0;
     quint64 size = 0;
@@ -45,6 +69,12 @@ struct DirectoryEntry {
 // bytes: a record that does not fit, a wrong signature or a ZIP64 value past its field
 // ends the walk quietly with the records before it.
 QList<DirectoryEntry> readDirectory(QByteArrayView directory, quint64 count);
+
+// Whether two members share bytes: each member's local header, name and data must end
+// before the next member (by offset) begins, and the last before `directoryOffset`. An
+// archive whose directory points several members at the same data is a bomb, not a
+// download.
+bool membersOverlap(const QList<DirectoryEntry>& entries, quint64 directoryOffset);
 
 // Raw DEFLATE (RFC 1951) decoded into exactly `size` bytes: empty bytes for size 0, the
 // first `size` bytes of a longer stream, nothing when fewer come out or the data is bad.

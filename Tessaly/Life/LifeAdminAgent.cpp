@@ -207,7 +207,11 @@ void LifeAdminAgent::markBillPaid(const QUuid& id) {
 }
 
 bool LifeAdminAgent::isOverdue(const Bill& bill, const QDateTime& now) {
-    return bill.dueDate < now && (dueDateMovesWhenPaid(bill) || !bill.lastPaidDate);
+    return bill_payment::isOverdue(bill.dueDate, dueDateMovesWhenPaid(bill), bill.lastPaidDate, now);
+}
+
+bool LifeAdminAgent::isSettled(const Bill& bill) {
+    return bill_payment::isSettled(dueDateMovesWhenPaid(bill), bill.lastPaidDate);
 }
 
 // ---- queries ---------------------------------------------------------------------------
@@ -374,7 +378,8 @@ QCoro::Task<QString> LifeAdminAgent::financialSnapshot() {
 
 QList<LifeAdminReading::Bill> LifeAdminAgent::Reading::bills() const {
     QList<LifeAdminReading::Bill> out;
-    for (const ::Bill& b : m_agent.bills()) out.append({b.id, b.name, b.amount, b.dueDate, b.autoPay});
+    for (const ::Bill& b : m_agent.bills())
+        out.append({b.id, b.name, b.amount, b.dueDate, b.autoPay, b.lastPaidDate, dueDateMovesWhenPaid(b)});
     return out;
 }
 

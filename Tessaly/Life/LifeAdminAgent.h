@@ -90,6 +90,8 @@ public:
     // when paid has its current period open whenever its due date has passed; any other
     // bill is open until it has been paid once.
     static bool isOverdue(const Bill& bill, const QDateTime& now);
+    // Paid, with nothing more to pay: a bill whose due date does not move, paid once.
+    static bool isSettled(const Bill& bill);
 
     // ---- queries (computed on every call) ------------------------------------------
     QList<Bill> overdueBills() const;                 // by due date

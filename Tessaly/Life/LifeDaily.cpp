@@ -40,7 +40,7 @@ namespace LifeDailyFocus {
 Focus focus(const LifeSnapshot& s, const QList<LifeCorrelation>& correlations, bool hasEntryToday, int hour) {
     const QDateTime& now = s.now;
     for (const auto& b : s.bills)
-        if (!b.autoPay && b.due < now)
+        if (!b.autoPay && b.isOverdue(now))
             return {QStringLiteral("exclamationmark.circle.fill"),
                     QStringLiteral("Pay ") + b.name + QStringLiteral(" today — it's overdue.")};
     for (const auto& sub : s.subscriptions)
@@ -120,9 +120,9 @@ QList<LifeComingUpItem> comingUp(const LifeSnapshot& s, int days) {
     auto inWindow = [&](const QDateTime& d) { return d >= now && d < horizon; };
     QList<LifeComingUpItem> items;
     for (const auto& b : s.bills)
-        if (!b.autoPay && b.due < horizon)
+        if (!b.autoPay && !b.isSettled() && b.due < horizon)
             items.append({QStringLiteral("bill-") + ts::json::uuidText(b.id), b.name,
-                          ts::Formatters::currency(b.amount), b.due, K::bill, b.id, b.due < now});
+                          ts::Formatters::currency(b.amount), b.due, K::bill, b.id, b.isOverdue(now)});
     for (const auto& sub : s.subscriptions) {
         if (sub.trialEnd && inWindow(*sub.trialEnd))
             items.append({QStringLiteral("trial-") + sub.name,

@@ -36,7 +36,7 @@ QList<WorkSignal> lifeSignals(const LifeSnapshot& s) {
     // 1. Overdue bills.
     QStringList overdue;
     for (const auto& b : s.bills)
-        if (b.due < now && !b.autoPay) overdue << b.name;
+        if (b.isOverdue(now) && !b.autoPay) overdue << b.name;
     if (!overdue.isEmpty())
         out.append({Area::money, Severity::urgent, plural(overdue.size(), " overdue bill", " overdue bills"),
                     overdue.join(QStringLiteral(" · ")), QStringLiteral("Pay ") + overdue.join(QStringLiteral(", "))});
@@ -45,7 +45,7 @@ QList<WorkSignal> lifeSignals(const LifeSnapshot& s) {
     int dueCount = 0;
     double dueSum = 0;
     for (const auto& b : s.bills)
-        if (!b.autoPay && within(b.due, now, kWeek)) {
+        if (!b.autoPay && !b.isSettled() && within(b.due, now, kWeek)) {
             ++dueCount;
             dueSum += b.amount;
         }

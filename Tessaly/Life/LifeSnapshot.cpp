@@ -98,7 +98,7 @@ LifeSnapshot makeLifeSnapshot(const QDateTime& now, const LifeInputs& in) {
 
     if (const LifeAdminReading* a = in.lifeAdmin) {
         for (const LifeAdminReading::Bill& b : a->bills())
-            s.bills.append({b.name, b.amount, b.dueDate, b.autoPay, b.id});
+            s.bills.append({b.name, b.amount, b.dueDate, b.autoPay, b.id, b.lastPaidDate, b.dueDateMovesWhenPaid});
         for (const LifeAdminReading::Subscription& sub : a->activeSubscriptions())
             s.subscriptions.append({sub.name, monthlyCost(sub), sub.nextBillingDate, sub.trialEndDate});
         for (const LifeAdminReading::Warranty& w : a->warranties())

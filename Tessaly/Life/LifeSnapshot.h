@@ -29,7 +29,15 @@ struct LifeSnapshot {
         QDateTime due;
         bool autoPay = false;
         QUuid id;
+        std::optional<QDateTime> lastPaid = std::nullopt;
+        bool dueDateMovesWhenPaid = false;
         bool operator==(const BillInfo&) const = default;
+        // Paid and nothing more to pay (a one-off bill paid once).
+        bool isSettled() const { return bill_payment::isSettled(dueDateMovesWhenPaid, lastPaid); }
+        // Due before `now` and its current period unpaid, by the life-admin store's rule.
+        bool isOverdue(const QDateTime& now) const {
+            return bill_payment::isOverdue(due, dueDateMovesWhenPaid, lastPaid, now);
+        }
     };
     struct SubscriptionInfo {
         QString name;

@@ -24,6 +24,20 @@ using DaySeries = QMap<QDateTime, double>;
 // Starts of calendar days.
 using DaySet = QSet<QDateTime>;
 
+// A bill's payment state, judged the same way by the life-admin store and by every
+// reader of its bills. A bill whose due date moves on when paid (recurring) owes its
+// current period whenever that due date has passed; any other bill owes nothing once it
+// has been paid (it is settled).
+namespace bill_payment {
+inline bool isSettled(bool dueDateMovesWhenPaid, const std::optional<QDateTime>& lastPaidDate) {
+    return !dueDateMovesWhenPaid && lastPaidDate.has_value();
+}
+inline bool isOverdue(const QDateTime& dueDate, bool dueDateMovesWhenPaid, const std::optional<QDateTime>& lastPaidDate,
+                      const QDateTime& now) {
+    return dueDate < now && !isSettled(dueDateMovesWhenPaid, lastPaidDate);
+}
+}  // namespace bill_payment
+
 class HabitReading {
 public:
     struct Habit {
@@ -91,6 +105,8 @@ public:
         double amount = 0;
         QDateTime dueDate;
         bool autoPay = false;
+        std::optional<QDateTime> lastPaidDate = std::nullopt;
+        bool dueDateMovesWhenPaid = false;
     };
     struct Subscription {
         QString name;

@@ -2,10 +2,14 @@
 
 #include <cmath>
 
-void MeetingAudioFeed::append(const ts::audio::AudioBuffer& buffer) {
+std::optional<QString> MeetingAudioFeed::append(const ts::audio::AudioBuffer& buffer) {
     std::lock_guard lock(m_lock);
     if (m_request) m_request->append(buffer);
-    if (m_file) m_file->write(buffer);
+    if (!m_file || m_failureTold) return std::nullopt;
+    if (m_file->write(buffer)) return std::nullopt;
+    std::optional<QString> failure = m_file->failure();
+    m_failureTold = failure.has_value();
+    return failure;
 }
 
 std::shared_ptr<MeetingRecognitionRun> MeetingAudioFeed::exchangeRequest(
@@ -23,6 +27,7 @@ bool MeetingAudioFeed::hasRequest() {
 void MeetingAudioFeed::setFile(std::unique_ptr<ts::audio::AudioFileWriter> file) {
     std::lock_guard lock(m_lock);
     m_file = std::move(file);
+    m_failureTold = false;
 }
 
 bool MeetingAudioFeed::hasFile() {

@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class MeetingAudioFeed {
 public:
     // Appends the buffer to the request and writes it to the file (a failed write only
-    // loses that buffer). Called by the tap on the audio thread.
-    void append(const ts::audio::AudioBuffer& buffer);
+    // loses that buffer). Called by the tap on the audio thread. Gives the file's failure
+    // (a full disk) once, with the write that met it.
+    std::optional<QString> append(const ts::audio::AudioBuffer& buffer);
 
     // Puts `request` in place of the current one and hands back the old one.
     std::shared_ptr<MeetingRecognitionRun> exchangeRequest(std::shared_ptr<MeetingRecognitionRun> request);
@@ -32,6 +34,7 @@ private:
     std::mutex m_lock;
     std::shared_ptr<MeetingRecognitionRun> m_request;
     std::unique_ptr<ts::audio::AudioFileWriter> m_file;
+    bool m_failureTold = false;
 };
 
 // The input level of one buffer: the mean magnitude of the first channel times 25, at

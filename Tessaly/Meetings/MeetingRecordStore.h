@@ -3,10 +3,16 @@
 // given base folder), sealed at rest and written whole, newest first as loaded; the
 // recordings' audio files live in "Meetings/Audio" (0700) beside it. An undecodable
 // file is kept aside as "meetings.json.unreadable" before the store starts empty.
+//
+// Recordings cut short (a crash, a power cut) are offered as records once the file is
+// read: each sealed draft left in "Meetings/Drafts" becomes a record with its audio file
+// and transcript, and an audio file that no record names becomes a record of its own,
+// so none is left behind unlisted. Running recordings of this process are left alone.
 #include "Tessaly/Meetings/MeetingRecords.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QObject>
+#include <QSet>
 #include <optional>
 
 class SecureStore;
@@ -29,6 +35,8 @@ public:
     const QString& folder() const { return m_folder; }
     // <base>/Meetings/Audio, where the recorder writes each recording's audio file.
     const QString& audioFolder() const { return m_audioFolder; }
+    // <base>/Meetings/Drafts, where running recordings keep their sealed drafts.
+    const QString& draftFolder() const { return m_draftFolder; }
     bool isLocked() const { return m_file.isLocked(); }
 
     // Replaces the record of the same id where it stands, or puts a new one first, then
@@ -36,14 +44,33 @@ public:
     bool upsert(const MeetingRecord& record);
     bool save();
 
+    // Looks for interrupted recordings on a worker and adds them; done after each load.
+    void recoverInterrupted();
+
+    // What recovery found: the records to add and the drafts they came from.
+    struct Interrupted {
+        QList<MeetingRecord> records;
+        QStringList drafts;
+        bool locked = false;  // some draft could not be opened yet
+    };
+    static Interrupted findInterrupted(const QString& draftFolder, const QString& audioFolder,
+                                       const QSet<QString>& named, ts::FileProtection& protection);
+
 Q_SIGNALS:
     void changed();
+    // Interrupted recordings were added as records (after the save).
+    void recovered(const QList<QUuid>& ids);
 
 private:
     void load();
+    void adopt(Interrupted found);
 
     QString m_folder;
     QString m_audioFolder;
+    QString m_draftFolder;
+    ts::FileProtection& m_protection;
+    bool m_recovering = false;
+    bool m_draftsLocked = false;
     SealedRecordFile m_file;
     QList<MeetingRecord> m_records;
 };

@@ -35,6 +35,11 @@ const QString MeetingRecorder::interruptionText =
 const QString MeetingRecorder::transcriptionStoppedText = QStringLiteral(
     "Live transcription stopped, but audio is still recording. You can transcribe the recording afterwards.");
 
+QString MeetingRecorder::fileFailedText(const QString& why) {
+    return QStringLiteral("Recording stopped: the audio couldn't be written (") + why +
+           QStringLiteral("). What was recorded until then is kept; click Stop and save to save it.");
+}
+
 MeetingRecorder::Services MeetingRecorder::defaultServices() {
     Services services;
     services.requestRecordPermission = [] { return ts::audio::requestRecordPermission(); };
@@ -80,6 +85,7 @@ MeetingRecorder::~MeetingRecorder() {
     m_feed->setFile(nullptr);
     m_events.finish();
     m_levels.finish();
+    m_fileFailures.finish();
     if (m_idleTimerOff) m_services.setIdleTimerDisabled(false);
 }
 
@@ -181,8 +187,15 @@ QCoro::Task<void> MeetingRecorder::startRecording(QString localeID, QString audi
         },
         true);
 
-    m_engine->installTap(kTapFrames, [feed = m_feed, levels = m_levels](const ts::audio::AudioBuffer& buffer) {
-        feed->append(buffer);
+    m_fileFailures = MainThreadStream<QString>(
+        [self](const QString& why) {
+            if (self) self->handleFileFailure(why);
+        },
+        false);
+
+    m_engine->installTap(kTapFrames, [feed = m_feed, levels = m_levels,
+                                      failures = m_fileFailures](const ts::audio::AudioBuffer& buffer) {
+        if (const std::optional<QString> failure = feed->append(buffer)) failures.post(*failure);
         if (const std::optional<float> level = inputLevel(buffer)) levels.post(*level);
     });
     // The run listens before the input starts, so the first words reach it too.
@@ -220,6 +233,10 @@ void MeetingRecorder::pauseRecording() {
 
 void MeetingRecorder::resumeRecording() {
     if (m_state != State::paused) return;
+    if (m_fileFailure) {
+        setError(fileFailedText(*m_fileFailure));
+        return;
+    }
     m_segmentStart = m_services.now();
     startRecognitionRun();
     if (const std::optional<QString> failure = m_engine->start()) {
@@ -246,6 +263,17 @@ QCoro::Task<MeetingRecorder::Recording> MeetingRecorder::stopRecording() {
     co_return recording;
 }
 
+MeetingRecorder::Recording MeetingRecorder::stopNow() {
+    if (m_state == State::idle) return {};
+    const double duration = recordedTime();
+    endFeedRequest();
+    m_engine->stop();
+    m_engine->removeTap();
+    Recording recording{m_audioPath, assembleSegments(m_order, m_starts, m_texts), duration};
+    cleanUp();
+    return recording;
+}
+
 void MeetingRecorder::discardRecording() {
     endFeedRequest();
     m_engine->stop();
@@ -266,6 +294,9 @@ void MeetingRecorder::cleanUp() {
     m_events = {};
     m_levels.finish();
     m_levels = {};
+    m_fileFailures.finish();
+    m_fileFailures = {};
+    m_fileFailure.reset();
     m_observingInterruptions = false;
     if (m_idleTimerOff) {
         m_services.setIdleTimerDisabled(false);
@@ -288,6 +319,13 @@ void MeetingRecorder::cleanUp() {
 void MeetingRecorder::handleInterruption() {
     pauseRecording();
     setError(interruptionText);
+}
+
+void MeetingRecorder::handleFileFailure(const QString& why) {
+    if (m_state == State::idle || m_fileFailure) return;
+    m_fileFailure = why;
+    pauseRecording();
+    setError(fileFailedText(why));
 }
 
 // ---- live transcription --------------------------------------------------------------------

@@ -10,6 +10,9 @@
 // latest text, placed at the recorded time at which the run began. Runs are replaced
 // every 240 s when recognition runs on this computer (50 s otherwise), restarted when
 // they end on their own, and no longer restarted after five in a row ended within 1.5 s.
+// A write to the file that fails (a full disk) stops the recording where it is: the
+// recorder pauses, says why in error() and refuses to resume; the file keeps what was
+// written before, readable, for Stop and save.
 #include "System/Audio/AudioInput.h"
 #include "System/Audio/M4aWriter.h"
 #include "Tessaly/Meetings/MeetingAudioFeed.h"
@@ -76,6 +79,8 @@ public:
     const QList<TranscriptSegment>& segments() const { return m_segments; }
     bool isOnDevice() const { return m_isOnDevice; }
     const std::optional<QString>& error() const { return m_error; }
+    // Why the file could not be written, once that happened in this recording.
+    const std::optional<QString>& fileFailure() const { return m_fileFailure; }
     // The screen clears the error when its alert is dismissed.
     void setError(const std::optional<QString>& error);
 
@@ -88,6 +93,8 @@ public:
     // Ends the recording after a short wait for the last results: the file (none when
     // idle), the assembled transcript and the recorded seconds.
     QCoro::Task<Recording> stopRecording();
+    // The same at once, without waiting for the last results (the session is ending).
+    Recording stopNow();
     // Ends whatever runs and deletes the audio file.
     void discardRecording();
 
@@ -106,6 +113,7 @@ public:
 
     static const QString interruptionText;
     static const QString transcriptionStoppedText;
+    static QString fileFailedText(const QString& why);
 
 Q_SIGNALS:
     void stateChanged();
@@ -121,6 +129,7 @@ private:
     void cleanUp();
     void endFeedRequest();
     void handleInterruption();
+    void handleFileFailure(const QString& why);
     void setState(State state);
     void setLevel(float level);
     void setElapsed(double elapsed);
@@ -142,6 +151,8 @@ private:
     QList<int> m_order;
     MainThreadStream<Event> m_events;
     MainThreadStream<float> m_levels;
+    MainThreadStream<QString> m_fileFailures;
+    std::optional<QString> m_fileFailure;
     QTimer* m_clock;
     QTimer* m_rollover;
     double m_accumulated = 0;

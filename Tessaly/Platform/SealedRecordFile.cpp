@@ -56,6 +56,12 @@ bool SealedRecordFile::write(const std::optional<QByteArray>& bytes, const QStri
     return false;
 }
 
+bool SealedRecordFile::erase() {
+    m_locked = false;
+    m_notices.setLocked(m_owner, std::nullopt);
+    return ts::paths::removeWithAsideCopies(m_path);
+}
+
 void SealedRecordFile::reloadWhenReadable(QObject* owner, SecureStore* reloads, std::function<void()> reload) {
     // The key listener outlives the owner: it checks the guard on the main thread.
     m_protection.addKeyListener([this, guard = QPointer<QObject>(owner), reload] {

@@ -33,6 +33,9 @@ public:
     std::optional<QByteArray> read(const std::function<bool(const QByteArray&)>& decodes);
     // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
     bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
+    // Erases the store's file and every copy kept aside of it; the next write starts it
+    // anew. False when one of them could not be removed.
+    bool erase();
 
     // Runs `reload` on the main thread while `owner` lives: when a data key loaded in the
     // background arrives while the file is locked, and after a restore (through `reloads`,

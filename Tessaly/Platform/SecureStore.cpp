@@ -252,6 +252,10 @@ std::optional<QByteArray> SecureStore::setDamagedFileAside(const QString& key) {
 
 bool SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
     if (bytes) return setPending(Pending{std::move(*bytes), {}, 0, false}, key);
+    // The copy a reader kept aside under "<key>.unreadable" goes with the value.
+    const QString copyKey = key + QStringLiteral(".unreadable");
+    if (!key.endsWith(QStringLiteral(".unreadable")) && (hasPending(copyKey) || QFileInfo::exists(filePath(copyKey))))
+        setData(std::nullopt, copyKey);
     // The file goes at once unless a flush is running: then the worker removes it after
     // that flush, which could otherwise write the value back.
     if (m_writeMutex.tryLock()) {
@@ -265,7 +269,7 @@ bool SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
                 m_journal.remove(key);
                 m_journalLength.remove(key);
                 m_journalEnd.remove(key);
-                QFile::remove(filePath(key));
+                ts::paths::removeWithAsideCopies(filePath(key));
                 QFile::remove(journalPath(key));
             }
         }
@@ -379,7 +383,7 @@ void SecureStore::flushWhileWriting() {
     QSet<QString> failed, written;
     for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
         if (it->removal) {
-            QFile::remove(filePath(it.key()));
+            ts::paths::removeWithAsideCopies(filePath(it.key()));
             QFile::remove(journalPath(it.key()));
             m_journalEnd.remove(it.key());
             written.insert(it.key());
@@ -447,7 +451,7 @@ void SecureStore::flushWhileWriting() {
             it = m_pending.erase(it);
         }
     }
-    for (const QString& key : removals) QFile::remove(filePath(key));
+    for (const QString& key : removals) ts::paths::removeWithAsideCopies(filePath(key));
     if (settled) Q_EMIT unsavedChanged();
 }
 

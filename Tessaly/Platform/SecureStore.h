@@ -78,8 +78,10 @@ public:
     // The current value: pending, else the file, else (once, moved into a file) a data
     // value of the same key in the preference store. Any thread.
     std::optional<QByteArray> data(const QString& key);
-    // Bytes store a value, nothing deletes it (the file goes at once). Refused while the
-    // key is locked: the answer is then false and the data notices hear why. Any thread.
+    // Bytes store a value, nothing deletes it: the file goes at once, with the copies kept
+    // aside of it (its damaged files, and the value under "<key>.unreadable"). Refused
+    // while the key is locked: the answer is then false and the data notices hear why.
+    // Any thread.
     bool setData(std::optional<QByteArray> bytes, const QString& key);
     // Stores the value `encode` gives, as setData() would, but encodes it on the worker
     // when it flushes (or on the first read before that). `encode` runs on any thread, so

@@ -1,12 +1,14 @@
 #pragma once
-// A small line reader of iCalendar text: unfolds lines, reads the VEVENT blocks and a
-// handful of their properties, reads dates (a day; UTC, a named zone or floating time),
-// expands daily, weekly (with week days), monthly and yearly rules with interval, count
-// and end, and returns one event per occurrence that overlaps a window, by start.
-// A series that began long ago is advanced to the window arithmetically (its count and
-// end kept); occurrences named by EXDATE, and those that a RECURRENCE-ID block moves,
-// are dropped from their series. Lines of components nested in an event are not the
-// event's. Pure; any thread.
+// The reader of subscribed calendars: the file is read by libical (lines unfolded as
+// bytes first, so a fold inside a UTF-8 character is harmless; a file that is not UTF-8
+// is read as Latin-1), its times in the zones their TZIDs name (the file's own
+// VTIMEZONEs, IANA names, Windows zone names), its series expanded by libical's
+// recurrence rules in the start's own zone with RDATE, EXDATE and DURATION. Occurrences
+// that a RECURRENCE-ID event moves or changes are dropped from their series; the
+// RECURRENCE-ID event stands for itself. Returns one event per occurrence that overlaps
+// a window, by start. The occurrences expanded over the whole file are bounded: the
+// earliest `limit` ones in the window are kept. Pure; any thread.
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -29,11 +31,21 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-// The occurrences overlapping [windowStart, windowEnd] (an end exactly at the window
-// start does not overlap; a start exactly at its end does), sorted by start, file order
-// kept for equal starts. Dates are read and stepped in `zone` (the device's when invalid).
+// The occurrences kept when no limit is given.
+constexpr int defaultLimit = 2000;
+
+// The earliest `limit` occurrences overlapping [windowStart, windowEnd] (an end exactly at
+// the window start does not overlap; a start exactly at its end does), sorted by start,
+// file order kept for equal starts. Dates and floating times are read in `zone` (the
+// device's when invalid). None when the bytes are not a calendar that can be read: no
+// VCALENDAR, a file cut short, events none of which has a readable start, or a file
+// whose series take more work than any calendar needs.
+std::optional<QList<Event>> read(const QByteArray& bytes, const QDateTime& windowStart, const QDateTime& windowEnd,
+                                 const QTimeZone& zone = {}, int limit = defaultLimit);
+
+// The same for text already decoded; a calendar that cannot be read gives no events.
 QList<Event> parse(const QString& text, const QDateTime& windowStart, const QDateTime& windowEnd,
-                   const QTimeZone& zone = {});
+                   const QTimeZone& zone = {}, int limit = defaultLimit);
 
 // A DTSTART, DTEND, UNTIL or EXDATE value with its parameters: the date (none when
 // unreadable) and whether it is a day without time.

@@ -65,13 +65,15 @@ SourceParseResult parseFeed(const QByteArray& bytes, const DataSource& source, c
 }
 
 SourceParseResult parseCalendar(const QByteArray& bytes, const DataSource& source, const QDateTime& now) {
-    const QString text = decodedText(bytes);
-    if (!text.contains(QStringLiteral("BEGIN:VCALENDAR")))
+    if (!bytes.contains("BEGIN:VCALENDAR"))
         throw SourceResolver::ResolveError::invalid(QStringLiteral("This address isn't a calendar (.ics) file."));
-    const QList<ICSParser::Event> events =
-        ICSParser::parse(text, now.addSecs(-calendarPast), now.addSecs(calendarAhead));
+    // The reader decodes the bytes itself, after joining folded lines.
+    const std::optional<QList<ICSParser::Event>> events =
+        ICSParser::read(bytes, now.addSecs(-calendarPast), now.addSecs(calendarAhead), {}, calendarEventLimit);
+    if (!events)
+        throw SourceResolver::ResolveError::invalid(QStringLiteral("This calendar (.ics) file could not be read."));
     SourceParseResult result;
-    for (const ICSParser::Event& event : events.mid(0, calendarEventLimit)) {
+    for (const ICSParser::Event& event : *events) {
         SourceItem item = newItem(source, event.uid, now);
         item.title = event.summary;
         item.link = event.url;

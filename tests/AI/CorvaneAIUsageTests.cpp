@@ -231,3 +231,16 @@ TEST(CorvaneConsentCenter, TwoRequestsPresentOneSheetAndClosingKeepsTheList) {
     EXPECT_FALSE(center.isPresented());
     EXPECT_EQ(center.waitingProviders().size(), 2u);
 }
+
+// Clearing the log (the privacy centre's "clear the AI usage logs") takes the copy kept
+// aside of an unreadable log too.
+TEST_F(UsageTest, ClearingTakesTheCopyKeptAsideOfAnUnreadableLog) {
+    const QString key = QStringLiteral("corvane.ai.usage.v1");
+    prefs.set(key, QByteArray("{not a log"));
+    CorvaneAIUsage usage(prefs);
+    ASSERT_TRUE(prefs.contains(key + QStringLiteral(".unreadable")));
+    usage.recordFailure(openAI, QStringLiteral("m"), 1, QStringLiteral("offline"));
+    usage.clear();
+    EXPECT_FALSE(prefs.contains(key + QStringLiteral(".unreadable")));
+    EXPECT_TRUE(usage.recent().empty());
+}

@@ -334,7 +334,7 @@ TEST_F(Screen, LocalServerOnThisMachineIsSavedWithItsPortAndUsed) {
     port->clear();
     QTest::keyClicks(port, QString::number(QUrl(lm.baseURL()).port()));
     view.findChild<QPushButton*>(QStringLiteral("connectHostButton"))->click();
-    ASSERT_TRUE(ts::test::waitUntil([&] { return discovery.lmStudioHealthy(); }));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return discovery.lmStudioHealthy(); }, connectionWaitMs()));
     EXPECT_EQ(discovery.lmStudioBaseURL(), lm.baseURL());
     EXPECT_EQ(prefs.integerValue(LocalLLMDiscovery::customPortKey(P::lmStudio)), QUrl(lm.baseURL()).port());
     // The connection test goes to that server too.
@@ -441,7 +441,7 @@ TEST_F(Screen, LocalServerStandInIsReadyOnlyWhenItAnswersAndItsModelIsChosen) {
             return discovery.ollamaHealthy() && !settings.fetchedLocalModels().isEmpty() &&
                    !settings.isFetchingModels();
         },
-        20000));  // a loaded machine answers slowly
+        connectionWaitMs()));
     QApplication::processEvents();
     EXPECT_EQ(text("readinessPill.text"), QStringLiteral("Ready"));
     EXPECT_EQ(text("serverPill.text"), QStringLiteral("Connected"));
@@ -454,8 +454,8 @@ TEST_F(Screen, LocalServerStandInIsReadyOnlyWhenItAnswersAndItsModelIsChosen) {
         auto* button = view.findChild<QPushButton*>(QStringLiteral("refreshModelsButton"));
         ASSERT_TRUE(button);
         button->click();
-        ASSERT_TRUE(
-            ts::test::waitUntil([&] { return ollama.requests().size() > asked && !settings.isFetchingModels(); }));
+        ASSERT_TRUE(ts::test::waitUntil(
+            [&] { return ollama.requests().size() > asked && !settings.isFetchingModels(); }, connectionWaitMs()));
         QApplication::processEvents();
     };
     refresh();
@@ -477,7 +477,7 @@ TEST_F(Screen, LocalServerStandInIsReadyOnlyWhenItAnswersAndItsModelIsChosen) {
     // The server going away shows as offline, never beside "Ready".
     ollama.setRoute("/api/tags", {503, {}});
     view.findChild<QPushButton*>(QStringLiteral("connectHostButton"))->click();
-    ASSERT_TRUE(ts::test::waitUntil([&] { return !discovery.ollamaHealthy(); }));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !discovery.ollamaHealthy(); }, connectionWaitMs()));
     QApplication::processEvents();
     EXPECT_EQ(text("readinessPill.text"), QStringLiteral("Setup"));
     EXPECT_EQ(text("serverPill.text"), QStringLiteral("Offline"));

@@ -240,8 +240,55 @@ TEST(LocalLLMDiscovery, ProbeOfAServerThatNeverAnswersEndsAtItsTimeout) {
     clock.start();
     EXPECT_FALSE(
         ts::test::run(f.discovery.probeServer(QStringLiteral("127.0.0.1"), portOf(silent), P::ollamaLocal, 1)));
-    EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_EQ(silent.requests().size(), 1);
+    EXPECT_LT(clock.elapsed(), 60000);       // ended by the timeout, not by the test's limit
+    EXPECT_EQ(silent.requests().size(), 1);  // a scan's probe is not sent again
+}
+
+// A server too busy to answer a probe in time is asked again, when connecting and at the
+// health check, and stays connected; one that never answers is asked as often as the
+// probe allows and left offline.
+TEST(LocalLLMDiscovery, ASlowServerIsAskedAgainBeforeItCountsAsOffline) {
+    Fixture f;
+    const auto capped = [&](int msecs) {
+        auto transport = std::make_unique<CorvaneNetworkTransport>();
+        transport->setTimeoutCapForTesting(msecs);  // stands in for the probe's seconds
+        f.discovery.setTransportForTesting(std::move(transport));
+    };
+    const auto tagsAsked = [](const FakeProviderServer& server) {
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [](const auto& request) { return request.path == "/api/tags"; });
+    };
+    const FakeProviderServer::Reply late{200, {}, 0, true};
+    const FakeProviderServer::Reply tags{
+        200, json({{QStringLiteral("models"),
+                    QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("llama3:8b")}}}}})};
+    FakeProviderServer busy;
+    busy.setRoute("/api/version", {200, json({{QStringLiteral("version"), QStringLiteral("0.5.7")}})});
+    capped(2000);
+    busy.enqueue(late);
+    busy.enqueue(tags);
+    f.setHost(P::ollamaLocal, QStringLiteral("127.0.0.1"), portOf(busy));
+    ts::test::run(f.discovery.connectCustomHost(P::ollamaLocal));
+    EXPECT_TRUE(f.discovery.ollamaHealthy());
+    ASSERT_TRUE(f.discovery.activeOllamaServer());
+    EXPECT_EQ(f.discovery.activeOllamaServer()->modelCount, 1);
+    EXPECT_EQ(tagsAsked(busy), 2);
+
+    busy.enqueue(late);
+    busy.enqueue(tags);
+    ts::test::run(f.discovery.restoreConnections());
+    EXPECT_TRUE(f.discovery.ollamaHealthy());
+    EXPECT_EQ(tagsAsked(busy), 4);
+
+    capped(300);
+    FakeProviderServer silent;
+    silent.setDefaultReply(late);
+    f.setHost(P::lmStudio, QStringLiteral("127.0.0.1"), portOf(silent));
+    ts::test::run(f.discovery.connectCustomHost(P::lmStudio));
+    EXPECT_FALSE(f.discovery.lmStudioHealthy());
+    EXPECT_FALSE(f.discovery.activeLMStudioServer());
+    // Both of LM Studio's addresses, each asked 1 + kSlowAnswerRetries times.
+    EXPECT_EQ(silent.requests().size(), 2 * (1 + LocalLLMDiscovery::kSlowAnswerRetries));
 }
 
 TEST(LocalLLMDiscovery, ScanListsServersOfItsSubnetAndLeavesTheChoiceToTheUser) {

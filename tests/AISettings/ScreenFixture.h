@@ -71,6 +71,17 @@ struct Screen : testing::Test {
     }
 };
 
+// How long a test waits for a connection to a local server and what follows it: every
+// attempt of the probe at its full time, and a minute more. Only a limit: the waits end
+// when their condition holds.
+inline int connectionWaitMs() {
+    double probe = 0;
+    for (int attempt = 0, seconds = int(LocalLLMDiscovery::kCustomHostProbeTimeout);
+         attempt <= LocalLLMDiscovery::kSlowAnswerRetries; ++attempt, seconds *= 2)
+        probe += seconds;
+    return int(probe + 60) * 1000;
+}
+
 // Every file under the test's data folder, read whole.
 inline QByteArray allFiles() {
     QByteArray bytes;

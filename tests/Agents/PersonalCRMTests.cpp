@@ -1,6 +1,9 @@
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Agents/PersonalCRM.h"
+#include "Tessaly/Platform/BackupService.h"
 #include "tests/Secretary/SecretaryFixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,4 +138,53 @@ TEST_F(PersonalCRMTest, ABackgroundReadKeepsContactsAddedMeanwhileAndSavesAfterI
     EXPECT_EQ(crm.contacts()[0].name, QStringLiteral("Stored"));
     EXPECT_EQ(crm.contacts()[1].name, QStringLiteral("Captured"));
     EXPECT_EQ(PersonalCRM(store).contacts().size(), 2);
+}
+
+// A restore replaces the contacts in every way the list loads: at once, in the background,
+// and while the first background read is still out. Only a contact added after the
+// restore stays beside the restored ones, and the next save keeps that.
+TEST_F(PersonalCRMTest, AReloadAfterARestoreReplacesTheContactsInEveryLoadingMode) {
+    enum class Mode { atOnce, background, backgroundStillReading };
+    const auto names = [](const QList<CRMContact>& contacts) {
+        QStringList out;
+        for (const CRMContact& c : contacts) out << c.name;
+        return out;
+    };
+    const QString support = QDir(ts::test::homeFolder()).filePath(QStringLiteral("data"));
+    const QString documents = QDir(ts::test::homeFolder()).filePath(QStringLiteral("documents"));
+    for (const Mode mode : {Mode::atOnce, Mode::background, Mode::backgroundStillReading}) {
+        SCOPED_TRACE(int(mode));
+        const CRMContact backedUp = contact(QStringLiteral("Backed up"));
+        storeContacts({storedContactObject(backedUp)});
+        const QByteArray backup = stored(PersonalCRM::contactsKey);
+        const CRMContact since = contact(QStringLiteral("Added since"));
+        if (mode == Mode::backgroundStillReading) {
+            storeContacts({storedContactObject(backedUp), storedContactObject(since)});
+            store.flush();
+        }
+
+        PersonalCRM crm(store, mode != Mode::atOnce);
+        if (mode == Mode::backgroundStillReading) {
+            ts::workerPool().waitForDone();  // read, not yet published
+        } else {
+            ASSERT_TRUE(ts::test::waitUntil([&] { return !crm.isLoading(); }));
+            crm.setContacts(crm.contacts() + QList<CRMContact>{since});
+            crm.save();
+            store.flush();
+        }
+
+        const BackupService::Entry entry{
+            QStringLiteral("support"), QStringLiteral("SecureData/") + SecureStore::fileName(PersonalCRM::contactsKey),
+            backup};
+        ASSERT_EQ(BackupService::restore({entry}, support, documents, store, protection), 1);
+        store.runReloaders();
+        crm.setContacts(crm.contacts() + QList<CRMContact>{contact(QStringLiteral("Added after"))});
+        crm.save();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !crm.isLoading(); }));
+
+        const QStringList expected{QStringLiteral("Backed up"), QStringLiteral("Added after")};
+        EXPECT_EQ(names(crm.contacts()), expected);
+        store.flush();
+        EXPECT_EQ(names(PersonalCRM(store).contacts()), expected);
+    }
 }

@@ -45,6 +45,18 @@ AskRun runWithoutDisplay(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Selects a local server saved as a custom host at the fake server's port; returns the port.
+int selectLocalServer(P provider, const FakeProviderServer& server) {
+    ts::Preferences& prefs = ts::Preferences::standard();
+    CorvaneAISettings settings{prefs};
+    settings.setEngine(CorvaneAIEngine::custom);
+    settings.setSelectedProvider(provider);
+    const int port = QUrl(server.baseURL()).port();
+    prefs.set(LocalLLMDiscovery::customHostKey(provider), QStringLiteral("127.0.0.1"));
+    prefs.set(LocalLLMDiscovery::customPortKey(provider), port);
+    return port;
+}
+
 AskRun runAsk(const QString& prompt) { return runWithoutDisplay({QStringLiteral("--ask"), prompt}); }
 
 }  // namespace
@@ -73,14 +85,9 @@ TEST(AskCommand, HelpVersionAndBadOptionsAnswerWithoutADisplay) {
 
 TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
     FakeProviderServer server;
-    ts::Preferences& prefs = ts::Preferences::standard();
-    CorvaneAISettings settings{prefs};
-    settings.setEngine(CorvaneAIEngine::custom);
-    settings.setSelectedProvider(P::lmStudio);
     // LM Studio saved as a custom host on this machine with its own port: the next
     // local request goes to that port.
-    prefs.set(LocalLLMDiscovery::customHostKey(P::lmStudio), QStringLiteral("127.0.0.1"));
-    prefs.set(LocalLLMDiscovery::customPortKey(P::lmStudio), QUrl(server.baseURL()).port());
+    selectLocalServer(P::lmStudio, server);
 
     // One body answers both the health checks (the discovery's own and the command's,
     // in any number) and the chat request.
@@ -111,13 +118,7 @@ TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
 // what the server has, instead of a bare "model not found".
 TEST(AskCommand, ALocalServerWithoutTheModelSaysWhichModelsItHas) {
     FakeProviderServer server;
-    ts::Preferences& prefs = ts::Preferences::standard();
-    CorvaneAISettings settings{prefs};
-    settings.setEngine(CorvaneAIEngine::custom);
-    settings.setSelectedProvider(P::ollamaLocal);
-    prefs.set(LocalLLMDiscovery::customHostKey(P::ollamaLocal), QStringLiteral("127.0.0.1"));
-    const int port = QUrl(server.baseURL()).port();
-    prefs.set(LocalLLMDiscovery::customPortKey(P::ollamaLocal), port);
+    const int port = selectLocalServer(P::ollamaLocal, server);
     server.setRoute("/api/tags", {200, R"({"models":[{"name":"llama3.2:3b","size":2019393189}]})"});
     server.setRoute("/api/version", {200, R"({"version":"0.5.7"})"});
     server.setRoute("/api/chat", {404, R"({"error":"model \"gpt-oss:20b\" not found, try pulling it first"})"});

@@ -1,5 +1,7 @@
 // Each source folder includes only from its own layer or below:
 // System < Platform, Navigation < Design, Settings < feature roles < Screens < App.
+// Among the feature roles each includes only those before it in roleOrder(), and so
+// does each role's Screens folder among the roles' Screens folders.
 #include "tests/Support/TestSupport.h"
 #include <QDirIterator>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +25,46 @@ int layerOf(const QString& path) {
     if (role == u"Platform" || role == u"Navigation") return 1;
     if (role == u"Design" || role == u"Settings") return 2;
     return 3;
+}
+
+// The feature roles, lowest first: a role includes only the roles before it; one that
+// must read a later one is given a provider that App wires. Organizer, Travel, Workflows
+// and Capture are placed where their reading puts them: Organizer after Life; Travel
+// after Organizer (it reads the calendar, documents and the AI engine; Life and the
+// chief of staff read trips); Workflows after the agents it runs; Capture after the
+// assistant (it files into most stores and hands commands on); Sync last (the share
+// inbox passes what it takes in to the others).
+const QStringList& roleOrder() {
+    static const QStringList order{
+        QStringLiteral("AI"),          QStringLiteral("AISettings"),   QStringLiteral("Documents"),
+        QStringLiteral("Career"),      QStringLiteral("Secretary"),    QStringLiteral("Meetings"),
+        QStringLiteral("Sources"),     QStringLiteral("Life"),         QStringLiteral("Organizer"),
+        QStringLiteral("Travel"),      QStringLiteral("Agents"),       QStringLiteral("Workflows"),
+        QStringLiteral("Connections"), QStringLiteral("ChiefOfStaff"), QStringLiteral("Assistant"),
+        QStringLiteral("Capture"),     QStringLiteral("Sync")};
+    return order;
+}
+
+// The place of a file's role in roleOrder(), and whether the file is in its Screens
+// folder; nullopt for files of no feature role.
+struct RolePlace {
+    qsizetype rank;
+    bool screens;
+};
+std::optional<RolePlace> rolePlaceOf(const QString& path) {
+    const QStringList parts = path.split(u'/');
+    if (parts.value(0) != u"Tessaly" || parts.size() < 3) return std::nullopt;
+    const qsizetype rank = roleOrder().indexOf(parts.at(1));
+    if (rank < 0) return std::nullopt;
+    return RolePlace{rank, parts.size() > 3 && parts.at(2) == u"Screens"};
+}
+
+// Whether an include breaks the roles' order: a role (or its Screens) reaching a later
+// role (or a later role's Screens).
+bool breaksRoleOrder(const QString& file, const QString& included) {
+    const auto own = rolePlaceOf(file);
+    const auto other = rolePlaceOf(included);
+    return own && other && own->screens == other->screens && other->rank > own->rank;
 }
 
 struct Violation {
@@ -50,9 +93,9 @@ int aiLayerOf(const QString& path) {
     return 1;
 }
 
-// Every include of a file of System/ or Tessaly/ that reaches above the file's layer
-// (files the layer function places nowhere, -1, are skipped).
-QList<Violation> layerViolations(const QString& root, const std::function<int(const QString&)>& layer) {
+// Every include of a file of System/ or Tessaly/ for which breaks(file, included) holds.
+QList<Violation> includeViolations(const QString& root,
+                                   const std::function<bool(const QString&, const QString&)>& breaks) {
     QList<Violation> found;
     for (const QString& top : {QStringLiteral("System"), QStringLiteral("Tessaly")}) {
         QDirIterator it(root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
@@ -60,13 +103,20 @@ QList<Violation> layerViolations(const QString& root, const std::function<int(co
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(root.size() + 1);
-            const int own = layer(relative);
-            if (own < 0) continue;
             for (const QString& included : includesOf(path))
-                if (layer(included) > own) found.append({relative, included});
+                if (breaks(relative, included)) found.append({relative, included});
         }
     }
     return found;
+}
+
+// Every include that reaches above the file's layer (files the layer function places
+// nowhere, -1, are skipped).
+QList<Violation> layerViolations(const QString& root, const std::function<int(const QString&)>& layer) {
+    return includeViolations(root, [&](const QString& file, const QString& included) {
+        const int own = layer(file);
+        return own >= 0 && layer(included) > own;
+    });
 }
 
 void reportViolations(const QList<Violation>& violations) {
@@ -97,6 +147,48 @@ TEST(Layering, NoFolderIncludesFromAHigherLayer) {
     const auto violations = layerViolations(ts::test::sourceFolder(), layerOf);
     reportViolations(violations);
     EXPECT_TRUE(violations.isEmpty());
+}
+
+TEST(Layering, FeatureRolesIncludeOnlyTheRolesBeforeThem) {
+    const struct {
+        const char* file;
+        const char* included;
+        bool breaks;
+    } rows[] = {
+        {"Tessaly/Life/LifeSnapshot.cpp", "Tessaly/Secretary/SecretaryManager.h", false},
+        {"Tessaly/Secretary/SecretaryManager.cpp", "Tessaly/Life/LifeSnapshot.h", true},
+        {"Tessaly/Documents/Library.h", "Tessaly/AI/CorvaneAIClient.h", false},
+        {"Tessaly/AI/CorvaneAIClient.cpp", "Tessaly/Documents/Library.h", true},
+        {"Tessaly/Sources/SourceHub.cpp", "Tessaly/Sources/FeedParser.h", false},
+        {"Tessaly/Meetings/Screens/MeetingsView.cpp", "Tessaly/Assistant/AssistantCore.h", false},
+        {"Tessaly/Career/Screens/CareerView.cpp", "Tessaly/Assistant/Screens/ChatView.h", true},
+        {"Tessaly/Assistant/Screens/ChatView.cpp", "Tessaly/Career/Screens/CareerView.h", false},
+        {"Tessaly/Design/DesignSystem.cpp", "Tessaly/Life/LifeSnapshot.h", false},  // the layer test's case
+        {"Tessaly/Organizer/ChoreStore.cpp", "Tessaly/Agents/PersonalCRM.h", true},
+        {"Tessaly/Capture/QuickCapture.cpp", "Tessaly/Organizer/ChoreStore.h", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(breaksRoleOrder(QString::fromUtf8(row.file), QString::fromUtf8(row.included)), row.breaks)
+            << row.file << " includes " << row.included;
+
+    const auto violations = includeViolations(ts::test::sourceFolder(), breaksRoleOrder);
+    reportViolations(violations);
+    EXPECT_TRUE(violations.isEmpty());
+}
+
+// A new role folder gets its place in the order before it is built on.
+TEST(Layering, EveryFeatureRoleHasItsPlace) {
+    const QStringList layers{QStringLiteral("App"), QStringLiteral("Platform"), QStringLiteral("Navigation"),
+                             QStringLiteral("Design"), QStringLiteral("Settings")};
+    QDirIterator it(ts::test::sourceFolder() + QStringLiteral("/Tessaly"), QDir::Dirs | QDir::NoDotAndDotDot);
+    int roles = 0;
+    while (it.hasNext()) {
+        const QString role = QFileInfo(it.next()).fileName();
+        if (layers.contains(role)) continue;
+        ++roles;
+        EXPECT_TRUE(roleOrder().contains(role)) << "Tessaly/" << role.toStdString() << " has no place in roleOrder()";
+    }
+    EXPECT_GE(roles, 13);  // the folders were found
 }
 
 TEST(Layering, TheAIEngineDependsOnTheModelAndTheFacadeOnTheEngineOnly) {

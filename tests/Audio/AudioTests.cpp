@@ -2,6 +2,7 @@
 #include "System/Audio/M4aWriter.h"
 #include "System/Audio/RecordPermission.h"
 #include "System/Audio/WavFileInput.h"
+#include "tests/Audio/ToneWav.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -25,46 +26,6 @@
 using namespace ts::audio;
 
 namespace {
-
-// A stereo float WAV of a 440 Hz tone.
-void writeToneWav(const QString& path, int rate, int channels, double seconds) {
-    const qint64 frames = qint64(rate * seconds);
-    QByteArray data;
-    data.reserve(frames * channels * 4);
-    for (qint64 i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) {
-            const float value = 0.3f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
-            char le[4];
-            qToLittleEndian(value, le);
-            data.append(le, 4);
-        }
-    QByteArray head;
-    auto u32 = [&head](quint32 v) {
-        char le[4];
-        qToLittleEndian(v, le);
-        head.append(le, 4);
-    };
-    auto u16 = [&head](quint16 v) {
-        char le[2];
-        qToLittleEndian(v, le);
-        head.append(le, 2);
-    };
-    head += "RIFF";
-    u32(quint32(36 + data.size()));
-    head += "WAVEfmt ";
-    u32(16);
-    u16(3);
-    u16(quint16(channels));
-    u32(quint32(rate));
-    u32(quint32(rate * channels * 4));
-    u16(quint16(channels * 4));
-    u16(32);
-    head += "data";
-    u32(quint32(data.size()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(head + data);
-}
 
 QJsonObject probe(const QString& path) {
     QProcess ffprobe;
@@ -105,7 +66,7 @@ TEST(M4aWriter, WritesAacThatFfprobeReadsWithTheInputsRateChannelsAndLength) {
                                  QStringLiteral("The meeting starts at nine."), QStringLiteral("-o"), speech}),
               0);
     const QString tone = dir + QStringLiteral("/tone.wav");
-    writeToneWav(tone, 44100, 2, 2.3);
+    ts::test::writeToneWav(tone, 44100, 2, 2.3);
 
     for (const QString& wav : {speech, tone}) {
         SCOPED_TRACE(wav.toStdString());
@@ -144,7 +105,7 @@ TEST(M4aWriter, RefusesWhatItCannotWrite) {
 
 TEST(WavFileInput, PauseStopsTheTapAndResumeGoesOnWhereItStopped) {
     const QString wav = ts::test::homeFolder() + QStringLiteral("/tone.wav");
-    writeToneWav(wav, 16000, 1, 3.0);
+    ts::test::writeToneWav(wav, 16000, 1, 3.0);
     WavFileInput input(wav, 4.0);  // four times the file's speed
     ASSERT_EQ(input.inputFormat().sampleRate(), 16000);
     std::atomic<qint64> frames{0};

@@ -26,7 +26,8 @@ TEST(ConnectionsHubSync, ProvidersInOrderAndAFailingAccountKeepsItsMessages) {
     EXPECT_EQ(f.script.calls, (QStringList{"gmail", "refresh"}));
     EXPECT_EQ(ids(hub.messages()), (QStringList{"new-g2", "new-g1", "old-o"}));
     EXPECT_EQ(hub.lastError(), QStringLiteral("Outlook: Sign-in failed: refresh refused"));
-    EXPECT_EQ(hub.lastEmailSync(), f.clock);
+    EXPECT_FALSE(hub.lastEmailSync());          // not a successful synchronisation
+    EXPECT_TRUE(hub.signInNeeded().isEmpty());  // a refresh that may work next time
     EXPECT_EQ(hub.mailAccounts().value(MailProvider::gmail), QStringLiteral("me@gmail.com"));
     EXPECT_FALSE(hub.isBusy());
 }
@@ -51,6 +52,132 @@ TEST(ConnectionsHubSync, EachFailingIMAPAccountIsOneLineAndNoConnectionChangesNo
                                               "two@fastmail.com: ") +
                                    IMAPError::authentication().message());
     EXPECT_EQ(hub.messages().size(), 2);  // both kept their previous message
+}
+
+// A failed synchronisation neither claims a sync time nor holds off the next refresh.
+TEST(ConnectionsHubSync, OnlyASuccessfulSyncRecordsItsTime) {
+    HubFixture f;
+    f.make();
+    ASSERT_TRUE(f.addIMAP(QStringLiteral("me@fastmail.com")));
+    const QDateTime added = f.clock;
+    EXPECT_EQ(f.hub->lastEmailSync(), added);
+
+    f.clock = f.clock.addSecs(3600);
+    const auto answer = f.script.imap.take(QStringLiteral("me@fastmail.com"));  // the server refuses
+    ts::test::run(f.hub->syncMail());
+    EXPECT_TRUE(f.hub->lastError());
+    EXPECT_EQ(f.hub->lastEmailSync(), added);
+    f.make();
+    EXPECT_EQ(f.hub->lastEmailSync(), added);
+
+    // The next refresh, a minute later, tries again.
+    f.clock = f.clock.addSecs(60);
+    f.script.imap.insert(QStringLiteral("me@fastmail.com"), answer);
+    f.script.calls.clear();
+    ts::test::run(f.hub->refreshIfStale());
+    EXPECT_EQ(f.script.calls, QStringList{"me@fastmail.com"});
+    EXPECT_FALSE(f.hub->lastError());
+    EXPECT_EQ(f.hub->lastEmailSync(), f.clock);
+}
+
+// A refresh the service refuses for good: the account waits for a new sign-in instead of
+// failing at every synchronisation, across a restart, and a sign-in ends the wait.
+TEST(ConnectionsHubSync, ARefusedRefreshWaitsForANewSignIn) {
+    const QList<ConnectionError> refusals{ConnectionError::signInExpired(), ConnectionError::http(401)};
+    for (const ConnectionError& refusal : refusals) {
+        SCOPED_TRACE(refusal.message().toStdString());
+        HubFixture f;
+        f.make();
+        f.script.api[MailProvider::gmail] = [&] {
+            return MailAPIInbox{{message("g1", MailProvider::gmail, f.clock)}, QStringLiteral("me@gmail.com")};
+        };
+        f.connectGmail();
+        ASSERT_EQ(ids(f.hub->messages()), QStringList{"g1"});
+        const QDateTime synced = f.clock;
+        f.clock = f.clock.addSecs(7200);
+        f.script.refresh = [&](const OAuthToken&) -> OAuthToken { throw refusal; };
+        f.script.calls.clear();
+        ts::test::run(f.hub->syncMail());
+        EXPECT_EQ(f.script.calls, QStringList{"refresh"});
+        EXPECT_EQ(f.hub->lastError(), QStringLiteral("Gmail: ") + refusal.message());
+        EXPECT_EQ(f.hub->signInNeeded(), (QMap<MailProvider, QString>{{MailProvider::gmail, refusal.message()}}));
+        EXPECT_EQ(f.hub->lastEmailSync(), synced);
+
+        f.script.calls.clear();
+        ts::test::run(f.hub->syncMail());
+        f.make();
+        EXPECT_EQ(f.hub->signInNeeded().keys(), QList<MailProvider>{MailProvider::gmail});
+        ts::test::run(f.hub->refreshIfStale());
+        EXPECT_TRUE(f.script.calls.isEmpty());
+        EXPECT_EQ(ids(f.hub->messages()), QStringList{"g1"});
+
+        ts::test::run(f.hub->connectProvider(MailProvider::gmail));
+        EXPECT_TRUE(f.hub->signInNeeded().isEmpty());
+        EXPECT_EQ(f.script.calls, QStringList{"gmail"});
+        EXPECT_EQ(f.hub->lastEmailSync(), f.clock);
+        EXPECT_FALSE(f.readMailFile().contains(QStringLiteral("signInNeeded")));
+    }
+}
+
+// The keyring refuses the renewed token: a service that renews refresh tokens no longer
+// takes the stored one, so the account asks for a new sign-in; otherwise the sync goes on.
+TEST(ConnectionsHubSync, ARenewedTokenTheKeyringRefuses) {
+    for (const bool renewsRefreshToken : {false, true}) {
+        SCOPED_TRACE(renewsRefreshToken);
+        HubFixture f;
+        f.make();
+        f.connectGmail();
+        f.clock = f.clock.addSecs(7200);
+        f.script.refresh = [&](const OAuthToken& old) {
+            f.secretsBackend->setFailing(true);
+            return OAuthToken{QStringLiteral("fresh"), renewsRefreshToken ? QStringLiteral("R2") : old.refreshToken,
+                              f.clock.addSecs(3600)};
+        };
+        f.script.calls.clear();
+        ts::test::run(f.hub->syncMail());
+        f.secretsBackend->setFailing(false);
+        const std::optional<QString> stored = f.secret(ConnectionsHub::tokenAccount(MailProvider::gmail));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(decodeStoredToken(*stored)->accessToken, QStringLiteral("access"));
+        if (renewsRefreshToken) {
+            EXPECT_EQ(f.script.calls, QStringList{"refresh"});
+            EXPECT_EQ(f.hub->lastError(), QStringLiteral("Gmail: ") + ConnectionsHub::kRenewalNotKeptText);
+            EXPECT_EQ(f.hub->signInNeeded().value(MailProvider::gmail), ConnectionsHub::kRenewalNotKeptText);
+        } else {
+            EXPECT_EQ(f.script.calls, (QStringList{"refresh", "gmail"}));
+            EXPECT_FALSE(f.hub->lastError());
+            EXPECT_TRUE(f.hub->signInNeeded().isEmpty());
+        }
+    }
+}
+
+// Every account's fetch starts before any has ended: one slow server holds up no other.
+TEST(ConnectionsHubSync, AccountsAreFetchedSideBySide) {
+    HubFixture f;
+    ConnectionsHub& hub = f.make();
+    f.script.api[MailProvider::gmail] = [&] { return MailAPIInbox{{message("g", MailProvider::gmail, f.clock)}, {}}; };
+    f.connectGmail();
+    ASSERT_TRUE(f.addIMAP(QStringLiteral("one@fastmail.com")));
+    ASSERT_TRUE(f.addIMAP(QStringLiteral("two@fastmail.com")));
+
+    QTimer gate;
+    gate.setSingleShot(true);
+    f.script.gate = &gate;
+    f.script.calls.clear();
+    QCoro::Task<void> sync = hub.syncMail();
+    const QStringList all{"gmail", "one@fastmail.com", "two@fastmail.com"};
+    const bool allStarted = ts::test::waitUntil(
+        [&] {
+            return std::all_of(all.begin(), all.end(), [&](const QString& c) { return f.script.calls.contains(c); });
+        },
+        20000);
+    gate.setSingleShot(false);  // opens for every fetch, however late it starts
+    gate.start(0);
+    ts::test::run(std::move(sync));
+    gate.stop();
+    EXPECT_TRUE(allStarted) << f.script.calls.join(u',').toStdString();
+    EXPECT_FALSE(hub.lastError());
+    EXPECT_EQ(ids(hub.messages()).size(), 3);
 }
 
 TEST(ConnectionsHubSync, TokensAreRefreshedWithinSixtySecondsOfExpiry) {
@@ -202,6 +329,11 @@ TEST(ConnectionsHubAccounts, SignInOutcomes) {
     // Cancelled: the error clears and nothing is connected.
     ts::test::run(hub.connectProvider(MailProvider::gmail));
     EXPECT_FALSE(hub.lastError());
+    EXPECT_TRUE(hub.mailAccounts().isEmpty());
+    // Denied, with the service's reason: that is shown.
+    f.script.authorize = []() -> OAuthToken { throw ConnectionError::authCancelled(QStringLiteral("User declined")); };
+    ts::test::run(hub.connectProvider(MailProvider::gmail));
+    EXPECT_EQ(hub.lastError(), QStringLiteral("Sign-in was cancelled: User declined"));
     EXPECT_TRUE(hub.mailAccounts().isEmpty());
 
     // The keyring refuses the token: not connected, and said so.

@@ -32,7 +32,7 @@ TEST(IMAPInboxParsing, SearchResponses) {
 TEST(IMAPInboxParsing, FetchCommand) {
     EXPECT_EQ(imapFetchCommand({3, 7, 12}, "mail.example.test"),
               QStringLiteral("UID FETCH 3,7,12 (UID FLAGS INTERNALDATE BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE "
-                             "MESSAGE-ID)] BODY.PEEK[TEXT]<0.4096>)"));
+                             "MESSAGE-ID CONTENT-TYPE CONTENT-TRANSFER-ENCODING)] BODY.PEEK[TEXT]<0.4096>)"));
     EXPECT_TRUE(imapFetchCommand({3}, "imap.GMAIL.com").contains(QStringLiteral("INTERNALDATE X-GM-MSGID BODY.PEEK")));
 }
 

@@ -151,6 +151,21 @@ TEST_F(IMAPSessionTest, ServerThatClosesOrFallsSilent) {
     EXPECT_EQ(outcome.error->message(), QStringLiteral("The mail server took too long to answer."));
 }
 
+// A server that keeps sending a byte now and then is never silent for long, yet the
+// conversation ends at its deadline.
+TEST_F(IMAPSessionTest, AServerThatTricklesBytesReachesTheDeadline) {
+    ScriptedIMAPServer trickling;
+    trickling.oneByteWrites = true;
+    trickling.byteInterval = 20;  // the whole answer would take 40 s
+    trickling.answer = okAfter("* OK " + QByteArray(2000, 'x') + "\r\n");
+    IMAPSettings settings = imap_test::trustingSettings();
+    settings.commandTimeout = std::chrono::seconds(30);
+    settings.transferTimeout = std::chrono::milliseconds(500);
+    const SessionOutcome outcome = runScript(trickling, {"NOOP"}, settings);
+    EXPECT_EQ(outcome.error, IMAPError::timeout());
+    EXPECT_EQ(trickling.received, QList<QByteArray>{"M001 NOOP"});
+}
+
 TEST_F(IMAPSessionTest, UntrustedCertificateIsAConnectionError) {
     ScriptedIMAPServer server;
     server.answer = okAfter();

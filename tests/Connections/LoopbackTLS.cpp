@@ -88,7 +88,7 @@ void ScriptedIMAPServer::serve(QTcpSocket* socket) {
 void ScriptedIMAPServer::sendSlowly(QTcpSocket* socket, QByteArray bytes) {
     QPointer<QTcpSocket> guard(socket);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        QTimer::singleShot(int(2 * i), this, [guard, byte = bytes.mid(i, 1)] {
+        QTimer::singleShot(int(byteInterval * i), this, [guard, byte = bytes.mid(i, 1)] {
             if (guard) {
                 guard->write(byte);
                 guard->flush();

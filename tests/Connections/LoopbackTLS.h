@@ -42,8 +42,10 @@ public:
     quint16 port() const;
 
     std::function<QByteArray(const QByteArray& line)> answer;
-    // Sends every answer one byte at a time, each in its own TLS record.
+    // Sends every answer one byte at a time, each in its own TLS record, `byteInterval`
+    // milliseconds apart.
     bool oneByteWrites = false;
+    int byteInterval = 2;
     QList<QByteArray> received;
     int connections = 0;
 

@@ -53,7 +53,31 @@ TEST(MailAPIReaders, GmailMessages) {
     }
     EXPECT_EQ(gmailMessageIDs(R"({"messages":[{"id":"a"},{"id":7},{"x":1},{"id":"b"}]})"), (QStringList{"a", "b"}));
     EXPECT_TRUE(gmailMessageIDs(R"({"resultSizeEstimate":0})").isEmpty());
-    EXPECT_TRUE(graphMessages(R"([{"id":"a"}])").isEmpty());
+    // A list answer that does not read is a failure, not an empty inbox.
+    for (const QByteArray& bad :
+         {QByteArray("<html>"), QByteArray(R"([{"id":"a"}])"), QByteArray("{}"), QByteArray(R"({"value":{}})")}) {
+        EXPECT_THROW(graphMessages(bad), ConnectionError) << bad.constData();
+    }
+    for (const QByteArray& bad : {QByteArray("<html>"), QByteArray("[]"), QByteArray(R"({"messages":{}})")}) {
+        EXPECT_THROW(gmailMessageIDs(bad), ConnectionError) << bad.constData();
+    }
+    EXPECT_TRUE(graphMessages(R"({"value":[]})").isEmpty());
+}
+
+// A Gmail message's header texts and HTML-escaped snippet decode as the IMAP ones do.
+TEST(MailAPIReaders, GmailTextIsDecoded) {
+    const QJsonObject message{
+        {"id", "m1"},
+        {"snippet", "It&#39;s here &mdash; don&rsquo;t wait &amp;lt;3"},
+        {"payload",
+         QJsonObject{{"headers",
+                      QJsonArray{QJsonObject{{"name", "Subject"}, {"value", "=?UTF-8?B?Q2Fmww==?= =?UTF-8?B?qQ==?="}},
+                                 QJsonObject{{"name", "From"}, {"value", "jdoe@example.test (John Doe)"}}}}}}};
+    const EmailMessage parsed = parseGmailMessage(QJsonDocument(message).toJson());
+    EXPECT_EQ(parsed.subject, QStringLiteral("Café"));
+    EXPECT_EQ(parsed.fromName, QStringLiteral("John Doe"));
+    EXPECT_EQ(parsed.fromAddress, QStringLiteral("jdoe@example.test"));
+    EXPECT_EQ(parsed.snippet, QStringLiteral("It's here — don’t wait &lt;3"));
 }
 
 TEST(MailAPIReaders, StoredTokens) {

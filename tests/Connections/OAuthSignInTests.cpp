@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 class OAuthSignInTest : public testing::Test {
@@ -59,11 +60,15 @@ protected:
         return OAuthConfig::make(provider, QStringLiteral("client-1"), endpoints);
     }
 
-    // A browser that asks the server and follows its redirect, after `rewrite` changes it.
-    ts::WebAuthSession::BrowserOpener browser(std::function<QUrl(QUrl)> rewrite = {}) {
-        return [this, rewrite](const QUrl& url) {
+    // A browser that asks the server (at `path` in place of "/authorize") and follows its
+    // redirect, after `rewrite` changes it; the page it then shows lands in `page`.
+    ts::WebAuthSession::BrowserOpener browser(std::function<QUrl(QUrl)> rewrite = {},
+                                              const QString& path = QStringLiteral("/authorize")) {
+        return [this, rewrite, path](const QUrl& url) {
             opened = url;
-            QNetworkRequest request(url);
+            QUrl asked = url;
+            asked.setPath(path);
+            QNetworkRequest request(asked);
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
             QNetworkReply* reply = network.get(request);
             QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, rewrite] {
@@ -71,11 +76,28 @@ protected:
                 QUrl next = reply->header(QNetworkRequest::LocationHeader).toUrl();
                 if (rewrite) next = rewrite(next);
                 redirect = next;
-                QNetworkReply* second = network.get(QNetworkRequest(next));
-                QObject::connect(second, &QNetworkReply::finished, second, &QObject::deleteLater);
+                visit(next, page);
             });
             return true;
         };
+    }
+    struct Page {
+        int status = 0;
+        QString text;
+        bool done = false;
+    };
+    void visit(const QUrl& url, Page& into) {
+        QNetworkReply* reply = network.get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &into] {
+            reply->deleteLater();
+            into = {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                    QString::fromUtf8(reply->readAll()), true};
+        });
+    }
+    // The page the browser shows once the sign-in has ended.
+    Page shownPage() {
+        EXPECT_TRUE(ts::test::waitUntil([&] { return page.done; }, 20000));
+        return page;
     }
 
     struct Outcome {
@@ -110,12 +132,14 @@ protected:
     QNetworkAccessManager network;
     QUrl opened;
     QUrl redirect;
+    Page page;
 };
 
 TEST_F(OAuthSignInTest, SignInAndRefresh) {
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook}) {
         SCOPED_TRACE(ts::rawValue(provider).toStdString());
         QFile::remove(logPath());
+        page = {};
         OAuthAuthenticator authenticator(&network, browser());
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const Outcome first = signIn(authenticator, config(provider));
@@ -123,6 +147,9 @@ TEST_F(OAuthSignInTest, SignInAndRefresh) {
         ASSERT_TRUE(first.token->refreshToken);
         EXPECT_FALSE(first.token->accessToken.isEmpty());
         EXPECT_GE(first.token->expiresAt, before.addSecs(3000));
+        const Page shown = shownPage();
+        EXPECT_EQ(shown.status, 200);
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("You're signed in"))) << shown.text.toStdString();
 
         // The redirect came to the loopback listener, which is closed now.
         EXPECT_EQ(redirect.host(), QStringLiteral("127.0.0.1"));
@@ -155,10 +182,39 @@ TEST_F(OAuthSignInTest, RefreshFailures) {
     EXPECT_EQ(none.error, ConnectionError::http(401));
     EXPECT_TRUE(requests().isEmpty());
 
+    // The server answers {"error":"invalid_grant"}: the stored sign-in is over.
     const Outcome unknown = refresh(authenticator, OAuthToken{"A", "not-issued", {}}, config(MailProvider::gmail));
-    ASSERT_TRUE(unknown.error);
-    EXPECT_EQ(unknown.error->kind(), ConnectionError::Kind::authFailed);
+    EXPECT_EQ(unknown.error, ConnectionError::signInExpired());
     EXPECT_EQ(requests().size(), 1);
+}
+
+TEST_F(OAuthSignInTest, ARevokedRefreshTokenAsksForANewSignIn) {
+    OAuthAuthenticator authenticator(&network, browser());
+    const Outcome first = signIn(authenticator, config(MailProvider::outlook));
+    ASSERT_FALSE(first.error) << first.error->message().toStdString();
+    ASSERT_FALSE(refresh(authenticator, *first.token, config(MailProvider::outlook)).error);
+
+    QNetworkRequest revoke(QUrl(QStringLiteral("http://127.0.0.1:%1/revoke").arg(s_port)));
+    revoke.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* revoked = network.post(revoke, tokenFormBody({{"token", *first.token->refreshToken}}));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return revoked->isFinished(); }));
+    EXPECT_EQ(revoked->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    revoked->deleteLater();
+
+    const Outcome after = refresh(authenticator, *first.token, config(MailProvider::outlook));
+    EXPECT_EQ(after.error, ConnectionError::signInExpired());
+    EXPECT_EQ(after.error->message(), QStringLiteral("The sign-in expired or was revoked. Sign in again."));
+}
+
+// A well-formed token of 64 MB: the read stops at the cap and the sign-in says why.
+TEST_F(OAuthSignInTest, AnOversizedTokenAnswerIsCutOff) {
+    OAuthAuthenticator authenticator(&network, browser());
+    OAuthConfig flooding = config(MailProvider::gmail);
+    flooding.tokenURL.setPath(QStringLiteral("/token-flood"));
+    const Outcome outcome = refresh(authenticator, OAuthToken{"A", "R", {}}, flooding);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->message(),
+              QStringLiteral("Sign-in failed: The sign-in service sent an answer larger than 1 MB."));
 }
 
 TEST_F(OAuthSignInTest, CallbacksThatFail) {
@@ -170,23 +226,72 @@ TEST_F(OAuthSignInTest, CallbacksThatFail) {
             return url;
         };
     };
-    const QList<std::pair<std::function<QUrl(QUrl)>, QString>> cases{
-        {withQuery([](QUrlQuery& q) { q.addQueryItem("error", "access_denied"); }), "Sign-in failed: access_denied"},
-        {withQuery([](QUrlQuery& q) {
-             q.removeAllQueryItems("state");
-             q.addQueryItem("state", "forged");
-         }),
-         "Sign-in failed: invalid response"},
-        {withQuery([](QUrlQuery& q) { q.removeAllQueryItems("state"); }), "Sign-in failed: invalid response"},
-        {withQuery([](QUrlQuery& q) { q.removeAllQueryItems("code"); }), "Sign-in failed: invalid response"},
+    struct Case {
+        std::function<QUrl(QUrl)> rewrite;
+        QString path;
+        QString text;
+        QString pageHeading;
+        QString pageDetail;
     };
-    for (const auto& [rewrite, text] : cases) {
-        SCOPED_TRACE(text.toStdString());
-        OAuthAuthenticator authenticator(&network, browser(rewrite));
+    const QList<Case> cases{
+        // Authlib's refusal carries its error_description.
+        {{},
+         "/deny",
+         "Sign-in was cancelled: The resource owner or authorization server denied the request",
+         "Sign-in cancelled",
+         "The resource owner or authorization server denied the request"},
+        {withQuery([](QUrlQuery& q) { q.addQueryItem("error", "access_denied"); }), "/authorize",
+         "Sign-in was cancelled.", "Sign-in cancelled", ""},
+        {withQuery([](QUrlQuery& q) {
+             q.addQueryItem("error", "invalid_scope");
+             q.addQueryItem("error_description", "Mail.Read <needs> consent");
+         }),
+         "/authorize", "Sign-in failed: Mail.Read <needs> consent", "Sign-in failed",
+         "Mail.Read &lt;needs&gt; consent"},
+        {withQuery([](QUrlQuery& q) { q.addQueryItem("error", "server_error"); }), "/authorize",
+         "Sign-in failed: server_error", "Sign-in failed", "server_error"},
+        {withQuery([](QUrlQuery& q) { q.removeAllQueryItems("code"); }), "/authorize",
+         "Sign-in failed: invalid response", "Sign-in failed", "invalid response"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        page = {};
+        OAuthAuthenticator authenticator(&network, browser(c.rewrite, c.path));
         const Outcome outcome = signIn(authenticator, config(MailProvider::gmail));
         ASSERT_TRUE(outcome.error) << redirect.toString().toStdString();
-        EXPECT_EQ(outcome.error->message(), text);
+        EXPECT_EQ(outcome.error->message(), c.text);
+        EXPECT_EQ(outcome.error->kind() == ConnectionError::Kind::authCancelled, c.pageHeading == "Sign-in cancelled");
+        const Page shown = shownPage();
+        EXPECT_TRUE(shown.text.contains("<h1>" + c.pageHeading + "</h1>")) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(c.pageDetail)) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains("signed in"));
     }
+}
+
+// Another program asks the redirect address first, with a forged state or none: it gets
+// an error page, and the sign-in goes on to the browser's real redirect.
+TEST_F(OAuthSignInTest, OnlyTheRedirectWithTheRequestsStateEndsTheSignIn) {
+    QList<Page> foreign{{}, {}, {}};
+    const auto forge = [&](QUrl real) {
+        QUrl forged = real;
+        const QStringList queries{"code=evil&state=forged", "code=evil", "error=access_denied"};
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            forged.setQuery(queries[i]);
+            visit(forged, foreign[i]);
+        }
+        EXPECT_TRUE(ts::test::waitUntil(
+            [&] { return std::all_of(foreign.begin(), foreign.end(), [](const Page& p) { return p.done; }); }));
+        return real;
+    };
+    OAuthAuthenticator authenticator(&network, browser(forge));
+    const Outcome outcome = signIn(authenticator, config(MailProvider::gmail));
+    ASSERT_FALSE(outcome.error) << outcome.error->message().toStdString();
+    EXPECT_TRUE(outcome.token->refreshToken);
+    for (const Page& p : foreign) {
+        EXPECT_EQ(p.status, 400);
+        EXPECT_FALSE(p.text.contains("signed in"));
+    }
+    EXPECT_TRUE(shownPage().text.contains(QStringLiteral("You're signed in")));
 }
 
 TEST_F(OAuthSignInTest, CancelAndNoBrowser) {

@@ -66,7 +66,15 @@ TEST(OAuthRequests, Callbacks) {
         }
     };
     EXPECT_EQ(outcome("state=S1&code=abc%2Fd"), QStringLiteral("code:abc/d"));
-    EXPECT_EQ(outcome("error=access_denied&state=other"), QStringLiteral("Sign-in failed: access_denied"));
+    // Denying in the browser is a cancel; the service's reason is shown when it gives one.
+    EXPECT_EQ(outcome("error=access_denied&state=other"), QStringLiteral("Sign-in was cancelled."));
+    EXPECT_EQ(outcome("error=access_denied&error_description=User%20declined&state=S1"),
+              QStringLiteral("Sign-in was cancelled: User declined"));
+    EXPECT_EQ(outcome("state=S1&code=a+b%2B"), QStringLiteral("code:a b+"));
+    EXPECT_EQ(outcome("error=invalid_request&error_description=Bad+scope&state=S1"),
+              QStringLiteral("Sign-in failed: Bad scope"));
+    EXPECT_EQ(outcome("error=temporarily_unavailable&error_description=&state=S1"),
+              QStringLiteral("Sign-in failed: temporarily_unavailable"));
     for (const char* bad : {"code=abc", "state=S2&code=abc", "state=&code=abc", "state=S1", "state=S1&code="})
         EXPECT_EQ(outcome(bad), QStringLiteral("Sign-in failed: invalid response")) << bad;
 }

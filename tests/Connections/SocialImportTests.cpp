@@ -12,6 +12,9 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -356,4 +359,93 @@ TEST_F(SocialImportFilesTest, Caps) {
     padded.append(QByteArray(qsizetype(SocialImport::kSizeLimit) - 1 - padded.size(), ' '));
     writeFile(big, padded);
     EXPECT_EQ(SocialImport::activities({big}, SocialPlatform::instagram, now).size(), 1);
+}
+
+namespace {
+
+// The archive's bytes with its central directory rewritten by `change`, record by record.
+QByteArray withDirectory(const QByteArray& archive, const std::function<QByteArray(const QByteArray& record)>& change) {
+    const qsizetype end = archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const qsizetype start = archive.indexOf(QByteArray("PK\x01\x02", 4));
+    QByteArray directory;
+    quint16 count = 0;
+    for (qsizetype at = start; at >= 0 && at < end;) {
+        const qsizetype length = zip::kCentralHeaderSize + zip::u16(archive, at + 28) + zip::u16(archive, at + 30) +
+                                 zip::u16(archive, at + 32);
+        const QByteArray records = change(archive.mid(at, length));
+        directory += records;
+        count += quint16(records.size() / length);
+        at += length;
+    }
+    QByteArray tail = archive.mid(end);
+    auto put = [&tail](qsizetype at, quint32 value, int width) {
+        for (int i = 0; i < width; ++i) tail[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    put(8, count, 2);
+    put(10, count, 2);
+    put(12, quint32(directory.size()), 4);
+    return archive.left(start) + directory + tail;
+}
+
+QString refusal(const QString& zip, const QDateTime& now) {
+    try {
+        SocialImport::activities({zip}, SocialPlatform::instagram, now);
+    } catch (const FileReadError& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << zip.toStdString() << " was read";
+    return {};
+}
+
+}  // namespace
+
+TEST_F(SocialImportFilesTest, ArchiveBombsAreRefusedBeforeTheyAreRead) {
+    // One compressed member of 60,000 likes, and a directory that lists it 400 times.
+    const QString source = at(QStringLiteral("one.zip"));
+    if (!makeZip(source, {{QStringLiteral("likes/liked_posts.json"), likes(60000, now)}}, folder.path()))
+        TS_PEER_MISSING("python3 zipfile");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray one = file.readAll();
+    ASSERT_EQ(SocialImport::activities({source}, SocialPlatform::instagram, now).size(), 60000);
+
+    const QString bomb = at(QStringLiteral("bomb.zip"));
+    writeFile(bomb, withDirectory(one, [](const QByteArray& record) { return record.repeated(400); }));
+    // unzip lists the 400 members a reader would otherwise inflate one after another.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), bomb});
+    if (!unzip.waitForFinished(60000)) TS_PEER_MISSING("unzip");
+    EXPECT_EQ(unzip.readAllStandardOutput().count('\n'), 400);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const QString message = refusal(bomb, now);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(message.contains("“bomb.zip” couldn't be read. Its files overlap one another"))
+        << message.toStdString();
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 50 * 1024) << "kilobytes";
+#endif
+
+    // Members that do not overlap but claim more than the archive's total between them.
+    QMap<QString, QByteArray> members;
+    for (int i = 0; i < 7; ++i) members.insert(QStringLiteral("likes/part%1.json").arg(i), likes(10, now));
+    const QString many = at(QStringLiteral("many.zip"));
+    ASSERT_TRUE(makeZip(many, members, folder.path()));
+    QFile manyFile(many);
+    ASSERT_TRUE(manyFile.open(QIODevice::ReadOnly));
+    const QString claims = at(QStringLiteral("claims.zip"));
+    writeFile(claims, withDirectory(manyFile.readAll(), [](QByteArray record) {
+                  for (int i = 0; i < 4; ++i) record[24 + i] = char((SocialImport::kSizeLimit >> (8 * i)) & 0xFF);
+                  return record;
+              }));
+    EXPECT_TRUE(refusal(claims, now).contains("Its activity files come to more than 512 MB once unpacked."));
+
+    // A named pipe is refused, not waited on.
+    const QString pipe = at(QStringLiteral("pipe.zip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(refusal(pipe, now).contains("It is not a regular file."));
+    const QString pipeJson = at(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeJson).constData(), 0600), 0);
+    EXPECT_TRUE(refusal(pipeJson, now).contains("It is not a regular file."));
 }

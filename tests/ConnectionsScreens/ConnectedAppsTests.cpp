@@ -177,6 +177,49 @@ TEST(ConnectedApps, IMAPRowsAndTheInboxCounts) {
     EXPECT_TRUE(s.child("inboxInsightsRow")->isHidden());
 }
 
+// The service refused the stored sign-in: the row says so and offers a new sign-in, which
+// brings the row back to its synced state.
+TEST(ConnectedApps, ARefusedSignInAsksToSignInAgain) {
+    HubFixture f;
+    f.make(withClientIDs(f, QStringLiteral("google-id"), std::nullopt));
+    f.connectGmail();
+    f.clock = f.clock.addSecs(7200);
+    f.script.refresh = [](const OAuthToken&) -> OAuthToken { throw ConnectionError::signInExpired(); };
+    ts::test::run(f.hub->syncMail());
+    Screen s(f);
+    EXPECT_EQ(s.providerRows(), QStringList{"gmail|Gmail · The sign-in expired or was revoked. Sign in again.|menu"});
+    auto* again = s.view->findChild<QPushButton*>(QStringLiteral("signInAgain"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->text(), QStringLiteral("Sign in again"));
+
+    f.script.authorize = [&] { return f.token(3600); };
+    f.script.calls.clear();
+    again->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return f.hub->signInNeeded().isEmpty() && !f.hub->isBusy(); }));
+    s.settle();
+    EXPECT_EQ(f.script.calls, QStringList{"gmail"});
+    const QStringList rows = s.providerRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith("gmail|Gmail · synced ")) << rows[0].toStdString();
+    EXPECT_FALSE(s.view->findChild<QPushButton*>(QStringLiteral("signInAgain")));
+}
+
+// A failed sync leaves the account row's sync time as it was.
+TEST(ConnectedApps, AFailedSyncIsNotShownAsSynced) {
+    HubFixture f;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    f.clock = now.addDays(-3);
+    f.make();
+    ASSERT_TRUE(f.addIMAP(QStringLiteral("me@fastmail.com")));
+    f.clock = now;
+    f.script.imap.clear();
+    ts::test::run(f.hub->syncMail());
+    ASSERT_TRUE(f.hub->lastError());
+    Screen s(f);
+    const QString label = f.hub->imapAccounts()[0].providerLabel();
+    EXPECT_EQ(s.rows(s.view->imapModel()), QStringList{"me@fastmail.com|" + label + syncSuffix(now.addDays(-3), now)});
+}
+
 TEST(ConnectedApps, SyncSuffixOnlyWithASync) {
     const QDateTime now(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
     EXPECT_EQ(syncSuffix(std::nullopt, now), QString());

@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using Style = OfficeDocumentReader::ParagraphStyle;
 using Type = OfficeDocumentType;
@@ -58,6 +61,20 @@ OfficeDocument read(const QString& path) {
     return read(reader, path);
 }
 
+// The message of a read that must fail: nothing comes back, and the reader says why.
+QString refusal(OfficeDocumentReader& reader, const QString& path) {
+    const auto document = ts::test::run(reader.read(path));
+    EXPECT_FALSE(document) << path.toStdString() << " gave " << (document ? document->content.wordCount : 0)
+                           << " words";
+    EXPECT_FALSE(reader.isLoading());
+    return reader.errorText();
+}
+
+QString refusal(const QString& path) {
+    OfficeDocumentReader reader;
+    return refusal(reader, path);
+}
+
 QStringList texts(const OfficeDocumentContent& content) {
     QStringList out;
     for (const auto& p : content.paragraphs) out.append(p.text);
@@ -79,6 +96,56 @@ QString writeFile(const QString& name, const QByteArray& bytes) {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
+}
+
+// The rows of a CSV file as LibreOffice writes it (quotes as in RFC 4180), each row's
+// empty fields left out, and rows left empty dropped.
+QList<QStringList> csvRows(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    auto endField = [&] {
+        if (!field.isEmpty()) row.append(field);
+        field.clear();
+    };
+    auto endRow = [&] {
+        endField();
+        if (!row.isEmpty()) rows.append(row);
+        row.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field.append(u'"');
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field.append(c);
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            endField();
+        } else if (c == u'\n') {
+            endRow();
+        } else if (c != u'\r') {
+            field.append(c);
+        }
+    }
+    endRow();
+    return rows;
+}
+
+// The words of a text, in order.
+QStringList words(const QString& text) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.split(space, Qt::SkipEmptyParts);
 }
 
 // The reader's own folders in the app's temporary folder (none is left after a read).
@@ -195,12 +262,23 @@ TEST_F(OfficeFixtures, Spreadsheets) {
     ASSERT_EQ(content.tables.size(), 1);
     EXPECT_EQ(content.tables[0].rows, QList<QStringList>({{"Bold text", "Later"}, {"1", "Q1 & Q2"}}));
 
-    // ODS files expand but give nothing.
+    // An OpenDocument spreadsheet: its first sheet as LibreOffice's own CSV shows it, then
+    // the next sheet.
     content = read(fixture("lo/sheet.ods")).content;
-    EXPECT_TRUE(content.paragraphs.isEmpty());
-    EXPECT_TRUE(content.tables.isEmpty());
+    ASSERT_EQ(content.tables.size(), 2);
+    EXPECT_EQ(content.tables[0].rows, csvRows(fixture("csv/sheet.csv")));
+    EXPECT_EQ(content.tables[0].rows, rows);
+    EXPECT_EQ(content.tables[1].rows, QList<QStringList>({{"never read"}}));
+    EXPECT_EQ(content.wordCount, 14);
     EXPECT_EQ(content.pageCount, 1);
-    EXPECT_EQ(content.wordCount, 0);
+
+    // Dates, times and date-times show as dates, as LibreOffice shows them; a plain number
+    // stays a number.
+    content = read(fixture("dates.xlsx")).content;
+    ASSERT_EQ(content.tables.size(), 1);
+    EXPECT_EQ(content.tables[0].rows, csvRows(fixture("csv/dates.csv")));
+    ASSERT_GE(content.tables[0].rows.size(), 2);
+    EXPECT_EQ(content.tables[0].rows[1], QStringList({"2027-01-01", "2027-01-01 14:30", "09:05:07", "46388"}));
 }
 
 TEST_F(OfficeFixtures, Presentations) {
@@ -215,10 +293,19 @@ TEST_F(OfficeFixtures, Presentations) {
     EXPECT_EQ(content.pageCount, 12);
     EXPECT_EQ(content.wordCount, 12 * 10);
 
+    // The same deck as OpenDocument: the same slides in order, and the words LibreOffice's
+    // own PDF of it holds, as pdftotext reads them.
     const OfficeDocumentContent odp = read(fixture("lo/deck.odp")).content;
-    EXPECT_TRUE(odp.paragraphs.isEmpty());
-    EXPECT_EQ(odp.pageCount, 0);
-    EXPECT_EQ(odp.wordCount, 0);
+    EXPECT_EQ(texts(odp), expected);
+    EXPECT_EQ(odp.pageCount, 12);
+    EXPECT_EQ(odp.wordCount, 12 * 10);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {fixture("pdf/deck.pdf"), QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) TS_PEER_MISSING("pdftotext (poppler-utils)");
+    QStringList slideWords;
+    for (const auto& p : odp.paragraphs)
+        if (p.style == Style::normal) slideWords += words(p.text);
+    EXPECT_EQ(slideWords, words(QString::fromUtf8(pdftotext.readAllStandardOutput())));
 }
 
 TEST(OfficeDocumentReader, KindsByExtensionAndUnsupportedFiles) {
@@ -240,19 +327,36 @@ TEST(OfficeDocumentReader, KindsByExtensionAndUnsupportedFiles) {
         EXPECT_EQ(reader.currentDocument()->path, notes);
     }
 
-    // A package kind that is no ZIP archive: the empty content, no message.
-    const OfficeDocument budget = read(reader, writeFile("budget.XLSX", "plain text, not an archive"));
-    EXPECT_EQ(budget.type, Type::xlsx);
-    EXPECT_TRUE(budget.content.paragraphs.isEmpty());
-    EXPECT_EQ(budget.content.pageCount, 0);
-    EXPECT_EQ(reader.error(), std::nullopt);
-    EXPECT_EQ(reader.currentDocument()->path, budget.path);
-
-    // A file that is gone: no size or dates, the empty content.
-    const OfficeDocument gone = read(reader, QDir(ts::test::homeFolder()).filePath("gone.rtf"));
-    EXPECT_EQ(gone.fileSize, 0);
-    EXPECT_FALSE(gone.modifiedDate);
-    EXPECT_EQ(gone.content.pageCount, 0);
+    // Files whose content cannot be read: nothing is handed on, the reason is said, and the
+    // last document stays.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } unreadable[] = {
+        {"budget.XLSX", "plain text, not an archive", "isn't a document package that can be read"},
+        {"notes.docx", "plain text named as a Word document", "isn't a document package that can be read"},
+        {"slides.odp", "", "isn't a document package that can be read"},
+        {"latin1.txt", "caf\xe9 cr\xe8me", "its text isn't UTF-8"},
+        {"not rtf.rtf", "plain words", "isn't Rich Text Format"},
+    };
+    for (const auto& u : unreadable) {
+        const QString message = refusal(reader, writeFile(u.name, u.bytes));
+        EXPECT_TRUE(message.contains(QString::fromUtf8(u.name)) && message.contains(QLatin1String(u.reason)))
+            << u.name << ": " << message.toStdString();
+        EXPECT_EQ(reader.currentDocument()->path, notes);
+    }
+    // A package of another kind, or without the part its kind needs.
+    const QByteArray odt = ziptest::build(
+        {{"mimetype", "application/vnd.oasis.opendocument.text", 0}, {"content.xml", "<office:document-content/>"}});
+    EXPECT_TRUE(refusal(reader, writeFile("text.ods", odt)).contains("is damaged: its content couldn't be read"));
+    EXPECT_TRUE(refusal(reader, writeFile("empty.xlsx", ziptest::build({{"xl/workbook.xml", "<workbook/>"}})))
+                    .contains("is damaged"));
+    // XML cut short is damaged, not an empty document.
+    EXPECT_TRUE(refusal(reader, writeFile("cut.docx", ziptest::build({{"word/document.xml", "<w:document><w:body>"}})))
+                    .contains("is damaged"));
+    // A file that is gone.
+    EXPECT_TRUE(refusal(reader, QDir(ts::test::homeFolder()).filePath("gone.rtf")).contains("gone.rtf"));
 
     EXPECT_EQ(ts::enumFromRaw<Type>(u"Plain Text"), Type::txt);
     EXPECT_EQ(ts::enumFromRaw<Type>(u"plain text"), std::nullopt);
@@ -269,12 +373,9 @@ TEST(OfficeDocumentReader, PlainAndRichTextParagraphs) {
         {"crlf.txt", "a\r\n\r\nb", {"a\r\n\r\nb"}, 1},
         {"spaces.txt", " \n\n x", {" ", " x"}, 1},
         {"empty.txt", "", {}, 1},
-        {"latin1.txt", "caf\xe9 cr\xe8me", {}, 0},
-        {"cut short.txt", "caf\xc3", {}, 0},
         {"words.txt", QByteArray("word ").repeated(600), {QString("word ").repeated(600)}, 2},
         {"one mark.rtf", "{\\rtf1\\ansi A\\par B\\par}", {"A\nB\n"}, 1},
         {"empty paragraph.rtf", "{\\rtf1\\ansi A\\par\\par B\\par}", {"A", "B\n"}, 1},
-        {"not rtf.rtf", "plain words", {}, 0},
     };
     for (const auto& c : cases) {
         const OfficeDocumentContent content = read(writeFile(c.name, c.bytes)).content;
@@ -282,9 +383,62 @@ TEST(OfficeDocumentReader, PlainAndRichTextParagraphs) {
         EXPECT_EQ(content.pageCount, c.pages) << c.name;
         for (const auto& p : content.paragraphs) EXPECT_EQ(p.style, Style::normal);
     }
+    EXPECT_TRUE(refusal(writeFile("cut short.txt", "caf\xc3")).contains("isn't UTF-8"));
     OfficeDocumentContent joined;
     joined.paragraphs = {{"A", Style::normal}, {"B", Style::normal}};
     EXPECT_EQ(joined.plainText(), "A\n\nB");
+}
+
+TEST(OfficeDocumentReader, OnlyRegularFilesOfBoundedSizeAreRead) {
+    // A named pipe: opening it for reading would wait for a writer forever.
+    const QString pipe = QDir(ts::test::homeFolder()).filePath("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(refusal(pipe).contains("it is not a regular file"));
+    const QString pipeDocx = QDir(ts::test::homeFolder()).filePath("pipe.docx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeDocx).constData(), 0600), 0);
+    EXPECT_TRUE(refusal(pipeDocx).contains("it is not a regular file"));
+
+    // 1.5 GB of text, sparse on disk: refused by its size before anything is read.
+    const QString large = writeFile("large.txt", "text");
+    ASSERT_TRUE(QFile::resize(large, qint64(1536) << 20));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const QString message = refusal(large);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(message.contains("“large.txt” couldn't be read: it is 1.5 GB, more than the 64 MB"))
+        << "[" << message.toStdString() << "]";
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kilobytes";
+#endif
+    const QString rtf = writeFile("large.rtf", "{\\rtf1 x}");
+    ASSERT_TRUE(QFile::resize(rtf, qint64(65) << 20));
+    EXPECT_TRUE(refusal(rtf).contains("more than the 64 MB"));
+}
+
+TEST(OfficeDocumentReader, DamagedEntriesFailTheRead) {
+    const QString body = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                         R"(<w:body><w:p><w:r><w:t>Kept text</w:t></w:r></w:p></w:body></w:document>)";
+    const QByteArray deflated = ziptest::rawDeflate(body.toUtf8());
+    const QByteArray good = ziptest::build({{"word/document.xml", body.toUtf8()}});
+    EXPECT_EQ(texts(read(writeFile("good.docx", good)).content), QStringList({"Kept text"}));
+    // The body's compressed bytes damaged, or cut short: never taken as raw bytes or half a part.
+    QByteArray damaged = deflated;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0xFF);
+    damaged[1] = char(0xFF);
+    for (const auto& [name, stored] :
+         {std::pair{"damaged.docx", damaged}, {"cut.docx", deflated.left(deflated.size() / 2)}}) {
+        const QString path =
+            writeFile(name, ziptest::build({{"word/document.xml", {}, 8, false, quint32(body.size()), stored}}));
+        const QString message = refusal(path);
+        EXPECT_TRUE(message.contains(QStringLiteral("“%1” is damaged").arg(name))) << message.toStdString();
+        // unzip agrees that the entry is bad.
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
+        if (!unzip.waitForFinished(60000)) TS_PEER_MISSING("unzip");
+        EXPECT_NE(unzip.exitCode(), 0) << name;
+    }
+    EXPECT_TRUE(temporaryEntries().isEmpty());
 }
 
 TEST(OfficeDocumentReader, HostilePackagesLeaveNothingBehind) {
@@ -303,8 +457,8 @@ TEST(OfficeDocumentReader, HostilePackagesLeaveNothingBehind) {
                                    false) +
                                QByteArray("PK\x03\x04", 4) + QByteArray(26, '\x7f') + "name cut short";
     const QString path = writeFile("hostile.docx", hostile);
-    const OfficeDocument read1 = read(path);
-    EXPECT_EQ(texts(read1.content), QStringList({"Safe text"}));
+    // The archive ends inside a header: it is damaged, whatever was read before.
+    EXPECT_TRUE(refusal(path).contains("is damaged"));
     EXPECT_TRUE(temporaryEntries().isEmpty());
     const QStringList home = QDir(ts::test::homeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_FALSE(home.contains("escape.txt")) << home.join(", ").toStdString();
@@ -319,13 +473,7 @@ TEST(OfficeDocumentReader, FolderThatCannotBeMade) {
     writeFile(QDir(ts::test::homeFolder()).relativeFilePath(temporary), "in the way");
     const QString path = writeFile("report.docx", ziptest::build({{"word/document.xml", "<w:document/>"}}));
     OfficeDocumentReader reader;
-    const OfficeDocument document = read(reader, path);
-    EXPECT_TRUE(document.content.paragraphs.isEmpty());
-    EXPECT_EQ(document.content.pageCount, 0);
-    ASSERT_TRUE(reader.error());
-    EXPECT_TRUE(reader.error()->startsWith("Failed to parse DOCX: ")) << reader.error()->toStdString();
-    read(reader, writeFile("notes.odt", "x"));
-    EXPECT_TRUE(reader.error().value_or(QString()).startsWith("Failed to parse ODT: "));
-    read(reader, writeFile("sheet.xlsx", "x"));
-    EXPECT_EQ(reader.error(), std::nullopt);
+    EXPECT_TRUE(refusal(reader, path).startsWith("Failed to parse DOCX: ")) << reader.errorText().toStdString();
+    EXPECT_TRUE(refusal(reader, writeFile("notes.odt", "x")).startsWith("Failed to parse ODT: "));
+    EXPECT_TRUE(refusal(reader, writeFile("sheet.xlsx", "x")).startsWith("Failed to read the spreadsheet: "));
 }

@@ -110,6 +110,78 @@ TEST(OfficeXml, SheetRows) {
               QList<QStringList>({{"Qty"}}));
 }
 
+TEST(OfficeXml, SpreadsheetDates) {
+    const QString styles = R"(<styleSheet><numFmts count="3">)"
+                           R"(<numFmt numFmtId="164" formatCode="yyyy\-mm\-dd"/>)"
+                           R"(<numFmt numFmtId="165" formatCode="[h]:mm:ss"/>)"
+                           R"(<numFmt numFmtId="166" formatCode="&quot;Day &quot;0.00"/></numFmts>)"
+                           R"(<cellStyleXfs><xf numFmtId="14"/></cellStyleXfs>)"
+                           R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="22"/>)"
+                           R"(<xf numFmtId="165"/><xf numFmtId="166"/><xf numFmtId="20"/></cellXfs></styleSheet>)";
+    const QList<office::CellDateFormat> formats = office::parseCellDateFormats(styles);
+    ASSERT_EQ(formats.size(), 7);  // the cell formats only, not the style formats
+    const QString sheet = kSheet.arg(
+        R"(<row><c s="1"><v>46388</v></c><c s="2"><v>46388</v></c><c s="3"><v>46388.6045138889</v></c>)"
+        R"(<c s="4"><v>0.25</v></c><c s="6"><v>0.5</v></c></row>)"
+        // a plain number, a number format with quoted text, a string and an error in date styles
+        R"(<row><c><v>46388</v></c><c s="5"><v>46388</v></c><c s="1" t="s"><v>0</v></c><c s="1" t="e"><v>#N/A</v></c>)"
+        R"(<c s="9"><v>46388</v></c></row>)"
+        // the serials around the 1900 leap day that never was
+        R"(<row><c s="1"><v>59</v></c><c s="1"><v>61</v></c><c s="1"><v>1</v></c><c s="1"><v>-3</v></c></row>)");
+    const QList<QStringList> expected{
+        {"2027-01-01", "2027-01-01", "2027-01-01 14:30", "06:00:00", "12:00"},
+        {"46388", "46388", "text", "#N/A", "46388"},
+        {"1900-02-28", "1900-03-01", "1900-01-01", "-3"},
+    };
+    EXPECT_EQ(office::parseSheetRows(sheet, {"text"}, formats), expected);
+    // Workbooks that count from 1904.
+    EXPECT_TRUE(office::usesDate1904(R"(<workbook><workbookPr date1904="1"/></workbook>)"));
+    EXPECT_FALSE(office::usesDate1904(R"(<workbook><workbookPr/></workbook>)"));
+    EXPECT_EQ(office::parseSheetRows(kSheet.arg(R"(<row><c s="1"><v>0</v></c></row>)"), {}, formats, true),
+              QList<QStringList>({{"1904-01-01"}}));
+}
+
+TEST(OfficeXml, OpenDocumentSheetsAndSlides) {
+    const QString ns = R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+                       R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+                       R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+                       R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
+                       R"(xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0")";
+    const QString sheets =
+        QStringLiteral("<office:document-content %1><office:body><office:spreadsheet>").arg(ns) +
+        R"(<table:table table:name="A"><table:table-row>)"
+        R"(<table:table-cell><text:p>one</text:p><text:p>two  lines</text:p></table:table-cell>)"
+        R"(<table:table-cell table:number-columns-repeated="1000"/>)"
+        R"(<table:table-cell table:number-columns-repeated="2"><text:p>x</text:p></table:table-cell>)"
+        R"(<table:covered-table-cell/></table:table-row>)"
+        R"(<table:table-row table:number-rows-repeated="1048000"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>)"
+        R"(<table:table-row table:number-rows-repeated="2"><table:table-cell><text:p>again</text:p></table:table-cell></table:table-row>)"
+        R"(</table:table><table:table table:name="Empty"/>)"
+        R"(<table:table table:name="B"><table:table-row><table:table-cell><text:p>B1)"
+        R"(<office:annotation><text:p>comment</text:p></office:annotation></text:p></table:table-cell></table:table-row></table:table>)"
+        R"(</office:spreadsheet></office:body></office:document-content>)";
+    bool wellFormed = false;
+    const QList<QList<QStringList>> expected{{{"one\ntwo lines", "x", "x"}, {"again"}, {"again"}}, {{"B1"}}};
+    EXPECT_EQ(office::extractOpenDocumentSheets(sheets, &wellFormed), expected);
+    EXPECT_TRUE(wellFormed);
+    // Repeated cells stop at the cap.
+    EXPECT_EQ(office::extractOpenDocumentSheets(sheets, nullptr, 2),
+              QList<QList<QStringList>>({{{"one\ntwo lines", "x"}}}));
+    office::extractOpenDocumentSheets(sheets.chopped(40), &wellFormed);
+    EXPECT_FALSE(wellFormed);
+
+    const QString slides =
+        QStringLiteral("<office:document-content %1><office:body><office:presentation>").arg(ns) +
+        R"(<draw:page><draw:frame><draw:text-box><text:p>Title</text:p><text:list><text:list-item>)"
+        R"(<text:p>Point<text:tab/>one</text:p></text:list-item></text:list></draw:text-box></draw:frame>)"
+        R"(<presentation:notes><draw:frame><draw:text-box><text:p>speaker notes</text:p></draw:text-box></draw:frame>)"
+        R"(</presentation:notes></draw:page><draw:page/><draw:page><draw:frame><draw:text-box><text:h>Last</text:h>)"
+        R"(</draw:text-box></draw:frame></draw:page></office:presentation></office:body></office:document-content>)";
+    EXPECT_EQ(office::extractOpenDocumentSlides(slides, &wellFormed),
+              QList<QStringList>({{"Title", "Point\tone"}, {}, {"Last"}}));
+    EXPECT_TRUE(wellFormed);
+}
+
 TEST(OfficeXml, SlideTexts) {
     EXPECT_EQ(
         office::extractSlideTexts(R"(<p:sld><a:p><a:r><a:t>Title</a:t></a:r></a:p><a:p><a:r><a:t>  Body  </a:t></a:r>)"

@@ -17,14 +17,15 @@ using ziptest::Entry;
 namespace {
 
 // Everything the walk hands over: path -> content ("/" after a folder's path).
-QMap<QString, QByteArray> walk(const QByteArray& archive, bool* reachedFile = nullptr, office::ZipLimits limits = {}) {
+QMap<QString, QByteArray> walk(const QByteArray& archive, bool* reachedFile = nullptr, office::ZipLimits limits = {},
+                               office::ZipReport* report = nullptr) {
     QMap<QString, QByteArray> seen;
     const bool result = office::walkZip(
         archive,
         [&](const QString& path, bool isFolder, const QByteArray& content) {
             seen.insert(isFolder ? path + u'/' : path, content);
         },
-        limits);
+        limits, report);
     if (reachedFile) *reachedFile = result;
     return seen;
 }
@@ -65,6 +66,7 @@ TEST(OfficeZip, WhatEndsTheWalkAndWhatCounts) {
         QByteArray archive;
         bool reached;
         QStringList paths;
+        int damaged = 0;  // a cut archive is reported, whatever was read before the cut
     } cases[] = {
         {"empty", {}, false, {}},
         {"thirty bytes", QByteArray(30, 'P'), false, {}},
@@ -72,11 +74,13 @@ TEST(OfficeZip, WhatEndsTheWalkAndWhatCounts) {
         {"a header cut inside its name",
          one + QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0').replace(22, 1, "\x50") + "short",
          true,
-         {"a.txt"}},
+         {"a.txt"},
+         1},
         {"data running past the end",
          one + ziptest::build({{"b.txt", "second entry"}}, false).chopped(4),
          true,
-         {"a.txt"}},
+         {"a.txt"},
+         1},
         {"the central directory",
          ziptest::build({{"a.txt", "first"}}) + ziptest::build({{"late.txt", "x"}}),
          true,
@@ -85,9 +89,11 @@ TEST(OfficeZip, WhatEndsTheWalkAndWhatCounts) {
     };
     for (const Case& c : cases) {
         bool reached = true;
-        const auto seen = walk(c.archive, &reached);
+        office::ZipReport report;
+        const auto seen = walk(c.archive, &reached, {}, &report);
         EXPECT_EQ(reached, c.reached) << c.name;
         EXPECT_EQ(seen.keys(), c.paths) << c.name;
+        EXPECT_EQ(report.damaged, c.damaged) << c.name;
     }
     EXPECT_EQ(walk(ziptest::build({{"a.txt", "first"}, {"a.txt", "second"}})).value("a.txt"), "second");
 }
@@ -183,6 +189,9 @@ TEST(OfficeZip, AnInflationBombStaysBounded) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     EXPECT_EQ(seen.keys(), QStringList({"after.xml"}));
+    office::ZipReport report;
+    walk(archive, nullptr, {}, &report);
+    EXPECT_EQ(report.tooLarge, 1);
 #ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed blocks in quarantine: the peak says nothing there
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
 #endif
@@ -200,8 +209,16 @@ TEST(OfficeZip, InflateRaw) {
     EXPECT_TRUE(text.startsWith(*cut.data));
     EXPECT_FALSE(office::inflateRaw("\xff\xff\xff\xff not deflate", 1 << 20).data);
     EXPECT_TRUE(office::inflateRaw(deflated, 100).tooLarge);
-    // A corrupt deflated entry is written with its stored bytes.
-    EXPECT_EQ(
-        walk(ziptest::build({{"bad.xml", "x", 8, false, {}, QByteArray("\xff\xff\xff\xff garbage")}})).value("bad.xml"),
-        QByteArray("\xff\xff\xff\xff garbage"));
+    EXPECT_FALSE(cut.complete);
+    EXPECT_TRUE(office::inflateRaw(deflated, 1 << 20).complete);
+    // A damaged or cut deflated entry is skipped and reported, never handed over as its
+    // stored bytes or as the part before the cut; the walk goes on.
+    for (const QByteArray& stored : {QByteArray("\xff\xff\xff\xff garbage"), deflated.left(deflated.size() / 2)}) {
+        office::ZipReport report;
+        const auto seen =
+            walk(ziptest::build({{"bad.xml", "x", 8, false, {}, stored}, {"after.xml", "read"}}), nullptr, {}, &report);
+        EXPECT_EQ(seen.keys(), QStringList({"after.xml"}));
+        EXPECT_EQ(report.damaged, 1);
+        EXPECT_EQ(report.tooLarge, 0);
+    }
 }

@@ -13,8 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTransform>
 #include <cmath>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <variant>
+#include <zlib.h>
 
 using importtest::importFixtures;
 using SectionType = ExtractedContent::ContentSection::SectionType;
@@ -127,6 +132,12 @@ TEST_F(SmartImport, DispatchByExtension) {
         {"fake.png", "not a picture", "Could not load image", "Performing OCR on image..."},
         {"latin1.txt", "caf\xe9", "The file “latin1.txt” couldn't be opened because its text isn't UTF-8.",
          "Reading text file..."},
+        // Content that cannot be read is a failure, never "Content extracted" with 0 words.
+        {"notes.docx", "a text file named as a Word document",
+         "Could not open Word document. “notes.docx” isn't a document package that can be read.",
+         "Reading Word document..."},
+        {"numbers.xlsx", "", "Could not open Excel document. “numbers.xlsx” isn't a document package that can be read.",
+         "Reading Excel spreadsheet..."},
     };
     for (const auto& f : failures) {
         const auto result = extract(writeFile(f.name, f.bytes));
@@ -283,4 +294,107 @@ TEST_F(SmartImport, CapturePagesJoinWithOneBlankLine) {
     EXPECT_EQ(ts::test::run(recognizeText({})), "");
     EXPECT_EQ(ts::test::run(recognizeText({QImage(), blank})), "");
     EXPECT_TRUE(caughtFrom(SmartDocumentImporter::performOCRAsync(QImage())).as<ts::UserFacingError>());
+}
+
+namespace {
+
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.split(space, Qt::SkipEmptyParts);
+}
+
+// The picture file with the sizes of its "ispe" box (the size a HEIF picture declares) set.
+QByteArray withDeclaredSize(QByteArray heif, quint32 width, quint32 height) {
+    const qsizetype box = heif.indexOf("ispe");
+    if (box < 0) return {};
+    // size, "ispe", version and flags, width, height
+    for (int i = 0; i < 4; ++i) {
+        heif[box + 8 + i] = char((width >> (8 * (3 - i))) & 0xFF);
+        heif[box + 12 + i] = char((height >> (8 * (3 - i))) & 0xFF);
+    }
+    return heif;
+}
+
+}  // namespace
+
+TEST_F(SmartImport, TurnedPagesAreReadWhole) {
+    // A page of 40 lines turned a quarter by qpdf: every word, as pdftotext reads it.
+    const ExtractedContent turned = extracted(importFixtures().file("dense-turned.pdf"));
+    const std::optional<QString> peer = pdftotext(importFixtures().file("dense-turned.pdf"));
+    ASSERT_TRUE(peer) << "pdftotext (poppler-utils)";
+    EXPECT_EQ(wordsOf(turned.rawText).size(), 400);
+    EXPECT_EQ(wordsOf(turned.rawText), wordsOf(*peer));
+    EXPECT_EQ(wordsOf(turned.rawText), wordsOf(extracted(importFixtures().file("dense.pdf")).rawText));
+
+    // A picture of text turned sideways reads as the tesseract program reads it upright.
+    const QImage upright = importtest::textPicture(
+        {"Invoice number 4711", "Total due 250 dollars", "Payable within thirty days", "Thank you for your order"});
+    const QString uprightPath = savePicture("upright.png", upright, "PNG");
+    const auto peerLines = importtest::tesseractLines(uprightPath);
+    if (!peerLines) TS_PEER_MISSING("tesseract (tesseract-ocr)");
+    for (const int degrees : {90, 270}) {
+        const QImage turnedPicture = upright.transformed(QTransform().rotate(degrees));
+        const ExtractedContent read =
+            extracted(savePicture(QStringLiteral("turned%1.png").arg(degrees), turnedPicture, "PNG"));
+        EXPECT_EQ(nonBlankLines(read.rawText), *peerLines) << degrees;
+    }
+}
+
+TEST_F(SmartImport, ImportsAreBounded) {
+    // A picture that declares 20,000 by 20,000 pixels in a few bytes: refused before it is
+    // decoded, as Qt's own readers refuse a PNG of that size, with the same message.
+    QImage small = importtest::textPicture({"Small"});
+    const QString png = savePicture("small.png", small, "PNG");
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    QByteArray hugePng = pngFile.readAll();
+    for (int i = 0; i < 4; ++i) {  // IHDR width and height
+        hugePng[16 + i] = char((20000 >> (8 * (3 - i))) & 0xFF);
+        hugePng[20 + i] = char((20000 >> (8 * (3 - i))) & 0xFF);
+    }
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(hugePng.constData() + 12), 17));
+    for (int i = 0; i < 4; ++i) hugePng[29 + i] = char((crc >> (8 * (3 - i))) & 0xFF);
+    const auto pngResult = extract(writeFile("huge.png", hugePng));
+    ASSERT_TRUE(std::holds_alternative<QString>(pngResult));
+    const QString heic = QDir(ts::test::homeFolder()).filePath("small.heic");
+    QProcess encoder;
+    encoder.start(QStringLiteral("heif-enc"),
+                  {QStringLiteral("-q"), QStringLiteral("50"), png, QStringLiteral("-o"), heic});
+    if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0) TS_PEER_MISSING("heif-enc (libheif-examples)");
+    QFile heicFile(heic);
+    ASSERT_TRUE(heicFile.open(QIODevice::ReadOnly));
+    const QByteArray hugeHeic = withDeclaredSize(heicFile.readAll(), 20000, 20000);
+    ASSERT_FALSE(hugeHeic.isEmpty());
+    const QString hugeHeicPath = writeFile("huge.heic", hugeHeic);
+    QProcess info;
+    info.start(QStringLiteral("heif-info"), {hugeHeicPath});
+    if (!info.waitForFinished(60000)) TS_PEER_MISSING("heif-info (libheif-examples)");
+    EXPECT_TRUE(info.readAllStandardOutput().contains("20000x20000"));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto heicResult = extract(hugeHeicPath);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_TRUE(std::holds_alternative<QString>(heicResult));
+    EXPECT_EQ(std::get<QString>(heicResult), std::get<QString>(pngResult));
+    EXPECT_EQ(std::get<QString>(heicResult), "Could not load image");
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+#endif
+
+    // 1.5 GB of text, sparse on disk, and a named pipe.
+    const QString large = writeFile("large.txt", "text");
+    ASSERT_TRUE(QFile::resize(large, qint64(1536) << 20));
+    const auto largeResult = extract(large);
+    ASSERT_TRUE(std::holds_alternative<QString>(largeResult));
+    EXPECT_EQ(std::get<QString>(largeResult),
+              "The file “large.txt” couldn't be opened: it is 1.5 GB, more than the 64 MB that can be imported.");
+    for (const char* name : {"pipe.txt", "pipe.pdf", "pipe.png", "pipe.docx"}) {
+        const QString pipe = QDir(ts::test::homeFolder()).filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const auto result = extract(pipe);
+        ASSERT_TRUE(std::holds_alternative<QString>(result)) << name;
+        EXPECT_EQ(std::get<QString>(result),
+                  QStringLiteral("The file “%1” couldn't be opened: it is not a regular file.").arg(name));
+    }
 }

@@ -6,6 +6,8 @@ make_import_fixtures.py OUT    writes into OUT:
   scanned.pdf    three pages rasterised by `gs -sDEVICE=pdfimage24`: no text layer
   mixed.pdf      page 1 and 3 text, page 2 rasterised
   lines.pdf      one page, one word per line
+  dense.pdf      one page of 40 lines across its width; dense-turned.pdf the same turned by
+                 `qpdf --rotate=+90:1`
   report.docx    python-docx: a heading, a paragraph, a list item
   sheet.xlsx     openpyxl: one sheet (Name, Qty) (Pen, 2)
 """
@@ -61,6 +63,15 @@ gs("pdfimage24", p("page2-image.pdf"), p("page2.pdf"), extra=("-r150",))
 gs("pdfwrite", p("mixed.pdf"), p("page1.pdf"), p("page2-image.pdf"), p("page3.pdf"))
 postscript(p("lines.ps"), [["alpha", "beta", "gamma", "delta"]])
 gs("pdfwrite", p("lines.pdf"), p("lines.ps"))
+
+DENSE = ["line%02d %s" % (n, " ".join("word%02d%02d" % (n, w) for w in range(9))) for n in range(40)]
+with open(p("dense.ps"), "w") as f:
+    f.write("%!PS-Adobe-3.0\n/Helvetica findfont 11 scalefont setfont\n")
+    for n, line in enumerate(DENSE):
+        f.write("40 %d moveto (%s) show\n" % (750 - 17 * n, line))
+    f.write("showpage\n")
+gs("pdfwrite", p("dense.pdf"), p("dense.ps"))
+subprocess.run(["qpdf", "--rotate=+90:1", p("dense.pdf"), p("dense-turned.pdf")], check=True, timeout=120)
 
 d = docx.Document()
 d.add_paragraph("# Findings")

@@ -8,7 +8,9 @@ make_office_fixtures.py OUT    writes into OUT:
   lo/words.docx        LibreOffice from lo/words.odt
   txt/words-<kind>.txt  `soffice --convert-to txt` of words.docx, lo/words.odt, lo/words.rtf, lo/words.docx
   sheet.xlsx           openpyxl; lo/rich.xlsx and lo/sheet.ods from LibreOffice
-  lo/deck.pptx, lo/deck.odp   LibreOffice, twelve slides
+  dates.xlsx           openpyxl: dates, times and date-times in several number formats
+  csv/sheet.csv, csv/dates.csv   LibreOffice's CSV of lo/sheet.ods and dates.xlsx (first sheet)
+  lo/deck.pptx, lo/deck.odp   LibreOffice, twelve slides; pdf/deck.pdf LibreOffice's PDF of lo/deck.odp
   words_descriptor.docx    words.docx rewritten by zipfile onto a stream it cannot seek
 
 The office suite's conversions run in two lanes at once when two cores are free, each lane
@@ -103,6 +105,22 @@ def sheet_xlsx(path):
     wb.save(path)
 
 
+def dates_xlsx(path):
+    import datetime
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(["Day", "When", "Time", "Count"])
+    rows = [(datetime.date(2027, 1, 1), datetime.datetime(2027, 1, 1, 14, 30), datetime.time(9, 5, 7), 46388),
+            (datetime.date(1999, 12, 31), datetime.datetime(2026, 12, 18, 8, 0), datetime.time(23, 59, 59), 3.5),
+            (datetime.date(1900, 3, 1), datetime.datetime(2000, 2, 29, 0, 15), datetime.time(0, 0, 1), 0)]
+    for n, (day, when, time, count) in enumerate(rows, start=2):
+        ws.cell(n, 1, day).number_format = "yyyy-mm-dd"
+        ws.cell(n, 2, when).number_format = "yyyy-mm-dd hh:mm"
+        ws.cell(n, 3, time).number_format = "hh:mm:ss"
+        ws.cell(n, 4, count)
+    wb.save(path)
+
+
 RICH_FODS = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
@@ -182,6 +200,7 @@ words_docx(p("words.docx"))
 for n in (249, 500, 749):
     pages_docx(p("pages_%d.docx" % n), n)
 sheet_xlsx(p("sheet.xlsx"))
+dates_xlsx(p("dates.xlsx"))
 with open(p("rich.fods"), "w", encoding="utf-8") as f:
     f.write(RICH_FODS)
 deck_fodp(p("deck.fodp"))
@@ -198,8 +217,12 @@ def lane_rtf():
     finally:
         rtf_done.set()
     soffice("lo-profile-b", "ods", p("lo"), p("sheet.xlsx"))
+    # Comma-separated, UTF-8, cells as shown.
+    soffice("lo-profile-b", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", p("csv"),
+            p("lo", "sheet.ods"), p("dates.xlsx"))
     soffice("lo-profile-b", "pptx", p("lo"), p("deck.fodp"))
     soffice("lo-profile-b", "odp", p("lo"), p("deck.fodp"))
+    soffice("lo-profile-b", "pdf", p("pdf"), p("lo", "deck.odp"))
 
 
 def lane_odt():

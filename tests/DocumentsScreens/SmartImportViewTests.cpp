@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <sys/stat.h>
 
 // The screen over a test importer: the file picker answers with `nextPick`, the share
 // sheet records what it was given, and the library lives in the test's home.
@@ -195,6 +196,61 @@ TEST_F(SmartImportScreen, WordFormatSavesItsRtfAndFailuresShowInTheBanner) {
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(text("errorText").startsWith("Failed to format document: "));
     EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "optionsCard", "errorBanner", "reset"}));
+}
+
+TEST_F(SmartImportScreen, PickedCopiesLastOnlyAsLongAsTheirImport) {
+    const QString picked = QDir(ts::paths::temporaryFolder()).filePath("Picked");
+    auto copiesLeft = [&] { return QDir(picked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+    // What an earlier run left behind goes at start.
+    ASSERT_TRUE(QDir().mkpath(QDir(picked).filePath("left-by-a-crash")));
+    writeFile(QDir(ts::test::homeFolder()).relativeFilePath(QDir(picked).filePath("left-by-a-crash/secret.txt")),
+              "unencrypted");
+    SmartImportModel::removeLeftoverCopies();
+    EXPECT_FALSE(QFileInfo::exists(picked));
+
+    // A read, a failed read and a refused pipe leave no copy behind.
+    ASSERT_TRUE(pick(writeFile("notes.txt", "Private notes")));
+    ASSERT_TRUE(importer->extractedContent());
+    EXPECT_TRUE(ts::test::waitUntil([&] { return copiesLeft().isEmpty(); }, 20000))
+        << copiesLeft().join(", ").toStdString();
+    ASSERT_TRUE(pick(writeFile("latin1.txt", "caf\xe9")));
+    EXPECT_TRUE(ts::test::waitUntil([&] { return copiesLeft().isEmpty(); }, 20000))
+        << copiesLeft().join(", ").toStdString();
+    const QString pipe = QDir(ts::test::homeFolder()).filePath("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(pick(pipe));
+    EXPECT_EQ(text("errorText"), "Couldn't copy “pipe.txt”: it is not a regular file.");
+    EXPECT_TRUE(ts::test::waitUntil([&] { return copiesLeft().isEmpty(); }, 20000))
+        << copiesLeft().join(", ").toStdString();
+}
+
+TEST_F(SmartImportScreen, AnotherResultOfTheSameNameTakesAFreeName) {
+    auto formatAndSave = [&](const QString& source, const QString& reply) {
+        click(QStringLiteral("resetButton"));
+        EXPECT_TRUE(pick(writeFile(source, "Raw words")));
+        click(QStringLiteral("formatChip.md"));
+        groq.enqueue(FakeProviderServer::ok(reply));
+        click(QStringLiteral("formatWithAIButton"));
+        EXPECT_TRUE(ts::test::waitUntil([this] { return importer->formattedOutput().has_value(); }, 20000));
+        click(QStringLiteral("saveButton"));
+        EXPECT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
+    };
+    auto contentOf = [&](const QString& name) {
+        QFile file(QDir(generated).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    formatAndSave("first.txt", "# Meeting Notes\n\nfirst document");
+    formatAndSave("second.txt", "# Meeting Notes\n\nsecond document");
+    EXPECT_EQ(view->model().savedMessage(), "Saved to the library as Meeting_Notes 2.md.");
+    // The same result saved again replaces its own file only.
+    click(QStringLiteral("saveButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return !view->model().savedMessage().isEmpty(); }));
+    formatAndSave("third.txt", "# Meeting Notes\n\nthird document");
+    EXPECT_EQ(QDir(generated).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"Meeting_Notes 2.md", "Meeting_Notes 3.md", "Meeting_Notes.md"}));
+    EXPECT_TRUE(contentOf("Meeting_Notes.md").contains("first document"));
+    EXPECT_TRUE(contentOf("Meeting_Notes 2.md").contains("second document"));
+    EXPECT_TRUE(contentOf("Meeting_Notes 3.md").contains("third document"));
 }
 
 TEST(SmartImportLink, OpensOneWindowOverTheSharedImporter) {

@@ -1,10 +1,14 @@
+#include "System/Audio/M4aWriter.h"
 #include "System/Paths/Paths.h"
+#include "Tessaly/Meetings/MeetingDraftFile.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
+#include "Tessaly/Meetings/MeetingRecordingDraft.h"
 #include "tests/Design/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -108,6 +112,70 @@ TEST(MeetingRecordStore, FailedSaveIsLoggedAndKeptInMemory) {
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().contains(QStringLiteral("[secretary] MeetingRecordStore save failed: ")))
         << lines.last().toStdString();
+}
+
+// Recordings cut short are offered once the file is read: a draft brings its transcript
+// and audio, an audio file that nothing names comes alone; a damaged draft is kept aside
+// (its audio still offered), a draft of a saved record only goes, and a running recording
+// of this process is left alone.
+TEST(MeetingRecordStore, OffersInterruptedRecordingsAndLeavesNoAudioUnlisted) {
+    design_test::ProtectedStore s;
+    const QString meetings = baseFolder() + QStringLiteral("/Meetings");
+    const QString audio = meetings + QStringLiteral("/Audio");
+    const QString drafts = meetings + QStringLiteral("/Drafts");
+    ASSERT_TRUE(QDir().mkpath(audio));
+    // Two seconds of audio in a file of ours, the others bytes that do not play.
+    {
+        QString why;
+        auto writer =
+            ts::audio::M4aWriter::create(audio + QStringLiteral("/A.m4a"), ts::audio::floatFormat(16000, 1), &why);
+        ASSERT_TRUE(writer) << why.toStdString();
+        ASSERT_TRUE(writer->write({QByteArray(2 * 16000 * 4, 0), ts::audio::floatFormat(16000, 1)}));
+    }
+    for (const char* name : {"B.m4a", "C.m4a", "D.m4a", "E.m4a"}) {
+        QFile file(audio + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not audio");
+    }
+    MeetingRecord draftA = recordAt(QStringLiteral("Standup"), day(4));
+    draftA.audioFileName = QStringLiteral("A.m4a");
+    draftA.segments = {TranscriptSegment{QUuid::createUuid(), 0, QStringLiteral("first point")}};
+    draftA.notes = QStringLiteral("typed");
+    draftA.duration = 1.5;
+    ASSERT_TRUE(s.protection.writeFile(drafts + QStringLiteral("/A.json"), *ts::json::encode(draftA)));
+    ASSERT_TRUE(s.protection.writeFile(drafts + QStringLiteral("/D.json"), "{"));
+    MeetingRecord saved = recordAt(QStringLiteral("Saved"), day(2));
+    saved.audioFileName = QStringLiteral("E.m4a");
+    ASSERT_TRUE(s.protection.writeFile(meetingsFile(), *ts::json::encode(QList<MeetingRecord>{saved})));
+    ASSERT_TRUE(s.protection.writeFile(drafts + QStringLiteral("/E.json"), *ts::json::encode(saved)));
+    ASSERT_TRUE(s.protection.writeFile(drafts + QStringLiteral("/C.json"), *ts::json::encode(draftA)));
+    MeetingDraftFile running(drafts, s.protection);
+    running.begin(audio + QStringLiteral("/C.m4a"));
+
+    MeetingRecordStore store(baseFolder(), s.protection);
+    QSignalSpy recovered(&store, &MeetingRecordStore::recovered);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return recovered.count() == 1; }, 20000));
+    QMap<QString, MeetingRecord> byAudio;
+    for (const MeetingRecord& record : store.records())
+        byAudio.insert(record.audioFileName.value_or(QString()), record);
+    EXPECT_EQ(byAudio.keys(), (QStringList{"A.m4a", "B.m4a", "D.m4a", "E.m4a"}));
+    EXPECT_EQ(recovered.at(0).at(0).value<QList<QUuid>>().size(), 3);
+    const MeetingRecord a = byAudio.value(QStringLiteral("A.m4a"));
+    EXPECT_EQ(a.title, QStringLiteral("Standup"));
+    EXPECT_EQ(a.segments, draftA.segments);
+    EXPECT_EQ(a.notes, QStringLiteral("typed"));
+    EXPECT_NEAR(a.duration, 2.0, 0.15) << "the length the file plays (with the encoder's padding)";
+    const QDateTime bTime = QFileInfo(audio + QStringLiteral("/B.m4a")).lastModified().toUTC();
+    EXPECT_EQ(byAudio.value(QStringLiteral("B.m4a")).title, MeetingRecordingDraft::fallbackTitle(bTime));
+    EXPECT_EQ(byAudio.value(QStringLiteral("B.m4a")).duration, 0);
+    EXPECT_EQ(byAudio.value(QStringLiteral("E.m4a")), saved);
+    EXPECT_TRUE(QFile::exists(drafts + QStringLiteral("/D.json.unreadable")));
+    EXPECT_EQ(QDir(drafts).entryList(QDir::Files), (QStringList{"C.json", "D.json.unreadable"}));
+    // Saved: the next start finds them in the file and adds nothing.
+    MeetingRecordStore next(baseFolder(), s.protection);
+    ts::test::drainWorkers();
+    EXPECT_EQ(next.records().size(), 4);
+    running.end();
 }
 
 TEST(MeetingRecordStore, DefaultsToTheDataFolder) {

@@ -69,13 +69,19 @@ struct ScriptedRecognizer : MeetingRecognizer {
     }
 };
 
-// A writer that counts frames, standing in for the M4A file.
+// A writer that counts frames, standing in for the M4A file; with `diskFull` set its
+// writes fail as on a full disk.
 struct CountingWriter : ts::audio::AudioFileWriter {
     std::shared_ptr<std::atomic<int>> frames;
     std::shared_ptr<std::atomic<bool>> closed;
+    std::shared_ptr<std::atomic<bool>> diskFull;
     bool write(const ts::audio::AudioBuffer& buffer) override {
+        if (*diskFull) return false;
         *frames += buffer.frameCount();
         return true;
+    }
+    std::optional<QString> failure() const override {
+        return *diskFull ? std::optional<QString>(QStringLiteral("No space left on device")) : std::nullopt;
     }
     ~CountingWriter() override { *closed = true; }
 };
@@ -89,6 +95,7 @@ struct Rig {
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
     std::shared_ptr<std::atomic<int>> fileFrames = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> fileClosed = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> diskFull = std::make_shared<std::atomic<bool>>(false);
     ScriptedInput* input = nullptr;
     std::unique_ptr<MeetingRecorder> recorder;
 
@@ -111,6 +118,7 @@ struct Rig {
             auto writer = std::make_unique<CountingWriter>();
             writer->frames = fileFrames;
             writer->closed = fileClosed;
+            writer->diskFull = diskFull;
             return writer;
         };
         s.languageName = [](const QString& id) {

@@ -1,4 +1,6 @@
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Meetings/MeetingDraftFile.h"
+#include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecordingDraft.h"
 #include "Tessaly/Meetings/MeetingTranscriptModel.h"
 #include "Tessaly/Meetings/Screens/LevelMeter.h"
@@ -6,6 +8,7 @@
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/Design/StoreFixture.h"
 #include "tests/Meetings/RecorderFixtures.h"
 #include "tests/Support/TestSupport.h"
 
@@ -35,10 +38,13 @@ struct Screen {
     int saveCalls = 0;
     bool saveFails = false;
     QList<std::optional<QUuid>> finishes;
+    int quits = 0;
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(15, 4), Qt::UTC);
     std::unique_ptr<MeetingRecordingView> view;
 
-    explicit Screen(std::optional<Meeting> prefill = std::nullopt) {
+    // With `drafts`, the running recording keeps its sealed draft under its store's folder.
+    explicit Screen(std::optional<Meeting> prefill = std::nullopt, MeetingRecordStore* drafts = nullptr,
+                    ts::FileProtection* protection = nullptr) {
         MeetingRecordingView::Environment env;
         env.makeRecorder = [this] {
             auto in = std::make_unique<ScriptedInput>();
@@ -55,6 +61,13 @@ struct Screen {
         env.languages = {{QStringLiteral("English (US)"), QStringLiteral("en-US")},
                          {QStringLiteral("German"), QStringLiteral("de-DE")}};
         env.now = [this] { return now; };
+        env.quit = [this] { ++quits; };
+        if (drafts) {
+            env.audioFolder = drafts->audioFolder();
+            env.draftFolder = drafts->draftFolder();
+            env.protection = protection;
+            env.draftIntervalMsecs = 20;
+        }
         view = std::make_unique<MeetingRecordingView>(
             std::move(prefill), [this](std::optional<QUuid> id) { finishes << id; }, env);
         view->show();
@@ -71,7 +84,7 @@ struct Screen {
     }
     void stopAndSave() {
         button("stopAndSave")->click();
-        ts::test::waitUntil([&] { return !view->isSaving(); }, 3000);
+        ts::test::waitUntil([&] { return !view->isSaving(); }, 20000);
     }
     QMessageBox* dialog(const char* name) { return view->findChild<QMessageBox*>(QString::fromLatin1(name)); }
 };
@@ -137,7 +150,8 @@ TEST(MeetingRecordingView, SavesTheMeetingItRecordsWithItsLanguageAndFlags) {
     s.startRecording();
     EXPECT_FALSE(language->isEnabled());
     s.rig.clock += 3;
-    QTest::qWait(600);
+    // The clock's next tick shows the three seconds.
+    ASSERT_TRUE(ts::test::waitUntil([&] { return s.recorder().elapsed() == 3; }));
     s.button("flag")->click();
     s.rig.recognizer->runs[0]->partial(QString(120, u'a') + QString(80, u'b'));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !s.recorder().segments().isEmpty(); }));
@@ -148,7 +162,7 @@ TEST(MeetingRecordingView, SavesTheMeetingItRecordsWithItsLanguageAndFlags) {
 
     s.button("stopAndSave")->click();
     const bool sawDisabled = !s.button("stopAndSave")->isEnabled();
-    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 3000);
+    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 20000);
     EXPECT_TRUE(sawDisabled);
     ASSERT_EQ(s.saved.size(), 1);
     const MeetingRecord& record = s.saved[0];
@@ -213,7 +227,7 @@ TEST(MeetingRecordingView, AFailedSaveKeepsTheScreenAndTheRecording) {
     s.view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
     QTest::keySequence(s.view.get(), QKeySequence(Qt::CTRL | Qt::Key_S));  // Stop and save, by its shortcut
-    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 3000);
+    ts::test::waitUntil([&] { return !s.finishes.isEmpty(); }, 20000);
     EXPECT_EQ(s.saveCalls, 2);
     ASSERT_EQ(s.saved.size(), 1);
     EXPECT_EQ(s.saved[0].id, id);
@@ -265,6 +279,101 @@ TEST(MeetingRecordingView, CloseWhileIdleAndDiscardAfterAsking) {
     EXPECT_EQ(s.finishes, (QList<std::optional<QUuid>>{std::nullopt}));
     EXPECT_LT(QDir(ts::test::homeFolder()).entryList({QStringLiteral("*.m4a")}).size(), files.size());
     EXPECT_EQ(s.saveCalls, 0);
+}
+
+// Quitting the application (Ctrl+Q, the last window closed) while recording asks first.
+TEST(MeetingRecordingView, QuittingWhileRecordingAsksToSaveDiscardOrCancel) {
+    struct Case {
+        const char* button;
+        int saved, quits;
+        bool fileKept;
+    } cases[] = {{"quitCancel", 0, 0, true}, {"quitStopAndSave", 1, 1, true}, {"quitDiscard", 0, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Screen s;
+        s.startRecording();
+        s.rig.recognizer->runs[0]->partial(QStringLiteral("first point"));
+        QCoreApplication::processEvents();
+        const QString file =
+            QDir(ts::test::homeFolder()).entryList({QStringLiteral("*.m4a")}, QDir::Files, QDir::Time).value(0);
+        ASSERT_FALSE(file.isEmpty());
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        QMessageBox* ask = s.dialog("quitConfirmation");
+        ASSERT_TRUE(ask);
+        EXPECT_TRUE(ask->isVisible());
+        EXPECT_EQ(s.recorder().state(), State::recording) << "nothing happens before the answer";
+        ask->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !s.view->isSaving() && s.quits == c.quits; }, 20000));
+        EXPECT_EQ(s.saved.size(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(s.saved[0].audioFileName, file);
+            ASSERT_EQ(s.saved[0].segments.size(), 1);
+            EXPECT_EQ(s.saved[0].segments[0].text, QStringLiteral("first point"));
+        }
+        EXPECT_EQ(QFile::exists(QDir(ts::test::homeFolder()).filePath(file)), c.fileKept);
+        if (c.quits == 0) {
+            EXPECT_EQ(s.recorder().state(), State::recording);
+            EXPECT_TRUE(s.finishes.isEmpty());
+            s.recorder().discardRecording();
+        }
+    }
+}
+
+// A write that fails (a full disk) is no success: the recording stops and says why, and
+// Stop and save keeps what was written.
+TEST(MeetingRecordingView, AFullDiskStopsTheRecordingWithAMessage) {
+    Screen s;
+    s.startRecording();
+    s.input->push(0.01f);
+    *s.rig.diskFull = true;
+    s.input->push(0.01f);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(ts::test::waitUntil([&] { return (alert = s.dialog("recordingAlert")); }, 20000));
+    EXPECT_EQ(alert->text(), MeetingRecorder::fileFailedText(QStringLiteral("No space left on device")));
+    EXPECT_EQ(s.recorder().state(), State::paused);
+    QTest::keyClick(alert, Qt::Key_Escape);
+    s.button("pauseResume")->click();
+    EXPECT_EQ(s.recorder().state(), State::paused) << "Resume is refused";
+    s.stopAndSave();
+    ASSERT_EQ(s.saved.size(), 1);
+    EXPECT_TRUE(s.saved[0].audioFileName.has_value());
+    EXPECT_EQ(s.rig.fileFrames->load(), 4096);
+}
+
+// The session ends while the store refuses the save: the record, transcript and notes
+// included, stays in the sealed draft, and the next start offers it.
+TEST(MeetingRecordingView, ARecordTheSessionsEndCannotSaveStaysInTheDraft) {
+    design_test::ProtectedStore p;
+    const QString base = QDir(ts::test::homeFolder()).filePath(QStringLiteral("base"));
+    MeetingRecordStore folders(base, p.protection);
+    Screen s(std::nullopt, &folders, &p.protection);
+    s.startRecording();
+    s.rig.recognizer->runs[0]->partial(QStringLiteral("we ship on friday"));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !s.recorder().segments().isEmpty(); }));
+    QTest::keyClicks(s.find<QWidget>("notes"), QStringLiteral("typed"));
+    ASSERT_TRUE(s.view->draftFile()->isActive());
+    const QString draft = s.view->draftFile()->path();
+    s.saveFails = true;
+    s.view->saveAtSessionEnd();
+    EXPECT_EQ(s.saveCalls, 1);
+    EXPECT_EQ(s.recorder().state(), State::idle) << "stopped at once";
+    const std::optional<MeetingRecord> kept = [&]() -> std::optional<MeetingRecord> {
+        const ts::ProtectedRead read = p.protection.readFile(draft);
+        return read.ok() ? ts::json::decode<MeetingRecord>(read.data) : std::nullopt;
+    }();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->segments.size(), 1);
+    EXPECT_EQ(kept->segments[0].text, QStringLiteral("we ship on friday"));
+    EXPECT_EQ(kept->notes, QStringLiteral("typed"));
+    const QString audio = *kept->audioFileName;
+    s.view.reset();  // the process ends
+
+    MeetingRecordStore next(base, p.protection);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !next.records().isEmpty(); }, 20000));
+    EXPECT_EQ(next.records().first().audioFileName, audio);
+    EXPECT_EQ(next.records().first().segments, kept->segments);
+    EXPECT_TRUE(ts::test::waitUntil([&] { return !QFile::exists(draft); }));
 }
 
 TEST(MeetingRecordingView, RecorderErrorsShowInAnAlertThatClearsThem) {

@@ -3,6 +3,8 @@
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/DataEraser.h"
+#include "Tessaly/Platform/DataNotices.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,47 @@ TEST_F(EraseTest, WithoutRearmTheFlagIsGoneAndMissingFoldersAreSkipped) {
     eraser.eraseAllData(false);
     EXPECT_TRUE(Preferences::standard().keys().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(paths::groupContainer())) << "the erase creates no folders";
+}
+
+}  // namespace
+}  // namespace ts
+
+namespace ts {
+namespace {
+
+// Erasing a store's file takes every copy kept aside of it, and nothing else.
+TEST(EraseAsideCopies, ASealedRecordFileErasesItselfAndItsKeptAsideCopies) {
+    const QString folder = QDir(test::homeFolder()).filePath(QStringLiteral("data/Erase"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Keychain keychain{std::make_shared<MemoryKeychainBackend>()};
+    FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
+    DataNotices notices;
+    const QString path = folder + QStringLiteral("/mail.json");
+    SealedRecordFile file(path, protection, QStringLiteral("Mail"), TSAppLogger::Category::general, &notices);
+
+    // Two undecodable versions kept aside by reads, one more copy made by hand.
+    for (const char* bytes : {"{not json", "{still not"}) {
+        ASSERT_TRUE(file.write(QByteArray(bytes)));
+        EXPECT_EQ(file.read([](const QByteArray&) { return false; }), std::nullopt);
+    }
+    ASSERT_TRUE(paths::writeFileAtomically(path + QStringLiteral(".unreadable.10"), "x"));
+    ASSERT_TRUE(file.write(QByteArray("{}")));
+    // Not copies of this file: they stay.
+    const QStringList others{QStringLiteral("mail.json.unreadable-notes"), QStringLiteral("mail.json.unreadable.2b"),
+                             QStringLiteral("social.json.unreadable"), QStringLiteral("old-mail.json.unreadable")};
+    for (const QString& name : others) ASSERT_TRUE(paths::writeFileAtomically(folder + u'/' + name, "keep"));
+    EXPECT_EQ(paths::asideCopies(path),
+              (QStringList{path + QStringLiteral(".unreadable"), path + QStringLiteral(".unreadable.2"),
+                           path + QStringLiteral(".unreadable.10")}));
+
+    EXPECT_TRUE(file.erase());
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    QStringList expected = others;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(file.erase());  // nothing left to erase is no failure
+    EXPECT_TRUE(file.write(QByteArray("{}")));
 }
 
 }  // namespace

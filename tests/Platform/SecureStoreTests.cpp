@@ -888,3 +888,46 @@ TEST_F(SecureStoreTest, BackgroundReadsDoNotQueueBehindQtsOwnPool) {
 
 }  // namespace
 }  // namespace ts
+
+namespace ts {
+namespace {
+
+// Deleting a key erases what was kept aside of it: its damaged files moved aside, and the
+// undecodable value a reader kept under "<key>.unreadable". Other keys' copies stay.
+TEST_F(SecureStoreTest, DeletingAKeyErasesTheCopiesKeptAsideOfIt) {
+    const QString key = QStringLiteral("crm_contacts");
+    store->setData(QByteArray("not a list"), key);
+    EXPECT_EQ(loadStoredValue<QStringList>(key, *store), std::nullopt);  // kept under "<key>.unreadable"
+    store->flush();
+    const QString file = store->filePath(key);
+    const QStringList asides{file + QStringLiteral(".unreadable"), file + QStringLiteral(".unreadable.2"),
+                             store->filePath(key + QStringLiteral(".unreadable")) + QStringLiteral(".unreadable"),
+                             store->filePath(QStringLiteral("crm_tags")) + QStringLiteral(".unreadable")};
+    for (const QString& aside : asides) ASSERT_TRUE(paths::writeFileAtomically(aside, "old"));
+    ASSERT_TRUE(QFile::exists(store->filePath(key + QStringLiteral(".unreadable"))));
+
+    EXPECT_TRUE(store->setData(std::nullopt, key));
+    QStringList left = QDir(folder).entryList(QDir::Files).filter(QStringLiteral("crm_"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("crm_tags.json.unreadable")});
+    EXPECT_EQ(store->data(key + QStringLiteral(".unreadable")), std::nullopt);
+
+    // The same when the deletion meets a running flush and the worker removes the files.
+    store->setData(QByteArray("v"), key);
+    store->flush();
+    ASSERT_TRUE(paths::writeFileAtomically(file + QStringLiteral(".unreadable"), "old"));
+    store->setData(QByteArray("w"), QStringLiteral("other"));
+    bool once = true;
+    store->setBeforeFileWriteForTesting([&](const QString&) {
+        if (std::exchange(once, false)) {
+            EXPECT_TRUE(store->setData(std::nullopt, key));
+        }
+    });
+    store->flush();
+    store->setBeforeFileWriteForTesting({});
+    left = QDir(folder).entryList(QDir::Files);
+    EXPECT_FALSE(left.contains(QStringLiteral("crm_contacts.json"))) << left.join(u' ').toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral("crm_contacts.json.unreadable"))) << left.join(u' ').toStdString();
+}
+
+}  // namespace
+}  // namespace ts

@@ -44,6 +44,10 @@ TEST(SourceParsingTest, FeedsCalendarsAndJobBoards) {
     const DataSource calendar = source(SourceKind::calendar, "Calendar");
     EXPECT_EQ(failure("<html>Not here</html>", calendar), "This address isn't a calendar (.ics) file.");
     EXPECT_EQ(failure("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", calendar), "no failure");
+    // A file cut short is no calendar without events: what is stored stays.
+    EXPECT_EQ(
+        failure("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240501T120000Z\r\nEND:VEVENT\r\n", calendar),
+        "This calendar (.ics) file could not be read.");
     // Two daily series of 175: 350 occurrences in the window.
     const QByteArray daily =
         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:d\r\nDTSTART:20240430T120000Z\r\n"
@@ -148,9 +152,13 @@ TEST(SourceParsingTest, AReturnToAnEarlierTextKeepsTheOldNotesReadMark) {
     hub.merge({later}, page.id, false, 200);
     ASSERT_EQ(hub.items(page.id).size(), 2);
     for (const SourceItem& item : hub.items(page.id))
-        if (item.id == toA.items[0].id) { EXPECT_TRUE(item.isRead); }
+        if (item.id == toA.items[0].id) {
+            EXPECT_TRUE(item.isRead);
+        }
     for (const SourceItem& item : hub.items(page.id))
-        if (item.id == toB.items[0].id) { EXPECT_EQ(item.firstSeen, t0); }
+        if (item.id == toB.items[0].id) {
+            EXPECT_EQ(item.firstSeen, t0);
+        }
     Q_UNUSED(firstSeen);
 }
 

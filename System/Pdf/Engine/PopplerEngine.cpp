@@ -31,7 +31,12 @@ int pageCount(const Document* document) { return document->poppler->numPages(); 
 std::optional<QString> pageText(const Document* document, int index) {
     const std::unique_ptr<Poppler::Page> page = document->poppler->page(index);
     if (!page) return std::nullopt;
-    return page->text(QRectF());
+    // The text inside the page as shown. Poppler lays the text out on the turned page,
+    // while its default area is the crop box before the turn, which cuts off most of a
+    // page turned by a quarter.
+    const QSizeF shown = page->pageSizeF();
+    if (shown.width() <= 0 || shown.height() <= 0) return page->text(QRectF());
+    return page->text(QRectF(QPointF(0, 0), shown));
 }
 
 QImage renderPage(const Document* document, int index, QSize bounds, double* dotsPerInch) {

@@ -462,11 +462,24 @@ QWidget* LifeConnectionsView::providerRow(MailProvider provider) {
     QLabel* title = plainTextLabel(look.title, TextStyle::subheadline, QFont::Medium);
     title->setObjectName(QStringLiteral("providerTitle"));
     stack->addWidget(title);
-    const QString subtitle = connected ? m_hub.mailAccounts().value(provider) +
-                                             syncSuffix(m_hub.lastEmailSync(), QDateTime::currentDateTimeUtc())
-                                       : look.subtitle;
+    const std::optional<QString> signInReason = connected && m_hub.signInNeeded().contains(provider)
+                                                    ? std::optional(m_hub.signInNeeded().value(provider))
+                                                    : std::nullopt;
+    QString subtitle = look.subtitle;
+    if (signInReason)
+        subtitle = m_hub.mailAccounts().value(provider) + QStringLiteral(" · ") + *signInReason;
+    else if (connected)
+        subtitle =
+            m_hub.mailAccounts().value(provider) + syncSuffix(m_hub.lastEmailSync(), QDateTime::currentDateTimeUtc());
     stack->addWidget(appsCaption(subtitle, QStringLiteral("providerSubtitle")));
     line->addLayout(stack, 1);
+    if (signInReason && m_hub.clientID(provider)) {
+        auto* again = new QPushButton(QStringLiteral("Sign in again"));
+        again->setObjectName(QStringLiteral("signInAgain"));
+        again->setAccessibleName(QStringLiteral("Sign in to ") + look.title + QStringLiteral(" again"));
+        connect(again, &QPushButton::clicked, this, [this, provider] { connectProvider(provider); });
+        line->addWidget(again);
+    }
     if (connected) {
         auto* more = new QToolButton;
         more->setObjectName(QStringLiteral("providerMenu"));

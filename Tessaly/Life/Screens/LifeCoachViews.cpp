@@ -414,7 +414,12 @@ QString weeklyContextText(const LifeScreenContext& context) {
     CareerManager& career = CareerManager::shared();
     const LifeSnapshot& snapshot = context.hub->lifeSnapshot();
     int upcomingBills = 0, overdueBills = 0;
-    for (const auto& bill : snapshot.bills) (bill.due < now ? overdueBills : upcomingBills)++;
+    for (const auto& bill : snapshot.bills) {
+        if (bill.isOverdue(now))
+            ++overdueBills;
+        else if (!bill.isSettled())
+            ++upcomingBills;
+    }
     QStringList trips;
     for (const auto& trip : snapshot.trips)
         if (trip.start >= now) trips << trip.destination;

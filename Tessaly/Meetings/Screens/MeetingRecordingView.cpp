@@ -1,8 +1,10 @@
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/Text.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Meetings/MeetingDraftFile.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingTranscriptModel.h"
 #include "Tessaly/Meetings/Screens/LevelMeter.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QStyledItemDelegate>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -185,6 +189,9 @@ MeetingRecordingView::Environment MeetingRecordingView::defaultEnvironment() {
     environment.audioFolder = store.audioFolder();
     environment.languages = MeetingLanguage::supported();
     environment.now = [] { return QDateTime::currentDateTimeUtc(); };
+    environment.draftFolder = store.draftFolder();
+    environment.protection = &ts::FileProtection::standard();
+    environment.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     return environment;
 }
 
@@ -203,6 +210,9 @@ MeetingRecordingView::MeetingRecordingView(std::optional<Meeting> prefill, OnFin
       m_transcript(new MeetingTranscriptModel(this)) {
     setObjectName(QStringLiteral("MeetingRecordingView"));
     if (!m_environment.languages.isEmpty()) m_draft.localeID = m_environment.languages.first().localeID;
+    if (m_environment.protection)
+        m_draftFile = new MeetingDraftFile(m_environment.draftFolder, *m_environment.protection,
+                                           m_environment.draftIntervalMsecs, this);
     if (m_prefill) {
         m_draft.linkedMeetingID = m_prefill->id;
         m_draft.attendees = m_prefill->attendees;
@@ -212,6 +222,7 @@ MeetingRecordingView::MeetingRecordingView(std::optional<Meeting> prefill, OnFin
     connect(r, &MeetingRecorder::stateChanged, this, &MeetingRecordingView::refresh);
     connect(r, &MeetingRecorder::isOnDeviceChanged, this, &MeetingRecordingView::refresh);
     connect(r, &MeetingRecorder::elapsedChanged, this, &MeetingRecordingView::refresh);
+    connect(r, &MeetingRecorder::elapsedChanged, this, &MeetingRecordingView::keepDraft);
     connect(r, &MeetingRecorder::levelChanged, this, [this] {
         m_meter->setLevel(m_recorder->state() == MeetingRecorder::State::recording ? m_recorder->level() : 0);
     });
@@ -221,8 +232,15 @@ MeetingRecordingView::MeetingRecordingView(std::optional<Meeting> prefill, OnFin
         if (last != m_lastSegmentText && !last.isEmpty())
             m_list->scrollTo(m_transcript->index(m_transcript->lastSegmentRow()), QAbstractItemView::PositionAtBottom);
         m_lastSegmentText = last;
+        keepDraft();
     });
     connect(r, &MeetingRecorder::errorChanged, this, &MeetingRecordingView::refreshAlert);
+    // Quitting asks first while a recording runs; the session's end saves it.
+    qApp->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MeetingRecordingView::saveAtSessionEnd, Qt::DirectConnection);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, &MeetingRecordingView::saveAtSessionEnd,
+                Qt::DirectConnection);
     refresh();
     resize(560, 760);
 }
@@ -265,7 +283,10 @@ void MeetingRecordingView::build() {
     m_title->setPlaceholderText(QStringLiteral("Meeting title"));
     m_title->setFont(textStyleFont(TextStyle::headline));
     m_title->setAlignment(Qt::AlignCenter);
-    connect(m_title, &QLineEdit::textChanged, this, [this](const QString& text) { m_draft.title = text; });
+    connect(m_title, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_draft.title = text;
+        keepDraft();
+    });
     header->addWidget(m_title);
 
     auto* languageRow = new QHBoxLayout;
@@ -340,6 +361,7 @@ void MeetingRecordingView::build() {
     m_notes->setFixedHeight(line + frame);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this, line, frame] {
         m_draft.notes = m_notes->toPlainText();
+        keepDraft();
         const int lines = std::clamp(int(m_notes->document()->size().height()), 1, 4);
         if (m_notes->height() != lines * line + frame) m_notes->setFixedHeight(lines * line + frame);
     });
@@ -507,8 +529,79 @@ void MeetingRecordingView::confirmDiscard() {
     m_confirmation->open();
 }
 
+bool MeetingRecordingView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_finished && isBusy()) {
+        confirmQuit();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MeetingRecordingView::confirmQuit() {
+    if (m_quitConfirmation) {
+        m_quitConfirmation->raise();
+        return;
+    }
+    m_quitConfirmation = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quit while recording?"),
+                                         QStringLiteral("A meeting is being recorded."), QMessageBox::NoButton, this);
+    m_quitConfirmation->setObjectName(QStringLiteral("quitConfirmation"));
+    m_quitConfirmation->setInformativeText(
+        QStringLiteral("Stop and save the recording before quitting, or discard its audio and transcript."));
+    m_quitConfirmation->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* save = m_quitConfirmation->addButton(QStringLiteral("Stop and save"), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("quitStopAndSave"));
+    QPushButton* discardButton = m_quitConfirmation->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    discardButton->setObjectName(QStringLiteral("quitDiscard"));
+    QPushButton* cancel = m_quitConfirmation->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("quitCancel"));
+    m_quitConfirmation->setDefaultButton(save);
+    m_quitConfirmation->setEscapeButton(cancel);
+    connect(save, &QPushButton::clicked, this, [this] { saveThenQuit(); });
+    connect(discardButton, &QPushButton::clicked, this, [this] {
+        const std::function<void()> quit = m_environment.quit;
+        discard();
+        if (quit) quit();
+    });
+    m_quitConfirmation->open();
+}
+
+QCoro::Task<void> MeetingRecordingView::saveThenQuit() {
+    const std::function<void()> quit = m_environment.quit;
+    QPointer<MeetingRecordingView> self(this);
+    auto saving = stopAndSave();
+    co_await std::move(saving);
+    // Saved, the screen has finished (and may be gone); otherwise it stays with its alert.
+    if (self && !m_finished) co_return;
+    if (quit) quit();
+}
+
+void MeetingRecordingView::saveAtSessionEnd() {
+    if (m_finished || !isBusy()) return;
+    if (!m_unsaved) m_unsaved = m_draft.makeRecord(m_recorder->stopNow(), m_environment.now());
+    const MeetingRecord record = *m_unsaved;
+    if (m_environment.save(record)) {
+        if (m_draftFile) m_draftFile->end();
+        m_unsaved.reset();
+        finish(record.id);
+        return;
+    }
+    // Not saved: the draft keeps it for the next start.
+    if (m_draftFile) {
+        m_draftFile->update(record);
+        m_draftFile->flush(true);
+    }
+}
+
+void MeetingRecordingView::keepDraft() {
+    if (!m_draftFile || !m_draftFile->isActive() || m_unsaved || m_recorder->state() == MeetingRecorder::State::idle)
+        return;
+    MeetingRecorder::Recording now{m_audioPath, m_recorder->segments(), m_recorder->recordedTime()};
+    m_draftFile->update(m_draft.makeRecord(now, m_environment.now()));
+}
+
 void MeetingRecordingView::discard() {
     m_recorder->discardRecording();
+    if (m_draftFile) m_draftFile->end();
     if (m_unsaved && m_unsaved->audioFileName)
         QFile::remove(QDir(m_environment.audioFolder).filePath(*m_unsaved->audioFileName));
     m_unsaved.reset();
@@ -528,7 +621,19 @@ void MeetingRecordingView::start() {
     const QString path =
         QDir(m_environment.audioFolder)
             .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a"));
-    m_recorder->startRecording(m_draft.localeID, path);
+    startRecording(path);
+}
+
+QCoro::Task<void> MeetingRecordingView::startRecording(QString path) {
+    m_audioPath = path;
+    // Known as running before its file exists, so the store's recovery never takes it.
+    if (m_draftFile) m_draftFile->begin(path);
+    QPointer<MeetingRecordingView> self(this);
+    auto starting = m_recorder->startRecording(m_draft.localeID, path);
+    co_await std::move(starting);
+    if (!self) co_return;
+    if (m_recorder->state() == MeetingRecorder::State::idle && m_draftFile && !m_unsaved) m_draftFile->end();
+    keepDraft();
 }
 
 void MeetingRecordingView::pauseOrResume() {
@@ -542,6 +647,7 @@ void MeetingRecordingView::flag() {
     if (m_recorder->state() != MeetingRecorder::State::recording) return;
     m_draft.flag(m_recorder->elapsed(), m_recorder->segments());
     m_transcript->setHighlights(m_draft.highlights);
+    keepDraft();
 }
 
 QCoro::Task<void> MeetingRecordingView::stopAndSave() {
@@ -551,16 +657,23 @@ QCoro::Task<void> MeetingRecordingView::stopAndSave() {
     QPointer<MeetingRecordingView> self(this);
     if (!m_unsaved) {
         const MeetingRecorder::Recording recording = co_await m_recorder->stopRecording();
-        if (!self) co_return;
+        // Saved meanwhile as the session ended.
+        if (!self || m_finished) co_return;
         m_unsaved = m_draft.makeRecord(recording, m_environment.now());
     }
     const MeetingRecord record = *m_unsaved;
     const bool saved = m_environment.save(record);
     m_isSaving = false;
     if (saved) {
+        if (m_draftFile) m_draftFile->end();
         m_unsaved.reset();
         finish(record.id);
         co_return;
+    }
+    // The draft keeps the record that could not be saved, should the application end now.
+    if (m_draftFile) {
+        m_draftFile->update(record);
+        m_draftFile->flush();
     }
     // Kept on screen: the recording is not lost and can be saved again.
     refresh();

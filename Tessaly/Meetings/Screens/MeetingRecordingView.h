@@ -3,7 +3,10 @@
 // clock, the input level and the live transcript of its own recorder; notes and flagged
 // moments typed and clicked during the meeting; start, pause and resume, and Stop and
 // save into the meeting store, or Discard. A window of its own: while a recording runs
-// (or waits to be saved) Escape and closing the window ask before anything is lost.
+// (or waits to be saved) Escape and closing the window ask before anything is lost, and
+// so does quitting the application ("Stop and save", "Discard", "Cancel"); the session
+// ending (logging out, SIGTERM) stops and saves at once. While it runs, the record as it
+// stands is kept in a sealed draft, which the store offers after a crash.
 #include "Tessaly/Meetings/MeetingRecorder.h"
 #include "Tessaly/Meetings/MeetingRecordingDraft.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
@@ -15,6 +18,7 @@
 #include <optional>
 
 class LevelMeter;
+class MeetingDraftFile;
 class MeetingTranscriptModel;
 class QAbstractButton;
 class QComboBox;
@@ -24,6 +28,9 @@ class QListView;
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
+namespace ts {
+class FileProtection;
+}
 
 class MeetingRecordingView : public QDialog {
     Q_OBJECT
@@ -40,6 +47,12 @@ public:
         QString audioFolder;
         QList<MeetingLanguage> languages;
         std::function<QDateTime()> now;
+        // Where the running recording's sealed draft goes; none without protection.
+        QString draftFolder;
+        ts::FileProtection* protection = nullptr;
+        int draftIntervalMsecs = 1000;
+        // Quits the application (after the quit question's Stop and save or Discard).
+        std::function<void()> quit;
     };
     static Environment defaultEnvironment();
 
@@ -61,11 +74,16 @@ public:
     void pauseOrResume();
     void flag();
     QCoro::Task<void> stopAndSave();
+    // The session is ending: stops and saves now, without waiting for the last results;
+    // what cannot be saved stays in the draft.
+    void saveAtSessionEnd();
+    const MeetingDraftFile* draftFile() const { return m_draftFile; }
 
     // Shows the screen in a window of its own for a meeting of the secretary (or none).
     static MeetingRecordingView* open(std::optional<Meeting> prefill, QWidget* parent);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -78,6 +96,10 @@ private:
     void refresh();
     void refreshAlert();
     void confirmDiscard();
+    void confirmQuit();
+    QCoro::Task<void> startRecording(QString path);
+    QCoro::Task<void> saveThenQuit();
+    void keepDraft();
     void discard();
     void finish(std::optional<QUuid> id);
     bool isBusy() const;
@@ -111,6 +133,9 @@ private:
     QAbstractButton* m_stop = nullptr;
     QPointer<QMessageBox> m_alert;
     QPointer<QMessageBox> m_confirmation;
+    QPointer<QMessageBox> m_quitConfirmation;
+    MeetingDraftFile* m_draftFile = nullptr;
+    QString m_audioPath;
 };
 
 // Opens the screen for "tessaly://record-meeting?meeting=<id>" (the secretary's meeting

@@ -3,7 +3,9 @@
 
 Authlib's authorization-code grant with PKCE (S256 required) and its refresh-token
 grant, for public clients with a loopback redirect on any port. /authorize approves at
-once. Every request is logged as one JSON line (path, grant type) to LOG.
+once, /deny refuses as a user who says no; /revoke forgets a refresh token; /token-flood
+answers a token request with a well-formed token of 64 MB. Every
+request is logged as one JSON line (path, grant type) to LOG.
 
   oauth_server.py LOG     prints the port, then serves until stopped
 """
@@ -19,7 +21,7 @@ from authlib.integrations.flask_oauth2 import AuthorizationServer
 from authlib.oauth2.rfc6749 import grants
 from authlib.oauth2.rfc6749.models import AuthorizationCodeMixin, ClientMixin, TokenMixin
 from authlib.oauth2.rfc7636 import CodeChallenge
-from flask import Flask, request
+from flask import Flask, Response, request
 from werkzeug.serving import make_server
 
 # Plain HTTP on 127.0.0.1, for the test only.
@@ -157,9 +159,34 @@ def authorize():
     return server.create_authorization_response(grant_user="user")
 
 
+@app.route("/deny")
+def deny():
+    return server.create_authorization_response(grant_user=None)
+
+
 @app.route("/token", methods=["POST"])
 def issue_token():
     return server.create_token_response()
+
+
+@app.route("/revoke", methods=["POST"])
+def revoke():
+    REFRESH.pop(request.form.get("token"), None)
+    return ""
+
+
+FLOOD = 64 * 1024 * 1024
+
+
+@app.route("/token-flood", methods=["POST"])
+def token_flood():
+    def chunks():
+        yield b'{"access_token":"'
+        chunk = b"A" * 65536
+        for _ in range(FLOOD // len(chunk)):
+            yield chunk
+        yield b'"}'
+    return Response(chunks(), mimetype="application/json")
 
 
 def main():

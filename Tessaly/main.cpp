@@ -138,6 +138,11 @@ int main(int argc, char** argv) {
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
+    // The window never waits on the keyring (it may prompt): the data key loads on the
+    // keychain thread (queued by the launch sequence, after an erase it may run), and the
+    // stores show their locked state until it arrives. Set before any store exists: at
+    // quit, the waits for the key end before the stores flush.
+    ts::FileProtection::standard().setLoadInBackground(true);
 
     QCommandLineParser parser;
     describeOptions(parser);
@@ -219,13 +224,12 @@ int main(int argc, char** argv) {
 
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();
+    // Changes that wait for the keyring get a bounded time to be saved; what is still
+    // unsaved then is logged and named at the next start.
+    waitForKeyringOnTermination(&application);
 
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);
-    // The window never waits on the keyring (it may prompt): the data key loads on the
-    // keychain thread (queued by the launch sequence, after an erase it may run), and the
-    // stores show their locked state until it arrives.
-    ts::FileProtection::standard().setLoadInBackground(true);
     // The secretary's lists are read and decoded on a worker after the window shows.
     SecretaryManager::setLoadInBackground(true);
     // So is the chief of staff's saved state (its proposals can list thousands of tasks).

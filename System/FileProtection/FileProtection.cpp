@@ -45,6 +45,7 @@ FileProtection::FileProtection(Keychain& keychain, QString service, QString acco
       m_options(std::move(options)) {}
 
 FileProtection::~FileProtection() {
+    QObject::disconnect(m_quitConnection);
     // A load queued on the keychain thread uses this instance until it ends.
     QMutexLocker lock(&m_mutex);
     while (m_queuedLoads > 0) m_loadEnded.wait(&m_mutex);
@@ -214,18 +215,21 @@ void FileProtection::startBackgroundLoad() {
     QMutexLocker lock(&m_mutex);
     // After a failed load (a locked keyring) the next try waits a moment, so that
     // a burst of reads does not ask the keyring, and perhaps the user, again and again.
-    if (m_key || m_loading || !m_retryAfter.hasExpired()) return;
+    if (m_key || m_loading || !m_retryAfter.hasExpired() || m_waitingStopped) return;
     m_loading = true;
     ++m_queuedLoads;
     // On the keychain thread, behind the calls queued before: one prompt at a time.
     KeychainThread::post([this] {
         KeyProblem problem = KeyProblem::none;
-        const bool loaded = loadKey(nullptr, &problem).has_value();
+        KeychainResult failure;
+        const bool loaded = loadKey(&failure, &problem).has_value();
         std::vector<std::function<void()>> listeners;
         std::vector<std::function<void(KeyProblem)>> problemListeners;
         {
             QMutexLocker lock(&m_mutex);
             m_loading = false;
+            m_loadAnswered.wakeAll();
+            m_lastFailure = loaded ? KeychainResult{} : failure;
             m_lastProblem = loaded ? KeyProblem::none : problem;
             m_retryAfter.setRemainingTime(loaded ? 0 : kRetryMsecs);
             if (loaded)
@@ -247,11 +251,22 @@ std::optional<QByteArray> FileProtection::key(KeychainResult* failure, KeyProble
         if (m_key) return m_key;
     }
     const QCoreApplication* app = QCoreApplication::instance();
-    if (m_loadInBackground && app && QThread::currentThread() == app->thread()) {
+    // With a window, the key loads on the keychain thread only: the main thread never
+    // waits for it, and other threads wait for that load (not for a prompt of their own),
+    // which stopWaitingForKey() can end.
+    if (m_loadInBackground && app && !KeychainThread::isCurrent()) {
+        const bool mainThread = QThread::currentThread() == app->thread();
         startBackgroundLoad();
         QMutexLocker lock(&m_mutex);
+        while (!mainThread && !m_key && m_loading && !m_waitingStopped) m_loadAnswered.wait(&m_mutex);
         if (m_key) return m_key;
-        if (failure) *failure = keychainAnswer(KeychainStatus::locked, QStringLiteral("the data key is being loaded"));
+        const bool loading = m_loading || m_lastProblem == KeyProblem::none;
+        if (failure)
+            *failure =
+                m_waitingStopped
+                    ? keychainAnswer(KeychainStatus::locked, QStringLiteral("the keyring did not answer in time"))
+                : loading ? keychainAnswer(KeychainStatus::locked, QStringLiteral("the data key is being loaded"))
+                          : m_lastFailure;
         // A load that retries after a failure keeps the failure's reason until it ends.
         if (problem) *problem = m_lastProblem != KeyProblem::none || !m_loading ? m_lastProblem : KeyProblem::loading;
         return std::nullopt;
@@ -263,6 +278,26 @@ std::optional<QByteArray> FileProtection::key(KeychainResult* failure, KeyProble
     std::optional<QByteArray> found = loadKey(failure, &why);
     if (problem) *problem = why;
     return found;
+}
+
+void FileProtection::setLoadInBackground(bool inBackground) {
+    m_loadInBackground = inBackground;
+    // The stores flush at quit: what cannot be sealed by then stays unwritten rather than
+    // keeping the process for a keyring that does not answer. Connected before them.
+    if (auto* app = QCoreApplication::instance(); inBackground && app && !m_quitConnection)
+        m_quitConnection = QObject::connect(
+            app, &QCoreApplication::aboutToQuit, app, [this] { stopWaitingForKey(); }, Qt::DirectConnection);
+}
+
+bool FileProtection::hasKey() const {
+    QMutexLocker lock(&m_mutex);
+    return m_key.has_value();
+}
+
+void FileProtection::stopWaitingForKey() {
+    QMutexLocker lock(&m_mutex);
+    m_waitingStopped = true;
+    m_loadAnswered.wakeAll();
 }
 
 KeyProblem FileProtection::knownProblem() const {

@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QIODevice>
+#include <QMetaObject>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
@@ -121,6 +122,11 @@ public:
     // Why the key is not at hand, as far as known without asking the Keychain: none when
     // it is (or has not been asked for yet), else why the last attempt failed, or loading.
     KeyProblem knownProblem() const;
+    // True while the key is in memory (no request needs the keyring).
+    bool hasKey() const;
+    // At quit: from now on no thread waits for the keyring. A request while the key is not
+    // in memory answers `locked` at once (a load under way goes on; a key it brings is used).
+    void stopWaitingForKey();
     // Drops the key kept in memory (after an erase, or when the Keychain item changed).
     void forgetKey();
     // Deletes the data key from every backend it may be kept in, and forgets it.
@@ -137,7 +143,9 @@ public:
     // With a window, the main thread never waits on the Keychain (it may show a prompt):
     // while the key is not in memory, a request from the main thread starts loading it on
     // the keychain thread and answers `locked`; the listeners hear when it has arrived.
-    void setLoadInBackground(bool inBackground) { m_loadInBackground = inBackground; }
+    // Requests from other threads (but the keychain thread) wait for that load, until
+    // stopWaitingForKey(), which the application's aboutToQuit calls before the stores flush.
+    void setLoadInBackground(bool inBackground);
     // Called, on the loading thread, each time a key loaded in the background arrives.
     // Listeners must not block; they hand the news to their own thread.
     void addKeyListener(std::function<void()> listener);
@@ -163,13 +171,17 @@ private:
     QString m_account;
     Options m_options;
     std::atomic<bool> m_loadInBackground = false;
+    QMetaObject::Connection m_quitConnection;
     mutable QMutex m_mutex;  // guards the members below
     std::optional<QByteArray> m_key;
     bool m_keyProven = false;  // the key has opened a sealed file or passed its check
     bool m_loading = false;    // a load is queued or runs on the keychain thread
     int m_queuedLoads = 0;     // loads on the keychain thread that still use this instance
     QWaitCondition m_loadEnded;
+    QWaitCondition m_loadAnswered;  // a background load has ended, or waiting has stopped
+    bool m_waitingStopped = false;
     KeyProblem m_lastProblem = KeyProblem::none;  // why the last background load failed
+    KeychainResult m_lastFailure;                 // the keychain's answer to it
     QDeadlineTimer m_retryAfter{0};
     std::vector<std::function<void()>> m_listeners;
     std::vector<std::function<void(KeyProblem)>> m_problemListeners;

@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ts {
 
@@ -34,18 +37,40 @@ void onSignal(int signal) {
     errno = saved;
 }
 
+TerminationWait& terminationWait() {
+    static TerminationWait wait;
+    return wait;
+}
+
+std::function<int()>& terminationBound() {
+    static std::function<int()> bound;
+    return bound;
+}
+
 }  // namespace
+
+void setTerminationWait(TerminationWait wait, std::function<int()> boundMs) {
+    terminationWait() = std::move(wait);
+    terminationBound() = std::move(boundMs);
+}
 
 void quitOnTerminationSignals() {
     auto* app = QCoreApplication::instance();
     if (!app || g_pipe[0] >= 0) return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return;
     auto* notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
         char byte = 0;
         while (::read(g_pipe[1], &byte, 1) > 0) {}
         // Not quit(): a window that refuses to close would cancel it.
-        QCoreApplication::exit(0);
+        auto proceed = [done = std::make_shared<bool>(false)] {
+            if (std::exchange(*done, true)) return;
+            QCoreApplication::exit(0);
+        };
+        if (!terminationWait()) return proceed();
+        const int bound = std::max(0, terminationBound() ? terminationBound()() : 0);
+        QTimer::singleShot(bound, app, proceed);
+        terminationWait()(proceed);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

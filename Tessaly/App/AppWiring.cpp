@@ -1,4 +1,7 @@
 #include "Tessaly/App/AppWiring.h"
+#include "System/Lifecycle/TerminationSignals.h"
+#include "Tessaly/Platform/QuitWait.h"
+#include <QPointer>
 
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Documents/WorkDocumentStore.h"
@@ -365,4 +368,17 @@ void wireAppHooks(AppHooks& hooks) {
         };
         setWidgetIntentHandler(handleWidgetIntentAction);
     });
+}
+
+void waitForKeyringOnTermination(QObject* owner) {
+    auto* wait = new QuitWait(SecureStore::shared(), ts::FileProtection::standard(), owner);
+    ts::setTerminationWait(
+        [wait = QPointer<QuitWait>(wait)](std::function<void()> proceed) {
+            if (!wait) return proceed();
+            if (const int waiting = wait->waitingChanges(); waiting > 0)
+                TSAppLogger::shared().logInfo(
+                    QStringLiteral("Quitting: %1 change(s) wait for the keyring").arg(waiting));
+            wait->whenSaved(std::move(proceed));
+        },
+        [] { return QuitWait::signalWaitMs(ts::Preferences::standard()); });
 }

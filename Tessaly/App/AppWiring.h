@@ -1,4 +1,6 @@
 #pragma once
+
+class QObject;
 // Installs, into the shell's steps, the calls of the subsystems that exist. Every step
 // not installed here is recorded as unwired when it runs (AppHooks::unwiredCalls).
 class AppHooks;
@@ -14,3 +16,7 @@ void configureAIEngine();
 // look up (AI keys, the export password, web search keys), so the UI thread finds them
 // in memory; the window tells while the keyring makes them wait (ts::KeychainActivity).
 void readSecretsAtLaunch();
+
+// The first termination signal waits, at most the time set under
+// QuitWait::signalWaitKey(), for changes that wait for the keyring (see QuitWait).
+void waitForKeyringOnTermination(QObject* owner);

@@ -109,6 +109,33 @@ std::function<std::optional<QString>()> DataNotices::watchRefusals() {
     };
 }
 
+void DataNotices::setNotSavedAtLastQuit(const QStringList& stores) {
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_notSaved == stores) return;
+        m_notSaved = stores;
+    }
+    announce();
+}
+
+QStringList DataNotices::notSavedAtLastQuit() const {
+    QMutexLocker locker(&m_mutex);
+    return m_notSaved;
+}
+
+void DataNotices::dismissNotSaved() { setNotSavedAtLastQuit({}); }
+
+QString DataNotices::notSavedText() const {
+    QStringList stores = notSavedAtLastQuit();
+    if (stores.isEmpty()) return {};
+    const QString last = stores.takeLast();
+    const QString names = stores.isEmpty() ? last : stores.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral(
+               "Changes to %1 were not saved when Tessaly last quit: the keyring did not answer in time, "
+               "or the files could not be written.")
+        .arg(names);
+}
+
 void DataNotices::keptAside(const QString& store, const QString& keptAs) {
     {
         QMutexLocker locker(&m_mutex);

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,14 @@ public:
     QList<KeptAside> keptAsideItems() const;
     void dismissKeptAside();
 
+    // Stores whose changes the last quit could not write (named by SecureStore::storeName).
+    void setNotSavedAtLastQuit(const QStringList& stores);
+    QStringList notSavedAtLastQuit() const;
+    void dismissNotSaved();
+    // "Changes to habit tracker habits and chief of staff were not saved when Tessaly last
+    // quit: …", or nothing to tell.
+    QString notSavedText() const;
+
     // The notice's texts.
     static QString lockTitle();
     static QString lockText(const Lock& lock);
@@ -74,6 +83,7 @@ private:
     quint64 m_refused = 0;
     QString m_lastRefusal;
     QList<KeptAside> m_keptAside;
+    QStringList m_notSaved;
 };
 
 namespace ts::data {

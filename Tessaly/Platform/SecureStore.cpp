@@ -115,6 +115,7 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
                                 continue;
                             }
                             unsealed.append(it.key());
+                            m_unsaved.remove(it.key());
                             it = m_pending.erase(it);
                         }
                 }
@@ -127,7 +128,7 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
         });
         // Leaving the foreground writes everything at once on the worker; quitting
         // waits for it.
-        connect(app, &QCoreApplication::aboutToQuit, this, &SecureStore::flush, Qt::DirectConnection);
+        connect(app, &QCoreApplication::aboutToQuit, this, &SecureStore::flushAtQuit, Qt::DirectConnection);
         if (app->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)") >= 0)
             connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
                     SLOT(onApplicationStateChanged(Qt::ApplicationState)), Qt::DirectConnection);
@@ -264,6 +265,7 @@ bool SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
             locked = m_lockedKeys.contains(key);
             if (!locked) {
                 m_pending.remove(key);
+                m_unsaved.remove(key);
                 m_journal.remove(key);
                 m_journalLength.remove(key);
                 m_journalEnd.remove(key);
@@ -342,12 +344,14 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
         // A whole value holds every change before it: their journal entries are done.
         m_journal.remove(key);
         m_journalLength.remove(key);
+        if (!pending.removal) ++m_unsaved[key];
         m_pending.insert(key, std::move(pending));
         if (!m_flushScheduled) {
             m_flushScheduled = true;
             scheduleNow = true;
         }
     }
+    Q_EMIT unsavedChanged();
     if (scheduleNow) schedule(flushDelay);
     return true;
 }
@@ -366,10 +370,12 @@ void SecureStore::flush() {
 void SecureStore::flushWhileWriting() {
     QHash<QString, Pending> snapshot;
     QHash<QString, QList<JournalEntry>> journal;
+    QHash<QString, int> counted;
     {
         QMutexLocker lock(&m_mutex);
         snapshot = m_pending;
         journal = m_journal;
+        counted = m_unsaved;
         m_flushScheduled = false;
     }
     if (snapshot.isEmpty() && journal.isEmpty()) return;
@@ -408,8 +414,20 @@ void SecureStore::flushWhileWriting() {
         if (writeJournal(it.key(), *it, written.contains(it.key()))) journaled.insert(it.key(), it->last().generation);
     }
     QStringList removals;
+    bool settled = false;
     {
         QMutexLocker lock(&m_mutex);
+        // Changes counted before the snapshot are on disk (or dropped) unless their value or
+        // journal failed.
+        for (auto it = counted.constBegin(); it != counted.constEnd(); ++it) {
+            const bool journalLeft = !journal.value(it.key()).isEmpty() && !journaled.contains(it.key());
+            if (failed.contains(it.key()) || journalLeft) continue;
+            auto left = m_unsaved.find(it.key());
+            if (left == m_unsaved.end()) continue;
+            settled = true;
+            *left -= it.value();
+            if (*left <= 0) m_unsaved.erase(left);
+        }
         for (auto it = journaled.constBegin(); it != journaled.constEnd(); ++it) {
             auto entries = m_journal.find(it.key());
             if (entries == m_journal.end()) continue;
@@ -434,6 +452,7 @@ void SecureStore::flushWhileWriting() {
         }
     }
     for (const QString& key : removals) ts::paths::removeWithAsideCopies(filePath(key));
+    if (settled) Q_EMIT unsavedChanged();
 }
 
 void SecureStore::registerReloader(std::function<void()> reloader) {
@@ -483,6 +502,8 @@ void SecureStore::replaceFiles(const std::function<QStringList()>& write) {
     QMutexLocker lock(&m_mutex);
     for (auto it = m_pending.begin(); it != m_pending.end();)
         it = names.contains(fileName(it.key())) ? m_pending.erase(it) : std::next(it);
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end();)
+        it = names.contains(fileName(it.key())) ? m_unsaved.erase(it) : std::next(it);
     // A journal follows the file it was written after, so it is ignored beside a restored
     // file; it goes with the entries still waiting for it.
     for (const QString& key : m_journalFolders.keys())
@@ -496,6 +517,50 @@ void SecureStore::replaceFiles(const std::function<QStringList()>& write) {
         it = names.contains(fileName(*it)) ? m_lockedKeys.erase(it) : std::next(it);
     lock.unlock();
     reportLocks();
+}
+
+int SecureStore::unsavedChanges() const {
+    QMutexLocker lock(&m_mutex);
+    int total = 0;
+    for (int n : m_unsaved) total += n;
+    return total;
+}
+
+QStringList SecureStore::unsavedKeys() const {
+    QMutexLocker lock(&m_mutex);
+    QStringList keys = m_unsaved.keys();
+    keys.sort();
+    return keys;
+}
+
+QString SecureStore::storeName(const QString& key) {
+    QString name = key;
+    for (QChar& c : name)
+        if (c == u'_' || c == u'/' || c == u'.') c = u' ';
+    return name.simplified();
+}
+
+QStringList SecureStore::takeNotSavedAtLastQuit() {
+    const QStringList names = m_defaults.stringArray(notSavedRecordKey()).value_or(QStringList());
+    if (m_defaults.contains(notSavedRecordKey())) m_defaults.remove(notSavedRecordKey());
+    return names;
+}
+
+void SecureStore::flushAtQuit() {
+    flush();
+    const QStringList keys = unsavedKeys();
+    if (keys.isEmpty()) return;
+    const QString reason = m_protection.hasKey() ? QStringLiteral("their files could not be written")
+                                                 : QStringLiteral("the keyring did not answer before quitting");
+    TSAppLogger::shared().logWarning(QStringLiteral("Quitting with %1 unsaved change(s): %2 not saved, as %3")
+                                         .arg(unsavedChanges())
+                                         .arg(keys.join(QStringLiteral(", ")), reason));
+    // Told at the next start, with what an earlier quit left untold.
+    QStringList names = m_defaults.stringArray(notSavedRecordKey()).value_or(QStringList());
+    for (const QString& key : keys)
+        if (!names.contains(storeName(key))) names.append(storeName(key));
+    m_defaults.set(notSavedRecordKey(), names);
+    m_defaults.flush();
 }
 
 bool SecureStore::isLocked(const QString& key) const {
@@ -540,11 +605,13 @@ bool SecureStore::appendJournal(const QByteArray& entry, const QString& key) {
         }
         m_journal[key].append(JournalEntry{entry, ++m_generation});
         ++m_journalLength[key];
+        ++m_unsaved[key];
         if (!m_flushScheduled) {
             m_flushScheduled = true;
             scheduleNow = true;
         }
     }
+    Q_EMIT unsavedChanged();
     if (scheduleNow) schedule(flushDelay);
     return true;
 }

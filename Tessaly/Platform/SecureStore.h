@@ -131,6 +131,20 @@ public:
     // whose files `write` reports as written, so no cached value shadows them.
     void replaceFiles(const std::function<QStringList()>& write);
 
+    // ---- quitting ----------------------------------------------------------------------
+    // Changes made but not yet on disk (each set or journal entry counts), and the keys
+    // they belong to. Any thread.
+    int unsavedChanges() const;
+    QStringList unsavedKeys() const;
+    // How a key is named to the user ("habit_tracker_habits" -> "habit tracker habits").
+    static QString storeName(const QString& key);
+    // The store names whose changes the last quit could not write, once: the record goes.
+    QStringList takeNotSavedAtLastQuit();
+    // What the application's aboutToQuit runs: writes what it can, then logs and records
+    // (for the next start's notice) the keys whose changes stay unwritten.
+    void flushAtQuit();
+    static QString notSavedRecordKey() { return QStringLiteral("secureStore.notSavedAtQuit"); }
+
     bool isLocked(const QString& key) const;
     // Where locks, refused writes and damaged files are reported (the shared notices
     // unless set).
@@ -140,6 +154,10 @@ public:
 
     // Called by a flush before it writes each file (tests hold a flush there).
     void setBeforeFileWriteForTesting(std::function<void(const QString& key)> hook);
+
+Q_SIGNALS:
+    // unsavedChanges() changed (from the thread that changed it).
+    void unsavedChanged();
 
 private Q_SLOTS:
     void onApplicationStateChanged(Qt::ApplicationState state);
@@ -186,7 +204,7 @@ private:
     QObject* m_workerContext = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
-    // Guards m_pending, m_lockedKeys, m_flushScheduled, m_reloaders, m_generation.
+    // Guards m_pending, m_lockedKeys, m_flushScheduled, m_reloaders, m_generation, m_unsaved.
     mutable QMutex m_mutex;
     // Held by a flush from its snapshot to its last file, by deletions and by restores.
     QMutex m_writeMutex;
@@ -201,5 +219,6 @@ private:
     QHash<QString, qsizetype> m_journalLength;      // entries since the last full write
     QHash<QString, qint64> m_journalEnd;            // where the last good entry ends on disk
     QHash<QString, Encoder> m_journalFolders;
+    QHash<QString, int> m_unsaved;  // changes per key not yet written
     std::function<void(const QString&)> m_beforeFileWrite;
 };

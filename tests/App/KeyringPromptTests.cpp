@@ -5,29 +5,46 @@
 // it stays usable and says why the keyring's secrets are missing. A keychain call on the
 // UI thread fails the test (the program stops on one). ctest runs this as KeyringPrompt,
 // in a process of its own.
+//
+// KeyringQuit (its own ctest entry, for its own session bus): quitting while the keyring's
+// question is open. TERM ends the program when nothing waits for the key, and after a
+// bounded wait when a change does; the next start names what was not saved. Quit in the
+// window says what waits, and Quit Without Saving ends it.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/KeychainActivity.h"
+#include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/RootSection.h"
+#include "Tessaly/Platform/QuitWait.h"
+#include "Tessaly/Platform/Screens/DataNoticeBar.h"
 #include "Tessaly/Platform/Screens/KeychainNoticeBar.h"
+#include "Tessaly/Platform/Screens/QuitWaitBar.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/App/AppTestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,4 +215,138 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     ASSERT_TRUE(ts::test::waitUntil([] { return AppRouter::shared().section() == RootSection::today; }));
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("keyring-refused")));
+}
+
+TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWhatWaits) {
+    if (!qEnvironmentVariableIsSet("TESSALY_END_TO_END"))
+        GTEST_SKIP() << "runs under Xvfb with its own session bus as the KeyringQuit test of ctest";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    qunsetenv("TESSALY_KEYCHAIN");
+    PrivateBus bus;
+    ts::Keychain::standard().setBackend(nullptr);
+    if (bus.address.isEmpty() || !bus.serving) TS_PEER_MISSING("dbus-daemon and python3-dbusmock");
+
+    // The program runs on this test's own data folder, so that the window built below is
+    // its next start.
+    ts::Preferences& prefs = ts::Preferences::standard();
+    prefs.set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN_UI_CHECK"), QStringLiteral("fatal"));
+    env.remove(QStringLiteral("TESSALY_KEYCHAIN"));
+    // Started, and asking the keyring (its question stays open).
+    auto start = [&](QProcess& program) {
+        const qsizetype prompts = bus.calls(kPrompt).count(QStringLiteral("Prompt"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(apptest::tessalyProgram(), {});
+        return ts::test::waitUntil([&] { return bus.calls(kPrompt).count(QStringLiteral("Prompt")) > prompts; }, 60000);
+    };
+
+    {
+        SCOPED_TRACE("nothing pending: TERM ends it without waiting for the keyring");
+        // A bound far past the limit below: ending within the limit means nothing waited.
+        prefs.set(QuitWait::signalWaitKey(), 600);
+        prefs.flush();
+        QProcess program;
+        ASSERT_TRUE(start(program)) << "the program asked the keyring";
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(60000)) << "TERM ended the program";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+    {
+        SCOPED_TRACE("a change waits for the key: TERM ends it after the bound");
+        prefs.set(QuitWait::signalWaitKey(), 2);
+        prefs.flush();
+        QProcess program;
+        QProcessEnvironment childEnv = env;
+        childEnv.insert(QStringLiteral("TESSALY_QUIT_CHILD"), ts::test::homeFolder());
+        childEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const qsizetype prompts = bus.calls(kPrompt).count(QStringLiteral("Prompt"));
+        program.setProcessEnvironment(childEnv);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KeyringQuitChild.*")});
+        QByteArray out;
+        ASSERT_TRUE(ts::test::waitUntil(
+            [&] {
+                out += program.readAllStandardOutput();
+                return out.contains("changed") && bus.calls(kPrompt).count(QStringLiteral("Prompt")) > prompts;
+            },
+            60000))
+            << "a change waits while the keyring asks";
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(60000)) << "TERM ended the program after the bound";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        prefs.reload();
+        EXPECT_TRUE(prefs.stringArray(SecureStore::notSavedRecordKey())
+                        .value_or(QStringList())
+                        .contains(QStringLiteral("chief of staff")))
+            << "the change waited for the key";
+    }
+
+    // The next start names what was not saved; a quit there waits for the keyring.
+    ts::FileProtection::standard().setLoadInBackground(true);
+    ChiefOfStaff::setLoadInBackground(true);
+    AppHooks& hooks = AppHooks::shared();
+    wireAppHooks(hooks);
+    TessalyApp app(prefs, hooks, AppRouter::shared());
+    app.init();
+    MainWindow window(app);
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(ts::test::waitUntil([&] { return window.dataNotice()->notSavedText()->isVisible(); }))
+        << window.dataNotice()->isVisible() << window.dataNotice()->notSavedText()->isVisibleTo(window.dataNotice());
+    EXPECT_TRUE(window.dataNotice()->notSavedText()->text().contains(QStringLiteral("Changes to chief of staff")))
+        << window.dataNotice()->notSavedText()->text().toStdString();
+    EXPECT_FALSE(prefs.contains(SecureStore::notSavedRecordKey())) << "told once";
+
+    ASSERT_TRUE(ts::test::waitUntil([] { return !ChiefOfStaff::shared().isLoading(); }, 20000));
+    ChiefOfStaff::shared().addMemory(QStringLiteral("Tea, no sugar"), MemoryFact::Kind::other);
+    QAction* quit = window.findChild<QAction*>(QStringLiteral("command.quit"));
+    ASSERT_TRUE(quit);
+    quit->trigger();
+    QuitWaitBar* waiting = window.quitWaitNotice();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return waiting->isVisible(); }));
+    // The fact, and whatever else the start changed meanwhile.
+    const int changes = SecureStore::shared().unsavedChanges();
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(waiting->text(), QuitWait::waitingText(changes));
+    EXPECT_TRUE(waiting->text().startsWith(QStringLiteral("Waiting for your keyring to save ")))
+        << waiting->text().toStdString();
+    EXPECT_TRUE(window.isVisible()) << "the quit waits";
+    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("quit-waiting-for-keyring")));
+
+    // Quit Without Saving ends the application's event loop.
+    QEventLoop loop;
+    QTimer::singleShot(0, waiting->quitWithoutSavingButton(), &QPushButton::click);
+    QTimer::singleShot(30000, &loop, [&] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 0) << "Quit Without Saving quits";
+
+    ASSERT_TRUE(bus.dismissPrompt());
+    ts::test::waitUntil([] { return ts::KeychainActivity::shared().state() == ts::KeychainActivity::State::refused; },
+                        10000);
+}
+
+// Run by the test below as a child, on its bus and data folder: the program's quit wiring
+// and stores, with a change made while the keyring asks.
+TEST(KeyringQuitChild, QuitsOnTermWithAChangeWaiting) {
+    const QByteArray home = qgetenv("TESSALY_QUIT_CHILD");
+    if (home.isEmpty()) GTEST_SKIP() << "a child of KeyringQuit";
+    qputenv("TESSALY_HOME", home);
+    ts::FileProtection::standard().setLoadInBackground(true);
+    ts::quitOnTerminationSignals();
+    waitForKeyringOnTermination(QCoreApplication::instance());
+    QTimer::singleShot(0, [] {
+        // Accepted while the key loads (the keyring asks): it waits for the key.
+        if (!SecureStore::shared().setData(QByteArray("[\"Tea, no sugar\"]"), QStringLiteral("chief_of_staff")))
+            std::_Exit(5);
+        ts::FileProtection::standard().prepareKey();
+        std::printf("changed\n");
+        std::fflush(stdout);
+    });
+    std::_Exit(QCoreApplication::exec() == 0 ? 0 : 4);
 }

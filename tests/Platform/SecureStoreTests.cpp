@@ -6,6 +6,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/BackupService.h"
 #include "Tessaly/Platform/DataNotices.h"
+#include "Tessaly/Platform/QuitWait.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -451,6 +452,70 @@ TEST_F(SecureStoreTest, ChangesWaitingForAKeyThatCannotBeLoadedAreReported) {
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/other.json")));
         test::drainKeychainThread();
     }
+}
+
+// Quitting before the keyring answered: the changes that wait are counted, a quit's flush
+// names their stores (once, for the next start), and a quit that waits for them goes on
+// once the key has come and they are written.
+TEST_F(SecureStoreTest, ChangesWaitingForTheKeyAtQuitAreNamedAndAWaitingQuitGoesOnOnceTheyAreSaved) {
+    store->setData(QByteArray("kept"), QStringLiteral("k"));
+    store->flush();
+    store.reset();
+    auto prompting = std::make_shared<PromptingBackend>();
+    prompting->save(protection.service(), QStringLiteral("data-key"),
+                    keychain.readAsync(protection.service(), QStringLiteral("data-key")).result().data);
+    Keychain slow(prompting);
+    FileProtection background(slow, protection.service());
+    background.setLoadInBackground(true);
+    SecureStore later(folder, preferences, background, scheduler.function());
+
+    EXPECT_TRUE(later.setData(QByteArray("first"), QStringLiteral("habit_tracker_habits")));
+    EXPECT_TRUE(later.setData(QByteArray("second"), QStringLiteral("habit_tracker_habits")));
+    EXPECT_TRUE(later.appendJournal(QByteArray("entry"), QStringLiteral("chief_of_staff")));
+    EXPECT_EQ(later.unsavedChanges(), 3);
+    EXPECT_EQ(later.unsavedKeys(),
+              (QStringList{QStringLiteral("chief_of_staff"), QStringLiteral("habit_tracker_habits")}));
+    QuitWait wait(later, background);
+    EXPECT_EQ(wait.waitingChanges(), 3);
+    EXPECT_EQ(QuitWait::waitingText(3), QStringLiteral("Waiting for your keyring to save 3 changes"));
+    EXPECT_EQ(QuitWait::waitingText(1), QStringLiteral("Waiting for your keyring to save 1 change"));
+    bool done = false;
+    wait.whenSaved([&] { done = true; });
+    EXPECT_FALSE(done);
+
+    // A quit now cannot write them: it names their stores for the next start, once.
+    later.flushAtQuit();
+    const QStringList named{QStringLiteral("chief of staff"), QStringLiteral("habit tracker habits")};
+    EXPECT_EQ(preferences.stringArray(SecureStore::notSavedRecordKey()), named);
+    EXPECT_EQ(later.takeNotSavedAtLastQuit(), named);
+    EXPECT_EQ(later.takeNotSavedAtLastQuit(), QStringList());
+    EXPECT_FALSE(done);
+
+    // The keyring answers: the changes are written and the quit goes on.
+    prompting->answer.release();
+    EXPECT_TRUE(test::waitUntil([&] {
+        scheduler.runAll();
+        return done;
+    }));
+    EXPECT_EQ(later.unsavedChanges(), 0);
+    EXPECT_EQ(later.data(QStringLiteral("habit_tracker_habits")), QByteArray("second"));
+    EXPECT_EQ(later.journaledData(QStringLiteral("chief_of_staff")).entries, QList<QByteArray>{QByteArray("entry")});
+    test::drainKeychainThread();
+}
+
+// A quit with nothing waiting (or with the key at hand) goes on at once and names nothing.
+TEST_F(SecureStoreTest, AQuitWithTheKeyAtHandWaitsForNothing) {
+    ASSERT_TRUE(protection.prepareKey().ok());
+    EXPECT_TRUE(store->setData(QByteArray("x"), QStringLiteral("notes")));
+    EXPECT_EQ(store->unsavedChanges(), 1);
+    QuitWait wait(*store, protection);
+    EXPECT_EQ(wait.waitingChanges(), 0) << "the key is at hand: the quit's flush writes it";
+    bool done = false;
+    wait.whenSaved([&] { done = true; });
+    EXPECT_TRUE(done);
+    store->flushAtQuit();
+    EXPECT_EQ(store->unsavedChanges(), 0);
+    EXPECT_FALSE(preferences.contains(SecureStore::notSavedRecordKey()));
 }
 
 // ---- loadStoredValue ---------------------------------------------------------

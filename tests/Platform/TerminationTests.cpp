@@ -55,6 +55,64 @@ ts::Keychain& askerKeychain() {
     std::_Exit(app.exec() == 0 ? 0 : 4);
 }();
 
+// The child: a quit that waits for something that never comes, within the bound given.
+[[maybe_unused]] const bool waiting = [] {
+    if (!qEnvironmentVariableIsSet("TESSALY_QUIT_WAITER")) return false;
+    int argc = 1;
+    char name[] = "waiter";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ts::quitOnTerminationSignals();
+    ts::setTerminationWait(
+        [](std::function<void()>) {
+            std::printf("waiting\n");
+            std::fflush(stdout);
+        },
+        [] { return qEnvironmentVariableIntValue("TESSALY_QUIT_WAITER"); });
+    QTimer::singleShot(0, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    std::_Exit(app.exec() == 0 ? 0 : 4);
+}();
+
+// A signal waits for the quit's wait no longer than its bound; a second one ends the
+// process at once.
+TEST(Termination, ASignalWaitsForTheQuitsWaitAtMostItsBoundAndASecondEndsItAtOnce) {
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "a second signal" : "the bound");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A bound the limit below could not see pass, when a second signal must end it.
+        env.insert(QStringLiteral("TESSALY_QUIT_WAITER"), second ? QStringLiteral("600000") : QStringLiteral("200"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QByteArray out;
+        ASSERT_TRUE(ts::test::waitUntil(
+            [&] {
+                out += child.readAllStandardOutput();
+                return out.contains("ready");
+            },
+            20000));
+        ::kill(pid_t(child.processId()), SIGTERM);
+        ASSERT_TRUE(ts::test::waitUntil(
+            [&] {
+                out += child.readAllStandardOutput();
+                return out.contains("waiting");
+            },
+            20000))
+            << "the first signal asks what to wait for";
+        if (second) ::kill(pid_t(child.processId()), SIGTERM);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        if (second) {
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "ended by the signal itself";
+        } else {
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 0);
+        }
+    }
+}
+
 TEST(Termination, ASignalWhileTheConsentQuestionIsOpenQuitsAndFlushesAnsweringNothing) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);

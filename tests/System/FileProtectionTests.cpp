@@ -404,6 +404,34 @@ TEST(FileProtectionLoading, TheMainThreadNeverWaitsForTheKeychain) {
     worker.join();
 }
 
+// With a window, other threads wait for the keychain thread's one load (never a prompt of
+// their own), and stop waiting at quit; a load under way still brings the key.
+TEST(FileProtectionLoading, WorkersWaitForTheBackgroundLoadUntilWaitingStops) {
+    auto prompting = std::make_shared<PromptingBackend>();
+    Keychain keychain(prompting);
+    FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
+    protection.setLoadInBackground(true);
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("x.json"));
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i)
+        workers.emplace_back([&] {
+            EXPECT_EQ(protection.prepareKey().status, KeychainStatus::locked);
+            ++answered;
+        });
+    ASSERT_TRUE(prompting->waiting.tryAcquire(1, 5000)) << "the key is loaded on the keychain thread";
+    EXPECT_EQ(answered, 0) << "the workers wait for it";
+    protection.stopWaitingForKey();
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(answered, 2);
+    EXPECT_FALSE(protection.writeFile(path, "x")) << "answered at once from now on";
+    EXPECT_EQ(prompting->waiting.available(), 0) << "one load asked the keychain";
+
+    prompting->answer.release(2);  // the lookup, then the read-back of the new key
+    ASSERT_TRUE(test::waitUntil([&] { return protection.hasKey(); }));
+    EXPECT_TRUE(protection.writeFile(path, "x"));
+}
+
 // The real Secret Service and the real private file, as two starts see them.
 TEST(FileProtectionSecretService, DataWrittenWithEitherBackendIsReadWithTheOther) {
     if (const auto why = test::secretServiceMissing()) GTEST_SKIP() << *why;

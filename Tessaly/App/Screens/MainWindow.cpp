@@ -1,5 +1,6 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 
+#include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/ScreenCapture/ScreenCaptureMonitor.h"
@@ -17,16 +18,20 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Platform/DataNotices.h"
+#include "Tessaly/Platform/QuitWait.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Platform/Screens/DataNoticeBar.h"
 #include "Tessaly/Platform/Screens/KeychainNoticeBar.h"
+#include "Tessaly/Platform/Screens/QuitWaitBar.h"
 #include "Tessaly/Platform/Screens/TSLockScreenModifier.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/Screens/EmailComposerView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -61,6 +66,10 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     // window is built, rather than in the window's first show.
     menuBar()->heightForWidth(width());
 
+    // Changes an earlier quit could not write are named once, at this start.
+    if (const QStringList notSaved = SecureStore::shared().takeNotSavedAtLastQuit(); !notSaved.isEmpty())
+        DataNotices::shared().setNotSavedAtLastQuit(notSaved);
+
     // What the user must know about the stored data sits above the root view.
     auto* noticeArea = new QToolBar(QStringLiteral("Data Notice"), this);
     noticeArea->setObjectName(QStringLiteral("dataNoticeArea"));
@@ -70,15 +79,23 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     m_dataNotice = new DataNoticeBar(DataNotices::shared(), DataNoticeBar::standardActions(), noticeArea);
     noticeArea->addWidget(m_dataNotice);
     addToolBar(Qt::TopToolBarArea, noticeArea);
-    noticeArea->setVisible(!m_dataNotice->isHidden());
+    // The tool bar hides the widgets it is given until it lays them out: the bar's own
+    // answer tells whether a notice is due at start (a change the last quit left unsaved).
+    noticeArea->setVisible(m_dataNotice->isNeeded());
     connect(m_dataNotice, &DataNoticeBar::needed, noticeArea, &QToolBar::setVisible);
 
     // What the keyring makes wait, or refused, shows above the content; a refusal the data
     // notice already tells is not told twice.
     m_keychainNotice = new KeychainNoticeBar(ts::KeychainActivity::shared(), this);
     addToolBar(Qt::TopToolBarArea, m_keychainNotice);
-    m_keychainNotice->setRefusalToldElsewhere(!m_dataNotice->isHidden());
+    m_keychainNotice->setRefusalToldElsewhere(m_dataNotice->isNeeded());
     connect(m_dataNotice, &DataNoticeBar::needed, m_keychainNotice, &KeychainNoticeBar::setRefusalToldElsewhere);
+
+    // A quit that waits for the keyring to save changes says so, and can go without them.
+    m_quitWait = new QuitWait(SecureStore::shared(), ts::FileProtection::standard(), this);
+    m_quitWaitBar = new QuitWaitBar(
+        *m_quitWait, [] { QCoreApplication::exit(0); }, this);
+    addToolBar(Qt::TopToolBarArea, m_quitWaitBar);
 
     // The lock screen, the privacy shields and the screenshot banner lie over everything.
     m_lockLayer = new TSLockScreenModifier(this, TSAppLockService::shared(), ts::ApplicationLifecycle::shared(),
@@ -123,7 +140,7 @@ void MainWindow::buildMenus(TessalyApp& app) {
                                 QKeySequence(Qt::CTRL | Qt::Key_Comma), [] { TessalyApp::openSettingsCommand(); });
     settings->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
-    command(file, "command.quit", QStringLiteral("&Quit"), QKeySequence::Quit, [] { QApplication::quit(); });
+    command(file, "command.quit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { requestQuit(); });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
@@ -201,6 +218,26 @@ void MainWindow::quickAdd(QuickAdd kind) {
     case QuickAdd::note: return present(new AddNoteView(this));
     case QuickAdd::email: return present(new EmailComposerView(this));
     }
+}
+
+void MainWindow::requestQuit() {
+    if (!holdQuitForKeyring()) QApplication::quit();
+}
+
+bool MainWindow::holdQuitForKeyring() {
+    const int waiting = m_quitWait->waitingChanges();
+    if (waiting == 0) return false;
+    m_quitWaitBar->showWaiting(waiting);
+    m_quitWait->whenSaved([] { QApplication::quit(); });
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (holdQuitForKeyring()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::showKeyboardShortcuts() { present(makeKeyboardShortcutsDialog(menuBar(), this)); }

@@ -9,7 +9,8 @@
 // anywhere in the window; Settings…; Quit), Edit (Undo and Redo over the window's undo
 // stack of store changes, Delete of the focused list's selection, Find), View (the five
 // sections with Ctrl+1 … Ctrl+5, which also move the focus into the section; zoom) and
-// Help (the keyboard shortcuts with F1, About Tessaly).
+// Help (the keyboard shortcuts with F1, About Tessaly). Quit waits while changes wait for
+// the keyring (see requestQuit()).
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 
@@ -22,6 +23,8 @@ class QDialog;
 class QUndoStack;
 class DataNoticeBar;
 class KeychainNoticeBar;
+class QuitWait;
+class QuitWaitBar;
 class TSLockScreenModifier;
 class TessalyApp;
 
@@ -48,16 +51,24 @@ public:
     QDialog* presentedSheet() const { return m_sheet; }
     void showKeyboardShortcuts();
     void showAbout();
+    // Quit (the menu's, and closing the window): while changes wait for the keyring to
+    // save them, the window says so and quits once they are saved, or at Quit Without
+    // Saving; otherwise the application quits now.
+    void requestQuit();
+    QuitWaitBar* quitWaitNotice() const { return m_quitWaitBar; }
     // Before the first show, the first frame is awaited: the content's later parts wait for it.
     void setVisible(bool visible) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus(TessalyApp& app);
     void presentConsentSheet(bool presented);
     void present(QDialog* sheet);
+    // True when the quit waits for the keyring (the bar shows why).
+    bool holdQuitForKeyring();
 
     ContentView* m_content;
     QUndoStack* m_undo;
@@ -67,4 +78,6 @@ private:
     TSLockScreenModifier* m_lockLayer;
     DataNoticeBar* m_dataNotice;
     KeychainNoticeBar* m_keychainNotice;
+    QuitWait* m_quitWait;
+    QuitWaitBar* m_quitWaitBar;
 };

@@ -110,6 +110,18 @@ DataNoticeBar::DataNoticeBar(DataNotices& notices, Actions actions, QWidget* par
     keptRow->addWidget(dismiss, 0, Qt::AlignVCenter);
     column->addWidget(m_keptPanel);
 
+    m_notSavedPanel = new QWidget(this);
+    auto* notSavedRow = new QHBoxLayout(m_notSavedPanel);
+    notSavedRow->setContentsMargins(0, 0, 0, 0);
+    notSavedRow->setSpacing(12);
+    m_notSavedText = screenLabel(QString(), ts::design::designFont(13), {}, m_notSavedPanel, Qt::AlignLeft);
+    m_notSavedText->setObjectName(QStringLiteral("dataNoticeNotSaved"));
+    notSavedRow->addWidget(m_notSavedText, 1);
+    QPushButton* dismissNotSaved =
+        noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dataNotice.dismissNotSaved"), m_notSavedPanel);
+    notSavedRow->addWidget(dismissNotSaved, 0, Qt::AlignVCenter);
+    column->addWidget(m_notSavedPanel);
+
     connect(m_tryAgain, &QPushButton::clicked, this, [this] {
         if (m_actions.tryAgain) m_actions.tryAgain();
     });
@@ -120,6 +132,7 @@ DataNoticeBar::DataNoticeBar(DataNotices& notices, Actions actions, QWidget* par
         if (m_actions.startFresh) m_actions.startFresh(window());
     });
     connect(dismiss, &QPushButton::clicked, this, [this] { m_notices.dismissKeptAside(); });
+    connect(dismissNotSaved, &QPushButton::clicked, this, [this] { m_notices.dismissNotSaved(); });
     connect(&m_notices, &DataNotices::changed, this, &DataNoticeBar::refresh);
     refresh();
 }
@@ -135,7 +148,11 @@ void DataNoticeBar::refresh() {
     const QString kept = m_notices.keptAsideText();
     m_keptText->setText(kept);
     m_keptPanel->setVisible(!kept.isEmpty());
-    const bool shown = lock || !kept.isEmpty();
+    const QString notSaved = m_notices.notSavedText();
+    m_notSavedText->setText(notSaved);
+    m_notSavedPanel->setVisible(!notSaved.isEmpty());
+    const bool shown = lock || !kept.isEmpty() || !notSaved.isEmpty();
+    m_needed = shown;
     setVisible(shown);
     Q_EMIT needed(shown);
 }

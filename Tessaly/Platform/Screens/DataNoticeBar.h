@@ -4,7 +4,8 @@
 // (Try Again; Start Fresh… when the key is lost or not the files'; Restore a Backup…
 // when a key is at hand to seal what it restores);
 // when damaged data was kept aside, a second line names each store and where its old
-// bytes are. Hidden while there is nothing to tell.
+// bytes are; when the last quit could not write some changes, a third names their stores.
+// Hidden while there is nothing to tell.
 #include <QWidget>
 #include <functional>
 
@@ -28,9 +29,13 @@ public:
 
     QLabel* lockText() const { return m_lockText; }
     QLabel* keptAsideText() const { return m_keptText; }
+    QLabel* notSavedText() const { return m_notSavedText; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
     QPushButton* restoreButton() const { return m_restore; }
     QPushButton* startFreshButton() const { return m_startFresh; }
+
+    // Whether there is something to tell (the bar's own visibility follows its parent's).
+    bool isNeeded() const { return m_needed; }
 
 Q_SIGNALS:
     // Shown or hidden with what there is to tell.
@@ -49,4 +54,7 @@ private:
     QPushButton* m_startFresh;
     QWidget* m_keptPanel;
     QLabel* m_keptText;
+    QWidget* m_notSavedPanel;
+    QLabel* m_notSavedText;
+    bool m_needed = false;
 };

@@ -66,11 +66,10 @@ int main() {
             sink += text.length();
         }
     });
-    std::printf("%-44s %10s %8s\n", "100,000 dates (medium date, short time)", "ms", "ratio");
-    std::printf("%-44s %10.1f %8.3f\n", "Formatters::dateTime", kept, 1.0);
-    std::printf("%-44s %10.1f %8.3f\n", "baseline: an ICU formatter built per call", fresh,
-                fresh / std::max(kept, 0.001));
-    std::printf("%-44s %10.1f %8.3f\n", "floor: one ICU formatter kept", floor, floor / std::max(kept, 0.001));
-    std::printf("dateTime / baseline: %.3f\n", kept / std::max(fresh, 0.001));
+    std::printf("%-34s %12s %12s %8s\n", "100,000 dates", "figure ms", "baseline ms", "ratio");
+    std::printf("%-34s %12.1f %12.1f %8.3f\n", "dateTime / a formatter per call", kept, fresh,
+                kept / std::max(fresh, 0.001));
+    std::printf("%-34s %12.1f %12.1f %8.3f\n", "dateTime / one kept ICU formatter", kept, floor,
+                kept / std::max(floor, 0.001));
     return sink > 0 ? 0 : 1;
 }

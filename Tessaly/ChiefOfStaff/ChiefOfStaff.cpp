@@ -174,6 +174,8 @@ StaffContext ChiefOfStaff::makeContext(const QDateTime& now) const {
     context.careerActions = hub.careerActions();
     context.life = hub.lifeSnapshot();
     context.tasks = secretary.tasks();
+    context.dueTodayTasks = secretary.todayTaskPositions();
+    context.overdueTasks = secretary.overdueTaskPositions();
     const QList<EmailMessage> messages = m_sources.messages ? m_sources.messages() : QList<EmailMessage>();
     const QList<CRMContact> crm = m_sources.crmContacts ? m_sources.crmContacts() : QList<CRMContact>();
     context.people = PersonCard::buildDirectory(crm, career.networkingContacts(), secretary.contacts(), messages, now);
@@ -299,16 +301,7 @@ std::function<ChiefOfStaff::Made()> ChiefOfStaff::readForRefresh(const QDateTime
         double meetingSeconds = 0;
         for (const Meeting& meeting : today) meetingSeconds += meeting.duration;
         made.meetingHours = meetingSeconds / 3600;
-        // Due today: from the start of today's local day to the start of the next, in UTC
-        // as the tasks' dates are, so that no comparison converts a local time.
-        const QDateTime dayStart = ts::Calendar::startOfDay(now);
-        const qint64 todayFrom = ts::timeOrderKey(dayStart.toUTC());
-        const qint64 todayUntil = ts::timeOrderKey(ts::Calendar::addDays(dayStart, 1).toUTC());
-        made.dueToday = int(std::count_if(context.tasks.begin(), context.tasks.end(), [&](const SecretaryTask& t) {
-            if (t.isCompleted || !t.dueDate || !t.dueDate->isValid()) return false;
-            const qint64 due = ts::timeOrderKey(*t.dueDate);
-            return due >= todayFrom && due < todayUntil;
-        }));
+        made.dueToday = int(dueTodayTaskPositions(context).size());
         made.plan = plan(context.life);
         made.burnout = BurnoutAssessment::assess(context.life, context.meetingHoursWeek, context.lateNights14, now);
         made.context = context;

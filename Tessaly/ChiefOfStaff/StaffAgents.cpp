@@ -288,12 +288,11 @@ QList<Proposal> peopleProposals(const StaffContext& context) {
 
 QList<Proposal> taskProposals(const StaffContext& context) {
     const QDateTime start = today(context);
-    const qint64 startKey = ts::timeOrderKey(start);
-    qsizetype overdue = 0;
+    const QList<qsizetype> positions = overdueTaskPositions(context);
+    const qsizetype overdue = positions.size();
     QList<QUuid> ids;  // the low and medium ones
-    for (const SecretaryTask& task : context.tasks) {
-        if (task.isCompleted || !task.dueDate || ts::timeOrderKey(*task.dueDate) >= startKey) continue;
-        ++overdue;
+    for (const qsizetype i : positions) {
+        const SecretaryTask& task = context.tasks[i];
         if (task.priority == TaskPriority::low || task.priority == TaskPriority::medium) ids << task.id;
     }
     if (overdue < 5 || ids.size() < 2) return {};

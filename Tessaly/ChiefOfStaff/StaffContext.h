@@ -22,6 +22,10 @@ struct StaffContext {
     // The secretary's tasks, done ones included, in its order: the store's list itself
     // (shared, never copied); the agents read the open ones.
     QList<SecretaryTask> tasks;
+    // The store's tasks due today and overdue tasks, as positions in tasks, so that every
+    // count on the screen is the store's; without them (a context made by hand) the same
+    // definition is applied at now.
+    std::optional<QList<qsizetype>> dueTodayTasks, overdueTasks;
     QList<PersonCard> people;  // the people directory
     int workdayStartHour = 9;
     QList<Meeting> meetings;                 // all of the secretary's meetings
@@ -30,3 +34,22 @@ struct StaffContext {
     std::optional<int> lateNights14;         // none without imported social data
     QList<ConnectedSignal> connected;
 };
+
+inline QList<qsizetype> dueTodayTaskPositions(const StaffContext& context) {
+    if (context.dueTodayTasks) return *context.dueTodayTasks;
+    const QDateTime start = ts::Calendar::startOfDay(context.now);
+    const qint64 from = ts::timeOrderKey(start), until = ts::timeOrderKey(ts::Calendar::startOfNextDay(start));
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < context.tasks.size(); ++i)
+        if (task_due::within(context.tasks[i], from, until)) out << i;
+    return out;
+}
+
+inline QList<qsizetype> overdueTaskPositions(const StaffContext& context) {
+    if (context.overdueTasks) return *context.overdueTasks;
+    const qint64 now = ts::timeOrderKey(context.now);
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < context.tasks.size(); ++i)
+        if (task_due::overdue(context.tasks[i], now)) out << i;
+    return out;
+}

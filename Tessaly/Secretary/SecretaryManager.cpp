@@ -425,10 +425,8 @@ SecretaryManager::TaskListPositions SecretaryManager::findTaskPositions(const QL
             levelAt[size_t(i)] = qint8(l);
             ++first[size_t(levels - 1 - l) + 1];
         }
-        if (!t.dueDate || (!today && !overdue)) continue;
-        const qint64 due = ts::timeOrderKey(*t.dueDate);
-        if (today && due >= start && due < end) todays.append(i);
-        if (overdue && !t.isCompleted && due < current) overdues.append(i);
+        if (today && task_due::within(t, start, end)) todays.append(i);
+        if (overdue && task_due::overdue(t, current)) overdues.append(i);
     }
     if (today) found.today = std::move(todays);
     if (overdue) found.overdue = std::move(overdues);

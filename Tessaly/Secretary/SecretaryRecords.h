@@ -3,6 +3,7 @@
 // contacts, voice memos, the daily briefing, expenses and budgets, with their
 // enumerations. Each record is coded as a JSON object whose keys are the field names
 // (System/Foundation/Json.h); reading is strict.
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
 
@@ -140,6 +141,20 @@ struct SecretaryTask {
 };
 TS_JSON_FIELDS(SecretaryTask, id, title, description, dueDate, priority, category, isCompleted, completedAt, tags,
                attachments, createdAt)
+
+// The one definition of a task due today and of an overdue task, which every count of
+// them uses. Bounds are ts::timeOrderKey values: the day is [start, end), done tasks
+// included; overdue is open and due strictly before now.
+namespace task_due {
+inline bool within(const SecretaryTask& task, qint64 start, qint64 end) {
+    if (!task.dueDate) return false;
+    const qint64 due = ts::timeOrderKey(*task.dueDate);
+    return due >= start && due < end;
+}
+inline bool overdue(const SecretaryTask& task, qint64 now) {
+    return task.dueDate && !task.isCompleted && ts::timeOrderKey(*task.dueDate) < now;
+}
+}  // namespace task_due
 
 struct SecretaryReminder {
     QUuid id;

@@ -331,7 +331,7 @@ TEST(MorningBrief, IsWrittenFromFixedPhrases) {
 }
 
 // A refresh publishes the brief of a fresh context: today's meetings with their hours,
-// open tasks due today and the waiting suggestions.
+// the store's tasks due today, done ones included, and the waiting suggestions.
 TEST(ChiefOfStaff, RefreshPublishesTheBriefOfAFreshContext) {
     staff_test::StaffFixture f;
     ts::Calendar::setDefaultTimeZone(QTimeZone::utc());
@@ -349,7 +349,7 @@ TEST(ChiefOfStaff, RefreshPublishesTheBriefOfAFreshContext) {
     f.chief.setSources(sources);
     QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
     f.chief.refresh(f.clock);
-    EXPECT_EQ(f.chief.brief(), QStringLiteral("Today: 1 meeting (0.5 h), 1 task due. I have 1 suggestion for you."));
+    EXPECT_EQ(f.chief.brief(), QStringLiteral("Today: 1 meeting (0.5 h), 2 tasks due. I have 1 suggestion for you."));
     EXPECT_EQ(f.chief.lastRefresh(), f.clock);
     EXPECT_EQ(refreshed.count(), 1);
     ts::Calendar::setDefaultTimeZone(QTimeZone());
@@ -590,4 +590,50 @@ TEST(ChiefOfStaffStore, ARefreshOnceTheListsAreInStandsForTheOneTheirArrivalQueu
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(refreshed.count(), 2);
     EXPECT_EQ(f.chief.makeContext(f.clock).tasks.size(), 1);
+}
+
+// Every figure of due-today and overdue tasks (the store's lists, the daily briefing, the
+// chief of staff's brief and its overdue proposal) counts the same tasks, around the
+// edges of the day in a zone away from UTC.
+TEST(ChiefOfStaff, DueTodayAndOverdueCountsAgreeWithTheStore) {
+    staff_test::StaffFixture f;
+    const QTimeZone zone("America/New_York");
+    ts::Calendar::setDefaultTimeZone(zone);
+    const auto local = [&](int day, int hour, int minute) {
+        return QDateTime(QDate(2024, 5, day), QTime(hour, minute), zone);
+    };
+    using P = TaskPriority;
+    const auto task = [](const char* title, std::optional<QDateTime> due, bool done = false, P p = P::high) {
+        return ts::test::makeTask(QString::fromLatin1(title), p, TaskCategory::work, due, done);
+    };
+    // Now is 05:00 on 6 May in New York.
+    f.secretary.setTasks({
+        task("midnight today", local(6, 0, 0)),                                        // today, overdue
+        task("end of today", local(6, 23, 59)),                                        // today
+        task("end of yesterday", local(5, 23, 59)),                                    // overdue
+        task("now", f.clock),                                                          // today
+        task("done today", local(6, 10, 0), true),                                     // today
+        task("done yesterday", local(5, 10, 0), true),                                 // neither
+        task("undated", std::nullopt),                                                 // neither
+        task("all day", QDateTime(QDate(2024, 5, 6), QTime(0, 0), QTimeZone::utc())),  // overdue
+        task("last week", local(1, 9, 0), false, P::low),                              // overdue
+        task("last week too", local(2, 9, 0), false, P::medium),                       // overdue
+    });
+    ts::test::run(f.secretary.generateDailyBriefing());
+    f.chief.refresh(f.clock);
+
+    EXPECT_EQ(f.secretary.todayTaskCount(), 4);
+    EXPECT_EQ(f.secretary.overdueTaskCount(), 5);
+    ASSERT_TRUE(f.secretary.dailyBriefing());
+    const DailyBriefing& briefing = *f.secretary.dailyBriefing();
+    EXPECT_EQ(briefing.tasksCount, 4);
+    EXPECT_EQ(briefing.overdueCount, 5);
+    EXPECT_TRUE(briefing.highlights.join(u'|').contains(QStringLiteral(" You have 5 overdue task(s)")));
+    EXPECT_TRUE(briefing.highlights.join(u'|').contains(QStringLiteral(" 4 task(s) due today")));
+    EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 4 tasks due"))) << f.chief.brief().toStdString();
+    const auto move = std::find_if(f.chief.proposals().begin(), f.chief.proposals().end(),
+                                   [](const Proposal& p) { return p.agent == StaffAgentID::tasks; });
+    ASSERT_NE(move, f.chief.proposals().end());
+    EXPECT_EQ(move->rationale, QStringLiteral("5 tasks are overdue; clearing the backlog keeps today realistic."));
+    ts::Calendar::setDefaultTimeZone(QTimeZone());
 }

@@ -2,7 +2,13 @@
 #include "System/Foundation/Formatters.h"
 
 #include <QLocale>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
 
 using namespace ts;
 
@@ -152,4 +158,66 @@ TEST_F(FormattersTest, ByteCountsInFileStyle) {
     for (const auto& [bytes, expected] : cases)
         EXPECT_EQ(Formatters::byteCount(bytes).toStdString(), expected) << bytes;
     EXPECT_EQ(Formatters::byteCount(1'500'000, QStringLiteral("de_DE")), QStringLiteral("1,5 MB"));
+}
+
+namespace {
+
+// What a formatter built for the one call gives.
+QString freshlyFormatted(const QDateTime& date, icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
+                         const char* locale, const char* zone) {
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icu::Locale(locale)));
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    icu::UnicodeString text;
+    format->format(UDate(date.toMSecsSinceEpoch()), text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+}  // namespace
+
+// The kept formatters give what a fresh one gives, whatever locale and zone are in effect:
+// the defaults change between calls, and given ones differ from them.
+TEST_F(FormattersTest, KeptFormattersMatchFreshOnesAcrossLocalesAndZones) {
+    using F = icu::DateFormat;
+    const QDateTime dates[] = {formattersUtc("2024-03-10T06:59:00Z"), formattersUtc("2024-11-03T05:30:00Z"),
+                               formattersUtc("2025-12-31T23:59:59Z")};
+    const char* locales[] = {"en_US", "de_DE", "ja_JP", "ar_EG", "en_US"};
+    const char* zones[] = {"America/New_York", "Asia/Kolkata", "Pacific/Chatham", "UTC", "Europe/Berlin"};
+    for (const char* zone : zones)
+        for (const char* locale : locales) {
+            Calendar::setDefaultLocale(QString::fromLatin1(locale));
+            Calendar::setDefaultTimeZone(QTimeZone(zone));
+            for (const QDateTime& d : dates) {
+                const auto where = std::string(locale) + " " + zone + " " + d.toString(Qt::ISODate).toStdString();
+                EXPECT_EQ(Formatters::dateTime(d, DateStyle::Abbreviated, TimeStyle::Short),
+                          freshlyFormatted(d, F::kMedium, F::kShort, locale, zone))
+                    << where;
+                EXPECT_EQ(Formatters::time(d), freshlyFormatted(d, F::kNone, F::kShort, locale, zone)) << where;
+                // A given locale and zone, not the defaults.
+                EXPECT_EQ(Formatters::dateTime(d, DateStyle::Long, TimeStyle::Short, QStringLiteral("fr_FR"),
+                                               QTimeZone("Australia/Sydney")),
+                          freshlyFormatted(d, F::kLong, F::kShort, "fr_FR", "Australia/Sydney"))
+                    << where;
+            }
+        }
+}
+
+// Each thread keeps its own formatters: two threads formatting at once in different
+// locales and zones get what a fresh formatter gives.
+TEST_F(FormattersTest, KeptFormattersArePerThread) {
+    const QDateTime date = formattersUtc("2024-07-04T16:05:00Z");
+    const QString us = freshlyFormatted(date, icu::DateFormat::kMedium, icu::DateFormat::kShort, "en_US", "UTC");
+    const QString de = freshlyFormatted(date, icu::DateFormat::kMedium, icu::DateFormat::kShort, "de_DE", "Asia/Tokyo");
+    int wrong[2] = {0, 0};
+    const auto run = [&](int slot, const QString& locale, const QTimeZone& zone, const QString& expected) {
+        for (int i = 0; i < 2000; ++i)
+            if (Formatters::dateTime(date, DateStyle::Abbreviated, TimeStyle::Short, locale, zone) != expected)
+                ++wrong[slot];
+    };
+    std::thread a(run, 0, QStringLiteral("en_US"), QTimeZone::utc(), us);
+    std::thread b(run, 1, QStringLiteral("de_DE"), QTimeZone("Asia/Tokyo"), de);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
 }

@@ -2,6 +2,7 @@
 
 #include "SmartImportOptionViews.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
@@ -527,6 +528,7 @@ SmartImportView* openSmartImport(QWidget* parent) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SmartImportView);
         window->resize(720, 860);
+        ts::design::closeWithKeys(window);
     }
     window->show();
     window->raise();

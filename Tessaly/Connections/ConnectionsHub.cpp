@@ -784,8 +784,12 @@ void ConnectionsHub::rebuildInsights() {
     const QDateTime now = this->now();
     m_emailDigest = EmailDigest::make(m_messages, now);
     QList<SocialActivity> activities;
-    for (const SocialPlatformData& data : std::as_const(m_social)) activities += data.activities;
-    m_socialDigest = SocialDigest::make(activities, now);
+    QStringList ownNames = m_readers.ownNames ? m_readers.ownNames() : QStringList();
+    for (const SocialPlatformData& data : std::as_const(m_social)) {
+        activities += data.activities;
+        if (data.profile) ownNames << data.profile->handle;
+    }
+    m_socialDigest = SocialDigest::make(activities, now, {}, ownNames);
 
     const QList<QDateTime> applied = m_readers.applicationDates ? m_readers.applicationDates() : QList<QDateTime>();
     const bool jobSearching = std::any_of(applied.begin(), applied.end(), [&](const QDateTime& date) {

@@ -56,6 +56,7 @@ public:
         std::function<QList<QDateTime>()> applicationDates;  // when each job application was sent
         std::function<int()> workScore;
         std::function<int()> lifeScore;
+        std::function<QStringList()> ownNames;  // the user's own names, left out of the people they talk with
     };
 
     // The public profile reader; unset: SocialPublicFetch on the hub's network.

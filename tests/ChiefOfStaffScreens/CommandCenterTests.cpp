@@ -7,6 +7,7 @@
 #include "Tessaly/ChiefOfStaff/Screens/StaffRows.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "tests/ChiefOfStaff/StaffFixture.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -229,7 +230,13 @@ TEST_F(CardTest, ApprovalsShowTheirLineAndNotNowKeepsIt) {
 // Each approval's line shows where its row was, and the brief's count follows it, down
 // to the last suggestion.
 TEST_F(CardTest, AnApprovalShowsWhereItsRowWasAndTheBriefCountsWhatIsLeft) {
+    Meeting standup = ts::test::makeMeeting(QStringLiteral("Standup"), f.clock.addSecs(3600));
+    standup.duration = 1800;
+    f.secretary.setMeetings({standup});
+    f.secretary.setTasks(
+        {ts::test::makeTask(QStringLiteral("Due"), TaskPriority::high, TaskCategory::work, f.clock.addSecs(7200))});
     f.chief.refresh(f.clock);
+    ASSERT_FALSE(f.chief.todayPlan().blocks.isEmpty());
     f.chief.setProposals({task(QStringLiteral("a")), task(QStringLiteral("b"))});
     auto view = card();
     view->resize(480, 900);
@@ -248,6 +255,9 @@ TEST_F(CardTest, AnApprovalShowsWhereItsRowWasAndTheBriefCountsWhatIsLeft) {
     const int below = view->resultLine()->geometry().top() - suggestions->geometry().bottom();
     EXPECT_GE(below, 0);
     EXPECT_LE(below, 24) << "the line sits right under the suggestions";
+    auto* plan = view->findChild<QWidget*>(QStringLiteral("plan"));
+    ASSERT_TRUE(plan->isVisible());
+    EXPECT_LT(view->resultLine()->geometry().bottom(), plan->geometry().top()) << "above today's plan";
     ts::test::saveScreenshot(*view, QStringLiteral("command-center-approved"));
 
     click(view->proposalList(), 0, true);

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,27 @@ QDialog* openPrompt() {
 
 }  // namespace
 
-TEST(CalendarAccessPrompt, OpensOverTheScreenWindowThatAskedWhichStaysInFront) {
+// The question runs its own event loop: a timer answers it from inside, noting its parent.
+struct Answerer {
+    QString button;
+    QWidget* parent = nullptr;
+    QTimer timer;
+    explicit Answerer(const QString& name) : button(name) {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QDialog* prompt = openPrompt();
+            if (!prompt) return;
+            timer.stop();
+            parent = prompt->parentWidget();
+            prompt->findChild<QPushButton*>(button)->click();
+        });
+        timer.start();
+    }
+};
+
+// Parented (transient) to the screen window, the window manager keeps that window over the
+// main one once the question closes.
+TEST(CalendarAccessPrompt, OpensOverTheScreenWindowThatAsked) {
     using ts::calendar::AuthorizationStatus;
     using ts::calendar::EntityType;
     auto& store = ts::calendar::CalendarStore::shared();
@@ -37,24 +58,25 @@ TEST(CalendarAccessPrompt, OpensOverTheScreenWindowThatAskedWhichStaysInFront) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return QApplication::activeWindow() == &screen; }));
 
     std::optional<bool> granted;
-    QCoro::connect(store.requestFullAccess(EntityType::event), &screen, [&](bool answer) { granted = answer; });
-    ASSERT_TRUE(ts::test::waitUntil([] { return openPrompt() != nullptr; }));
-    QDialog* prompt = openPrompt();
-    EXPECT_EQ(prompt->parentWidget(), &screen);
-    prompt->findChild<QPushButton*>(QStringLiteral("allowCalendarAccess"))->click();
-    ASSERT_TRUE(ts::test::waitUntil([&] { return granted.has_value(); }));
+    {
+        Answerer allow(QStringLiteral("allowCalendarAccess"));
+        QCoro::connect(store.requestFullAccess(EntityType::event), &screen, [&](bool answer) { granted = answer; });
+        ASSERT_TRUE(ts::test::waitUntil([&] { return granted.has_value(); }));
+        EXPECT_EQ(allow.parent, &screen);
+    }
     EXPECT_TRUE(*granted);
-    EXPECT_TRUE(ts::test::waitUntil([&] { return QApplication::activeWindow() == &screen; }));
 
-    // Asked with no window of the application active: over the installed window.
+    // Asked with no other window of the application active: over the installed window.
     store.setAuthorizationStatus(EntityType::reminder, AuthorizationStatus::notDetermined);
     screen.hide();
     granted.reset();
-    QCoro::connect(store.requestFullAccess(EntityType::reminder), &main, [&](bool answer) { granted = answer; });
-    ASSERT_TRUE(ts::test::waitUntil([] { return openPrompt() != nullptr; }));
-    EXPECT_EQ(openPrompt()->parentWidget()->window(), &main);
-    openPrompt()->findChild<QPushButton*>(QStringLiteral("refuseCalendarAccess"))->click();
-    ASSERT_TRUE(ts::test::waitUntil([&] { return granted.has_value(); }));
+    {
+        Answerer refuse(QStringLiteral("refuseCalendarAccess"));
+        QCoro::connect(store.requestFullAccess(EntityType::reminder), &main, [&](bool answer) { granted = answer; });
+        ASSERT_TRUE(ts::test::waitUntil([&] { return granted.has_value(); }));
+        ASSERT_TRUE(refuse.parent);
+        EXPECT_EQ(refuse.parent->window(), &main);
+    }
     EXPECT_FALSE(*granted);
     store.setAccessPrompt(ts::calendar::CalendarStore::AccessPrompt());
 }

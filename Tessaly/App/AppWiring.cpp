@@ -36,6 +36,7 @@
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Connections/MoneySummary.h"
 #include "Tessaly/Connections/UnifiedTasks.h"
+#include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Documents/SmartImportModel.h"
 #include "Tessaly/Documents/WorkSignal.h"
 #include "Tessaly/Documents/WorkSnapshot.h"
@@ -246,6 +247,7 @@ void wireIntelligenceHub() {
         for (const JobApplication& application : careerApplications()) dates << application.dateApplied;
         return dates;
     };
+    readers.ownNames = [] { return QStringList{ProfileManager::shared().fullName()}; };
     connections.setReaders(std::move(readers));
     QObject::connect(&connections, &ConnectionsHub::signalsChanged, &hub,
                      &TessalyIntelligenceHub::connectionSignalsChanged);

@@ -8,8 +8,9 @@
 
 namespace ts::app {
 
-inline constexpr double kMinimumWindowWidth = 1280;
-inline constexpr double kMinimumWindowHeight = 800;
+// Small enough for a 1280 × 720 screen less a panel and a title bar.
+inline constexpr double kMinimumWindowWidth = 1200;
+inline constexpr double kMinimumWindowHeight = 640;
 inline constexpr double kLargeWindowWidth = 1480;
 
 // H = min(max(0.9 × sh, 960), 1200); W = min(max(0.92 × sw, 1680), max(1.6 × H, 1540));
@@ -18,7 +19,7 @@ inline constexpr double kLargeWindowWidth = 1480;
 std::optional<QRectF> requestedWindowFrame(double windowWidth, QSizeF screen,
                                            std::optional<QRectF> available = std::nullopt);
 
-// 1280 × 800, or less where the available area is smaller.
+// 1200 × 640, or less where the available area is smaller.
 QSizeF minimumWindowSize(QSizeF available);
 
 }  // namespace ts::app

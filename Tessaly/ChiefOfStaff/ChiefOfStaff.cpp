@@ -102,6 +102,7 @@ void ChiefOfStaff::mergeRead(Saved saved, const ReadStart& start) {
     // A refresh published since the read began stands; either way what is now handled goes.
     if (m_lastRefresh == start.lastRefresh) m_proposals = std::move(saved.proposals);
     m_proposals.removeIf([this](const Proposal& proposal) { return m_handled.contains(proposal.id); });
+    renewBriefCount();
     Q_EMIT memoryChanged();
     Q_EMIT proposalsChanged();
 }
@@ -210,10 +211,17 @@ QString ChiefOfStaff::morningBrief(const StaffContext& context, int meetingCount
     if (slept != context.life.sleepByDay.constEnd() && *slept < context.life.sleepTarget - 1)
         brief +=
             QString::asprintf(" You slept %.1f h, so put demanding work early and keep the afternoon light.", *slept);
-    if (suggestionCount >= 1)
-        brief += QStringLiteral(" I have ") + QString::number(suggestionCount) + QStringLiteral(" suggestion") +
-                 plural(suggestionCount, "s") + QStringLiteral(" for you.");
-    return brief;
+    return brief + suggestionSentence(suggestionCount);
+}
+
+QString ChiefOfStaff::suggestionSentence(int suggestionCount) {
+    if (suggestionCount < 1) return {};
+    return QStringLiteral(" I have ") + QString::number(suggestionCount) + QStringLiteral(" suggestion") +
+           (suggestionCount == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" for you.");
+}
+
+void ChiefOfStaff::renewBriefCount() {
+    if (m_briefBase) m_brief = *m_briefBase + suggestionSentence(proposalCount());
 }
 
 QList<Proposal> ChiefOfStaff::runAgents(const StaffContext& context) { return runStaffAgents(context); }
@@ -315,8 +323,9 @@ void ChiefOfStaff::publishRefresh(Made made, const QDateTime& now) {
     for (const Proposal& proposal : std::as_const(made.proposals))
         if (isPending(proposal)) pending << proposal;
     m_proposals = std::move(pending);
+    m_briefBase = morningBrief(made.context, made.meetingCount, made.dueToday, 0, made.meetingHours);
+    renewBriefCount();
     Q_EMIT proposalsChanged();
-    m_brief = morningBrief(made.context, made.meetingCount, made.dueToday, proposalCount(), made.meetingHours);
     m_todayPlan = std::move(made.plan);
     m_burnout = std::move(made.burnout);
     m_lastRefresh = now;
@@ -347,7 +356,10 @@ void ChiefOfStaff::refreshIfStale(qint64 seconds, RefreshOn on) {
 void ChiefOfStaff::markHandled(const Proposal& proposal) {
     m_handled.insert(proposal.id, now());
     const QString id = proposal.id;  // the proposal may be one of those removed
-    if (m_proposals.removeIf([&](const Proposal& p) { return p.id == id; }) > 0) Q_EMIT proposalsChanged();
+    if (m_proposals.removeIf([&](const Proposal& p) { return p.id == id; }) > 0) {
+        renewBriefCount();
+        Q_EMIT proposalsChanged();
+    }
 }
 
 void ChiefOfStaff::dismiss(const Proposal& proposal) {
@@ -357,12 +369,14 @@ void ChiefOfStaff::dismiss(const Proposal& proposal) {
 
 void ChiefOfStaff::setProposals(QList<Proposal> proposals) {
     m_proposals = std::move(proposals);
+    renewBriefCount();
     Q_EMIT proposalsChanged();
 }
 
 void ChiefOfStaff::setPlan(DayPlan plan, QString brief) {
     m_todayPlan = std::move(plan);
     m_brief = std::move(brief);
+    m_briefBase.reset();
     Q_EMIT refreshed();
 }
 

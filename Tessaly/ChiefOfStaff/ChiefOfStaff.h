@@ -164,6 +164,8 @@ public:
     // The one-paragraph summary of the day, in fixed English.
     static QString morningBrief(const StaffContext& context, int meetingCount, int dueCount, int suggestionCount,
                                 double meetingHours);
+    // The brief's last sentence, " I have 3 suggestions for you."; empty for none.
+    static QString suggestionSentence(int suggestionCount);
     // The eight agents' proposals for the context, in proposal order.
     static QList<Proposal> runAgents(const StaffContext& context);
     // Today's plan: today's meetings and, with full calendar access, the busy timed
@@ -250,6 +252,8 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
+    // The brief's suggestion sentence to the waiting proposals' count.
+    void renewBriefCount();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     SecretaryManager& secretary() const;
     CalendarManager& calendar() const;
@@ -307,6 +311,8 @@ private:
     bool m_loading = false;
     bool m_savePending = false;
     QString m_brief;
+    // The refreshed brief without its suggestion sentence, which follows every approval.
+    std::optional<QString> m_briefBase;
     DayPlan m_todayPlan;
     BurnoutAssessment m_burnout;
     QList<QMetaObject::Connection> m_loadWatch;

@@ -22,6 +22,7 @@
 #include <QFuture>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -562,8 +563,48 @@ QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
     co_await std::move(syncing);
 }
 
+namespace {
+
+// The fetched messages, or nothing when `cancel` fires first (the fetch then ends on its
+// own and its outcome is dropped). The fetch's failure is rethrown.
+QCoro::Task<std::optional<QList<EmailMessage>>> fetchUnlessCancelled(QCoro::Task<QList<EmailMessage>> fetching,
+                                                                     ts::CancellationToken cancel, QObject* context) {
+    struct Race {
+        QPromise<void> settled;
+        bool done = false;
+        std::optional<QList<EmailMessage>> messages;
+        std::exception_ptr failure;
+        void settle() {
+            if (std::exchange(done, true)) return;
+            settled.finish();
+        }
+    };
+    auto race = std::make_shared<Race>();
+    race->settled.start();
+    QFuture<void> settled = race->settled.future();
+    const int handler = cancel.onCancel([race] { race->settle(); });
+    auto awaitFetch = [](QCoro::Task<QList<EmailMessage>> task, std::shared_ptr<Race> race) -> QCoro::Task<> {
+        try {
+            QList<EmailMessage> got = co_await std::move(task);
+            race->messages = std::move(got);
+        } catch (...) {
+            race->failure = std::current_exception();
+        }
+        race->settle();
+    };
+    QCoro::connect(awaitFetch(std::move(fetching), race), context, [] {});
+    co_await settled;
+    cancel.removeHandler(handler);
+    if (cancel.isCancelled()) co_return std::nullopt;
+    if (race->failure) std::rethrow_exception(race->failure);
+    co_return std::move(race->messages);
+}
+
+}  // namespace
+
 QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password, IMAPPreset preset,
-                                                 std::optional<QString> host, quint16 port) {
+                                                 std::optional<QString> host, quint16 port,
+                                                 ts::CancellationToken cancel) {
     email = email.trimmed();
     password.remove(u' ');
     QString server = host ? host->trimmed() : QString();
@@ -586,15 +627,19 @@ QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password
     for (const IMAPAccount& existing : std::as_const(m_imapAccounts))
         if (existing.email.compare(email, Qt::CaseInsensitive) == 0) account.id = existing.id;
 
-    QList<EmailMessage> fetched;
+    std::optional<QList<EmailMessage>> answer;
     try {
         QCoro::Task<QList<EmailMessage>> fetching = m_clients.fetchIMAPInbox(account, password, kIMAPFetchLimit, now());
-        fetched = co_await std::move(fetching);
+        QCoro::Task<std::optional<QList<EmailMessage>>> racing =
+            fetchUnlessCancelled(std::move(fetching), cancel, this);
+        answer = co_await std::move(racing);
     } catch (...) {
         m_lastError = ts::errorDescription(std::current_exception());
         Q_EMIT changed();
         co_return false;
     }
+    if (!answer) co_return false;  // cancelled
+    QList<EmailMessage> fetched = std::move(*answer);
     // Without its password in the keyring the account could never be fetched again.
     QCoro::Task<bool> saving = m_keychain.saveAsync(password, passwordAccount(account.id));
     const bool kept = co_await std::move(saving);
@@ -785,8 +830,12 @@ void ConnectionsHub::rebuildInsights() {
     const QDateTime now = this->now();
     m_emailDigest = EmailDigest::make(m_messages, now);
     QList<SocialActivity> activities;
-    for (const SocialPlatformData& data : std::as_const(m_social)) activities += data.activities;
-    m_socialDigest = SocialDigest::make(activities, now);
+    QStringList ownNames = m_readers.ownNames ? m_readers.ownNames() : QStringList();
+    for (const SocialPlatformData& data : std::as_const(m_social)) {
+        activities += data.activities;
+        if (data.profile) ownNames << data.profile->handle;
+    }
+    m_socialDigest = SocialDigest::make(activities, now, {}, ownNames);
 
     const QList<QDateTime> applied = m_readers.applicationDates ? m_readers.applicationDates() : QList<QDateTime>();
     const bool jobSearching = std::any_of(applied.begin(), applied.end(), [&](const QDateTime& date) {

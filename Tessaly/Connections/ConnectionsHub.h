@@ -9,6 +9,7 @@
 // stored. Operations report their one user-facing outcome through isBusy() and
 // lastError().
 #include "System/Calendar/CalendarStore.h"
+#include "System/Foundation/Cancellation.h"
 #include "Tessaly/Connections/CalendarDigest.h"
 #include "Tessaly/Connections/ConnectionError.h"
 #include "Tessaly/Connections/EmailDigest.h"
@@ -55,6 +56,7 @@ public:
         std::function<QList<QDateTime>()> applicationDates;  // when each job application was sent
         std::function<int()> workScore;
         std::function<int()> lifeScore;
+        std::function<QStringList()> ownNames;  // the user's own names, left out of the people they talk with
     };
 
     // The public profile reader; unset: SocialPublicFetch on the hub's network.
@@ -158,8 +160,10 @@ public:
     // Browser sign-in, token to the keyring, then a synchronisation.
     QCoro::Task<void> connectProvider(MailProvider provider);
     // Tests the account by fetching its inbox, then keeps its password and the account.
+    // Cancelled, it returns false at once and keeps and reports nothing; the fetch under
+    // way ends on its own and its outcome is dropped.
     QCoro::Task<bool> addIMAPAccount(QString email, QString password, IMAPPreset preset, std::optional<QString> host,
-                                     quint16 port);
+                                     quint16 port, ts::CancellationToken cancel = {});
     void removeIMAPAccount(const IMAPAccount& account);
     void disconnect(MailProvider provider);
     void saveMail();

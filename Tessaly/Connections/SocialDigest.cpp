@@ -6,6 +6,7 @@
 #include "Tessaly/Design/DesignSystem.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -128,7 +129,21 @@ std::optional<int> SocialDigest::peakHour() const {
     return int(top - hourHistogram.begin());
 }
 
-SocialDigest SocialDigest::make(const QList<SocialActivity>& activities, const QDateTime& now, const QTimeZone& zone) {
+namespace {
+
+QString personKey(QString name) {
+    name = name.trimmed();
+    if (name.startsWith(u'@')) name.remove(0, 1);
+    return name.toCaseFolded();
+}
+
+}  // namespace
+
+SocialDigest SocialDigest::make(const QList<SocialActivity>& activities, const QDateTime& now, const QTimeZone& zone,
+                                const QStringList& ownNames) {
+    QSet<QString> own;
+    for (const QString& name : ownNames)
+        if (const QString key = personKey(name); !key.isEmpty()) own.insert(key);
     using ts::Calendar;
     using Kind = SocialActivity::Kind;
     const qint64 nowMs = now.toMSecsSinceEpoch();
@@ -180,7 +195,7 @@ SocialDigest SocialDigest::make(const QList<SocialActivity>& activities, const Q
         if (t > start14 && (hour >= 23 || hour <= 4))
             nights.insert(Calendar::startOfDay(a.date.addSecs(-18000), resolved).toMSecsSinceEpoch());
 
-        if (isMessageWithCounterpart(a)) {
+        if (isMessageWithCounterpart(a) && !own.contains(personKey(*a.counterpart))) {
             if (t > start60)
                 recentPeople.add(*a.counterpart);
             else if (t > start240)

@@ -52,8 +52,10 @@ struct SocialDigest {
     std::optional<int> peakHour() const;
 
     // The digest of activities of any platforms in any order, hours and days in the zone
-    // (the default zone when invalid).
-    static SocialDigest make(const QList<SocialActivity>& activities, const QDateTime& now, const QTimeZone& zone = {});
+    // (the default zone when invalid). A counterpart that is one of the user's own names
+    // (case aside, a leading "@" aside) is not one of the people they talk with.
+    static SocialDigest make(const QList<SocialActivity>& activities, const QDateTime& now, const QTimeZone& zone = {},
+                             const QStringList& ownNames = {});
 
     // Late nights, consuming over creating, rising activity, drifting contacts and the
     // network while job searching, in that order.

@@ -29,11 +29,12 @@ struct ParagraphStyle {
     double spaceAfter;
 };
 
-ParagraphStyle headingStyle() {
+// Markdown's heading levels: 1 the title's size, 2 and 3 smaller, 4 and beyond as 3.
+ParagraphStyle headingStyle(int level = 1) {
     QFont font;
-    font.setPointSizeF(18);
-    font.setWeight(QFont::Bold);
-    return {font, Qt::black, 20};
+    font.setPointSizeF(level <= 1 ? 18 : level == 2 ? 15 : 13);
+    font.setWeight(level <= 2 ? QFont::Bold : QFont::DemiBold);
+    return {font, Qt::black, level <= 1 ? 20.0 : 10.0};
 }
 
 ParagraphStyle bodyStyle() {
@@ -42,8 +43,72 @@ ParagraphStyle bodyStyle() {
     return {font, QColor(0x55, 0x55, 0x55), 12};
 }
 
-// Lays the text out in the column; line feeds inside it stay line breaks.
-void layOut(QTextLayout& layout) {
+ParagraphStyle listItemStyle() {
+    ParagraphStyle style = bodyStyle();
+    style.spaceAfter = 4;
+    return style;
+}
+
+constexpr double kListIndent = 18;
+
+// One paragraph of the page: a heading, a body paragraph or a list item.
+struct PdfBlock {
+    QString text;
+    ParagraphStyle style;
+    double indent = 0;
+};
+
+// The blocks of the content, read as light Markdown: "#" headings by their level, "-",
+// "*", "+" and "1." list items (one a line, drawn with a bullet or their number), and
+// paragraphs of the lines between, ended by a blank line. A short first paragraph with no
+// mark is the title.
+QList<PdfBlock> pdfBlocks(const QString& content) {
+    static const QRegularExpression bullet(QStringLiteral("^[-*+]\\s+(.*)$"));
+    static const QRegularExpression numbered(QStringLiteral("^(\\d{1,3}[.)])\\s+(.*)$"));
+    QList<PdfBlock> blocks;
+    QStringList paragraph;
+    const auto endParagraph = [&] {
+        if (paragraph.isEmpty()) return;
+        const QString text = paragraph.join(QChar::LineSeparator);
+        const bool title = blocks.isEmpty() && paragraph.size() == 1 && ts::graphemeCount(text) < 100;
+        blocks.append({text, title ? headingStyle() : bodyStyle(), 0});
+        paragraph.clear();
+    };
+    for (const QString& raw : content.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty()) {
+            endParagraph();
+            continue;
+        }
+        if (line.startsWith(u'#')) {
+            endParagraph();
+            qsizetype level = 0;
+            while (level < line.size() && line[level] == u'#') ++level;
+            blocks.append({line.mid(level).trimmed(), headingStyle(int(level)), 0});
+            continue;
+        }
+        if (const QRegularExpressionMatch item = bullet.match(line); item.hasMatch()) {
+            endParagraph();
+            blocks.append({QStringLiteral("\u2022  ") + item.captured(1), listItemStyle(), kListIndent});
+            continue;
+        }
+        if (const QRegularExpressionMatch item = numbered.match(line); item.hasMatch()) {
+            endParagraph();
+            blocks.append({item.captured(1) + QStringLiteral("  ") + item.captured(2), listItemStyle(), kListIndent});
+            continue;
+        }
+        paragraph << line;
+    }
+    endParagraph();
+    // A list's last item keeps a paragraph's space below it.
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        if (blocks[i].indent > 0 && (i + 1 == blocks.size() || blocks[i + 1].indent == 0))
+            blocks[i].style.spaceAfter = bodyStyle().spaceAfter;
+    return blocks;
+}
+
+// Lays the text out in the column less the indent; line feeds inside it stay line breaks.
+void layOut(QTextLayout& layout, double indent) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -52,7 +117,7 @@ void layOut(QTextLayout& layout) {
     double y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLeadingIncluded(true);
-        line.setLineWidth(kColumnWidth);
+        line.setLineWidth(kColumnWidth - indent);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
@@ -121,24 +186,13 @@ QByteArray SmartDocumentImporter::renderPDF(const FormattedDocument& document) {
     writer.setCreator(QStringLiteral("Tessaly"));
     QPainter painter(&writer);
 
-    const QStringList pieces = document.content.split(QStringLiteral("\n\n"));
     double y = kMargin;
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
+    for (const PdfBlock& block : pdfBlocks(document.content)) {
         // The first page is begun by the painter itself.
-        const QString trimmed = pieces[index].trimmed();
-        if (trimmed.isEmpty()) continue;
-        const bool heading = trimmed.startsWith(u'#') || (index == 0 && ts::graphemeCount(trimmed) < 100);
-        QString text = trimmed;
-        if (text.startsWith(u'#')) {
-            qsizetype cut = 0;
-            while (cut < text.size() && text[cut] == u'#') ++cut;
-            while (cut < text.size() && text[cut].isSpace()) ++cut;
-            text = text.mid(cut);
-        }
-        text.replace(u'\n', QChar::LineSeparator);
-        const ParagraphStyle style = heading ? headingStyle() : bodyStyle();
-        QTextLayout layout(text, style.font, &writer);
-        layOut(layout);
+        const ParagraphStyle& style = block.style;
+        const double x = kMargin + block.indent;
+        QTextLayout layout(block.text, style.font, &writer);
+        layOut(layout, block.indent);
         const double height = layout.boundingRect().height();
         painter.setPen(style.color);
         if (y + height > kBottom && y > kMargin) {  // the paragraph moves to a new page
@@ -146,7 +200,7 @@ QByteArray SmartDocumentImporter::renderPDF(const FormattedDocument& document) {
             y = kMargin;
         }
         if (y + height <= kBottom) {
-            layout.draw(&painter, QPointF(kMargin, y));
+            layout.draw(&painter, QPointF(x, y));
             y += height + style.spaceAfter;
             continue;
         }
@@ -157,7 +211,7 @@ QByteArray SmartDocumentImporter::renderPDF(const FormattedDocument& document) {
                 writer.newPage();
                 y = kMargin;
             }
-            line.draw(&painter, QPointF(kMargin, y - line.y()));
+            line.draw(&painter, QPointF(x, y - line.y()));
             y += line.height();
         }
         y += style.spaceAfter;

@@ -5,6 +5,7 @@
 #include "System/Images/ImageLoader.h"
 #include "System/Pdf/PdfDocument.h"
 #include "System/TextRecognition/TextRecognizer.h"
+#include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/AI/LLMError.h"
 #include "Tessaly/Documents/OfficeDocumentReader.h"
@@ -149,9 +150,11 @@ void SmartDocumentImporter::setFormattedOutput(std::optional<FormattedDocument> 
     Q_EMIT formattedOutputChanged();
 }
 
-void SmartDocumentImporter::setError(std::optional<QString> error) {
-    if (m_error == error) return;
+void SmartDocumentImporter::setError(std::optional<QString> error, bool needsAISettings) {
+    needsAISettings = needsAISettings && error.has_value();
+    if (m_error == error && m_errorNeedsAISettings == needsAISettings) return;
     m_error = std::move(error);
+    m_errorNeedsAISettings = needsAISettings;
     Q_EMIT errorChanged();
 }
 
@@ -458,7 +461,8 @@ QCoro::Task<FormattedDocument> SmartDocumentImporter::formatWithAI(ExtractedCont
         throw ts::CancelledError();
     }
     if (failure) {
-        setError(QStringLiteral("Failed to format document: ") + ts::errorDescription(failure));
+        setError(QStringLiteral("Failed to format document: ") + ts::errorDescription(failure),
+                 corvane::needsAISettings(failure));
         setProcessing(false);
         std::rethrow_exception(failure);
     }

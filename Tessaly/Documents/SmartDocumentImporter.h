@@ -36,8 +36,10 @@ public:
     const std::optional<FormattedDocument>& formattedOutput() const { return m_formattedOutput; }
     const std::optional<QString>& error() const { return m_error; }
     QString errorText() const { return m_error.value_or(QString()); }
+    // True while the error is one the user mends in AI Settings (no provider set up).
+    bool errorNeedsAISettings() const { return m_errorNeedsAISettings; }
     // Callers write the message of a failure they caught, and lower the flag.
-    void setError(std::optional<QString> error);
+    void setError(std::optional<QString> error, bool needsAISettings = false);
     void setProcessing(bool processing);
 
     // ---- extraction ---------------------------------------------------------------------
@@ -117,4 +119,5 @@ private:
     std::optional<ExtractedContent> m_extractedContent;
     std::optional<FormattedDocument> m_formattedOutput;
     std::optional<QString> m_error;
+    bool m_errorNeedsAISettings = false;
 };

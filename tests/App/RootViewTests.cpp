@@ -351,11 +351,13 @@ TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
         QRectF frame;
         QSizeF minimum;
     } rows[] = {
-        {QRectF(0, 27, 1366, 741), QRectF(0, 27, 1366, 741), QSizeF(1280, 741)},
-        {QRectF(64, 0, 1302, 768), QRectF(64, 0, 1302, 768), QSizeF(1280, 768)},
-        {QRectF(0, 0, 1600, 1000), QRectF(30, 30, 1540, 960), QSizeF(1280, 800)},
-        {QRectF(0, 0, 1560, 1000), QRectF(20, 30, 1540, 960), QSizeF(1280, 800)},
+        {QRectF(0, 27, 1366, 741), QRectF(0, 27, 1366, 741), QSizeF(1200, 640)},
+        {QRectF(64, 0, 1302, 768), QRectF(64, 0, 1302, 768), QSizeF(1200, 640)},
+        {QRectF(0, 0, 1600, 1000), QRectF(30, 30, 1540, 960), QSizeF(1200, 640)},
+        {QRectF(0, 0, 1560, 1000), QRectF(20, 30, 1540, 960), QSizeF(1200, 640)},
         {QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600), QSizeF(1024, 600)},
+        // 1280 × 720 less a 32-point panel and a 40-point title bar: the least size fits as it is.
+        {QRectF(0, 32, 1280, 648), QRectF(0, 32, 1280, 648), QSizeF(1200, 640)},
     };
     for (const auto& row : rows) {
         const auto clamped = requestedWindowFrame(0, QSizeF(1440, 900), row.available);
@@ -363,7 +365,7 @@ TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
         EXPECT_EQ(*clamped, row.frame) << row.available.width() << "x" << row.available.height();
         EXPECT_EQ(ts::app::minimumWindowSize(row.available.size()), row.minimum);
     }
-    EXPECT_EQ(ts::app::minimumWindowSize(QSizeF()), QSizeF(1280, 800));
+    EXPECT_EQ(ts::app::minimumWindowSize(QSizeF()), QSizeF(1200, 640));
 
     // The shown window keeps to its screen's work area.
     Root r;

@@ -7,8 +7,10 @@
 #include "Tessaly/ChiefOfStaff/Screens/StaffRows.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "tests/ChiefOfStaff/StaffFixture.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -223,6 +225,47 @@ TEST_F(CardTest, ApprovalsShowTheirLineAndNotNowKeepsIt) {
     EXPECT_EQ(view->resultLine()->text(), QStringLiteral("Added task \u201CDo a\u201D."));
     QTest::qWait(50);
     ts::test::saveScreenshot(*view, QStringLiteral("command-center-card"));
+}
+
+// Each approval's line shows where its row was, and the brief's count follows it, down
+// to the last suggestion.
+TEST_F(CardTest, AnApprovalShowsWhereItsRowWasAndTheBriefCountsWhatIsLeft) {
+    Meeting standup = ts::test::makeMeeting(QStringLiteral("Standup"), f.clock.addSecs(3600));
+    standup.duration = 1800;
+    f.secretary.setMeetings({standup});
+    f.secretary.setTasks(
+        {ts::test::makeTask(QStringLiteral("Due"), TaskPriority::high, TaskCategory::work, f.clock.addSecs(7200))});
+    f.chief.refresh(f.clock);
+    ASSERT_FALSE(f.chief.todayPlan().blocks.isEmpty());
+    f.chief.setProposals({task(QStringLiteral("a")), task(QStringLiteral("b"))});
+    auto view = card();
+    view->resize(480, 900);
+    view->show();
+    auto* all = view->findChild<QPushButton*>(QStringLiteral("allApprovals"));
+    auto* suggestions = view->findChild<QWidget*>(QStringLiteral("suggestions"));
+    EXPECT_TRUE(view->briefLabel()->text().endsWith(QStringLiteral(" I have 2 suggestions for you.")))
+        << view->briefLabel()->text().toStdString();
+    EXPECT_EQ(all->text(), QStringLiteral("All 2"));
+    click(view->proposalList(), 0, true);
+    EXPECT_EQ(view->resultLine()->text(), QStringLiteral("Added task \u201CDo a\u201D."));
+    EXPECT_TRUE(view->briefLabel()->text().endsWith(QStringLiteral(" I have 1 suggestion for you.")))
+        << view->briefLabel()->text().toStdString();
+    EXPECT_EQ(all->text(), QStringLiteral("All 1"));
+    QApplication::processEvents();
+    const int below = view->resultLine()->geometry().top() - suggestions->geometry().bottom();
+    EXPECT_GE(below, 0);
+    EXPECT_LE(below, 24) << "the line sits right under the suggestions";
+    auto* plan = view->findChild<QWidget*>(QStringLiteral("plan"));
+    ASSERT_TRUE(plan->isVisible());
+    EXPECT_LT(view->resultLine()->geometry().bottom(), plan->geometry().top()) << "above today's plan";
+    ts::test::saveScreenshot(*view, QStringLiteral("command-center-approved"));
+
+    click(view->proposalList(), 0, true);
+    EXPECT_EQ(f.chief.proposalCount(), 0);
+    EXPECT_FALSE(view->briefLabel()->text().contains(QStringLiteral("suggestion")))
+        << view->briefLabel()->text().toStdString();
+    EXPECT_EQ(view->resultLine()->text(), QStringLiteral("Added task \u201CDo b\u201D."));
+    EXPECT_TRUE(view->resultLine()->isVisible());
 }
 
 TEST_F(CardTest, ApprovalsScreenGroupsByAgentAndApprovesTasksAndRemindersAtOnce) {

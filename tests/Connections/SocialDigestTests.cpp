@@ -138,6 +138,22 @@ TEST(SocialDigestMake, PeopleTopAndDrifting) {
     EXPECT_EQ(crowd.topPeople, (QStringList{"F", "E"}));
 }
 
+// The user's own messages carry their own name as the sender: they are not one of the
+// people the user talks with, by name or by handle.
+TEST(SocialDigestMake, TheUserIsNotAPersonTheyTalkWith) {
+    QList<SocialActivity> all;
+    all += messages("Alex Smith", 20, kDay);
+    all += messages("@alexs", 15, kDay);
+    all += messages("Sam", 3, kDay);
+    all += messages("alex smith", 12, 100 * kDay);
+    all += messages("Robin", 10, 100 * kDay);
+    EXPECT_EQ(digestOf(all).topPeople, (QStringList{"Alex Smith", "@alexs", "Sam"}));
+    const SocialDigest d =
+        SocialDigest::make(all, kSocialNow, QTimeZone::utc(), {QStringLiteral("Alex Smith"), QStringLiteral("alexs")});
+    EXPECT_EQ(d.topPeople, QStringList{"Sam"});
+    EXPECT_EQ(d.driftingPeople, QStringList{"Robin"});
+}
+
 TEST(SocialDigestMake, Interests) {
     const QList<SocialActivity> all{
         act(SKind::search, kSocialNow.addSecs(-60), {}, "Running shoes VIDEO"),

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace hub_test;
@@ -180,6 +181,38 @@ TEST(AddEmailAccountSheet, AFailedAttemptShowsTheHubsMessageAndStaysOpen) {
     EXPECT_TRUE(shown(sheet.findChild<QWidget*>("sheetError")));
     sheet.findChild<QPushButton*>("cancelButton")->click();
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// Cancel during an attempt stops it: the sheet closes at once, the hub is free, and the
+// fetch's late failure reaches neither the hub's message nor its accounts.
+TEST(AddEmailAccountSheet, CancelStopsTheAttempt) {
+    HubFixture f;
+    f.make();
+    QTimer gate;
+    gate.setSingleShot(true);
+    gate.setInterval(0);
+    f.script.gate = &gate;
+    AddEmailAccountSheet sheet(*f.hub);
+    sheet.show();
+    type(sheet.emailField(), "me@example.test");  // nothing scripted: the server refuses
+    choose(sheet, IMAPPreset::other);
+    sheet.hostField()->setText("imap.example.test");
+    sheet.passwordField()->setText("pw");
+    sheet.connectAccount();
+    ASSERT_TRUE(sheet.isConnecting());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return f.script.calls.contains("me@example.test"); }));
+    EXPECT_TRUE(f.hub->isBusy());
+    sheet.findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(sheet.isConnecting());
+    EXPECT_TRUE(ts::test::waitUntil([&] { return !f.hub->isBusy(); }));
+    gate.start();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !gate.isActive(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.hub->lastError()) << f.hub->lastError()->toStdString();
+    EXPECT_TRUE(f.hub->imapAccounts().isEmpty());
+    EXPECT_FALSE(sheet.error());
+    f.script.gate = nullptr;
 }
 
 TEST(AddEmailAccountSheet, SignInClosesOnceTheProviderIsConnected) {

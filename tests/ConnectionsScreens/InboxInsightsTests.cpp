@@ -1,4 +1,5 @@
 // The Inbox Insights screen over a hub whose mail file is seeded.
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/InboxInsightsView.h"
 #include "tests/ConnectionsScreens/InsightsFixture.h"
 
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -60,7 +62,28 @@ TEST(InboxInsights, AnEmptyDigestShowsZerosAndTheEmptyState) {
     EXPECT_FALSE(s.anySection());
     EXPECT_FALSE(s.shown(s.view->suggestionsSection()));
     EXPECT_TRUE(s.shown(s.view->emptyState()));
+    // Without an account there is nothing to refresh: the empty state offers one.
+    auto* add = s.view->findChild<QPushButton*>(QStringLiteral("addEmailAccountButton"));
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(s.shown(add));
+    EXPECT_FALSE(s.shown(s.view->findChild<QLabel*>(QStringLiteral("emptyText"))));
     EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("inbox-insights-empty")));
+    add->click();
+    auto* sheet = s.view->findChild<AddEmailAccountSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->reject();
+}
+
+TEST(InboxInsights, AnAccountWithoutRecentMailIsAskedToRefresh) {
+    Fixture f;
+    ConnectionsHub& hub = f.hubWith({}, {{QStringLiteral("gmail"), QStringLiteral("me@gmail.com")}});
+    InboxInsightsView view(hub, &f.secretary);
+    view.show();
+    auto* text = view.findChild<QLabel*>(QStringLiteral("emptyText"));
+    EXPECT_TRUE(text->isVisibleTo(&view));
+    EXPECT_EQ(text->text(), QStringLiteral("Refresh (F5) to sync your inbox."));
+    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("addEmailAccountButton"))->isVisibleTo(&view));
 }
 
 TEST(InboxInsights, FyiMailShowsCountersWithoutSectionsOrEmptyState) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -261,6 +262,45 @@ TEST_F(FormattingFixture, PdfExportReadByPopplerTools) {
     // Empty content: one blank page.
     const QString blank = ts::test::run(importer->exportDocument(document("Blank", "", OutFormat::pdf)));
     EXPECT_TRUE(runPeer(QStringLiteral("pdfinfo"), {blank})->contains(QRegularExpression("Pages:\\s+1\\n")));
+}
+
+// Headings, body and lists keep their levels: sizes read back by pdftotext's word boxes,
+// bold and regular faces by pdffonts, list items indented with their marks.
+TEST_F(FormattingFixture, PdfExportKeepsHeadingBodyAndListLevels) {
+    const QString content =
+        "# Team Plan\nIntro words here.\n## Goals\n- alpha item\n- beta item\n1. gamma "
+        "step\n### Details\nClosing words.";
+    const QString pdf = ts::test::run(importer->exportDocument(document("Team Plan", content, OutFormat::pdf)));
+    const auto boxes = runPeer(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!boxes) TS_PEER_MISSING("pdftotext (poppler-utils)");
+    static const QRegularExpression wordBox(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    QHash<QString, QRectF> words;
+    for (auto it = wordBox.globalMatch(*boxes); it.hasNext();) {
+        const auto m = it.next();
+        const double top = m.captured(2).toDouble();
+        words.insert(m.captured(4), QRectF(m.captured(1).toDouble(), top, 1, m.captured(3).toDouble() - top));
+    }
+    for (const char* word : {"Team", "Intro", "Goals", "alpha", "gamma", "Details", "Closing"})
+        ASSERT_TRUE(words.contains(QString::fromLatin1(word))) << word << "\n" << boxes->left(2000).toStdString();
+    EXPECT_GT(words["Team"].height(), words["Goals"].height() + 1);
+    EXPECT_GT(words["Goals"].height(), words["Details"].height());
+    EXPECT_GT(words["Details"].height(), words["Intro"].height());
+    EXPECT_NEAR(words["Intro"].height(), words["Closing"].height(), 0.5);
+    EXPECT_NEAR(words["alpha"].height(), words["Intro"].height(), 0.5);
+    EXPECT_GT(words["alpha"].left(), words["Intro"].left() + 10) << "list items are indented";
+    EXPECT_NEAR(words["Team"].left(), words["Intro"].left(), 0.5);
+    EXPECT_TRUE(words.contains(QStringLiteral("\u2022")) || boxes->contains(QStringLiteral("\u2022")));
+    EXPECT_TRUE(words.contains(QStringLiteral("1.")));
+
+    const auto fonts = runPeer(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_TRUE(fonts);
+    const QStringList faces = fonts->split(u'\n').mid(2);
+    EXPECT_TRUE(std::any_of(faces.begin(), faces.end(), [](const QString& f) { return f.contains("Bold"); }))
+        << fonts->toStdString();
+    EXPECT_TRUE(std::any_of(faces.begin(), faces.end(), [](const QString& f) {
+        return !f.trimmed().isEmpty() && !f.contains("Bold");
+    })) << fonts->toStdString();
 }
 
 TEST_F(FormattingFixture, WordFormatIsRtfReadByLibreOfficeAndUnrtf) {

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -138,8 +141,11 @@ TEST_F(SmartImportScreen, OptionsFormattingResultExportAndSave) {
     groq.enqueue({200, FakeProviderServer::chatReply(reply), 300});
     click(QStringLiteral("formatWithAIButton"));
     ASSERT_TRUE(ts::test::waitUntil([this] { return importer->isProcessing(); }));
-    EXPECT_EQ(visibleCards(), QStringList({"progressCard", "reset"}));
-    EXPECT_EQ(text("currentStepLabel"), "AI is formatting your document...");
+    // The document and its options stay; the progress shows under the button.
+    EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "optionsCard", "reset"}));
+    EXPECT_TRUE(shows(QStringLiteral("formatStatus")));
+    EXPECT_EQ(text("formatStepLabel"), "AI is formatting your document...");
+    EXPECT_FALSE(child("formatWithAIButton")->isEnabled());
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(sent().second.endsWith("\nAdditional Instructions: Keep it short"));
     EXPECT_TRUE(sent().first.contains("Style Guidelines for Creative:"));
@@ -251,6 +257,39 @@ TEST_F(SmartImportScreen, AnotherResultOfTheSameNameTakesAFreeName) {
     EXPECT_TRUE(contentOf("Meeting_Notes.md").contains("first document"));
     EXPECT_TRUE(contentOf("Meeting_Notes 2.md").contains("second document"));
     EXPECT_TRUE(contentOf("Meeting_Notes 3.md").contains("third document"));
+}
+
+// Without a provider the error shows right under Format with AI, with a way to set one up.
+TEST_F(SmartImportScreen, NoProviderErrorShowsUnderTheButtonWithAISettings) {
+    settings.keys().setKey(QString(), CorvaneProvider::groq);
+    ASSERT_TRUE(pick(writeFile("draft.txt", "Raw")));
+    EXPECT_FALSE(shows(QStringLiteral("openAISettingsButton")));
+    click(QStringLiteral("formatWithAIButton"));
+    ASSERT_TRUE(ts::test::waitUntil([this] { return shows(QStringLiteral("errorBanner")); }, 20000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(text("errorText").startsWith("Failed to format document: ")) << text("errorText").toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("openAISettingsButton")));
+    EXPECT_TRUE(groq.requests().isEmpty());
+    QApplication::processEvents();
+    const QRect options = child("optionsCard")->geometry();
+    const QRect banner = child("errorBanner")->geometry();
+    EXPECT_GE(banner.top(), options.bottom());
+    EXPECT_LE(banner.top() - options.bottom(), 40) << "the error sits right under the button's card";
+    ts::test::saveScreenshot(*view, QStringLiteral("smart-import-no-provider"));
+}
+
+// The file picker starts in the user's Documents folder (or home), never at "/".
+TEST(SmartImportPicker, OpensInTheDocumentsFolder) {
+    QWidget parent;
+    SmartImportView::dialogFilePicker()(&parent, [](const QString&) {});
+    auto* dialog = parent.findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog);
+    const QString folder = dialog->directory().absolutePath();
+    EXPECT_NE(folder, QStringLiteral("/"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(folder, QFileInfo(documents).isDir() ? QDir(documents).absolutePath() : QDir::homePath());
+    dialog->reject();
 }
 
 TEST(SmartImportLink, OpensOneWindowOverTheSharedImporter) {

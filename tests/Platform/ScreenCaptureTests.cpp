@@ -210,6 +210,42 @@ TEST(ScreenCapture, WritesThePngOfTheWindowAndItsSheetAndReplacesAnEarlierOne) {
     EXPECT_GE(QFileInfo(path).lastModified(), first);
 }
 
+// A link that opens a screen window and a modal sheet on it: the picture holds both, the
+// sheet over its screen window, and the window it did not open is left out.
+TEST(ScreenCapture, DrawsTheSheetOfAScreenWindowOverIt) {
+    QWidget window;
+    window.setObjectName(QStringLiteral("captured"));
+    window.setStyleSheet(QStringLiteral("QWidget#captured { background: rgb(0, 0, 255); }"));
+    window.resize(640, 400);
+    window.show();
+    QWidget screen(&window, Qt::Window);
+    screen.setObjectName(QStringLiteral("screen"));
+    screen.setStyleSheet(QStringLiteral("QWidget#screen { background: rgb(0, 255, 0); }"));
+    screen.setGeometry(QRect(window.mapToGlobal(QPoint(50, 50)), QSize(400, 300)));
+    screen.show();
+    QWidget sheet(&screen, Qt::Dialog);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.setStyleSheet(QStringLiteral("background: rgb(255, 0, 0);"));
+    sheet.setGeometry(QRect(window.mapToGlobal(QPoint(150, 150)), QSize(100, 60)));
+    sheet.show();
+    QWidget other;  // another top-level window
+    other.setStyleSheet(QStringLiteral("background: rgb(255, 255, 0);"));
+    other.setGeometry(QRect(window.mapToGlobal(QPoint(0, 0)), QSize(40, 40)));
+    other.show();
+    ts::test::waitUntil([] { return false; }, 50);
+
+    const QImage image = renderFrontWindow(&window);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(QColor(image.pixel(170, 170)), QColor(255, 0, 0)) << "the sheet";
+    const QColor screenPixel(image.pixel(70, 70));  // the screen window, dimmed behind the sheet
+    EXPECT_EQ(screenPixel.red(), 0);
+    EXPECT_GT(screenPixel.green(), 150);
+    EXPECT_LT(screenPixel.green(), 255);
+    const QColor behind(image.pixel(5, 5));
+    EXPECT_EQ(behind.red(), 0) << "the other window is not drawn";
+    EXPECT_GT(behind.blue(), 100);
+}
+
 // "-TessalyCaptureKeys=..." types its keys before the capture as the keyboard would: a
 // window's shortcut and a menu's Alt letter fire, other keys reach the focused widget.
 TEST(CaptureKeys, AreReadAndTypedAsTheKeyboardWould) {

@@ -340,6 +340,26 @@ TEST_F(SourceScreensTest, AppLinkClosesTheSheetWithoutAFetch) {
     EXPECT_EQ(fetches, 0);
 }
 
+// The sheet opens with the focus in the address: typed text lands there, Shift+Return
+// breaks the line and Return connects.
+TEST_F(SourceScreensTest, AddressFieldTakesTheFocusAndReturnConnects) {
+    AddSourceSheet sheet(hub, {QUuid::createUuid(), SourceKind::appLink, {}, {}},
+                         {SourceKind::feed, SourceKind::appLink});
+    auto* field = sheet.findChild<QPlainTextEdit*>("addressField");
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+    QTest::keyClicks(QApplication::focusWidget(), "zoomus://");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), "zoomus://\n");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isVisible(); }));
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    ASSERT_EQ(hub.sources().size(), 1);
+    EXPECT_EQ(fetches, 0);
+}
+
 // The first refresh failing at the stand-in server on 127.0.0.1 (every path is a 404).
 TEST_F(SourceScreensTest, FirstRefreshFailureKeepsTheSheetOpenWithTheStoredSource) {
     QTemporaryDir folder;
@@ -368,6 +388,19 @@ TEST_F(SourceScreensTest, FirstRefreshFailureKeepsTheSheetOpenWithTheStoredSourc
     ASSERT_EQ(live.sources().size(), 1);
     EXPECT_EQ("Connected, but the first refresh failed: " + live.sources()[0].lastError.value_or("none"),
               *sheet.error());
+
+    // Return in the address tries again in place of the failed source; Cancel then removes it.
+    const QUuid failed = live.sources()[0].id;
+    auto* field = sheet.findChild<QPlainTextEdit*>("addressField");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isWorking());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isWorking(); }));
+    EXPECT_FALSE(field->toPlainText().contains(u'\n'));
+    ASSERT_EQ(live.sources().size(), 1);
+    EXPECT_NE(live.sources()[0].id, failed);
+    sheet.findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(live.sources().isEmpty());
     server.terminate();
     server.waitForFinished(3000);
 }

@@ -1,6 +1,7 @@
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
+#include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 
 #include <QDialog>
@@ -23,6 +24,7 @@ LLMSettingsView* openAISettings(QWidget* parent, TSSettingsTab tab) {
         layout->addWidget(view);
         QObject::connect(view, &LLMSettingsView::doneRequested, window, &QDialog::close);
         window->resize(760, 860);
+        ts::design::closeWithKeys(window);
     }
     auto* view = window->findChild<LLMSettingsView*>();
     view->setSelectedTab(tab);

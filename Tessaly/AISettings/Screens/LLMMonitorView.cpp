@@ -5,6 +5,7 @@
 #include "Tessaly/AI/LLMUsageTracker.h"
 #include "Tessaly/AISettings/LLMMonitorFigures.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 
 #include <QActionGroup>
@@ -378,6 +379,7 @@ LLMMonitorView* LLMMonitorView::open(QWidget* parent) {
     auto* view = new LLMMonitorView;
     layout->addWidget(view);
     window->resize(640, 760);
+    ts::design::closeWithKeys(window);
     window->show();
     return view;
 }

@@ -8,6 +8,7 @@
 #include "Tessaly/ChiefOfStaff/Screens/StaffRows.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 
 #include <QAction>
@@ -200,6 +201,7 @@ void openWindow(QPointer<QDialog>& window, QWidget* root, const QString& title,
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(build(window));
         window->resize(560, 680);
+        ts::design::closeWithKeys(window);
     }
     window->show();
     window->raise();

@@ -132,6 +132,10 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     m_proposals->setModel(m_proposalModel);
     suggestions->addWidget(m_proposals);
     column->addWidget(m_suggestions);
+    // What an approval did shows where its row was, under the suggestions (and stays when
+    // the last one goes), not under the plan below the fold.
+    m_result = new ResultLine;
+    column->addWidget(m_result);
 
     // Today's plan.
     m_planPart = new QWidget;
@@ -173,8 +177,6 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     plan->addWidget(m_unscheduled);
     column->addWidget(m_planPart);
 
-    m_result = new ResultLine;
-    column->addWidget(m_result);
     column->addStretch();
 
     connect(&staff, &ChiefOfStaff::proposalsChanged, this, &CommandCenterSection::refreshContent);

@@ -26,9 +26,9 @@ constexpr std::array kSheetMicrosoftDomains{"outlook.com", "hotmail.com", "live.
 
 QCoro::Task<> addIMAPFromSheet(QPointer<AddEmailAccountSheet> sheet, ConnectionsHub* hub, QString email,
                                QString password, IMAPPreset preset, std::optional<QString> host, quint16 port,
-                               std::function<void(bool)> done) {
+                               ts::CancellationToken cancel, std::function<void(bool)> done) {
     QCoro::Task<bool> adding =
-        hub->addIMAPAccount(std::move(email), std::move(password), preset, std::move(host), port);
+        hub->addIMAPAccount(std::move(email), std::move(password), preset, std::move(host), port, std::move(cancel));
     const bool added = co_await std::move(adding);
     if (sheet) done(added);
 }
@@ -267,8 +267,11 @@ void AddEmailAccountSheet::connectAccount() {
         m_preset == IMAPPreset::other ? std::optional<QString>(m_host->text()) : std::nullopt;
     QPointer<AddEmailAccountSheet> self(this);
     ConnectionsHub* hub = &m_hub;
-    QCoro::connect(addIMAPFromSheet(self, hub, m_email->text(), m_password->text(), m_preset, host, m_port,
-                                    [self, hub](bool added) {
+    m_attempt = ts::CancellationSource();
+    const ts::CancellationToken cancel = m_attempt.token();
+    QCoro::connect(addIMAPFromSheet(self, hub, m_email->text(), m_password->text(), m_preset, host, m_port, cancel,
+                                    [self, hub, cancel](bool added) {
+                                        if (cancel.isCancelled()) return;
                                         self->m_connecting = false;
                                         if (added) {
                                             self->updateControls();
@@ -285,7 +288,15 @@ void AddEmailAccountSheet::signIn(MailProvider provider) {
     QCoro::connect(signInFromSheet(QPointer<AddEmailAccountSheet>(this), &m_hub, provider), this, [] {});
 }
 
-void AddEmailAccountSheet::reject() { QDialog::reject(); }
+void AddEmailAccountSheet::reject() {
+    // Cancel during an attempt stops it: the hub keeps and reports nothing of it.
+    if (m_connecting) {
+        m_attempt.cancel();
+        m_connecting = false;
+        updateControls();
+    }
+    QDialog::reject();
+}
 
 void AddEmailAccountSheet::closeEvent(QCloseEvent* event) {
     // The window's close button does not dismiss the sheet during an attempt; Cancel does.

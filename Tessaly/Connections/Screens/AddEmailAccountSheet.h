@@ -52,6 +52,7 @@ public Q_SLOTS:
     // Adds the IMAP account; closes on success, shows the hub's message otherwise.
     void connectAccount();
     void signIn(MailProvider provider);
+    // Closes; during an attempt, stops it first.
     void reject() override;
 
 protected:
@@ -67,6 +68,7 @@ private:
     quint16 m_port = imap_settings::defaultPort;
     IMAPPreset m_preset = IMAPPreset::gmail;
     bool m_connecting = false;
+    ts::CancellationSource m_attempt;  // the running attempt's
     std::optional<QString> m_error;
 
     QLineEdit* m_email;

@@ -1,6 +1,7 @@
 #include "Tessaly/Connections/Screens/InboxInsightsView.h"
 
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -355,6 +357,12 @@ InboxInsightsView::InboxInsightsView(ConnectionsHub& hub, SecretaryManager* secr
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setForegroundRole(QPalette::PlaceholderText);
     emptyColumn->addWidget(emptyText);
+    m_emptyText = emptyText;
+    // Without a mail account there is nothing to refresh: the empty state offers one.
+    m_addAccount = new QPushButton(QStringLiteral("Add Email Account"));
+    m_addAccount->setObjectName(QStringLiteral("addEmailAccountButton"));
+    connect(m_addAccount, &QPushButton::clicked, this, &InboxInsightsView::addEmailAccount);
+    emptyColumn->addWidget(m_addAccount, 0, Qt::AlignHCenter);
     column->addWidget(m_empty);
 
     // "What to do".
@@ -430,6 +438,20 @@ void InboxInsightsView::rebuild() {
         connections_ui::showSection(m_sections.value(int(s.category)), shown);
     }
     connections_ui::showSection(m_empty, digest.total == 0);
+    const bool hasAccount = !m_hub.mailAccounts().isEmpty() || !m_hub.imapAccounts().isEmpty();
+    m_emptyText->setVisible(hasAccount);
+    m_addAccount->setVisible(!hasAccount);
+}
+
+AddEmailAccountSheet* InboxInsightsView::addEmailAccount() {
+    if (!m_accountSheet) {
+        m_accountSheet = new AddEmailAccountSheet(m_hub, this);
+        m_accountSheet->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_accountSheet->open();
+    m_accountSheet->raise();
+    m_accountSheet->activateWindow();
+    return m_accountSheet;
 }
 
 std::optional<EmailTriage> InboxInsightsView::triage(const QString& messageID) const {

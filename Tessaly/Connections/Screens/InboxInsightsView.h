@@ -122,6 +122,8 @@ public:
 public Q_SLOTS:
     // Fetches the mail again; the indicator shows until the hub is done.
     void refresh();
+    // Opens the add-account sheet over the screen (the empty state's "Add Email Account").
+    class AddEmailAccountSheet* addEmailAccount();
 
 private:
     void rebuild();
@@ -139,6 +141,9 @@ private:
     QProgressBar* m_progress;
     QHash<QString, QLabel*> m_counters;
     QWidget* m_empty;
+    QLabel* m_emptyText;
+    class QPushButton* m_addAccount;
+    QPointer<class AddEmailAccountSheet> m_accountSheet;
     QWidget* m_suggestionsSection;
     SignalList* m_suggestions;
     QHash<int, QWidget*> m_sections;

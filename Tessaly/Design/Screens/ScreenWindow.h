@@ -1,11 +1,25 @@
 #pragma once
 // Screens opened by links live in their own top-level window, one per title, reused by
-// later links.
+// later links. Escape and Ctrl+W close such a window, as they close a sheet.
+#include <QKeySequence>
+#include <QShortcut>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace ts::design {
+
+// Escape and Ctrl+W (and the platform's Close keys) close `window`.
+inline void closeWithKeys(QWidget* window) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QKeySequence& more : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        if (!keys.contains(more)) keys.append(more);
+    for (const QKeySequence& sequence : keys) {
+        auto* shortcut = new QShortcut(sequence, window);
+        shortcut->setObjectName(QStringLiteral("closeWindowShortcut"));
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
+}
 
 // The window titled `title` beside `parent`'s window (made with a new Screen when there
 // is none yet), shown and raised; returns its screen.
@@ -18,6 +32,7 @@ Screen* screenWindow(QWidget* parent, const QString& title) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(title);
         window->resize(560, 680);
+        closeWithKeys(window);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new Screen());

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -22,16 +23,36 @@ QMargins frameOf(const QWidget* window) {
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
 }
 
+constexpr const char* kFittedFrame = "ts_fittedFrame";
+
+bool isFittedWindow(const QWidget* widget) {
+    const Qt::WindowType type = widget->windowType();
+    return widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+// Fits the window when it is shown, and again once the window manager's frame is known
+// (it arrives after the window is mapped, with the window's first moves), so the
+// estimated title bar of the first fit is replaced by the real decorations.
 class WindowFitter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            const Qt::WindowType type = widget->windowType();
-            if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
-                fitToScreen(widget);
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Move) || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!isFittedWindow(widget)) return false;
+        if (type == QEvent::Show) {
+            fitToScreen(widget);
+            widget->setProperty(kFittedFrame, QVariant::fromValue(frameOf(widget)));
+            return false;
         }
+        const QVariant fitted = widget->property(kFittedFrame);
+        const QWindow* handle = widget->windowHandle();
+        if (!fitted.isValid() || !handle || handle->frameMargins().isNull()) return false;
+        const QMargins frame = handle->frameMargins();
+        if (fitted.value<QMargins>() == frame) return false;
+        widget->setProperty(kFittedFrame, QVariant::fromValue(frame));
+        fitToScreen(widget);
         return false;
     }
 };

@@ -5,6 +5,7 @@
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/EmptyState.h"
+#include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
@@ -362,6 +363,9 @@ FilePreviewWindow::FilePreviewWindow(QStringList paths, int current, QWidget* pa
     m_image->setObjectName(QStringLiteral("previewImage"));
     m_image->setAlignment(Qt::AlignCenter);
     m_image->setTextFormat(Qt::PlainText);
+    // The picture follows the window's size rather than holding the window at its own.
+    m_image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_image->setMinimumSize(1, 1);
     m_text = new QPlainTextEdit(m_pages);
     m_text->setObjectName(QStringLiteral("previewText"));
     m_text->setReadOnly(true);
@@ -387,6 +391,16 @@ void FilePreviewWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void FilePreviewWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!m_picture.isNull()) showPicture();
+}
+
+void FilePreviewWindow::showPicture() {
+    const QSize space = m_image->size().boundedTo(m_picture.size());
+    m_image->setPixmap(QPixmap::fromImage(m_picture.scaled(space, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
 void FilePreviewWindow::showFile(int index) {
     if (index < 0 || index >= m_paths.size()) return;
     m_current = index;
@@ -394,6 +408,7 @@ void FilePreviewWindow::showFile(int index) {
     const QString name = QFileInfo(path).fileName();
     setWindowTitle(name);
     m_title->setText(QStringLiteral("%1  (%2 of %3)").arg(name).arg(index + 1).arg(m_paths.size()));
+    m_picture = QImage();
     m_image->setText(QStringLiteral("Loading…"));
     m_pages->setCurrentWidget(m_image);
     const quint64 generation = ++m_generation;
@@ -405,7 +420,8 @@ void FilePreviewWindow::showFile(int index) {
         const PreviewContent content = co_await reading;
         if (!self || generation != self->m_generation) co_return;
         if (!content.image.isNull()) {
-            self->m_image->setPixmap(QPixmap::fromImage(content.image));
+            self->m_picture = content.image;
+            self->showPicture();
         } else if (!content.failure.isEmpty()) {
             self->m_image->setText(content.failure);
         } else {
@@ -429,6 +445,7 @@ CorvaneFilesView* openFilesAndStorage(QWidget* parent, std::optional<CorvaneFold
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new CorvaneFilesView);
         window->resize(640, 720);
+        ts::design::closeWithKeys(window);
     }
     auto* view = window->findChild<CorvaneFilesView*>();
     if (folder) view->openFolder(*folder);

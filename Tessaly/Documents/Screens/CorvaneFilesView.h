@@ -4,6 +4,7 @@
 #include "Tessaly/Documents/LibraryFolderModel.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -87,9 +88,13 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showPicture();
+
     QStringList m_paths;
+    QImage m_picture;  // the file's picture, drawn at the space the window gives it
     int m_current = 0;
     quint64 m_generation = 0;
     QLabel* m_title;

@@ -1,7 +1,9 @@
 #include "SmartImportView.h"
 
 #include "SmartImportOptionViews.h"
+#include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
@@ -9,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -23,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <cmath>
@@ -160,13 +164,14 @@ SmartImportView::SmartImportView(SmartDocumentImporter& importer, FilePicker pic
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(24);
+    m_column = column;
     column->addWidget(buildHeader());
     column->addWidget(m_pickerCard = buildPickerCard());
     column->addWidget(m_progressCard = buildProgressCard());
     column->addWidget(m_extractedCard = buildExtractedCard());
     column->addWidget(m_optionsCard = buildOptionsCard());
-    column->addWidget(m_formattedCard = buildFormattedCard());
     column->addWidget(m_errorBanner = buildErrorBanner());
+    column->addWidget(m_formattedCard = buildFormattedCard());
     column->addStretch(1);
 
     connect(m_reset, &QPushButton::clicked, m_model, &SmartImportModel::reset);
@@ -380,6 +385,24 @@ QWidget* SmartImportView::buildOptionsCard() {
     format->setToolTip(QStringLiteral("Format with AI (Ctrl+Return)"));
     connect(format, &QPushButton::clicked, this, [this] { QCoro::connect(m_model->formatDocument(), this, [] {}); });
     column->addWidget(format);
+    m_format = format;
+    // While the AI works, its progress shows here, under the button that started it.
+    m_formatStatus = new QWidget;
+    m_formatStatus->setObjectName(QStringLiteral("formatStatus"));
+    auto* status = new QHBoxLayout(m_formatStatus);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(8);
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0);
+    busy->setMaximumWidth(48);
+    busy->setMaximumHeight(8);
+    busy->setTextVisible(false);
+    status->addWidget(busy);
+    m_formatStep = secondaryText(QString(), TextStyle::subheadline);
+    m_formatStep->setObjectName(QStringLiteral("formatStepLabel"));
+    status->addWidget(m_formatStep, 1);
+    m_formatStatus->hide();
+    column->addWidget(m_formatStatus);
     return card;
 }
 
@@ -445,6 +468,11 @@ QWidget* SmartImportView::buildErrorBanner() {
     m_errorText->setObjectName(QStringLiteral("errorText"));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(m_errorText, 1);
+    m_openAISettings = new QPushButton(QStringLiteral("Open AI Settings"));
+    m_openAISettings->setObjectName(QStringLiteral("openAISettingsButton"));
+    connect(m_openAISettings, &QPushButton::clicked, this,
+            [] { ts::app::openScreenLink(QUrl(QString::fromLatin1(corvane::kAISettingsLink))); });
+    row->addWidget(m_openAISettings, 0, Qt::AlignVCenter);
     return banner;
 }
 
@@ -452,11 +480,17 @@ void SmartImportView::refresh() {
     const SmartDocumentImporter& importer = m_model->importer();
     m_reset->setVisible(m_model->showsReset());
     m_pickerCard->setVisible(m_model->showsPicker());
-    m_progressCard->setVisible(m_model->showsProgress());
+    // Formatting keeps the document and its options in place, the progress under the button.
+    const bool formatting =
+        importer.isProcessing() && importer.extractedContent().has_value() && !importer.formattedOutput();
+    m_progressCard->setVisible(m_model->showsProgress() && !formatting);
     m_progress->setValue(int(std::lround(importer.progress() * 1000)));
     m_step->setText(importer.currentStep());
+    m_formatStatus->setVisible(formatting);
+    m_formatStep->setText(importer.currentStep());
+    m_format->setEnabled(!formatting);
 
-    m_extractedCard->setVisible(m_model->showsExtracted());
+    m_extractedCard->setVisible(m_model->showsExtracted() || formatting);
     if (const auto& content = importer.extractedContent()) {
         m_sourceBadge->setText(ts::rawValue(content->sourceType));
         m_words->setValue(QString::number(content->wordCount));
@@ -466,7 +500,7 @@ void SmartImportView::refresh() {
             m_extractedPreview->setPlainText(m_model->extractedPreview());
     }
 
-    m_optionsCard->setVisible(m_model->showsOptions());
+    m_optionsCard->setVisible(m_model->showsOptions() || formatting);
     for (const auto& [format, chip] : m_chips) chip->setSelected(format == m_model->selectedFormat());
     for (const auto& [style, card] : m_styles) card->setSelected(style == m_model->selectedStyle());
 
@@ -482,8 +516,21 @@ void SmartImportView::refresh() {
     m_savedStatus->setText(m_model->savedMessage());
     m_savedStatus->setVisible(!m_model->savedMessage().isEmpty());
 
+    // The error shows next to the button that met it: under Format with AI, or under the
+    // result's Save and Export.
     m_errorBanner->setVisible(m_model->showsError());
     m_errorText->setText(importer.errorText());
+    m_openAISettings->setVisible(importer.errorNeedsAISettings());
+    QWidget* anchor = m_formattedCard->isVisibleTo(this) ? m_formattedCard : m_optionsCard;
+    if (m_column->indexOf(m_errorBanner) != m_column->indexOf(anchor) + 1) {
+        m_column->removeWidget(m_errorBanner);
+        m_column->insertWidget(m_column->indexOf(anchor) + 1, m_errorBanner);
+    }
+}
+
+QString SmartImportView::pickerStartFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QString SmartImportView::fileFilter() {
@@ -494,7 +541,8 @@ QString SmartImportView::fileFilter() {
 
 SmartImportView::FilePicker SmartImportView::dialogFilePicker() {
     return [](QWidget* parent, std::function<void(const QString&)> picked) {
-        auto* dialog = new QFileDialog(parent, QStringLiteral("Select Document"), QString(), fileFilter());
+        // The user's Documents folder, the usual home of what they import.
+        auto* dialog = new QFileDialog(parent, QStringLiteral("Select Document"), pickerStartFolder(), fileFilter());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -527,6 +575,7 @@ SmartImportView* openSmartImport(QWidget* parent) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SmartImportView);
         window->resize(720, 860);
+        ts::design::closeWithKeys(window);
     }
     window->show();
     window->raise();

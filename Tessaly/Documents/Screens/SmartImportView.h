@@ -33,6 +33,8 @@ public:
     SmartImportModel& model() const { return *m_model; }
     // The file dialog's name filter for the importer's types.
     static QString fileFilter();
+    // Where the file picker opens: the user's Documents folder, else their home folder.
+    static QString pickerStartFolder();
     static FilePicker dialogFilePicker();
     static SharePresenter shareSheet();
 
@@ -74,6 +76,11 @@ private:
     QLabel* m_savedStatus;
     QWidget* m_errorBanner;
     QLabel* m_errorText;
+    QPushButton* m_openAISettings;
+    QPushButton* m_format;
+    QWidget* m_formatStatus;  // the busy line under Format with AI while it works
+    QLabel* m_formatStep;
+    class QVBoxLayout* m_column;
 };
 
 // The screen in a window of its own ("Smart Import"), one at a time.

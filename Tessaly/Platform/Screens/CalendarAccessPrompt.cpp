@@ -3,6 +3,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Platform/Screens/FormFields.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,6 +14,14 @@
 namespace {
 constexpr int kAllowed = 1;  // QDialog::Accepted
 constexpr int kRefused = 2;  // Escape and closing give QDialog::Rejected (0): no answer
+
+// The open modal sheet, else the active window of the application, else `fallback`.
+QWidget* askingWindow(QWidget* fallback) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() != Qt::Popup && active->windowType() != Qt::ToolTip) return active->window();
+    return fallback;
+}
 }  // namespace
 
 QCoro::Task<std::optional<bool>> askCalendarAccess(QWidget* parent, ts::calendar::EntityType type) {
@@ -50,7 +59,9 @@ void installCalendarAccessPrompt(QWidget* window) {
     QPointer<QWidget> guard(window);
     ts::calendar::CalendarStore::shared().setAccessPrompt(
         [guard](ts::calendar::EntityType type) -> QCoro::Task<std::optional<bool>> {
-            QWidget* parent = guard;  // in the frame, before the question opens
+            // Over the window that asked (a screen window or its sheet), so that window
+            // stays in front once the question is answered; else over `window`.
+            QWidget* parent = askingWindow(guard);  // in the frame, before the question opens
             const std::optional<bool> answer = co_await askCalendarAccess(parent, type);
             co_return answer;
         });

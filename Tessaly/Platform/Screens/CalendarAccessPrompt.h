@@ -13,5 +13,6 @@ class QWidget;
 // Asks over `parent`; nothing when the question was dismissed.
 QCoro::Task<std::optional<bool>> askCalendarAccess(QWidget* parent, ts::calendar::EntityType type);
 
-// Makes the shared calendar store ask over `window`.
+// Makes the shared calendar store ask over the window that asked: the open modal sheet
+// or the active window, else `window`.
 void installCalendarAccessPrompt(QWidget* window);

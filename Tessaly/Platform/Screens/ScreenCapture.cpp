@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
 
 // Qt's own shortcut dispatch for a key press (exported by Qt GUI; its test library types with it).
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -50,6 +52,18 @@ QList<QWidget*> visibleWindows() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->windowOpacity() > 0.01) windows.append(widget);
     return windows;
+}
+
+// How many windows up from `other` `window` is (1: `other` is its sheet), or 0 when
+// `other` does not belong to it.
+int ownerDepth(const QWidget* other, const QWidget* window) {
+    int depth = 0;
+    for (const QWidget* at = other; at && at != window;
+         at = at->parentWidget() ? at->parentWidget()->window() : nullptr) {
+        if (!at->parentWidget()) return 0;
+        ++depth;
+    }
+    return other == window ? 0 : depth;
 }
 
 QPalette lightPalette() {
@@ -145,16 +159,21 @@ QImage renderFrontWindow(QWidget* window) {
     if (!window) return {};
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) return image;
-    // Sheets and dialogs of this window are painted over it where they stand.
+    // Sheets and dialogs of this window, and the sheets those open in turn, are painted
+    // over it where they stand, each over the window it belongs to.
     QPainter painter(&image);
     const qreal scale = image.devicePixelRatio();
-    QList<QWidget*> sheets;
+    QList<std::pair<int, QWidget*>> sheets;
     for (QWidget* other : visibleWindows())
-        if (other != window && other->parentWidget() && other->parentWidget()->window() == window) sheets.append(other);
-    // Behind open sheets the window is dimmed, as a modal sheet shows it (an open menu dims nothing).
-    if (std::any_of(sheets.begin(), sheets.end(), [](const QWidget* w) { return w->windowType() != Qt::Popup; }))
-        painter.fillRect(window->rect(), QColor(0, 0, 0, kSheetDimAlpha));
-    for (QWidget* sheet : sheets) {
+        if (const int depth = ownerDepth(other, window); depth > 0) sheets.append({depth, other});
+    std::stable_sort(sheets.begin(), sheets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Behind an open sheet its window is dimmed, as a modal sheet shows it (an open menu dims nothing).
+    bool dimmed = false;
+    for (const auto& [depth, sheet] : sheets) {
+        if (sheet->windowType() != Qt::Popup && (!dimmed || sheet->isModal())) {
+            painter.fillRect(window->rect(), QColor(0, 0, 0, kSheetDimAlpha));
+            dimmed = true;
+        }
         QRect frame(window->mapFromGlobal(sheet->geometry().topLeft()), sheet->size());
         if (!frame.intersects(window->rect())) frame.moveCenter(window->rect().center());
         painter.drawPixmap(QRectF(frame.topLeft() * 1.0, frame.size() * 1.0), sheet->grab(),

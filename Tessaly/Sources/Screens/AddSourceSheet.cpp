@@ -1,4 +1,5 @@
 #include "System/Foundation/Errors.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Sources/Screens/SourceRows.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace sources_ui;
 using namespace ts::design;
@@ -148,6 +150,18 @@ AddSourceSheet::AddSourceSheet(SourceHub& hub, AddSourceDraft draft, QSet<Source
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& t) { m_draft.name = t; });
     updateForKind();
     updateControls();
+    // The address is what the user types first; Return connects.
+    returnClicks(m_input, m_connect);
+    m_input->setFocus();
+}
+
+void AddSourceSheet::reject() {
+    removeFailedSource();
+    QDialog::reject();
+}
+
+void AddSourceSheet::removeFailedSource() {
+    if (const std::optional<QUuid> id = std::exchange(m_failedSource, std::nullopt)) m_hub.remove(*id);
 }
 
 void AddSourceSheet::updateForKind() {
@@ -169,17 +183,21 @@ void AddSourceSheet::updateControls() {
 
 void AddSourceSheet::connectSource() {
     if (m_working || !m_connect->isEnabled()) return;
+    // A source whose first refresh failed is tried again as a new one.
+    removeFailedSource();
     m_working = true;
     updateControls();
     QPointer<AddSourceSheet> self(this);
     QCoro::connect(runAdd(&m_hub, m_draft.kind, m_draft.name, m_draft.input), this, [self](AddOutcome outcome) {
         if (!self) return;
-        if (outcome.thrown)
+        if (outcome.thrown) {
             self->finish(outcome.thrown);
-        else if (outcome.source && outcome.source->lastError)
+        } else if (outcome.source && outcome.source->lastError) {
+            self->m_failedSource = outcome.source->id;
             self->finish(QStringLiteral("Connected, but the first refresh failed: ") + *outcome.source->lastError);
-        else
+        } else {
             self->finish(std::nullopt);
+        }
     });
 }
 

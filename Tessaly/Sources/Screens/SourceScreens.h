@@ -78,8 +78,11 @@ public:
 
 public Q_SLOTS:
     void connectSource();
+    // Cancelling after a failed first refresh removes the source the sheet made.
+    void reject() override;
 
 private:
+    void removeFailedSource();
     void updateForKind();
     void updateControls();
     void finish(std::optional<QString> error);
@@ -88,6 +91,7 @@ private:
     AddSourceDraft m_draft;
     QList<SourceKind> m_kinds;
     std::optional<QString> m_error;
+    std::optional<QUuid> m_failedSource;  // added, but its first refresh failed
     bool m_working = false;
     QComboBox* m_picker;
     QLabel* m_hint;

@@ -138,11 +138,6 @@ int main(int argc, char** argv) {
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
-    // The window never waits on the keyring (it may prompt): the data key loads on the
-    // keychain thread (queued by the launch sequence, after an erase it may run), and the
-    // stores show their locked state until it arrives. Set before any store exists: at
-    // quit, the waits for the key end before the stores flush.
-    ts::FileProtection::standard().setLoadInBackground(true);
 
     QCommandLineParser parser;
     describeOptions(parser);
@@ -191,6 +186,13 @@ int main(int argc, char** argv) {
         if (!sharedFiles.isEmpty()) links.append(QStringLiteral("tessaly://share"));
         requests = links;
     }
+
+    // The window never waits on the keyring (it may prompt): the data key loads on the
+    // keychain thread (queued by the launch sequence, after an erase it may run), and the
+    // stores show their locked state until it arrives. Set before any store exists, so
+    // that at quit the waits for the key end before the stores flush; a file named on the
+    // command line was shared above with the key read on the spot.
+    ts::FileProtection::standard().setLoadInBackground(true);
 
     ts::SingleInstance instance;
     // Calls that reach the socket before the event loop runs wait for it.

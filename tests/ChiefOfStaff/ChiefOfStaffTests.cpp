@@ -628,8 +628,8 @@ TEST(ChiefOfStaff, DueTodayAndOverdueCountsAgreeWithTheStore) {
     const DailyBriefing& briefing = *f.secretary.dailyBriefing();
     EXPECT_EQ(briefing.tasksCount, 4);
     EXPECT_EQ(briefing.overdueCount, 5);
-    EXPECT_TRUE(briefing.highlights.join(u'|').contains(QStringLiteral(" You have 5 overdue task(s)")));
-    EXPECT_TRUE(briefing.highlights.join(u'|').contains(QStringLiteral(" 4 task(s) due today")));
+    EXPECT_TRUE(briefing.highlights.join(u'|').contains(QStringLiteral(" You have 5 overdue tasks")));
+    EXPECT_TRUE(briefing.highlights.join(u'|').contains(QStringLiteral(" 4 tasks due today")));
     EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 4 tasks due"))) << f.chief.brief().toStdString();
     const auto move = std::find_if(f.chief.proposals().begin(), f.chief.proposals().end(),
                                    [](const Proposal& p) { return p.agent == StaffAgentID::tasks; });

@@ -21,6 +21,7 @@
 #include "Tessaly/Secretary/Screens/SecretaryRows.h"
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/App/WindowFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,14 +64,10 @@ TEST(AssistantEndToEnd, AReminderAskedForInTheChatShowsItsRecordAndOnTheTodayDas
     ASSERT_EQ(CorvaneAISettings::shared().keys().key(CorvaneProvider::groq), QStringLiteral("gsk-e2e"));
 
     // The application as main() builds it.
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp app(prefs, hooks, AppRouter::shared());
-    app.init();
-    MainWindow window(app);
-    window.resize(1280, 860);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    apptest::WiredWindow wired(prefs);
+    ASSERT_TRUE(wired.exposed());
+    [[maybe_unused]] TessalyApp& app = wired.app;
+    MainWindow& window = *wired.window;
 
     auto* assistantRow = visible<QWidget>(window, QStringLiteral("sidebar.assistant"));
     ASSERT_TRUE(assistantRow);

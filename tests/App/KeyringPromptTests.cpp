@@ -28,6 +28,7 @@
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/App/WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,14 +182,10 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     ts::FileProtection::standard().setLoadInBackground(true);
     SecretaryManager::setLoadInBackground(true);
     ts::KeychainActivity& activity = ts::KeychainActivity::shared();
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
-    app.init();
-    MainWindow window(app);
-    window.resize(1280, 860);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    apptest::WiredWindow wired(ts::Preferences::standard());
+    ASSERT_TRUE(wired.exposed());
+    [[maybe_unused]] TessalyApp& app = wired.app;
+    MainWindow& window = *wired.window;
 
     KeychainNoticeBar* notice = window.keychainNotice();
     ASSERT_TRUE(ts::test::waitUntil([&] { return notice->isVisible(); }, 10000));
@@ -290,14 +287,10 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
     // The next start names what was not saved; a quit there waits for the keyring.
     ts::FileProtection::standard().setLoadInBackground(true);
     ChiefOfStaff::setLoadInBackground(true);
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp app(prefs, hooks, AppRouter::shared());
-    app.init();
-    MainWindow window(app);
-    window.resize(1280, 860);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    apptest::WiredWindow wired(prefs);
+    ASSERT_TRUE(wired.exposed());
+    [[maybe_unused]] TessalyApp& app = wired.app;
+    MainWindow& window = *wired.window;
     EXPECT_TRUE(ts::test::waitUntil([&] { return window.dataNotice()->notSavedText()->isVisible(); }))
         << window.dataNotice()->isVisible() << window.dataNotice()->notSavedText()->isVisibleTo(window.dataNotice());
     EXPECT_TRUE(window.dataNotice()->notSavedText()->text().contains(QStringLiteral("Changes to chief of staff")))

@@ -24,6 +24,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/App/WindowFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAction>
@@ -94,14 +95,10 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
     ASSERT_TRUE(SecretaryManager::shared().addMeeting(
         ts::test::makeMeeting(QStringLiteral("Budget sync"), meetingLaterToday())));
 
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp app(prefs, hooks, AppRouter::shared());
-    app.init();
-    MainWindow window(app);
-    window.resize(1280, 860);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    apptest::WiredWindow wired(prefs);
+    ASSERT_TRUE(wired.exposed());
+    [[maybe_unused]] TessalyApp& app = wired.app;
+    MainWindow& window = *wired.window;
 
     for (RootSection section : ts::allCases<RootSection>()) {
         SCOPED_TRACE(ts::rawValue(section).toStdString());

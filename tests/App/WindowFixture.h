@@ -3,6 +3,7 @@
 // own, shown at 1280 × 800 in the regular size class.
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
@@ -12,6 +13,8 @@
 #include "tests/App/AppTestSupport.h"
 
 #include <QDir>
+#include <QTest>
+#include <optional>
 
 namespace apptest {
 
@@ -30,6 +33,27 @@ struct Window {
         window.resize(1280, 800);
         window.show();
         settle();
+    }
+};
+
+// The application as main() builds it, wired to the shared stores, with its window shown
+// at 1280 × 860.
+struct WiredWindow {
+    TessalyApp app;
+    std::optional<MainWindow> window;
+
+    explicit WiredWindow(ts::Preferences& prefs) : app(prefs, wiredHooks(), AppRouter::shared()) {
+        app.init();
+        window.emplace(app);
+        window->resize(1280, 860);
+        window->show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&*window); }
+
+    static AppHooks& wiredHooks() {
+        AppHooks& hooks = AppHooks::shared();
+        wireAppHooks(hooks);
+        return hooks;
     }
 };
 

@@ -386,17 +386,26 @@ public:
     QSemaphore answer;
 };
 
+// The same data key behind a keyring that prompts: it loads in the background.
+struct SlowKey {
+    std::shared_ptr<PromptingBackend> prompting = std::make_shared<PromptingBackend>();
+    Keychain keychain{prompting};
+    FileProtection background;
+    SlowKey(Keychain& source, const FileProtection& protection) : background(keychain, protection.service()) {
+        prompting->save(protection.service(), QStringLiteral("data-key"),
+                        source.readAsync(protection.service(), QStringLiteral("data-key")).result().data);
+        background.setLoadInBackground(true);
+    }
+};
+
 // At start the window does not wait for the data key: the store answers as locked, and
 // once the key has arrived its keys unlock and the stores reload.
 TEST_F(SecureStoreTest, StoresReloadWhenAKeyLoadedInTheBackgroundArrives) {
     store->setData(QByteArray("kept"), QStringLiteral("k"));
     store.reset();
-    auto prompting = std::make_shared<PromptingBackend>();
-    prompting->save(protection.service(), QStringLiteral("data-key"),
-                    keychain.readAsync(protection.service(), QStringLiteral("data-key")).result().data);
-    Keychain slow(prompting);
-    FileProtection background(slow, protection.service());
-    background.setLoadInBackground(true);
+    SlowKey slowKey(keychain, protection);
+    auto& prompting = slowKey.prompting;
+    FileProtection& background = slowKey.background;
     SecureStore later(folder, preferences, background, scheduler.function());
     std::optional<QByteArray> reloaded;
     later.registerReloader([&] { reloaded = later.data(QStringLiteral("k")); });
@@ -461,12 +470,9 @@ TEST_F(SecureStoreTest, ChangesWaitingForTheKeyAtQuitAreNamedAndAWaitingQuitGoes
     store->setData(QByteArray("kept"), QStringLiteral("k"));
     store->flush();
     store.reset();
-    auto prompting = std::make_shared<PromptingBackend>();
-    prompting->save(protection.service(), QStringLiteral("data-key"),
-                    keychain.readAsync(protection.service(), QStringLiteral("data-key")).result().data);
-    Keychain slow(prompting);
-    FileProtection background(slow, protection.service());
-    background.setLoadInBackground(true);
+    SlowKey slowKey(keychain, protection);
+    auto& prompting = slowKey.prompting;
+    FileProtection& background = slowKey.background;
     SecureStore later(folder, preferences, background, scheduler.function());
 
     EXPECT_TRUE(later.setData(QByteArray("first"), QStringLiteral("habit_tracker_habits")));

@@ -23,7 +23,7 @@ QString pickedRoot() { return QDir(ts::paths::temporaryFolder()).filePath(QStrin
 // Removes one pick's folder on a worker; a failure is of no interest.
 void removePickedFolder(const QString& folder) {
     if (folder.isEmpty()) return;
-    QtConcurrent::run(&ts::workerPool(), [folder] { QDir(folder).removeRecursively(); });
+    ts::workerPool().start([folder] { QDir(folder).removeRecursively(); });
 }
 
 // The same result saved again: the formatted document that was saved last.

@@ -86,7 +86,7 @@ struct HubFixture {
     CalendarManager calendar{store};
     QDateTime clock = QDateTime::currentDateTimeUtc();
     MailScript script;
-    ConnectionsHub::Readers readers{{}, [] { return 50; }, [] { return 60; }};
+    ConnectionsHub::Readers readers{{}, [] { return 50; }, [] { return 60; }, {}};
     ConnectionsHub::SocialClients social;
     std::unique_ptr<ConnectionsHub> hub;
 

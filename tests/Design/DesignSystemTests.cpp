@@ -128,7 +128,9 @@ TEST(DesignContrast, EveryDesignTextReadsInLightAndDark) {
             for (const QColor& background : backgrounds)
                 EXPECT_GE(contrastRatio(text, background), kMinimumTextContrast) << background.name().toStdString();
             // Text on the tint as a fill (a coloured button, a rating circle).
-            if (tint.alpha() == 255) EXPECT_GE(contrastRatio(textOnFill(tint), tint), kMinimumTextContrast);
+            if (tint.alpha() == 255) {
+                EXPECT_GE(contrastRatio(textOnFill(tint), tint), kMinimumTextContrast);
+            }
             // The tint on its own 12 % wash (a badge, a chosen option).
             QColor wash = tint;
             wash.setAlphaF(0.12f);

@@ -105,7 +105,9 @@ TEST(HabitHub, ProgressAndCardsFollowTheHabits) {
         EXPECT_EQ(hub.progressLine()->text(), QString::fromUtf8(c.line));
         EXPECT_EQ(hub.progressRing()->text(), QString::fromUtf8(c.ring));
         // Nothing due leaves the ring empty.
-        if (c.active == 0 || !c.today) EXPECT_EQ(hub.progressRing()->value(), 0);
+        if (c.active == 0 || !c.today) {
+            EXPECT_EQ(hub.progressRing()->value(), 0);
+        }
         EXPECT_EQ(hub.activePill()->value(), QString::number(c.active));
         EXPECT_EQ(hub.todayCard()->isVisible(), c.today);
         EXPECT_EQ(hub.streaksCard()->isVisible(), c.streaks);
@@ -186,8 +188,9 @@ TEST(HabitUndo, DeleteHabitUndoesWithItsHistory) {
                 swim = habit(QStringLiteral("Swim"));
     f.habits.setHabits({read, walk, swim});
     QList<HabitCompletion> history;
-    for (int day : {0, 1, 2, 5}) history.append({QUuid::createUuid(), walk.id, f.now.addDays(-day).addSecs(-9 * 3600)});
-    history.append({QUuid::createUuid(), read.id, f.now.addSecs(-9 * 3600)});
+    for (int day : {0, 1, 2, 5})
+        history.append({QUuid::createUuid(), walk.id, f.now.addDays(-day).addSecs(-9 * 3600), 1, {}});
+    history.append({QUuid::createUuid(), read.id, f.now.addSecs(-9 * 3600), 1, {}});
     f.habits.setCompletions(history);
     ASSERT_EQ(f.habits.currentStreak(walk.id), 3);
 
@@ -233,7 +236,7 @@ TEST(HabitUndo, RowDeleteCheckAndAddAreUndone) {
     Notifications n(f);
     const Habit read = habit(QStringLiteral("Read")), walk = habit(QStringLiteral("Walk"));
     f.habits.setHabits({read, walk});
-    f.habits.setCompletions({{QUuid::createUuid(), read.id, f.now.addDays(-1)}});
+    f.habits.setCompletions({{QUuid::createUuid(), read.id, f.now.addDays(-1), 1, {}}});
     UndoWindow window;
     auto* hub = window.open<HabitTrackerHubView>(f.habits);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.screen));
@@ -402,7 +405,9 @@ TEST(HabitHub, AIAnswersOpenTheSheetAndFailuresSayWhy) {
     ASSERT_TRUE(box);
     EXPECT_TRUE(done->isDefault());
     for (QWidget* child : detail.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != box && child->isVisible()) EXPECT_LE(child->geometry().bottom(), box->geometry().top());
+        if (child != box && child->isVisible()) {
+            EXPECT_LE(child->geometry().bottom(), box->geometry().top());
+        }
     QTest::keyClick(&detail, Qt::Key_Return);
     EXPECT_EQ(detail.result(), QDialog::Accepted);
     EXPECT_EQ(f.habits.habits().size(), 1);  // Return never reaches Delete Habit

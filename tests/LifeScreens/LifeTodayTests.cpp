@@ -401,7 +401,9 @@ TEST(GoalCheckIn, SavesTypedNumbersOfTheGoalsShown) {
     EXPECT_EQ(sheet.cancelButton()->parentWidget(), box);
     EXPECT_EQ(box->buttonRole(sheet.cancelButton()), QDialogButtonBox::RejectRole);
     for (QWidget* child : sheet.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != box && child->isVisible()) EXPECT_LE(child->geometry().bottom(), box->geometry().top());
+        if (child != box && child->isVisible()) {
+            EXPECT_LE(child->geometry().bottom(), box->geometry().top());
+        }
     QTest::keyClicks(distance, QStringLiteral("1e400"));
     EXPECT_FALSE(sheet.saveButton()->isEnabled());
     distance->selectAll();

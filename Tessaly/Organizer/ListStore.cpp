@@ -1,0 +1,51 @@
+#include "Tessaly/Organizer/ListStore.h"
+
+#include "System/Foundation/Calendar.h"
+
+#include <QCoreApplication>
+
+ListStore& ListStore::shared() {
+    static auto* instance = new ListStore(&SecureStore::shared(), QCoreApplication::instance() != nullptr);
+    return *instance;
+}
+
+ListStore::ListStore(SecureStore* store, bool background, Clock clock, QObject* parent)
+    : OrganizerStore(store, background, parent), m_clock(std::move(clock)) {
+    startLoading<QList<OrganizerList>>(key, [this](QList<OrganizerList> lists) { m_lists = std::move(lists); });
+}
+
+void ListStore::upsert(const OrganizerList& list) {
+    OrganizerList stamped = list;
+    stamped.updated = now();
+    change([this, stamped] {
+        auto it = std::find_if(m_lists.begin(), m_lists.end(),
+                               [&](const OrganizerList& l) { return l.id == stamped.id; });
+        if (it != m_lists.end())
+            *it = stamped;
+        else
+            m_lists.prepend(stamped);
+    });
+}
+
+void ListStore::deleteList(const OrganizerList& list) {
+    change([this, id = list.id] { m_lists.removeIf([&](const OrganizerList& l) { return l.id == id; }); });
+}
+
+void ListStore::applyDailyResets(const QDateTime& now) {
+    const QDateTime today = ts::Calendar::startOfDay(now);
+    const QList<OrganizerList> current = m_lists;
+    for (const OrganizerList& list : current) {
+        if (list.resetsDaily != true) continue;
+        if (list.lastReset && *list.lastReset >= today) continue;
+        OrganizerList reset = list;
+        for (OrganizerList::Item& item : reset.items) item.done = false;
+        reset.lastReset = today;
+        upsert(reset);
+    }
+}
+
+void ListStore::save() {
+    if (SecureStore* store = secureStore()) saveStoredValue(m_lists, key, *store);
+}
+
+#include "moc_ListStore.cpp"

@@ -1,0 +1,75 @@
+#pragma once
+// What the household stores share: each keeps its whole state as one value under one
+// protected-store key, loads it through loadStoredValue (undecodable bytes are kept
+// under "<key>.unreadable" and the store keeps its state), loads again whenever the
+// protected store runs its reloaders, and saves the whole value after every change.
+//
+// A store on no protected store does not persist: it never loads, saves or registers.
+// The application's stores read on a worker, so the window never waits on the disk; a
+// change made while a read is under way applies at once and once more on top of what
+// the read brings, and is saved then.
+#include "System/Foundation/WorkerPool.h"
+#include "Tessaly/Platform/StoredValue.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class OrganizerStore : public QObject {
+    Q_OBJECT
+public:
+    bool persists() const { return m_store != nullptr; }
+    bool isLoading() const { return m_loading > 0; }
+
+Q_SIGNALS:
+    // After every change of the published state, also after a load.
+    void changed();
+    // A read on the worker was published.
+    void loaded();
+
+protected:
+    OrganizerStore(SecureStore* store, bool background, QObject* parent);
+
+    // Loads the value under the key now (or on the worker) and again on every reload;
+    // `publish` takes a value that came back.
+    template <typename T>
+    void startLoading(const QString& key, std::function<void(T)> publish) {
+        if (!m_store) return;
+        auto load = [this, key, publish] {
+            if (!m_background) {
+                if (std::optional<T> value = loadStoredValue<T>(key, *m_store)) publish(std::move(*value));
+                Q_EMIT changed();
+                return;
+            }
+            const quint64 generation = beginRead();
+            SecureStore* store = m_store;
+            ts::readOnWorker(
+                this, [store, key] { return loadStoredValue<T>(key, *store); },
+                [generation, publish](OrganizerStore& self, std::optional<T> value) {
+                    self.finishRead(generation, value ? std::function<void()>([&] { publish(std::move(*value)); })
+                                                      : std::function<void()>());
+                });
+        };
+        load();
+        m_store->registerReloader([guard = QPointer<OrganizerStore>(this), load] {
+            if (guard) load();
+        });
+    }
+
+    // Applies one change, saves and announces it.
+    void change(const std::function<void()>& apply);
+    // Writes the whole state (only when the store persists).
+    virtual void save() = 0;
+    SecureStore* secureStore() const { return m_store; }
+
+private:
+    quint64 beginRead();
+    void finishRead(quint64 generation, const std::function<void()>& publish);
+
+    SecureStore* m_store;
+    bool m_background;
+    int m_loading = 0;
+    quint64 m_generation = 0;
+    QList<std::function<void()>> m_replay;  // changes made while a read is under way
+};

@@ -77,19 +77,19 @@ std::optional<OrganizerList> OrganizerList::fromTemplate(const QString& name, co
     return list;
 }
 
-QList<OrganizerList::Item> OrganizerList::items(const QString& text) {
+QList<OrganizerList::Item> OrganizerList::itemsFromText(const QString& text) {
     QList<Item> out;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isLineBreak(text[i])) continue;
         if (i > start)
-            if (std::optional<Item> read = item(text.mid(start, i - start))) out.append(*read);
+            if (std::optional<Item> read = itemFromLine(text.mid(start, i - start))) out.append(*read);
         start = i + 1;
     }
     return out;
 }
 
-std::optional<OrganizerList::Item> OrganizerList::item(const QString& line) {
+std::optional<OrganizerList::Item> OrganizerList::itemFromLine(const QString& line) {
     static const QRegularExpression marker(QStringLiteral("^(\\[[ xX]\\]|[☐☑•\\-*–]|\\d+[.)])\\s*"));
     const QString trimmed = ts::trimmedOfSpaces(line);
     const bool done = trimmed.startsWith(u'☑') || trimmed.toLower().startsWith(QStringLiteral("[x]"));

@@ -45,8 +45,8 @@ struct OrganizerList {
     static std::optional<OrganizerList> fromTemplate(const QString& name, const QDateTime& now = {});
     // One item per non-empty line: a leading "☑" or "[x]" marks it done, and one list
     // marker ("[ ]", "[x]", "☐", "☑", "•", "-", "*", "–", "1." or "1)") goes.
-    static QList<Item> items(const QString& text);
-    static std::optional<Item> item(const QString& line);
+    static QList<Item> itemsFromText(const QString& text);
+    static std::optional<Item> itemFromLine(const QString& line);
 };
 TS_JSON_FIELDS(OrganizerList::Item, id, text, done)
 TS_JSON_FIELDS(OrganizerList, id, name, icon, items, updated, resetsDaily, lastReset, resetPeriod)

@@ -102,14 +102,12 @@ Chore ChoreStore::markDone(const Chore& chore, const std::optional<QString>& who
     Chore done = chore;
     const QString completer = who ? *who : chore.currentAssignee().value_or(Chore::someone);
     done.history.append({completer, at});
-    if (done.history.size() > Chore::historyLimit)
-        done.history.remove(0, done.history.size() - Chore::historyLimit);
+    if (done.history.size() > Chore::historyLimit) done.history.remove(0, done.history.size() - Chore::historyLimit);
     done.lastDone = at;
     const int count = int(done.assignees.size());
     if (count > 0) {
         const qsizetype found = done.assignees.indexOf(completer);
-        done.rotationIndex =
-            found >= 0 ? int(found + 1) % count : (wrapped(done.rotationIndex, count) + 1) % count;
+        done.rotationIndex = found >= 0 ? int(found + 1) % count : (wrapped(done.rotationIndex, count) + 1) % count;
     }
     return done;
 }

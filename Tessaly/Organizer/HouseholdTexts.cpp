@@ -12,15 +12,16 @@ bool scalarLess(const QString& a, const QString& b) { return a.toUcs4() < b.toUc
 
 QString choreRosterText(const QList<Chore>& chores, const QDateTime& now) {
     QList<Chore> sorted = chores;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Chore& a, const Chore& b) { return scalarLess(a.title, b.title); });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Chore& a, const Chore& b) { return scalarLess(a.title, b.title); });
     QStringList lines{QStringLiteral("Household chores — week of ") +
                       ts::Formatters::date(now, ts::DateStyle::Abbreviated)};
     const QDateTime today = ts::Calendar::startOfDay(now);
     for (const Chore& chore : std::as_const(sorted)) {
         const std::optional<QDateTime> due = chore.nextDue();
-        const QString when = !due || *due <= today
-                                 ? QStringLiteral(" · due now")
-                                 : QStringLiteral(" · next ") + ts::Formatters::withSkeleton(*due, QStringLiteral("EEEMMMd"));
+        const QString when = !due || *due <= today ? QStringLiteral(" · due now")
+                                                   : QStringLiteral(" · next ") +
+                                                         ts::Formatters::withSkeleton(*due, QStringLiteral("EEEMMMd"));
         lines.append(QStringLiteral("☐ ") + chore.title + QStringLiteral(" — ") +
                      chore.currentAssignee().value_or(QStringLiteral("anyone")) + QStringLiteral(" · ") +
                      ts::displayText(chore.frequency).toLower() + when);

@@ -18,8 +18,8 @@ void ListStore::upsert(const OrganizerList& list) {
     OrganizerList stamped = list;
     stamped.updated = now();
     change([this, stamped] {
-        auto it = std::find_if(m_lists.begin(), m_lists.end(),
-                               [&](const OrganizerList& l) { return l.id == stamped.id; });
+        auto it =
+            std::find_if(m_lists.begin(), m_lists.end(), [&](const OrganizerList& l) { return l.id == stamped.id; });
         if (it != m_lists.end())
             *it = stamped;
         else

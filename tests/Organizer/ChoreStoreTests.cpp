@@ -23,13 +23,13 @@ TEST(ChoreRotation, TheMemberAfterTheCompleterIsNext) {
         QString completer;
         int nextIndex;
     } cases[] = {
-        {abc, 0, QStringLiteral("B"), "B", 2},         // B did it out of turn: C is next
-        {abc, 0, std::nullopt, "A", 1},                // nobody named: whose turn it was
+        {abc, 0, QStringLiteral("B"), "B", 2},  // B did it out of turn: C is next
+        {abc, 0, std::nullopt, "A", 1},         // nobody named: whose turn it was
         {abc, 2, QStringLiteral("Someone"), "Someone", 0},
-        {abc, 2, QStringLiteral("Zed"), "Zed", 0},     // not an assignee: one on
-        {abc, 0, QStringLiteral("b"), "b", 1},         // names compare case-sensitively
-        {{}, 3, std::nullopt, "Someone", 3},           // nobody's turn: the index stays
-        {{"A", "B"}, -1, std::nullopt, "B", 0},        // a damaged negative index reads modulo
+        {abc, 2, QStringLiteral("Zed"), "Zed", 0},  // not an assignee: one on
+        {abc, 0, QStringLiteral("b"), "b", 1},      // names compare case-sensitively
+        {{}, 3, std::nullopt, "Someone", 3},        // nobody's turn: the index stays
+        {{"A", "B"}, -1, std::nullopt, "B", 0},     // a damaged negative index reads modulo
     };
     const QDateTime at = local(2024, 5, 6, 10);
     for (const auto& c : cases) {

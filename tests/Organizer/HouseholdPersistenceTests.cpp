@@ -24,15 +24,14 @@ struct StoreKind {
 QList<StoreKind> storeKinds() {
     const QByteArray when = "725000000";
     return {
-        {"chores", ChoreStore::key,
-         [](SecureStore* s, bool bg) { return std::make_unique<ChoreStore>(s, bg); },
+        {"chores", ChoreStore::key, [](SecureStore* s, bool bg) { return std::make_unique<ChoreStore>(s, bg); },
          [](OrganizerStore& s, int n) {
              auto& chores = static_cast<ChoreStore&>(s);
              Chore c;
              c.title = QStringLiteral("Chore %1").arg(n);
              c.assignees = {QStringLiteral("Mo")};
              chores.update(ChoreStore::markDone(c, std::nullopt, local(2024, 5, n)));
-             chores.setMembers(chores.members() + QStringList{QStringLiteral("M%1").arg(n)});
+             chores.setMembers({QStringLiteral("Mo"), QStringLiteral("Jo")});
          },
          [](OrganizerStore& s) {
              QStringList out = static_cast<ChoreStore&>(s).members();
@@ -41,8 +40,7 @@ QList<StoreKind> storeKinds() {
          },
          R"({"chores":[{"id":"0E1B3C1A-4A53-4C49-9E42-6E9C5B3E5A11","title":"Bins","frequency":"Fortnightly",)"
          R"("assignees":[],"rotationIndex":0,"points":1,"history":[]}],"members":[]})"},
-        {"lists", ListStore::key,
-         [](SecureStore* s, bool bg) { return std::make_unique<ListStore>(s, bg); },
+        {"lists", ListStore::key, [](SecureStore* s, bool bg) { return std::make_unique<ListStore>(s, bg); },
          [](OrganizerStore& s, int n) {
              OrganizerList list = *OrganizerList::fromTemplate(QStringLiteral("Morning"));
              list.name = QStringLiteral("List %1").arg(n);
@@ -56,9 +54,9 @@ QList<StoreKind> storeKinds() {
              return out;
          },
          R"([{"id":"0E1B3C1A-4A53-4C49-9E42-6E9C5B3E5A11","name":"Groceries","icon":"cart","items":)"
-         R"([{"id":"0E1B3C1A-4A53-4C49-9E42-6E9C5B3E5A12","text":"Milk"}],"updated":)" + when + "}]"},
-        {"things", ThingStore::key,
-         [](SecureStore* s, bool bg) { return std::make_unique<ThingStore>(s, bg); },
+         R"([{"id":"0E1B3C1A-4A53-4C49-9E42-6E9C5B3E5A12","text":"Milk"}],"updated":)" +
+             when + "}]"},
+        {"things", ThingStore::key, [](SecureStore* s, bool bg) { return std::make_unique<ThingStore>(s, bg); },
          [](OrganizerStore& s, int n) {
              Thing t;
              t.name = QStringLiteral("Thing %1").arg(n);
@@ -73,9 +71,9 @@ QList<StoreKind> storeKinds() {
          },
          // a thing without its history
          R"([{"id":"0E1B3C1A-4A53-4C49-9E42-6E9C5B3E5A11","name":"Passport","place":"desk","note":"",)"
-         R"("updated":)" + when + "}]"},
-        {"renewals", RenewalStore::key,
-         [](SecureStore* s, bool bg) { return std::make_unique<RenewalStore>(s, bg); },
+         R"("updated":)" +
+             when + "}]"},
+        {"renewals", RenewalStore::key, [](SecureStore* s, bool bg) { return std::make_unique<RenewalStore>(s, bg); },
          [](OrganizerStore& s, int n) {
              RenewalItem r;
              r.name = QStringLiteral("Renewal %1").arg(n);
@@ -85,7 +83,8 @@ QList<StoreKind> storeKinds() {
          },
          [](OrganizerStore& s) {
              QStringList out;
-             for (const RenewalItem& r : static_cast<RenewalStore&>(s).items()) out << r.name + u'/' + ts::rawValue(r.kind);
+             for (const RenewalItem& r : static_cast<RenewalStore&>(s).items())
+                 out << r.name + u'/' + ts::rawValue(r.kind);
              return out;
          },
          R"([{"id":"0E1B3C1A-4A53-4C49-9E42-6E9C5B3E5A11","name":"Car","kind":"Car","expires":)" + when +
@@ -104,8 +103,8 @@ TEST_F(HouseholdPersistenceTest, UndecodableBytesStartTheStoreEmptyAndSurviveThe
         EXPECT_TRUE(kind.names(*first).isEmpty());
         EXPECT_EQ(stored(copyKey), kind.undecodable);
         EXPECT_TRUE(logLines.join(u'\n').contains(QStringLiteral("Couldn't read %1; kept a backup copy (%2 bytes)")
-                                                        .arg(kind.key)
-                                                        .arg(kind.undecodable.size())));
+                                                      .arg(kind.key)
+                                                      .arg(kind.undecodable.size())));
         kind.add(*first, 1);
         EXPECT_NE(stored(kind.key), kind.undecodable);
         EXPECT_EQ(stored(copyKey), kind.undecodable);

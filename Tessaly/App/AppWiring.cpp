@@ -51,6 +51,10 @@
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
+#include "Tessaly/Organizer/ChoreStore.h"
+#include "Tessaly/Organizer/ListStore.h"
+#include "Tessaly/Organizer/RenewalStore.h"
+#include "Tessaly/Organizer/ThingStore.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -304,6 +308,12 @@ void wireAppHooks(AppHooks& hooks) {
         registerLifeStoreReaders(LifeReaders::shared());
         // The meeting store loads too: recordings cut short by a crash come back as records.
         MeetingRecordStore::shared();
+        // The household stores and the renewals start reading, and their reload closures
+        // are in place; the renewals' reminders wait in the notification centre.
+        ChoreStore::shared();
+        ListStore::shared();
+        ThingStore::shared();
+        RenewalStore::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });

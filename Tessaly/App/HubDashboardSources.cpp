@@ -2,10 +2,14 @@
 
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
+#include "Tessaly/Organizer/ChoreStore.h"
+#include "Tessaly/Organizer/RenewalStore.h"
 
 HubDashboardSources::HubDashboardSources(TessalyIntelligenceHub& hub, QObject* parent)
     : DashboardSources(parent), m_hub(hub) {
     connect(&hub, &TessalyIntelligenceHub::refreshed, this, &DashboardSources::changed);
+    connect(&ChoreStore::shared(), &OrganizerStore::changed, this, &DashboardSources::changed);
+    connect(&RenewalStore::shared(), &OrganizerStore::changed, this, &DashboardSources::changed);
 }
 
 void HubDashboardSources::refreshIfStale() { m_hub.refreshIfStale(); }
@@ -25,6 +29,26 @@ QString HubDashboardSources::assistantContext() const { return m_hub.assistantCo
 
 int HubDashboardSources::lifeScore() const {
     return LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(m_hub.lifeSnapshot(), m_hub.lifeSignals()));
+}
+
+QList<ChoreDueInfo> HubDashboardSources::chores() const {
+    QList<ChoreDueInfo> out;
+    for (const Chore& chore : ChoreStore::shared().chores()) {
+        ChoreDueInfo info;
+        switch (chore.frequency) {
+        case ChoreFrequency::daily: info.frequency = ChoreDueInfo::Frequency::daily; break;
+        case ChoreFrequency::weekly: info.frequency = ChoreDueInfo::Frequency::weekly; break;
+        case ChoreFrequency::biweekly: info.frequency = ChoreDueInfo::Frequency::biweekly; break;
+        case ChoreFrequency::monthly: info.frequency = ChoreDueInfo::Frequency::monthly; break;
+        }
+        info.lastDone = chore.lastDone;
+        out << info;
+    }
+    return out;
+}
+
+int HubDashboardSources::renewalsNeedingAttention() const {
+    return int(RenewalStore::shared().needsAttention().size());
 }
 
 #include "moc_HubDashboardSources.cpp"

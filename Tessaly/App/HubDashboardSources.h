@@ -1,6 +1,6 @@
 #pragma once
 // The Today dashboard's view of the intelligence hub: its refresh, attention items,
-// context line and life score. Chores and renewals stay empty until their areas exist.
+// context line and life score; the household's chores and the renewals from their stores.
 #include "Tessaly/Secretary/DashboardSources.h"
 
 class TessalyIntelligenceHub;
@@ -14,6 +14,8 @@ public:
     QList<DashboardAttentionItem> attentionItems() const override;
     QString assistantContext() const override;
     int lifeScore() const override;
+    QList<ChoreDueInfo> chores() const override;
+    int renewalsNeedingAttention() const override;
 
 private:
     TessalyIntelligenceHub& m_hub;

@@ -44,4 +44,15 @@ std::optional<QDateTime> nextFireDate(const CalendarTrigger& trigger, const QDat
     return next;
 }
 
+CalendarTrigger minuteTrigger(const QDateTime& moment, const QTimeZone& zone) {
+    const DateComponents c = Calendar::components(moment, zone);
+    CalendarTrigger trigger;
+    trigger.year = c.year;
+    trigger.month = c.month;
+    trigger.day = c.day;
+    trigger.hour = c.hour;
+    trigger.minute = c.minute;
+    return trigger;
+}
+
 }  // namespace ts::notifications

@@ -114,4 +114,8 @@ namespace ts::notifications {
 std::optional<QDateTime> nextFireDate(const CalendarTrigger& trigger, const QDateTime& after,
                                       const QTimeZone& zone = {});
 
+// A trigger that fires once, at the year, month, day, hour and minute of `moment` in the
+// zone (the calendar's default zone when invalid).
+CalendarTrigger minuteTrigger(const QDateTime& moment, const QTimeZone& zone = {});
+
 }  // namespace ts::notifications

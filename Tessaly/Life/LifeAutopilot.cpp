@@ -144,10 +144,9 @@ bool switchValue(const QString& key) { return boolSetting(key, true); }
 
 QCoro::Task<int> schedule(QList<Plan> plans, bool requestPermission) {
     auto& center = ts::notifications::NotificationCenter::shared();
-    center.removePendingNotificationRequestsIf(
-        [](const ts::notifications::NotificationRequest& request) {
-            return request.identifier.startsWith(kIdentifierPrefix);
-        });
+    center.removePendingNotificationRequestsIf([](const ts::notifications::NotificationRequest& request) {
+        return request.identifier.startsWith(kIdentifierPrefix);
+    });
     if (plans.isEmpty()) co_return 0;
     // A named result: g++ 12 never frees a task awaited in an if's condition.
     const bool permitted = co_await ensureNotificationPermission(requestPermission);
@@ -159,13 +158,7 @@ QCoro::Task<int> schedule(QList<Plan> plans, bool requestPermission) {
         content.title = plan.title;
         content.body = plan.body;
         content.sound = ts::notifications::kDefaultSound;
-        const auto c = Calendar::components(plan.date);
-        ts::notifications::CalendarTrigger trigger;
-        trigger.year = c.year;
-        trigger.month = c.month;
-        trigger.day = c.day;
-        trigger.hour = c.hour;
-        trigger.minute = c.minute;
+        const ts::notifications::CalendarTrigger trigger = ts::notifications::minuteTrigger(plan.date);
         if (center.add({plan.identifier, privatizedContent(content, hideDetails), trigger})) ++added;
     }
     co_return added;

@@ -67,17 +67,11 @@ ChoreStore::ChoreStore(SecureStore* store, bool background, QObject* parent)
 }
 
 void ChoreStore::update(const Chore& chore) {
-    change([this, chore] {
-        auto it = std::find_if(m_chores.begin(), m_chores.end(), [&](const Chore& c) { return c.id == chore.id; });
-        if (it != m_chores.end())
-            *it = chore;
-        else
-            m_chores.append(chore);
-    });
+    change([this, chore] { organizer::putById(m_chores, chore); });
 }
 
 void ChoreStore::deleteChore(const Chore& chore) {
-    change([this, id = chore.id] { m_chores.removeIf([&](const Chore& c) { return c.id == id; }); });
+    change([this, id = chore.id] { organizer::removeById(m_chores, id); });
 }
 
 QStringList ChoreStore::normalizedMembers(const QStringList& names) {

@@ -17,18 +17,11 @@ ListStore::ListStore(SecureStore* store, bool background, Clock clock, QObject* 
 void ListStore::upsert(const OrganizerList& list) {
     OrganizerList stamped = list;
     stamped.updated = now();
-    change([this, stamped] {
-        auto it =
-            std::find_if(m_lists.begin(), m_lists.end(), [&](const OrganizerList& l) { return l.id == stamped.id; });
-        if (it != m_lists.end())
-            *it = stamped;
-        else
-            m_lists.prepend(stamped);
-    });
+    change([this, stamped] { organizer::putById(m_lists, stamped, true); });
 }
 
 void ListStore::deleteList(const OrganizerList& list) {
-    change([this, id = list.id] { m_lists.removeIf([&](const OrganizerList& l) { return l.id == id; }); });
+    change([this, id = list.id] { organizer::removeById(m_lists, id); });
 }
 
 void ListStore::applyDailyResets(const QDateTime& now) {

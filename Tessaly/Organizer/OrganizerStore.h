@@ -14,7 +14,29 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
+#include <algorithm>
 #include <functional>
+
+namespace organizer {
+// Replaces the first record with the value's id where it stands, or adds the value (at
+// the end, or at the front).
+template <typename T>
+void putById(QList<T>& records, const T& value, bool atFront = false) {
+    auto it = std::find_if(records.begin(), records.end(), [&](const T& r) { return r.id == value.id; });
+    if (it != records.end())
+        *it = value;
+    else if (atFront)
+        records.prepend(value);
+    else
+        records.append(value);
+}
+// Removes every record with the id; the others keep their order.
+template <typename T>
+void removeById(QList<T>& records, const QUuid& id) {
+    records.removeIf([&](const T& r) { return r.id == id; });
+}
+}  // namespace organizer
 
 class OrganizerStore : public QObject {
     Q_OBJECT

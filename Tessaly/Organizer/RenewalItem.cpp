@@ -61,13 +61,6 @@ ts::notifications::NotificationRequest RenewalItem::reminderRequest(const QDateT
                    QStringLiteral(". Start the renewal now.");
     content.sound = ts::notifications::kDefaultSound;
     content.userInfo.insert(ts::notifications::kDeepLinkKey, reminderLink);
-    const ts::DateComponents c = Calendar::components(moment);
-    ts::notifications::CalendarTrigger trigger;
-    trigger.year = c.year;
-    trigger.month = c.month;
-    trigger.day = c.day;
-    trigger.hour = c.hour;
-    trigger.minute = c.minute;
-    request.trigger = trigger;
+    request.trigger = ts::notifications::minuteTrigger(moment);
     return request;
 }

@@ -24,18 +24,14 @@ RenewalStore::RenewalStore(SecureStore* store, bool background, Clock clock, QOb
 
 void RenewalStore::upsert(const RenewalItem& item, bool reschedule) {
     change([this, item] {
-        auto it = std::find_if(m_items.begin(), m_items.end(), [&](const RenewalItem& r) { return r.id == item.id; });
-        if (it != m_items.end())
-            *it = item;
-        else
-            m_items.append(item);
+        organizer::putById(m_items, item);
         sortByExpiry(m_items);
     });
     if (reschedule) scheduleReminders(item);
 }
 
 void RenewalStore::deleteRenewal(const QUuid& id) {
-    change([this, id] { m_items.removeIf([&](const RenewalItem& r) { return r.id == id; }); });
+    change([this, id] { organizer::removeById(m_items, id); });
     removeStaleReminders(id, {});
 }
 

@@ -15,17 +15,11 @@ ThingStore::ThingStore(SecureStore* store, bool background, QObject* parent)
 }
 
 void ThingStore::upsert(const Thing& thing) {
-    change([this, thing] {
-        auto it = std::find_if(m_things.begin(), m_things.end(), [&](const Thing& t) { return t.id == thing.id; });
-        if (it != m_things.end())
-            *it = thing;
-        else
-            m_things.append(thing);
-    });
+    change([this, thing] { organizer::putById(m_things, thing); });
 }
 
 void ThingStore::deleteThing(const Thing& thing) {
-    change([this, id = thing.id] { m_things.removeIf([&](const Thing& t) { return t.id == id; }); });
+    change([this, id = thing.id] { organizer::removeById(m_things, id); });
 }
 
 QList<Thing> ThingStore::search(const QString& query, const QList<Thing>& things) {

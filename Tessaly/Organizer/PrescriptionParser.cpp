@@ -487,7 +487,8 @@ void readPeople(Draft& d, const Lines& lines) {
     }
     if (const auto g = captures(QStringLiteral("(\\+?\\d{1,3}[\\s.-]?)?") + phonePattern, lines.whole))
         d.pharmacyPhone = (*g)[0].trimmed();
-    if (const auto g = captures(QStringLiteral("\\b(?:FOR|PATIENT|NAME)\\s*[:.]\\s*([A-Z][A-Z'-]+(?:\\s+[A-Z][A-Z'-]+){0,2})"),
+    // The name's words stay on its line: across the " \n " joins they would take in the next line's first words.
+    if (const auto g = captures(QStringLiteral("\\b(?:FOR|PATIENT|NAME)\\s*[:.]\\s*([A-Z][A-Z'-]+(?:[ \\t]+[A-Z][A-Z'-]+){0,2})"),
                                 lines.whole))
         d.patient = tidyName((*g)[1]);
 }

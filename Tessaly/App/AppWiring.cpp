@@ -51,6 +51,7 @@
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
+#include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -304,6 +305,8 @@ void wireAppHooks(AppHooks& hooks) {
         registerLifeStoreReaders(LifeReaders::shared());
         // The meeting store loads too: recordings cut short by a crash come back as records.
         MeetingRecordStore::shared();
+        // The medications are read on a worker; once read, their dose reminders are rebuilt.
+        MedicationStore::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });

@@ -46,8 +46,8 @@ TS_JSON_FIELDS(PrescriptionInfo, rxNumber, pharmacy, pharmacyPhone, prescriber, 
 struct Medication {
     QUuid id = QUuid::createUuid();
     QString name;
-    QString dose;    // shown after the name; may be empty
-    QString person;  // whom it is for; may be empty
+    QString dose;           // shown after the name; may be empty
+    QString person;         // whom it is for; may be empty
     QList<DoseTime> times;  // in the order given, not sorted
     QList<int> weekdays;    // 1 = Sunday ... 7 = Saturday; empty: every day
     bool withFood = false;

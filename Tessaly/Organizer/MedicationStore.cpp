@@ -91,7 +91,8 @@ void MedicationStore::announceAndSave() {
 
 void MedicationStore::upsert(const Medication& medication, bool rebuildReminders) {
     finishLoading();
-    const auto it = std::find_if(m_meds.begin(), m_meds.end(), [&](const Medication& m) { return m.id == medication.id; });
+    const auto it =
+        std::find_if(m_meds.begin(), m_meds.end(), [&](const Medication& m) { return m.id == medication.id; });
     if (it != m_meds.end())
         *it = medication;
     else
@@ -182,9 +183,9 @@ QList<NotificationRequest> MedicationStore::reminderRequests(const QList<Medicat
             trigger.hour = slot.time.hour;
             trigger.minute = slot.time.minute;
             trigger.repeats = true;
-            out.append(NotificationRequest{reminderPrefix + QString::number(i) + QLatin1Char('.') +
-                                               QString::number(day.value_or(0)),
-                                           content, trigger});
+            out.append(NotificationRequest{
+                reminderPrefix + QString::number(i) + QLatin1Char('.') + QString::number(day.value_or(0)), content,
+                trigger});
         }
     }
     return out;

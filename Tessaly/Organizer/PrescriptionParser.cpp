@@ -24,29 +24,113 @@ namespace {
 const QSet<QString>& medicineNames() {
     static const QSet<QString> names = [] {
         QSet<QString> set;
-        for (const char* name :
-             {"acetaminophen", "albuterol",       "alendronate",    "allopurinol",        "alprazolam",
-              "amitriptyline", "amlodipine",      "amoxicillin",    "anastrozole",        "apixaban",
-              "aripiprazole",  "aspirin",         "atenolol",       "atorvastatin",       "azithromycin",
-              "baclofen",      "budesonide",      "bupropion",      "buspirone",          "carvedilol",
-              "cefalexin",     "cephalexin",      "cetirizine",     "ciprofloxacin",      "citalopram",
-              "clonazepam",    "clopidogrel",     "cyclobenzaprine", "dapagliflozin",     "diclofenac",
-              "digoxin",       "doxycycline",     "duloxetine",     "empagliflozin",      "enalapril",
-              "escitalopram",  "esomeprazole",    "estradiol",      "ezetimibe",          "famotidine",
-              "fenofibrate",   "finasteride",     "fluconazole",    "fluoxetine",         "fluticasone",
-              "folic",         "furosemide",      "gabapentin",     "glimepiride",        "glipizide",
-              "hydrochlorothiazide", "hydrocodone", "hydroxychloroquine", "ibuprofen",     "insulin",
-              "lamotrigine",   "lansoprazole",    "levetiracetam",  "levothyroxine",      "lisinopril",
-              "loratadine",    "lorazepam",       "losartan",       "meloxicam",          "metformin",
-              "methotrexate",  "methylphenidate", "methylprednisolone", "metoprolol",      "metronidazole",
-              "mirtazapine",   "montelukast",     "naproxen",       "nitrofurantoin",     "olanzapine",
-              "omeprazole",    "ondansetron",     "oxycodone",      "pantoprazole",       "paracetamol",
-              "paroxetine",    "penicillin",      "pravastatin",    "prednisolone",       "prednisone",
-              "pregabalin",    "propranolol",     "quetiapine",     "ramipril",           "ranitidine",
-              "rivaroxaban",   "rosuvastatin",    "salbutamol",     "sertraline",         "simvastatin",
-              "sitagliptin",   "spironolactone",  "sumatriptan",    "tamsulosin",         "tramadol",
-              "trazodone",     "valacyclovir",    "valsartan",      "venlafaxine",        "vitamin",
-              "warfarin",      "zolpidem"})
+        for (const char* name : {"acetaminophen",
+                                 "albuterol",
+                                 "alendronate",
+                                 "allopurinol",
+                                 "alprazolam",
+                                 "amitriptyline",
+                                 "amlodipine",
+                                 "amoxicillin",
+                                 "anastrozole",
+                                 "apixaban",
+                                 "aripiprazole",
+                                 "aspirin",
+                                 "atenolol",
+                                 "atorvastatin",
+                                 "azithromycin",
+                                 "baclofen",
+                                 "budesonide",
+                                 "bupropion",
+                                 "buspirone",
+                                 "carvedilol",
+                                 "cefalexin",
+                                 "cephalexin",
+                                 "cetirizine",
+                                 "ciprofloxacin",
+                                 "citalopram",
+                                 "clonazepam",
+                                 "clopidogrel",
+                                 "cyclobenzaprine",
+                                 "dapagliflozin",
+                                 "diclofenac",
+                                 "digoxin",
+                                 "doxycycline",
+                                 "duloxetine",
+                                 "empagliflozin",
+                                 "enalapril",
+                                 "escitalopram",
+                                 "esomeprazole",
+                                 "estradiol",
+                                 "ezetimibe",
+                                 "famotidine",
+                                 "fenofibrate",
+                                 "finasteride",
+                                 "fluconazole",
+                                 "fluoxetine",
+                                 "fluticasone",
+                                 "folic",
+                                 "furosemide",
+                                 "gabapentin",
+                                 "glimepiride",
+                                 "glipizide",
+                                 "hydrochlorothiazide",
+                                 "hydrocodone",
+                                 "hydroxychloroquine",
+                                 "ibuprofen",
+                                 "insulin",
+                                 "lamotrigine",
+                                 "lansoprazole",
+                                 "levetiracetam",
+                                 "levothyroxine",
+                                 "lisinopril",
+                                 "loratadine",
+                                 "lorazepam",
+                                 "losartan",
+                                 "meloxicam",
+                                 "metformin",
+                                 "methotrexate",
+                                 "methylphenidate",
+                                 "methylprednisolone",
+                                 "metoprolol",
+                                 "metronidazole",
+                                 "mirtazapine",
+                                 "montelukast",
+                                 "naproxen",
+                                 "nitrofurantoin",
+                                 "olanzapine",
+                                 "omeprazole",
+                                 "ondansetron",
+                                 "oxycodone",
+                                 "pantoprazole",
+                                 "paracetamol",
+                                 "paroxetine",
+                                 "penicillin",
+                                 "pravastatin",
+                                 "prednisolone",
+                                 "prednisone",
+                                 "pregabalin",
+                                 "propranolol",
+                                 "quetiapine",
+                                 "ramipril",
+                                 "ranitidine",
+                                 "rivaroxaban",
+                                 "rosuvastatin",
+                                 "salbutamol",
+                                 "sertraline",
+                                 "simvastatin",
+                                 "sitagliptin",
+                                 "spironolactone",
+                                 "sumatriptan",
+                                 "tamsulosin",
+                                 "tramadol",
+                                 "trazodone",
+                                 "valacyclovir",
+                                 "valsartan",
+                                 "venlafaxine",
+                                 "vitamin",
+                                 "warfarin",
+                                 "zolpidem"})
             set.insert(QString::fromLatin1(name));
         return set;
     }();
@@ -55,9 +139,9 @@ const QSet<QString>& medicineNames() {
 
 std::optional<double> numberWord(const QString& word) {
     static const QHash<QString, double> words{
-        {QStringLiteral("ONE"), 1},        {QStringLiteral("TWO"), 2},      {QStringLiteral("THREE"), 3},
-        {QStringLiteral("FOUR"), 4},       {QStringLiteral("FIVE"), 5},     {QStringLiteral("SIX"), 6},
-        {QStringLiteral("HALF"), 0.5},     {QStringLiteral("A HALF"), 0.5}, {QStringLiteral("1/2"), 0.5},
+        {QStringLiteral("ONE"), 1},        {QStringLiteral("TWO"), 2},        {QStringLiteral("THREE"), 3},
+        {QStringLiteral("FOUR"), 4},       {QStringLiteral("FIVE"), 5},       {QStringLiteral("SIX"), 6},
+        {QStringLiteral("HALF"), 0.5},     {QStringLiteral("A HALF"), 0.5},   {QStringLiteral("1/2"), 0.5},
         {QStringLiteral("ONE-HALF"), 0.5}, {QStringLiteral("ONE HALF"), 0.5},
     };
     const auto it = words.constFind(word);
@@ -65,27 +149,27 @@ std::optional<double> numberWord(const QString& word) {
 }
 
 const QStringList formWords{
-    QStringLiteral("TABLETS"),  QStringLiteral("TABLET"),     QStringLiteral("TABS"),     QStringLiteral("TAB"),
-    QStringLiteral("CAPSULES"), QStringLiteral("CAPSULE"),    QStringLiteral("CAPS"),     QStringLiteral("CAP"),
-    QStringLiteral("CAPLETS"),  QStringLiteral("SOFTGELS"),   QStringLiteral("SOLUTION"), QStringLiteral("SUSPENSION"),
-    QStringLiteral("SUSP"),     QStringLiteral("SYRUP"),      QStringLiteral("LIQUID"),   QStringLiteral("INHALER"),
-    QStringLiteral("AEROSOL"),  QStringLiteral("CREAM"),      QStringLiteral("OINTMENT"), QStringLiteral("GEL"),
-    QStringLiteral("DROPS"),    QStringLiteral("PATCH"),      QStringLiteral("SPRAY"),    QStringLiteral("INJECTION"),
+    QStringLiteral("TABLETS"),  QStringLiteral("TABLET"),   QStringLiteral("TABS"),     QStringLiteral("TAB"),
+    QStringLiteral("CAPSULES"), QStringLiteral("CAPSULE"),  QStringLiteral("CAPS"),     QStringLiteral("CAP"),
+    QStringLiteral("CAPLETS"),  QStringLiteral("SOFTGELS"), QStringLiteral("SOLUTION"), QStringLiteral("SUSPENSION"),
+    QStringLiteral("SUSP"),     QStringLiteral("SYRUP"),    QStringLiteral("LIQUID"),   QStringLiteral("INHALER"),
+    QStringLiteral("AEROSOL"),  QStringLiteral("CREAM"),    QStringLiteral("OINTMENT"), QStringLiteral("GEL"),
+    QStringLiteral("DROPS"),    QStringLiteral("PATCH"),    QStringLiteral("SPRAY"),    QStringLiteral("INJECTION"),
     QStringLiteral("PEN"),      QStringLiteral("LOZENGES"),
 };
 
 const QStringList directionVerbs{
-    QStringLiteral("TAKE"),  QStringLiteral("USE"),      QStringLiteral("APPLY"),  QStringLiteral("INHALE"),
-    QStringLiteral("INSTILL"), QStringLiteral("PLACE"),  QStringLiteral("CHEW"),   QStringLiteral("DISSOLVE"),
-    QStringLiteral("INSERT"), QStringLiteral("INJECT"),  QStringLiteral("SPRAY"),  QStringLiteral("GIVE"),
+    QStringLiteral("TAKE"),    QStringLiteral("USE"),    QStringLiteral("APPLY"), QStringLiteral("INHALE"),
+    QStringLiteral("INSTILL"), QStringLiteral("PLACE"),  QStringLiteral("CHEW"),  QStringLiteral("DISSOLVE"),
+    QStringLiteral("INSERT"),  QStringLiteral("INJECT"), QStringLiteral("SPRAY"), QStringLiteral("GIVE"),
 };
 
 const QStringList labelKeywords{
-    QStringLiteral("RX"),       QStringLiteral("QTY"),     QStringLiteral("QUANTITY"), QStringLiteral("REFILL"),
+    QStringLiteral("RX"),       QStringLiteral("QTY"),     QStringLiteral("QUANTITY"),   QStringLiteral("REFILL"),
     QStringLiteral("DR"),       QStringLiteral("DOCTOR"),  QStringLiteral("PRESCRIBER"), QStringLiteral("FILLED"),
-    QStringLiteral("DATE"),     QStringLiteral("DISCARD"), QStringLiteral("EXP"),      QStringLiteral("PHARMACY"),
-    QStringLiteral("PATIENT"),  QStringLiteral("NDC"),     QStringLiteral("MFG"),      QStringLiteral("USE BY"),
-    QStringLiteral("ORIGINAL"), QStringLiteral("STORE"),   QStringLiteral("KEEP"),     QStringLiteral("PH:"),
+    QStringLiteral("DATE"),     QStringLiteral("DISCARD"), QStringLiteral("EXP"),        QStringLiteral("PHARMACY"),
+    QStringLiteral("PATIENT"),  QStringLiteral("NDC"),     QStringLiteral("MFG"),        QStringLiteral("USE BY"),
+    QStringLiteral("ORIGINAL"), QStringLiteral("STORE"),   QStringLiteral("KEEP"),       QStringLiteral("PH:"),
     QStringLiteral("TEL"),
 };
 
@@ -216,7 +300,8 @@ void readMedicineLine(Draft& d, const Lines& lines) {
         const QString& upper = lines.upper[i];
         if (isLabelNoise(upper) || upper.startsWith(QStringLiteral("TAKE"))) continue;
         int score = found(strengthPattern, upper) ? 2 : 0;
-        if (std::any_of(formWords.begin(), formWords.end(), [&](const QString& w) { return found(wordPattern(w), upper); }))
+        if (std::any_of(formWords.begin(), formWords.end(),
+                        [&](const QString& w) { return found(wordPattern(w), upper); }))
             score += 1;
         const QString lower = upper.toLower();
         QString word;
@@ -314,11 +399,15 @@ void readFrequency(Draft& d, const QString& doseText) {
     const QString each = QStringLiteral("\\s*(?:A|PER|EACH|EVERY)?\\s*");
     const std::pair<int, QString> counts[] = {
         {4, QStringLiteral("\\b(?:FOUR|4)\\s*(?:X|TIMES)") + each + QStringLiteral("DAY\\b|\\bQID\\b|\\bQ\\.I\\.D\\b")},
-        {3, QStringLiteral("\\b(?:THREE|3)\\s*(?:X|TIMES)") + each + QStringLiteral("DAY\\b|\\bTID\\b|\\bT\\.I\\.D\\b")},
-        {2, QStringLiteral("\\bTWICE") + each + QStringLiteral("(?:DAY|DAILY)\\b|\\bTWICE DAILY\\b|\\b(?:TWO|2)\\s*(?:X|TIMES)") +
-                each + QStringLiteral("DAY\\b|\\bBID\\b|\\bB\\.I\\.D\\b|\\bMORNING AND (?:EVENING|NIGHT)\\b")},
-        {1, QStringLiteral("\\bONCE") + each +
-                QStringLiteral("(?:DAY|DAILY)\\b|\\bONCE DAILY\\b|\\bEVERY DAY\\b|\\bDAILY\\b|\\bEACH DAY\\b|\\bQD\\b|\\bA DAY\\b")},
+        {3,
+         QStringLiteral("\\b(?:THREE|3)\\s*(?:X|TIMES)") + each + QStringLiteral("DAY\\b|\\bTID\\b|\\bT\\.I\\.D\\b")},
+        {2, QStringLiteral("\\bTWICE") + each +
+                QStringLiteral("(?:DAY|DAILY)\\b|\\bTWICE DAILY\\b|\\b(?:TWO|2)\\s*(?:X|TIMES)") + each +
+                QStringLiteral("DAY\\b|\\bBID\\b|\\bB\\.I\\.D\\b|\\bMORNING AND (?:EVENING|NIGHT)\\b")},
+        {1,
+         QStringLiteral("\\bONCE") + each +
+             QStringLiteral(
+                 "(?:DAY|DAILY)\\b|\\bONCE DAILY\\b|\\bEVERY DAY\\b|\\bDAILY\\b|\\bEACH DAY\\b|\\bQD\\b|\\bA DAY\\b")},
     };
     for (const auto& [count, pattern] : counts) {
         if (!found(pattern, doseText)) continue;
@@ -351,9 +440,13 @@ void readDays(Draft& d, const QString& doseText) {
     bool named = false;
     if (!d.directions.isEmpty()) {
         const QString days[] = {
-            QStringLiteral("SUNDAYS?"),           QStringLiteral("MON(?:DAY)?S?"), QStringLiteral("TUE(?:S|SDAY)?S?"),
-            QStringLiteral("WED(?:NESDAY)?S?"),   QStringLiteral("THU(?:R|RS|RSDAY)?S?"),
-            QStringLiteral("FRI(?:DAY)?S?"),      QStringLiteral("SAT(?:URDAY)?S?"),
+            QStringLiteral("SUNDAYS?"),
+            QStringLiteral("MON(?:DAY)?S?"),
+            QStringLiteral("TUE(?:S|SDAY)?S?"),
+            QStringLiteral("WED(?:NESDAY)?S?"),
+            QStringLiteral("THU(?:R|RS|RSDAY)?S?"),
+            QStringLiteral("FRI(?:DAY)?S?"),
+            QStringLiteral("SAT(?:URDAY)?S?"),
         };
         QList<int> foundDays;
         for (int i = 0; i < 7; ++i)
@@ -367,8 +460,8 @@ void readDays(Draft& d, const QString& doseText) {
         }
     }
     if (!named) {
-        if (const auto g = captures(QStringLiteral("\\b(TWICE|TWO|2|THREE|3)\\s*(?:TIMES|X)?\\s*(?:A|PER|EACH)\\s*WEEK\\b"),
-                                    doseText)) {
+        if (const auto g = captures(
+                QStringLiteral("\\b(TWICE|TWO|2|THREE|3)\\s*(?:TIMES|X)?\\s*(?:A|PER|EACH)\\s*WEEK\\b"), doseText)) {
             const QString n = (*g)[1];
             const bool twice = n == QStringLiteral("TWICE") || n == QStringLiteral("TWO") || n == QStringLiteral("2");
             d.weekdays = twice ? QList<int>{2, 5} : QList<int>{2, 4, 6};
@@ -401,9 +494,9 @@ void readSlots(Draft& d, const QString& doseText) {
     bool set = false;
     if (count >= 2 && !d.everyHours) {
         const std::optional<QString>& source = d.timesPerDay.source;
-        const bool singleTime = source && (*source == QStringLiteral("in the morning") ||
-                                           *source == QStringLiteral("in the evening") ||
-                                           *source == QStringLiteral("at bedtime"));
+        const bool singleTime =
+            source && (*source == QStringLiteral("in the morning") || *source == QStringLiteral("in the evening") ||
+                       *source == QStringLiteral("at bedtime"));
         if (singleTime) {
             d.slots = slots;
             d.timeOfDay.reset();
@@ -415,7 +508,8 @@ void readSlots(Draft& d, const QString& doseText) {
             set = true;
         }
     }
-    if (!set && d.timesPerDay.value == 3 && found(QStringLiteral("\\b(WITH|BEFORE|AFTER) (MEALS|EACH MEAL|FOOD)\\b"), doseText))
+    if (!set && d.timesPerDay.value == 3 &&
+        found(QStringLiteral("\\b(WITH|BEFORE|AFTER) (MEALS|EACH MEAL|FOOD)\\b"), doseText))
         d.slots = {TimeOfDay::morning, TimeOfDay::noon, TimeOfDay::evening};
 }
 
@@ -439,9 +533,10 @@ void readCourse(Draft& d, const QString& doseText, const QString& whole) {
 }
 
 void readSupply(Draft& d, const QString& whole) {
-    if (const auto g = captures(QStringLiteral("\\b(\\d{1,3})\\s*-?\\s*DAYS?'?\\s*SUPPLY\\b|"
-                                               "\\bDAYS?'?\\s*SUPPLY\\s*[:.]?\\s*(\\d{1,3})\\b|\\bDS\\s*[:.]\\s*(\\d{1,3})\\b"),
-                                whole)) {
+    if (const auto g =
+            captures(QStringLiteral("\\b(\\d{1,3})\\s*-?\\s*DAYS?'?\\s*SUPPLY\\b|"
+                                    "\\bDAYS?'?\\s*SUPPLY\\s*[:.]?\\s*(\\d{1,3})\\b|\\bDS\\s*[:.]\\s*(\\d{1,3})\\b"),
+                     whole)) {
         const QString digits = !(*g)[1].isEmpty() ? (*g)[1] : !(*g)[2].isEmpty() ? (*g)[2] : (*g)[3];
         const std::optional<int> days = integer(digits);
         if (days && *days >= 1) d.daysSupply = {*days, (*g)[0]};
@@ -462,7 +557,8 @@ void readSupply(Draft& d, const QString& whole) {
 }
 
 void readPeople(Draft& d, const Lines& lines) {
-    if (const auto g = captures(QStringLiteral("\\bRX\\s*(?:#|NO\\.?|NUMBER)?\\s*[:.]?\\s*([0-9][0-9-]{4,14})\\b"), lines.whole))
+    if (const auto g =
+            captures(QStringLiteral("\\bRX\\s*(?:#|NO\\.?|NUMBER)?\\s*[:.]?\\s*([0-9][0-9-]{4,14})\\b"), lines.whole))
         d.rxNumber = (*g)[1];
     for (const QString& upper : lines.upper) {
         const auto g = captures(QStringLiteral("\\b(?:DR\\.?|DOCTOR|PRESCRIBER|PRESCRIBED BY)\\s*[:.]?\\s+"
@@ -488,8 +584,9 @@ void readPeople(Draft& d, const Lines& lines) {
     if (const auto g = captures(QStringLiteral("(\\+?\\d{1,3}[\\s.-]?)?") + phonePattern, lines.whole))
         d.pharmacyPhone = (*g)[0].trimmed();
     // The name's words stay on its line: across the " \n " joins they would take in the next line's first words.
-    if (const auto g = captures(QStringLiteral("\\b(?:FOR|PATIENT|NAME)\\s*[:.]\\s*([A-Z][A-Z'-]+(?:[ \\t]+[A-Z][A-Z'-]+){0,2})"),
-                                lines.whole))
+    if (const auto g =
+            captures(QStringLiteral("\\b(?:FOR|PATIENT|NAME)\\s*[:.]\\s*([A-Z][A-Z'-]+(?:[ \\t]+[A-Z][A-Z'-]+){0,2})"),
+                     lines.whole))
         d.patient = tidyName((*g)[1]);
 }
 
@@ -501,9 +598,10 @@ void readDates(Draft& d, const QString& whole) {
     d.refillsExpire = date(QStringLiteral("\\b(?:REFILLS? (?:EXPIRE|EXPIRES|VALID UNTIL|UNTIL)|NO REFILLS AFTER|"
                                           "RX EXPIRES|PRESCRIPTION EXPIRES)\\s*(?:ON)?\\s*[:.]?\\s*"),
                            whole);
-    d.discardAfter = date(
-        QStringLiteral("\\b(?:DISCARD AFTER|DISCARD BY|USE BEFORE|USE BY|EXP(?:IRES|IRY)?\\.?|BEST BEFORE)\\s*[:.]?\\s*"),
-        whole);
+    d.discardAfter =
+        date(QStringLiteral(
+                 "\\b(?:DISCARD AFTER|DISCARD BY|USE BEFORE|USE BY|EXP(?:IRES|IRY)?\\.?|BEST BEFORE)\\s*[:.]?\\s*"),
+             whole);
 }
 
 void readWarnings(Draft& d, const QString& whole) {
@@ -547,8 +645,7 @@ QString fixRecognitionErrors(const QString& line) {
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString out = ts::trimmedOfSpaces(line);
     out.replace(spaces, QStringLiteral(" "));
-    const QRegularExpression zeros =
-        compile(QStringLiteral("\\b\\d[\\dOo]*(?=\\s?(?:MG|MCG|ML|G|IU)\\b)"), true);
+    const QRegularExpression zeros = compile(QStringLiteral("\\b\\d[\\dOo]*(?=\\s?(?:MG|MCG|ML|G|IU)\\b)"), true);
     QList<QRegularExpressionMatch> matches;
     for (auto it = zeros.globalMatch(out); it.hasNext();) matches.append(it.next());
     for (auto m = matches.crbegin(); m != matches.crend(); ++m) {
@@ -564,7 +661,8 @@ QString fixRecognitionErrors(const QString& line) {
 bool isLabelNoise(const QString& upperLine) {
     for (const QString& keyword : labelKeywords) {
         if (upperLine.startsWith(keyword)) return true;
-        if (found(QStringLiteral("\\b") + QRegularExpression::escape(keyword) + QStringLiteral("\\b\\s*[:#.]"), upperLine))
+        if (found(QStringLiteral("\\b") + QRegularExpression::escape(keyword) + QStringLiteral("\\b\\s*[:#.]"),
+                  upperLine))
             return true;
     }
     return found(QStringLiteral("PHARMACY|") + phonePattern, upperLine);
@@ -586,12 +684,11 @@ std::optional<QDateTime> date(const QString& prefix, const QString& text) {
                             text);
     if (!g) return std::nullopt;
     const QString found = (*g)[1];
-    QStringList formats = usesUSMeasurement()
-                              ? QStringList{QStringLiteral("MM/dd/yyyy"), QStringLiteral("MM/dd/yy"),
-                                            QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd.MM.yyyy")}
-                              : QStringList{QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy"),
-                                            QStringLiteral("dd.MM.yyyy"), QStringLiteral("MM/dd/yyyy"),
-                                            QStringLiteral("MM/dd/yy")};
+    QStringList formats = usesUSMeasurement() ? QStringList{QStringLiteral("MM/dd/yyyy"), QStringLiteral("MM/dd/yy"),
+                                                            QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd.MM.yyyy")}
+                                              : QStringList{QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy"),
+                                                            QStringLiteral("dd.MM.yyyy"), QStringLiteral("MM/dd/yyyy"),
+                                                            QStringLiteral("MM/dd/yy")};
     formats << QStringLiteral("yyyy-MM-dd") << QStringLiteral("MMM d, yyyy") << QStringLiteral("MMM d yyyy")
             << QStringLiteral("MMMM d, yyyy") << QStringLiteral("d MMM yyyy") << QStringLiteral("d MMMM yyyy")
             << QStringLiteral("MM-dd-yyyy");
@@ -615,12 +712,14 @@ PrescriptionDraft parse(const QString& text) {
     readTimeOfDay(d, doseText);
     readDays(d, doseText);
     readSlots(d, doseText);
-    d.asNeeded = found(QStringLiteral("\\b(AS NEEDED|IF NEEDED|WHEN NEEDED|PRN|AS REQUIRED|WHEN REQUIRED)\\b"), doseText);
-    d.withFood = found(
-        QStringLiteral("\\b(WITH FOOD|WITH MEALS?|WITH A MEAL|AFTER (?:MEALS|FOOD|EATING)|WITH BREAKFAST|WITH MILK)\\b"),
-        lines.whole);
-    d.emptyStomach =
-        found(QStringLiteral("\\b(EMPTY STOMACH|BEFORE (?:MEALS|FOOD|BREAKFAST|EATING)|1 HOUR BEFORE)\\b"), lines.whole);
+    d.asNeeded =
+        found(QStringLiteral("\\b(AS NEEDED|IF NEEDED|WHEN NEEDED|PRN|AS REQUIRED|WHEN REQUIRED)\\b"), doseText);
+    d.withFood =
+        found(QStringLiteral(
+                  "\\b(WITH FOOD|WITH MEALS?|WITH A MEAL|AFTER (?:MEALS|FOOD|EATING)|WITH BREAKFAST|WITH MILK)\\b"),
+              lines.whole);
+    d.emptyStomach = found(QStringLiteral("\\b(EMPTY STOMACH|BEFORE (?:MEALS|FOOD|BREAKFAST|EATING)|1 HOUR BEFORE)\\b"),
+                           lines.whole);
     readCourse(d, doseText, lines.whole);
     readSupply(d, lines.whole);
     readPeople(d, lines);

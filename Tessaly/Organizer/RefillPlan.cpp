@@ -19,9 +19,8 @@ QString dayText(const QDateTime& date, const QTimeZone& zone) {
 }  // namespace
 
 RefillPlan refillPlan(const PrescriptionDraft& draft, const QDateTime& now, const QTimeZone& zone) {
-    const QDateTime start = draft.filled && *draft.filled <= now && draft.filled->secsTo(now) < fillDateReachSeconds
-                                ? *draft.filled
-                                : now;
+    const QDateTime start =
+        draft.filled && *draft.filled <= now && draft.filled->secsTo(now) < fillDateReachSeconds ? *draft.filled : now;
     RefillPlan plan;
     plan.remindOn = draft.refillDate;
     if (draft.asNeeded) {

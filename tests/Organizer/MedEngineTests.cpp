@@ -51,10 +51,14 @@ TEST(MedEngine, DosesOfADayFollowStartEndWeekdaysAndTheClockChanges) {
         {"stored late first", medication("i", {{20, 0}, {8, 0}}), monday, {at(2025, 3, 3, 8), at(2025, 3, 3, 20)}},
         {"a time the calendar cannot place", medication("j", {{25, 0}, {8, 61}, {7, 0}}), monday, {at(2025, 3, 3, 7)}},
         // 02:00 -> 03:00 in Berlin: the next existing time.
-        {"spring forward", medication("k", {{2, 30}}), at(2025, 3, 30, 12),
+        {"spring forward",
+         medication("k", {{2, 30}}),
+         at(2025, 3, 30, 12),
          {QDateTime(QDate(2025, 3, 30), QTime(1, 0), Qt::UTC)}},
         // 03:00 -> 02:00: the first 02:30 (still summer time).
-        {"fall back", medication("l", {{2, 30}}), at(2025, 10, 26, 12),
+        {"fall back",
+         medication("l", {{2, 30}}),
+         at(2025, 10, 26, 12),
          {QDateTime(QDate(2025, 10, 26), QTime(0, 30), Qt::UTC)}},
     };
     for (const DayCase& c : cases) {
@@ -71,7 +75,8 @@ TEST(MedEngine, DosesAtTheSameMomentKeepListOrder) {
     const Medication third = medication("Third", {{7, 30}});
     QStringList order;
     for (const MedEngine::Dose& dose : MedEngine::doses(at(2025, 3, 3), {first, second, third}))
-        order << dose.medication.name + QLatin1Char('@') + QString::number(dose.scheduled.toTimeZone(organizer_test::berlin()).time().hour());
+        order << dose.medication.name + QLatin1Char('@') +
+                     QString::number(dose.scheduled.toTimeZone(organizer_test::berlin()).time().hour());
     EXPECT_EQ(order, (QStringList{"Third@7", "First@8", "Second@8", "First@20"}));
 }
 
@@ -89,11 +94,20 @@ TEST(MedEngine, StatusDecidesByTheLogThenByAnHourEitherSide) {
         {"just before the hour", {}, dose.addSecs(-3601), MedEngine::DoseStatus::of(Kind::upcoming)},
         {"an hour after", {}, dose.addSecs(3600), MedEngine::DoseStatus::of(Kind::due)},
         {"just past the hour", {}, dose.addSecs(3601), MedEngine::DoseStatus::of(Kind::missed)},
-        {"taken, 59 s off", {{id, dose.addSecs(59), taken, false}}, dose.addSecs(7200), MedEngine::DoseStatus::taken(taken)},
-        {"taken, 60 s off", {{id, dose.addSecs(-60), taken, false}}, dose.addSecs(7200), MedEngine::DoseStatus::of(Kind::missed)},
+        {"taken, 59 s off",
+         {{id, dose.addSecs(59), taken, false}},
+         dose.addSecs(7200),
+         MedEngine::DoseStatus::taken(taken)},
+        {"taken, 60 s off",
+         {{id, dose.addSecs(-60), taken, false}},
+         dose.addSecs(7200),
+         MedEngine::DoseStatus::of(Kind::missed)},
         {"another medication", {{QUuid::createUuid(), dose, taken, false}}, dose, MedEngine::DoseStatus::of(Kind::due)},
         {"skipped wins over a taken time", {{id, dose, taken, true}}, dose, MedEngine::DoseStatus::of(Kind::skipped)},
-        {"neither taken nor skipped", {{id, dose, std::nullopt, false}}, dose.addSecs(-7200), MedEngine::DoseStatus::of(Kind::upcoming)},
+        {"neither taken nor skipped",
+         {{id, dose, std::nullopt, false}},
+         dose.addSecs(-7200),
+         MedEngine::DoseStatus::of(Kind::upcoming)},
         {"the first matching log decides",
          {{id, dose.addSecs(30), std::nullopt, true}, {id, dose, taken, false}},
          dose,

@@ -11,9 +11,7 @@ using organizer_test::at;
 
 namespace medication_records_tests {
 
-QJsonObject encoded(const auto& record) {
-    return QJsonDocument::fromJson(ts::json::encode(record).value()).object();
-}
+QJsonObject encoded(const auto& record) { return QJsonDocument::fromJson(ts::json::encode(record).value()).object(); }
 
 QJsonObject storedMedication() {
     return QJsonObject{
@@ -79,8 +77,8 @@ TEST(MedicationRecords, AStoredMedicationWithoutOptionalKeysReadsAndOneWithoutAR
     ASSERT_TRUE(decodeMedication(withNulls));
     EXPECT_FALSE(decodeMedication(withNulls)->supply);
 
-    for (const char* key : {"id", "name", "dose", "person", "times", "weekdays", "withFood", "start", "refillDays",
-                            "notes", "active"}) {
+    for (const char* key :
+         {"id", "name", "dose", "person", "times", "weekdays", "withFood", "start", "refillDays", "notes", "active"}) {
         QJsonObject missing = storedMedication();
         missing.remove(key);
         EXPECT_FALSE(decodeMedication(missing)) << key;
@@ -98,8 +96,8 @@ TEST(MedicationRecords, PrescriptionInfoAndDoseLogWriteTheirDefaultsAndRequireTh
     EXPECT_EQ(info.value("unitsPerDose").toDouble(), 1.0);
     for (const char* key : {"refills", "filled", "discardAfter", "daysSupply", "refillDate", "refillsExpire"})
         EXPECT_FALSE(info.contains(key)) << key;
-    for (const char* key : {"rxNumber", "pharmacy", "pharmacyPhone", "prescriber", "directions", "warnings",
-                            "unitsPerDose", "form"}) {
+    for (const char* key :
+         {"rxNumber", "pharmacy", "pharmacyPhone", "prescriber", "directions", "warnings", "unitsPerDose", "form"}) {
         QJsonObject missing = info;
         missing.remove(key);
         EXPECT_FALSE(ts::json::decode<PrescriptionInfo>(QJsonDocument(missing).toJson())) << key;

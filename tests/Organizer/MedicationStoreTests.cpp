@@ -161,15 +161,16 @@ TEST_F(MedicationStoreTest, RemindersCarryIdentifiersBodiesTheLinkAndTheSlotCap)
     center->add(NotificationRequest{QStringLiteral("habit_other"), {}, daily(9, 0)});
     Medication one = medication("Metformin", {{8, 0}});
     one.dose = QStringLiteral("500 mg");
-    meds.setMeds({one, medication("Vitamin D", {{12, 0}}, {5, 2}), medication("Iron", {{19, 0}}), medication("Zinc", {{19, 0}}),
-                  medication("Fish oil", {{19, 0}})});
+    meds.setMeds({one, medication("Vitamin D", {{12, 0}}, {5, 2}), medication("Iron", {{19, 0}}),
+                  medication("Zinc", {{19, 0}}), medication("Fish oil", {{19, 0}})});
     meds.rescheduleReminders();
-    EXPECT_EQ(pendingIdentifiers(), (QStringList{"habit_other", "tessaly.med.0.0", "tessaly.med.1.2",
-                                                 "tessaly.med.1.5", "tessaly.med.2.0"}));
+    EXPECT_EQ(pendingIdentifiers(),
+              (QStringList{"habit_other", "tessaly.med.0.0", "tessaly.med.1.2", "tessaly.med.1.5", "tessaly.med.2.0"}));
     const NotificationRequest first = *pending(QStringLiteral("tessaly.med.0.0"));
     EXPECT_EQ(first.content.title, QString::fromUtf8("Medication · 8:00\u202FAM"));
     EXPECT_EQ(first.content.body, QStringLiteral("Time for your medication. Open Tessaly to mark taken."));
-    EXPECT_EQ(first.content.userInfo.value(ts::notifications::kDeepLinkKey).toString(), QStringLiteral("tessaly://today"));
+    EXPECT_EQ(first.content.userInfo.value(ts::notifications::kDeepLinkKey).toString(),
+              QStringLiteral("tessaly://today"));
     EXPECT_EQ(first.content.sound, ts::notifications::kDefaultSound);
     EXPECT_EQ(first.trigger, daily(8, 0));
     const NotificationRequest monday = *pending(QStringLiteral("tessaly.med.1.2"));

@@ -7,9 +7,9 @@
 #include "Tessaly/Organizer/MedicationRecords.h"
 #include "tests/Life/LifeFixture.h"
 
-#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <gtest/gtest.h>
 
 namespace organizer_test {
 

@@ -15,7 +15,9 @@ template <typename T>
 ParsedField<T> field(T value, std::optional<QString> source = std::nullopt) {
     return ParsedField<T>{std::move(value), std::move(source)};
 }
-ParsedField<std::optional<int>> count(int value, const char* source) { return field<std::optional<int>>(value, source); }
+ParsedField<std::optional<int>> count(int value, const char* source) {
+    return field<std::optional<int>>(value, source);
+}
 
 QDateTime day(int y, int m, int d) { return at(y, m, d, 0, 0); }
 
@@ -41,8 +43,9 @@ TEST(PrescriptionParser, EachRuleOfTheReader) {
              EXPECT_EQ(d.form, "capsule");
              EXPECT_EQ(d.timesPerDay, count(3, "THREE TIMES A DAY"));
          }},
-        {"noise and TAKE lines are never the medicine line", "RX 1234567 LISINOPRIL 10MG TABLETS\n"
-                                                             "TAKE 1 TABLET LISINOPRIL 10 MG\nDR LISINOPRIL 10MG",
+        {"noise and TAKE lines are never the medicine line",
+         "RX 1234567 LISINOPRIL 10MG TABLETS\n"
+         "TAKE 1 TABLET LISINOPRIL 10 MG\nDR LISINOPRIL 10MG",
          [](const PrescriptionDraft& d) { EXPECT_FALSE(d.name.found()); }},
         {"the earlier of two best lines", "ATORVASTATIN 20 MG TABLET\nSIMVASTATIN 40 MG TABLET",
          [](const PrescriptionDraft& d) { EXPECT_EQ(d.name.value, "Atorvastatin"); }},
@@ -110,9 +113,12 @@ TEST(PrescriptionParser, EachRuleOfTheReader) {
              EXPECT_EQ(d.weekdays, QList<int>{2});
              EXPECT_EQ(d.timesPerDay, count(1, "on named days"));
          }},
-        {"a day without ON", "TAKE 1 TABLET MONDAY", [](const PrescriptionDraft& d) { EXPECT_TRUE(d.weekdays.isEmpty()); }},
+        {"a day without ON", "TAKE 1 TABLET MONDAY",
+         [](const PrescriptionDraft& d) { EXPECT_TRUE(d.weekdays.isEmpty()); }},
         {"two named days", "TAKE 1 TABLET TUESDAYS AND FRIDAYS",
-         [](const PrescriptionDraft& d) { EXPECT_EQ(d.weekdays, (QList<int>{3, 6})); }},
+         [](const PrescriptionDraft& d) {
+             EXPECT_EQ(d.weekdays, (QList<int>{3, 6}));
+         }},
         {"weekly", "TAKE 1 TABLET ONCE A WEEK",
          [](const PrescriptionDraft& d) {
              EXPECT_TRUE(d.weekly);
@@ -130,7 +136,9 @@ TEST(PrescriptionParser, EachRuleOfTheReader) {
              EXPECT_EQ(d.timesPerDay, count(1, "TWICE A WEEK"));
          }},
         {"three times a week", "TAKE 1 TABLET THREE TIMES A WEEK",
-         [](const PrescriptionDraft& d) { EXPECT_EQ(d.weekdays, (QList<int>{2, 4, 6})); }},
+         [](const PrescriptionDraft& d) {
+             EXPECT_EQ(d.weekdays, (QList<int>{2, 4, 6}));
+         }},
         {"every other day", "TAKE 1 TABLET EVERY OTHER DAY",
          [](const PrescriptionDraft& d) {
              EXPECT_TRUE(d.alternateDays);
@@ -213,16 +221,16 @@ TEST(PrescriptionParser, NumericDatesFollowTheLocalesMeasurementSystem) {
 
 TEST(PrescriptionParser, WholeLabelsInCommonLayouts) {
     const organizer_test::ZoneScope zone;
-    const PrescriptionDraft us = PrescriptionParser::parse(QStringLiteral(
-        "GREENLEAF PHARMACY  (555) 123-4567\n"
-        "RX# 6012345  DATE FILLED: 02/20/2025\n"
-        "PATIENT: MARIA LOPEZ\n"
-        "LISINOPRIL 10 MG TABLET\n"
-        "TAKE ONE TABLET BY MOUTH\n"
-        "ONCE DAILY IN THE MORNING\n"
-        "QTY: 30   REFILLS: 3\n"
-        "DR. ALAN REED\n"
-        "DISCARD AFTER: 02/20/2026"));
+    const PrescriptionDraft us =
+        PrescriptionParser::parse(QStringLiteral("GREENLEAF PHARMACY  (555) 123-4567\n"
+                                                 "RX# 6012345  DATE FILLED: 02/20/2025\n"
+                                                 "PATIENT: MARIA LOPEZ\n"
+                                                 "LISINOPRIL 10 MG TABLET\n"
+                                                 "TAKE ONE TABLET BY MOUTH\n"
+                                                 "ONCE DAILY IN THE MORNING\n"
+                                                 "QTY: 30   REFILLS: 3\n"
+                                                 "DR. ALAN REED\n"
+                                                 "DISCARD AFTER: 02/20/2026"));
     EXPECT_EQ(us.name, field<QString>("Lisinopril", "LISINOPRIL 10 MG TABLET"));
     EXPECT_EQ(us.strength.value, "10 mg");
     EXPECT_EQ(us.directions, "TAKE ONE TABLET BY MOUTH ONCE DAILY IN THE MORNING");
@@ -241,14 +249,14 @@ TEST(PrescriptionParser, WholeLabelsInCommonLayouts) {
     EXPECT_TRUE(us.notes().isEmpty());
 
     ts::Calendar::setDefaultLocale(QStringLiteral("en_GB"));
-    const PrescriptionDraft uk = PrescriptionParser::parse(QStringLiteral(
-        "Boots Pharmacy\n"
-        "Amoxicillin 250mg Capsules\n"
-        "Take ONE capsule three times a day\n"
-        "until all taken\n"
-        "21 capsules\n"
-        "Mr Tom Hart   05/03/2025\n"
-        "Keep out of the reach and sight of children"));
+    const PrescriptionDraft uk =
+        PrescriptionParser::parse(QStringLiteral("Boots Pharmacy\n"
+                                                 "Amoxicillin 250mg Capsules\n"
+                                                 "Take ONE capsule three times a day\n"
+                                                 "until all taken\n"
+                                                 "21 capsules\n"
+                                                 "Mr Tom Hart   05/03/2025\n"
+                                                 "Keep out of the reach and sight of children"));
     EXPECT_EQ(uk.name.value, "Amoxicillin");
     EXPECT_EQ(uk.strength.value, "250mg");
     EXPECT_EQ(uk.form, "capsule");
@@ -283,9 +291,9 @@ TEST(PrescriptionParser, LooksLikeLabelBothWays) {
 TEST(PrescriptionParser, TheHelpersOfTheReader) {
     EXPECT_EQ(PrescriptionParser::tidyName(QStringLiteral("  metformin HCL  er ")), "Metformin HCL ER");
     const std::pair<const char*, const char*> forms[] = {
-        {"TABS", "tablet"},  {"CAPLETS", "caplet"}, {"caps", "capsule"},  {"INHALER", "puff"},  {"DROPS", "drop"},
-        {"SUSP", "mL"},      {"ML", "mL"},          {"TSP", "teaspoon"},  {"UNITS", "unit"},    {"CREAM", "cream"},
-        {"TBSP", "tbsp"},    {"PATCHES", "patch"},  {"SPRAYS", "spray"},
+        {"TABS", "tablet"}, {"CAPLETS", "caplet"}, {"caps", "capsule"}, {"INHALER", "puff"}, {"DROPS", "drop"},
+        {"SUSP", "mL"},     {"ML", "mL"},          {"TSP", "teaspoon"}, {"UNITS", "unit"},   {"CREAM", "cream"},
+        {"TBSP", "tbsp"},   {"PATCHES", "patch"},  {"SPRAYS", "spray"},
     };
     for (const auto& [word, form] : forms) EXPECT_EQ(PrescriptionParser::normalizedForm(word), form) << word;
     EXPECT_EQ(PrescriptionParser::numberText(0.5), "½");
@@ -297,7 +305,8 @@ TEST(PrescriptionParser, TheHelpersOfTheReader) {
     EXPECT_TRUE(PrescriptionParser::isLabelNoise(QStringLiteral("CALL 555-123-4567")));
     EXPECT_TRUE(PrescriptionParser::isLabelNoise(QStringLiteral("LOT NDC: 1234")));
     EXPECT_FALSE(PrescriptionParser::isLabelNoise(QStringLiteral("METFORMIN 500 MG")));
-    EXPECT_EQ(PrescriptionParser::captures(QStringLiteral("(a)|(b)"), QStringLiteral("xB")), (QStringList{"B", "", "B"}));
+    EXPECT_EQ(PrescriptionParser::captures(QStringLiteral("(a)|(b)"), QStringLiteral("xB")),
+              (QStringList{"B", "", "B"}));
     EXPECT_FALSE(PrescriptionParser::captures(QStringLiteral("(unclosed"), QStringLiteral("unclosed")));
 }
 

@@ -239,3 +239,27 @@ TEST_F(MedicationStoreTest, ARestoredValueIsReadAtOnceAndItsRemindersReplaceTheO
     EXPECT_EQ(meds.meds().first().name, QStringLiteral("Restored"));
     EXPECT_EQ(pendingIdentifiers(), (QStringList{"tessaly.med.0.0"}));
 }
+
+TEST_F(MedicationStoreTest, TheApplicationsStoreReadsOnAWorkerAndThenRebuildsTheReminders) {
+    SecureStore::setSharedForTesting(&store);
+    const Medication stored = medication("Stored", {{7, 30}});
+    store.setData(ts::json::encode(MedicationStorage{{stored}, {}}).value(), MedicationStore::key);
+    {
+        MedicationStore meds(true);
+        EXPECT_TRUE(meds.meds().isEmpty());  // not read yet
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !meds.meds().isEmpty(); }));
+        EXPECT_EQ(meds.meds().first().id, stored.id);
+        EXPECT_EQ(pendingIdentifiers(), (QStringList{"tessaly.med.0.0"}));
+    }
+    {
+        // A change before the read lands is made on what is stored, and the read does not undo it.
+        MedicationStore meds(true);
+        meds.upsert(medication("Added", {{9, 0}}));
+        ASSERT_EQ(meds.meds().size(), 2);
+        ts::test::drainWorkers();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(meds.meds().size(), 2);
+        EXPECT_EQ(pendingIdentifiers(), (QStringList{"tessaly.med.0.0", "tessaly.med.1.0"}));
+    }
+    SecureStore::setSharedForTesting(nullptr);
+}

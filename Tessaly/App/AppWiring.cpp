@@ -53,6 +53,7 @@
 #include "Tessaly/Meetings/MeetingRecords.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/ListStore.h"
+#include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/ThingStore.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
@@ -314,6 +315,8 @@ void wireAppHooks(AppHooks& hooks) {
         ListStore::shared();
         ThingStore::shared();
         RenewalStore::shared();
+        // The medications are read on a worker; once read, their dose reminders are rebuilt.
+        MedicationStore::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });

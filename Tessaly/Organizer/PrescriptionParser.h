@@ -1,0 +1,47 @@
+#pragma once
+// The label reader: the text of a pharmacy label (recognised, typed or pasted) becomes
+// a PrescriptionDraft through fixed patterns, line by line; and the refill plan over a
+// draft. No network, no state: the same text always gives the same draft.
+#include "Tessaly/Organizer/PrescriptionDraft.h"
+
+#include <QTimeZone>
+
+namespace PrescriptionParser {
+
+// Never fails: text that says nothing useful gives the empty draft. Dates are read in
+// the shared calendar's zone, day-first unless its locale measures the US way.
+PrescriptionDraft parse(const QString& text);
+// Whether the text reads like a prescription label: a medicine line and directions,
+// a dose frequency, or a strength with a prescription number or quantity.
+bool looksLikeLabel(const QString& text);
+// "METFORMIN HCL ER" -> "Metformin HCL ER".
+QString tidyName(const QString& text);
+// A label's unit word as the draft's dose form ("CAPS" -> "capsule").
+QString normalizedForm(const QString& word);
+// 0.5 -> "½", 2 -> "2", 1.5 -> "1.5".
+QString numberText(double value);
+
+// ---- inside the reader, open to tests ------------------------------------------------------
+QString fixRecognitionErrors(const QString& line);
+bool isLabelNoise(const QString& upperLine);
+// The texts of the first case-insensitive match's groups, group 0 first (a group that took
+// no part gives an empty text); nothing without a match or for a pattern that does not compile.
+std::optional<QStringList> captures(const QString& pattern, const QString& text);
+std::optional<QDateTime> date(const QString& prefix, const QString& text);
+
+// ---- the refill plan ----------------------------------------------------------------------
+struct RefillPlan {
+    std::optional<int> daysSupply;
+    std::optional<QDateTime> runOut;
+    std::optional<QDateTime> remindOn;
+    int leadDays = 7;
+    bool courseCovered = false;
+    QString message;
+    bool operator==(const RefillPlan&) const = default;
+};
+
+// When the supply runs out, when to order more and what to tell the user. Days are
+// counted in `zone` (the shared calendar's default when invalid).
+RefillPlan refillPlan(const PrescriptionDraft& draft, const QDateTime& now, const QTimeZone& zone = {});
+
+}  // namespace PrescriptionParser

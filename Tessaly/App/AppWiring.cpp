@@ -391,8 +391,9 @@ void waitForKeyringOnTermination(QObject* owner) {
         [wait = QPointer<QuitWait>(wait)](std::function<void()> proceed) {
             if (!wait) return proceed();
             if (const int waiting = wait->waitingChanges(); waiting > 0)
-                TSAppLogger::shared().logInfo(
-                    QStringLiteral("Quitting: %1 change(s) wait for the keyring").arg(waiting));
+                TSAppLogger::shared().logInfo(QStringLiteral("Quitting: %1 change(s) wait for the keyring: %2")
+                                                  .arg(waiting)
+                                                  .arg(SecureStore::shared().unsavedKeys().join(u", ")));
             wait->whenSaved(std::move(proceed));
         },
         [] { return QuitWait::signalWaitMs(ts::Preferences::standard()); });

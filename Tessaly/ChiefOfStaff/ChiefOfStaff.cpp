@@ -75,7 +75,7 @@ void ChiefOfStaff::loadInBackground(ReadStart start) {
             if (generation != self.m_loadGeneration) return;
             self.m_loading = false;
             if (saved) self.mergeRead(std::move(*saved), start);
-            if (self.m_savePending) self.save();
+            if (self.m_savePending) self.save(self.m_pendingChange);
             Q_EMIT self.loadingChanged();
         });
 }
@@ -107,9 +107,10 @@ void ChiefOfStaff::mergeRead(Saved saved, const ReadStart& start) {
     Q_EMIT proposalsChanged();
 }
 
-void ChiefOfStaff::save() {
+void ChiefOfStaff::save(SecureStore::Change change) {
     if (m_loading) {
         // Stored once the read is in, with what changed meanwhile.
+        if (!m_savePending || change == SecureStore::Change::entered) m_pendingChange = change;
         m_savePending = true;
         return;
     }
@@ -118,7 +119,7 @@ void ChiefOfStaff::save() {
     m_handled.removeIf([&](const auto& entry) { return entry.value() <= cutOff; });
     // Encoded on the store's worker: a proposal may carry thousands of task ids.
     m_store.setEncodedData([saved = Saved{m_proposals, m_memory, m_handled}] { return ts::json::encode(saved); },
-                           storeKey);
+                           storeKey, change);
 }
 
 void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
@@ -330,7 +331,7 @@ void ChiefOfStaff::publishRefresh(Made made, const QDateTime& now) {
     m_burnout = std::move(made.burnout);
     m_lastRefresh = now;
     Q_EMIT refreshed();
-    save();
+    save(SecureStore::Change::derived);
 }
 
 void ChiefOfStaff::refresh(const QDateTime& now) {

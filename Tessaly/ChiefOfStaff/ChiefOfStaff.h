@@ -13,6 +13,7 @@
 #include "Tessaly/ChiefOfStaff/Proposal.h"
 #include "Tessaly/ChiefOfStaff/StaffContext.h"
 #include "Tessaly/Connections/MoneySummary.h"
+#include "Tessaly/Platform/SecureStore.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -237,7 +238,8 @@ public:
     void markHandled(const Proposal& proposal);
     // Marks it handled and saves.
     void dismiss(const Proposal& proposal);
-    void save();
+    // A refresh's save is derived: it holds only what the next refresh makes again.
+    void save(SecureStore::Change change = SecureStore::Change::entered);
     void load();
 
     // Test helpers: replace the waiting proposals, or the plan and brief, as given.
@@ -310,6 +312,7 @@ private:
     std::optional<QDateTime> m_lastRefresh;
     bool m_loading = false;
     bool m_savePending = false;
+    SecureStore::Change m_pendingChange = SecureStore::Change::derived;  // of the save kept back
     QString m_brief;
     // The refreshed brief without its suggestion sentence, which follows every approval.
     std::optional<QString> m_briefBase;

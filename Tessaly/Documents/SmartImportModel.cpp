@@ -40,15 +40,8 @@ std::pair<QString, QString> copyIntoLibrary(const QString& exported, const QStri
     QFile file(exported);
     if (!file.open(QIODevice::ReadOnly)) return {{}, file.errorString()};
     const QByteArray bytes = file.readAll();
-    QString target = replacing;
-    if (target.isEmpty() || !QFileInfo(target).isFile()) {
-        const QFileInfo info(name);
-        const QString base = info.completeBaseName();
-        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-        target = QDir(folder).filePath(name);
-        for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-            target = QDir(folder).filePath(QStringLiteral("%1 %2%3").arg(base).arg(n).arg(suffix));
-    }
+    const QString target =
+        !replacing.isEmpty() && QFileInfo(replacing).isFile() ? replacing : uniqueFileURL(folder, name);
     QString error;
     // Written beside the destination and renamed over it: a failed copy leaves the older file.
     if (!ts::paths::writeFileAtomically(target, bytes, &error))

@@ -279,8 +279,8 @@ bool SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
     return setPending(Pending{{}, {}, 0, true}, key);
 }
 
-bool SecureStore::setEncodedData(Encoder encode, const QString& key) {
-    return setPending(Pending{{}, std::move(encode), 0, false}, key);
+bool SecureStore::setEncodedData(Encoder encode, const QString& key, Change change) {
+    return setPending(Pending{{}, std::move(encode), 0, false, change}, key);
 }
 
 // Always false: the write was refused, and the notices hear it.
@@ -344,7 +344,7 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
         // A whole value holds every change before it: their journal entries are done.
         m_journal.remove(key);
         m_journalLength.remove(key);
-        if (!pending.removal) ++m_unsaved[key];
+        if (!pending.removal && pending.change == Change::entered) ++m_unsaved[key];
         m_pending.insert(key, std::move(pending));
         if (!m_flushScheduled) {
             m_flushScheduled = true;

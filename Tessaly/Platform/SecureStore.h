@@ -87,8 +87,12 @@ public:
     // when it flushes (or on the first read before that). `encode` runs on any thread, so
     // it holds an immutable copy of what it encodes (implicitly shared lists copy
     // cheaply); when it gives nothing, the change is dropped and the value before stays.
+    // A derived value holds nothing the user entered (the next start makes it again): it
+    // is written like any other, but a quit does not wait for it, and it is not counted
+    // among the unsaved changes, unless a change the user made to the key waits with it.
     using Encoder = std::function<std::optional<QByteArray>()>;
-    bool setEncodedData(Encoder encode, const QString& key);
+    enum class Change { entered, derived };
+    bool setEncodedData(Encoder encode, const QString& key, Change change = Change::entered);
     // Writes every pending value now, on the calling thread. A value whose write fails
     // stays pending and readable for the next flush.
     void flush();
@@ -168,6 +172,7 @@ private:
         Encoder encode;  // set until the bytes are encoded
         quint64 generation = 0;
         bool removal = false;  // the file goes (a deletion that met a running flush)
+        Change change = Change::entered;
     };
     bool setPending(Pending pending, const QString& key);
     void lockKey(const QString& key, const ts::ProtectedRead& read);

@@ -429,6 +429,39 @@ TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
 
+// A refresh's save holds nothing the user entered: a quit does not wait for it. A fact,
+// a dismissal or an approval does, also when a refresh saves after it.
+TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeCounts) {
+    staff_test::StaffFixture f;
+    twoSignalsAndAMeeting(f);
+    f.s.store.flush();
+    f.chief.refresh(f.clock);
+    EXPECT_TRUE(f.s.store.hasPending(ChiefOfStaff::storeKey));
+    EXPECT_EQ(f.s.store.unsavedChanges(), 0);
+    f.chief.dismiss(f.chief.proposals()[0]);
+    f.chief.refresh(f.clock);
+    EXPECT_EQ(f.s.store.unsavedChanges(), 1);
+    f.s.store.flush();
+    EXPECT_EQ(f.s.store.unsavedChanges(), 0);
+
+    // While the saved state is read, the save kept back is derived only if every save
+    // asked for meanwhile was.
+    for (const bool addFact : {false, true}) {
+        SCOPED_TRACE(addFact);
+        ChiefOfStaff::setLoadInBackground(true);
+        ChiefOfStaff chief(f.s.store, [&] { return f.clock; });
+        ChiefOfStaff::setLoadInBackground(false);
+        ASSERT_TRUE(chief.isLoading());
+        chief.refresh(f.clock);
+        if (addFact) chief.addMemory(QStringLiteral("Tea, no sugar"), MemoryFact::Kind::other);
+        chief.refresh(f.clock);
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !chief.isLoading(); }));
+        EXPECT_TRUE(f.s.store.hasPending(ChiefOfStaff::storeKey));
+        EXPECT_EQ(f.s.store.unsavedChanges(), addFact ? 1 : 0);
+        f.s.store.flush();
+    }
+}
+
 // A refresh made on a worker publishes, a moment later, what one on the spot does. One
 // that a later refresh overtook is dropped, and a proposal handled while it was made
 // stays out.

@@ -509,6 +509,44 @@ TEST_F(SecureStoreTest, ChangesWaitingForTheKeyAtQuitAreNamedAndAWaitingQuitGoes
     test::drainKeychainThread();
 }
 
+// A derived value (the next start makes it again) keeps no quit waiting and is named to
+// nobody, but is written once the key comes; a change the user made to the same key
+// still waits, also when a derived value follows it.
+TEST_F(SecureStoreTest, DerivedValuesKeepNoQuitWaitingUnlessAChangeTheUserMadeWaitsWithThem) {
+    store->setData(QByteArray("kept"), QStringLiteral("k"));
+    store->flush();
+    store.reset();
+    SlowKey slowKey(keychain, protection);
+    FileProtection& background = slowKey.background;
+    SecureStore later(folder, preferences, background, scheduler.function());
+    const auto bytes = [](const char* text) {
+        return [value = QByteArray(text)]() -> std::optional<QByteArray> { return value; };
+    };
+    const auto derived = SecureStore::Change::derived;
+
+    EXPECT_TRUE(later.setEncodedData(bytes("brief"), QStringLiteral("chief_of_staff"), derived));
+    EXPECT_EQ(later.unsavedChanges(), 0);
+    QuitWait wait(later, background);
+    bool done = false;
+    wait.whenSaved([&] { done = true; });
+    EXPECT_TRUE(done) << "nothing the user entered waits";
+    later.flushAtQuit();
+    EXPECT_FALSE(preferences.contains(SecureStore::notSavedRecordKey()));
+
+    EXPECT_TRUE(later.setEncodedData(bytes("fact"), QStringLiteral("chief_of_staff")));
+    EXPECT_TRUE(later.setEncodedData(bytes("fact and brief"), QStringLiteral("chief_of_staff"), derived));
+    EXPECT_EQ(later.unsavedChanges(), 1);
+    EXPECT_EQ(later.unsavedKeys(), QStringList{QStringLiteral("chief_of_staff")});
+
+    slowKey.prompting->answer.release();
+    EXPECT_TRUE(test::waitUntil([&] {
+        scheduler.runAll();
+        return later.unsavedChanges() == 0 && !later.hasPending(QStringLiteral("chief_of_staff"));
+    }));
+    EXPECT_EQ(later.data(QStringLiteral("chief_of_staff")), QByteArray("fact and brief"));
+    test::drainKeychainThread();
+}
+
 // A quit with nothing waiting (or with the key at hand) goes on at once and names nothing.
 TEST_F(SecureStoreTest, AQuitWithTheKeyAtHandWaitsForNothing) {
     ASSERT_TRUE(protection.prepareKey().ok());

@@ -37,7 +37,9 @@ DocumentDraftManager& DocumentDraftManager::shared() {
 DocumentDraftManager::DocumentDraftManager(QString folder, bool onWorker, QObject* parent)
     : QObject(parent), m_folder(std::move(folder)), m_onWorker(onWorker) {
     if (!m_onWorker) {
-        m_load.finish(m_load.begin(), [this, read = readIndex(draftsDirectory())]() mutable { publish(std::move(read)); });
+        Read read = readIndex(draftsDirectory());
+        m_load.finish(m_load.begin(),
+                      read.drafts ? std::function<void()>([&] { publish(std::move(read)); }) : std::function<void()>());
         return;
     }
     // On the writer: every write queued later finds the older index taken over and an
@@ -49,8 +51,9 @@ DocumentDraftManager::DocumentDraftManager(QString folder, bool onWorker, QObjec
             QCoreApplication::instance(),
             [self, read, generation] {
                 if (!self) return;
-                const std::optional<bool> changedMeanwhile =
-                    self->m_load.finish(generation, [&] { self->publish(std::move(*read)); });
+                const auto publish = read->drafts ? std::function<void()>([&] { self->publish(std::move(*read)); })
+                                                  : std::function<void()>();
+                const std::optional<bool> changedMeanwhile = self->m_load.finish(generation, publish);
                 if (changedMeanwhile.value_or(false)) self->writeIndex();
                 Q_EMIT self->changed();
             },
@@ -96,17 +99,9 @@ DocumentDraftManager::Read DocumentDraftManager::readIndex(const QString& folder
 }
 
 void DocumentDraftManager::publish(Read read) {
-    if (!read.drafts) return;
     std::stable_sort(read.drafts->begin(), read.drafts->end(),
                      [](const DocumentDraft& a, const DocumentDraft& b) { return a.modifiedAt > b.modifiedAt; });
     m_drafts = std::move(*read.drafts);
-}
-
-void DocumentDraftManager::run(std::function<void()> work) {
-    if (m_onWorker)
-        ts::orderedWriter().start(std::move(work));
-    else
-        work();
 }
 
 namespace {

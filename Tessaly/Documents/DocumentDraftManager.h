@@ -52,7 +52,8 @@ struct DocumentDraft {
     bool isActive() const { return status == DocumentStatus::draft || status == DocumentStatus::inReview; }
 };
 TS_JSON_FIELDS(DocumentDraft, id, title, content, templateId, templateName, category, fieldValues, status, wordCount,
-               characterCount, createdAt, modifiedAt, lastAutoSavedAt, tags, outputFormat, documentStyle, version, notes)
+               characterCount, createdAt, modifiedAt, lastAutoSavedAt, tags, outputFormat, documentStyle, version,
+               notes)
 
 class DocumentDraftManager : public QObject {
     Q_OBJECT

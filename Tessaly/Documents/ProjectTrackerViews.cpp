@@ -20,8 +20,7 @@ Milestone* findMilestone(QList<Project>& projects, const QUuid& projectId, const
     return project ? firstWithId(project->milestones, milestoneId) : nullptr;
 }
 
-ProjectTask* findTask(QList<Project>& projects, const QUuid& projectId, const QUuid& milestoneId,
-                      const QUuid& taskId) {
+ProjectTask* findTask(QList<Project>& projects, const QUuid& projectId, const QUuid& milestoneId, const QUuid& taskId) {
     Milestone* milestone = findMilestone(projects, projectId, milestoneId);
     return milestone ? firstWithId(milestone->tasks, taskId) : nullptr;
 }
@@ -67,8 +66,8 @@ void ProjectManager::startLoading() {
     ts::readOnWorker(
         this, [store = &m_store] { return loadStoredValue<QList<Project>>(key, *store); },
         [generation](ProjectManager& self, std::optional<QList<Project>> read) {
-            const auto publish = read ? std::function<void()>([&] { self.m_projects = std::move(*read); })
-                                      : std::function<void()>();
+            const auto publish =
+                read ? std::function<void()>([&] { self.m_projects = std::move(*read); }) : std::function<void()>();
             const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, publish);
             if (!changedMeanwhile) return;
             if (*changedMeanwhile) self.saveProjects();
@@ -80,8 +79,7 @@ void ProjectManager::loadProjects() {
     // A read now supersedes one still out on the worker.
     const quint64 generation = m_load.begin();
     std::optional<QList<Project>> read = loadStoredValue<QList<Project>>(key, m_store);
-    const auto publish =
-        read ? std::function<void()>([&] { m_projects = std::move(*read); }) : std::function<void()>();
+    const auto publish = read ? std::function<void()>([&] { m_projects = std::move(*read); }) : std::function<void()>();
     if (m_load.finish(generation, publish).value_or(false)) saveProjects();
     Q_EMIT changed();
 }

@@ -18,8 +18,8 @@ template <>
 struct ts::EnumTable<ProjectStatus> {
     using E = ProjectStatus;
     static constexpr std::array cases{
-        EnumCase<E>{E::planning, "Planning"}, EnumCase<E>{E::active, "Active"},
-        EnumCase<E>{E::onHold, "On Hold"},    EnumCase<E>{E::completed, "Completed"},
+        EnumCase<E>{E::planning, "Planning"},   EnumCase<E>{E::active, "Active"},
+        EnumCase<E>{E::onHold, "On Hold"},      EnumCase<E>{E::completed, "Completed"},
         EnumCase<E>{E::cancelled, "Cancelled"},
     };
 };

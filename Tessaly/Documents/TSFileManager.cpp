@@ -42,7 +42,8 @@ QList<ManagedDocument> withFiles(const QList<ManagedDocument>& stored) {
 }
 
 std::optional<QList<ManagedDocument>> readDocuments(SecureStore& store) {
-    std::optional<QList<ManagedDocument>> stored = loadStoredValue<QList<ManagedDocument>>(TSFileManager::storageKey, store);
+    std::optional<QList<ManagedDocument>> stored =
+        loadStoredValue<QList<ManagedDocument>>(TSFileManager::storageKey, store);
     if (!stored) return std::nullopt;
     return withFiles(*stored);
 }
@@ -82,8 +83,8 @@ void TSFileManager::startLoading() {
     ts::readOnWorker(
         this, [store = &m_store] { return readDocuments(*store); },
         [generation](TSFileManager& self, std::optional<QList<ManagedDocument>> read) {
-            const auto publish = read ? std::function<void()>([&] { self.m_documents = std::move(*read); })
-                                      : std::function<void()>();
+            const auto publish =
+                read ? std::function<void()>([&] { self.m_documents = std::move(*read); }) : std::function<void()>();
             const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, publish);
             if (!changedMeanwhile) return;
             if (*changedMeanwhile) self.saveDocuments();
@@ -179,8 +180,8 @@ QList<ManagedDocument> TSFileManager::searchDocuments(const QString& query) cons
     const QString q = query.toLower();
     QList<ManagedDocument> found;
     for (const ManagedDocument& d : m_documents) {
-        const bool inTags = std::any_of(d.tags.begin(), d.tags.end(),
-                                        [&](const QString& tag) { return tag.toLower().contains(q); });
+        const bool inTags =
+            std::any_of(d.tags.begin(), d.tags.end(), [&](const QString& tag) { return tag.toLower().contains(q); });
         if (d.name.toLower().contains(q) || inTags || ts::rawValue(d.category).toLower().contains(q) ||
             d.fileExtension.toLower().contains(q))
             found << d;

@@ -27,6 +27,7 @@ void DocumentDraft::recount() {
 
 struct DocumentDraftManager::Read {
     std::optional<QList<DocumentDraft>> drafts;  // nothing: no index, or one that does not decode
+    bool keepIndex = false;                      // an index that could not be read nor kept aside
 };
 
 DocumentDraftManager& DocumentDraftManager::shared() {
@@ -38,6 +39,7 @@ DocumentDraftManager::DocumentDraftManager(QString folder, bool onWorker, QObjec
     : QObject(parent), m_folder(std::move(folder)), m_onWorker(onWorker) {
     if (!m_onWorker) {
         Read read = readIndex(draftsDirectory());
+        m_indexKept = read.keepIndex;
         m_load.finish(m_load.begin(),
                       read.drafts ? std::function<void()>([&] { publish(std::move(read)); }) : std::function<void()>());
         return;
@@ -51,6 +53,7 @@ DocumentDraftManager::DocumentDraftManager(QString folder, bool onWorker, QObjec
             QCoreApplication::instance(),
             [self, read, generation] {
                 if (!self) return;
+                self->m_indexKept = read->keepIndex;
                 const auto publish = read->drafts ? std::function<void()>([&] { self->publish(std::move(*read)); })
                                                   : std::function<void()>();
                 const std::optional<bool> changedMeanwhile = self->m_load.finish(generation, publish);
@@ -82,15 +85,19 @@ QString DocumentDraftManager::draftFileName(const QUuid& id) {
 DocumentDraftManager::Read DocumentDraftManager::readIndex(const QString& folder) {
     const QDir dir(folder);
     QFile file(dir.filePath(indexFileName));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        TSAppLogger::shared().logError(QStringLiteral("Couldn't open the drafts index: ") + file.errorString());
+        return {std::nullopt, true};
+    }
     const QByteArray bytes = file.readAll();
     if (auto drafts = ts::json::decode<QList<DocumentDraft>>(bytes)) return {std::move(drafts)};
     // Kept once before the next write replaces the index; an earlier copy stays.
     const QString aside = dir.filePath(unreadableIndexFileName);
     if (!QFile::exists(aside) && !ts::paths::writeFileAtomically(aside, bytes)) {
-        // Without a copy the index must not be written over: the drafts stay unseen, not lost.
+        // Without a copy the index is not written over: its drafts stay unseen, not lost.
         TSAppLogger::shared().logError(QStringLiteral("Couldn't read the drafts index nor keep a copy of it"));
-        return {};
+        return {std::nullopt, true};
     }
     TSAppLogger::shared().logWarning(
         QStringLiteral("Couldn't read the drafts index; kept a backup copy (%1 bytes)").arg(bytes.size()));
@@ -115,6 +122,10 @@ void writeDraftFile(const QString& folder, const QString& name, const QByteArray
 }  // namespace
 
 void DocumentDraftManager::writeIndex() {
+    if (m_indexKept) {
+        TSAppLogger::shared().logWarning(QStringLiteral("The drafts index was not written: it could not be read"));
+        return;
+    }
     const std::optional<QByteArray> bytes = ts::json::encode(m_drafts);
     if (!bytes) return;
     if (m_writing++ == 0) Q_EMIT savingChanged();

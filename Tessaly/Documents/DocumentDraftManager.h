@@ -4,7 +4,8 @@
 // file of its own, "<upper-case UUID>.json". Only the index is read back. An older
 // index named "drafts_index.json" is taken over when the folder is resolved, and an
 // index that does not decode is kept aside as ".drafts_index.json.unreadable" before
-// anything is written over it.
+// anything is written over it; one that can be neither read nor kept aside is not
+// written over at all.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
 #include "Tessaly/Documents/WorkspaceLoad.h"
@@ -124,5 +125,6 @@ private:
     bool m_onWorker;
     QList<DocumentDraft> m_drafts;
     int m_writing = 0;
+    bool m_indexKept = false;  // an index this store could not read is never written over
     WorkspaceLoad m_load;
 };

@@ -4,6 +4,9 @@
 #include <QPointer>
 
 #include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/Documents/DocumentDraftManager.h"
+#include "Tessaly/Documents/ProjectTrackerViews.h"
+#include "Tessaly/Documents/TSFileManager.h"
 #include "Tessaly/Documents/WorkDocumentStore.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 
@@ -174,12 +177,13 @@ QList<WorkSources::Task> workTasks(const QList<SecretaryTask>& all) {
     return tasks;
 }
 
-// What the work snapshot reads. Projects, budget plans and document drafts have no
-// store yet and give nothing.
+// What the work snapshot reads. Budget plans have no store yet and give nothing.
 void wireWorkSources() {
     using WS = WorkSources;
     static_assert(int(CRMContact::RelationshipType::investor) == int(WS::Relationship::investor) &&
                   int(CRMContact::RelationshipType::other) == int(WS::Relationship::other));
+    static_assert(int(ProjectStatus::onHold) == int(WS::ProjectStatus::onHold) &&
+                  int(ProjectStatus::cancelled) == int(WS::ProjectStatus::cancelled));
     WorkSources& sources = WorkSources::shared();
     sources.tasks = [] { return workTasks(SecretaryManager::shared().tasks()); };
     sources.expenses = [] {
@@ -187,6 +191,17 @@ void wireWorkSources() {
         for (const Expense& e : ExpenseTracker::shared().expenses()) expenses.append({e.amount, e.date});
         return expenses;
     };
+    sources.projects = [] {
+        QList<WS::Project> projects;
+        for (const Project& p : ProjectManager::shared().projects()) {
+            QList<WS::Milestone> milestones;
+            for (const Milestone& m : p.milestones) milestones.append({m.dueDate, m.isCompleted});
+            projects.append({p.name, WS::ProjectStatus(int(p.status)), p.targetEndDate, std::move(milestones),
+                             p.totalTaskCount(), p.completedTaskCount()});
+        }
+        return projects;
+    };
+    sources.activeDrafts = [] { return DocumentDraftManager::shared().activeDrafts(); };
     sources.contacts = [] {
         QList<WS::Contact> contacts;
         for (const CRMContact& c : PersonalCRM::shared().contacts())
@@ -269,6 +284,7 @@ void wireIntelligenceHub() {
     hub.watch(&PersonalCRM::shared(), SIGNAL(changed()));
     hub.watch(&ContractAnalyzer::shared(), SIGNAL(contractsChanged()));
     hub.watch(&ContractAnalyzer::shared(), SIGNAL(signaturesChanged()));
+    hub.watch(&ProjectManager::shared(), SIGNAL(changed()));
     // The lock empties the search index at once; the privacy switch empties or rebuilds it.
     QObject::connect(&TSAppLockService::shared(), &TSAppLockService::changed, [] {
         if (!SpotlightIndexer::shared().isSpotlightIndexingAllowed()) SpotlightIndexer::shared().removeSpotlightIndex();
@@ -317,6 +333,10 @@ void wireAppHooks(AppHooks& hooks) {
         RenewalStore::shared();
         // The medications are read on a worker; once read, their dose reminders are rebuilt.
         MedicationStore::shared();
+        // The workspace stores read on workers; their reload closures are in place.
+        TSFileManager::shared();
+        ProjectManager::shared();
+        DocumentDraftManager::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });

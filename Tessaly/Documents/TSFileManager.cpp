@@ -1,9 +1,11 @@
 #include "Tessaly/Documents/TSFileManager.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,34 +29,164 @@ QString ManagedDocument::iconColor() const {
     return QStringLiteral("secondary");
 }
 
+namespace {
+
+// The stored records whose file exists in the Imported folder.
+QList<ManagedDocument> withFiles(const QList<ManagedDocument>& stored) {
+    const QString folder = TSFileManager::ensureImportedFolder();
+    QList<ManagedDocument> kept;
+    for (const ManagedDocument& d : stored)
+        if (const auto path = TSFileManager::fileInFolder(folder, d.relativePath); path && QFileInfo(*path).isFile())
+            kept << d;
+    return kept;
+}
+
+std::optional<QList<ManagedDocument>> readDocuments(SecureStore& store) {
+    std::optional<QList<ManagedDocument>> stored =
+        loadStoredValue<QList<ManagedDocument>>(TSFileManager::storageKey, store);
+    if (!stored) return std::nullopt;
+    return withFiles(*stored);
+}
+
+// One plain file name: no separator or NUL of an outside name reaches the path.
+QString plainComponent(QString name) {
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c == QChar(0)) c = u'-';
+    return name;
+}
+
+}  // namespace
+
 TSFileManager& TSFileManager::shared() {
-    static TSFileManager* manager = [] {
-        auto* m = new TSFileManager(SecureStore::shared());
-        m->loadDocuments();
-        return m;
-    }();
+    static auto* manager = new TSFileManager(SecureStore::shared(), QCoreApplication::instance() != nullptr);
     return *manager;
 }
 
-TSFileManager::TSFileManager(SecureStore& store, QObject* parent) : QObject(parent), m_store(store) {}
+TSFileManager::TSFileManager(SecureStore& store, bool onWorker, QObject* parent)
+    : QObject(parent), m_store(store), m_onWorker(onWorker) {
+    startLoading();
+    store.registerReloader([self = QPointer<TSFileManager>(this)] {
+        if (self) self->startLoading();
+    });
+}
+
+void TSFileManager::setSelectedCloud(CloudProvider cloud) { m_selectedCloud = cloud; }
 
 void TSFileManager::setDocuments(QList<ManagedDocument> documents) {
     m_documents = std::move(documents);
-    Q_EMIT documentsChanged();
+    Q_EMIT changed();
+}
+
+void TSFileManager::startLoading() {
+    if (!m_onWorker) return loadDocuments();
+    const quint64 generation = m_load.begin();
+    ts::readOnWorker(
+        this, [store = &m_store] { return readDocuments(*store); },
+        [generation](TSFileManager& self, std::optional<QList<ManagedDocument>> read) {
+            const auto publish =
+                read ? std::function<void()>([&] { self.m_documents = std::move(*read); }) : std::function<void()>();
+            const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, publish);
+            if (!changedMeanwhile) return;
+            if (*changedMeanwhile) self.saveDocuments();
+            Q_EMIT self.changed();
+        });
 }
 
 void TSFileManager::loadDocuments() {
-    const auto stored = loadStoredValue<QList<ManagedDocument>>(storageKey, m_store);
-    if (!stored) return;
-    const QString folder = ensureImportedFolder();
-    QList<ManagedDocument> kept;
-    for (const ManagedDocument& d : *stored)
-        if (const auto path = fileInFolder(folder, d.relativePath); path && QFileInfo(*path).isFile()) kept << d;
-    setDocuments(std::move(kept));
+    // A read now supersedes one still out on the worker.
+    const quint64 generation = m_load.begin();
+    std::optional<QList<ManagedDocument>> read = readDocuments(m_store);
+    const auto publish =
+        read ? std::function<void()>([&] { m_documents = std::move(*read); }) : std::function<void()>();
+    if (m_load.finish(generation, publish).value_or(false)) saveDocuments();
+    Q_EMIT changed();
 }
 
-void TSFileManager::saveDocuments() {
-    if (const auto bytes = ts::json::encode(m_documents)) m_store.setData(*bytes, storageKey);
+void TSFileManager::saveDocuments() { saveStoredValue(m_documents, storageKey, m_store); }
+
+void TSFileManager::change(const std::function<void()>& apply) {
+    apply();
+    if (!m_load.keep(apply)) saveDocuments();
+    Q_EMIT changed();
+}
+
+ManagedDocument* TSFileManager::find(const QUuid& id) {
+    for (ManagedDocument& d : m_documents)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
+std::optional<ManagedDocument> TSFileManager::importDocument(const QString& path, DocCategory category) {
+    const QString folder = ensureImportedFolder();
+    const QFileInfo picked(path);
+    if (!picked.isFile()) return std::nullopt;
+    const QString fileName = picked.fileName();
+    const QString relativePath =
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'_' + plainComponent(fileName);
+    const QString destination = QDir(folder).filePath(relativePath);
+    if (!QFile::copy(path, destination)) return std::nullopt;
+    QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
+    const QFileInfo copied(destination);
+    if (!copied.isFile()) {
+        QFile::remove(destination);
+        return std::nullopt;
+    }
+    // The name is what comes before the last dot, the extension what follows it.
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
+    ManagedDocument document;
+    document.id = QUuid::createUuid();
+    document.name = hasExtension ? fileName.left(dot) : fileName;
+    document.fileExtension = hasExtension ? fileName.mid(dot + 1) : QString();
+    document.category = category;
+    document.dateAdded = document.dateModified = QDateTime::currentDateTimeUtc();
+    document.fileSize = copied.size();
+    document.relativePath = relativePath;
+    change([this, document] { m_documents.append(document); });
+    return document;
+}
+
+void TSFileManager::deleteDocument(const ManagedDocument& document) {
+    if (const auto path = fileInFolder(ensureImportedFolder(), document.relativePath)) QFile::remove(*path);
+    change([this, id = document.id] { m_documents.removeIf([&](const ManagedDocument& d) { return d.id == id; }); });
+}
+
+void TSFileManager::toggleFavorite(const QUuid& id) {
+    if (!find(id)) return;
+    change([this, id] {
+        if (ManagedDocument* d = find(id)) d->isFavorite = !d->isFavorite;
+    });
+}
+
+void TSFileManager::renameDocument(const QUuid& id, const QString& newName) {
+    if (!find(id)) return;
+    change([this, id, newName, now = QDateTime::currentDateTimeUtc()] {
+        if (ManagedDocument* d = find(id)) {
+            d->name = newName;
+            d->dateModified = now;
+        }
+    });
+}
+
+void TSFileManager::moveDocument(const QUuid& id, DocCategory category) {
+    if (!find(id)) return;
+    change([this, id, category] {
+        if (ManagedDocument* d = find(id)) d->category = category;
+    });
+}
+
+QList<ManagedDocument> TSFileManager::searchDocuments(const QString& query) const {
+    if (query.isEmpty()) return m_documents;
+    const QString q = query.toLower();
+    QList<ManagedDocument> found;
+    for (const ManagedDocument& d : m_documents) {
+        const bool inTags =
+            std::any_of(d.tags.begin(), d.tags.end(), [&](const QString& tag) { return tag.toLower().contains(q); });
+        if (d.name.toLower().contains(q) || inTags || ts::rawValue(d.category).toLower().contains(q) ||
+            d.fileExtension.toLower().contains(q))
+            found << d;
+    }
+    return found;
 }
 
 QString TSFileManager::ensureImportedFolder() {

@@ -5,6 +5,8 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/Career/ContractAnalyzer.h"
+#include "Tessaly/Documents/DocumentDraftManager.h"
+#include "Tessaly/Documents/ProjectTrackerViews.h"
 #include "Tessaly/Documents/WorkSignal.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeAdminRecords.h"
@@ -83,4 +85,44 @@ TEST(WorkSignalsWiring, AnExpiringContractAndOverdueTasksLowerTheWorkHealthTheAs
     const QString context = today.assistantContext();
     EXPECT_TRUE(context.contains(QStringLiteral("\nSCORES: work health %1/100, ").arg(health)))
         << context.toStdString();
+}
+
+TEST(WorkSignalsWiring, ProjectsAndDraftsReachTheHubAndAProjectChangeRefreshesIt) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ProjectTask task{QUuid::createUuid(), QStringLiteral("Pour concrete"), false, {}, {}, ProjectPriority::high, {}};
+    Milestone foundation{QUuid::createUuid(), QStringLiteral("Foundation"), now.addDays(-5), false, {task}};
+    Project site;
+    site.id = QUuid::createUuid();
+    site.name = QStringLiteral("Site");
+    site.status = ProjectStatus::active;
+    site.startDate = site.dateCreated = now.addDays(-60);
+    site.targetEndDate = now.addDays(-1);
+    site.milestones = {foundation};
+    SecureStore::shared().setData(ts::json::encode(QList<Project>{site}).value(), ProjectManager::key);
+    SecureStore::shared().runReloaders();
+    for (int i = 0; i < 5; ++i) {
+        DocumentDraft draft;
+        draft.title = QStringLiteral("Letter %1").arg(i);
+        DocumentDraftManager::shared().addDraft(draft);
+    }
+
+    AppHooks hooks;
+    wireAppHooks(hooks);
+    registerLifeStoreReaders(LifeReaders::shared());
+    hooks.run(step::refreshIntelligenceHub);
+    TessalyIntelligenceHub& hub = TessalyIntelligenceHub::shared();
+    const auto detailOf = [&](const QString& title) -> std::optional<QString> {
+        for (const WorkSignal& s : hub.workSignals())
+            if (s.title == title) return s.detail;
+        return std::nullopt;
+    };
+    const QString late = QStringLiteral("Site is past its deadline");
+    ASSERT_TRUE(ts::test::waitUntil([&] {
+        hub.refresh(true);
+        return detailOf(late) == QStringLiteral("0% complete.") && detailOf(QStringLiteral("5 documents in progress"));
+    }));
+
+    // The hub watches the projects: the toggle alone brings a refresh.
+    ProjectManager::shared().toggleTask(site.id, foundation.id, task.id);
+    EXPECT_TRUE(ts::test::waitUntil([&] { return detailOf(late) == QStringLiteral("100% complete."); }));
 }

@@ -1,0 +1,130 @@
+#pragma once
+// The documents the user is still writing, kept in the library's "In Progress" folder:
+// the hidden index ".drafts_index.json" holds every draft, and each draft also has a
+// file of its own, "<upper-case UUID>.json". Only the index is read back. An older
+// index named "drafts_index.json" is taken over when the folder is resolved, and an
+// index that does not decode is kept aside as ".drafts_index.json.unreadable" before
+// anything is written over it; one that can be neither read nor kept aside is not
+// written over at all.
+#include "System/Foundation/Json.h"
+#include "System/Foundation/RawEnum.h"
+#include "Tessaly/Documents/WorkspaceLoad.h"
+
+#include <QMap>
+#include <QObject>
+
+enum class DocumentStatus { draft, inReview, final_, archived };
+
+template <>
+struct ts::EnumTable<DocumentStatus> {
+    using E = DocumentStatus;
+    static constexpr std::array cases{
+        EnumCase<E>{E::draft, "Draft"},
+        EnumCase<E>{E::inReview, "In Review"},
+        EnumCase<E>{E::final_, "Final"},
+        EnumCase<E>{E::archived, "Archived"},
+    };
+};
+
+struct DocumentDraft {
+    QUuid id = QUuid::createUuid();
+    QString title;
+    QString content;
+    std::optional<QString> templateId;
+    std::optional<QString> templateName;
+    std::optional<QString> category;
+    QMap<QString, QString> fieldValues;  // template field id -> value
+    DocumentStatus status = DocumentStatus::draft;
+    qint64 wordCount = 0;
+    qint64 characterCount = 0;
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    QDateTime modifiedAt = createdAt;
+    std::optional<QDateTime> lastAutoSavedAt;
+    QStringList tags;
+    QString outputFormat = QStringLiteral("PDF Document");
+    QString documentStyle = QStringLiteral("Professional");
+    qint64 version = 1;
+    QString notes;
+
+    // Words are the pieces between white space; characters are the user-perceived ones of
+    // the text without white space at its ends.
+    void recount();
+    // In draft or in review.
+    bool isActive() const { return status == DocumentStatus::draft || status == DocumentStatus::inReview; }
+};
+TS_JSON_FIELDS(DocumentDraft, id, title, content, templateId, templateName, category, fieldValues, status, wordCount,
+               characterCount, createdAt, modifiedAt, lastAutoSavedAt, tags, outputFormat, documentStyle, version,
+               notes)
+
+class DocumentDraftManager : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString indexFileName = QStringLiteral(".drafts_index.json");
+    inline static const QString olderIndexFileName = QStringLiteral("drafts_index.json");
+    inline static const QString unreadableIndexFileName = QStringLiteral(".drafts_index.json.unreadable");
+    // A folder of an older layout in the library root; the library's migration empties it.
+    inline static const QString draftsDirectoryName = QStringLiteral("Tessaly_Drafts");
+
+    // The application's store on the library's "In Progress" folder: its files are read
+    // and written on one worker in order, so the window never waits on them.
+    static DocumentDraftManager& shared();
+    // `folder` empty is the library's "In Progress" folder. Without `onWorker` every read
+    // and write happens in the call.
+    explicit DocumentDraftManager(QString folder = {}, bool onWorker = false, QObject* parent = nullptr);
+
+    const QList<DocumentDraft>& drafts() const { return m_drafts; }
+    // True while an index write is under way.
+    bool isSaving() const { return m_writing > 0; }
+    bool isLoading() const { return m_load.isLoading(); }
+    // The folder, created when missing, with an older index taken over (when only it exists).
+    QString draftsDirectory() const;
+    static QString draftFileName(const QUuid& id);
+
+    // Counts the draft, puts it first and writes the index and its file; gives it as added.
+    DocumentDraft addDraft(DocumentDraft draft);
+    // Replace the first draft with the id where it stands (stamping modifiedAt, and for
+    // an auto-save lastAutoSavedAt), recounted; the index and its file are written. A
+    // draft not in the list changes and writes nothing.
+    void updateDraft(DocumentDraft draft);
+    void autoSaveDraft(DocumentDraft draft);
+    // Removes every draft with the id and its file; the index is written in any case.
+    void deleteDraft(const QUuid& id);
+    // A new draft first in the list: "<title> (Copy)" with the source's text, template,
+    // category, field values, tags, format and style; written with its file.
+    DocumentDraft duplicateDraft(const DocumentDraft& draft);
+    // Sets the status and modifiedAt of the first draft with the id; entering final raises
+    // the version. Only the index is written: the draft's own file keeps what it had.
+    void setStatus(const QUuid& id, DocumentStatus status);
+
+    // No status: every draft.
+    QList<DocumentDraft> draftsWithStatus(std::optional<DocumentStatus> status = std::nullopt) const;
+    int activeDrafts() const;
+    qint64 totalWordCount() const;
+
+Q_SIGNALS:
+    // After every change of the list, also after the load.
+    void changed();
+    void savingChanged();
+
+private:
+    struct Read;
+    static Read readIndex(const QString& folder);
+    // The configured folder (empty: the library's), created, with an older index taken over.
+    static QString resolveFolder(const QString& configured);
+    void publish(Read read);
+    // Applies the change, writes the index (unless a read is out: then after it) and
+    // then the draft's file.
+    void change(const std::function<void()>& apply, std::optional<DocumentDraft> file = std::nullopt,
+                std::optional<QUuid> removeFile = std::nullopt);
+    void writeIndex();
+    void run(std::function<void()> work);
+    DocumentDraft* find(const QUuid& id);
+    void replace(DocumentDraft draft, bool autoSave);
+
+    QString m_folder;
+    bool m_onWorker;
+    QList<DocumentDraft> m_drafts;
+    int m_writing = 0;
+    bool m_indexKept = false;  // an index this store could not read is never written over
+    WorkspaceLoad m_load;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// How the workspace stores read in the background without losing a change: a change
+// made while a read is out applies at once, is kept, and applies once more on top of
+// what the read brings; the owner writes only once the newest read is back, so no
+// write replaces stored data that was not read yet.
+#include <QList>
+#include <functional>
+#include <optional>
+
+class WorkspaceLoad {
+public:
+    bool isLoading() const { return m_done != m_generation; }
+
+    // A read starts; its number goes back to finish().
+    quint64 begin() { return ++m_generation; }
+    // Keeps a change made while a read is out; false (nothing kept) when none is out,
+    // and the owner writes now.
+    bool keep(std::function<void()> apply) {
+        if (!isLoading()) return false;
+        m_replay.append(std::move(apply));
+        return true;
+    }
+    // A read is back. Only the newest is published (`publish` empty when it read
+    // nothing), with the kept changes on top; it answers whether changes were kept (the
+    // owner writes then). An older read publishes nothing and answers nothing.
+    std::optional<bool> finish(quint64 generation, const std::function<void()>& publish) {
+        if (generation != m_generation) return std::nullopt;
+        m_done = generation;
+        if (publish) {
+            publish();
+            for (const auto& apply : std::as_const(m_replay)) apply();
+        }
+        const bool changedMeanwhile = !m_replay.isEmpty();
+        m_replay.clear();
+        return changedMeanwhile;
+    }
+
+private:
+    quint64 m_generation = 0;
+    quint64 m_done = 0;  // the newest read that came back
+    QList<std::function<void()>> m_replay;
+};

@@ -6,7 +6,9 @@
 
 namespace {
 constexpr qreal kStrokeWidth = 2.0;
-}
+// Ink is black whatever the theme: the image goes onto documents.
+constexpr Qt::GlobalColor kInk = Qt::black;
+}  // namespace
 
 SignatureCanvasView::SignatureCanvasView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("signatureCanvas"));
@@ -61,7 +63,7 @@ void SignatureCanvasView::tabletEvent(QTabletEvent* event) {
 void SignatureCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, kStrokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(kInk, kStrokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(m_path);
 }

@@ -332,8 +332,16 @@ std::optional<QString> PrescriptionReview::saveMedication() {
     Medication medication = PrescriptionParser::medication(reviewedDraft(), times, person, now());
     medication.name = trimmedName();
     m_meds->upsert(medication, true);
-    if (const auto item = discardAfterItem(medication)) m_renewals->upsert(*item, true);
-    if (const auto item = refillItem(medication)) m_renewals->upsert(*item, true);
+    Saved stored{medication, {}};
+    if (const auto item = discardAfterItem(medication)) {
+        m_renewals->upsert(*item, true);
+        stored.renewals << *item;
+    }
+    if (const auto item = refillItem(medication)) {
+        m_renewals->upsert(*item, true);
+        stored.renewals << *item;
+    }
+    m_lastSaved = stored;
     QTimer::singleShot(0, [] { requestMedicationReminderPermission(); });
 
     QString summary;

@@ -9,9 +9,10 @@
 #include <QObject>
 #include <functional>
 
+#include "Tessaly/Organizer/RenewalItem.h"
+
 class MedicationStore;
 class RenewalStore;
-struct RenewalItem;
 namespace ts {
 class Preferences;
 }
@@ -32,6 +33,8 @@ public:
 
     const QString& text() const { return m_text; }
     const PrescriptionDraft& draft() const { return m_draft; }
+    MedicationStore& medicationStore() const { return *m_meds; }
+    RenewalStore& renewalStore() const { return *m_renewals; }
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
     // Reads the label once; starts the double-check when the patterns left a gap.
@@ -100,6 +103,12 @@ public:
     // Stores the medication and its renewals and answers the summary line; nothing once
     // a save has run or while the rules disable it.
     std::optional<QString> saveMedication();
+    // What the save stored, for the way back.
+    struct Saved {
+        Medication medication;
+        QList<RenewalItem> renewals;
+    };
+    const std::optional<Saved>& lastSaved() const { return m_lastSaved; }
 
 Q_SIGNALS:
     void changed();
@@ -120,6 +129,7 @@ private:
     bool m_checkingAI = false;
     bool m_saved = false;
     QStringList m_aiFilled;
+    std::optional<Saved> m_lastSaved;
 };
 
 // Asks for notification permission when nothing is decided yet; the answer is ignored.

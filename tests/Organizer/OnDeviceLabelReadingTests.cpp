@@ -156,7 +156,8 @@ TEST(OnDeviceLabelReading, MergeTakesOnlyWhatTheLabelBearsOut) {
          "how often,quantity",
          [](const auto& d) { return d.daysSupply.value == 30 && !d.daysSupply.source; }},
         {"computed with at least a quarter", "QTY 60",
-         [](auto& r) { r.quantity = 60; r.timesPerDay = 2; r.unitsPerDose = 0.1; }, none, "how often,quantity",
+         [](auto& r) { r.quantity = 60; r.timesPerDay = 2; },
+         [](auto& d) { d.unitsPerDose = {0.1, QStringLiteral("1/10")}; }, "how often,quantity",
          [](const auto& d) { return d.daysSupply.value == 120; }},
     };
     for (const Case& c : cases) {

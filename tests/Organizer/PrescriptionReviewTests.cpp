@@ -18,10 +18,11 @@ const QString fullLabel = QStringLiteral(
     "GREENLEAF PHARMACY  (555) 123-4567\n"
     "RX# 6012345\n"
     "LISINOPRIL 10 MG TABLET\n"
-    "TAKE ONE TABLET BY MOUTH TWICE DAILY\n"
+    "TAKE ONE TABLET BY MOUTH TWICE DAILY FOR 30 DAYS\n"
     "QTY: 40   REFILLS: 3\n"
-    "FOR 30 DAYS\n"
     "DISCARD AFTER: 02/20/2026");
+
+}  // namespace
 
 struct PrescriptionReviewTest : organizer_test::OrganizerFixture {
     std::unique_ptr<ts::Preferences> preferences;
@@ -46,6 +47,8 @@ struct PrescriptionReviewTest : organizer_test::OrganizerFixture {
         return r;
     }
 };
+
+namespace {
 
 QStringList leads(const QList<RenewalItem>& items) {
     QStringList out;
@@ -227,7 +230,9 @@ TEST_F(PrescriptionReviewTest, TheDoubleCheckFillsBlanksAndKeepsTheUsersEdits) {
     EXPECT_TRUE(r->draft().name.found());
     // The label gave no frequency: the list is spread again from the reading.
     EXPECT_EQ(r->times, (QList<DoseTime>{{8, 0}, {14, 0}, {20, 0}}));
-    EXPECT_TRUE(r->statusText().startsWith(QStringLiteral("On-Device Intelligence filled in name")));
+    EXPECT_FALSE(r->aiFilled().isEmpty());
+    EXPECT_TRUE(r->statusText().startsWith(QStringLiteral("On-Device Intelligence filled in ")));
+    EXPECT_TRUE(r->statusText().endsWith(QStringLiteral(" from the label text. Please check them.")));
 
     // Unavailable: the check ends without a word and changes nothing.
     fake->availabilityValue = ts::LanguageModelAvailability::unavailable(ts::LanguageModelAvailability::Reason::other);

@@ -47,15 +47,15 @@ TEST(OnDeviceLabelReading, RecordBecomesPlainOptionalValues) {
     EXPECT_EQ(names.join(u','), QStringLiteral("name,strength,unitsPerDose,form,timesPerDay,everyHours,asNeeded,"
                                                "durationDays,daysSupply,quantity,refills"));
     EXPECT_EQ(AIMedicationLabel::fromContent(label.generatedContent()), label);
-    EXPECT_THROW(AIMedicationLabel::fromContent(ts::GeneratedContent(QJsonObject{{"name", "x"}})),
-                 ts::GenerationError);
+    EXPECT_THROW(AIMedicationLabel::fromContent(ts::GeneratedContent(QJsonObject{{"name", "x"}})), ts::GenerationError);
 }
 
 TEST(OnDeviceLabelReading, ReadingUnavailableTooLongFailingAndAnswering) {
     ts::ScopedFakeLanguageModel fake;
     LogCapture log;
 
-    fake->availabilityValue = ts::LanguageModelAvailability::unavailable(ts::LanguageModelAvailability::Reason::turnedOff);
+    fake->availabilityValue =
+        ts::LanguageModelAvailability::unavailable(ts::LanguageModelAvailability::Reason::turnedOff);
     EXPECT_FALSE(ts::test::run(PrescriptionParser::readOnDevice(QStringLiteral("AMOXICILLIN"))));
     EXPECT_TRUE(fake->requests.isEmpty());
     EXPECT_TRUE(log.lines.isEmpty());
@@ -87,8 +87,8 @@ TEST(OnDeviceLabelReading, ReadingUnavailableTooLongFailingAndAnswering) {
     fake->fail(ts::GenerationError(ts::GenerationError::Kind::rateLimited));
     EXPECT_FALSE(ts::test::run(PrescriptionParser::readOnDevice(QStringLiteral("AMOXICILLIN"))));
     ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].contains(QStringLiteral(
-        "On-device label reading failed: The on-device model is busy. Try again shortly.")))
+    EXPECT_TRUE(log.lines[0].contains(
+        QStringLiteral("On-device label reading failed: The on-device model is busy. Try again shortly.")))
         << log.lines[0].toStdString();
 }
 
@@ -112,8 +112,10 @@ TEST(OnDeviceLabelReading, MergeTakesOnlyWhatTheLabelBearsOut) {
         {"name without a word of three letters", "AB 500MG", [](auto& r) { r.name = QStringLiteral("AB"); }, none, "",
          [](const auto& d) { return d.name.value.isEmpty(); }},
         {"name the patterns found", "AMOXICILLIN", [](auto& r) { r.name = QStringLiteral("Amoxicillin"); },
-         [](auto& d) { d.name = {QStringLiteral("Other"), QStringLiteral("line")}; }, "",
-         [](const auto& d) { return d.name.value == QStringLiteral("Other"); }},
+         [](auto& d) {
+             d.name = {QStringLiteral("Other"), QStringLiteral("line")};
+         },
+         "", [](const auto& d) { return d.name.value == QStringLiteral("Other"); }},
         {"strength", "AMOXICILLIN 500MG", [](auto& r) { r.strength = QStringLiteral("500 MG"); }, none, "strength",
          [](const auto& d) { return d.strength.value == QStringLiteral("500 mg"); }},
         {"strength without digits", "AMOXICILLIN", [](auto& r) { r.strength = QStringLiteral("strong"); }, none, "",
@@ -130,14 +132,30 @@ TEST(OnDeviceLabelReading, MergeTakesOnlyWhatTheLabelBearsOut) {
          [](const auto& d) { return d.unitsPerDose.value == 1; }},
         {"0.2 never", "TAKE 0.2 ML", [](auto& r) { r.unitsPerDose = 0.2; }, none, "",
          [](const auto& d) { return d.unitsPerDose.value == 1; }},
-        {"every 8 hours", "TAKE EVERY 8 HOURS", [](auto& r) { r.everyHours = 8; r.timesPerDay = 2; }, none,
-         "how often",
+        {"every 8 hours", "TAKE EVERY 8 HOURS",
+         [](auto& r) {
+             r.everyHours = 8;
+             r.timesPerDay = 2;
+         },
+         none, "how often",
          [](const auto& d) { return d.everyHours == 8 && d.timesPerDay.value == 3 && d.timesPerDay.source == mark; }},
-        {"every-hours the label lacks falls back", "TAKE TWICE", [](auto& r) { r.everyHours = 12; r.timesPerDay = 2; },
+        {"every-hours the label lacks falls back", "TAKE TWICE",
+         [](auto& r) {
+             r.everyHours = 12;
+             r.timesPerDay = 2;
+         },
          none, "how often", [](const auto& d) { return !d.everyHours && d.timesPerDay.value == 2; }},
-        {"as needed without the words", "TAKE 1 TABLET", [](auto& r) { r.asNeeded = true; r.timesPerDay = 2; }, none,
-         "how often", [](const auto& d) { return !d.asNeeded && d.timesPerDay.value == 2; }},
-        {"as needed fills no frequency", "TAKE 1 AS NEEDED", [](auto& r) { r.asNeeded = true; r.timesPerDay = 2; },
+        {"as needed without the words", "TAKE 1 TABLET",
+         [](auto& r) {
+             r.asNeeded = true;
+             r.timesPerDay = 2;
+         },
+         none, "how often", [](const auto& d) { return !d.asNeeded && d.timesPerDay.value == 2; }},
+        {"as needed fills no frequency", "TAKE 1 AS NEEDED",
+         [](auto& r) {
+             r.asNeeded = true;
+             r.timesPerDay = 2;
+         },
          none, "as needed", [](const auto& d) { return d.asNeeded && !d.timesPerDay.value; }},
         {"2 weeks", "FOR 2 WEEKS", [](auto& r) { r.durationDays = 14; }, none, "course length",
          [](const auto& d) { return d.durationDays.value == 14; }},
@@ -150,15 +168,28 @@ TEST(OnDeviceLabelReading, MergeTakesOnlyWhatTheLabelBearsOut) {
         {"refills 25 never", "REFILLS 25", [](auto& r) { r.refills = 25; }, none, "",
          [](const auto& d) { return !d.refills.value; }},
         {"days' supply from the label ends the merge", "QTY 60 30 DAY SUPPLY",
-         [](auto& r) { r.daysSupply = 30; r.quantity = 60; r.timesPerDay = 4; }, none, "how often,quantity,days' supply",
+         [](auto& r) {
+             r.daysSupply = 30;
+             r.quantity = 60;
+             r.timesPerDay = 4;
+         },
+         none, "how often,quantity,days' supply",
          [](const auto& d) { return d.daysSupply.value == 30 && d.daysSupply.source == mark; }},
-        {"days' supply computed", "QTY 60", [](auto& r) { r.quantity = 60; r.timesPerDay = 2; }, none,
-         "how often,quantity",
-         [](const auto& d) { return d.daysSupply.value == 30 && !d.daysSupply.source; }},
+        {"days' supply computed", "QTY 60",
+         [](auto& r) {
+             r.quantity = 60;
+             r.timesPerDay = 2;
+         },
+         none, "how often,quantity", [](const auto& d) { return d.daysSupply.value == 30 && !d.daysSupply.source; }},
         {"computed with at least a quarter", "QTY 60",
-         [](auto& r) { r.quantity = 60; r.timesPerDay = 2; },
-         [](auto& d) { d.unitsPerDose = {0.1, QStringLiteral("1/10")}; }, "how often,quantity",
-         [](const auto& d) { return d.daysSupply.value == 120; }},
+         [](auto& r) {
+             r.quantity = 60;
+             r.timesPerDay = 2;
+         },
+         [](auto& d) {
+             d.unitsPerDose = {0.1, QStringLiteral("1/10")};
+         },
+         "how often,quantity", [](const auto& d) { return d.daysSupply.value == 120; }},
     };
     for (const Case& c : cases) {
         PrescriptionAIResult r;

@@ -25,23 +25,51 @@ TEST(PrescriptionConversion, DoseTimesFromSlotsIntervalsAndCounts) {
         const char* times;
     };
     const Case cases[] = {
-        {"as needed", [](auto& d) { d.asNeeded = true; d.timesPerDay.value = 2; }, 8, 22, ""},
-        {"morning and bedtime slots", [](auto& d) { d.slots = {TimeOfDay::bedtime, TimeOfDay::morning}; }, 8, 22,
-         "8:00 22:00"},
-        {"noon and evening whatever the day", [](auto& d) { d.slots = {TimeOfDay::evening, TimeOfDay::noon}; }, 5, 20,
-         "13:00 19:00"},
+        {"as needed",
+         [](auto& d) {
+             d.asNeeded = true;
+             d.timesPerDay.value = 2;
+         },
+         8, 22, ""},
+        {"morning and bedtime slots",
+         [](auto& d) {
+             d.slots = {TimeOfDay::bedtime, TimeOfDay::morning};
+         },
+         8, 22, "8:00 22:00"},
+        {"noon and evening whatever the day",
+         [](auto& d) {
+             d.slots = {TimeOfDay::evening, TimeOfDay::noon};
+         },
+         5, 20, "13:00 19:00"},
         {"every 6 hours from 7, sorted", [](auto& d) { d.everyHours = 6; }, 7, 22, "1:00 7:00 13:00 19:00"},
         {"every 8 hours from 8", [](auto& d) { d.everyHours = 8; }, 8, 22, "0:00 8:00 16:00"},
-        {"every 24 hours falls to the count", [](auto& d) { d.everyHours = 24; d.timesPerDay.value = 1; }, 8, 22,
-         "8:00"},
+        {"every 24 hours falls to the count",
+         [](auto& d) {
+             d.everyHours = 24;
+             d.timesPerDay.value = 1;
+         },
+         8, 22, "8:00"},
         {"no count", [](auto&) {}, 8, 22, ""},
         {"a count of 0", [](auto& d) { d.timesPerDay.value = 0; }, 8, 22, ""},
-        {"once in the evening", [](auto& d) { d.timesPerDay.value = 1; d.timeOfDay = TimeOfDay::evening; }, 8, 22,
-         "19:00"},
-        {"once at bedtime", [](auto& d) { d.timesPerDay.value = 1; d.timeOfDay = TimeOfDay::bedtime; }, 8, 23,
-         "23:00"},
+        {"once in the evening",
+         [](auto& d) {
+             d.timesPerDay.value = 1;
+             d.timeOfDay = TimeOfDay::evening;
+         },
+         8, 22, "19:00"},
+        {"once at bedtime",
+         [](auto& d) {
+             d.timesPerDay.value = 1;
+             d.timeOfDay = TimeOfDay::bedtime;
+         },
+         8, 23, "23:00"},
         {"twice from 14, unsorted", [](auto& d) { d.timesPerDay.value = 2; }, 14, 22, "14:00 2:00"},
-        {"three with food", [](auto& d) { d.timesPerDay.value = 3; d.withFood = true; }, 7, 22, "7:00 13:00 19:00"},
+        {"three with food",
+         [](auto& d) {
+             d.timesPerDay.value = 3;
+             d.withFood = true;
+         },
+         7, 22, "7:00 13:00 19:00"},
         {"three without food", [](auto& d) { d.timesPerDay.value = 3; }, 7, 22, "7:00 13:00 19:00"},
         {"three without food from 9", [](auto& d) { d.timesPerDay.value = 3; }, 9, 22, "9:00 15:00 21:00"},
         {"four spread", [](auto& d) { d.timesPerDay.value = 4; }, 8, 22, "8:00 12:00 17:00 22:00"},

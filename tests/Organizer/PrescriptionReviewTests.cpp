@@ -109,8 +109,9 @@ TEST_F(PrescriptionReviewTest, AFullLabelNeedsNoDoubleCheckAndSavesAMedicationWi
 TEST_F(PrescriptionReviewTest, SaveRulesForShortSuppliesPastDatesAndAsNeeded) {
     clock = at(2025, 3, 3, 9);
     // Three days' supply: lead 1 and 1.
-    auto shortSupply = review(QStringLiteral("LISINOPRIL 10 MG TABLET\nTAKE ONE TABLET TWICE DAILY\nQTY: 6\n"
-                                             "DISCARD AFTER: 02/20/2024"));
+    auto shortSupply =
+        review(QStringLiteral("LISINOPRIL 10 MG TABLET\nTAKE ONE TABLET TWICE DAILY\nQTY: 6\n"
+                              "DISCARD AFTER: 02/20/2024"));
     shortSupply->refillReminder = true;
     ASSERT_TRUE(shortSupply->saveMedication());
     EXPECT_EQ(leads(renewals->items()), QStringList{QStringLiteral("Refill Lisinopril:1/1")});

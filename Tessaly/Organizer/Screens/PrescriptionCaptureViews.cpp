@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,14 +238,9 @@ void PrescriptionReviewView::build() {
     m_times->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* deleteTimes = new QAction(QStringLiteral("Delete"), m_times);
     deleteTimes->setObjectName(QStringLiteral("deleteTimeAction"));
-    deleteTimes->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    deleteTimes->setShortcutContext(Qt::WidgetShortcut);
     m_times->addAction(deleteTimes);
-    connect(deleteTimes, &QAction::triggered, this, [this] {
-        QList<int> rowsToDelete;
-        for (const QModelIndex& index : m_times->selectionModel()->selectedRows()) rowsToDelete << index.row();
-        if (!rowsToDelete.isEmpty()) m_review->removeTimes(rowsToDelete);
-    });
+    m_times->installEventFilter(this);
+    connect(deleteTimes, &QAction::triggered, this, &PrescriptionReviewView::deleteSelectedTimes);
     scheduled->addWidget(m_times);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(textLabel(QStringLiteral("Add time")));
@@ -409,6 +405,25 @@ void PrescriptionReviewView::build() {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(shortcut, &QShortcut::activated, this, &PrescriptionReviewView::save);
     connect(m_add, &QPushButton::clicked, this, &PrescriptionReviewView::save);
+}
+
+// Delete and Backspace remove the selected times.
+bool PrescriptionReviewView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_times && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            deleteSelectedTimes();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrescriptionReviewView::deleteSelectedTimes() {
+    QList<int> rows;
+    for (const QModelIndex& index : m_times->selectionModel()->selectedRows()) rows << index.row();
+    if (rows.isEmpty() && m_times->currentIndex().isValid()) rows << m_times->currentIndex().row();
+    if (!rows.isEmpty()) m_review->removeTimes(rows);
 }
 
 void PrescriptionReviewView::refresh() {
@@ -673,7 +688,12 @@ QString PrescriptionCaptureView::title() const {
 
 void PrescriptionCaptureView::setMode(std::optional<Mode> mode) {
     m_mode = mode;
-    if (m_cover) m_cover->deleteLater();
+    if (m_cover) {
+        // It may be the sender of the signal that got here.
+        m_cover->hide();
+        m_cover->setParent(nullptr);
+        m_cover->deleteLater();
+    }
     m_cover = nullptr;
     if (mode == Mode::document) {
         auto* camera = new ts::DocumentCameraView;

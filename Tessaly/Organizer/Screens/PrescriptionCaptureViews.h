@@ -37,11 +37,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
     void refresh();
     void save();
+    void deleteSelectedTimes();
     QGroupBox* section(const QString& title, QVBoxLayout** rows);
 
     PrescriptionReview* m_review;

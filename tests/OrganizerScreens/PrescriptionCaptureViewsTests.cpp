@@ -41,6 +41,14 @@ W* child(QWidget& parent, const char* name) {
 
 QString labelText(QWidget& parent, const char* name) { return child<QLabel>(parent, name)->text(); }
 
+// The texts of a box of rows.
+QString rowsText(QWidget& parent, const char* name) {
+    QStringList texts;
+    for (QLabel* label : child<QWidget>(parent, name)->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) texts << label->text();
+    return texts.join(u'\n');
+}
+
 // An image whose "recognised" text travels in its own metadata.
 QImage page(const QString& text) {
     QImage image(40, 20, QImage::Format_RGB32);
@@ -95,31 +103,31 @@ TEST_F(PrescriptionScreensTest, TheReviewFormFollowsItsControlsAndSavesOnce) {
     EXPECT_EQ(labelText(view, "rxValue"), QStringLiteral("6012345"));
     EXPECT_EQ(labelText(view, "phoneValue"), QStringLiteral("(555) 123-4567"));
     EXPECT_TRUE(child<QPushButton>(view, "copyPhoneButton")->isVisible());
-    EXPECT_TRUE(labelText(view, "warningsText").contains(QStringLiteral("Avoid alcohol")));
+    EXPECT_TRUE(rowsText(view, "warningsText").contains(QStringLiteral("Avoid alcohol")));
     EXPECT_EQ(labelText(view, "lastsValue"), QStringLiteral("about 20 days"));
     EXPECT_EQ(labelText(view, "refillsValue"), QStringLiteral("3"));
     EXPECT_TRUE(child<QCheckBox>(view, "refillSwitch")->isVisible());
     EXPECT_TRUE(
         child<QCheckBox>(view, "expirySwitch")->text().startsWith(QStringLiteral("Remind me before it expires (")));
-    EXPECT_FALSE(child<QLabel>(view, "reviewNotes")->isVisible());
+    EXPECT_FALSE(child<QWidget>(view, "reviewNotes")->isVisible());
     ts::test::saveScreenshot(view, QStringLiteral("prescription-review"));
 
     // Clearing the name brings its note and disables the button; typing it back removes both.
     auto* name = child<QLineEdit>(view, "nameField");
     name->selectAll();
     QTest::keyClick(name, Qt::Key_Backspace);
-    EXPECT_TRUE(child<QLabel>(view, "reviewNotes")->isVisible());
-    EXPECT_TRUE(labelText(view, "reviewNotes").contains(QStringLiteral("Medicine name wasn't found")));
+    EXPECT_TRUE(child<QWidget>(view, "reviewNotes")->isVisible());
+    EXPECT_TRUE(rowsText(view, "reviewNotes").contains(QStringLiteral("Medicine name wasn't found")));
     EXPECT_FALSE(child<QPushButton>(view, "addButton")->isEnabled());
     QTest::keyClicks(name, QStringLiteral("Lisinopril"));
-    EXPECT_FALSE(child<QLabel>(view, "reviewNotes")->isVisible());
+    EXPECT_FALSE(child<QWidget>(view, "reviewNotes")->isVisible());
     EXPECT_TRUE(child<QPushButton>(view, "addButton")->isEnabled());
 
     // Weekday chips: days on with none picked disables the button and asks for days.
     child<QCheckBox>(view, "someDaysSwitch")->click();
     EXPECT_TRUE(child<QToolButton>(view, "weekday2")->isVisible());
     EXPECT_FALSE(child<QPushButton>(view, "addButton")->isEnabled());
-    EXPECT_TRUE(labelText(view, "reviewNotes").contains(PrescriptionReview::pickDaysNote));
+    EXPECT_TRUE(rowsText(view, "reviewNotes").contains(PrescriptionReview::pickDaysNote));
     child<QToolButton>(view, "weekday2")->click();
     EXPECT_TRUE(child<QToolButton>(view, "weekday2")->isChecked());
     EXPECT_TRUE(child<QPushButton>(view, "addButton")->isEnabled());

@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -80,6 +81,7 @@ QWidget* valueRow(const QString& title, QLabel* value) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(textLabel(title), 1);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setWordWrap(false);
     layout->addWidget(value);
     return row;
 }
@@ -96,6 +98,29 @@ void setMark(QLabel* mark, bool found) {
 
 void setTextKeepingCursor(QLineEdit* field, const QString& text) {
     if (field->text() != text) field->setText(text);
+}
+
+// One row per text, a symbol before each, in the subheadline style; rebuilt only when
+// the texts change.
+void fillRows(QWidget* box, const QStringList& texts, const QString& symbol, const QColor& color) {
+    if (box->property("texts").toStringList() == texts) return;
+    box->setProperty("texts", texts);
+    while (QLayoutItem* item = box->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& text : texts) {
+        auto* row = new QWidget(box);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(ts::design::symbolIcon(symbol, color, 16).pixmap(16, 16));
+        QLabel* label = textLabel(text, TextStyle::subheadline);
+        layout->addWidget(icon, 0, Qt::AlignTop);
+        layout->addWidget(label, 1);
+        box->layout()->addWidget(row);
+        row->show();
+    }
 }
 
 QString dateText(const QDateTime& date) { return ts::Formatters::date(date, ts::DateStyle::Abbreviated); }
@@ -144,7 +169,7 @@ void PrescriptionReviewView::showEvent(QShowEvent* event) {
 }
 
 QGroupBox* PrescriptionReviewView::section(const QString& title, QVBoxLayout** rows) {
-    auto* box = new QGroupBox(title);
+    auto* box = new QGroupBox(ts::design::literalText(title));
     *rows = new QVBoxLayout(box);
     m_column->addWidget(box);
     return box;
@@ -174,8 +199,10 @@ void PrescriptionReviewView::build() {
     statusRow->addWidget(m_statusText, 1);
     m_column->addWidget(m_status);
     // 2. review notes
-    m_notes = textLabel({}, TextStyle::subheadline, "reviewNotes");
-    m_notes->setStyleSheet(QStringLiteral("color: %1").arg(ts::design::systemOrange().name()));
+    m_notes = new QWidget;
+    m_notes->setObjectName(QStringLiteral("reviewNotes"));
+    new QVBoxLayout(m_notes);
+    m_notes->layout()->setContentsMargins(0, 0, 0, 0);
     m_column->addWidget(m_notes);
 
     QVBoxLayout* rows = nullptr;
@@ -234,7 +261,7 @@ void PrescriptionReviewView::build() {
     m_times->setModel(m_timesModel);
     m_times->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_times->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_times->setMaximumHeight(120);
+    m_times->setMaximumHeight(96);
     m_times->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* deleteTimes = new QAction(QStringLiteral("Delete"), m_times);
     deleteTimes->setObjectName(QStringLiteral("deleteTimeAction"));
@@ -246,7 +273,7 @@ void PrescriptionReviewView::build() {
     addRow->addWidget(textLabel(QStringLiteral("Add time")));
     m_newTime = new QTimeEdit(m_review->newTime);
     m_newTime->setObjectName(QStringLiteral("newTimeEdit"));
-    m_newTime->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    m_newTime->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss")));
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("addTimeButton"));
     addRow->addWidget(m_newTime, 1);
@@ -368,7 +395,10 @@ void PrescriptionReviewView::build() {
 
     // 8. Warnings on the label
     m_warningsSection = section(QStringLiteral("Warnings on the label"), &rows);
-    m_warnings = textLabel({}, TextStyle::subheadline, "warningsText");
+    m_warnings = new QWidget;
+    m_warnings->setObjectName(QStringLiteral("warningsText"));
+    new QVBoxLayout(m_warnings);
+    m_warnings->layout()->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(m_warnings);
 
     // 9. The label text, closed at first.
@@ -437,7 +467,7 @@ void PrescriptionReviewView::refresh() {
                                                : QStringLiteral("color: %1").arg(ts::design::systemPurple().name()));
     const QStringList notes = r.reviewNotes();
     m_notes->setVisible(!notes.isEmpty());
-    m_notes->setText(notes.isEmpty() ? QString() : QStringLiteral("⚠ ") + notes.join(QStringLiteral("\n⚠ ")));
+    fillRows(m_notes, notes, QStringLiteral("exclamationmark.triangle.fill"), ts::design::systemOrange());
 
     setTextKeepingCursor(m_name, r.name);
     setTextKeepingCursor(m_strength, r.strength);
@@ -491,8 +521,7 @@ void PrescriptionReviewView::refresh() {
     m_phone->setText(d.pharmacyPhone);
     m_phoneRow->setVisible(!d.pharmacyPhone.isEmpty());
     m_warningsSection->setVisible(!d.warnings.isEmpty());
-    m_warnings->setText(d.warnings.isEmpty() ? QString()
-                                             : QStringLiteral("ⓘ ") + d.warnings.join(QStringLiteral("\nⓘ ")));
+    fillRows(m_warnings, d.warnings, QStringLiteral("exclamationmark.circle"), palette().color(QPalette::Text));
 
     m_add->setText(r.addButtonText());
     m_add->setEnabled(r.canSave());
@@ -630,7 +659,7 @@ PrescriptionCaptureView::PrescriptionCaptureView(QWidget* parent, Recognizer rec
     auto* added = new QGroupBox(QStringLiteral("Added"));
     m_addedSection = added;
     auto* addedRows = new QVBoxLayout(added);
-    m_addedModel = new QStringListModel(this);
+    m_addedModel = new QStandardItemModel(this);
     auto* addedList = new QListView;
     addedList->setObjectName(QStringLiteral("addedList"));
     addedList->setModel(m_addedModel);
@@ -804,11 +833,10 @@ void PrescriptionCaptureView::refresh() {
     m_done->setVisible(!m_mode && !m_draftText);
     m_workingRow->setVisible(onList && m_working > 0);
     m_addedSection->setVisible(!m_saved.isEmpty());
-    if (m_addedModel->stringList() != m_saved) {
-        m_addedModel->setStringList(m_saved);
+    if (m_addedModel->rowCount() != m_saved.size()) {
+        m_addedModel->clear();
         const QIcon check = ts::design::symbolIcon(QStringLiteral("checkmark.circle.fill"), ts::design::systemGreen());
-        for (int row = 0; row < m_addedModel->rowCount(); ++row)
-            m_addedModel->setData(m_addedModel->index(row), check, Qt::DecorationRole);
+        for (const QString& line : m_saved) m_addedModel->appendRow(new QStandardItem(check, line));
     }
 }
 

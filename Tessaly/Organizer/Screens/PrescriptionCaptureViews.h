@@ -17,6 +17,7 @@ class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QStandardItemModel;
 class QStringListModel;
 class QTimeEdit;
 class QToolButton;
@@ -53,7 +54,7 @@ private:
     QWidget* m_status = nullptr;
     QProgressBar* m_statusProgress = nullptr;
     QLabel* m_statusText = nullptr;
-    QLabel* m_notes = nullptr;
+    QWidget* m_notes = nullptr;
     // medicine
     QLineEdit* m_name = nullptr;
     QLabel* m_nameMark = nullptr;
@@ -92,7 +93,7 @@ private:
     QWidget* m_phoneRow = nullptr;
     QLabel* m_phone = nullptr;
     QGroupBox* m_warningsSection = nullptr;
-    QLabel* m_warnings = nullptr;
+    QWidget* m_warnings = nullptr;
     QPlainTextEdit* m_labelText = nullptr;
     QPushButton* m_add = nullptr;
 };
@@ -158,7 +159,7 @@ private:
     QPushButton* m_scan = nullptr;
     QWidget* m_workingRow = nullptr;
     QWidget* m_addedSection = nullptr;
-    QStringListModel* m_addedModel = nullptr;
+    QStandardItemModel* m_addedModel = nullptr;
     QWidget* m_pastePage = nullptr;
     QPlainTextEdit* m_pasteEditor = nullptr;
     QPushButton* m_read = nullptr;

@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
+#include "System/LanguageModel/LanguageModel.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/PrescriptionAIResult.h"
@@ -74,7 +75,8 @@ void PrescriptionReview::load() {
     times = spread(d);
     const bool complete = d.name.found() && (d.asNeeded || d.timesPerDay.value || d.everyHours) &&
                           d.unitsPerDose.found() && d.quantity.value && d.durationDays.value && d.strength.found();
-    if (!complete) {
+    // Where the device has no model of its own (this computer), the check never starts.
+    if (!complete && ts::SystemLanguageModel::defaultModel().isAvailable()) {
         m_checkingAI = true;
         QTimer::singleShot(0, this, [this] { doubleCheckOnDevice(); });
     }

@@ -165,6 +165,7 @@ const QHash<QString, QString>& table() {
             {"iphone.gen3", "smartphone"},
             {"key", "key"},
             {"key.horizontal", "vpn_key"},
+            {"keyboard", "keyboard"},
             {"laptopcomputer", "laptop"},
             {"largecircle.fill.circle", "radio_button_checked"},
             {"leaf", "eco"},

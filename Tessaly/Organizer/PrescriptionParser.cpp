@@ -641,6 +641,8 @@ void completeSupply(Draft& d) {
 
 // ---- the reader -------------------------------------------------------------------------------
 
+QString capitalizedWords(const QString& text) { return capitalized(text); }
+
 QString fixRecognitionErrors(const QString& line) {
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString out = ts::trimmedOfSpaces(line);

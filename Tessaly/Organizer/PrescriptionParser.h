@@ -2,6 +2,7 @@
 // The label reader: the text of a pharmacy label (recognised, typed or pasted) becomes
 // a PrescriptionDraft through fixed patterns, line by line; and the refill plan over a
 // draft. No network, no state: the same text always gives the same draft.
+#include "Tessaly/Organizer/MedicationRecords.h"
 #include "Tessaly/Organizer/PrescriptionDraft.h"
 
 #include <QTimeZone>
@@ -20,6 +21,8 @@ QString tidyName(const QString& text);
 QString normalizedForm(const QString& word);
 // 0.5 -> "½", 2 -> "2", 1.5 -> "1.5".
 QString numberText(double value);
+// "TAKE 1 TABLET DAILY" -> "Take 1 Tablet Daily".
+QString capitalizedWords(const QString& text);
 
 // ---- inside the reader, open to tests ------------------------------------------------------
 QString fixRecognitionErrors(const QString& line);
@@ -43,5 +46,15 @@ struct RefillPlan {
 // When the supply runs out, when to order more and what to tell the user. Days are
 // counted in `zone` (the shared calendar's default when invalid).
 RefillPlan refillPlan(const PrescriptionDraft& draft, const QDateTime& now, const QTimeZone& zone = {});
+
+// ---- from a reviewed draft to a medication ---------------------------------------------------
+// The draft's doses spread over the user's day, from the wake-up time to bedtime.
+QList<DoseTime> doseTimes(const PrescriptionDraft& draft, int wakeHour, int wakeMinute, int bedHour, int bedMinute);
+// One dose in words: "½ tablet", "2 capsules", "5 mL", "1 dose".
+QString doseText(const PrescriptionDraft& draft);
+// A new medication with its schedule, course end, supply, warning days, notes and label
+// details; `person` empty takes the label's patient. Days are counted in `zone`.
+Medication medication(const PrescriptionDraft& draft, const QList<DoseTime>& times, const QString& person,
+                      const QDateTime& start, const QTimeZone& zone = {});
 
 }  // namespace PrescriptionParser

@@ -1,0 +1,166 @@
+#include "System/DocumentCamera/DocumentCamera.h"
+
+#include <QCamera>
+#include <QHBoxLayout>
+#include <QImageCapture>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace ts {
+
+void ScriptedDocumentCameraBackend::capture() {
+    if (pages.isEmpty()) {
+        Q_EMIT failed(QStringLiteral("The camera stopped delivering pictures."));
+        return;
+    }
+    Q_EMIT pageCaptured(pages.takeFirst());
+}
+
+namespace {
+
+// The default video input through Qt Multimedia.
+class QtDocumentCameraBackend : public DocumentCameraBackend {
+public:
+    bool isSupported() const override { return !QMediaDevices::videoInputs().isEmpty(); }
+
+    QWidget* makeViewfinder(QWidget* parent) override {
+        auto* video = new QVideoWidget(parent);
+        video->setMinimumSize(480, 360);
+        ensureSession();
+        m_session->setVideoOutput(video);
+        return video;
+    }
+
+    void start() override {
+        ensureSession();
+        m_camera->start();
+    }
+    void stop() override {
+        if (m_camera) m_camera->stop();
+    }
+    void capture() override {
+        ensureSession();
+        if (!m_capture->isReadyForCapture()) {
+            Q_EMIT failed(QStringLiteral("The camera isn't ready."));
+            return;
+        }
+        m_capture->capture();
+    }
+
+private:
+    void ensureSession() {
+        if (m_session) return;
+        m_session = new QMediaCaptureSession(this);
+        m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
+        m_capture = new QImageCapture(this);
+        m_session->setCamera(m_camera);
+        m_session->setImageCapture(m_capture);
+        connect(m_capture, &QImageCapture::imageCaptured, this,
+                [this](int, const QImage& image) { Q_EMIT pageCaptured(image); });
+        connect(m_capture, &QImageCapture::errorOccurred, this,
+                [this](int, QImageCapture::Error, const QString& message) { Q_EMIT failed(message); });
+        connect(m_camera, &QCamera::errorOccurred, this,
+                [this](QCamera::Error, const QString& message) { Q_EMIT failed(message); });
+    }
+
+    QMediaCaptureSession* m_session = nullptr;
+    QCamera* m_camera = nullptr;
+    QImageCapture* m_capture = nullptr;
+};
+
+DocumentCamera::Factory& factory() {
+    static DocumentCamera::Factory f;
+    return f;
+}
+
+}  // namespace
+
+namespace DocumentCamera {
+
+bool isSupported() { return makeBackend()->isSupported(); }
+
+std::unique_ptr<DocumentCameraBackend> makeBackend() {
+    if (factory()) return factory()();
+    return std::make_unique<QtDocumentCameraBackend>();
+}
+
+void setBackendFactory(Factory f) { factory() = std::move(f); }
+
+}  // namespace DocumentCamera
+
+DocumentCameraView::DocumentCameraView(QWidget* parent) : QWidget(parent), m_backend(DocumentCamera::makeBackend()) {
+    setObjectName(QStringLiteral("DocumentCameraView"));
+    auto* layout = new QVBoxLayout(this);
+    if (QWidget* viewfinder = m_backend->makeViewfinder(this)) {
+        viewfinder->setObjectName(QStringLiteral("viewfinder"));
+        layout->addWidget(viewfinder, 1);
+    } else {
+        layout->addStretch(1);
+    }
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("pageCount"));
+    m_status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_status);
+
+    auto* row = new QHBoxLayout;
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_capture = new QPushButton(QStringLiteral("Capture Page"), this);
+    m_capture->setObjectName(QStringLiteral("captureButton"));
+    m_capture->setShortcut(QKeySequence(Qt::Key_Space));
+    m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    m_done->setDefault(true);
+    row->addWidget(m_cancel);
+    row->addStretch(1);
+    row->addWidget(m_capture);
+    row->addStretch(1);
+    row->addWidget(m_done);
+    layout->addLayout(row);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });
+    connect(m_done, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(m_capture, &QPushButton::clicked, this, [this] {
+        m_capture->setEnabled(false);
+        m_backend->capture();
+    });
+    connect(m_backend.get(), &DocumentCameraBackend::pageCaptured, this, [this](const QImage& page) {
+        if (!page.isNull()) m_pages.append(page);
+        updateControls();
+    });
+    // A camera that fails closes the view and delivers nothing.
+    connect(m_backend.get(), &DocumentCameraBackend::failed, this,
+            [this](const QString&) { QTimer::singleShot(0, this, [this] { finish(false); }); });
+    updateControls();
+    m_backend->start();
+}
+
+DocumentCameraView::~DocumentCameraView() {
+    if (m_backend) m_backend->stop();
+}
+
+void DocumentCameraView::updateControls() {
+    m_capture->setEnabled(!m_finished);
+    m_done->setEnabled(!m_finished && !m_pages.isEmpty());
+    m_status->setText(m_pages.isEmpty()     ? QStringLiteral("Hold the page in view, then capture it.")
+                      : m_pages.size() == 1 ? QStringLiteral("1 page")
+                                            : QStringLiteral("%1 pages").arg(m_pages.size()));
+}
+
+void DocumentCameraView::finish(bool deliver) {
+    if (m_finished) return;
+    m_finished = true;
+    m_backend->stop();
+    updateControls();
+    if (deliver && !m_pages.isEmpty()) Q_EMIT scanned(m_pages);
+    Q_EMIT closed();
+}
+
+}  // namespace ts

@@ -20,7 +20,7 @@ namespace StatementImporter {
 
 // Files larger than this are refused; so are texts with more rows.
 inline constexpr qint64 maxFileBytes = 15'000'000;
-inline constexpr qsizetype maxRows = 200'000;
+inline constexpr qsizetype maxRows = 1'000'000;
 
 class ImportError : public ts::UserFacingError {
 public:

@@ -23,13 +23,16 @@ QUrl link(const QString& host, const QByteArray& json) {
     return QUrl(QStringLiteral("tessaly://%1?d=%2").arg(host, QString::fromLatin1(ts::base64UrlEncode(json))));
 }
 
-QUrl listLinkOf(const QJsonObject& payload) { return link(QStringLiteral("list"), QJsonDocument(payload).toJson(QJsonDocument::Compact)); }
+QUrl listLinkOf(const QJsonObject& payload) {
+    return link(QStringLiteral("list"), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+}
 
 OrganizerList sampleList() {
     OrganizerList list;
     list.name = QStringLiteral("Groceries ü");
     list.icon = QStringLiteral("cart");
-    list.items = {{QUuid::createUuid(), QStringLiteral("Milk"), false}, {QUuid::createUuid(), QStringLiteral("Eggs 🥚"), true}};
+    list.items = {{QUuid::createUuid(), QStringLiteral("Milk"), false},
+                  {QUuid::createUuid(), QStringLiteral("Eggs 🥚"), true}};
     return list;
 }
 
@@ -48,7 +51,8 @@ print(json.dumps([u.scheme, u.netloc, p['name'], p['icon'], p['items']], ensure_
     const auto decoded = python(decode, {url->toString(QUrl::FullyEncoded)});
     ASSERT_TRUE(decoded);
     EXPECT_EQ(QJsonDocument::fromJson(*decoded).array(),
-              (QJsonArray{"tessaly", "list", "Groceries ü", "cart", QJsonArray{QJsonArray{"Milk", "0"}, QJsonArray{"Eggs 🥚", "1"}}}));
+              (QJsonArray{"tessaly", "list", "Groceries ü", "cart",
+                          QJsonArray{QJsonArray{"Milk", "0"}, QJsonArray{"Eggs 🥚", "1"}}}));
 
     const QString build = QStringLiteral(R"(
 import base64, json
@@ -94,9 +98,10 @@ TEST(ShareLinkReader, TheLengthLimitTheAlphabetAndTheSchemeCase) {
     EXPECT_EQ(padded->id(), QStringLiteral("list|Trip >>>?|1"));
     EXPECT_EQ(std::get<OrganizerList>(padded->value).icon, QStringLiteral("list.bullet"));
     EXPECT_FALSE(OrganizerShareLink::parse(QUrl("tessaly://list?d=" + encoded.left(8) + "%20" + encoded.mid(8))));
-    for (const QString& other : QStringList{QStringLiteral("https://list?d=") + encoded, QStringLiteral("tessaly://lists?d=") + encoded,
-                                 QStringLiteral("tessaly://list?e=") + encoded, QStringLiteral("tessaly://list?d="),
-                                 QStringLiteral("tessaly://list?d=!!!!")})
+    for (const QString& other :
+         QStringList{QStringLiteral("https://list?d=") + encoded, QStringLiteral("tessaly://lists?d=") + encoded,
+                     QStringLiteral("tessaly://list?e=") + encoded, QStringLiteral("tessaly://list?d="),
+                     QStringLiteral("tessaly://list?d=!!!!")})
         EXPECT_FALSE(OrganizerShareLink::parse(QUrl(other))) << other.toStdString();
 
     // The writer refuses what the reader would.
@@ -127,20 +132,24 @@ TEST(ShareLinkReader, ListItemsAreCleanedAndCounted) {
     EXPECT_EQ(share->id(), QStringLiteral("list|Groceries|4"));
 
     // A second element that is no string, a missing member, a name of nothing but spaces.
-    EXPECT_FALSE(OrganizerShareLink::parse(listLinkOf({{"name", "L"}, {"icon", "cart"}, {"items", QJsonArray{QJsonArray{"Milk", true}}}})));
+    EXPECT_FALSE(OrganizerShareLink::parse(
+        listLinkOf({{"name", "L"}, {"icon", "cart"}, {"items", QJsonArray{QJsonArray{"Milk", true}}}})));
     EXPECT_FALSE(OrganizerShareLink::parse(listLinkOf({{"name", "L"}, {"items", QJsonArray{}}})));
-    EXPECT_FALSE(OrganizerShareLink::parse(listLinkOf({{"name", " \t\u0001\n "}, {"icon", "cart"}, {"items", QJsonArray{}}})));
+    EXPECT_FALSE(
+        OrganizerShareLink::parse(listLinkOf({{"name", " \t\u0001\n "}, {"icon", "cart"}, {"items", QJsonArray{}}})));
 
     // Only the first 200 entries are looked at.
     QJsonArray many;
-    for (int i = 0; i < 250; ++i) many.append(i % 10 == 0 ? QJsonArray{} : QJsonArray{QStringLiteral("item %1").arg(i)});
+    for (int i = 0; i < 250; ++i)
+        many.append(i % 10 == 0 ? QJsonArray{} : QJsonArray{QStringLiteral("item %1").arg(i)});
     const auto counted = OrganizerShareLink::parse(listLinkOf({{"name", "Many"}, {"icon", "x"}, {"items", many}}));
     ASSERT_TRUE(counted);
     EXPECT_EQ(std::get<OrganizerList>(counted->value).items.size(), 180);
 }
 
 QUrl choresLinkOf(const QJsonArray& members, const QJsonArray& chores) {
-    return link(QStringLiteral("chores"), QJsonDocument(QJsonObject{{"members", members}, {"chores", chores}}).toJson(QJsonDocument::Compact));
+    return link(QStringLiteral("chores"),
+                QJsonDocument(QJsonObject{{"members", members}, {"chores", chores}}).toJson(QJsonDocument::Compact));
 }
 
 TEST(ShareLinkReader, ChoresMapFrequenciesPointsAndAssignees) {
@@ -164,8 +173,10 @@ TEST(ShareLinkReader, ChoresMapFrequenciesPointsAndAssignees) {
     EXPECT_EQ(roster.chores[0].rotationIndex, 0);
     EXPECT_TRUE(roster.chores[0].history.isEmpty());
 
-    EXPECT_FALSE(OrganizerShareLink::parse(choresLinkOf({"Alpha"}, {QJsonObject{{"t", ""}, {"f", "Daily"}, {"a", QJsonArray{}}, {"p", 1}}})));
-    EXPECT_FALSE(OrganizerShareLink::parse(choresLinkOf({"Alpha"}, {QJsonObject{{"t", "X"}, {"f", "Daily"}, {"a", QJsonArray{}}, {"p", 1.5}}})));
+    EXPECT_FALSE(OrganizerShareLink::parse(
+        choresLinkOf({"Alpha"}, {QJsonObject{{"t", ""}, {"f", "Daily"}, {"a", QJsonArray{}}, {"p", 1}}})));
+    EXPECT_FALSE(OrganizerShareLink::parse(
+        choresLinkOf({"Alpha"}, {QJsonObject{{"t", "X"}, {"f", "Daily"}, {"a", QJsonArray{}}, {"p", 1.5}}})));
 
     // The writer sends the first 20 members, cut to 60 characters.
     QStringList members;

@@ -288,13 +288,7 @@ void wireIntelligenceHub() {
 void wireAppHooks(AppHooks& hooks) {
     ts::Keychain::setWarningSink([](const QString& message) { TSAppLogger::shared().logWarning(message); });
     // Shared list and chore links: the root view keeps the share until it is confirmed.
-    ts::app::setSharedLinkParser([](const QUrl& url) -> std::optional<SharedImportRequest> {
-        const auto share = OrganizerShareLink::parse(url);
-        if (!share) return std::nullopt;
-        return SharedImportRequest{share->id(),
-                                   share->isList() ? OrganizerShareLink::listHost : OrganizerShareLink::choresHost,
-                                   url.toString(QUrl::FullyEncoded)};
-    });
+    ts::app::setSharedLinkParser(&OrganizerShareLink::importRequest);
 
     DataEraser::shared().addStep(QStringLiteral("notifications"), [] {
         // Written before the eraser goes on to the folders (it runs on its caller's thread).

@@ -200,4 +200,10 @@ std::optional<SharedImport> parse(const QUrl& url, const QDateTime& now) {
     return host == listHost ? readList(document.object(), now) : readChores(document.object());
 }
 
+std::optional<SharedImportRequest> importRequest(const QUrl& url) {
+    const auto share = parse(url);
+    if (!share) return std::nullopt;
+    return SharedImportRequest{share->id(), share->isList() ? listHost : choresHost, url.toString(QUrl::FullyEncoded)};
+}
+
 }  // namespace OrganizerShareLink

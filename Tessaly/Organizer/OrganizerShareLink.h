@@ -3,6 +3,7 @@
 // "tessaly://list?d=…" and "tessaly://chores?d=…", the payload JSON in unpadded
 // URL-safe Base64. The reader cleans every text it takes over and refuses links over
 // the length limit; a received share waits for confirmation as a SharedImport.
+#include "Tessaly/Navigation/LinkScheme.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/OrganizerList.h"
 
@@ -48,6 +49,8 @@ std::optional<QUrl> choresLink(const QStringList& members, const QList<Chore>& c
 std::optional<QUrl> makeURL(const QString& host, const QJsonObject& payload);
 // The share a link carries; nothing for any other link or a payload that does not read.
 std::optional<SharedImport> parse(const QUrl& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// The link scheme's request for a share link: its identity, kind and the link itself.
+std::optional<SharedImportRequest> importRequest(const QUrl& url);
 // Control characters to spaces, horizontal white space trimmed, the first 200 characters.
 QString clean(const QString& text);
 

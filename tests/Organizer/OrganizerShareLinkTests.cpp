@@ -192,6 +192,18 @@ TEST(ShareLinkReader, ChoresMapFrequenciesPointsAndAssignees) {
     EXPECT_EQ(sent[0], QString(60, u'a'));
 }
 
+TEST(ShareLinkRequest, TheLinkSchemeGetsTheShareAndKeepsTheLink) {
+    const auto url = OrganizerShareLink::listLink(sampleList());
+    ASSERT_TRUE(url);
+    ts::app::setSharedLinkParser(&OrganizerShareLink::importRequest);
+    const auto request = ts::app::parseSharedLink(*url);
+    ts::app::setSharedLinkParser({});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(*request, (SharedImportRequest{QStringLiteral("list|Groceries ü|2"), QStringLiteral("list"),
+                                             url->toString(QUrl::FullyEncoded)}));
+    EXPECT_FALSE(OrganizerShareLink::importRequest(QUrl(QStringLiteral("tessaly://today"))));
+}
+
 TEST(ShareLinkClean, ControlsBecomeSpacesAndTheTextIsCut) {
     EXPECT_EQ(OrganizerShareLink::clean(QStringLiteral("\u00a0 a\tb\u001fc\n ")), QStringLiteral("a b c"));
     EXPECT_EQ(OrganizerShareLink::clean(QString(150, u'x') + QString::fromUtf8("👍🏽").repeated(60)).size(),

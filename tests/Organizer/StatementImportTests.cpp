@@ -1,11 +1,13 @@
 #include "Tessaly/Organizer/RecurringCharge.h"
 #include "Tessaly/Organizer/StatementImporter.h"
 
+#include "System/Foundation/Text.h"
 #include "tests/Organizer/OrganizerFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -72,6 +74,58 @@ with open(path, newline="", encoding="utf-8") as f:
         EXPECT_EQ(transactions[3].amount, -2500);
         EXPECT_EQ(transactions[0].date, local(2024, 1, 3));
     }
+}
+
+// A sheet written by openpyxl, exported by LibreOffice as semicolon-separated UTF-8 text,
+// read here and by Python's csv reader.
+TEST_F(StatementTest, ALibreOfficeExportReadsAsPythonsCsvReaderReadsIt) {
+    if (!QFile::exists(ts::test::systemPython())) TS_PEER_MISSING("python3");
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) TS_PEER_MISSING("soffice");
+    const QString sheet = folder.filePath(QStringLiteral("statement.xlsx"));
+    const QString make = QStringLiteral(R"(
+import openpyxl, sys
+wb = openpyxl.Workbook(); ws = wb.active
+for row in [["Booking Date", "Description", "Amount"],
+            ["2024-01-03", "POS MOVIEBOX; LLC 123456", -9.99],
+            ["2024-02-03", 'Say "hi"\nthere', -4.5],
+            ["2024-02-03", "POS MOVIEBOX LLC 123457", -9.99],
+            ["2024-03-03", "POS MOVIEBOX LLC 123458", -9.99],
+            ["2024-03-05", "Salary", 2500]]:
+    ws.append(row)
+wb.save(sys.argv[1])
+)");
+    QProcess peer;
+    peer.start(ts::test::systemPython(), {QStringLiteral("-c"), make, sheet});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    const QString profile = QUrl::fromLocalFile(folder.filePath(QStringLiteral("lo-profile"))).toString();
+    peer.start(QStringLiteral("soffice"),
+               {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                "csv:Text - txt - csv (StarCalc):59,34,76", "--outdir", folder.path(), sheet});
+    ASSERT_TRUE(peer.waitForFinished(120000));
+    const QString exported = folder.filePath(QStringLiteral("statement.csv"));
+    ASSERT_TRUE(QFile::exists(exported)) << peer.readAllStandardError().toStdString();
+
+    peer.start(ts::test::systemPython(),
+               {QStringLiteral("-c"),
+                QStringLiteral("import csv, json, sys\nwith open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                               "    print(json.dumps(list(csv.reader(f, delimiter=';'))))"),
+                exported});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    const QJsonArray expected = QJsonDocument::fromJson(peer.readAllStandardOutput()).array();
+    ASSERT_EQ(expected.size(), 6);
+    const auto transactions = StatementImporter::importFile(exported);
+    ASSERT_EQ(transactions.size(), 5);
+    for (qsizetype i = 0; i < transactions.size(); ++i) {
+        const QJsonArray row = expected[i + 1].toArray();
+        EXPECT_EQ(transactions[i].description, row[1].toString());
+        // Most rows are payments: the signs are turned.
+        EXPECT_EQ(transactions[i].amount, -*ts::parseDouble(row[2].toString()));
+    }
+    const auto charges = RecurringCharge::detect(transactions, {});
+    ASSERT_EQ(charges.size(), 1);
+    EXPECT_EQ(charges[0].merchant, QStringLiteral("moviebox"));
+    EXPECT_EQ(charges[0].occurrences, 3);
 }
 
 TEST_F(StatementTest, AGermanExportReadsDayFirstWithPaymentsPositive) {

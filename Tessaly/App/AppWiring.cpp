@@ -54,9 +54,11 @@
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
+#include "Tessaly/Navigation/LinkScheme.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/ListStore.h"
 #include "Tessaly/Organizer/MedicationStore.h"
+#include "Tessaly/Organizer/OrganizerShareLink.h"
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/ThingStore.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
@@ -301,6 +303,8 @@ void wireIntelligenceHub() {
 
 void wireAppHooks(AppHooks& hooks) {
     ts::Keychain::setWarningSink([](const QString& message) { TSAppLogger::shared().logWarning(message); });
+    // Shared list and chore links: the root view keeps the share until it is confirmed.
+    ts::app::setSharedLinkParser(&OrganizerShareLink::importRequest);
 
     DataEraser::shared().addStep(QStringLiteral("notifications"), [] {
         // Written before the eraser goes on to the folders (it runs on its caller's thread).

@@ -1,6 +1,7 @@
 #include "Tessaly/App/LinkRouting.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Organizer/OrganizerShareLink.h"
 
 #include "System/Foundation/Text.h"
 
@@ -91,9 +92,7 @@ TEST(LinkRouting, RoutingTable) {
         EXPECT_EQ(router.section(), c.section);
         EXPECT_EQ(root.shareRefreshes, c.shareRefreshes);
         switch (c.handoff) {
-        case Handoff::waiting:
-            EXPECT_FALSE(root.handoffTouched);
-            break;
+        case Handoff::waiting: EXPECT_FALSE(root.handoffTouched); break;
         case Handoff::cleared:
             EXPECT_TRUE(root.handoffTouched);
             EXPECT_FALSE(root.handoff);
@@ -106,6 +105,25 @@ TEST(LinkRouting, RoutingTable) {
         EXPECT_EQ(root.sharedImport.has_value(), c.sharedImport);
         EXPECT_EQ(inbox.pendingPrompt(), c.prompt);
         EXPECT_EQ(inbox.openRequested(), c.section == RootSection::assistant && c.handoff == Handoff::waiting);
+    }
+    ts::app::setSharedLinkParser({});
+}
+
+// With the organizer's reader, the root keeps a share only for a link that reads.
+TEST(LinkRouting, TheOrganizersReaderDecidesWhichLinksAreShares) {
+    ts::app::setSharedLinkParser(&OrganizerShareLink::importRequest);
+    OrganizerList list;
+    list.name = QStringLiteral("Packing");
+    list.items = {{QUuid::createUuid(), QStringLiteral("Socks"), false}};
+    const auto link = OrganizerShareLink::listLink(list);
+    ASSERT_TRUE(link);
+    for (const auto& [text, id] : {std::pair(link->toString(), QStringLiteral("list|Packing|1")),
+                                   std::pair(QStringLiteral("tessaly://list?d=abc"), QString())}) {
+        AppRouter router;
+        AssistantInbox inbox;
+        FakeRoot root;
+        ts::app::handleOpenURL(text, router, inbox, root);
+        EXPECT_EQ(root.sharedImport ? root.sharedImport->id : QString(), id) << text.toStdString();
     }
     ts::app::setSharedLinkParser({});
 }
@@ -133,11 +151,13 @@ TEST(LinkRouting, AssistantQuestionIsCutToOneThousandCharacters) {
 TEST(IncomingHandoff, ParsesTheLinkFormat) {
     const auto parse = [](const QString& link) { return IncomingHandoff::fromUrl(QUrl(link)); };
 
-    auto task = parse(QStringLiteral("tessaly://task?title=&title=%20Call%20bank%20&due=tomorrow&notes=%20%20&source=") +
-                      QString(70, u's'));
+    auto task =
+        parse(QStringLiteral("tessaly://task?title=&title=%20Call%20bank%20&due=tomorrow&notes=%20%20&source=") +
+              QString(70, u's'));
     ASSERT_TRUE(task);
     EXPECT_EQ(task->kind, IncomingHandoff::Kind::tasks);
-    EXPECT_EQ(task->items, (QList<IncomingHandoff::Item>{{QStringLiteral("Call bank"), QStringLiteral("tomorrow"), {}}}));
+    EXPECT_EQ(task->items,
+              (QList<IncomingHandoff::Item>{{QStringLiteral("Call bank"), QStringLiteral("tomorrow"), {}}}));
     EXPECT_EQ(task->source, QString(60, u's'));
     EXPECT_NE(parse(QStringLiteral("tessaly://task?title=x"))->id, parse(QStringLiteral("tessaly://task?title=x"))->id);
 

@@ -1,0 +1,159 @@
+#include "Tessaly/Organizer/RecurringCharge.h"
+
+#include "System/Foundation/Formatters.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct Cadence {
+    double low, high;  // median gap, days, inclusive
+    SubscriptionCycle cycle;
+    double period;
+    int minimum;  // charges needed
+};
+
+constexpr std::array<Cadence, 4> cadences{
+    Cadence{6, 8, SubscriptionCycle::weekly, 7, 3},
+    Cadence{26, 35, SubscriptionCycle::monthly, 30.44, 2},
+    Cadence{85, 95, SubscriptionCycle::quarterly, 91.3, 2},
+    Cadence{350, 380, SubscriptionCycle::annually, 365.25, 2},
+};
+
+}  // namespace
+
+double RecurringCharge::periodDays(SubscriptionCycle cycle) {
+    for (const Cadence& cadence : cadences)
+        if (cadence.cycle == cycle) return cadence.period;
+    return 0;
+}
+
+QString RecurringCharge::merchantKey(const QString& description) {
+    static const std::array<QString, 14> prefixes{QStringLiteral("pos purchase "),
+                                                  QStringLiteral("pos "),
+                                                  QStringLiteral("debit card purchase "),
+                                                  QStringLiteral("card purchase "),
+                                                  QStringLiteral("recurring payment "),
+                                                  QStringLiteral("direct debit "),
+                                                  QStringLiteral("dd "),
+                                                  QStringLiteral("paypal *"),
+                                                  QStringLiteral("pp*"),
+                                                  QStringLiteral("sq *"),
+                                                  QStringLiteral("sq*"),
+                                                  QStringLiteral("tst* "),
+                                                  QStringLiteral("amzn mktp "),
+                                                  QStringLiteral("visa ")};
+    static const std::array<QRegularExpression, 5> cleaners{
+        QRegularExpression(QStringLiteral("[*#]")),
+        QRegularExpression(QStringLiteral("\\b\\d[\\d\\-/.]*\\b")),
+        QRegularExpression(QStringLiteral("\\b(www|com|inc|llc|ltd|co|us|usa|gb|uk|ca|ref|txn|id)\\b")),
+        QRegularExpression(QStringLiteral("\\b(annual|annually|monthly|yearly|weekly|subscription|subscr|membership|"
+                                          "payment|bill|autopay|recurring|renewal|plan)\\b")),
+        QRegularExpression(QStringLiteral("[^a-z ]")),
+    };
+    QString text = description.toLower();
+    for (const QString& prefix : prefixes)
+        if (text.startsWith(prefix)) text.remove(0, prefix.size());
+    for (const QRegularExpression& cleaner : cleaners) text.replace(cleaner, QStringLiteral(" "));
+    QStringList words;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (word.size() >= 2) words << word;
+        if (words.size() == 3) break;
+    }
+    return words.join(u' ');
+}
+
+QString RecurringCharge::displayNameForKey(const QString& key) {
+    QStringList words = key.split(u' ', Qt::SkipEmptyParts);
+    for (QString& word : words) word[0] = word[0].toUpper();
+    return words.join(u' ');
+}
+
+bool RecurringCharge::isTracked(const QString& key, const QStringList& trackedKeys) {
+    return std::any_of(trackedKeys.begin(), trackedKeys.end(), [&](const QString& tracked) {
+        return key == tracked || key.startsWith(tracked + u' ') || tracked.startsWith(key + u' ');
+    });
+}
+
+QList<RecurringCharge> RecurringCharge::detect(const QList<StatementTransaction>& transactions,
+                                               const QList<Subscription>& tracked) {
+    QStringList trackedKeys;
+    for (const Subscription& subscription : tracked)
+        if (QString key = merchantKey(subscription.name); !key.isEmpty()) trackedKeys << key;
+
+    QHash<QString, QList<StatementTransaction>> groups;
+    QStringList order;
+    for (const StatementTransaction& transaction : transactions) {
+        if (!(transaction.amount > 0.5) || !std::isfinite(transaction.amount) || !transaction.date.isValid()) continue;
+        const QString key = merchantKey(transaction.description);
+        if (key.isEmpty()) continue;
+        auto it = groups.find(key);
+        if (it == groups.end()) {
+            it = groups.insert(key, {});
+            order << key;
+        }
+        it->append(transaction);
+    }
+
+    QList<RecurringCharge> out;
+    for (const QString& key : order) {
+        QList<StatementTransaction> charges = groups.value(key);
+        if (charges.size() < 2) continue;
+        std::stable_sort(charges.begin(), charges.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+        QList<double> gaps;
+        for (qsizetype i = 1; i < charges.size(); ++i) {
+            const double gap = double(charges[i - 1].date.msecsTo(charges[i].date)) / 1000.0 / 86400.0;
+            if (gap >= 3) gaps << gap;
+        }
+        if (gaps.isEmpty()) continue;
+        QList<double> sorted = gaps;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        const auto cadence = std::find_if(cadences.begin(), cadences.end(),
+                                          [&](const Cadence& c) { return median >= c.low && median <= c.high; });
+        if (cadence == cadences.end() || charges.size() < cadence->minimum) continue;
+        const auto onCadence = std::count_if(gaps.begin(), gaps.end(), [&](double gap) {
+            return std::abs(gap - cadence->period) <= 0.2 * cadence->period;
+        });
+        if (double(onCadence) < 0.6 * double(gaps.size())) continue;
+        const auto [smallest, largest] = std::minmax_element(
+            charges.begin(), charges.end(), [](const auto& a, const auto& b) { return a.amount < b.amount; });
+        if (largest->amount > smallest->amount * 1.25 + 1) continue;
+
+        RecurringCharge charge;
+        charge.merchant = key;
+        charge.displayName = displayNameForKey(key);
+        charge.cycle = cadence->cycle;
+        charge.lastAmount = charges.back().amount;
+        charge.previousAmount = charges[charges.size() - 2].amount;
+        charge.lastDate = charges.back().date;
+        charge.nextExpected = charge.lastDate.addMSecs(qint64(std::llround(cadence->period * 86400.0 * 1000.0)));
+        charge.occurrences = int(charges.size());
+        charge.annualCost = charge.lastAmount * 365.25 / cadence->period;
+        charge.alreadyTracked = isTracked(key, trackedKeys);
+        out << charge;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.annualCost > b.annualCost; });
+    return out;
+}
+
+Subscription RecurringCharge::makeSubscription(const QDateTime& now) const {
+    Subscription subscription;
+    subscription.id = QUuid::createUuid();
+    subscription.name = displayName;
+    subscription.amount = lastAmount;
+    subscription.billingCycle = cycle;
+    subscription.category = SubscriptionCategory::productivity;
+    subscription.status = SubscriptionStatus::active;
+    subscription.startDate = now.toUTC();
+    subscription.nextBillingDate = nextExpected;
+    subscription.notes = QStringLiteral("Found in a statement import: %1 charges, last on %2.")
+                             .arg(occurrences)
+                             .arg(ts::Formatters::date(lastDate, ts::DateStyle::Abbreviated));
+    subscription.createdAt = now.toUTC();
+    return subscription;
+}

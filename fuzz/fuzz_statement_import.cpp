@@ -1,0 +1,21 @@
+// The statement importer on arbitrary text: it returns transactions with finite amounts
+// and valid dates, or throws its own error.
+#include "Tessaly/Organizer/RecurringCharge.h"
+#include "Tessaly/Organizer/StatementImporter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const auto transactions = StatementImporter::parse(text);
+        if (transactions.isEmpty()) std::abort();
+        for (const auto& transaction : transactions)
+            if (!std::isfinite(transaction.amount) || !transaction.date.isValid()) std::abort();
+        for (const auto& charge : RecurringCharge::detect(transactions, {}))
+            if (charge.merchant.isEmpty() || !std::isfinite(charge.annualCost) || charge.occurrences < 2) std::abort();
+    } catch (const StatementImporter::ImportError&) {}
+    return 0;
+}

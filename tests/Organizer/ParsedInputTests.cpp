@@ -1,0 +1,404 @@
+#include "Tessaly/Organizer/BrainDump.h"
+#include "Tessaly/Organizer/ParsedInput.h"
+
+#include "System/Foundation/DateDetector.h"
+#include "tests/Organizer/OrganizerFixture.h"
+
+namespace parsed_input_tests {
+
+using secretary_fixture::berlin;
+
+QDateTime wall(QDate day, int hour = 0, int minute = 0) {
+    return QDateTime(day, QTime(hour, minute), berlin()).toUTC();
+}
+
+struct QuickAddTest : organizer_fixture::OrganizerFixture {};
+
+// Wednesday 10:00 in Berlin: an ordinary week, and the week the clocks go forward (Sunday
+// 31 March 2024, 02:00 -> 03:00). Due days are counted from the Wednesday; "1st" is the
+// first of next month.
+TEST_F(QuickAddTest, TheLinesOfTheTableReadIntoEveryField) {
+    const QString pm = QStringLiteral("\u202fPM"), am = QStringLiteral("\u202fAM");
+    struct Due {
+        int days;  // from today; 99: the 1st of next month
+        int hour = 0, minute = 0;
+    };
+    const struct {
+        const char* text;
+        QString title;
+        std::optional<Due> due;
+        bool hasTime;
+        RepeatInterval repeat;
+        TaskPriority priority;
+        QStringList tags;
+        QString summaryMay, summaryMarch;
+    } cases[] = {
+        {"Call mom tomorrow at 3pm !high #family",
+         "Call mom",
+         Due{1, 15},
+         true,
+         RepeatInterval::none,
+         TaskPriority::high,
+         {"family"},
+         "Thu, May 9, 3:00" + pm + " · High priority · #family",
+         "Thu, Mar 28, 3:00" + pm + " · High priority · #family"},
+        {"Pay rent every 1st of the month",
+         "Pay rent",
+         Due{99},
+         false,
+         RepeatInterval::monthly,
+         TaskPriority::medium,
+         {},
+         "Sat, Jun 1 · repeats monthly",
+         "Mon, Apr 1 · repeats monthly"},
+        {"Water plants every friday",
+         "Water plants",
+         Due{2},
+         false,
+         RepeatInterval::weekly,
+         TaskPriority::medium,
+         {},
+         "Fri, May 10 · repeats weekly",
+         "Fri, Mar 29 · repeats weekly"},
+        {"Water plants every sunday",
+         "Water plants",
+         Due{4},
+         false,
+         RepeatInterval::weekly,
+         TaskPriority::medium,
+         {},
+         "Sun, May 12 · repeats weekly",
+         "Sun, Mar 31 · repeats weekly"},
+        {"Dentist friday",
+         "Dentist",
+         Due{2},
+         false,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Fri, May 10",
+         "Fri, Mar 29"},
+        {"Dentist wednesday",
+         "Dentist",
+         Due{7},
+         false,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Wed, May 15",
+         "Wed, Apr 3"},
+        {"Standup at 9:30",
+         "Standup",
+         Due{1, 9, 30},
+         true,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Thu, May 9, 9:30" + am,
+         "Thu, Mar 28, 9:30" + am},
+        {"Standup today at 9:30",
+         "Standup",
+         Due{1, 9, 30},
+         true,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Thu, May 9, 9:30" + am,
+         "Thu, Mar 28, 9:30" + am},
+        {"Standup tomorrow at 9:30",
+         "Standup",
+         Due{1, 9, 30},
+         true,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Thu, May 9, 9:30" + am,
+         "Thu, Mar 28, 9:30" + am},
+        {"Dinner tonight",
+         "Dinner",
+         Due{0, 20},
+         true,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Wed, May 8, 8:00" + pm,
+         "Wed, Mar 27, 8:00" + pm},
+        {"Gym 13pm",
+         "Gym",
+         Due{0, 13},
+         true,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Wed, May 8, 1:00" + pm,
+         "Wed, Mar 27, 1:00" + pm},
+        {"Gym 25pm", "Gym", std::nullopt, false, RepeatInterval::none, TaskPriority::medium, {}, "", ""},
+        {"Renew passport in 2 weeks",
+         "Renew passport",
+         Due{14},
+         false,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Wed, May 22",
+         "Wed, Apr 10"},
+        {"Call the plumber next week",
+         "Call the plumber",
+         Due{5},
+         false,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Mon, May 13",
+         "Mon, Apr 1"},
+        {"Pick up parcel at",
+         "Pick up parcel",
+         std::nullopt,
+         false,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "",
+         ""},
+        {"Buy milk daily",
+         "Buy milk",
+         Due{0},
+         false,
+         RepeatInterval::daily,
+         TaskPriority::medium,
+         {},
+         "Wed, May 8 · repeats daily",
+         "Wed, Mar 27 · repeats daily"},
+        {"#", "#", std::nullopt, false, RepeatInterval::none, TaskPriority::medium, {}, "", ""},
+        {"!!",
+         "!!",
+         std::nullopt,
+         false,
+         RepeatInterval::none,
+         TaskPriority::high,
+         {},
+         "High priority",
+         "High priority"},
+        {"#Home #home",
+         "#Home #home",
+         std::nullopt,
+         false,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {"home", "home"},
+         "#home · #home",
+         "#home · #home"},
+        {"Backup asap every year !p4",
+         "Backup asap",
+         Due{0},
+         false,
+         RepeatInterval::yearly,
+         TaskPriority::low,
+         {},
+         "Wed, May 8 · repeats yearly · Low priority",
+         "Wed, Mar 27 · repeats yearly · Low priority"},
+        {"Pay the invoice, in 3 days at noon #work #q2-tax",
+         "Pay the invoice",
+         Due{3, 12},
+         true,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {"work", "q2-tax"},
+         "Sat, May 11, 12:00" + pm + " · #work · #q2-tax",
+         "Sat, Mar 30, 12:00" + pm + " · #work · #q2-tax"},
+        {"Call grandma in the evening",
+         "Call grandma",
+         Due{0, 18},
+         true,
+         RepeatInterval::none,
+         TaskPriority::medium,
+         {},
+         "Wed, May 8, 6:00" + pm,
+         "Wed, Mar 27, 6:00" + pm},
+        {"  Submit report on thursday urgent  ",
+         "Submit report",
+         Due{1},
+         false,
+         RepeatInterval::none,
+         TaskPriority::urgent,
+         {},
+         "Thu, May 9 · Urgent priority",
+         "Thu, Mar 28 · Urgent priority"},
+    };
+    for (const QDate wednesday : {QDate(2024, 5, 8), QDate(2024, 3, 27)}) {
+        clock = QDateTime(wednesday, QTime(10, 0), berlin());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " on " + wednesday.toString(Qt::ISODate).toStdString());
+            const ParsedInput parsed = ParsedInput::parse(QString::fromUtf8(c.text), clock);
+            std::optional<QDateTime> due;
+            if (c.due)
+                due = wall(c.due->days == 99 ? QDate(wednesday.year(), wednesday.month(), 1).addMonths(1)
+                                             : wednesday.addDays(c.due->days),
+                           c.due->hour, c.due->minute);
+            EXPECT_EQ(parsed, (ParsedInput{c.title, due, c.hasTime, c.repeat, c.priority, c.tags}))
+                << parsed.title.toStdString() << " | "
+                << (parsed.due ? parsed.due->toString(Qt::ISODate) : "-").toStdString();
+            EXPECT_EQ(parsed.summary(), wednesday.month() == 5 ? c.summaryMay : c.summaryMarch);
+        }
+    }
+}
+
+TEST_F(QuickAddTest, TheDayOfTheWeekAndOfTheMonthOnTheDayItself) {
+    const struct {
+        QDateTime now;
+        const char* text;
+        QDateTime due;
+        bool hasTime;
+    } cases[] = {
+        {wall(QDate(2024, 5, 15), 10), "Pay rent every 15th", wall(QDate(2024, 5, 15)), false},
+        {wall(QDate(2024, 5, 16), 10), "Pay rent every 15th", wall(QDate(2024, 6, 15)), false},
+        // A day past the month's end is its last day, not a day of the next month.
+        {wall(QDate(2024, 4, 10), 10), "Pay rent every 31st", wall(QDate(2024, 4, 30)), false},
+        {wall(QDate(2024, 2, 10), 10), "Pay rent every 30th", wall(QDate(2024, 2, 29)), false},
+        {wall(QDate(2024, 3, 31), 10), "Pay rent every 31st at 9am", wall(QDate(2024, 4, 30), 9), true},
+        {wall(QDate(2024, 5, 10), 10), "Water plants every friday", wall(QDate(2024, 5, 10)), false},
+        {wall(QDate(2024, 5, 10), 10), "Dentist friday", wall(QDate(2024, 5, 17)), false},
+        {wall(QDate(2024, 5, 8), 21), "Dinner tonight", wall(QDate(2024, 5, 8), 20), true},
+        // 02:30 does not exist on the day the clocks go forward: the next time that does.
+        {wall(QDate(2024, 3, 27), 10), "Call on sunday at 2:30am", wall(QDate(2024, 3, 31), 3), true},
+        // Free-form dates, the time of day applied to them.
+        {wall(QDate(2024, 5, 8), 10), "Dentist Oct 12", wall(QDate(2024, 10, 12)), false},
+        {wall(QDate(2024, 5, 8), 10), "Dentist 12 March at 9:15", wall(QDate(2025, 3, 12), 9, 15), true},
+        {wall(QDate(2024, 5, 8), 10), "Hand in the thesis 2024-06-03", wall(QDate(2024, 6, 3)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        clock = c.now;
+        const ParsedInput parsed = ParsedInput::parse(QString::fromUtf8(c.text), c.now);
+        ASSERT_TRUE(parsed.due);
+        EXPECT_EQ(*parsed.due, c.due) << parsed.due->toTimeZone(berlin()).toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(parsed.hasTime, c.hasTime);
+    }
+    EXPECT_EQ(ParsedInput::parse("Dentist Oct 12", wall(QDate(2024, 5, 8), 10)).title, QStringLiteral("Dentist"));
+}
+
+TEST(DateDetector, FindsTheFirstDateItKnows) {
+    const QDate today(2024, 5, 8);
+    const struct {
+        const char* text;
+        std::optional<QDate> date;
+        const char* matched;
+    } cases[] = {
+        {"see you Oct 12 then", QDate(2024, 10, 12), "Oct 12"},
+        {"October 12th, 2026 or later", QDate(2026, 10, 12), "October 12th, 2026"},
+        {"by 12 October", QDate(2024, 10, 12), "12 October"},
+        {"the 3rd of jan", QDate(2025, 1, 3), "3rd of jan"},
+        {"on 2024-02-29", QDate(2024, 2, 29), "2024-02-29"},
+        {"on 2023-02-29", std::nullopt, ""},
+        {"10/12/2025", QDate(2025, 10, 12), "10/12/2025"},
+        {"12.10.2025", QDate(2025, 10, 12), "12.10.2025"},
+        {"April 31", std::nullopt, ""},
+        {"3.5 kg rice and 10 eggs", std::nullopt, ""},
+        {"I may call", std::nullopt, ""},
+        {"May 8", QDate(2024, 5, 8), "May 8"},
+        {"May 7", QDate(2025, 5, 7), "May 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const auto found = ts::detectDate(text, today);
+        ASSERT_EQ(found.has_value(), c.date.has_value());
+        if (!found) continue;
+        EXPECT_EQ(found->date, *c.date);
+        EXPECT_EQ(text.mid(found->start, found->length), QString::fromUtf8(c.matched));
+    }
+}
+
+TEST_F(QuickAddTest, AddingMakesATaskAndAReminderOnlyWithATimeOrARepeat) {
+    clock = wall(QDate(2024, 5, 8), 10).toTimeZone(berlin());
+    SecretaryManager secretary(store, clockFunction());
+    const QDateTime now = clock.toUTC();
+
+    ParsedInput dated{
+        QStringLiteral("Post the letter"), wall(QDate(2024, 5, 9)), false, RepeatInterval::none, TaskPriority::high,
+        {QStringLiteral("home")}};
+    dated.addAsTask(secretary);
+    ASSERT_EQ(secretary.tasks().size(), 1);
+    const SecretaryTask& task = secretary.tasks()[0];
+    EXPECT_EQ(task.title, QStringLiteral("Post the letter"));
+    EXPECT_EQ(task.dueDate, wall(QDate(2024, 5, 9)));
+    EXPECT_EQ(task.priority, TaskPriority::high);
+    EXPECT_EQ(task.category, TaskCategory::general);
+    EXPECT_EQ(task.tags, QStringList{QStringLiteral("home")});
+    EXPECT_FALSE(task.isCompleted);
+    EXPECT_FALSE(task.description);
+    EXPECT_EQ(task.createdAt, now);
+    EXPECT_TRUE(secretary.reminders().isEmpty());
+    EXPECT_TRUE(center->pendingNotificationRequests().isEmpty());
+
+    ParsedInput weekly = dated;
+    weekly.repeatInterval = RepeatInterval::weekly;
+    weekly.addAsTask(secretary);
+    EXPECT_EQ(secretary.tasks().size(), 2);
+    ASSERT_EQ(secretary.reminders().size(), 1);
+    const SecretaryReminder& reminder = secretary.reminders()[0];
+    EXPECT_EQ(reminder.reminderDate, wall(QDate(2024, 5, 9), 9));
+    EXPECT_EQ(reminder.repeatInterval, RepeatInterval::weekly);
+    EXPECT_EQ(reminder.title, QStringLiteral("Post the letter"));
+    EXPECT_FALSE(reminder.isCompleted);
+    const auto pending = center->pendingNotificationRequests();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].identifier, reminder.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(pending[0].content.body, QStringLiteral("Post the letter"));
+
+    // With a time the reminder is at that time; without a date nothing but the task.
+    ParsedInput::parse(QStringLiteral("Call mom tomorrow at 3pm"), now).addAsTask(secretary);
+    ASSERT_EQ(secretary.reminders().size(), 2);
+    EXPECT_EQ(secretary.reminders()[1].reminderDate, wall(QDate(2024, 5, 9), 15));
+    ParsedInput::parse(QStringLiteral("Someday learn the cello"), now).addAsTask(secretary);
+    EXPECT_EQ(secretary.tasks().size(), 4);
+    EXPECT_EQ(secretary.reminders().size(), 2);
+    // Saved: the stored list reads back with every task.
+    const auto storedList = storedTasks();
+    ASSERT_TRUE(storedList);
+    EXPECT_EQ(storedList->size(), 4);
+}
+
+TEST(BrainDumpLines, SplitsAtSeparatorsAndDropsMarkers) {
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"milk; eggs • bread", {"milk", "eggs", "bread"}},
+        {"call the plumber, then pay rent and also book the dentist",
+         {"call the plumber", "pay rent", "book the dentist"}},
+        {"* buy stamps", {"buy stamps"}},
+        {"2) buy stamps", {"buy stamps"}},
+        {"☐ buy stamps", {"buy stamps"}},
+        {"[x] buy stamps", {"buy stamps"}},
+        {"  – buy stamps", {"buy stamps"}},
+        {"- [ ] buy stamps", {"[ ] buy stamps"}},
+        {"- - milk", {"- milk"}},
+        {"3.5 kg rice", {"5 kg rice"}},
+        {"10 eggs", {"10 eggs"}},
+        {"a\n- \n\n;;x", {}},
+        {"Then pay rent", {"Then pay rent"}},
+        {"milk\r\neggs\r\n", {"milk", "eggs"}},
+        {"a, Then b", {"a, Then b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BrainDump::lines(QString::fromUtf8(c.text)), c.lines) << c.text;
+}
+
+TEST_F(QuickAddTest, ABrainDumpReadsItsFirstHundredLinesWithOneClock) {
+    const QDateTime now = wall(QDate(2024, 5, 8), 10);
+    QStringList text;
+    for (int i = 1; i <= 120; ++i) text << QStringLiteral("%1. task %1 tomorrow").arg(i);
+    const QList<ParsedInput> entries = BrainDump::entries(text.join(u'\n'), now);
+    ASSERT_EQ(entries.size(), 100);
+    EXPECT_EQ(entries.front().title, QStringLiteral("task 1"));
+    EXPECT_EQ(entries.back().title, QStringLiteral("task 100"));
+    for (const auto& entry : entries) EXPECT_EQ(entry.due, wall(QDate(2024, 5, 9)));
+    EXPECT_TRUE(BrainDump::entries(QStringLiteral(" \n - \n"), now).isEmpty());
+    const auto mixed = BrainDump::entries(QStringLiteral("pay rent every 1st !high; water plants #home"), now);
+    ASSERT_EQ(mixed.size(), 2);
+    EXPECT_EQ(mixed[0].priority, TaskPriority::high);
+    EXPECT_EQ(mixed[0].repeatInterval, RepeatInterval::monthly);
+    EXPECT_EQ(mixed[1].tags, QStringList{QStringLiteral("home")});
+}
+
+}  // namespace parsed_input_tests

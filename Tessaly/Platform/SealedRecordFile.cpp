@@ -67,6 +67,13 @@ bool SealedRecordFile::write(const std::optional<QByteArray>& bytes, const QStri
 
 QFuture<bool> SealedRecordFile::writeOnWorker(Encode encode) {
     if (m_locked) return QtFuture::makeReadyFuture(failed({}));
+    // Without the data key at hand the worker would wait for the keyring, and every later
+    // read or write of this file with it: the write is tried (and refused) here.
+    if (!m_protection.hasKey()) {
+        QString error;
+        const std::optional<QByteArray> bytes = encode(&error);
+        return QtFuture::makeReadyFuture(write(bytes, error));
+    }
     // The ordered writer's one thread takes the writes in the order they were started.
     m_pending = QtConcurrent::run(&ts::orderedWriter(), [path = m_path, &protection = m_protection, owner = m_owner,
                                                          category = m_category, encode = std::move(encode)] {

@@ -43,7 +43,8 @@ public:
     // As write(), but the encoding, sealing and writing run on the ordered writer: the
     // caller's thread only checks the lock (a refusal is told at once, as write() tells
     // it). The future says whether the file was written. write(), erase() and a later
-    // writeOnWorker() come after a write still under way, never before it.
+    // writeOnWorker() come after a write still under way, never before it. Without the
+    // data key at hand it is write(), on the caller's thread: no worker waits for a keyring.
     QFuture<bool> writeOnWorker(Encode encode);
     // Erases the store's file and every copy kept aside of it; the next write starts it
     // anew. False when one of them could not be removed.

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -31,16 +32,24 @@ qsizetype graphemeCountByFinder(const QString& text) {
 
 QString graphemePrefix(const QString& text, qsizetype count) {
     if (count <= 0) return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    qsizetype pos = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1) return text;
-        pos = next;
-        ++seen;
+    // The finder sets up every character it is given: only a head of the text is given,
+    // larger until it holds `count` clusters. A boundary before the head's end is one of
+    // the whole text (it depends on the characters before it and the one after it).
+    for (qsizetype window = std::max<qsizetype>(64, count * 4);; window *= 2) {
+        const bool whole = window >= text.size();
+        const qsizetype length = whole ? text.size() : window;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), length);
+        qsizetype seen = 0;
+        qsizetype pos = 0;
+        while (seen < count) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next == -1 || (!whole && next >= length)) break;
+            pos = next;
+            ++seen;
+        }
+        if (seen == count) return text.left(pos);
+        if (whole) return text;
     }
-    return text.left(pos);
 }
 
 QString graphemeSuffix(const QString& text, qsizetype count) {

@@ -40,4 +40,12 @@ void readOnWorker(Owner* owner, Read read, Publish publish) {
     });
 }
 
+// Hands `value` to the worker pool to be let go of there: freeing a large read (a sheet's
+// half a million cells, an import's activities) takes longer than a frame. Whatever still
+// shares its data keeps it.
+template <typename T>
+void releaseOnWorker(T value) {
+    workerPool().start([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
+}
+
 }  // namespace ts

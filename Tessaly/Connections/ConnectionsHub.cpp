@@ -123,14 +123,15 @@ public:
     explicit BusyMark(ConnectionsHub* hub) : m_hub(hub) {
         if (m_hub->m_busy++ == 0) Q_EMIT m_hub->changed();
     }
+    // A hub gone while the work ran is left alone.
     ~BusyMark() {
-        if (--m_hub->m_busy == 0) Q_EMIT m_hub->changed();
+        if (m_hub && --m_hub->m_busy == 0) Q_EMIT m_hub->changed();
     }
     BusyMark(const BusyMark&) = delete;
     BusyMark& operator=(const BusyMark&) = delete;
 
 private:
-    ConnectionsHub* m_hub;
+    QPointer<ConnectionsHub> m_hub;
 };
 
 ConnectionsHub& ConnectionsHub::shared() {
@@ -279,24 +280,28 @@ void ConnectionsHub::setSocial(QMap<SocialPlatform, SocialPlatformData> social) 
     Q_EMIT changed();
 }
 
-void ConnectionsHub::saveSocial() {
+std::optional<QByteArray> ConnectionsHub::encodeSocial(const QMap<SocialPlatform, SocialPlatformData>& social,
+                                                       QString* error) {
     QJsonObject object;
-    QString error;
-    bool encoded = true;
-    for (auto it = m_social.cbegin(); it != m_social.cend() && encoded; ++it) {
-        const std::optional<QJsonValue> value = ts::json::toJsonValue(it.value(), &error);
-        if (value)
-            object.insert(ts::rawValue(it.key()), *value);
-        else
-            encoded = false;
+    for (auto it = social.cbegin(); it != social.cend(); ++it) {
+        const std::optional<QJsonValue> value = ts::json::toJsonValue(it.value(), error);
+        if (!value) return std::nullopt;
+        object.insert(ts::rawValue(it.key()), *value);
     }
+    return ts::json::toBytes(object);
+}
+
+void ConnectionsHub::saveSocial() {
+    QString error;
+    const std::optional<QByteArray> bytes = encodeSocial(m_social, &error);
     QDir().mkpath(m_directory);
-    m_socialFile.write(encoded ? std::optional<QByteArray>(ts::json::toBytes(object)) : std::nullopt, error);
+    m_socialFile.write(bytes, error);
     rebuildInsights();
     Q_EMIT changed();
 }
 
 QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlatform platform) {
+    QPointer<ConnectionsHub> self(this);
     const BusyMark busy(this);
     const QDateTime moment = now();
     // The files are read on a worker; only the activities come back to this thread.
@@ -310,6 +315,7 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
         return outcome;
     });
     const SocialImportOutcome outcome = co_await reading;
+    if (!self) co_return;
     if (outcome.error) {
         m_lastError = outcome.error;
         Q_EMIT changed();
@@ -323,7 +329,15 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
     data.updatedAt = now();
     m_social.insert(platform, std::move(data));
     m_lastError.reset();
-    saveSocial();
+    // 60,000 activities take longer to encode, seal and digest than a frame: workers do it
+    // from the data as it stands now.
+    QDir().mkpath(m_directory);
+    QFuture<bool> writing = m_socialFile.writeOnWorker(
+        [social = m_social](QString* error) { return encodeSocial(social, error); });
+    QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+    co_await std::move(rebuilding);
+    co_await writing;
+    if (self) Q_EMIT changed();
 }
 
 QCoro::Task<void> ConnectionsHub::linkSocialHandle(QString handle, SocialPlatform platform) {
@@ -826,27 +840,71 @@ QCoro::Task<void> ConnectionsHub::refreshIfStale() {
 
 // ---- insights
 
-void ConnectionsHub::rebuildInsights() {
-    const QDateTime now = this->now();
-    m_emailDigest = EmailDigest::make(m_messages, now);
+// What the insights are built from: the hub's data and what its readers answer, read on
+// the main thread (the readers ask other stores).
+struct ConnectionsHub::InsightsInput {
+    QDateTime now;
+    QList<EmailMessage> messages;
+    QMap<SocialPlatform, SocialPlatformData> social;
+    QStringList ownNames;
+    QList<QDateTime> applied;
+    CalendarDigest calendar;
+};
+
+struct ConnectionsHub::Insights {
+    EmailDigest email;
+    SocialDigest social;
+    QList<WorkSignal> signals;
+};
+
+ConnectionsHub::InsightsInput ConnectionsHub::insightsInput() const {
+    return {now(),
+            m_messages,
+            m_social,
+            m_readers.ownNames ? m_readers.ownNames() : QStringList(),
+            m_readers.applicationDates ? m_readers.applicationDates() : QList<QDateTime>(),
+            m_calendarDigest};
+}
+
+ConnectionsHub::Insights ConnectionsHub::buildInsights(const InsightsInput& input) {
+    Insights insights;
+    insights.email = EmailDigest::make(input.messages, input.now);
     QList<SocialActivity> activities;
-    QStringList ownNames = m_readers.ownNames ? m_readers.ownNames() : QStringList();
-    for (const SocialPlatformData& data : std::as_const(m_social)) {
+    QStringList ownNames = input.ownNames;
+    for (const SocialPlatformData& data : input.social) {
         activities += data.activities;
         if (data.profile) ownNames << data.profile->handle;
     }
-    m_socialDigest = SocialDigest::make(activities, now, {}, ownNames);
-
-    const QList<QDateTime> applied = m_readers.applicationDates ? m_readers.applicationDates() : QList<QDateTime>();
-    const bool jobSearching = std::any_of(applied.begin(), applied.end(), [&](const QDateTime& date) {
-        return date.secsTo(now) < kRecentApplicationSeconds;
+    insights.social = SocialDigest::make(activities, input.now, {}, ownNames);
+    const bool jobSearching = std::any_of(input.applied.begin(), input.applied.end(), [&](const QDateTime& date) {
+        return date.secsTo(input.now) < kRecentApplicationSeconds;
     });
-    QList<WorkSignal> signals = m_emailDigest.suggestions(now);
-    signals += m_calendarDigest.suggestions();
-    signals += m_socialDigest.suggestions(jobSearching, m_social.contains(SocialPlatform::linkedin));
-    if (signals == m_signals) return;
-    m_signals = std::move(signals);
+    insights.signals = insights.email.suggestions(input.now);
+    insights.signals += input.calendar.suggestions();
+    insights.signals += insights.social.suggestions(jobSearching, input.social.contains(SocialPlatform::linkedin));
+    return insights;
+}
+
+void ConnectionsHub::publishInsights(Insights insights) {
+    m_emailDigest = std::move(insights.email);
+    m_socialDigest = std::move(insights.social);
+    if (insights.signals == m_signals) return;
+    m_signals = std::move(insights.signals);
     Q_EMIT signalsChanged();
+}
+
+void ConnectionsHub::rebuildInsights() {
+    ++m_insightsGeneration;
+    publishInsights(buildInsights(insightsInput()));
+}
+
+QCoro::Task<void> ConnectionsHub::rebuildInsightsOnWorker() {
+    QPointer<ConnectionsHub> self(this);
+    const quint64 generation = ++m_insightsGeneration;
+    QFuture<Insights> building =
+        QtConcurrent::run(&ts::workerPool(), [input = insightsInput()] { return buildInsights(input); });
+    Insights insights = co_await building;
+    if (self && generation == m_insightsGeneration) publishInsights(std::move(insights));
 }
 
 QList<HolisticPillar> ConnectionsHub::holisticPillars() const {

@@ -172,8 +172,11 @@ public:
     // Writes "social.json" and renews the insights.
     void saveSocial();
     // Reads a data download (files, folders, ZIP archives) on a worker thread and stores
-    // its activities as the platform's "archive" data, keeping a linked profile. A
-    // failure keeps the old data and sets lastError().
+    // its activities as the platform's "archive" data, keeping a linked profile; the file
+    // is then encoded and written, and the insights renewed, on workers (the data changes
+    // on this thread, and the insights when they come unless a later rebuild came first).
+    // A failure keeps the old data and sets lastError(). A hub gone meanwhile takes
+    // nothing and writes nothing more.
     QCoro::Task<void> importSocial(QStringList locations, SocialPlatform platform);
     // Fetches the handle's public profile and stores it as the platform's "live" data.
     QCoro::Task<void> linkSocialHandle(QString handle, SocialPlatform platform);
@@ -201,6 +204,9 @@ public:
     // ---- insights
     // Renews the inbox and social digests and the findings.
     void rebuildInsights();
+    // The same, built on a worker from the data as it is now; published on this thread
+    // when no later rebuild has been started meanwhile and the hub still lives.
+    QCoro::Task<void> rebuildInsightsOnWorker();
     // The whole-picture pillars, built afresh at every read.
     QList<HolisticPillar> holisticPillars() const;
     // The connected data in a few lines for the assistant.
@@ -221,6 +227,14 @@ Q_SIGNALS:
 
 private:
     class BusyMark;
+    struct InsightsInput;
+    struct Insights;
+    InsightsInput insightsInput() const;
+    static Insights buildInsights(const InsightsInput& input);
+    void publishInsights(Insights insights);
+    // "social.json": platform raw value -> data.
+    static std::optional<QByteArray> encodeSocial(const QMap<SocialPlatform, SocialPlatformData>& social,
+                                                  QString* error);
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     void loadMail();
     void loadSocial();
@@ -252,6 +266,7 @@ private:
     bool m_calendarAuthorized = false;
     int m_calendarLoads = 0;
     quint64 m_calendarGeneration = 0;
+    quint64 m_insightsGeneration = 0;
     QList<QFuture<void>> m_calendarWork;  // reads and writes on workers
     int m_busy = 0;
     std::optional<QString> m_lastError;

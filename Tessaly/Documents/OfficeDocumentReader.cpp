@@ -259,7 +259,7 @@ QCoro::Task<std::optional<OfficeDocument>> OfficeDocumentReader::read(QString pa
         endLoading();
         co_return std::nullopt;
     }
-    m_currentDocument = result.first;
+    ts::releaseOnWorker(std::exchange(m_currentDocument, result.first));
     Q_EMIT currentDocumentChanged();
     endLoading();
     co_return result.first;

@@ -141,7 +141,7 @@ void SmartDocumentImporter::setCurrentStep(const QString& step) {
 }
 
 void SmartDocumentImporter::setExtractedContent(std::optional<ExtractedContent> content) {
-    m_extractedContent = std::move(content);
+    ts::releaseOnWorker(std::exchange(m_extractedContent, std::move(content)));
     Q_EMIT extractedContentChanged();
 }
 
@@ -281,10 +281,18 @@ QCoro::Task<OfficeDocument> SmartDocumentImporter::readOffice(QString path, QStr
     co_return std::move(*document);
 }
 
-QCoro::Task<ExtractedContent> SmartDocumentImporter::extractWordText(QString path) {
-    QCoro::Task<OfficeDocument> reading =
-        readOffice(path, QStringLiteral("Reading Word document..."), QStringLiteral("Could not open Word document"));
-    const OfficeDocument document = co_await std::move(reading);
+QCoro::Task<ExtractedContent> SmartDocumentImporter::convertOffice(QString path, QString step, QString failure,
+                                                                    ExtractedContent (*convert)(const QString&,
+                                                                                                const OfficeDocument&)) {
+    QCoro::Task<OfficeDocument> reading = readOffice(path, std::move(step), std::move(failure));
+    OfficeDocument document = co_await std::move(reading);
+    // A large document's text takes longer than a frame to put together: a worker does it.
+    QFuture<ExtractedContent> converting = QtConcurrent::run(
+        &ts::workerPool(), [convert, path, document = std::move(document)] { return convert(path, document); });
+    co_return co_await converting;
+}
+
+ExtractedContent SmartDocumentImporter::wordContent(const QString& path, const OfficeDocument& document) {
     const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::word, read);
     content.metadata.subject = read.subject;
@@ -299,7 +307,12 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractWordText(QString pat
         for (const QStringList& row : table.rows) cells += row;
         content.tables.append(cells);
     }
-    co_return content;
+    return content;
+}
+
+QCoro::Task<ExtractedContent> SmartDocumentImporter::extractWordText(QString path) {
+    return convertOffice(std::move(path), QStringLiteral("Reading Word document..."),
+                         QStringLiteral("Could not open Word document"), &SmartDocumentImporter::wordContent);
 }
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPlainText(QString path) {
@@ -311,10 +324,7 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPlainText(QString pa
     co_return wholeTextContent(path, ExtractedSourceType::text, *text.first);
 }
 
-QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPowerPointText(QString path) {
-    QCoro::Task<OfficeDocument> reading = readOffice(path, QStringLiteral("Reading PowerPoint presentation..."),
-                                                     QStringLiteral("Could not open PowerPoint document"));
-    const OfficeDocument document = co_await std::move(reading);
+ExtractedContent SmartDocumentImporter::presentationContent(const QString& path, const OfficeDocument& document) {
     const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::powerpoint, read);
     content.metadata.subject = read.subject;
@@ -322,13 +332,16 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPowerPointText(QStri
     for (qsizetype i = 0; i < read.paragraphs.size(); ++i)
         content.sections.append(
             {QStringLiteral("Slide %1").arg(i + 1), read.paragraphs[i].text, SectionType::paragraph});
-    co_return content;
+    return content;
 }
 
-QCoro::Task<ExtractedContent> SmartDocumentImporter::extractExcelText(QString path) {
-    QCoro::Task<OfficeDocument> reading = readOffice(path, QStringLiteral("Reading Excel spreadsheet..."),
-                                                     QStringLiteral("Could not open Excel document"));
-    const OfficeDocument document = co_await std::move(reading);
+QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPowerPointText(QString path) {
+    return convertOffice(std::move(path), QStringLiteral("Reading PowerPoint presentation..."),
+                         QStringLiteral("Could not open PowerPoint document"),
+                         &SmartDocumentImporter::presentationContent);
+}
+
+ExtractedContent SmartDocumentImporter::spreadsheetContent(const QString& path, const OfficeDocument& document) {
     const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::excel, read);
     content.metadata.pageCount = int(read.tables.size());
@@ -340,7 +353,12 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractExcelText(QString pa
         }
         content.rawText += u'\n';
     }
-    co_return content;
+    return content;
+}
+
+QCoro::Task<ExtractedContent> SmartDocumentImporter::extractExcelText(QString path) {
+    return convertOffice(std::move(path), QStringLiteral("Reading Excel spreadsheet..."),
+                         QStringLiteral("Could not open Excel document"), &SmartDocumentImporter::spreadsheetContent);
 }
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractImageText(QString path) {

@@ -106,6 +106,12 @@ Q_SIGNALS:
 private:
     // The office reader's document, after showing `step`; `failure` and the reader's reason when it reads nothing.
     QCoro::Task<OfficeDocument> readOffice(QString path, QString step, QString failure);
+    // Reads an office file, then turns it into the extracted content on a worker.
+    QCoro::Task<ExtractedContent> convertOffice(QString path, QString step, QString failure,
+                                                ExtractedContent (*convert)(const QString&, const OfficeDocument&));
+    static ExtractedContent wordContent(const QString& path, const OfficeDocument& document);
+    static ExtractedContent presentationContent(const QString& path, const OfficeDocument& document);
+    static ExtractedContent spreadsheetContent(const QString& path, const OfficeDocument& document);
     void setProgress(double progress);
     void setCurrentStep(const QString& step);
     void setExtractedContent(std::optional<ExtractedContent> content);

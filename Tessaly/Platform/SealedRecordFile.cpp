@@ -1,12 +1,14 @@
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 SealedRecordFile::SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
                                    TSAppLogger::Category category, DataNotices* notices)
@@ -16,7 +18,10 @@ SealedRecordFile::SealedRecordFile(QString path, ts::FileProtection& protection,
       m_category(category),
       m_notices(notices ? *notices : DataNotices::shared()) {}
 
+SealedRecordFile::~SealedRecordFile() { m_pending.waitForFinished(); }
+
 std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const QByteArray&)>& decodes) {
+    m_pending.waitForFinished();
     m_locked = false;
     const ts::ProtectedRead file = m_protection.readFile(m_path);
     switch (file.status) {
@@ -44,19 +49,45 @@ std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const 
     return std::nullopt;
 }
 
-bool SealedRecordFile::write(const std::optional<QByteArray>& bytes, const QString& encodeError) {
-    QString error = encodeError;
+bool SealedRecordFile::failed(QString error) {
     if (m_locked) {
         m_notices.writeRefused(m_owner, m_owner);
         error = QStringLiteral("the file could not be read, so it is not replaced");
-    } else if (bytes && m_protection.writeFile(m_path, *bytes, &error)) {
-        return true;
     }
     TSAppLogger::shared().logError(m_owner + QStringLiteral(" save failed: ") + error, m_category);
     return false;
 }
 
+bool SealedRecordFile::write(const std::optional<QByteArray>& bytes, const QString& encodeError) {
+    m_pending.waitForFinished();
+    QString error = encodeError;
+    if (!m_locked && bytes && m_protection.writeFile(m_path, *bytes, &error)) return true;
+    return failed(error);
+}
+
+QFuture<bool> SealedRecordFile::writeOnWorker(Encode encode) {
+    if (m_locked) return QtFuture::makeReadyFuture(failed({}));
+    // Without the data key at hand the worker would wait for the keyring, and every later
+    // read or write of this file with it: the write is tried (and refused) here.
+    if (!m_protection.hasKey()) {
+        QString error;
+        const std::optional<QByteArray> bytes = encode(&error);
+        return QtFuture::makeReadyFuture(write(bytes, error));
+    }
+    // The ordered writer's one thread takes the writes in the order they were started.
+    m_pending = QtConcurrent::run(&ts::orderedWriter(), [path = m_path, &protection = m_protection, owner = m_owner,
+                                                         category = m_category, encode = std::move(encode)] {
+        QString error;
+        const std::optional<QByteArray> bytes = encode(&error);
+        if (bytes && protection.writeFile(path, *bytes, &error)) return true;
+        TSAppLogger::shared().logError(owner + QStringLiteral(" save failed: ") + error, category);
+        return false;
+    });
+    return m_pending;
+}
+
 bool SealedRecordFile::erase() {
+    m_pending.waitForFinished();
     m_locked = false;
     m_notices.setLocked(m_owner, std::nullopt);
     return ts::paths::removeWithAsideCopies(m_path);

@@ -8,6 +8,7 @@
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -24,6 +25,10 @@ public:
     // `owner` names the store in logs and notices.
     SealedRecordFile(QString path, ts::FileProtection& protection, QString owner,
                      TSAppLogger::Category category = TSAppLogger::Category::general, DataNotices* notices = nullptr);
+    // Waits for a write under way on the worker.
+    ~SealedRecordFile();
+    SealedRecordFile(const SealedRecordFile&) = delete;
+    SealedRecordFile& operator=(const SealedRecordFile&) = delete;
 
     const QString& path() const { return m_path; }
     bool isLocked() const { return m_locked; }
@@ -33,6 +38,14 @@ public:
     std::optional<QByteArray> read(const std::function<bool(const QByteArray&)>& decodes);
     // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
     bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
+    // The bytes `encode` gives (or nothing, with its reason in `error`).
+    using Encode = std::function<std::optional<QByteArray>(QString* error)>;
+    // As write(), but the encoding, sealing and writing run on the ordered writer: the
+    // caller's thread only checks the lock (a refusal is told at once, as write() tells
+    // it). The future says whether the file was written. write(), erase() and a later
+    // writeOnWorker() come after a write still under way, never before it. Without the
+    // data key at hand it is write(), on the caller's thread: no worker waits for a keyring.
+    QFuture<bool> writeOnWorker(Encode encode);
     // Erases the store's file and every copy kept aside of it; the next write starts it
     // anew. False when one of them could not be removed.
     bool erase();
@@ -43,10 +56,14 @@ public:
     void reloadWhenReadable(QObject* owner, SecureStore* reloads, std::function<void()> reload);
 
 private:
+    // Logs the failure of a write; a refusal while locked is told to the notices too.
+    bool failed(QString error);
+
     QString m_path;
     ts::FileProtection& m_protection;
     QString m_owner;
     TSAppLogger::Category m_category;
     DataNotices& m_notices;
     bool m_locked = false;
+    QFuture<bool> m_pending;  // the last write started on the ordered writer
 };

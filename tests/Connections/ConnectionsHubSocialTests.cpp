@@ -75,6 +75,37 @@ TEST_F(ConnectionsHubSocialTest, ImportKeepsALinkedProfile) {
     EXPECT_EQ(hub.socialDigest().total30, 5);  // the digest follows the save
 }
 
+// The import's file, digests and findings are built on workers: they are what the hub
+// builds on the spot from the same data.
+TEST_F(ConnectionsHubSocialTest, ImportPublishesWhatTheSpotBuildGives) {
+    ConnectionsHub& hub = *f.hub;
+    ts::test::run(hub.importSocial({exportFile(40)}, SocialPlatform::instagram));
+    ts::test::run(hub.importSocial({exportFile(12)}, SocialPlatform::mastodon));
+    const SocialDigest digest = hub.socialDigest();
+    const QList<WorkSignal> findings = hub.signals();
+    const std::optional<QMap<SocialPlatform, SocialPlatformData>> stored = ConnectionsHub::decodeSocial(
+        f.protection.readFile(f.directory() + QStringLiteral("/social.json")).data);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->keys(), hub.social().keys());
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        EXPECT_EQ(it->activities, hub.social().value(it.key()).activities);
+        EXPECT_EQ(it->source, hub.social().value(it.key()).source);
+    }
+    EXPECT_GT(digest.total30, 12);
+    hub.rebuildInsights();
+    EXPECT_EQ(hub.socialDigest(), digest);
+    EXPECT_EQ(hub.signals(), findings);
+}
+
+// A hub closed while the download is read takes nothing and writes nothing.
+TEST_F(ConnectionsHubSocialTest, ImportOfAClosedHubPublishesNothing) {
+    const QString file = f.directory() + QStringLiteral("/social.json");
+    QCoro::Task<void> importing = f.hub->importSocial({exportFile(5)}, SocialPlatform::bluesky);
+    f.hub.reset();
+    ts::test::run(std::move(importing));
+    EXPECT_EQ(f.protection.readFile(file).status, ts::ProtectedRead::Status::notFound);
+}
+
 TEST_F(ConnectionsHubSocialTest, FailuresKeepTheOldData) {
     ConnectionsHub& hub = *f.hub;
     ts::test::run(hub.importSocial({exportFile(2)}, SocialPlatform::bluesky));

@@ -1,5 +1,6 @@
 #include "System/Foundation/Text.h"
 
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 using namespace ts;
@@ -14,6 +15,22 @@ TEST(Text, GraphemesCountWhatPeopleSee) {
     EXPECT_EQ(graphemePrefix(family + QStringLiteral("ab"), 2), family + QStringLiteral("a"));
     EXPECT_EQ(graphemePrefix(QStringLiteral("ab"), 5), QStringLiteral("ab"));
     EXPECT_EQ(graphemePrefix(QStringLiteral("ab"), 0), QString());
+}
+
+// The prefix reads only a head of the text, and a cluster that runs past it is still
+// whole: long clusters, flags and a family at the head's edges give what the whole
+// text's clusters give.
+TEST(Text, GraphemePrefixOfALongTextIsTheWholeTextsPrefix) {
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("e") + QString(i % 7 * 9, QChar(0x0301)) + QString::fromUtf8("🇩🇪👨‍👩‍👧x");
+    text += QString(200000, u'a');
+    for (const qsizetype count : {1, 3, 15, 16, 17, 63, 64, 65, 100, 159, 160, 161, 500}) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype pos = 0;
+        for (qsizetype seen = 0; seen < count; ++seen) pos = finder.toNextBoundary();
+        EXPECT_EQ(graphemePrefix(text, count), text.left(pos)) << count;
+    }
 }
 
 // The quick count below U+0300 agrees with the boundary finder: every such character

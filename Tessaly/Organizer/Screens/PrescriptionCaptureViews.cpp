@@ -600,11 +600,15 @@ PrescriptionCaptureView::PrescriptionCaptureView(QWidget* parent, Recognizer rec
     m_title = textLabel({}, TextStyle::headline, "titleLabel");
     m_title->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_back);
-    bar->addWidget(m_done);
     bar->addWidget(m_title, 1);
     column->addLayout(bar);
     m_stack = new QStackedWidget;
     column->addWidget(m_stack, 1);
+    // Done closes the window from the bottom right, where a desktop dialog keeps it.
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    footer->addWidget(m_done);
+    column->addLayout(footer);
     connect(m_back, &QPushButton::clicked, this, [this] {
         m_draftText.reset();
         refresh();

@@ -51,11 +51,13 @@
 #include "Tessaly/Life/TessalyIntelligenceHub.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
+#include "Tessaly/Organizer/BudgetPlan.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/ListStore.h"
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/ThingStore.h"
+#include "Tessaly/Organizer/WeekendStore.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -317,6 +319,9 @@ void wireAppHooks(AppHooks& hooks) {
         RenewalStore::shared();
         // The medications are read on a worker; once read, their dose reminders are rebuilt.
         MedicationStore::shared();
+        // The budget plan and the weekend planner's record read on a worker too.
+        BudgetPlanStore::shared();
+        WeekendStore::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });

@@ -64,7 +64,8 @@ SpendByLine spendByLine(const QList<BudgetLine>& lines, const QList<Spend>& entr
         const auto matches = [&](const BudgetLine& line) {
             for (const QString& keyword : line.keywords)
                 if (!keyword.isEmpty() && title.contains(keyword.toLower())) return true;
-            return title.contains(line.name.toLower());
+            // An empty name would occur in every title: such a line matches by keywords only.
+            return !line.name.isEmpty() && title.contains(line.name.toLower());
         };
         const auto it = std::find_if(lines.begin(), lines.end(), matches);
         if (it == lines.end())

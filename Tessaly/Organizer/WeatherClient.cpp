@@ -99,7 +99,6 @@ std::optional<QUrl> forecastURL(double latitude, double longitude, const QUrl& b
 QCoro::Task<QByteArray> fetch(QUrl url) {
     // A client of its own for this one request: nothing it keeps outlives it.
     auto network = std::make_unique<QNetworkAccessManager>();
-    network->setCookieJar(nullptr);
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     QNetworkReply* raw = network->get(request);

@@ -122,8 +122,9 @@ QCoro::Task<void> WeekendStore::loadForecast() {
     }
     if (!self) co_return;
     const QList<DayWeather> days = WeatherClient::parseForecast(reply);
-    if (days.isEmpty() || !setWeather(days)) co_return;
-    save();
+    if (days.isEmpty() || !organizer::encodable(days)) co_return;
+    // Saved at once, and applied again on top of a read still under way.
+    change([this, days] { m_state.weather = days; });
 }
 
 #include "moc_WeekendStore.cpp"

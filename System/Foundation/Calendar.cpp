@@ -1,11 +1,13 @@
 #include "System/Foundation/Calendar.h"
 
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace ts {
@@ -154,6 +156,16 @@ QDateTime Calendar::addYears(const QDateTime& date, int years, const QTimeZone& 
 }
 
 int Calendar::weekday(QDate date) { return date.dayOfWeek() % 7 + 1; }
+
+int Calendar::firstWeekday(const QString& locale) {
+    const QString name = locale.isEmpty() ? defaultLocale() : locale;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(icu::Locale(name.toUtf8().constData()), status));
+    if (U_FAILURE(status) || !calendar) return 1;
+    const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
+    return U_FAILURE(status) ? 1 : int(first);
+}
 
 int Calendar::weekday(const QDateTime& date, const QTimeZone& zone) {
     return weekday(inZone(date, resolvedZone(zone)).date());

@@ -81,6 +81,8 @@ public:
 
     static int weekday(const QDateTime& date, const QTimeZone& zone = {});
     static int weekday(QDate date);
+    // The weekday a week begins on in the locale (1 = Sunday; empty: the default locale).
+    static int firstWeekday(const QString& locale = {});
     static DateComponents components(const QDateTime& date, const QTimeZone& zone = {});
 
     // The first instant strictly after `after` matching the components; invalid when no

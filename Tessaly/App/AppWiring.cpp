@@ -55,12 +55,14 @@
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
 #include "Tessaly/Navigation/LinkScheme.h"
+#include "Tessaly/Organizer/BudgetPlan.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/ListStore.h"
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/OrganizerShareLink.h"
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/ThingStore.h"
+#include "Tessaly/Organizer/WeekendStore.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -337,6 +339,9 @@ void wireAppHooks(AppHooks& hooks) {
         RenewalStore::shared();
         // The medications are read on a worker; once read, their dose reminders are rebuilt.
         MedicationStore::shared();
+        // The budget plan and the weekend planner's record read on a worker too.
+        BudgetPlanStore::shared();
+        WeekendStore::shared();
         // The workspace stores read on workers; their reload closures are in place.
         TSFileManager::shared();
         ProjectManager::shared();

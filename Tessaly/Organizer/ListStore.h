@@ -27,6 +27,10 @@ public:
     // Unchecks every item of each daily list not yet reset today, and marks it reset at
     // the start of today.
     void applyDailyResets(const QDateTime& now);
+    // Unchecks every item of each weekly or monthly list last reset before the running
+    // week or month began, and marks it reset at `now`. Weeks begin on `firstWeekday`
+    // (1 = Sunday; 0: the default locale's first day); an invalid zone is the default.
+    void applyPeriodicResets(const QDateTime& now, const QTimeZone& zone = {}, int firstWeekday = 0);
 
 protected:
     void save() override;

@@ -21,6 +21,13 @@ struct OrganizerList {
         QString icon;
         QStringList items;
     };
+    // A ready-made checklist that may come back each "week" or "month" ("none": never).
+    struct PeriodicTemplate {
+        QString name;
+        QString icon;
+        QString period;
+        QStringList items;
+    };
     inline static const QString blankIcon = QStringLiteral("list.bullet");
 
     QUuid id = QUuid::createUuid();
@@ -43,6 +50,11 @@ struct OrganizerList {
     static const QList<Template>& templates();
     // A new list from the starter template of that exact name; nothing for another name.
     static std::optional<OrganizerList> fromTemplate(const QString& name, const QDateTime& now = {});
+    // The five periodic templates, in the order they are offered.
+    static const QList<PeriodicTemplate>& periodicTemplates();
+    // A new list from the periodic template of that exact name, reset as of `now` (empty:
+    // the current time); nothing for another name.
+    static std::optional<OrganizerList> templateNamed(const QString& name, const QDateTime& now = {});
     // One item per non-empty line: a leading "☑" or "[x]" marks it done, and one list
     // marker ("[ ]", "[x]", "☐", "☑", "•", "-", "*", "–", "1." or "1)") goes.
     static QList<Item> itemsFromText(const QString& text);

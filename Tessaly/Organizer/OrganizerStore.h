@@ -36,6 +36,11 @@ template <typename T>
 void removeById(QList<T>& records, const QUuid& id) {
     records.removeIf([&](const T& r) { return r.id == id; });
 }
+// Whether the value can be stored: JSON holds no number that is not finite.
+template <typename T>
+bool encodable(const T& value) {
+    return ts::json::encode(value).has_value();
+}
 }  // namespace organizer
 
 class OrganizerStore : public QObject {

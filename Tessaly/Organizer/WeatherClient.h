@@ -1,0 +1,74 @@
+#pragma once
+// A short daily forecast for one city: a place name becomes coordinates through the
+// geocoding endpoint, and the coordinates an eight-day forecast through the forecast
+// endpoint. Both endpoint bases are settings. No state, cache or connection outlives a
+// call; only the typed name and then the coordinates leave the machine.
+#include "System/Foundation/Json.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QUrl>
+#include <optional>
+#include <stdexcept>
+
+class QTimeZone;
+
+namespace WeatherClient {
+
+struct Place {
+    QString name;  // "<name>, <country>"
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const Place&) const = default;
+};
+TS_JSON_FIELDS(Place, name, latitude, longitude)
+
+}  // namespace WeatherClient
+
+// One forecast day.
+struct DayWeather {
+    QDateTime date;  // local midnight at the start of the day
+    int code = 3;    // WMO weather interpretation code
+    double tMax = 20;
+    double tMin = 10;
+    int rainChance = 0;  // percent
+    bool operator==(const DayWeather&) const = default;
+
+    // "Rain, 18°": the weather word and the rounded maximum.
+    QString summary() const;
+};
+TS_JSON_FIELDS(DayWeather, date, code, tMax, tMin, rainChance)
+
+namespace WeatherClient {
+
+// Text preferences holding the endpoint bases (scheme and host, maybe a port).
+inline const QString geocodingBaseKey = QStringLiteral("weather.geocodingBase");
+inline const QString forecastBaseKey = QStringLiteral("weather.forecastBase");
+QUrl geocodingBase();
+QUrl forecastBase();
+
+// A reply is refused past this size and when the whole exchange takes longer than the timeout.
+inline constexpr qint64 maxReplyBytes = 1 << 20;
+inline constexpr int timeoutMs = 20000;
+
+// A reply outside 200-299, or no HTTP reply at all.
+class BadServerResponse : public std::runtime_error {
+public:
+    BadServerResponse() : std::runtime_error("bad server response") {}
+};
+class TransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::optional<QUrl> searchURL(const QString& name, const QUrl& base = geocodingBase());
+std::optional<QUrl> forecastURL(double latitude, double longitude, const QUrl& base = forecastBase());
+// The body of a 2xx reply; throws BadServerResponse or TransportError.
+QCoro::Task<QByteArray> fetch(QUrl url);
+std::optional<Place> parsePlace(const QByteArray& bytes);
+// Days in reply order; a day whose date cannot be read is left out. Dates are local
+// midnights in the zone (invalid: the shared calendar's default zone).
+QList<DayWeather> parseForecast(const QByteArray& bytes, const QTimeZone& zone);
+QList<DayWeather> parseForecast(const QByteArray& bytes);
+
+}  // namespace WeatherClient

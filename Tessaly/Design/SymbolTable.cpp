@@ -236,6 +236,7 @@ const QHash<QString, QString>& table() {
             {"quote.bubble", "format_quote"},
             {"record.circle", "fiber_manual_record"},
             {"rectangle.stack", "slideshow"},
+            {"rosette", "verified"},
             {"scope", "gps_fixed"},
             {"scroll", "history_edu"},
             {"seal", "verified"},

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace signature_canvas_test {
 
 struct SignatureCanvas : testing::Test {
     SignatureCanvasView canvas;
@@ -42,7 +42,9 @@ struct SignatureCanvas : testing::Test {
     }
 };
 
-}  // namespace
+}  // namespace signature_canvas_test
+
+using signature_canvas_test::SignatureCanvas;
 
 TEST_F(SignatureCanvas, ATapCallsBackOnceAndDrawsNothing) {
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(40, 40));

@@ -487,6 +487,18 @@ void SecretaryDashboardView::rebuild() {
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
     if (deferred) scheduleRebuild();
+    Q_EMIT cardsBuilt();
+}
+
+bool SecretaryDashboardView::showsContent() const {
+    return !m_secretary.isLoading() && m_secretary.dailyBriefing() && !m_rebuildPending && !m_cards.isEmpty();
+}
+
+QList<QWidget*> SecretaryDashboardView::cards() const {
+    QList<QWidget*> widgets;
+    for (const Card& card : m_cards)
+        if (card.widget) widgets << card.widget;
+    return widgets;
 }
 
 QWidget* SecretaryDashboardView::card(const QString& name, int spacing, QVBoxLayout** body) {

@@ -131,4 +131,5 @@ private:
     QWidget* m_pushedPage = nullptr;
     QPointer<QWidget> m_presented;
     bool m_rebuildPending = false;
+    bool m_aiBriefingHeld = true;  // until the cards first show the day
 };

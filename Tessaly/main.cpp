@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
     installCalendarAccessPrompt(&window);
 
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
+    if (ts::app::exitAfterTodayContentRequested()) ts::app::exitAfterTodayContent(window);
     if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared(), window);
     window.show();
     if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });

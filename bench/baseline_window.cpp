@@ -1,14 +1,23 @@
-// The baseline of the start-up benchmarks: a plain Qt window of the application's size,
+// The baselines of the start-up benchmarks: a plain Qt window of the application's size,
 // built with Qt Widgets alone, which writes "first paint" once its first paint is over
 // and ends the process without a tear-down, as tessaly does under
-// TESSALY_EXIT_AFTER_FIRST_PAINT.
+// TESSALY_EXIT_AFTER_FIRST_PAINT. Empty by default; with --text it shows a title, six
+// labels, four buttons and two lists (30 and 60 rows), the text baseline of the screens'
+// content.
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +39,34 @@ private:
     bool m_seen = false;
 };
 
+QListWidget* list(int rows) {
+    auto* widget = new QListWidget;
+    for (int row = 1; row <= rows; ++row) widget->addItem(QStringLiteral("Row %1 of the list").arg(row));
+    return widget;
+}
+
+void addText(QWidget& window) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* title = new QLabel(QStringLiteral("Good morning"));
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    auto* labels = new QGridLayout;
+    for (int i = 0; i < 6; ++i)
+        labels->addWidget(new QLabel(QStringLiteral("Label %1: some words of text").arg(i + 1)), i / 3, i % 3);
+    layout->addLayout(labels);
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) buttons->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i + 1)));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(list(30));
+    lists->addWidget(list(60));
+    layout->addLayout(lists, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,9 +78,11 @@ int main(int argc, char** argv) {
     QSize size(1280, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
-    if (qEnvironmentVariableIntValue("BASELINE_WIDTH") > 0) size.setWidth(qEnvironmentVariableIntValue("BASELINE_WIDTH"));
+    if (qEnvironmentVariableIntValue("BASELINE_WIDTH") > 0)
+        size.setWidth(qEnvironmentVariableIntValue("BASELINE_WIDTH"));
     if (qEnvironmentVariableIntValue("BASELINE_HEIGHT") > 0)
         size.setHeight(qEnvironmentVariableIntValue("BASELINE_HEIGHT"));
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0) addText(window);
     window.resize(size);
     FirstPaint watcher;
     window.installEventFilter(&watcher);

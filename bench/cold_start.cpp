@@ -8,15 +8,25 @@
 //   2. the same with 10,000 tasks and 2,000 reminders                    goal <= 1.3
 //   3. to the end of the list read with 100,000 tasks, beside the plain window's first
 //      paint, with the longest stall of the event loop from the window's first paint
-//      until the work the lists' arrival started is done                goal <= 3
+//      until the work the lists' arrival started is done                goal <= 3,
+//                                                                        stall <= 32 ms
 //   4. to the first painted window while the keyring asks for a password (a private
 //      session bus whose Secret Service stand-in never answers its prompt), beside the
 //      same start with no keyring (the private file)                    goal <= 1.2
+//   5. the text baseline: the plain window showing a title, six labels, four buttons
+//      and two lists of 30 and 60 rows (bench_baseline_window --text), beside the empty
+//      plain window
+//   6. to Today's content (the dashboard painted with its cards), empty data folder,
+//      beside the text baseline, in every round                         goal <= 1.3 under
+//                                                                        X11, 1.5 offscreen
+//   7. the same with 10,000 tasks and 2,000 reminders                    the same goal
+//   8. the longest stall of the event loop from the first paint until the start has
+//      settled (as in 3), empty data folder and 10,000 tasks             stall <= 16 ms
 //
-// Timed to the "first paint" (or "lists loaded") line the programs write. Figure 4 needs
-// dbus-daemon and /usr/bin/python3 with python3-dbusmock.
+// Timed to the "first paint" (or "today's content", "lists loaded") line the programs
+// write. Figure 4 needs dbus-daemon and /usr/bin/python3 with python3-dbusmock.
 //
-//   bench_cold_start [--runs N] [--app PATH] [--only 1,2,3,4]
+//   bench_cold_start [--runs N] [--app PATH] [--only 1,2,...]
 // The platform is the environment's QT_QPA_PLATFORM (offscreen when unset; xcb under Xvfb).
 #include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
@@ -32,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -66,13 +77,14 @@ struct Run {
 
 // Starts the program and times it to the first line containing `awaited`; the process is
 // then left to end (or killed after a while: one blocked on a keyring is not waited for).
-Run runOnce(const QString& program, const QProcessEnvironment& env, const QByteArray& awaited) {
+Run runOnce(const QString& program, const QProcessEnvironment& env, const QByteArray& awaited,
+            const QStringList& arguments) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {});
+    process.start(program, arguments);
     QByteArray out;
     Run run;
     while (process.waitForReadyRead(60000)) {
@@ -100,6 +112,9 @@ struct Side {
     QString program;
     QProcessEnvironment env;
     QByteArray awaited = "first paint";
+    QStringList arguments = {};
+
+    Run run() const { return runOnce(program, env, awaited, arguments); }
 };
 
 struct Pair {
@@ -109,17 +124,17 @@ struct Pair {
 
 // Rounds of both sides, the order swapped every round, after one warm-up of each.
 Pair timePair(const Side& ours, const Side& base, int runs) {
-    runOnce(ours.program, ours.env, ours.awaited);
-    runOnce(base.program, base.env, base.awaited);
+    ours.run();
+    base.run();
     Pair pair;
     for (int i = 0; i < runs; ++i) {
         Run a, b;
         if (i % 2 == 0) {
-            a = runOnce(ours.program, ours.env, ours.awaited);
-            b = runOnce(base.program, base.env, base.awaited);
+            a = ours.run();
+            b = base.run();
         } else {
-            b = runOnce(base.program, base.env, base.awaited);
-            a = runOnce(ours.program, ours.env, ours.awaited);
+            b = base.run();
+            a = ours.run();
         }
         pair.ours.push_back(a.millis);
         pair.base.push_back(b.millis);
@@ -129,10 +144,41 @@ Pair timePair(const Side& ours, const Side& base, int runs) {
     return pair;
 }
 
-void print(const char* label, const char* oursName, const char* baseName, const Pair& pair, double goal) {
+// The goal holds for the median ratio, or for the worst round's with `everyRound`; no
+// goal is printed for a NaN one.
+void print(const char* label, const char* oursName, const char* baseName, const Pair& pair, double goal,
+           bool everyRound = false) {
     const double ratio = median(pair.ratios);
-    std::printf("  %-52s %s %8.1f ms   %s %8.1f ms   ratio %.2f (goal <= %.2f)%s\n", label, oursName, median(pair.ours),
-                baseName, median(pair.base), ratio, goal, ratio <= goal ? "" : "  OVER");
+    const double worst = *std::max_element(pair.ratios.begin(), pair.ratios.end());
+    QByteArray judged;
+    if (!std::isnan(goal))
+        judged = QByteArray(everyRound ? " (goal <= " : " (goal for the median <= ") +
+                 QByteArray::number(goal, 'f', 2) + (everyRound ? " in every round)" : ")") +
+                 ((everyRound ? worst : ratio) <= goal ? "" : "  OVER");
+    std::printf("  %-52s %s %8.1f ms   %s %8.1f ms   ratio %.2f, worst %.2f%s\n", label, oursName, median(pair.ours),
+                baseName, median(pair.base), ratio, worst, judged.constData());
+}
+
+// The "longest stall N ms" the program wrote after "lists loaded", in each round.
+std::vector<double> longestStalls(const std::vector<QByteArray>& outputs) {
+    std::vector<double> stalls;
+    for (const QByteArray& output : outputs) {
+        const qsizetype at = output.indexOf("longest stall ");
+        if (at < 0) {
+            std::fprintf(stderr, "tessaly never wrote its longest stall\n");
+            std::exit(1);
+        }
+        stalls.push_back(output.mid(at + 14).split(' ').value(0).toDouble());
+    }
+    return stalls;
+}
+
+void printStalls(const char* label, const std::vector<double>& stalls, double goal) {
+    const double worst = *std::max_element(stalls.begin(), stalls.end());
+    std::printf(
+        "  %-52s longest stall of the event loop, first paint to settled: median %.0f ms, worst %.0f ms "
+        "(goal <= %.0f ms in every round)%s\n",
+        label, median(stalls), worst, goal, worst <= goal ? "" : "  OVER");
 }
 
 // A private session bus with the Secret Service stand-in whose prompt nobody answers.
@@ -226,7 +272,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     prepare(empty, 0, 0);
     prepare(keyring, 0, 0);
-    if (wanted(2)) prepare(seeded, 10000, 2000);
+    if (wanted(2) || wanted(7) || wanted(8)) prepare(seeded, 10000, 2000);
     if (wanted(3)) prepare(large, 100000, 0);
 
     const auto environment = [](const QTemporaryDir& home, const char* exitAfter) {
@@ -250,19 +296,33 @@ int main(int argc, char** argv) {
         const Pair read =
             timePair({appPath, environment(large, "TESSALY_EXIT_AFTER_LISTS_LOADED"), "lists loaded"}, plain, runs);
         print("3. end of the list read, 100,000 tasks", "tessaly", "plain window", read, 3);
-        std::vector<double> stalls;
-        // "longest stall N ms", written once the work the lists' arrival started is done.
-        for (const QByteArray& output : read.lines) {
-            const qsizetype at = output.indexOf("longest stall ");
-            if (at < 0) {
-                std::fprintf(stderr, "tessaly never wrote its longest stall\n");
-                return 1;
-            }
-            stalls.push_back(output.mid(at + 14).split(' ').value(0).toDouble());
-        }
-        std::printf("  %-52s longest stall of the event loop, first paint to settled: median %.0f ms, worst %.0f ms\n",
-                    "", median(stalls), *std::max_element(stalls.begin(), stalls.end()));
+        printStalls("", longestStalls(read.lines), 32);
     }
+    const Side text{baseline, plain.env, "first paint", {QStringLiteral("--text")}};
+    if (wanted(5)) print("5. the text baseline", "text window", "plain window", timePair(text, plain, runs), NAN);
+    // Judged under X11 (Xvfb) and, more loosely, offscreen.
+    const double contentGoal = qgetenv("QT_QPA_PLATFORM") == "xcb" ? 1.3 : 1.5;
+    if (wanted(6))
+        print(
+            "6. Today's content, empty data folder", "tessaly", "text window",
+            timePair({appPath, environment(empty, "TESSALY_EXIT_AFTER_TODAY_CONTENT"), "today's content"}, text, runs),
+            contentGoal, true);
+    if (wanted(7))
+        print(
+            "7. Today's content, 10,000 tasks + 2,000 reminders", "tessaly", "text window",
+            timePair({appPath, environment(seeded, "TESSALY_EXIT_AFTER_TODAY_CONTENT"), "today's content"}, text, runs),
+            contentGoal, true);
+    if (wanted(8))
+        for (const auto& [label, home] : {std::pair{"8. empty data folder", &empty}, {"   10,000 tasks", &seeded}}) {
+            const Side settled{appPath, environment(*home, "TESSALY_EXIT_AFTER_LISTS_LOADED"), "lists loaded"};
+            settled.run();
+            std::vector<QByteArray> outputs;
+            for (int i = 0; i < runs; ++i) {
+                const Run run = settled.run();
+                outputs.push_back(run.line + run.after);
+            }
+            printStalls(label, longestStalls(outputs), 16);
+        }
     if (wanted(4)) {
         PromptingKeyring prompting;
         if (!prompting.start()) {

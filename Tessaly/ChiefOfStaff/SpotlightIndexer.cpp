@@ -51,8 +51,9 @@ void SpotlightIndexer::refreshSpotlightIndex(bool force) {
     const QDateTime at = now();
     if (!force && m_lastIndexDate && m_lastIndexDate->secsTo(at) < throttleSeconds) return;
     m_lastIndexDate = at;
-    run([index = &m_index, domain = spotlightDomainIdentifier(), items = buildSpotlightItems()] {
-        index->replaceDomain(domain, items);
+    // The lists are taken here (shared copies); their items are formatted with the write.
+    run([index = &m_index, domain = spotlightDomainIdentifier(), lists = readLists(), at] {
+        index->replaceDomain(domain, itemsOf(lists, domain, at));
     });
 }
 
@@ -68,9 +69,20 @@ void SpotlightIndexer::run(std::function<void()> work) {
         work();
 }
 
+SpotlightIndexer::Lists SpotlightIndexer::readLists() const {
+    Lists lists;
+    if (m_sources.tasks) lists.tasks = m_sources.tasks();
+    if (m_sources.people) lists.people = m_sources.people();
+    if (m_sources.meetings) lists.meetings = m_sources.meetings();
+    return lists;
+}
+
 QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const {
-    const QDateTime at = now();
-    const QString domain = spotlightDomainIdentifier();
+    return itemsOf(readLists(), spotlightDomainIdentifier(), now());
+}
+
+QList<ts::search::SearchableItem> SpotlightIndexer::itemsOf(const Lists& lists, const QString& domain,
+                                                            const QDateTime& at) {
     const QDateTime expires = at.addSecs(expirationSeconds);
     QList<ts::search::SearchableItem> items;
     auto add = [&](const QString& id, const QString& title, const QString& description, const QStringList& keywords) {
@@ -79,33 +91,30 @@ QList<ts::search::SearchableItem> SpotlightIndexer::buildSpotlightItems() const 
     // Only the items kept are formatted.
     const auto full = [&] { return items.size() >= maximumItems; };
     // Walked as const: a shared list is not copied.
-    if (m_sources.tasks)
-        for (const QList<SecretaryTask> tasks = m_sources.tasks(); const SecretaryTask& t : tasks) {
-            if (full()) break;
-            if (t.isCompleted) continue;
-            add(QStringLiteral("task:") + ts::json::uuidText(t.id), t.title,
-                t.dueDate ? QStringLiteral("Task · due ") + ts::Formatters::date(*t.dueDate, ts::DateStyle::Abbreviated)
-                          : QStringLiteral("Task"),
-                {QStringLiteral("task"), QStringLiteral("tessaly")});
-        }
-    if (m_sources.people)
-        for (const QList<Person> people = m_sources.people(); const Person& p : people) {
-            if (full()) break;
-            QStringList parts;
-            if (!p.title.isEmpty()) parts << p.title;
-            if (!p.company.isEmpty()) parts << p.company;
-            add(QStringLiteral("person:") + ts::json::uuidText(p.id), p.name,
-                parts.isEmpty() ? QStringLiteral("Contact") : parts.join(QStringLiteral(" · ")),
-                {QStringLiteral("contact"), p.company});
-        }
-    if (m_sources.meetings)
-        for (const QList<Meeting> meetings = m_sources.meetings(); const Meeting& m : meetings) {
-            if (full()) break;
-            if (m.startTime <= at.addSecs(-604'800)) continue;
-            add(QStringLiteral("meeting:") + ts::json::uuidText(m.id), m.title,
-                QStringLiteral("Meeting · ") +
-                    ts::Formatters::dateTime(m.startTime, ts::DateStyle::Abbreviated, ts::TimeStyle::Short),
-                {QStringLiteral("meeting")});
-        }
+    for (const SecretaryTask& t : lists.tasks) {
+        if (full()) break;
+        if (t.isCompleted) continue;
+        add(QStringLiteral("task:") + ts::json::uuidText(t.id), t.title,
+            t.dueDate ? QStringLiteral("Task · due ") + ts::Formatters::date(*t.dueDate, ts::DateStyle::Abbreviated)
+                      : QStringLiteral("Task"),
+            {QStringLiteral("task"), QStringLiteral("tessaly")});
+    }
+    for (const Person& p : lists.people) {
+        if (full()) break;
+        QStringList parts;
+        if (!p.title.isEmpty()) parts << p.title;
+        if (!p.company.isEmpty()) parts << p.company;
+        add(QStringLiteral("person:") + ts::json::uuidText(p.id), p.name,
+            parts.isEmpty() ? QStringLiteral("Contact") : parts.join(QStringLiteral(" · ")),
+            {QStringLiteral("contact"), p.company});
+    }
+    for (const Meeting& m : lists.meetings) {
+        if (full()) break;
+        if (m.startTime <= at.addSecs(-604'800)) continue;
+        add(QStringLiteral("meeting:") + ts::json::uuidText(m.id), m.title,
+            QStringLiteral("Meeting · ") +
+                ts::Formatters::dateTime(m.startTime, ts::DateStyle::Abbreviated, ts::TimeStyle::Short),
+            {QStringLiteral("meeting")});
+    }
     return items;
 }

@@ -4,8 +4,9 @@
 // at most once per 600 seconds unless forced. Indexing is off, and the domain emptied,
 // while the privacy switch "privacy.spotlight" holds false or the app lock is on. While
 // the lists are still being read nothing is built (and no throttle starts), so the
-// first refresh after they arrive builds the index. The items are gathered on the
-// calling thread; the index file is written where Sources::run puts the work.
+// first refresh after they arrive builds the index. The lists are taken on the calling
+// thread; their items are formatted, and the index file written, where Sources::run puts
+// the work.
 #include "System/Search/SearchIndex.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
@@ -56,6 +57,14 @@ public:
     std::optional<QDateTime> lastSpotlightIndexDate() const { return m_lastIndexDate; }
 
 private:
+    struct Lists {
+        QList<SecretaryTask> tasks;
+        QList<Person> people;
+        QList<Meeting> meetings;
+    };
+    Lists readLists() const;
+    // From any thread.
+    static QList<ts::search::SearchableItem> itemsOf(const Lists& lists, const QString& domain, const QDateTime& at);
     void run(std::function<void()> work);
     QDateTime now() const { return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTimeUtc(); }
 

@@ -548,6 +548,11 @@ QString SecretaryManager::briefingGreeting() const {
 }
 
 QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
+    makeDailyBriefing();
+    co_return;
+}
+
+void SecretaryManager::makeDailyBriefing() {
     DailyBriefing b;
     b.id = QUuid::createUuid();
     b.date = now();
@@ -587,7 +592,6 @@ QCoro::Task<void> SecretaryManager::generateDailyBriefing() {
     m_dailyBriefing = std::move(b);
     Q_EMIT dailyBriefingChanged();
     Q_EMIT changed();
-    co_return;
 }
 
 // ---- persistence -----------------------------------------------------------------------
@@ -667,6 +671,8 @@ void SecretaryManager::loadAll() {
     load(m_notes, notesKey, &SecretaryManager::notesChanged);
     load(m_emailDrafts, emailDraftsKey, &SecretaryManager::emailDraftsChanged);
     invalidateDerivedLists();
+    // A briefing made before the lists were read counts them now.
+    if (m_dailyBriefing) makeDailyBriefing();
     if (wasLoading) Q_EMIT loadingChanged();
 }
 
@@ -720,6 +726,7 @@ void SecretaryManager::finishLoading() {
         loaded = std::move(*loading->loaded);
     }
     publishLoaded(std::move(loaded));
+    if (m_dailyBriefing) makeDailyBriefing();
     Q_EMIT loadingChanged();
 }
 

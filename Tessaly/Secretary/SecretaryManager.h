@@ -125,6 +125,7 @@ public:
 
     // ---- daily briefing ---------------------------------------------------------------
     // Builds the day's summary from the derived lists and publishes it as dailyBriefing().
+    // One made before the lists were read is made again as they arrive.
     QCoro::Task<void> generateDailyBriefing();
     QString briefingGreeting() const;
     // The signs the briefing's highlights begin with (emoji, drawn from a fallback font).
@@ -185,6 +186,7 @@ private:
     bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)(),
                  const std::function<void()>& derived = {});
     void publishLoaded(Loaded loaded);
+    void makeDailyBriefing();
     void checkDay();
     void findTaskLists(bool withOverdue);
     // The positions of the task lists asked for, found in one pass over `all`: the open

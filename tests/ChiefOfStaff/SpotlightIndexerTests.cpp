@@ -24,8 +24,13 @@ struct Fixture {
                                   &s.protection};
     SpotlightIndexer indexer{index,
                              preferences,
-                             {[this] { return tasks; }, [this] { return meetings; }, [this] { return people; },
-                              [this] { return locked; }, [this] { return now; }, [this] { return loading; }, {}}};
+                             {[this] { return tasks; },
+                              [this] { return meetings; },
+                              [this] { return people; },
+                              [this] { return locked; },
+                              [this] { return now; },
+                              [this] { return loading; },
+                              {}}};
 
     SecretaryTask task(const QString& title, bool done = false, std::optional<QDateTime> due = std::nullopt) {
         SecretaryTask t;
@@ -83,6 +88,27 @@ TEST(SpotlightIndexer, BuildsTasksPeopleAndMeetings) {
     const auto capped = f.indexer.buildSpotlightItems();
     ASSERT_EQ(capped.size(), 500);
     EXPECT_EQ(capped.last().title, QStringLiteral("P49"));
+}
+
+// With the work run elsewhere (a worker), the index holds the lists and the time of the refresh.
+TEST(SpotlightIndexer, AnIndexWrittenLaterHoldsTheListsOfItsRefresh) {
+    Fixture f;
+    std::vector<std::function<void()>> queued;
+    SpotlightIndexer deferred{f.index,
+                              f.preferences,
+                              {[&] { return f.tasks; }, [&] { return f.meetings; }, [&] { return f.people; },
+                               [] { return false; }, [&] { return f.now; }, [] { return false; },
+                               [&](std::function<void()> work) { queued.push_back(std::move(work)); }}};
+    f.tasks = {f.task(QStringLiteral("Call the plumber"))};
+    deferred.refreshSpotlightIndex(false);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_TRUE(f.index.items(f.now).isEmpty());
+    const QDateTime refreshed = f.now;
+    f.tasks = {f.task(QStringLiteral("Book dentist"))};
+    f.now = f.now.addDays(1);
+    queued.front()();
+    EXPECT_EQ(f.ids(), QStringList{QStringLiteral("task:Call the plumber")});
+    EXPECT_EQ(f.index.items(f.now).value(0).expirationDate, refreshed.addSecs(SpotlightIndexer::expirationSeconds));
 }
 
 TEST(SpotlightIndexer, ThrottledRebuildsSearchAndPrivacy) {

@@ -261,6 +261,46 @@ TEST_F(SecretaryManagerTest, BackgroundLoadingNeverLosesAChangeMadeMeanwhile) {
     SecureStore::setSharedForTesting(nullptr);
 }
 
+// A briefing made while the lists are still being read counts them once they arrive, in
+// the background or read again on the spot.
+TEST_F(SecretaryManagerTest, ABriefingMadeBeforeTheListsAreReadCountsThemOnceTheyArrive) {
+    manager->addTask(task(QStringLiteral("late"), TaskPriority::low, at(5, 9, 0)));
+    manager->addReminder(reminder(QStringLiteral("tonight"), at(6, 18, 0)));
+    const auto countsEverything = [](const SecretaryManager& m, int overdue) {
+        ASSERT_TRUE(m.dailyBriefing());
+        EXPECT_EQ(m.dailyBriefing()->overdueCount, overdue);
+        EXPECT_EQ(m.dailyBriefing()->remindersCount, 1);
+        EXPECT_EQ(m.dailyBriefing()->highlights.value(0),
+                  QStringLiteral("\u26A0\uFE0F You have %1 overdue task").arg(overdue) + (overdue > 1 ? "s" : ""));
+    };
+    SecureStore::setSharedForTesting(&store);
+    SecretaryManager::setLoadInBackground(true);
+    {
+        SecretaryManager loading(store, clockFunction());
+        ASSERT_TRUE(loading.isLoading());
+        test::run(loading.generateDailyBriefing());
+        ASSERT_TRUE(loading.dailyBriefing());
+        EXPECT_EQ(loading.dailyBriefing()->overdueCount, 0);  // nothing read yet
+        QSignalSpy remade(&loading, &SecretaryManager::dailyBriefingChanged);
+        ASSERT_TRUE(test::waitUntil([&] { return !loading.isLoading(); }));
+        countsEverything(loading, 1);
+        EXPECT_EQ(remade.count(), 1);
+
+        // Read again (a restore, an unlocked keyring) after another change to the stored list.
+        manager->addTask(task(QStringLiteral("later"), TaskPriority::low, at(5, 10, 0)));
+        loading.loadAll();
+        countsEverything(loading, 2);
+    }
+    SecretaryManager::setLoadInBackground(false);
+    SecureStore::setSharedForTesting(nullptr);
+    {
+        // No briefing asked for: none is made by a read.
+        SecretaryManager read(store, clockFunction());
+        read.loadAll();
+        EXPECT_FALSE(read.dailyBriefing());
+    }
+}
+
 // A background read finds the task lists with the tasks; they stand only for the day
 // they were found for.
 TEST_F(SecretaryManagerTest, TaskListsFoundWithABackgroundReadStandForTheirDay) {

@@ -274,6 +274,38 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
     EXPECT_EQ(view->findChildren<ReminderRowView*>().size(), 1);
 }
 
+// The first AI briefing's context is gathered once the cards show the day and the column
+// has painted them; a later appearance does not wait for a paint.
+TEST_F(DashboardViewTest, TheFirstAIBriefingWaitsUntilTheCardsShowTheDay) {
+    secretary.addTask(ts::test::makeTask(QStringLiteral("Water the garden")));
+    engine.answer = QStringLiteral("A calm day.");
+    auto view = dashboard();
+    view->resize(800, 900);
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) seen = true;
+            return false;
+        }
+    } column;
+    view->findChild<QWidget*>(QStringLiteral("dashboardColumn"))->installEventFilter(&column);
+    QList<std::pair<bool, bool>> asked;  // (content shown, column painted) at each gathering
+    view->model().setDayContext([&]() -> QCoro::Task<QString> {
+        asked.append({view->showsContent(), column.seen});
+        co_return QStringLiteral("DATE: now\nday");
+    });
+    showAndSettle(*view);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].first) << "the cards show the day";
+    EXPECT_TRUE(asked[0].second) << "and have been painted";
+    EXPECT_EQ(view->model().aiBriefing(), engine.answer);
+
+    view->hide();
+    briefingCache().reset();
+    showAndSettle(*view);
+    EXPECT_EQ(asked.size(), 2) << "a later appearance is not held";
+}
+
 TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks) {
     for (int i = 0; i < 8; ++i)
         sources.items << DashboardAttentionItem{

@@ -2,12 +2,15 @@
 
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -40,6 +43,71 @@ protected:
 private:
     std::function<void()> m_started;
 };
+
+// Calls `painted` once, after the paint pass from which the Today dashboard in the window
+// (built after the window's first frame) shows its content with each card on screen
+// painted since it was built (a card scrolled out of view is not awaited).
+class ContentWatcher : public QObject {
+public:
+    ContentWatcher(QWidget* window, std::function<void()> painted)
+        : QObject(window), m_window(window), m_painted(std::move(painted)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
+        if (!m_dashboard) {
+            m_dashboard = m_window->findChild<SecretaryDashboardView*>();
+            if (m_dashboard)
+                connect(m_dashboard, &SecretaryDashboardView::cardsBuilt, this, &ContentWatcher::checkLater);
+        }
+        if (!m_dashboard) return QObject::eventFilter(watched, event);
+        const QList<QWidget*> cards = m_dashboard->cards();
+        for (QWidget* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget())
+            if (cards.contains(widget)) {
+                widget->setProperty(kCardPainted, true);
+                checkLater();
+                break;
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr const char* kCardPainted = "ts.cardPainted";
+
+    // After the pass: its other widgets paint in it too.
+    void checkLater() {
+        if (m_checkQueued) return;
+        m_checkQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkQueued = false;
+            check();
+        });
+    }
+    void check() {
+        if (!m_painted || !m_dashboard || !m_dashboard->isVisible() || !m_dashboard->showsContent()) return;
+        for (QWidget* card : m_dashboard->cards())
+            if (!card->visibleRegion().isEmpty() && !card->property(kCardPainted).toBool()) return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        std::exchange(m_painted, nullptr)();
+    }
+
+    QWidget* m_window;
+    QPointer<SecretaryDashboardView> m_dashboard;
+    std::function<void()> m_painted;
+    bool m_checkQueued = false;
+};
+
+// Writes `line` and ends the process at once, without the usual shutdown: that would wait
+// for writes that need the data key, which a keyring still asking the user never gives
+// (the modes measure and test the start, nothing after).
+[[noreturn]] void writeAndExit(const char* line, int status = 0) {
+    std::fputs(line, status == 0 ? stdout : stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
 
 }  // namespace
 
@@ -85,17 +153,18 @@ bool exitAfterFirstPaintRequested() { return qEnvironmentVariableIsSet("TESSALY_
 
 void exitAfterFirstPaint(QWidget& window) {
     new PaintWatcher(&window, [] {
-        // The children paint in the same pass: quit once it is over. The process ends
-        // there, without the usual shutdown: that would wait for writes that need the
-        // data key, which a keyring still asking the user never gives (the mode measures
-        // and tests the first paint, nothing after).
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            std::fputs("first paint\n", stdout);
-            std::fflush(stdout);
-            std::fflush(stderr);
-            std::_Exit(0);
-        });
+        // The children paint in the same pass: quit once it is over.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { writeAndExit("first paint\n"); });
     });
+}
+
+bool exitAfterTodayContentRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_TODAY_CONTENT"); }
+
+void exitAfterTodayContent(QWidget& window) {
+    new PaintWatcher(&window, [] {
+        if (AppRouter::shared().section() != RootSection::today) writeAndExit("no Today screen\n", 1);
+    });
+    new ContentWatcher(&window, [] { writeAndExit("today's content\n"); });
 }
 
 bool exitAfterListsLoadedRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_LISTS_LOADED"); }
@@ -114,6 +183,7 @@ void exitAfterListsLoaded(SecretaryManager& secretary, QWidget& window) {
         int onTime = 0;
         bool arrived = false;
         bool reported = false;
+        bool contentShown = true;
     };
     auto* timer = new QTimer(&secretary);
     auto probe = std::make_shared<Probe>();
@@ -130,7 +200,7 @@ void exitAfterListsLoaded(SecretaryManager& secretary, QWidget& window) {
             std::fflush(stdout);
             return;
         }
-        probe->onTime = gap <= 4 ? probe->onTime + 1 : 0;
+        probe->onTime = gap <= 4 && probe->contentShown ? probe->onTime + 1 : 0;
         if (probe->onTime < 25 && probe->sinceArrival.elapsed() < 1000) return;
         timer->stop();
         std::printf("longest stall %lld ms\n", static_cast<long long>(probe->longest));
@@ -146,6 +216,11 @@ void exitAfterListsLoaded(SecretaryManager& secretary, QWidget& window) {
     QObject::connect(&secretary, &SecretaryManager::loadingChanged, timer, [&secretary, probe] {
         if (!secretary.isLoading()) probe->arrived = true;
     });
+    // The dashboard's cards are part of the work that follows the arrival.
+    if (AppRouter::shared().section() == RootSection::today) {
+        probe->contentShown = false;
+        new ContentWatcher(&window, [probe] { probe->contentShown = true; });
+    }
 }
 
 }  // namespace ts::app

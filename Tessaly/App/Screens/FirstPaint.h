@@ -1,6 +1,7 @@
 #pragma once
 // Start-up timing: with TESSALY_EXIT_AFTER_FIRST_PAINT set, the application quits as
-// soon as the window has painted for the first time; with TESSALY_EXIT_AFTER_LISTS_LOADED
+// soon as the window has painted for the first time; with TESSALY_EXIT_AFTER_TODAY_CONTENT
+// set, once the Today dashboard has painted its cards; with TESSALY_EXIT_AFTER_LISTS_LOADED
 // set, once the secretary's lists have been read (benchmarks of the cold start).
 #include <latch>
 #include <memory>
@@ -54,10 +55,19 @@ bool exitAfterFirstPaintRequested();
 // "first paint" to the standard output then (no tear-down follows).
 void exitAfterFirstPaint(QWidget& window);
 
+bool exitAfterTodayContentRequested();
+// Ends the process once the Today dashboard in `window` shows its content
+// (SecretaryDashboardView::showsContent()) and each of its cards has been painted since
+// it was built, writing the line "today's content" then (no tear-down follows). A window
+// that opens on another section writes "no Today screen" to the standard error at its
+// first paint and ends with status 1.
+void exitAfterTodayContent(QWidget& window);
+
 bool exitAfterListsLoadedRequested();
 // Writes "lists loaded" once `secretary` has published its lists (at once when it is not
 // loading) and the event loop has come round again after the work their arrival started;
-// then, once that work has settled, "longest stall 12 ms" (the longest wait of the UI
+// then, once that work has settled (the Today dashboard's content painted among it, when
+// the window opens on Today), "longest stall 12 ms" (the longest wait of the UI
 // thread's event loop since `window`'s first paint, which tells whether the window stayed
 // responsive while the lists loaded), and quits.
 void exitAfterListsLoaded(SecretaryManager& secretary, QWidget& window);

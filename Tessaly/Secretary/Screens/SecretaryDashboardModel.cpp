@@ -54,11 +54,26 @@ void SecretaryDashboardModel::appear() {
     disappear();
     m_running.emplace();
     QPointer<SecretaryDashboardModel> self(this);
-    QCoro::connect(appearance(self, m_running->token()), this, [self] {
+    const ts::CancellationToken cancel = m_running->token();
+    QCoro::connect(dayAppearance(self, cancel), this, [self, cancel] {
         if (!self) return;
-        self->m_running.reset();
-        Q_EMIT self->appearanceFinished();
+        auto rest = [self, cancel] {
+            QCoro::connect(loadAIBriefing(self, cancel), self.data(), [self] {
+                if (!self) return;
+                self->m_running.reset();
+                Q_EMIT self->appearanceFinished();
+            });
+        };
+        if (self->m_aiBriefingHeld && !cancel.isCancelled())
+            self->m_heldAIBriefing = std::move(rest);
+        else
+            rest();
     });
+}
+
+void SecretaryDashboardModel::releaseAIBriefing() {
+    m_aiBriefingHeld = false;
+    if (m_heldAIBriefing) std::exchange(m_heldAIBriefing, nullptr)();
 }
 
 void SecretaryDashboardModel::disappear() {
@@ -66,6 +81,8 @@ void SecretaryDashboardModel::disappear() {
     if (!m_running) return;
     m_running->cancel();
     m_running.reset();
+    // A held appearance ends as a cancelled one does.
+    if (m_heldAIBriefing) std::exchange(m_heldAIBriefing, nullptr)();
 }
 
 QCoro::Task<void> SecretaryDashboardModel::runAppearance(ts::CancellationToken cancel) {
@@ -74,6 +91,12 @@ QCoro::Task<void> SecretaryDashboardModel::runAppearance(ts::CancellationToken c
 
 QCoro::Task<void> SecretaryDashboardModel::appearance(QPointer<SecretaryDashboardModel> self,
                                                       ts::CancellationToken cancel) {
+    co_await dayAppearance(self, cancel);
+    co_await loadAIBriefing(self, cancel);
+}
+
+QCoro::Task<void> SecretaryDashboardModel::dayAppearance(QPointer<SecretaryDashboardModel> self,
+                                                         ts::CancellationToken cancel) {
     if (!self) co_return;
     SecretaryManager& secretary = self->m_secretary;
     co_await secretary.generateDailyBriefing();
@@ -101,7 +124,6 @@ QCoro::Task<void> SecretaryDashboardModel::appearance(QPointer<SecretaryDashboar
     }
 
     self->m_sources.refreshIfStale();
-    co_await loadAIBriefing(self, cancel);
 }
 
 QCoro::Task<void> SecretaryDashboardModel::loadAIBriefing(QPointer<SecretaryDashboardModel> self,

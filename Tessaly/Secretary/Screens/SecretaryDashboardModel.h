@@ -57,6 +57,11 @@ public:
     bool isLoading() const { return m_running.has_value() || m_appearing; }
     // The whole appearance, awaited (tests).
     QCoro::Task<void> runAppearance(ts::CancellationToken cancel = {});
+    // While held, an appearance stops before the AI briefing, still loading, and goes on
+    // once released (the view holds it until its cards show the day, so that they paint
+    // before the briefing's context is gathered).
+    void holdAIBriefing() { m_aiBriefingHeld = true; }
+    void releaseAIBriefing();
 
 Q_SIGNALS:
     void aiBriefingChanged();
@@ -66,10 +71,14 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> appearance(QPointer<SecretaryDashboardModel> self, ts::CancellationToken cancel);
+    // The appearance up to the AI briefing.
+    static QCoro::Task<void> dayAppearance(QPointer<SecretaryDashboardModel> self, ts::CancellationToken cancel);
     static QCoro::Task<void> loadAIBriefing(QPointer<SecretaryDashboardModel> self, ts::CancellationToken cancel);
     void setAIBriefing(std::optional<QString> text);
 
     bool m_appearing = false;
+    bool m_aiBriefingHeld = false;
+    std::function<void()> m_heldAIBriefing;  // the held appearance's rest
     SecretaryManager& m_secretary;
     CalendarManager& m_calendar;
     DashboardSources& m_sources;

@@ -236,6 +236,8 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     // page's frame; opened later, the page has them at once.
     ts::design::afterPendingFirstFrame(this, [this] { rebuild(); });
     ts::design::afterPendingFirstFrame(this, prepareBriefingSigns);
+    // The first AI briefing's context and request wait until the cards show the day.
+    m_model->holdAIBriefing();
 }
 
 SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }
@@ -311,6 +313,10 @@ void SecretaryDashboardView::openLife() {
 }
 
 bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->widget() && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, m_model, &SecretaryDashboardModel::releaseAIBriefing);
+    }
     if (watched->objectName() == QStringLiteral("statLifeScore")) {
         const bool click =
             event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -340,6 +346,9 @@ void SecretaryDashboardView::showEvent(QShowEvent* event) {
 void SecretaryDashboardView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_model->disappear();
+    // Hidden before the paint the AI briefing waited for: the next appearance waits no more.
+    m_scroll->widget()->removeEventFilter(this);
+    if (!m_aiBriefingHeld) m_model->releaseAIBriefing();
 }
 
 void SecretaryDashboardView::scheduleRebuild() {
@@ -487,6 +496,26 @@ void SecretaryDashboardView::rebuild() {
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
     if (deferred) scheduleRebuild();
+    if (m_aiBriefingHeld && showsContent()) {
+        m_aiBriefingHeld = false;
+        // After the column's paint, when this pass changed what it shows.
+        if (changed && isVisible())
+            m_scroll->widget()->installEventFilter(this);
+        else
+            m_model->releaseAIBriefing();
+    }
+    Q_EMIT cardsBuilt();
+}
+
+bool SecretaryDashboardView::showsContent() const {
+    return !m_secretary.isLoading() && m_secretary.dailyBriefing() && !m_rebuildPending && !m_cards.isEmpty();
+}
+
+QList<QWidget*> SecretaryDashboardView::cards() const {
+    QList<QWidget*> widgets;
+    for (const Card& card : m_cards)
+        if (card.widget) widgets << card.widget;
+    return widgets;
 }
 
 QWidget* SecretaryDashboardView::card(const QString& name, int spacing, QVBoxLayout** body) {

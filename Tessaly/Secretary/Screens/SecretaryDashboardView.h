@@ -37,6 +37,12 @@ public:
     SecretaryDashboardModel& model() const { return *m_model; }
     // Whether cards wait for a later turn of the event loop to be built (anew).
     bool cardsPending() const { return m_rebuildPending; }
+    // Whether the column shows what the stores hold: the secretary's lists are in, the
+    // day's briefing is made, and every card is built for them (the AI summary and the
+    // top cards fill in as their data comes).
+    bool showsContent() const;
+    // The column's cards below the top ones, top first.
+    QList<QWidget*> cards() const;
     // A widget at the trailing end of the toolbar, before the add menu (the profile button).
     void addTrailingToolbarWidget(QWidget* widget);
     // The symbols of the toolbar, its add menu and the plan button, which the dashboard
@@ -72,6 +78,10 @@ public:
     void record(const Meeting& meeting);
     // The Life area (the "Life Score" card).
     void openLife();
+
+Q_SIGNALS:
+    // A pass of the cards' build is over; cardsPending() tells whether another follows.
+    void cardsBuilt();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,4 +131,5 @@ private:
     QWidget* m_pushedPage = nullptr;
     QPointer<QWidget> m_presented;
     bool m_rebuildPending = false;
+    bool m_aiBriefingHeld = true;  // until the cards first show the day
 };

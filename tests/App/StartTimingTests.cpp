@@ -1,0 +1,44 @@
+// The start-up timing modes of the real program: each ends the program and writes its
+// line once what it waits for is on screen (the cold-start benchmark reads those lines).
+#include "System/Preferences/Preferences.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "tests/App/AppTestSupport.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
+    const QString home = ts::test::homeFolder() + QStringLiteral("/program");
+    ts::Preferences prefs(home + QStringLiteral("/config/preferences.json"));
+    prefs.set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+    prefs.flush();
+    const struct {
+        const char* mode;
+        QList<QByteArray> lines;
+    } modes[] = {{"TESSALY_EXIT_AFTER_FIRST_PAINT", {"first paint"}},
+                 {"TESSALY_EXIT_AFTER_TODAY_CONTENT", {"today's content"}},
+                 {"TESSALY_EXIT_AFTER_LISTS_LOADED", {"lists loaded", "longest stall "}}};
+    for (const auto& [mode, lines] : modes) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSALY_HOME"), home);
+        env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QString::fromLatin1(mode), QStringLiteral("1"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(apptest::tessalyProgram(), {});
+        ASSERT_TRUE(program.waitForFinished(60000)) << mode << " never ended";
+        EXPECT_EQ(program.exitCode(), 0) << mode;
+        const QByteArray out = program.readAllStandardOutput();
+        qsizetype at = 0;
+        for (const QByteArray& line : lines) {
+            at = out.indexOf(line, at);
+            ASSERT_GE(at, 0) << mode << " wrote " << out.toStdString();
+        }
+    }
+}
+
+}  // namespace

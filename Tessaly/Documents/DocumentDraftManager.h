@@ -8,7 +8,7 @@
 // written over at all.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
-#include "Tessaly/Documents/WorkspaceLoad.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QMap>
 #include <QObject>
@@ -126,5 +126,5 @@ private:
     QList<DocumentDraft> m_drafts;
     int m_writing = 0;
     bool m_indexKept = false;  // an index this store could not read is never written over
-    WorkspaceLoad m_load;
+    BackgroundLoad m_load;
 };

@@ -5,7 +5,7 @@
 // (or a restore).
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
-#include "Tessaly/Documents/WorkspaceLoad.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QObject>
 
@@ -126,5 +126,5 @@ private:
     SecureStore& m_store;
     bool m_onWorker;
     QList<Project> m_projects;
-    WorkspaceLoad m_load;
+    BackgroundLoad m_load;
 };

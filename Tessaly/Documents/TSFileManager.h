@@ -5,7 +5,7 @@
 // the protected store runs its reloaders, so a restore is not written over.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
-#include "Tessaly/Documents/WorkspaceLoad.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QObject>
 
@@ -114,5 +114,5 @@ private:
     bool m_onWorker;
     QList<ManagedDocument> m_documents;
     CloudProvider m_selectedCloud = CloudProvider::local;
-    WorkspaceLoad m_load;
+    BackgroundLoad m_load;
 };

@@ -5,29 +5,15 @@ OrganizerStore::OrganizerStore(SecureStore* store, bool background, QObject* par
 
 void OrganizerStore::change(const std::function<void()>& apply) {
     apply();
-    if (isLoading())
-        m_replay.append(apply);
-    else if (persists())
-        save();
+    if (!m_load.keep(apply) && persists()) save();
     Q_EMIT changed();
 }
 
-quint64 OrganizerStore::beginRead() {
-    ++m_loading;
-    return ++m_generation;
-}
-
 void OrganizerStore::finishRead(quint64 generation, const std::function<void()>& publish) {
-    --m_loading;
     // Only the newest read is published: an older one read what a later one replaces.
-    if (generation != m_generation) return;
-    if (publish) {
-        publish();
-        for (const auto& apply : std::as_const(m_replay)) apply();
-    }
-    const bool changedMeanwhile = !m_replay.isEmpty();
-    m_replay.clear();
-    if (changedMeanwhile) save();
+    const std::optional<bool> changedMeanwhile = m_load.finish(generation, publish);
+    if (!changedMeanwhile) return;
+    if (*changedMeanwhile) save();
     Q_EMIT changed();
     Q_EMIT loaded();
 }

@@ -9,6 +9,7 @@
 // change made while a read is under way applies at once and once more on top of what
 // the read brings, and is saved then.
 #include "System/Foundation/WorkerPool.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/StoredValue.h"
 
 #include <QList>
@@ -47,7 +48,7 @@ class OrganizerStore : public QObject {
     Q_OBJECT
 public:
     bool persists() const { return m_store != nullptr; }
-    bool isLoading() const { return m_loading > 0; }
+    bool isLoading() const { return m_load.isLoading(); }
 
 Q_SIGNALS:
     // After every change of the published state, also after a load.
@@ -69,7 +70,7 @@ protected:
                 Q_EMIT changed();
                 return;
             }
-            const quint64 generation = beginRead();
+            const quint64 generation = m_load.begin();
             SecureStore* store = m_store;
             ts::readOnWorker(
                 this, [store, key] { return loadStoredValue<T>(key, *store); },
@@ -91,12 +92,9 @@ protected:
     SecureStore* secureStore() const { return m_store; }
 
 private:
-    quint64 beginRead();
     void finishRead(quint64 generation, const std::function<void()>& publish);
 
     SecureStore* m_store;
     bool m_background;
-    int m_loading = 0;
-    quint64 m_generation = 0;
-    QList<std::function<void()>> m_replay;  // changes made while a read is under way
+    BackgroundLoad m_load;
 };

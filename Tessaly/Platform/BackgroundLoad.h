@@ -1,13 +1,13 @@
 #pragma once
-// How the workspace stores read in the background without losing a change: a change
-// made while a read is out applies at once, is kept, and applies once more on top of
-// what the read brings; the owner writes only once the newest read is back, so no
-// write replaces stored data that was not read yet.
+// How a store reads in the background without losing a change: a change made while a
+// read is out applies at once, is kept, and applies once more on top of what the read
+// brings; the owner writes only once the newest read is back, so no write replaces
+// stored data that was not read yet.
 #include <QList>
 #include <functional>
 #include <optional>
 
-class WorkspaceLoad {
+class BackgroundLoad {
 public:
     bool isLoading() const { return m_done != m_generation; }
 

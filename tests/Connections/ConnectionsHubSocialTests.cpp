@@ -1,9 +1,12 @@
 // The hub's social data: imports on a worker, linked handles, and the live refresh.
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Connections/SocialImport.h"
 #include "tests/Connections/HubFixture.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace hub_social_test {
@@ -83,8 +86,8 @@ TEST_F(ConnectionsHubSocialTest, ImportPublishesWhatTheSpotBuildGives) {
     ts::test::run(hub.importSocial({exportFile(12)}, SocialPlatform::mastodon));
     const SocialDigest digest = hub.socialDigest();
     const QList<WorkSignal> findings = hub.signals();
-    const std::optional<QMap<SocialPlatform, SocialPlatformData>> stored = ConnectionsHub::decodeSocial(
-        f.protection.readFile(f.directory() + QStringLiteral("/social.json")).data);
+    const std::optional<QMap<SocialPlatform, SocialPlatformData>> stored =
+        ConnectionsHub::decodeSocial(f.protection.readFile(f.directory() + QStringLiteral("/social.json")).data);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->keys(), hub.social().keys());
     for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
@@ -100,8 +103,15 @@ TEST_F(ConnectionsHubSocialTest, ImportPublishesWhatTheSpotBuildGives) {
 // A hub closed while the download is read takes nothing and writes nothing.
 TEST_F(ConnectionsHubSocialTest, ImportOfAClosedHubPublishesNothing) {
     const QString file = f.directory() + QStringLiteral("/social.json");
+    // The workers are held until the hub is gone, so the read cannot be done before the
+    // import first waits for it (it would then go on at once, with the hub still there).
+    QSemaphore gate;
+    QThreadPool& pool = ts::workerPool();
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) pool.start([&gate] { gate.acquire(); });
     QCoro::Task<void> importing = f.hub->importSocial({exportFile(5)}, SocialPlatform::bluesky);
     f.hub.reset();
+    gate.release(threads);
     ts::test::run(std::move(importing));
     EXPECT_EQ(f.protection.readFile(file).status, ts::ProtectedRead::Status::notFound);
 }

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace hub_social_test {
@@ -105,13 +106,14 @@ TEST_F(ConnectionsHubSocialTest, ImportOfAClosedHubPublishesNothing) {
     const QString file = f.directory() + QStringLiteral("/social.json");
     // The workers are held until the hub is gone, so the read cannot be done before the
     // import first waits for it (it would then go on at once, with the hub still there).
-    QSemaphore gate;
+    // Each holds the gate too: it may still be inside acquire() when the test goes on.
+    const auto gate = std::make_shared<QSemaphore>();
     QThreadPool& pool = ts::workerPool();
     const int threads = pool.maxThreadCount();
-    for (int i = 0; i < threads; ++i) pool.start([&gate] { gate.acquire(); });
+    for (int i = 0; i < threads; ++i) pool.start([gate] { gate->acquire(); });
     QCoro::Task<void> importing = f.hub->importSocial({exportFile(5)}, SocialPlatform::bluesky);
     f.hub.reset();
-    gate.release(threads);
+    gate->release(threads);
     ts::test::run(std::move(importing));
     EXPECT_EQ(f.protection.readFile(file).status, ts::ProtectedRead::Status::notFound);
 }

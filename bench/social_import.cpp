@@ -81,8 +81,8 @@ struct Hub {
           protection(dataKeychain, QStringLiteral("bench.dataprotection")),
           store(home + QStringLiteral("/vdir"), prefs),
           calendar(store),
-          hub(ConnectionsHub::Setup{calendar, secrets, protection, home + QStringLiteral("/Connections"), {},
-                                    [now] { return now; }}) {}
+          hub(ConnectionsHub::Setup{
+              calendar, secrets, protection, home + QStringLiteral("/Connections"), {}, [now] { return now; }}) {}
     ts::Keychain dataKeychain{std::make_shared<ts::MemoryKeychainBackend>()};
     ts::Keychain secretsKeychain{std::make_shared<ts::MemoryKeychainBackend>()};
     ts::Preferences prefs;

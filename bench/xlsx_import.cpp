@@ -53,13 +53,14 @@ QByteArray workbook() {
         strings.append(text);
         return QByteArray::number(strings.size() - 1);
     };
-    const QByteArray header[] = {"Id", "Date", "Name", "City", "Amount", "Quantity", "Category", "Status", "Note",
-                                 "Address"};
+    const QByteArray header[] = {"Id",       "Date",     "Name",   "City", "Amount",
+                                 "Quantity", "Category", "Status", "Note", "Address"};
     QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
     sheet.reserve(qsizetype(kRows) * 560);
     sheet += R"(<row r="1">)";
-    for (int c = 0; c < 10; ++c) sheet += R"(<c r=")" + cellRef(c, 1) + R"(" t="s"><v>)" + shared(header[c]) + "</v></c>";
+    for (int c = 0; c < 10; ++c)
+        sheet += R"(<c r=")" + cellRef(c, 1) + R"(" t="s"><v>)" + shared(header[c]) + "</v></c>";
     sheet += "</row>";
     // The repeated texts share one entry each, as spreadsheet programs write them.
     QList<QByteArray> nameIds, cityIds, categoryIds, statusIds;
@@ -100,10 +101,9 @@ QByteArray workbook() {
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs count="2">)"
         R"(<xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/></cellXfs></styleSheet>)";
-    const QByteArray book =
-        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets>)"
-        R"(<sheet name="Orders" sheetId="1"/></sheets></workbook>)";
+    const QByteArray book = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                            R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets>)"
+                            R"(<sheet name="Orders" sheetId="1"/></sheets></workbook>)";
     return ziptest::build({{"[Content_Types].xml", "<Types/>"},
                            {"xl/workbook.xml", book},
                            {"xl/styles.xml", styles},
@@ -162,14 +162,16 @@ int measure(int argc, char** argv, const QString& path) {
         return 1;
     }
     std::printf("gap %lld peak %lld whole %.1f rows %lld\n", static_cast<long long>(probe.longest()),
-                static_cast<long long>(peak), whole, static_cast<long long>(importer.extractedContent()->tables.size()));
+                static_cast<long long>(peak), whole,
+                static_cast<long long>(importer.extractedContent()->tables.size()));
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) return measure(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
+        return measure(argc, argv, QString::fromLocal8Bit(argv[2]));
     int runs = 3;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
@@ -183,7 +185,8 @@ int main(int argc, char** argv) {
     const double fileMB = double(QFileInfo(path).size()) / 1e6;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TESSALY_HOME"), folder.filePath(QStringLiteral("home")));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     std::printf("xlsx import through the Smart Import screen: %d rows x 10 columns, %.2f MB file\n", kRows, fileMB);
     bool met = true;
     for (int run = 0; run < runs; ++run) {
@@ -196,9 +199,10 @@ int main(int argc, char** argv) {
         if (f.size() < 8) return 1;
         const double gap = f[1].toDouble(), peakMB = f[3].toDouble() * 1024 / 1e6, whole = f[5].toDouble();
         met = met && gap <= 16 && peakMB < 20 * fileMB;
-        std::printf("  run %d: longest UI-thread event %5.0f ms (goal <= 16 ms, ratio %.2f); peak %6.1f MB = %5.1fx the "
-                    "file (goal < 20x); import %7.1f ms, %s rows\n",
-                    run + 1, gap, gap / 16.0, peakMB, peakMB / fileMB, whole, f[7].constData());
+        std::printf(
+            "  run %d: longest UI-thread event %5.0f ms (goal <= 16 ms, ratio %.2f); peak %6.1f MB = %5.1fx the "
+            "file (goal < 20x); import %7.1f ms, %s rows\n",
+            run + 1, gap, gap / 16.0, peakMB, peakMB / fileMB, whole, f[7].constData());
     }
     std::printf("  goals: %s\n", met ? "met" : "not met");
     return 0;

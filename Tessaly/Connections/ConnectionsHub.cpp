@@ -332,8 +332,8 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
     // 60,000 activities take longer to encode, seal and digest than a frame: workers do it
     // from the data as it stands now.
     QDir().mkpath(m_directory);
-    QFuture<bool> writing = m_socialFile.writeOnWorker(
-        [social = m_social](QString* error) { return encodeSocial(social, error); });
+    QFuture<bool> writing =
+        m_socialFile.writeOnWorker([social = m_social](QString* error) { return encodeSocial(social, error); });
     QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
     co_await std::move(rebuilding);
     co_await writing;

@@ -282,8 +282,8 @@ QCoro::Task<OfficeDocument> SmartDocumentImporter::readOffice(QString path, QStr
 }
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::convertOffice(QString path, QString step, QString failure,
-                                                                    ExtractedContent (*convert)(const QString&,
-                                                                                                const OfficeDocument&)) {
+                                                                   ExtractedContent (*convert)(const QString&,
+                                                                                               const OfficeDocument&)) {
     QCoro::Task<OfficeDocument> reading = readOffice(path, std::move(step), std::move(failure));
     OfficeDocument document = co_await std::move(reading);
     // A large document's text takes longer than a frame to put together: a worker does it.

@@ -23,7 +23,8 @@ TEST(Text, GraphemesCountWhatPeopleSee) {
 TEST(Text, GraphemePrefixOfALongTextIsTheWholeTextsPrefix) {
     QString text;
     for (int i = 0; i < 40; ++i)
-        text += QStringLiteral("e") + QString(i % 7 * 9, QChar(0x0301)) + QString::fromUtf8("🇩🇪👨‍👩‍👧x");
+        text +=
+            QStringLiteral("e") + QString(i % 7 * 9, QChar(0x0301)) + QString::fromUtf8("🇩🇪👨‍👩‍👧x");
     text += QString(200000, u'a');
     for (const qsizetype count : {1, 3, 15, 16, 17, 63, 64, 65, 100, 159, 160, 161, 500}) {
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

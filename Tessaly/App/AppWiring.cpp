@@ -23,6 +23,7 @@
 #include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/Agents/PersonalCRM.h"
+#include "Tessaly/Agents/WorkflowEngine.h"
 #include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
@@ -346,6 +347,8 @@ void wireAppHooks(AppHooks& hooks) {
         TSFileManager::shared();
         ProjectManager::shared();
         DocumentDraftManager::shared();
+        // The workflows and their run history read on a worker; the catalogue follows.
+        WorkflowEngine::shared();
     });
     hooks.set(step::refreshConnections, [] { ConnectionsHub::shared().refreshIfStale(); });
     hooks.set(step::syncHealth, [] { HealthDataService::shared().sync(false); });

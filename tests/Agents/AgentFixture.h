@@ -9,11 +9,7 @@
 #include "Tessaly/Agents/AgentEngine.h"
 #include "Tessaly/Agents/AgentHistory.h"
 #include "tests/Assistant/AssistantFixture.h"
-
-#include <ostream>
-
-// Texts print as text when a comparison fails.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "tests/Documents/QtPrinters.h"
 
 namespace agent_fixture {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A fake AI engine for the secretary: records the arguments of every `ask` and answers
-// with a set text or throws a set error.
+// with a set text (or one made from the request) or throws a set error.
 #include "Tessaly/Secretary/SecretaryAI.h"
 
 #include <exception>
@@ -13,6 +13,8 @@ struct RecordingEngine {
     std::exception_ptr error;
     // Runs when a request arrives, before the answer (for order checks).
     std::function<void()> onAsk;
+    // When set, the answer to each request (in place of `answer`).
+    std::function<QString(const CorvaneAIClient::Request&)> reply;
 
     RecordingEngine() {
         secretary::setEngineAskForTesting(
@@ -22,7 +24,7 @@ struct RecordingEngine {
                 cancel.check();
                 if (error) std::rethrow_exception(error);
                 CorvaneAIResponse response;
-                response.text = answer;
+                response.text = reply ? reply(request) : answer;
                 co_return response;
             });
     }

@@ -164,8 +164,10 @@ void WorkflowEngine::change(const std::function<void()>& apply, bool workflows, 
     Q_EMIT changed();
 }
 
-void WorkflowEngine::insertWorkflow(const Workflow& workflow) {
-    change([this, workflow] { m_workflows.prepend(workflow); }, true, false);
+void WorkflowEngine::insertWorkflow(const Workflow& workflow, qsizetype position) {
+    change([this, workflow,
+            position] { m_workflows.insert(std::clamp<qsizetype>(position, 0, m_workflows.size()), workflow); },
+           true, false);
 }
 
 void WorkflowEngine::deleteWorkflows(const QUuid& id) {

@@ -68,8 +68,9 @@ public:
     bool isExecuting() const { return m_isExecuting; }
     bool isLoading() const { return m_load.isLoading(); }
 
-    // Puts the workflow before every other (a new or copied one) and saves.
-    void insertWorkflow(const Workflow& workflow);
+    // Puts the workflow before every other (a new or copied one), or at the position
+    // (a deletion taken back), and saves.
+    void insertWorkflow(const Workflow& workflow, qsizetype position = 0);
     // Removes every workflow with the id, the others keeping their order, and saves.
     void deleteWorkflows(const QUuid& id);
 

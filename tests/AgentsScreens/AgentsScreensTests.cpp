@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -218,7 +219,19 @@ TEST_F(AgentScreensTest, TheToolsPageOpensEachAgentAndTheResults) {
     ASSERT_TRUE(list);
     list->findChild<QPushButton*>(QStringLiteral("back"))->click();
     EXPECT_EQ(pages->currentWidget(), tools);
+
     SecureStore::setSharedForTesting(nullptr);
+}
+
+TEST_F(AgentScreensTest, TheToolsPageHasAWorkflowsRow) {
+    // Alone, so nothing opens the hub over the shared engine (its own tests use a test engine).
+    AssistantToolsView tools(*chief, {});
+    auto* workflows = tools.findChild<QPushButton*>(QStringLiteral("workflows"));
+    ASSERT_TRUE(workflows);
+    EXPECT_EQ(workflows->text(), QStringLiteral("Workflows && Automations"));
+    QSignalSpy asked(&tools, &AssistantToolsView::workflowsRequested);
+    workflows->click();
+    EXPECT_EQ(asked.size(), 1);
 }
 
 TEST_F(AgentScreensTest, TheToolsPageOpensTheChiefOfStaffAndLanguageScreensAndCountsApprovals) {

@@ -250,7 +250,7 @@ QList<int> CreateWorkflowView::selectedRows() const {
 }
 
 void CreateWorkflowView::openAddStep() {
-    if (m_addStep) {
+    if (m_addStep && m_addStep->isVisible()) {
         m_addStep->raise();
         return;
     }

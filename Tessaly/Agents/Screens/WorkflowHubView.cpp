@@ -351,7 +351,7 @@ void WorkflowHubView::openExecution(int row) {
 }
 
 void WorkflowHubView::openCreate() {
-    if (m_create) {
+    if (m_create && m_create->isVisible()) {
         m_create->raise();
         return;
     }

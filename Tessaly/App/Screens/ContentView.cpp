@@ -11,6 +11,7 @@
 #include "Tessaly/App/ShareImport.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
+#include "Tessaly/Agents/Screens/WorkflowViews.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
@@ -110,6 +111,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerSmartImportLink(this);
     registerFilesLinks(this);
     registerChiefOfStaffLinks(this);
+    registerWorkflowLinks(this);
     registerConnectionsLinks(this);
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);

@@ -5,6 +5,7 @@
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Agents/Screens/AgentDetailView.h"
 #include "Tessaly/Agents/Screens/AgentHistoryViews.h"
+#include "Tessaly/Agents/Screens/WorkflowViews.h"
 #include "Tessaly/Assistant/AssistantConversationStore.h"
 #include "Tessaly/Assistant/AssistantEngine.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
@@ -334,6 +335,9 @@ AssistantToolsView::AssistantToolsView(ChiefOfStaff& staff, std::function<void()
         connect(agent, &QPushButton::clicked, this, [this, type] { Q_EMIT agentRequested(type); });
         column->addWidget(agent);
     }
+    section(QStringLiteral("Workflows"));
+    row(QStringLiteral("workflows"), QStringLiteral("flowchart"), QStringLiteral("Workflows & Automations"),
+        [this] { Q_EMIT workflowsRequested(); });
     section(QStringLiteral("Research"));
     row(QStringLiteral("webResearch"), QStringLiteral("globe"), QStringLiteral("Web Research"),
         [this] { Q_EMIT researchRequested(); });
@@ -425,6 +429,11 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
     connect(tools, &AssistantToolsView::languagesRequested, this, [this] {
         auto* page = new AILanguageSettingsView(QStringLiteral("Tools"));
         connect(page, &AILanguageSettingsView::backRequested, this, [this, page] { popTool(page); });
+        pushTool(page);
+    });
+    connect(tools, &AssistantToolsView::workflowsRequested, this, [this] {
+        auto* page = new WorkflowHubView(QStringLiteral("Tools"));
+        connect(page, &WorkflowHubView::backRequested, this, [this, page] { popTool(page); });
         pushTool(page);
     });
     connect(tools, &AssistantToolsView::agentHistoryRequested, this, [this] {

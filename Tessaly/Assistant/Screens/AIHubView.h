@@ -73,6 +73,7 @@ Q_SIGNALS:
     void searchSettingsRequested();
     void agentRequested(AgentType type);
     void agentHistoryRequested();
+    void workflowsRequested();
     void memoryRequested();
     void approvalsRequested();
     void plannerSettingsRequested();

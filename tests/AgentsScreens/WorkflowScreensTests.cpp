@@ -139,6 +139,9 @@ TEST_F(WorkflowScreensTest, RowsAndCardsReadTheirCounts) {
     EXPECT_EQ(mine(0, UserWorkflowListModel::RunCountRole), QString());
     EXPECT_EQ(mine(1, UserWorkflowListModel::DetailRole), QStringLiteral("1 steps \u2022 Career"));
     EXPECT_EQ(mine(1, UserWorkflowListModel::RunCountRole), QStringLiteral("\u00D73"));
+    hub.selectTab(WorkflowHubView::mineTab);
+    show(hub);
+    ts::test::saveScreenshot(hub, QStringLiteral("workflow-hub-mine"));
     ASSERT_EQ(hub.catalogueModel()->rowCount(), 2);  // the General header and its card
     EXPECT_EQ(hub.catalogueModel()->index(1).data(WorkflowCatalogueModel::StepsTextRole), QStringLiteral("1 steps"));
 }
@@ -206,6 +209,7 @@ TEST_F(WorkflowScreensTest, HistoryRowsShowStatusAndDuration) {
     ts::test::saveScreenshot(hub, QStringLiteral("workflow-hub-history"));
     hub.openExecution(0);
     ASSERT_TRUE(qobject_cast<ExecutionDetailView*>(hub.pushedPage()));
+    EXPECT_EQ(static_cast<ExecutionDetailView*>(hub.pushedPage())->execution(), history[0]);
 }
 
 TEST_F(WorkflowScreensTest, TheDetailAsksForTheInputsOfItsPrompts) {

@@ -5,6 +5,7 @@
 #include "Tessaly/Agents/WorkflowEngine.h"
 #include "Tessaly/Agents/WorkflowModels.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/EmptyState.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 
@@ -52,6 +53,7 @@ QPushButton* sheetBar(QVBoxLayout* column, QDialog* sheet, const QString& title,
 
 QLabel* sectionHeader(const QString& text) {
     QLabel* l = plainLabel(text, TextStyle::caption, QFont::Bold);
+    l->setContentsMargins(0, 10, 0, 0);
     return l;
 }
 
@@ -207,6 +209,8 @@ CreateWorkflowView::CreateWorkflowView(WorkflowEngine& engine, QWidget* parent)
         up->setEnabled(true);
         down->setEnabled(true);
     });
+    new EmptyStateLabel(
+        m_list, [] { return emptyListText(QStringLiteral("steps"), QKeySequence(QStringLiteral("Ctrl+Shift+N"))); });
     column->addWidget(m_list, 1);
 
     auto* buttons = new QHBoxLayout;

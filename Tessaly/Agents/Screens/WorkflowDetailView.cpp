@@ -43,7 +43,7 @@ QWidget* symbolText(const QString& symbol, const QString& text, TextStyle style,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* icon = new SymbolLabel(symbol);
-    icon->setPointSize(textStyleFont(style).pointSizeF() + 1);
+    icon->setPointSize(13);
     icon->setColor(color);
     row->addWidget(icon);
     row->addWidget(colouredLabel(text, style, color));

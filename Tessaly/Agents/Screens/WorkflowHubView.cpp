@@ -36,7 +36,7 @@ public:
     using PaintedRowDelegate::PaintedRowDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool header = index.data(WorkflowCatalogueModel::IsHeaderRole).toBool();
-        return QSize(option.rect.width(), header ? (index.row() == 0 ? 34 : 50) : 100);
+        return QSize(option.rect.width(), header ? (index.row() == 0 ? 34 : 50) : 112);
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using M = WorkflowCatalogueModel;
@@ -185,6 +185,8 @@ QListView* hubList(const QString& name, QAbstractItemModel* model, QAbstractItem
     list->setItemDelegate(delegate);
     list->setFrameShape(QFrame::NoFrame);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     return list;
 }
 
@@ -394,6 +396,12 @@ void WorkflowHubView::showMineMenu(const QPoint& position) {
 }
 
 void WorkflowHubView::openPath(const QString& path) {
+    // A link that comes while the lists are still being read opens once they are in.
+    if (m_engine.isLoading()) {
+        connect(
+            &m_engine, &WorkflowEngine::loaded, this, [this, path] { openPath(path); }, Qt::SingleShotConnection);
+        return;
+    }
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     const QString first = parts.value(0);
     bool ok = false;

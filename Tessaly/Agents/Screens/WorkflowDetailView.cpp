@@ -234,6 +234,7 @@ WorkflowDetailView::WorkflowDetailView(Workflow workflow, WorkflowEngine& engine
     titles->addWidget(name);
     QLabel* description = secondaryLabel(m_workflow.description, TextStyle::subheadline, palette());
     description->setWordWrap(true);
+    description->setVisible(!m_workflow.description.isEmpty());
     titles->addWidget(description);
     auto* facts = new QHBoxLayout;
     facts->setSpacing(8);

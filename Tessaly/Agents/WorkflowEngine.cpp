@@ -133,8 +133,9 @@ void WorkflowEngine::refreshTemplates() {
     const QList<Workflow> own = userWorkflows();
     builtInWorkflows();
     m_workflows.append(own);
-    if (m_store) m_preferences.set(templateVersionKey, qint64(templateVersion));
-    saveWorkflows();
+    // The version names what is stored: a list the store refused (its key could not be
+    // read) is rebuilt again at the next start.
+    if (saveWorkflows()) m_preferences.set(templateVersionKey, qint64(templateVersion));
 }
 
 void WorkflowEngine::builtInWorkflows() {
@@ -142,10 +143,10 @@ void WorkflowEngine::builtInWorkflows() {
     saveWorkflows();
 }
 
-void WorkflowEngine::saveWorkflows() {
+bool WorkflowEngine::saveWorkflows() {
     // Nothing is written before the stored list is back: it would replace what was not read.
-    if (!m_store || m_load.isLoading()) return;
-    saveStoredValue(m_workflows, storageKey, *m_store);
+    if (!m_store || m_load.isLoading()) return false;
+    return saveStoredValue(m_workflows, storageKey, *m_store);
 }
 
 void WorkflowEngine::saveHistory() {

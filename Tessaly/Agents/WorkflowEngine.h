@@ -74,7 +74,8 @@ public:
     // Removes every workflow with the id, the others keeping their order, and saves.
     void deleteWorkflows(const QUuid& id);
 
-    void saveWorkflows();
+    // False when nothing was written (no store, a read still out, the key refused).
+    bool saveWorkflows();
     void saveHistory();
 
     // Runs the steps in order and returns the finished run, recorded at the front of the

@@ -189,3 +189,27 @@ TEST_F(WorkflowEngineTest, TheTemplatesAskForTheirInputs) {
 }
 
 }  // namespace workflow_engine_tests
+
+namespace workflow_engine_tests {
+
+TEST_F(WorkflowEngineTest, AListTheStoreCannotReadIsNotMarkedRebuilt) {
+    // The data key cannot be had: the key is refused for writing, the catalogue shows, and
+    // the version stays so that the stored list is rebuilt once it can be read.
+    const QList<Workflow> stored{oldTemplate(QStringLiteral("Old")), userWorkflow(QStringLiteral("Mine"))};
+    put(stored, WorkflowEngine::storageKey);
+    store.flush();
+    preferences.set(WorkflowEngine::templateVersionKey, qint64(2));
+    protection.forgetKey();
+    backend->setLocked(true);
+    WorkflowEngine& e = makeEngine();
+    EXPECT_EQ(names(e.workflows()), kCatalogue);
+    EXPECT_EQ(templateVersion(), 2);
+
+    // Readable again: the reload brings the stored list back as it is.
+    backend->setLocked(false);
+    store.protectedDataDidBecomeAvailable();
+    ts::test::waitUntil([&] { return e.workflows() == stored; });
+    EXPECT_EQ(names(e.workflows()), names(stored));
+}
+
+}  // namespace workflow_engine_tests

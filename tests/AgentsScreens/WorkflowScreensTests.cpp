@@ -347,8 +347,11 @@ TEST_F(WorkflowScreensTest, ExecutionDetailShowsEachStep) {
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("totalTime"))->text(), QStringLiteral("12.4 seconds"));
     const QStringList colours{ts::design::systemGreen().name(), ts::design::systemGreen().name(),
                               ts::design::systemOrange().name(), ts::design::systemRed().name()};
-    for (int i = 0; i < 4; ++i)
+    const QStringList marks{"checkmark", "checkmark", "3", "xmark"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(block(i)->findChild<QLabel*>(QStringLiteral("stepStatus"))->styleSheet().contains(colours[i])) << i;
+        EXPECT_EQ(block(i)->findChild<QWidget*>(QStringLiteral("stepBadge"))->accessibleName(), marks[i]) << i;
+    }
     ts::test::saveScreenshot(view, QStringLiteral("workflow-execution"));
 
     view.copyAllButton()->click();
@@ -429,6 +432,26 @@ TEST_F(WorkflowScreensTest, CreationBuildsAWorkflowStepByStep) {
     EXPECT_EQ(storedWorkflows()->at(0).steps, saved.steps);
     hub.selectTab(WorkflowHubView::mineTab);
     EXPECT_EQ(hub.mineModel()->index(0).data(UserWorkflowListModel::NameRole), QStringLiteral("Mine"));
+}
+
+TEST_F(WorkflowScreensTest, LinksOpenTheHubsScreens) {
+    WorkflowEngine& e = catalogueEngine();
+    run(userWorkflow(QStringLiteral("Ran once")));
+    WorkflowHubView hub(e, {});
+    show(hub);
+    hub.openPath(QStringLiteral("/mine"));
+    EXPECT_EQ(hub.tabs()->currentIndex(), int(WorkflowHubView::mineTab));
+    hub.openPath(QStringLiteral("/template/8"));
+    auto* detail = qobject_cast<WorkflowDetailView*>(hub.pushedPage());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->workflow().name, QStringLiteral("Proposal Builder"));  // the ninth card in category order
+    hub.openPath(QStringLiteral("/history/0"));
+    auto* execution = qobject_cast<ExecutionDetailView*>(hub.pushedPage());
+    ASSERT_TRUE(execution);
+    EXPECT_EQ(execution->execution().workflowName, QStringLiteral("Ran once"));
+    EXPECT_EQ(hub.tabs()->currentIndex(), int(WorkflowHubView::historyTab));
+    hub.openPath(QStringLiteral("/new"));
+    EXPECT_TRUE(hub.createSheet());
 }
 
 TEST_F(WorkflowScreensTest, CancelStoresNothing) {

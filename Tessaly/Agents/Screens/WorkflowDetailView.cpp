@@ -53,18 +53,27 @@ QWidget* symbolText(const QString& symbol, const QString& text, TextStyle style,
 // The status circle of a step: a cross, a check mark, or its number.
 class StepBadge : public QWidget {
 public:
-    StepBadge(ExecutionStatus status, int number) : m_status(status), m_number(number) { setFixedSize(28, 28); }
+    StepBadge(ExecutionStatus status, int number) : m_status(status), m_number(number) {
+        setObjectName(QStringLiteral("stepBadge"));
+        setFixedSize(28, 28);
+        setAccessibleName(mark());
+    }
+    // What the circle holds: a cross, a check mark or the step's number.
+    QString mark() const {
+        if (m_status == ExecutionStatus::failed) return QStringLiteral("xmark");
+        if (m_status == ExecutionStatus::completed) return QStringLiteral("checkmark");
+        return QString::number(m_number);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QColor fill = tinted(statusColor(m_status), 0.15);
-        if (m_status == ExecutionStatus::failed)
-            workflow_ui::paintBadge(p, rect(), fill, QStringLiteral("xmark"), systemRed(), true);
-        else if (m_status == ExecutionStatus::completed)
-            workflow_ui::paintBadge(p, rect(), fill, QStringLiteral("checkmark"), systemGreen(), true);
-        else
-            workflow_ui::paintBadge(p, rect(), fill, QString::number(m_number), systemBlue(), false);
+        const bool symbol = m_status == ExecutionStatus::failed || m_status == ExecutionStatus::completed;
+        const QColor ink = m_status == ExecutionStatus::failed      ? systemRed()
+                           : m_status == ExecutionStatus::completed ? systemGreen()
+                                                                    : systemBlue();
+        workflow_ui::paintBadge(p, rect(), fill, mark(), ink, symbol);
     }
 
 private:

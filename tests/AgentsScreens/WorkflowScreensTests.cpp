@@ -70,7 +70,7 @@ TEST_F(WorkflowScreensTest, TheHubListsTemplatesByCategory) {
     WorkflowEngine& e = catalogueEngine();
     WorkflowHubView hub(e, QStringLiteral("Tools"));
     show(hub);
-    QAbstractItemModelTester tester(hub.catalogueModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(hub.catalogueModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QStringList sections;
     for (WorkflowCategory c : hub.catalogueModel()->sections()) sections << ts::rawValue(c);
     EXPECT_EQ(sections, (QStringList{"Career", "Secretary", "Productivity", "Writing", "Networking", "Documents",
@@ -133,7 +133,7 @@ TEST_F(WorkflowScreensTest, RowsAndCardsReadTheirCounts) {
     tmpl.isTemplate = true;
     WorkflowEngine& e = engineWith({once, ran, tmpl});
     WorkflowHubView hub(e, {});
-    QAbstractItemModelTester tester(hub.mineModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(hub.mineModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const auto mine = [&](int row, int role) { return hub.mineModel()->index(row).data(role).toString(); };
     EXPECT_EQ(mine(0, UserWorkflowListModel::DetailRole), QStringLiteral("1 steps \u2022 General"));
     EXPECT_EQ(mine(0, UserWorkflowListModel::RunCountRole), QString());
@@ -197,7 +197,7 @@ TEST_F(WorkflowScreensTest, HistoryRowsShowStatusAndDuration) {
     store.runReloaders();
     ASSERT_EQ(e.executionHistory().size(), 4);
     WorkflowHubView hub(e, {});
-    QAbstractItemModelTester tester(hub.historyModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(hub.historyModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (int i = 0; i < 4; ++i) {
         const QModelIndex row = hub.historyModel()->index(i);
         EXPECT_EQ(row.data(ExecutionHistoryModel::StatusTextRole), ts::rawValue(cases[size_t(i)].status));
@@ -375,6 +375,7 @@ TEST_F(WorkflowScreensTest, CreationBuildsAWorkflowStepByStep) {
     QTest::keySequence(&hub, QKeySequence::New);
     ASSERT_TRUE(ts::test::waitUntil([&] { return hub.createSheet() != nullptr; }));
     CreateWorkflowView& sheet = *hub.createSheet();
+    QAbstractItemModelTester stepsTester(sheet.steps(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_FALSE(sheet.saveButton()->isEnabled());
     QTest::keyClicks(sheet.nameField(), QStringLiteral("Mine"));
     EXPECT_FALSE(sheet.saveButton()->isEnabled());

@@ -1,5 +1,6 @@
 #include "System/Widgets/WidgetCenter.h"
-#include "Tessaly/App/WidgetSnapshots.h"
+#include "System/Widgets/GlanceSnapshot.h"
+#include "System/Widgets/LifeWidgetSnapshot.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QFileInfo>

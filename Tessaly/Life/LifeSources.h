@@ -141,12 +141,12 @@ public:
         QString location;  // may be empty
     };
     struct Trip {
-        QUuid id;
         QString destination;
         QDateTime startDate;
-        QDateTime endDate;
         int packingItems = 0;  // items of the packing list
         int packedItems = 0;   // of them packed
+        QUuid id;
+        QDateTime endDate;
         double budget = 0;
         QList<double> expenses;  // the amounts spent
         QList<ItineraryItem> itinerary;

@@ -41,8 +41,8 @@ void renewals(QList<ConnectedSignal>& out, const QDateTime& now, const RenewalSt
                                            : QStringLiteral(" expires in ") + days + QStringLiteral(" days (")) +
                                   abbreviatedDate(item.expires) + QStringLiteral(").");
         out << make(QStringLiteral("renewal|") + ts::json::uuidText(item.id) + u'|' + seconds1970(item.expires),
-                    QStringLiteral("Renew ") + item.displayName(), rationale, now,
-                    expired || status.days < 8 ? 3 : 2, "renewal");
+                    QStringLiteral("Renew ") + item.displayName(), rationale, now, expired || status.days < 8 ? 3 : 2,
+                    "renewal");
     }
 }
 

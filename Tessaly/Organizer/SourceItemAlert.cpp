@@ -31,6 +31,7 @@ std::optional<SourceItemAlert> recallAlert(const QList<SourceItem>& items, const
     for (const SourceItem& item : items)
         if (isOfKind(item, hub, SourceKind::news)) news << item;
     if (news.size() >= 3)
-        return SourceItemAlert{QString::number(news.size()) + QStringLiteral(" new local headlines"), firstTitles(news)};
+        return SourceItemAlert{QString::number(news.size()) + QStringLiteral(" new local headlines"),
+                               firstTitles(news)};
     return std::nullopt;
 }

@@ -96,9 +96,8 @@ TEST_F(ConnectedSignalsTest, TomorrowsEventsWithTheirSourceTimeAndPlace) {
 TEST_F(ConnectedSignalsTest, ChoresTwoOrMoreDaysOverdue) {
     addChore(QStringLiteral("Never done"), std::nullopt);
     addChore(QStringLiteral("One day late"), local(2024, 4, 28, 18));
-    const Chore late =
-        addChore(QStringLiteral("Bins"), local(2024, 4, 27, 8), ChoreFrequency::weekly,
-                 {QStringLiteral("Ana"), QStringLiteral("Sam")}, 3);
+    const Chore late = addChore(QStringLiteral("Bins"), local(2024, 4, 27, 8), ChoreFrequency::weekly,
+                                {QStringLiteral("Ana"), QStringLiteral("Sam")}, 3);
     addChore(QStringLiteral("Hoover"), local(2024, 4, 27, 8));
     const QList<ConnectedSignal> out = signalsNow();
     EXPECT_EQ(titles(out), (QStringList{QStringLiteral("Bins (Sam's turn)"), QStringLiteral("Hoover")}));
@@ -131,15 +130,16 @@ TEST_F(ConnectedSignalsTest, TripsWithinAHundredAndTwentyDaysAndACriticalStep) {
     const TripReading::Trip far = trip(QStringLiteral("Tokyo"), local(2024, 9, 4, 11));  // 121 days
     const TripReading::Trip domestic = trip(QStringLiteral("Hamburg"), local(2024, 6, 1, 9));
     trips.tripList = {started, far, domestic, lisbon};
-    preferences.set(kInternationalTripsKey, QStringList{ts::json::uuidText(started.id), ts::json::uuidText(far.id),
-                                                        ts::json::uuidText(lisbon.id)}
-                                                .join(u','));
+    preferences.set(
+        kInternationalTripsKey,
+        QStringList{ts::json::uuidText(started.id), ts::json::uuidText(far.id), ts::json::uuidText(lisbon.id)}.join(
+            u','));
     const QList<ConnectedSignal> out = signalsNow();
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].title, QStringLiteral("Check passport validity (Lisbon)"));
     EXPECT_EQ(out[0].rationale, QStringLiteral("Add your passport in Renewals so this is checked automatically."));
-    EXPECT_EQ(out[0].id, QStringLiteral("trip|") + ts::json::uuidText(lisbon.id) +
-                             QStringLiteral("|Check passport validity"));
+    EXPECT_EQ(out[0].id,
+              QStringLiteral("trip|") + ts::json::uuidText(lisbon.id) + QStringLiteral("|Check passport validity"));
     // Sixty days before the start is past: due today.
     EXPECT_EQ(out[0].due, ts::Calendar::startOfDay(now()));
     EXPECT_EQ(out[0].priority, 3);
@@ -151,7 +151,8 @@ TEST_F(ConnectedSignalsTest, OneSignalForTheUnreadRecallsOfTheLastThreeDays) {
     feed.name = QStringLiteral("Safety feed");
     hub->setSources({calendar, feed});
     SourceItem older = addItem(feed, QStringLiteral("Crib RECALL"), local(2024, 5, 5, 9));
-    SourceItem newer = addItem(feed, QStringLiteral("Kettle"), local(2024, 5, 6, 9), QStringLiteral("A recall of kettles"));
+    SourceItem newer =
+        addItem(feed, QStringLiteral("Kettle"), local(2024, 5, 6, 9), QStringLiteral("A recall of kettles"));
     SourceItem read = addItem(feed, QStringLiteral("Read recall"), local(2024, 5, 6, 8));
     SourceItem old = addItem(feed, QStringLiteral("Old recall"), local(2024, 5, 6, 7));
     addItem(feed, QStringLiteral("Weather"), local(2024, 5, 6, 9, 30));

@@ -43,7 +43,8 @@ struct DigestFixture : organizer_fixture::OrganizerFixture {
     }
 
     OrganizerReads reads() {
-        return {secretary.get(), hub.get(), chores.get(), renewals.get(), lists.get(), meds.get(), &trips, &preferences};
+        return {secretary.get(), hub.get(),  chores.get(), renewals.get(),
+                lists.get(),     meds.get(), &trips,       &preferences};
     }
     QDateTime now() const { return clock.toUTC(); }
     // Local time on the fixture's day plus `days`.

@@ -14,7 +14,8 @@ struct ForgetfulDigestTest : digest_fixture::DigestFixture {
     QMap<QString, ts::notifications::NotificationRequest> pendingDigests() {
         QMap<QString, ts::notifications::NotificationRequest> out;
         for (const auto& request : center->pendingNotificationRequests())
-            if (request.identifier.startsWith(QStringLiteral("tessaly.digest."))) out.insert(request.identifier, request);
+            if (request.identifier.startsWith(QStringLiteral("tessaly.digest.")))
+                out.insert(request.identifier, request);
         return out;
     }
     std::optional<QString> body(const QList<ts::notifications::NotificationRequest>& requests, const QString& id) {
@@ -25,7 +26,7 @@ struct ForgetfulDigestTest : digest_fixture::DigestFixture {
 };
 
 TEST_F(ForgetfulDigestTest, SchedulingPlansTheNextMorningAndEveningFromPendingRequests) {
-    addChore(QStringLiteral("Water plants"), std::nullopt);  // never done: due every morning
+    addChore(QStringLiteral("Water plants"), std::nullopt);       // never done: due every morning
     addTask(QStringLiteral("File taxes"), local(2024, 5, 1, 9));  // overdue: every evening
     const struct {
         QDateTime at;
@@ -91,15 +92,15 @@ TEST_F(ForgetfulDigestTest, MorningAndEveningTexts) {
     const auto morning = ForgetfulDigest::morningText(full);
     ASSERT_TRUE(morning);
     EXPECT_EQ(morning->title, QStringLiteral("Don't forget today (12)"));
-    EXPECT_EQ(morning->body.split(u'\n'),
-              QStringList({shortTime(local(2024, 5, 6, 9)) + QStringLiteral(" Event 0"),
-                           shortTime(local(2024, 5, 6, 10)) + QStringLiteral(" Event 1"),
-                           shortTime(local(2024, 5, 6, 11)) + QStringLiteral(" Event 2"), QStringLiteral("Overdue: O1"),
-                           QStringLiteral("Overdue: O2")}));
+    EXPECT_EQ(morning->body.split(u'\n'), QStringList({shortTime(local(2024, 5, 6, 9)) + QStringLiteral(" Event 0"),
+                                                       shortTime(local(2024, 5, 6, 10)) + QStringLiteral(" Event 1"),
+                                                       shortTime(local(2024, 5, 6, 11)) + QStringLiteral(" Event 2"),
+                                                       QStringLiteral("Overdue: O1"), QStringLiteral("Overdue: O2")}));
 
     Input chore;
     chore.choresDue = {QStringLiteral("Bins")};
-    EXPECT_EQ(ForgetfulDigest::morningText(chore), (Text{QStringLiteral("Don't forget today"), QStringLiteral("Chore: Bins")}));
+    EXPECT_EQ(ForgetfulDigest::morningText(chore),
+              (Text{QStringLiteral("Don't forget today"), QStringLiteral("Chore: Bins")}));
     Input renewal;
     renewal.renewalsUrgent = {QStringLiteral("Passport")};
     EXPECT_EQ(ForgetfulDigest::morningText(renewal)->body, QStringLiteral("Renew: Passport"));

@@ -27,7 +27,8 @@ TEST_F(GlanceTest, EmptyStoresGiveFourEmptyRows) {
     const QList<GlanceSnapshot::Row> rows = {
         {QStringLiteral("checklist"), QStringLiteral("Tasks due"), QStringLiteral("0"), std::nullopt},
         {QStringLiteral("person.3.sequence"), QStringLiteral("Chores due"), QStringLiteral("0"), std::nullopt},
-        {QStringLiteral("calendar.badge.exclamationmark"), QStringLiteral("Renewals"), QStringLiteral("0"), std::nullopt},
+        {QStringLiteral("calendar.badge.exclamationmark"), QStringLiteral("Renewals"), QStringLiteral("0"),
+         std::nullopt},
         {QStringLiteral("calendar"), QStringLiteral("Next"), QStringLiteral("—"), std::nullopt}};
     EXPECT_EQ(g.rows, rows);
 }
@@ -99,7 +100,9 @@ TEST_F(AlertTest, RecallsThenAPageThenHeadlines) {
         std::optional<SourceItemAlert> alert;
     } cases[] = {
         {"nothing new", {}, std::nullopt},
-        {"one recall", {item(feed, QStringLiteral("Crib recall"))}, SourceItemAlert{"1 new product recall", "Crib recall"}},
+        {"one recall",
+         {item(feed, QStringLiteral("Crib recall"))},
+         SourceItemAlert{"1 new product recall", "Crib recall"}},
         {"five recalls, of removed sources too",
          {item(removed, QStringLiteral("R1 recall")), item(news, QStringLiteral("R2"), QStringLiteral("RECALLED")),
           item(feed, QStringLiteral("R3 recall")), item(feed, QStringLiteral("R4 recall")),

@@ -74,9 +74,10 @@ struct SourceBackgroundTest : digest_fixture::DigestFixture {
         DigestFixture::SetUp();
         if (s_authority.isEmpty()) TS_PEER_MISSING("the HTTPS stand-in (python3, python3-cryptography) did not start");
         if (!s_notifications->isRunning()) TS_PEER_MISSING("dbus-daemon and python3-dbusmock");
-        busCenter = std::make_unique<ts::notifications::NotificationCenter>(ts::notifications::NotificationCenter::Options{
-            QDir(ts::test::homeFolder()).filePath(QStringLiteral("BusNotifications")), nullptr, [this] { return clock; },
-            s_notifications->address(), &protection});
+        busCenter =
+            std::make_unique<ts::notifications::NotificationCenter>(ts::notifications::NotificationCenter::Options{
+                QDir(ts::test::homeFolder()).filePath(QStringLiteral("BusNotifications")), nullptr,
+                [this] { return clock; }, s_notifications->address(), &protection});
         ts::notifications::NotificationCenter::setSharedForTesting(busCenter.get());
         for (const auto& delivered : busCenter->deliveredNotifications())
             if (delivered.request.identifier == SourceBackground::alertIdentifier(identifier)) ++m_alertsSeen;

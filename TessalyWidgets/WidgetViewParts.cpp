@@ -122,6 +122,11 @@ void RedactedBlock::paintEvent(QPaintEvent*) {
     grey.setAlphaF(0.3);
     painter.setPen(Qt::NoPen);
     painter.setBrush(grey);
+    // A round part (the score ring) stays a disc; text becomes a bar.
+    if (width() == height() && width() > 30) {
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        return;
+    }
     const double h = std::min<double>(height(), 12);
     painter.drawRoundedRect(QRectF(0, (height() - h) / 2, width(), h), 4, 4);
 }
@@ -159,7 +164,10 @@ QWidget* symbolText(const QString& symbol, const QString& text, ts::design::Text
 }
 
 QWidget* redact(QWidget* root, QWidget* part) {
-    auto* block = new RedactedBlock(part->sizeHint().boundedTo(root->size().isEmpty() ? QSize(400, 400) : root->size()));
+    QSize size = part->sizeHint();
+    if (!size.isValid()) size = part->size();
+    size = size.expandedTo(part->minimumSize()).boundedTo(root->size().isEmpty() ? QSize(400, 400) : root->size());
+    auto* block = new RedactedBlock(size);
     QWidget* parent = part->parentWidget();
     if (parent && parent->layout() && parent->layout()->replaceWidget(part, block, Qt::FindChildrenRecursively)) {
         delete part;

@@ -74,8 +74,8 @@ QWidget* glanceWidgetView(const GlanceEntry& entry, const WidgetContext& context
             texts->addWidget(detail);
             details << detail;
         }
-        h->addLayout(texts, 1);
-        h->addSpacing(4);
+        h->addLayout(texts);
+        h->addStretch(1);
         QLabel* value = styledLabel(row.value, TextStyle::subheadline, QFont::DemiBold);
         value->setObjectName(QStringLiteral("glanceValue%1").arg(i));
         QFont digits = value->font();

@@ -151,6 +151,7 @@ QWidget* symbolText(const QString& symbol, const QString& text, ts::design::Text
     const QFont font = ts::design::textStyleFont(style, weight);
     icon->setPointSize(QFontMetricsF(font).height());
     QLabel* label = styledLabel(text, style, weight);
+    label->setWordWrap(false);  // one line
     if (color.isValid()) {
         icon->setColor(color);
         QPalette p = label->palette();

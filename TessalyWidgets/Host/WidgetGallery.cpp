@@ -71,7 +71,7 @@ WidgetGallery::WidgetGallery(WidgetHost& host, QWidget* parent) : QDialog(parent
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeGallery"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
-    resize(920, 640);
+    resize(980, 660);
 }
 
 QStringList WidgetGallery::widgetNames() const {

@@ -94,15 +94,16 @@ void lifeMedium(QHBoxLayout* row, const LifeWidgetSnapshot& s, const WidgetConte
         buttons->addStretch(1);
         column->addLayout(buttons);
     } else if (s.nextAction) {
-        QWidget* next = symbolText(QStringLiteral("arrow.right.circle.fill"), *s.nextAction, TextStyle::caption2,
-                                   QFont::Medium);
+        QWidget* next =
+            symbolText(QStringLiteral("arrow.right.circle.fill"), *s.nextAction, TextStyle::caption2, QFont::Medium);
         next->setObjectName(QStringLiteral("nextAction"));
         column->addWidget(next);
         sensitive << next;
     } else {
         auto* summary = new QHBoxLayout;
-        QWidget* text = symbolText(QStringLiteral("flame.fill"),
-                                   habitsText(s) + QStringLiteral(" · %1-day streak").arg(s.streak), TextStyle::caption2);
+        QWidget* text =
+            symbolText(QStringLiteral("flame.fill"), habitsText(s) + QStringLiteral(" · %1-day streak").arg(s.streak),
+                       TextStyle::caption2);
         text->setObjectName(QStringLiteral("habitSummary"));
         summary->addWidget(text, 1);
         summary->addWidget(waterButton(actions));
@@ -170,8 +171,8 @@ QWidget* lifeWidgetView(const LifeEntry& entry, const WidgetContext& context, Wi
         auto* column = new QVBoxLayout(surface);
         column->setContentsMargins(10, 6, 10, 6);
         column->setSpacing(2);
-        QLabel* headline = styledLabel(QStringLiteral("Life %1 · ").arg(s.lifeScore) + habitsText(s),
-                                       TextStyle::headline);
+        QLabel* headline =
+            styledLabel(QStringLiteral("Life %1 · ").arg(s.lifeScore) + habitsText(s), TextStyle::headline);
         headline->setObjectName(QStringLiteral("lifeHeadline"));
         column->addWidget(headline);
         QLabel* second = styledLabel(s.nextAction.value_or(QStringLiteral("%1-day check-in streak").arg(s.streak)),
@@ -190,8 +191,8 @@ QWidget* lifeWidgetView(const LifeEntry& entry, const WidgetContext& context, Wi
         column->setSpacing(8);
         column->addWidget(new ScoreRing(s.lifeScore, 6, 64));
         column->addStretch(1);
-        QWidget* habits = symbolText(QStringLiteral("checkmark.circle.fill"), habitsText(s), TextStyle::caption,
-                                     QFont::DemiBold);
+        QWidget* habits =
+            symbolText(QStringLiteral("checkmark.circle.fill"), habitsText(s), TextStyle::caption, QFont::DemiBold);
         habits->setObjectName(QStringLiteral("lifeHabits"));
         column->addWidget(habits);
         if (s.showDetails && !s.remainingHabits.isEmpty()) {
@@ -222,9 +223,8 @@ QWidget* assistantWidgetView(const WidgetContext& context, WidgetActions& action
     auto* column = new QVBoxLayout(surface);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
-    column->addWidget(
-        symbolText(QStringLiteral("sparkles"), QStringLiteral("Ask Tessaly"), TextStyle::caption, QFont::Bold,
-                   assistantAccent()));
+    column->addWidget(symbolText(QStringLiteral("sparkles"), QStringLiteral("Ask Tessaly"), TextStyle::caption,
+                                 QFont::Bold, assistantAccent()));
     const QStringList questions = assistantQuestions();
     if (context.family == WidgetFamily::systemSmall) {
         column->addStretch(1);
@@ -244,7 +244,8 @@ QWidget* assistantWidgetView(const WidgetContext& context, WidgetActions& action
         auto* link = new QPushButton(questions[i]);
         link->setObjectName(QStringLiteral("question%1").arg(i));
         link->setFont(ts::design::textStyleFont(TextStyle::caption));
-        link->setIcon(ts::design::symbolIcon(QStringLiteral("arrow.up.right"), ts::design::secondaryLabel(link->palette()), 12));
+        link->setIcon(
+            ts::design::symbolIcon(QStringLiteral("arrow.up.right"), ts::design::secondaryLabel(link->palette()), 12));
         link->setLayoutDirection(Qt::RightToLeft);
         link->setCursor(Qt::PointingHandCursor);
         link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: none;"
@@ -262,14 +263,17 @@ QWidget* assistantWidgetView(const WidgetContext& context, WidgetActions& action
 QList<WidgetDescription> TessalyWidgetsBundle::widgets() const {
     using F = WidgetFamily;
     return {
-        {QString::fromLatin1(kLifeKind), QStringLiteral("Life Score"),
+        {QString::fromLatin1(kLifeKind),
+         QStringLiteral("Life Score"),
          QStringLiteral("Your Life Score, today's habits and the next best action. Details hide while your screen is "
                         "locked."),
          {F::systemSmall, F::systemMedium, F::accessoryCircular, F::accessoryRectangular}},
-        {QString::fromLatin1(kGlanceKind), QStringLiteral("Glance"),
+        {QString::fromLatin1(kGlanceKind),
+         QStringLiteral("Glance"),
          QStringLiteral("What needs you next, at a glance. Details hide while your screen is locked."),
          {F::systemSmall, F::systemMedium}},
-        {QString::fromLatin1(kAssistantKind), QStringLiteral("Ask Tessaly"),
+        {QString::fromLatin1(kAssistantKind),
+         QStringLiteral("Ask Tessaly"),
          QStringLiteral("Ask your private assistant a question in one tap."),
          {F::systemSmall, F::systemMedium}},
     };

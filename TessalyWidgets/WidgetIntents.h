@@ -8,14 +8,14 @@
 namespace tessaly_widgets {
 
 struct WidgetIntent {
-    QString name;    // the application's command name
+    QString name;  // the application's command name
     QString title;
     QStringList parameters;
 };
 
 inline const WidgetIntent logWaterIntent{QStringLiteral("log-water"), QStringLiteral("Log a Glass of Water"), {}};
-inline const WidgetIntent completeHabitIntent{QStringLiteral("complete-habit"), QStringLiteral("Complete Habit"),
-                                              {QStringLiteral("habitID")}};
+inline const WidgetIntent completeHabitIntent{
+    QStringLiteral("complete-habit"), QStringLiteral("Complete Habit"), {QStringLiteral("habitID")}};
 inline const WidgetIntent endFocusIntent{QStringLiteral("end-focus"), QStringLiteral("End Focus Session"), {}};
 
 }  // namespace tessaly_widgets

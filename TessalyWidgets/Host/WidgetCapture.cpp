@@ -25,7 +25,8 @@ std::optional<QStringList> captureWidgets(WidgetBundle& bundle, WidgetActions& a
             picture.setDevicePixelRatio(2);
             picture.fill(QColor(0x6b, 0x7a, 0x8f));  // a desktop behind the widget
             view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-            const QString path = QDir(folder).filePath(widget.kind + u'-' + familyName(family) + QStringLiteral(".png"));
+            const QString path =
+                QDir(folder).filePath(widget.kind + u'-' + familyName(family) + QStringLiteral(".png"));
             if (!picture.save(path)) return std::nullopt;
             written << path;
         }

@@ -49,7 +49,8 @@ WidgetGallery::WidgetGallery(WidgetHost& host, QWidget* parent) : QDialog(parent
         for (WidgetFamily family : widget.families) {
             auto* cell = new QVBoxLayout;
             const WidgetContext context{family, true, false};
-            if (std::optional<WidgetTimeline> preview = host.bundle().timeline(widget.kind, context, previewActions())) {
+            if (std::optional<WidgetTimeline> preview =
+                    host.bundle().timeline(widget.kind, context, previewActions())) {
                 preview->view->setAttribute(Qt::WA_TransparentForMouseEvents);
                 cell->addWidget(preview->view, 0, Qt::AlignLeft | Qt::AlignTop);
             }

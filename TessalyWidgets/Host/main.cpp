@@ -70,7 +70,11 @@ int main(int argc, char** argv) {
     QPointer<WidgetHost> guard(&host);
     protection.addKeyListener([guard] {
         QMetaObject::invokeMethod(
-            qApp, [guard] { if (guard) guard->reloadAll(); }, Qt::QueuedConnection);
+            qApp,
+            [guard] {
+                if (guard) guard->reloadAll();
+            },
+            Qt::QueuedConnection);
     });
     ScreenLockWatcher lock(QDBusConnection::sessionBus());
     host.setLockWatcher(&lock);

@@ -79,8 +79,8 @@ TEST_F(WidgetHostTest, PlacementsSurviveARestartAndRemoveTakesThemAway) {
     WidgetHost again(bundle, actions, placementsFile);
     again.restore();
     ASSERT_EQ(again.placements().size(), 2);
-    EXPECT_EQ(again.placements()[1], (WidgetPlacement{*lifeID, QString::fromLatin1(kLifeKind), F::accessoryCircular,
-                                                      QPoint(310, 50)}));
+    EXPECT_EQ(again.placements()[1],
+              (WidgetPlacement{*lifeID, QString::fromLatin1(kLifeKind), F::accessoryCircular, QPoint(310, 50)}));
     Q_EMIT again.window(*glanceID)->removeRequested(*glanceID);
     EXPECT_EQ(again.placements().size(), 1);
     WidgetHost third(bundle, actions, placementsFile);
@@ -134,8 +134,8 @@ TEST_F(WidgetHostTest, DetailsAreRedactedWhileTheScreenSaverReportsTheScreenLock
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     saver.setProcessEnvironment(env);
     saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    saver.start(ts::test::systemPython(), {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                                           QStringLiteral("gnome_screensaver")});
+    saver.start(ts::test::systemPython(), {QStringLiteral("-m"), QStringLiteral("dbusmock"),
+                                           QStringLiteral("--template"), QStringLiteral("gnome_screensaver")});
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("screen-saver-test"));
     const QString service = QStringLiteral("org.gnome.ScreenSaver");
     if (!ts::test::waitUntil([&] { return connection.interface()->isServiceRegistered(service).value(); }, 15000))

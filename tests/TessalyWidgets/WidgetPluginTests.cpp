@@ -45,8 +45,8 @@ TEST_F(WidgetPluginTest, SnapshotLoadsAreStrictAboutTypesAndLenientAboutExtras) 
         {"a row without detail",
          R"({"title":"T","rows":[{"icon":"c","label":"L","value":"1"}],"deepLink":"","showDetails":true,"updatedAt":1})",
          true},
-        {"an ISO date", R"({"title":"T","rows":[],"deepLink":"","showDetails":true,"updatedAt":"2026-03-09T08:00:00Z"})",
-         false},
+        {"an ISO date",
+         R"({"title":"T","rows":[],"deepLink":"","showDetails":true,"updatedAt":"2026-03-09T08:00:00Z"})", false},
         {"no title", R"({"rows":[],"deepLink":"","showDetails":true,"updatedAt":1})", false},
         {"cut", R"({"title":"T","rows":[)", false},
         {"empty", "", false},
@@ -163,7 +163,8 @@ TEST_F(WidgetPluginTest, TheAssistantWidgetsLinks) {
 
 TEST_F(WidgetPluginTest, TheBundleOffersThreeWidgetsAndTheirFamilies) {
     QStringList names;
-    for (const WidgetDescription& d : bundle.widgets()) names << d.displayName + u':' + QString::number(d.families.size());
+    for (const WidgetDescription& d : bundle.widgets())
+        names << d.displayName + u':' + QString::number(d.families.size());
     EXPECT_EQ(names, (QStringList{QStringLiteral("Life Score:4"), QStringLiteral("Glance:2"),
                                   QStringLiteral("Ask Tessaly:2")}));
     for (const WidgetDescription& d : bundle.widgets()) {
@@ -171,8 +172,8 @@ TEST_F(WidgetPluginTest, TheBundleOffersThreeWidgetsAndTheirFamilies) {
         EXPECT_TRUE(d.description.endsWith(QStringLiteral("while your screen is locked."))) << d.kind.toStdString();
     }
     EXPECT_EQ(bundle.timeline(QStringLiteral("Other"), {}, actions), std::nullopt);
-    for (const char* symbol : {"checklist", "person.3.sequence", "calendar.badge.exclamationmark", "calendar", "sparkles",
-                               "arrow.up.circle.fill", "arrow.up.right", "circle", "drop.fill",
+    for (const char* symbol : {"checklist", "person.3.sequence", "calendar.badge.exclamationmark", "calendar",
+                               "sparkles", "arrow.up.circle.fill", "arrow.up.right", "circle", "drop.fill",
                                "arrow.right.circle.fill", "flame.fill", "checkmark.circle.fill"})
         EXPECT_TRUE(ts::design::hasMaterialIcon(QString::fromLatin1(symbol))) << symbol;
 }

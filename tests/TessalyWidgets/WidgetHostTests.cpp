@@ -183,4 +183,21 @@ TEST_F(WidgetHostTest, CaptureWritesAPictureOfEveryWidgetAndFamily) {
     EXPECT_TRUE(captureWidgets(bundle, actions, QDir(folder).filePath(QStringLiteral("locked")), true));
 }
 
+TEST_F(WidgetHostTest, TheProgramCapturesSeededFilesAndQuits) {
+    store(life());
+    store(glance(4));
+    const QString folder = QDir(ts::test::screenshotFolder()).filePath(QStringLiteral("widgets-program"));
+    QDir(folder).removeRecursively();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(TESSALY_WIDGETS_PROGRAM), {QStringLiteral("--capture"), folder});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size(), 8);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.png")}).size(), 8);
+}
+
 }  // namespace widget_host_tests

@@ -1,7 +1,9 @@
 // tessaly-widgets: shows the placed Tessaly widgets on the desktop. "--gallery" opens
-// the widget gallery; "--capture FOLDER" writes a picture of every widget and family
-// and quits.
+// the widget gallery (of the host already running, when there is one); "--capture
+// FOLDER" writes a picture of every widget and family and quits.
 #include "System/FileProtection/FileProtection.h"
+#include "System/Paths/Paths.h"
+#include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "TessalyWidgets/Host/ScreenLockWatcher.h"
 #include "TessalyWidgets/Host/WidgetCapture.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QTimer>
@@ -62,6 +65,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // One host per user: a later start hands its wish to the running one.
+    ts::SingleInstance instance(QDir(ts::paths::runtimeFolder()).filePath(QStringLiteral("widgets")));
+    QString why;
+    const QStringList wish = parser.isSet(gallery) ? QStringList{QStringLiteral("--gallery")} : QStringList();
+    switch (instance.claim(wish, &why)) {
+    case ts::SingleInstance::Role::forwarded: return 0;
+    case ts::SingleInstance::Role::failed: std::fprintf(stderr, "tessaly-widgets: %s\n", qPrintable(why)); return 1;
+    case ts::SingleInstance::Role::primary: break;
+    }
+
     // The snapshot files are sealed: the data key is read off the UI thread, and the
     // widgets are drawn again once it is there.
     ts::FileProtection& protection = ts::FileProtection::standard();
@@ -96,6 +109,9 @@ int main(int argc, char** argv) {
     QObject::connect(&host, &WidgetHost::galleryRequested, &app, openGallery);
     QObject::connect(&host, &WidgetHost::placementsChanged, &app, [&host] {
         if (host.placements().isEmpty()) QApplication::quit();
+    });
+    QObject::connect(&instance, &ts::SingleInstance::messagesReceived, &app, [&](const QStringList& messages) {
+        if (messages.contains(QStringLiteral("--gallery"))) openGallery();
     });
     if (parser.isSet(gallery) || host.placements().isEmpty()) openGallery();
     return QApplication::exec();

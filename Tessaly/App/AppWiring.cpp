@@ -58,10 +58,13 @@
 #include "Tessaly/Navigation/LinkScheme.h"
 #include "Tessaly/Organizer/BudgetPlan.h"
 #include "Tessaly/Organizer/ChoreStore.h"
+#include "Tessaly/Organizer/ConnectedSignals.h"
+#include "Tessaly/Organizer/ForgetfulDigest.h"
 #include "Tessaly/Organizer/ListStore.h"
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/OrganizerShareLink.h"
 #include "Tessaly/Organizer/RenewalStore.h"
+#include "Tessaly/Organizer/SourceRefreshSteps.h"
 #include "Tessaly/Organizer/ThingStore.h"
 #include "Tessaly/Organizer/WeekendStore.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
@@ -69,6 +72,7 @@
 #include "Tessaly/Platform/DemoMode.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Platform/SecureStore.h"
+#include "Tessaly/Platform/SourceBackground.h"
 #include "Tessaly/Platform/TSAnalytics.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -77,6 +81,7 @@
 #include "Tessaly/Platform/TSMetricKitManager.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sources/SourceHub.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #include <QTimer>
@@ -171,6 +176,7 @@ void wireChiefOfStaffSources() {
                                   LifeAdminAgent::shared().activeSubscriptions(), &MoneySummary::monthlyCost,
                                   readers.budgetPlans ? readers.budgetPlans() : QList<workspace::BudgetPlan>(), now);
     };
+    sources.connectedSignals = [](const QDateTime& now) { return connectedSignals(now); };
     ChiefOfStaff::shared().setSources(std::move(sources));
 }
 
@@ -223,6 +229,13 @@ void wireWorkSources() {
     };
 }
 
+// The glance widget's file: compared, written and reloaded off the UI thread, in order.
+GlanceSnapshotWriter glanceWriter() {
+    GlanceSnapshotWriter::Options options;
+    options.runWrite = [](std::function<void()> work) { ts::orderedWriter().start(std::move(work)); };
+    return GlanceSnapshotWriter(std::move(options));
+}
+
 }  // namespace
 
 void wireIntelligenceHub() {
@@ -261,6 +274,9 @@ void wireIntelligenceHub() {
     services.careerActions = [](const CareerAnalytics& analytics, const QDateTime& now) {
         return CareerAction::nextActions(careerApplications(), careerInterviews(), CareerCoachStore::shared().offers(),
                                          analytics, JobAlertService::shared().totalNewCount(), now);
+    };
+    services.writeGlanceSnapshot = [](const QDateTime& now) {
+        writeGlanceSnapshot(now, OrganizerReads::shared(), glanceWriter());
     };
     // The widget's file is written and synced off the UI thread.
     services.runWrite = [](std::function<void()> work) { ts::orderedWriter().start(std::move(work)); };
@@ -395,6 +411,20 @@ void wireAppHooks(AppHooks& hooks) {
         ChiefOfStaff::shared().handleRoutineTask(task, scheduleRoutine);
     });
     hooks.setTaskHandler(step::handleJobAlertTask, JobAlertService::handleJobAlertTaskShared);
+    // The source refresh: requested for three hours ahead on leaving the foreground and
+    // by every run; the digests are re-planned then too.
+    const auto scheduleSources = [] {
+        SourceBackground::scheduleRefresh(ts::BackgroundTaskScheduler::shared(), AppDelegate::sourcesIdentifier(),
+                                          QDateTime::currentDateTimeUtc());
+    };
+    hooks.set(step::scheduleSourceRefresh, scheduleSources);
+    hooks.setTaskHandler(step::handleSourceRefreshTask, [scheduleSources](ts::BackgroundTask* task) {
+        SourceBackground::handleRefreshTask(
+            task, scheduleSources,
+            sourceRefreshSteps(OrganizerReads::shared(), SourceHub::shared(), ListStore::shared(), glanceWriter()),
+            SourceBackground::alertIdentifier(AppDelegate::sourcesIdentifier()));
+    });
+    hooks.set(step::scheduleDigest, [] { ForgetfulDigest::schedule(QDateTime::currentDateTimeUtc()); });
     hooks.set(step::installWidgetIntentHandler, [] {
         widgetIntentServices().refreshHub = [] {
             wireIntelligenceHub();

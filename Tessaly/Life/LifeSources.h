@@ -135,11 +135,23 @@ public:
 
 class TripReading {
 public:
+    struct ItineraryItem {
+        QDateTime startTime;
+        QString title;
+        QString location;  // may be empty
+    };
     struct Trip {
         QString destination;
         QDateTime startDate;
         int packingItems = 0;  // items of the packing list
         int packedItems = 0;   // of them packed
+        QUuid id;
+        QDateTime endDate;
+        double budget = 0;
+        QList<double> expenses;  // the amounts spent
+        QList<ItineraryItem> itinerary;
+        QString flightInfo;  // may be empty
+        QString hotelInfo;   // may be empty
     };
 
     virtual ~TripReading() = default;

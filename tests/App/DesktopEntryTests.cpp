@@ -4,19 +4,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString execLine(const QString& file) {
+QStringList execLines(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("Exec=")) return QString::fromUtf8(line);
-    return {};
+        if (line.startsWith("Exec=")) out << QString::fromUtf8(line);
+    return out;
 }
+QString execLine(const QString& file) { return execLines(file).value(0); }
 
 }  // namespace
 
@@ -44,8 +47,12 @@ TEST(DesktopEntries, NameTheProgramInARelativeOrAbsoluteBuildFolder) {
         ASSERT_TRUE(script.waitForFinished(60000));
         ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
         EXPECT_EQ(QString::fromUtf8(script.readAllStandardOutput()).trimmed(), row.program);
-        EXPECT_EQ(execLine(xdg + QStringLiteral("/data/applications/tessaly.desktop")),
-                  QStringLiteral("Exec=\"%1\" %U").arg(row.program));
+        // The entry and its "Ask Tessaly" action.
+        EXPECT_EQ(execLines(xdg + QStringLiteral("/data/applications/tessaly.desktop")),
+                  (QStringList{QStringLiteral("Exec=\"%1\" %U").arg(row.program),
+                               QStringLiteral("Exec=\"%1\" tessaly://assistant").arg(row.program)}));
+        EXPECT_EQ(execLine(xdg + QStringLiteral("/config/autostart/tessaly-widgets.desktop")),
+                  QStringLiteral("Exec=\"%1/TessalyWidgets/tessaly-widgets\"").arg(QFileInfo(row.program).path()));
         EXPECT_EQ(execLine(xdg + QStringLiteral("/config/autostart/tessaly-notifier.desktop")),
                   QStringLiteral("Exec=\"%1\" --notifier").arg(row.program));
     }

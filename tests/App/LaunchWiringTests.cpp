@@ -27,9 +27,7 @@ namespace {
 
 // Steps whose owners are not built yet.
 const QSet<QString>& ownersNotBuiltYet() {
-    static const QSet<QString> steps{// chief of staff, source background refresh, household organizer
-                                     step::scheduleSourceRefresh, step::handleSourceRefreshTask, step::scheduleDigest,
-                                     // shared response cache
+    static const QSet<QString> steps{// shared response cache
                                      step::clearURLCache,
                                      // reminders sync
                                      step::syncReminders};

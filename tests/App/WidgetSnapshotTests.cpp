@@ -1,5 +1,6 @@
+#include "System/Widgets/GlanceSnapshot.h"
+#include "System/Widgets/LifeWidgetSnapshot.h"
 #include "System/Widgets/WidgetCenter.h"
-#include "Tessaly/App/WidgetSnapshots.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QFileInfo>
@@ -13,7 +14,9 @@ QJsonObject object(const QByteArray& bytes) { return QJsonDocument::fromJson(byt
 LifeWidgetSnapshot sampleLife() {
     LifeWidgetSnapshot s;
     s.lifeScore = 62;
-    s.pillars = {{QStringLiteral("Health"), 20}, {QStringLiteral("Habits"), 15}, {QStringLiteral("Money"), 14},
+    s.pillars = {{QStringLiteral("Health"), 20},
+                 {QStringLiteral("Habits"), 15},
+                 {QStringLiteral("Money"), 14},
                  {QStringLiteral("Admin"), 13}};
     s.streak = 4;
     s.habitsDone = 1;

@@ -61,8 +61,16 @@ TEST(LifeSnapshot, CopiesTheStoresByTheirRules) {
     s.admin.warrantyList = {{QStringLiteral("Laptop"), at(2026, 4, 1)}, {QStringLiteral("Mug"), std::nullopt}};
     s.admin.dates = {{QStringLiteral("Birthday"), at(2026, 3, 12), 5}};
     s.admin.billList = {{QUuid::createUuid(), QStringLiteral("Rent"), 900, at(2026, 3, 1), false}};
-    s.trips.tripList = {{QStringLiteral("Lisbon"), at(2026, 3, 12), 4, 3},
-                        {QStringLiteral("Oslo"), at(2026, 5, 1), 0, 0}};
+    const auto trip = [](QString destination, QDateTime start, int packing, int packed) {
+        TripReading::Trip t;
+        t.destination = std::move(destination);
+        t.startDate = std::move(start);
+        t.packingItems = packing;
+        t.packedItems = packed;
+        return t;
+    };
+    s.trips.tripList = {trip(QStringLiteral("Lisbon"), at(2026, 3, 12), 4, 3),
+                        trip(QStringLiteral("Oslo"), at(2026, 5, 1), 0, 0)};
     s.health.steps = {{day(2026, 3, 9), 4000}};
     s.health.workouts = {day(2026, 3, 8)};
 

@@ -1,4 +1,4 @@
-#include "Tessaly/App/WidgetSnapshots.h"
+#include "System/Widgets/GlanceSnapshot.h"
 
 #include "System/Widgets/WidgetCenter.h"
 
@@ -11,12 +11,8 @@ GlanceSnapshot GlanceSnapshot::withoutDetails() const {
     return copy;
 }
 
-namespace {
-std::optional<QString> inContainer(const char* fileName) {
+std::optional<QString> glanceWidgetSnapshotURL() {
     const auto container = ts::WidgetCenter::applicationGroupContainer(ts::WidgetCenter::applicationGroupIdentifier());
     if (!container) return std::nullopt;
-    return QDir(*container).filePath(QString::fromLatin1(fileName));
+    return QDir(*container).filePath(QStringLiteral("glance-widget.json"));
 }
-}  // namespace
-
-std::optional<QString> glanceWidgetSnapshotURL() { return inContainer("glance-widget.json"); }

@@ -1,14 +1,12 @@
 #pragma once
-// The two records the application writes for the widget host: the life score and the
-// glance. Keys are the field names; absent optionals are left out; dates are seconds
-// since 2001-01-01 UTC. Both files lie at the top of the application group container.
+// The glance widget's record, which the application writes and the widget host reads as
+// "glance-widget.json" at the top of the application group container. Keys are the
+// field names; absent optionals are left out; dates are seconds since 2001-01-01 UTC.
 #include "System/Foundation/Json.h"
-#include "System/Widgets/LifeWidgetSnapshot.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 struct GlanceSnapshot {
@@ -34,7 +32,7 @@ struct GlanceSnapshot {
 TS_JSON_FIELDS(GlanceSnapshot::Row, icon, label, value, detail)
 TS_JSON_FIELDS(GlanceSnapshot, title, rows, deepLink, showDetails, updatedAt)
 
-// The widget kinds whose timelines the writers reload.
+// The widget kind whose timelines the glance writer reloads.
 inline constexpr const char* kGlanceWidgetKind = "CorvaneGlanceWidget";
 
 // "glance-widget.json" in the application group container; nothing when there is no container.

@@ -118,9 +118,9 @@ TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {
     settings->trigger();
     settings->trigger();
     settle();
-    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
+    EXPECT_EQ(r.view->findChildren<SettingsSheet*>().size(), 1);
     ASSERT_TRUE(r.view->settingsSheet());
-    r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("sheetDone"))->click();
+    r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settingsDone"))->click();
     settle();
     EXPECT_FALSE(r.view->settingsSheet());
     QTest::mouseClick(r.sidebar()->findChild<QWidget*>(QStringLiteral("profileSettingsButton")), Qt::LeftButton);
@@ -583,5 +583,5 @@ TEST(RootView, LifeSegmentsFromTheViewMenuAndLinksAndTheProfileOpensTheSettings)
     open->click();
     open->click();
     settle();
-    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
+    EXPECT_EQ(r.view->findChildren<SettingsSheet*>().size(), 1);
 }

@@ -59,8 +59,5 @@ QSlider* addSliderRow(QBoxLayout* into, SettingsBinder& binder, const QString& n
 
 // The text in the secondary colour.
 void setSecondaryText(QWidget* widget);
-// A question with one destructive action and Cancel (the default); ON_CONFIRM runs on the action.
-QMessageBox* confirmDestructive(const QString& name, const QString& title, const QString& message,
-                                const QString& action, QWidget* parent, std::function<void()> onConfirm);
 
 }  // namespace ts::settings

@@ -9,50 +9,42 @@
 namespace {
 constexpr const char* kModifierProperty = "tessaly.accessibilityModifier";
 
-QPalette lightPalette() {
+// The colours of a light or dark appearance.
+struct Scheme {
+    QColor window, text, base, alternateBase, button, toolTipBase, placeholder, light, midlight, mid, dark, disabled;
+};
+
+QPalette schemePalette(const Scheme& c) {
     QPalette p;
-    p.setColor(QPalette::Window, QColor(242, 242, 247));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    p.setColor(QPalette::Base, QColor(255, 255, 255));
-    p.setColor(QPalette::AlternateBase, QColor(242, 242, 247));
-    p.setColor(QPalette::Text, QColor(0, 0, 0));
-    p.setColor(QPalette::Button, QColor(250, 250, 252));
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 0));
-    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 255));
-    p.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
-    p.setColor(QPalette::PlaceholderText, QColor(60, 60, 67, 128));
-    p.setColor(QPalette::Light, QColor(255, 255, 255));
-    p.setColor(QPalette::Midlight, QColor(229, 229, 234));
-    p.setColor(QPalette::Mid, QColor(199, 199, 204));
-    p.setColor(QPalette::Dark, QColor(142, 142, 147));
-    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
-    p.setColor(QPalette::BrightText, QColor(255, 255, 255));
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::Base, c.base);
+    p.setColor(QPalette::AlternateBase, c.alternateBase);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ToolTipBase, c.toolTipBase);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        p.setColor(role, c.text);
+    p.setColor(QPalette::PlaceholderText, c.placeholder);
+    p.setColor(QPalette::Light, c.light);
+    p.setColor(QPalette::Midlight, c.midlight);
+    p.setColor(QPalette::Mid, c.mid);
+    p.setColor(QPalette::Dark, c.dark);
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::BrightText, Qt::white);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(60, 60, 67, 100));
+        p.setColor(QPalette::Disabled, role, c.disabled);
     return p;
 }
 
+QPalette lightPalette() {
+    return schemePalette({QColor(242, 242, 247), Qt::black, Qt::white, QColor(242, 242, 247), QColor(250, 250, 252),
+                          Qt::white, QColor(60, 60, 67, 128), Qt::white, QColor(229, 229, 234), QColor(199, 199, 204),
+                          QColor(142, 142, 147), QColor(60, 60, 67, 100)});
+}
+
 QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(28, 28, 30));
-    p.setColor(QPalette::WindowText, QColor(255, 255, 255));
-    p.setColor(QPalette::Base, QColor(44, 44, 46));
-    p.setColor(QPalette::AlternateBase, QColor(36, 36, 38));
-    p.setColor(QPalette::Text, QColor(255, 255, 255));
-    p.setColor(QPalette::Button, QColor(58, 58, 60));
-    p.setColor(QPalette::ButtonText, QColor(255, 255, 255));
-    p.setColor(QPalette::ToolTipBase, QColor(58, 58, 60));
-    p.setColor(QPalette::ToolTipText, QColor(255, 255, 255));
-    p.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 110));
-    p.setColor(QPalette::Light, QColor(72, 72, 74));
-    p.setColor(QPalette::Midlight, QColor(58, 58, 60));
-    p.setColor(QPalette::Mid, QColor(44, 44, 46));
-    p.setColor(QPalette::Dark, QColor(18, 18, 20));
-    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
-    p.setColor(QPalette::BrightText, QColor(255, 255, 255));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(235, 235, 245, 90));
-    return p;
+    return schemePalette({QColor(28, 28, 30), Qt::white, QColor(44, 44, 46), QColor(36, 36, 38), QColor(58, 58, 60),
+                          QColor(58, 58, 60), QColor(235, 235, 245, 110), QColor(72, 72, 74), QColor(58, 58, 60),
+                          QColor(44, 44, 46), QColor(18, 18, 20), QColor(235, 235, 245, 90)});
 }
 }  // namespace
 

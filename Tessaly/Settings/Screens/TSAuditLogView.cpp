@@ -1,5 +1,6 @@
 #include "Tessaly/Settings/Screens/TSAuditLogView.h"
 
+#include "Tessaly/Design/Screens/Confirmation.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Platform/TSSecurityManager.h"
 #include "Tessaly/Settings/AuditLogModel.h"
@@ -150,8 +151,8 @@ void TSAuditLogView::refresh() {
 void TSAuditLogView::askToClear() {
     if (m_confirm) return;
     m_confirm =
-        ts::settings::confirmDestructive(QStringLiteral("clearAuditLogConfirm"), QStringLiteral("Clear Audit Log?"), {},
-                                         QStringLiteral("Clear"), this, [this] { m_security.clearAuditLog(); });
+        ts::design::confirmDestructive(QStringLiteral("clearAuditLogConfirm"), QStringLiteral("Clear Audit Log?"), {},
+                                       QStringLiteral("Clear"), this, [this] { m_security.clearAuditLog(); });
 }
 
 #include "moc_TSAuditLogView.cpp"

@@ -8,6 +8,7 @@
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
 #include "Tessaly/ChiefOfStaff/Proposal.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/Confirmation.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -506,7 +507,7 @@ TSAuditLogView* TSSettingsTabView::presentAuditLog() {
 
 QMessageBox* TSSettingsTabView::askToResetAll() {
     if (!m_resetConfirm)
-        m_resetConfirm = ts::settings::confirmDestructive(
+        m_resetConfirm = ts::design::confirmDestructive(
             QStringLiteral("resetAllConfirm"), QStringLiteral("Reset All Settings?"),
             QStringLiteral(
                 "This will reset all app preferences to defaults. Your documents and data will be preserved."),

@@ -118,6 +118,21 @@ const QList<int>& followUpDayOptions() {
     return list;
 }
 
+namespace {
+QString sizeLabel(double v, bool largest) {
+    if (v < 0.85) return QStringLiteral("Small");
+    if (v < 0.95) return QStringLiteral("Compact");
+    if (v < 1.05) return QStringLiteral("Default");
+    if (v < 1.2) return QStringLiteral("Medium");
+    if (v < 1.4) return QStringLiteral("Large");
+    if (v < 1.6 || !largest) return QStringLiteral("X-Large");
+    return QStringLiteral("XX-Large");
+}
+}  // namespace
+
+QString fontSizeLabel(double scale) { return sizeLabel(scale, true); }
+QString iconSizeLabel(double scale) { return sizeLabel(scale, false); }
+
 QString shortModelName(const QString& model) {
     const QStringList pieces = model.split(u'/', Qt::SkipEmptyParts);
     return pieces.isEmpty() ? model : pieces.last();

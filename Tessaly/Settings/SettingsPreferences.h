@@ -43,6 +43,12 @@ const QStringList& docStyles();
 const QList<int>& autoSaveIntervals();
 const QList<int>& followUpDayOptions();
 
+// The word for a base font or icon scale: "Small" below 0.85, "Compact" below 0.95,
+// "Default" below 1.05, "Medium" below 1.2, "Large" below 1.4, "X-Large" below 1.6, then
+// "XX-Large" for fonts and "X-Large" for icons.
+QString fontSizeLabel(double scale);
+QString iconSizeLabel(double scale);
+
 // The last non-empty piece of a model identifier split at "/" ("meta-llama/Llama-3.1-8B"
 // gives "Llama-3.1-8B"); the identifier itself when no piece is left.
 QString shortModelName(const QString& model);

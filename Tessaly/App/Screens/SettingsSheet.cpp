@@ -4,6 +4,7 @@
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/Screens/NotificationSettingsSection.h"
 #include "Tessaly/App/Screens/PrivacyLinks.h"
 #include "Tessaly/App/Screens/ProfileEditorView.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
@@ -30,6 +31,7 @@ TSSettingsTabView::Presenters shellPresenters(QDialog* sheet) {
         return new PrivacyCenterView(TSAppLockService::shared(), LLMSettingsManager::shared(),
                                      CorvaneAISettings::shared(), ts::Preferences::standard(), privacyCenterActions());
     };
+    p.notificationSettings = [] { return new NotificationSettingsView; };
     return p;
 }
 

@@ -9,7 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -139,6 +139,42 @@ QSlider* addSliderRow(QBoxLayout* into, SettingsBinder& binder, const QString& n
 
 void setSecondaryText(QWidget* widget) {
     ts::design::setTextColor(widget, ts::design::secondaryLabel(widget->palette()));
+}
+
+CapsuleLabel::CapsuleLabel(const QString& text, QColor color, double horizontalInset, double verticalInset,
+                           QWidget* parent)
+    : QLabel(text, parent), m_color(std::move(color)), m_h(horizontalInset), m_v(verticalInset) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    ts::design::setTextColor(this, m_color);
+}
+
+QSize CapsuleLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {int(std::ceil(fm.horizontalAdvance(text()) + 2 * m_h)), int(std::ceil(fm.height() + 2 * m_v))};
+}
+
+void CapsuleLabel::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_color;
+    fill.setAlphaF(0.12f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.end();
+    QLabel::paintEvent(event);
+}
+
+RoundedPanel::RoundedPanel(double radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
+
+void RoundedPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ts::design::groupedBackground(palette()));
+    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
 }  // namespace ts::settings

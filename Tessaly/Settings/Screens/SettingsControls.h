@@ -4,6 +4,7 @@
 // the window's undo stack; the rows re-read their values whenever the binder says the
 // observed settings changed.
 #include <QColor>
+#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -59,5 +60,36 @@ QSlider* addSliderRow(QBoxLayout* into, SettingsBinder& binder, const QString& n
 
 // The text in the secondary colour.
 void setSecondaryText(QWidget* widget);
+
+// A value or chip text on a capsule of its colour at 12 %.
+class CapsuleLabel : public QLabel {
+    Q_OBJECT
+public:
+    CapsuleLabel(const QString& text, QColor color, double horizontalInset, double verticalInset,
+                 QWidget* parent = nullptr);
+    QColor color() const { return m_color; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor m_color;
+    double m_h, m_v;
+};
+
+// A rounded panel in the grouped background, for previews and tiles.
+class RoundedPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoundedPanel(double radius = 10, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_radius;
+};
 
 }  // namespace ts::settings

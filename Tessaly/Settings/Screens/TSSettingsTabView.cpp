@@ -289,6 +289,7 @@ QWidget* TSSettingsTabView::sectionBlock(SettingsSection section) {
     connect(head, &QAbstractButton::toggled, this, [this, section, show](bool open) {
         m_expanded.insert(section, open);
         show(open);
+        Q_EMIT sectionToggled(section, open);
     });
     return card;
 }
@@ -550,6 +551,8 @@ void TSSettingsTabView::resetAllSettings() {
         theme.setAccentColorName(TSThemeManager::defaultAccent);
     };
     reset();
+    m_services.security.recordAuditEvent(QStringLiteral("Settings Reset"),
+                                         QStringLiteral("Display, accessibility and theme settings reset to defaults"));
     m_binder->record(
         QStringLiteral("Reset All Settings"),
         [&display, &accessibility, &theme, saved] {

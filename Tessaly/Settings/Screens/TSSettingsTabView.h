@@ -8,8 +8,11 @@
 // once and goes on the window's undo stack.
 #include "System/Foundation/RawEnum.h"
 
+#include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
@@ -81,6 +84,12 @@ public:
         std::function<QWidget*()> monitor;
         std::function<QWidget*()> privacyCenter;
         std::function<QWidget*()> notificationSettings;
+        // Whether an export password is stored (unset: the keyring's answer read at launch;
+        // an unreadable keyring counts as none), and how the password sheet stores one.
+        std::function<bool()> hasExportPassword;
+        std::function<QCoro::Task<bool>(const QString&)> saveExportPassword;
+        // Hands a maker's link to the desktop (unset: the desktop's opener).
+        std::function<void(const QUrl&)> openLink;
     };
 
     TSSettingsTabView(bool showsDoneButton, Services services, Presenters presenters = {}, QWidget* parent = nullptr);
@@ -115,8 +124,13 @@ public:
     // Whether the career preferences are offered (the career area is one of the enabled ones).
     static bool showsCareerSection();
 
+    // The export password sheet while it is open.
+    QDialog* exportPasswordSheet() const { return m_exportPassword; }
+    void presentExportPassword(bool thenProtect);
+
 Q_SIGNALS:
     void doneRequested();
+    void sectionToggled(SettingsSection section, bool expanded);
 
 private:
     QWidget* buildMainList();
@@ -147,6 +161,9 @@ private:
     void auditSection(QVBoxLayout* rows);
     void dataPrivacySection(QVBoxLayout* rows);
     void aboutSection(QVBoxLayout* rows);
+    void enableAppLock(bool on, class QCheckBox* box);
+    void setExportProtection(bool on);
+    void openMakerLink(const QUrl& url);
     QWidget* accessibilityFooter();
     QWidget* recommendBlock();
     QWidget* supportBlock();
@@ -159,6 +176,8 @@ private:
     QPushButton* m_done = nullptr;
     QPointer<QMessageBox> m_resetConfirm;
     QPointer<TSAuditLogView> m_auditLog;
+    QPointer<QDialog> m_exportPassword;
+    QPointer<QDialog> m_passcodeSetup;
 };
 
 template <>

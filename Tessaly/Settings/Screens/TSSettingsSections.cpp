@@ -141,7 +141,13 @@ public:
         setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(72, 64);
+        fit();
+    }
+    // 72 × 64, wider when the name needs it at the font scale.
+    void fit() {
+        const double f = m_display.fontScale();
+        const double name = QFontMetricsF(designFont(11 * f, QFont::DemiBold)).horizontalAdvance(m_preset.name);
+        setFixedSize(int(std::ceil(std::max(72.0, name + 12))), int(std::ceil(std::max(64.0, 16 + 36 * f))));
     }
     QString captionText() const {
         return m_preset.level == 1.0 ? formatPercent(1.0) : formatPercent(m_preset.level - 1, true);
@@ -342,7 +348,7 @@ void TSSettingsTabView::accessibilitySection(QVBoxLayout* rows) {
         presetTiles << tile;
     }
     tiles->addStretch();
-    tileStrip->setFixedHeight(64 + 12);
+    tileStrip->setMinimumHeight(64 + 12);
     magnifyRows->addWidget(tileStrip);
 
     auto* previewCaption = caption(QStringLiteral("Preview"), 12 * display.fontScale());
@@ -417,6 +423,7 @@ void TSSettingsTabView::accessibilitySection(QVBoxLayout* rows) {
             const QSignalBlocker block(tile);
             const auto& preset = TSAccessibility::presets().at(presetTiles.indexOf(tile));
             tile->setChecked(std::abs(a.magnifyLevel() - preset.level) < 0.01);
+            tile->fit();
             tile->update();
         }
         const double level = a.magnifyLevel(), f = display.fontScale();

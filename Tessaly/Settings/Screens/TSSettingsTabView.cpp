@@ -213,6 +213,8 @@ void TSSettingsTabView::pop() {
     QWidget* top = m_stack->widget(m_stack->count() - 1);
     m_stack->setCurrentIndex(m_stack->count() - 2);
     m_stack->removeWidget(top);
+    top->hide();
+    top->setParent(nullptr);
     top->deleteLater();
 }
 
@@ -248,7 +250,7 @@ void TSSettingsTabView::openSection(SettingsSection section) {
 // Sections.
 
 TSCollapsibleHeader* TSSettingsTabView::header(SettingsSection section) const {
-    return m_stack->currentWidget()->findChild<TSCollapsibleHeader*>(ts::rawValue(section));
+    return m_stack->findChild<TSCollapsibleHeader*>(ts::rawValue(section));
 }
 
 void TSSettingsTabView::setExpanded(SettingsSection section, bool expanded) {

@@ -35,6 +35,7 @@ const QHash<QString, QString>& table() {
             {"arrow.up.doc", "upload_file"},
             {"arrow.up.forward.app", "open_in_new"},
             {"arrow.up.heart", "favorite"},
+            {"arrow.up.left.and.arrow.down.right", "open_in_full"},
             {"arrow.up.right", "north_east"},
             {"arrow.up.right.circle", "open_in_new"},
             {"arrow.up.right.square", "open_in_new"},

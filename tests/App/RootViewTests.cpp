@@ -3,7 +3,9 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/Screens/NotificationSettingsSection.h"
 #include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/App/Screens/SettingsSheet.h"
 #include "Tessaly/App/Screens/SidebarRow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
@@ -16,6 +18,9 @@
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Settings/Screens/TSAuditLogView.h"
+#include "Tessaly/Settings/Screens/TSSettingsRows.h"
+#include "Tessaly/Settings/Screens/TSSettingsTabView.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
@@ -127,20 +132,22 @@ TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {
     EXPECT_TRUE(r.view->settingsSheet());
 }
 
-TEST(RootView, SettingsSheetOpensBackupAndRestore) {
+TEST(RootView, SettingsSheetPushesBackupAndRestoreAndTheNotificationSwitches) {
     Root r;
     r.window.findChild<QAction*>(QStringLiteral("command.settings"))->trigger();
     settle();
     ASSERT_TRUE(r.view->settingsSheet());
-    auto* row = r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settings.backupRestore"));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->text(), QStringLiteral("Backup && Restore"));  // shows "&" as written
-    row->click();
+    TSSettingsTabView* settings = r.view->settingsSheet()->view();
+    settings->openSection(SettingsSection::security);
+    settings->findChild<QAbstractButton*>(QStringLiteral("backupRow"))->click();
     settle();
-    auto* page = r.view->settingsSheet()->findChild<QDialog*>(QStringLiteral("backupRestoreSheet"));
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("BackupRestoreView")));
+    EXPECT_EQ(settings->currentPageTitle(), QStringLiteral("Backup & Restore"));
+    EXPECT_TRUE(settings->currentPage()->findChild<QWidget*>(QStringLiteral("BackupRestoreView")));
+    settings->pop();
+    settings->openSection(SettingsSection::notifications);
+    settings->findChild<QAbstractButton*>(QStringLiteral("notificationPreferencesRow"))->click();
+    settle();
+    EXPECT_TRUE(settings->currentPage()->findChild<NotificationSettingsView*>());
 }
 
 TEST(RootView, SettingsSheetOpensSmartImport) {
@@ -148,10 +155,11 @@ TEST(RootView, SettingsSheetOpensSmartImport) {
     r.window.findChild<QAction*>(QStringLiteral("command.settings"))->trigger();
     settle();
     ASSERT_TRUE(r.view->settingsSheet());
-    auto* row = r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settings.smartImport"));
+    TSSettingsTabView* settings = r.view->settingsSheet()->view();
+    settings->openSection(SettingsSection::docTools);
+    auto* row = settings->findChild<TSSettingsRow*>(QStringLiteral("smartImportRow"));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->text(), QStringLiteral("Smart Import…"));
-    EXPECT_EQ(row->toolTip(), QStringLiteral("Import and format documents with AI"));
+    EXPECT_EQ(row->subtitle(), QStringLiteral("Import and format documents with AI"));
     row->click();
     settle();
     QWidget* window = nullptr;
@@ -160,6 +168,27 @@ TEST(RootView, SettingsSheetOpensSmartImport) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("pickerCard")));
     window->close();
+}
+
+TEST(RootView, SettingsLinksOpenTheSheetAPageOrASection) {
+    Root r;
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings"));
+    settle();
+    ASSERT_TRUE(r.view->settingsSheet());
+    EXPECT_EQ(r.view->settingsSheet()->view()->currentPageTitle(), QStringLiteral("Settings"));
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings/more?section=docSecurity"));
+    settle();
+    EXPECT_EQ(r.view->findChildren<SettingsSheet*>().size(), 1);
+    TSSettingsTabView* settings = r.view->settingsSheet()->view();
+    EXPECT_EQ(settings->currentPageTitle(), QStringLiteral("More Settings"));
+    EXPECT_TRUE(settings->isExpanded(SettingsSection::docSecurity));
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings?section=appearance"));
+    settle();
+    EXPECT_EQ(settings->currentPageTitle(), QStringLiteral("Settings"));
+    EXPECT_TRUE(settings->header(SettingsSection::appearance)->isChecked());
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings/audit-log"));
+    settle();
+    EXPECT_TRUE(settings->findChild<TSAuditLogView*>());
 }
 
 TEST(RootView, ConsentSheetShowsWhileTheCentreAsksAndClosingLowersTheFlag) {

@@ -248,6 +248,7 @@ TEST_F(Sections, SecurityShowsItsDefaultsAndAsksForAPasscodeBeforeTheLock) {
                                       lock,
                                       security};
     view = std::make_unique<TSSettingsTabView>(true, fresh, presenters());
+    view->resize(620, 900);
     view->show();
     view->openSection(SettingsSection::security);
     settle();
@@ -291,6 +292,7 @@ TEST_F(Sections, ExportProtectionAsksForAPasswordFirst) {
         co_return true;
     };
     view = std::make_unique<TSSettingsTabView>(true, s.services(), p);
+    view->resize(620, 900);
     view->show();
     view->openSection(SettingsSection::docSecurity);
     settle();

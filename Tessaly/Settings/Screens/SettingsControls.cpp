@@ -146,6 +146,7 @@ CapsuleLabel::CapsuleLabel(const QString& text, QColor color, double horizontalI
     : QLabel(text, parent), m_color(std::move(color)), m_h(horizontalInset), m_v(verticalInset) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ts::design::setTextColor(this, m_color);
 }
 

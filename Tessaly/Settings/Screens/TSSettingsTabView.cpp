@@ -202,6 +202,9 @@ void TSSettingsTabView::push(const QString& title, QWidget* page) {
         connect(languages, &AILanguageSettingsView::backRequested, this, &TSSettingsTabView::pop);
         page->setProperty("pageTitle", title);
     } else {
+        // The AI settings' own Done returns here.
+        if (auto* ai = qobject_cast<LLMSettingsView*>(page))
+            connect(ai, &LLMSettingsView::doneRequested, this, &TSSettingsTabView::pop);
         page = pageWithBar(title, back, page);
     }
     m_stack->addWidget(page);
@@ -236,11 +239,13 @@ void TSSettingsTabView::openSection(SettingsSection section) {
     }
     if (isMoreSettingsSection(section)) showMoreSettings();
     setExpanded(section, true);
+    // The section's top at the top of the page, once its rows are laid out.
     if (TSCollapsibleHeader* h = header(section)) {
         QTimer::singleShot(0, h, [h] {
-            for (QWidget* w = h->parentWidget(); w; w = w->parentWidget())
+            QWidget* card = h->parentWidget();
+            for (QWidget* w = card; w; w = w->parentWidget())
                 if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-                    scroll->ensureWidgetVisible(h, 0, 0);
+                    scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
                     break;
                 }
         });

@@ -168,16 +168,6 @@ void CapsuleLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
-RoundedPanel::RoundedPanel(double radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
-
-void RoundedPanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ts::design::groupedBackground(palette()));
-    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-}
-
 }  // namespace ts::settings
 
 #include "moc_SettingsControls.cpp"

@@ -79,17 +79,4 @@ private:
     double m_h, m_v;
 };
 
-// A rounded panel in the grouped background, for previews and tiles.
-class RoundedPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit RoundedPanel(double radius = 10, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    double m_radius;
-};
-
 }  // namespace ts::settings

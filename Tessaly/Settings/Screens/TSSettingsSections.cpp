@@ -8,6 +8,7 @@
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/OnboardingWidgets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Platform/AppVersion.h"
@@ -353,7 +354,8 @@ void TSSettingsTabView::accessibilitySection(QVBoxLayout* rows) {
 
     auto* previewCaption = caption(QStringLiteral("Preview"), 12 * display.fontScale());
     magnifyRows->addWidget(previewCaption);
-    auto* preview = new ts::settings::RoundedPanel(10);
+    auto* preview = new RoundedPanel(10);
+    preview->setFill(groupedBackground(palette()));
     preview->setObjectName(QStringLiteral("magnificationPreview"));
     auto* previewLine = new QHBoxLayout(preview);
     previewLine->setContentsMargins(12, 12, 12, 12);

@@ -28,6 +28,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -144,10 +145,29 @@ TEST(RootView, SettingsSheetPushesBackupAndRestoreAndTheNotificationSwitches) {
     EXPECT_EQ(settings->currentPageTitle(), QStringLiteral("Backup & Restore"));
     EXPECT_TRUE(settings->currentPage()->findChild<QWidget*>(QStringLiteral("BackupRestoreView")));
     settings->pop();
+    for (const auto* field : {&NotificationSettingsView::kInterviews, &NotificationSettingsView::kFollowups,
+                              &NotificationSettingsView::kMeetings, &NotificationSettingsView::kDeadlines,
+                              &NotificationSettingsView::kDailyBriefing})
+        ts::Preferences::standard().remove(QString::fromLatin1(field->key));
     settings->openSection(SettingsSection::notifications);
     settings->findChild<QAbstractButton*>(QStringLiteral("notificationPreferencesRow"))->click();
     settle();
-    EXPECT_TRUE(settings->currentPage()->findChild<NotificationSettingsView*>());
+    auto* form = settings->currentPage()->findChild<NotificationSettingsView*>();
+    ASSERT_TRUE(form);
+    for (const auto* field : {&NotificationSettingsView::kInterviews, &NotificationSettingsView::kFollowups,
+                              &NotificationSettingsView::kMeetings, &NotificationSettingsView::kDeadlines,
+                              &NotificationSettingsView::kDailyBriefing}) {
+        auto* box = form->findChild<QCheckBox*>(QString::fromLatin1(field->name));
+        ASSERT_TRUE(box) << field->name;
+        EXPECT_EQ(box->isChecked(), field->defaultValue) << field->name;
+    }
+    QStringList written;
+    const QMetaObject::Connection spy = QObject::connect(&ts::Preferences::standard(), &ts::Preferences::changed,
+                                                         [&](const QString& key) { written << key; });
+    form->findChild<QCheckBox*>(QString::fromLatin1(NotificationSettingsView::kDeadlines.name))->click();
+    QObject::disconnect(spy);
+    EXPECT_EQ(written, QStringList{QStringLiteral("notify_deadlines")});
+    ts::Preferences::standard().remove(QStringLiteral("notify_deadlines"));
 }
 
 TEST(RootView, SettingsSheetOpensSmartImport) {

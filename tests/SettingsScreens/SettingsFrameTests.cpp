@@ -2,6 +2,7 @@
 // profile row, the AI section, the reset question; the rows and headers at a scale; the
 // audit log sheet; and the window's text size and palette.
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Settings/Screens/SettingsControls.h"
 #include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
 #include "Tessaly/Settings/Screens/TSAuditLogView.h"
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUndoStack>
 
 namespace settings_screen_test {
 
@@ -303,6 +305,24 @@ TEST_F(Screen, TheThemeSetsThePaletteAndTheAccentHighlights) {
     EXPECT_EQ(system.color(QPalette::Highlight), ts::design::systemIndigo());
     s.theme.setAccentColorName(QStringLiteral("Mauve"));
     EXPECT_EQ(TSThemeModifier::palette(s.theme, desktop).color(QPalette::Highlight), ts::design::systemBlue());
+}
+
+TEST_F(Screen, ChangesGoOnTheWindowsUndoStack) {
+    QWidget window;
+    QUndoStack* undo = ts::design::makeUndoStack(&window);
+    auto* view = new TSSettingsTabView(true, s.services(), presenters(), &window);
+    view->setExpanded(SettingsSection::ai, true);
+    named<QCheckBox>(*view, QStringLiteral("demoMode"))->click();
+    EXPECT_EQ(s.preferences.boolValue(QStringLiteral("tessaly_demo_mode_enabled")), true);
+    ASSERT_EQ(undo->count(), 1);
+    undo->undo();
+    EXPECT_EQ(s.preferences.boolValue(QStringLiteral("tessaly_demo_mode_enabled")), false);
+    EXPECT_FALSE(named<QCheckBox>(*view, QStringLiteral("demoMode"))->isChecked()) << "the switch follows";
+    s.theme.setAppTheme(QStringLiteral("Dark"));
+    view->resetAllSettings();
+    EXPECT_EQ(s.theme.appTheme(), QStringLiteral("System"));
+    undo->undo();
+    EXPECT_EQ(s.theme.appTheme(), QStringLiteral("Dark")) << "a reset can be taken back";
 }
 
 TEST_F(Screen, Pictures) {

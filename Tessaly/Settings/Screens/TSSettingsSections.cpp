@@ -32,6 +32,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -685,7 +686,12 @@ void TSSettingsTabView::enableAppLock(bool on, QCheckBox* box) {
         box->setChecked(false);
     }
     if (status.state != TSAppLockService::PasscodeState::notSet) {
-        box->setToolTip(status.message);
+        // The keyring has not said (or cannot say) whether a passcode is set: say why.
+        auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("App Lock"), status.message,
+                                     QMessageBox::Ok, this);
+        note->setObjectName(QStringLiteral("appLockUnavailable"));
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->open();
         return;
     }
     if (m_passcodeSetup) return;

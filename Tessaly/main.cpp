@@ -22,6 +22,7 @@
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Platform/AppVersion.h"
 #include "Tessaly/Platform/Screens/CalendarAccessPrompt.h"
 #include "Tessaly/Platform/Screens/ScreenCapture.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
@@ -71,6 +72,8 @@ void bringForward(QWidget& window) {
 void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty(ts::kBuildNumberProperty, QStringLiteral(TESSALY_BUILD_NUMBER));
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
 }
 

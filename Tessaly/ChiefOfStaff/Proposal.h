@@ -36,6 +36,10 @@ inline constexpr std::array activeStaffAgents{StaffAgentID::inbox,    StaffAgent
                                               StaffAgentID::money,    StaffAgentID::people,   StaffAgentID::tasks,
                                               StaffAgentID::connected};
 bool isActiveStaffAgent(StaffAgentID agent);
+// The areas the application offers, the same as the active agents (career is not one):
+// the settings show career's preferences only while it is one.
+inline constexpr const auto& enabledStaffAreas = activeStaffAgents;
+inline bool isEnabledStaffArea(StaffAgentID area) { return isActiveStaffAgent(area); }
 
 // The values of each action case (ProposalAction::CreateTask and so on).
 namespace staff_action {

@@ -32,7 +32,7 @@ DisplaySettingsManager::DisplaySettingsManager(ts::Preferences& preferences, TSA
     m_baseIconScale = storedScale(preferences, kIconScaleKey);
     m_zoomLevel = storedScale(preferences, kZoomLevelKey);
     m_fontStyle = ts::enumFromRawOr(preferences.stringValue(kFontStyleKey, QString()), ts::design::TSFontStyle::system);
-    connect(&accessibility, &TSAccessibility::changed, this, &DisplaySettingsManager::changed);
+    connect(&accessibility, &TSAccessibility::magnificationChanged, this, &DisplaySettingsManager::changed);
 }
 
 double DisplaySettingsManager::fontScale() const { return m_baseFontScale * m_accessibility.magnification(); }

@@ -66,4 +66,11 @@ void TSSecurityManager::clearAuditLog() {
     Q_EMIT changed();
 }
 
+void TSSecurityManager::recordAuditEvent(const QString& action, const QString& detail) {
+    if (!m_auditLogEnabled) return;
+    m_auditLog.append({QUuid::createUuid(), QDateTime::currentDateTimeUtc(), action, detail});
+    saveAuditLog();
+    Q_EMIT changed();
+}
+
 #include "moc_TSSecurityManager.cpp"

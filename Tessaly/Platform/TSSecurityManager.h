@@ -57,7 +57,13 @@ public:
     void saveAuditLog();
     // Empties the log and saves it (an empty array).
     void clearAuditLog();
-    void setAuditLogForTesting(QList<AuditEntry> entries) { m_auditLog = std::move(entries); }
+    // While audit logging is on: appends an entry dated now and saves the log; nothing
+    // while it is off. The settings screen records its security changes through it.
+    void recordAuditEvent(const QString& action, const QString& detail);
+    void setAuditLogForTesting(QList<AuditEntry> entries) {
+        m_auditLog = std::move(entries);
+        Q_EMIT changed();
+    }
 
 Q_SIGNALS:
     void changed();

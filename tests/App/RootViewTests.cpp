@@ -3,7 +3,9 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/MainWindow.h"
+#include "Tessaly/App/Screens/NotificationSettingsSection.h"
 #include "Tessaly/App/Screens/Placeholders.h"
+#include "Tessaly/App/Screens/SettingsSheet.h"
 #include "Tessaly/App/Screens/SidebarRow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
@@ -16,6 +18,9 @@
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Settings/Screens/TSAuditLogView.h"
+#include "Tessaly/Settings/Screens/TSSettingsRows.h"
+#include "Tessaly/Settings/Screens/TSSettingsTabView.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
@@ -23,6 +28,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -118,29 +124,50 @@ TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {
     settings->trigger();
     settings->trigger();
     settle();
-    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
+    EXPECT_EQ(r.view->findChildren<SettingsSheet*>().size(), 1);
     ASSERT_TRUE(r.view->settingsSheet());
-    r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("sheetDone"))->click();
+    r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settingsDone"))->click();
     settle();
     EXPECT_FALSE(r.view->settingsSheet());
     QTest::mouseClick(r.sidebar()->findChild<QWidget*>(QStringLiteral("profileSettingsButton")), Qt::LeftButton);
     EXPECT_TRUE(r.view->settingsSheet());
 }
 
-TEST(RootView, SettingsSheetOpensBackupAndRestore) {
+TEST(RootView, SettingsSheetPushesBackupAndRestoreAndTheNotificationSwitches) {
     Root r;
     r.window.findChild<QAction*>(QStringLiteral("command.settings"))->trigger();
     settle();
     ASSERT_TRUE(r.view->settingsSheet());
-    auto* row = r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settings.backupRestore"));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->text(), QStringLiteral("Backup && Restore"));  // shows "&" as written
-    row->click();
+    TSSettingsTabView* settings = r.view->settingsSheet()->view();
+    settings->openSection(SettingsSection::security);
+    settings->findChild<QAbstractButton*>(QStringLiteral("backupRow"))->click();
     settle();
-    auto* page = r.view->settingsSheet()->findChild<QDialog*>(QStringLiteral("backupRestoreSheet"));
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("BackupRestoreView")));
+    EXPECT_EQ(settings->currentPageTitle(), QStringLiteral("Backup & Restore"));
+    EXPECT_TRUE(settings->currentPage()->findChild<QWidget*>(QStringLiteral("BackupRestoreView")));
+    settings->pop();
+    for (const auto* field : {&NotificationSettingsView::kInterviews, &NotificationSettingsView::kFollowups,
+                              &NotificationSettingsView::kMeetings, &NotificationSettingsView::kDeadlines,
+                              &NotificationSettingsView::kDailyBriefing})
+        ts::Preferences::standard().remove(QString::fromLatin1(field->key));
+    settings->openSection(SettingsSection::notifications);
+    settings->findChild<QAbstractButton*>(QStringLiteral("notificationPreferencesRow"))->click();
+    settle();
+    auto* form = settings->currentPage()->findChild<NotificationSettingsView*>();
+    ASSERT_TRUE(form);
+    for (const auto* field : {&NotificationSettingsView::kInterviews, &NotificationSettingsView::kFollowups,
+                              &NotificationSettingsView::kMeetings, &NotificationSettingsView::kDeadlines,
+                              &NotificationSettingsView::kDailyBriefing}) {
+        auto* box = form->findChild<QCheckBox*>(QString::fromLatin1(field->name));
+        ASSERT_TRUE(box) << field->name;
+        EXPECT_EQ(box->isChecked(), field->defaultValue) << field->name;
+    }
+    QStringList written;
+    const QMetaObject::Connection spy = QObject::connect(&ts::Preferences::standard(), &ts::Preferences::changed,
+                                                         [&](const QString& key) { written << key; });
+    form->findChild<QCheckBox*>(QString::fromLatin1(NotificationSettingsView::kDeadlines.name))->click();
+    QObject::disconnect(spy);
+    EXPECT_EQ(written, QStringList{QStringLiteral("notify_deadlines")});
+    ts::Preferences::standard().remove(QStringLiteral("notify_deadlines"));
 }
 
 TEST(RootView, SettingsSheetOpensSmartImport) {
@@ -148,10 +175,11 @@ TEST(RootView, SettingsSheetOpensSmartImport) {
     r.window.findChild<QAction*>(QStringLiteral("command.settings"))->trigger();
     settle();
     ASSERT_TRUE(r.view->settingsSheet());
-    auto* row = r.view->settingsSheet()->findChild<QPushButton*>(QStringLiteral("settings.smartImport"));
+    TSSettingsTabView* settings = r.view->settingsSheet()->view();
+    settings->openSection(SettingsSection::docTools);
+    auto* row = settings->findChild<TSSettingsRow*>(QStringLiteral("smartImportRow"));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->text(), QStringLiteral("Smart Import…"));
-    EXPECT_EQ(row->toolTip(), QStringLiteral("Import and format documents with AI"));
+    EXPECT_EQ(row->subtitle(), QStringLiteral("Import and format documents with AI"));
     row->click();
     settle();
     QWidget* window = nullptr;
@@ -160,6 +188,27 @@ TEST(RootView, SettingsSheetOpensSmartImport) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("pickerCard")));
     window->close();
+}
+
+TEST(RootView, SettingsLinksOpenTheSheetAPageOrASection) {
+    Root r;
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings"));
+    settle();
+    ASSERT_TRUE(r.view->settingsSheet());
+    EXPECT_EQ(r.view->settingsSheet()->view()->currentPageTitle(), QStringLiteral("Settings"));
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings/more?section=docSecurity"));
+    settle();
+    EXPECT_EQ(r.view->findChildren<SettingsSheet*>().size(), 1);
+    TSSettingsTabView* settings = r.view->settingsSheet()->view();
+    EXPECT_EQ(settings->currentPageTitle(), QStringLiteral("More Settings"));
+    EXPECT_TRUE(settings->isExpanded(SettingsSection::docSecurity));
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings?section=appearance"));
+    settle();
+    EXPECT_EQ(settings->currentPageTitle(), QStringLiteral("Settings"));
+    EXPECT_TRUE(settings->header(SettingsSection::appearance)->isChecked());
+    r.view->handleOpenURL(QStringLiteral("tessaly://settings/audit-log"));
+    settle();
+    EXPECT_TRUE(settings->findChild<TSAuditLogView*>());
 }
 
 TEST(RootView, ConsentSheetShowsWhileTheCentreAsksAndClosingLowersTheFlag) {
@@ -583,5 +632,5 @@ TEST(RootView, LifeSegmentsFromTheViewMenuAndLinksAndTheProfileOpensTheSettings)
     open->click();
     open->click();
     settle();
-    EXPECT_EQ(r.view->findChildren<SheetDialog*>(QStringLiteral("TSSettingsTabView")).size(), 1);
+    EXPECT_EQ(r.view->findChildren<SettingsSheet*>().size(), 1);
 }

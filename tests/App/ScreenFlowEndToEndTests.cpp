@@ -154,7 +154,7 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
     TessalyApp::openSettingsCommand();
     QPushButton* editProfile = nullptr;
     ASSERT_TRUE(ts::test::waitUntil(
-        [&] { return (editProfile = visible<QPushButton>(QStringLiteral("settings.editProfile"))) != nullptr; }));
+        [&] { return (editProfile = visible<QPushButton>(QStringLiteral("profileRow"))) != nullptr; }));
     click(editProfile);
     ProfileEditorView* editor = nullptr;
     ASSERT_TRUE(ts::test::waitUntil([&] { return (editor = visible<ProfileEditorView>()) != nullptr; }));
@@ -166,7 +166,11 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
     click(editor->findChild<QPushButton*>(QStringLiteral("profileDone")));
     apptest::settle();
 
-    auto* openAI = visible<QPushButton>(QStringLiteral("openAISettingsButton"));
+    auto* aiSection = visible<QAbstractButton>(QStringLiteral("expandedAI"));
+    ASSERT_TRUE(aiSection);
+    click(aiSection);
+    apptest::settle();
+    auto* openAI = visible<QAbstractButton>(QStringLiteral("aiProviderRow"));
     ASSERT_TRUE(openAI);
     click(openAI);
     LLMSettingsView* aiSettings = nullptr;

@@ -107,6 +107,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     setAcceptDrops(true);
     ts::aisettings::registerAISettingsLink(this);
     registerPrivacyLinks(this);
+    registerSettingsLinks(this, [this] { return openSettings(); });
     registerPlanMyDayLink(this);
     registerSmartImportLink(this);
     registerFilesLinks(this);
@@ -383,10 +384,11 @@ void ContentView::setPendingCaptureCount(int count) {
     m_shareSheet->open();
 }
 
-void ContentView::openSettings() {
-    if (m_settingsSheet) return;  // already open
-    m_settingsSheet = makeSettingsSheet(this);
+SettingsSheet* ContentView::openSettings() {
+    if (m_settingsSheet) return m_settingsSheet;  // already open
+    m_settingsSheet = new SettingsSheet(this);
     m_settingsSheet->open();
+    return m_settingsSheet;
 }
 
 void ContentView::refreshShareInbox() { m_hooks.run(step::refreshShareInbox); }

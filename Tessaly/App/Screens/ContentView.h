@@ -5,6 +5,7 @@
 // the settings, hand-off, shared-import and Shared Items sheets.
 #include "Tessaly/App/LinkRouting.h"
 #include "Tessaly/App/Screens/Placeholders.h"  // SheetDialog, complete for the QPointer accessors
+#include "Tessaly/App/Screens/SettingsSheet.h"
 #include "Tessaly/Design/AdaptiveDisplay.h"
 #include "Tessaly/Navigation/RootSection.h"
 
@@ -59,7 +60,8 @@ public:
     // The number of captures waiting in the share inbox; a change to 1 or more opens the
     // Shared Items sheet.
     void setPendingCaptureCount(int count);
-    void openSettings();
+    // Opens the settings sheet, or returns the open one.
+    SettingsSheet* openSettings();
     // Dropped files go to the work documents; the drop is accepted whatever it holds.
     bool handleFileDrop(const class QMimeData* mime);
 
@@ -70,7 +72,7 @@ public:
 
     std::optional<IncomingHandoff> incomingHandoff() const { return m_incomingHandoff; }
     std::optional<SharedImportRequest> sharedImport() const { return m_sharedImport; }
-    SheetDialog* settingsSheet() const { return m_settingsSheet; }
+    SettingsSheet* settingsSheet() const { return m_settingsSheet; }
     SheetDialog* handoffSheet() const { return m_handoffSheet; }
     SheetDialog* sharedImportSheet() const { return m_sharedImportSheet; }
     SheetDialog* shareCaptureSheet() const { return m_shareSheet; }
@@ -105,7 +107,7 @@ private:
     std::optional<RootSection> m_pendingFocus;
     std::optional<IncomingHandoff> m_incomingHandoff;
     std::optional<SharedImportRequest> m_sharedImport;
-    QPointer<SheetDialog> m_settingsSheet;
+    QPointer<SettingsSheet> m_settingsSheet;
     QPointer<SheetDialog> m_handoffSheet;
     QPointer<SheetDialog> m_sharedImportSheet;
     QPointer<SheetDialog> m_shareSheet;

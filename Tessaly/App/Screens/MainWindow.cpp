@@ -28,6 +28,8 @@
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Secretary/Screens/EmailComposerView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
+#include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
+#include "Tessaly/Settings/TSThemeManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +56,10 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     : QMainWindow(parent), m_content(content ? content : new ContentView) {
     setWindowTitle(QStringLiteral("Tessaly"));
     setObjectName(QStringLiteral("mainWindow"));
+    // The text size and the theme, once for the window (the onboarding and the sheets
+    // that take the window's font included).
+    TSAccessibilityModifier::install(this, TSAccessibility::shared());
+    TSThemeModifier::install(TSThemeManager::shared());
     setCentralWidget(m_content);
     // The window starts at its least size within the screen, so the layout the root view
     // builds first is the one of the first frame.

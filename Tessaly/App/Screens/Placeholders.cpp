@@ -1,13 +1,9 @@
 #include "Tessaly/App/Screens/Placeholders.h"
 
 #include "System/Preferences/Preferences.h"
-#include "Tessaly/AISettings/Screens/AISettingsWindow.h"
-#include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/IncomingHandoffSheet.h"
 #include "Tessaly/App/Screens/MainWindow.h"
-#include "Tessaly/App/Screens/PrivacyLinks.h"
-#include "Tessaly/App/Screens/ProfileEditorView.h"
 #include "Tessaly/App/SectionModes.h"
 #include "Tessaly/App/SectionTint.h"
 #include "Tessaly/Assistant/Screens/AIHubView.h"
@@ -17,17 +13,13 @@
 #include "Tessaly/Connections/Screens/AllTasksView.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DesignSystem.h"
-#include "Tessaly/Design/Screens/CorvaneMandateView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
-#include "Tessaly/Documents/Screens/CorvaneFilesView.h"
-#include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
-#include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
@@ -266,50 +258,6 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
     case RootSection::assistant: return new AIHubView(std::move(openSettings));
     }
     return new QWidget;
-}
-
-SheetDialog* makeSettingsSheet(QWidget* parent) {
-    auto* sheet = new SheetDialog(QStringLiteral("TSSettingsTabView"), QStringLiteral("Settings"), parent);
-    const auto row = [sheet](const QString& name, const QString& title, std::function<void()> action) {
-        auto* button = new QPushButton(title);
-        button->setObjectName(name);
-        QObject::connect(button, &QPushButton::clicked, sheet, std::move(action));
-        sheet->body()->addWidget(button);
-    };
-    row(QStringLiteral("openAISettingsButton"), QStringLiteral("AI Settings…"),
-        [sheet] { ts::aisettings::openAISettings(sheet); });
-    row(QStringLiteral("settings.apiKeyManagement"), QStringLiteral("API Key Management…"),
-        [sheet] { LLMSettingsSection::open(sheet); });
-    row(QStringLiteral("settings.privacyCenter"), QStringLiteral("Privacy Center…"),
-        [sheet] { openPrivacyCenter(sheet->parentWidget() ? sheet->parentWidget() : sheet); });
-    row(QStringLiteral("settings.editProfile"), QStringLiteral("Edit Profile…"),
-        [sheet] { (new ProfileEditorView(sheet))->open(); });
-    row(QStringLiteral("settings.about"), QStringLiteral("About Corvane"), [sheet] {
-        auto* about = new QDialog(sheet);
-        about->setObjectName(QStringLiteral("aboutSheet"));
-        about->setWindowTitle(QStringLiteral("About Corvane"));
-        about->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(about);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new CorvaneMandateView);
-        about->resize(520, 640);
-        about->open();
-    });
-    row(QStringLiteral("settings.backupRestore"), ts::design::literalText(BackupRestoreView::title),
-        [sheet] { BackupRestoreView::openSheet(sheet); });
-    row(QStringLiteral("settings.smartImport"), QStringLiteral("Smart Import…"), [sheet] { openSmartImport(sheet); });
-    sheet->findChild<QPushButton*>(QStringLiteral("settings.smartImport"))
-        ->setToolTip(QStringLiteral("Import and format documents with AI"));
-    row(QStringLiteral("settings.filesAndStorage"), QStringLiteral("Files & Storage…"),
-        [sheet] { openFilesAndStorage(sheet->parentWidget() ? sheet->parentWidget() : sheet); });
-    // The tour again: the same flow over the window; the completion flag stays as it is.
-    row(QStringLiteral("settings.tour"), QStringLiteral("Take the Tour Again"), [sheet] {
-        auto* window = qobject_cast<MainWindow*>(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);
-        sheet->accept();
-        if (window) window->presentOnboarding();
-    });
-    sheet->body()->addWidget(plainLabel(QStringLiteral("More settings are on their way."), 14));
-    return sheet;
 }
 
 SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent) {

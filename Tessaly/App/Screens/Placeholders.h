@@ -117,7 +117,6 @@ private:
 QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::function<void()> openSettings);
 
 // Sheets.
-SheetDialog* makeSettingsSheet(QWidget* parent);
 SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent);
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent);
 // The Shared Items sheet over the coordinator; Add takes an item in through `apply`.

@@ -7,6 +7,7 @@
 #include "Tessaly/AI/CorvaneProvider.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/Confirmation.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/Screens/FormFields.h"
@@ -85,22 +86,6 @@ QPushButton* destructiveButton(const QString& name, const QString& title, QWidge
     red.setColor(QPalette::ButtonText, ts::design::systemRed());
     button->setPalette(red);
     return button;
-}
-
-// A confirmation with one destructive action and Cancel (the default).
-QMessageBox* confirmation(const QString& name, const QString& title, const QString& action, QWidget* parent,
-                          std::function<void()> onConfirm) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("confirmAction"));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelAction"));
-    box->setDefaultButton(cancel);
-    QObject::connect(confirm, &QPushButton::clicked, parent, std::move(onConfirm));
-    box->open();
-    return box;
 }
 
 }  // namespace
@@ -377,8 +362,8 @@ void PrivacyCenterView::showSecuritySettings() {
 
 void PrivacyCenterView::confirmDeleteAll() {
     if (m_confirmDeleteAll) return;
-    m_confirmDeleteAll = confirmation(
-        QStringLiteral("confirmDeleteAll"), QStringLiteral("Delete all data?"), QStringLiteral("Delete Everything"),
+    m_confirmDeleteAll = ts::design::confirmDestructive(
+        QStringLiteral("confirmDeleteAll"), QStringLiteral("Delete all data?"), {}, QStringLiteral("Delete Everything"),
         this, [this] {
             m_preferences.set(QString::fromLatin1(DataEraser::kEraseOnNextLaunchKey), true);
             if (m_actions.eraseAllData) m_actions.eraseAllData(true);
@@ -393,12 +378,13 @@ void PrivacyCenterView::confirmDeleteAll() {
 
 void PrivacyCenterView::confirmErase() {
     if (m_confirmErase) return;
-    m_confirmErase = confirmation(QStringLiteral("confirmDisconnect"),
-                                  QStringLiteral("Disconnect Gmail and Outlook, and delete imported social data?"),
-                                  QStringLiteral("Disconnect & Delete"), this, [this] {
-                                      if (m_actions.eraseConnections) m_actions.eraseConnections();
-                                      setStatus(QStringLiteral("Email disconnected and social data deleted."));
-                                  });
+    m_confirmErase =
+        ts::design::confirmDestructive(QStringLiteral("confirmDisconnect"),
+                                       QStringLiteral("Disconnect Gmail and Outlook, and delete imported social data?"),
+                                       {}, QStringLiteral("Disconnect & Delete"), this, [this] {
+                                           if (m_actions.eraseConnections) m_actions.eraseConnections();
+                                           setStatus(QStringLiteral("Email disconnected and social data deleted."));
+                                       });
 }
 
 #include "moc_PrivacyCenterView.cpp"

@@ -663,7 +663,7 @@ TripDetailView::TripDetailView(TravelAgent& travel, const QUuid& tripId, QWidget
 
     m_prep = new QPushButton(
         ts::design::symbolIcon(QStringLiteral("checklist"), palette().color(QPalette::HighlightedText), 18),
-        QStringLiteral("Trip Prep: countdown, passport check & daily budget"));
+        ts::design::literalText(QStringLiteral("Trip Prep: countdown, passport check & daily budget")));
     m_prep->setObjectName(QStringLiteral("tripPrepButton"));
     m_prep->setDefault(false);
     m_prep->setStyleSheet(

@@ -79,7 +79,7 @@ public:
     static const QString travelTipsSystem;
 
     // The trips as the life snapshot reads them.
-    const TripReading& reading() const { return m_reading; }
+    TripReading& reading() { return m_reading; }
 
 Q_SIGNALS:
     // After every change of the trips or templates, also after a load.

@@ -13,6 +13,7 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/Capture/Screens/QuickCaptureViews.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/AllTasksView.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
@@ -224,6 +225,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         SecretaryDashboardView::setViewFactory(
             QStringLiteral("PlanMyDayView"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });
+        registerQuickCaptureView();
         auto* dashboard = new SecretaryDashboardView;
         dashboard->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
         return dashboard;

@@ -12,7 +12,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
@@ -443,10 +442,7 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
                                           "QPushButton:disabled { background: %2; }")
                                .arg(brandPrimary().name(), faded(brandPrimary(), 0.4).name(QColor::HexArgb)));
     connect(m_parse, &QPushButton::clicked, this, &QuickCaptureView::parse);
-    auto* parseKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    connect(parseKey, &QShortcut::activated, this, &QuickCaptureView::parse);
-    auto* parseEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
-    connect(parseEnter, &QShortcut::activated, this, &QuickCaptureView::parse);
+    m_field->installEventFilter(this);
     buttons->addWidget(m_parse, 1);
     m_suggestionsButton = new QToolButton;
     m_suggestionsButton->setObjectName(QStringLiteral("suggestions"));
@@ -544,6 +540,18 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
     connect(&m_service, &QuickCaptureService::isProcessingChanged, this, &QuickCaptureView::refresh);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuickCaptureView::refresh);
     refresh();
+}
+
+bool QuickCaptureView::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Return parses; Return alone adds a line.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+            parse();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void QuickCaptureView::showEvent(QShowEvent* event) {

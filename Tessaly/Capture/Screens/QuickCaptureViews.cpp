@@ -10,6 +10,7 @@
 #include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -263,10 +264,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QFontMetrics metrics(textStyleFont(TextStyle::subheadline));
-        const int textWidth = std::max(80, option.rect.width() - 48);
+        const int rowWidth = option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport()->width()
+                                           : option.rect.width();
+        const int textWidth = std::max(80, rowWidth - 52);
         const QRect box = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap,
                                                index.data(Qt::DisplayRole).toString());
-        return {option.rect.width(), std::max(box.height(), metrics.height()) + 20};
+        return {1, std::max(box.height(), metrics.height()) + 20};
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
@@ -305,6 +308,8 @@ SuggestionsSheet::SuggestionsSheet(QStringList suggestions, std::function<void(Q
     m_list->setMouseTracking(true);
     m_list->setWordWrap(true);
     m_list->setUniformItemSizes(false);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     if (m_model->rowCount() > 0) m_list->setCurrentIndex(m_model->index(0));
     // A click or Return picks the row.
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
@@ -337,11 +342,13 @@ QString CaptureHistoryDelegate::secondLine(const QModelIndex& index) const {
 QSize CaptureHistoryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QFontMetrics text(textStyleFont(TextStyle::subheadline));
     const QFontMetrics caption(textStyleFont(TextStyle::caption));
-    const int width = std::max(80, option.rect.width() - 36);
+    const int rowWidth =
+        option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport()->width() : option.rect.width();
+    const int width = std::max(80, rowWidth - 36);
     const QRect box = text.boundingRect(QRect(0, 0, width, text.lineSpacing() * 2), Qt::TextWordWrap,
                                         index.data(CaptureHistoryModel::rawTextRole).toString());
     const int lines = std::clamp(box.height(), text.lineSpacing(), text.lineSpacing() * 2);
-    return {option.rect.width(), 4 + lines + 2 + caption.height() + 4};
+    return {1, 4 + lines + 2 + caption.height() + 4};
 }
 
 void CaptureHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -402,6 +409,7 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
     input->setSpacing(12);
     auto* card = new RoundedPanel(&cardBackground, 16);
     card->setObjectName(QStringLiteral("inputCard"));
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(16, 12, 16, 12);
     cardRow->setSpacing(12);
@@ -417,10 +425,16 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
     m_field->setTabChangesFocus(true);
     m_field->viewport()->setAutoFillBackground(false);
     m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    const int line = QFontMetrics(m_field->font()).lineSpacing();
-    m_field->setMinimumHeight(line * 3 + 12);
-    m_field->setMaximumHeight(line * 6 + 12);
-    cardRow->addWidget(m_field, 1);
+    // The field grows with its text from three lines to six; more scrolls inside it.
+    const auto fitField = [this] {
+        const int line = QFontMetrics(m_field->font()).lineSpacing();
+        const int lines = std::clamp(int(m_field->document()->size().height()), 3, 6);
+        m_field->setFixedHeight(line * lines + int(m_field->document()->documentMargin() * 2) + 4);
+    };
+    connect(m_field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_field,
+            fitField);
+    fitField();
+    cardRow->addWidget(m_field, 1, Qt::AlignTop);
     input->addWidget(card);
 
     m_error = plainTextLabel(QString(), TextStyle::caption);
@@ -526,6 +540,8 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
     m_recentList->setAutoFillBackground(false);
     m_recentList->viewport()->setAutoFillBackground(false);
     m_recentList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_recentList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_recentList->setResizeMode(QListView::Adjust);
     recent->addWidget(m_recentList, 1);
     column->addWidget(m_recent, 1);
     column->addStretch();

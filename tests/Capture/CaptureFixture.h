@@ -68,22 +68,8 @@ struct CaptureFixture : secretary_fixture::SecretaryFixture {
     static QDateTime local(int year, int month, int day, int hour = 0, int minute = 0) {
         return QDateTime(QDate(year, month, day), QTime(hour, minute), secretary_fixture::berlin()).toUTC();
     }
-    QString sentPrompt() const {
-        return groq.requests()
-            .last()
-            .json()[QStringLiteral("messages")]
-            .toArray()
-            .last()[QStringLiteral("content")]
-            .toString();
-    }
-    QString sentSystem() const {
-        return groq.requests()
-            .last()
-            .json()[QStringLiteral("messages")]
-            .toArray()
-            .first()[QStringLiteral("content")]
-            .toString();
-    }
+    QString sentPrompt() const { return groq.requests().last().lastMessage(); }
+    QString sentSystem() const { return groq.requests().last().firstMessage(); }
 };
 
 }  // namespace capture_fixture

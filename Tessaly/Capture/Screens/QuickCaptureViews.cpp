@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/Text.h"
 #include "Tessaly/Capture/QuickCaptureModels.h"
 #include "Tessaly/Capture/QuickCaptureService.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -153,19 +154,7 @@ QString DetailRow::value() const { return m_value->text(); }
 
 // ---- ParsedResultView -----------------------------------------------------------------------
 
-QString ParsedResultView::capitalized(const QString& text) {
-    QString out = text;
-    bool wordStart = true;
-    for (QChar& c : out) {
-        if (c.isLetterOrNumber()) {
-            c = wordStart ? c.toUpper() : c.toLower();
-            wordStart = false;
-        } else {
-            wordStart = true;
-        }
-    }
-    return out;
-}
+QString ParsedResultView::capitalized(const QString& text) { return ts::capitalizedWords(text); }
 
 ParsedResultView::ParsedResultView(ParsedCapture parsed, QuickCaptureService* service, QWidget* parent)
     : QDialog(parent), m_parsed(std::move(parsed)), m_service(service ? *service : QuickCaptureService::shared()) {

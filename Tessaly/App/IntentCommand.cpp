@@ -7,6 +7,7 @@
 #include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Capture/CaptureIntents.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Platform/DataNotices.h"
@@ -76,6 +77,7 @@ int runIntentCommand(int argc, char** argv) {
     }
     Registry& registry = Registry::shared();
     registerPlanningIntents(registry);
+    registerCaptureIntents(registry);
 
     const QStringList words = QCoreApplication::arguments().mid(2);
     if (words.isEmpty() || words.first() == QStringLiteral("--help") || words.first() == QStringLiteral("-h")) {
@@ -102,6 +104,7 @@ int runIntentCommand(int argc, char** argv) {
 void installIntents(ts::SingleInstance& instance) {
     Registry& registry = Registry::shared();
     registerPlanningIntents(registry);
+    registerCaptureIntents(registry);
     registry.setGate([](const ts::intents::Definition& definition) -> std::optional<QString> {
         if (definition.touchesData && TSAppLockService::shared().showsLockScreen())
             return QStringLiteral("Tessaly is locked. Unlock it in its window, then try again.");

@@ -13,6 +13,7 @@
 #include "Tessaly/App/IntentCommand.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/App/Screens/FirstPaint.h"
+#include "Tessaly/App/Screens/IntentValueDialog.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/TessalyApp.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -87,6 +89,8 @@ void describeOptions(QCommandLineParser& parser) {
                        "                                    (tessaly intent --help lists them)"));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(QString::fromLatin1(kNoWindowOption),
+                                        QStringLiteral("Starts without showing the window (an intent call's start).")));
     parser.addPositionalArgument(QStringLiteral("URL|FILE"),
                                  QStringLiteral("Links to open, or files to add to the shared items."),
                                  QStringLiteral("[URL|FILE…]"));
@@ -117,7 +121,7 @@ int main(int argc, char** argv) {
     // hand-over.
     if (isAskCommand(argc, argv)) return runAskCommand(argc, argv);
     // One intent, run in the running instance.
-    if (isIntentCommand(argc, argv)) return runIntentCommand(argc, argv);
+    if (isIntentCommand(argc, argv)) return runIntentCommand(argc, argv, {&makeIntentApplication, &askIntentValue});
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--notifier") == 0) {
 #ifdef TESSALY_HAS_NOTIFIER_AGENT
@@ -270,9 +274,18 @@ int main(int argc, char** argv) {
         for (const QString& request : messages) openRequest(content, request);
         bringForward(window);
     });
+    // Started for an intent call: the window shows only when Tessaly is opened again, and
+    // what waits for its first frame runs at once.
+    const bool noWindow = parser.isSet(QString::fromLatin1(kNoWindowOption)) && !capture.request;
+    const auto whenShown = [&window, noWindow](const QObject* context, std::function<void()> work) {
+        if (noWindow)
+            QTimer::singleShot(0, context, std::move(work));
+        else
+            ts::design::afterFirstFrame(&window, context, std::move(work));
+    };
 #ifdef TESSALY_HAS_NOTIFIER_AGENT
     // Delivery reads and writes its state file: after the first frame.
-    ts::design::afterFirstFrame(&window, &window, [&] {
+    whenShown(&window, [&] {
         startApplicationNotificationDelivery([&](const QUrl& link) {
             if (!link.isEmpty()) content.handleOpenURL(link.toString(QUrl::FullyEncoded));
             bringForward(window);
@@ -281,7 +294,7 @@ int main(int argc, char** argv) {
 #endif
 
     // Connecting to the session bus waits on it: after the first frame.
-    ts::design::afterFirstFrame(&window, &instance, [&instance] { exportIntentsOnSessionBus(&instance); });
+    whenShown(&instance, [&instance] { exportIntentsOnSessionBus(&instance); });
 
     // Calendar access is granted by the user in a dialog; Escape decides nothing.
     installCalendarAccessPrompt(&window);
@@ -289,8 +302,10 @@ int main(int argc, char** argv) {
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
     if (ts::app::exitAfterTodayContentRequested()) ts::app::exitAfterTodayContent(window);
     if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared(), window);
-    window.show();
-    if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
+    if (!noWindow) {
+        window.show();
+        if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
+    }
     // This start's own links go the way handed-over ones go: a few per turn of the loop.
     if (!requests.isEmpty()) instance.deliver(requests);
     const int code = application.exec();

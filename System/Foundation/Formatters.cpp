@@ -198,6 +198,21 @@ QString Formatters::time(const QDateTime& date, TimeStyle style, const QString& 
     return dateTime(date, DateStyle::None, style, locale, zone);
 }
 
+std::optional<QDateTime> Formatters::parse(const QString& text, const QString& pattern, const QString& locale,
+                                           const QTimeZone& zone) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(toIcuText(pattern), icu::Locale(formatterLocaleName(locale).constData()), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    format.setLenient(false);
+    format.adoptTimeZone(createIcuZone(Calendar::resolvedZone(zone)));
+    icu::ParsePosition position(0);
+    const UDate parsed = format.parse(toIcuText(text), position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != text.size()) return std::nullopt;
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(parsed), Qt::UTC);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
 QString Formatters::withSkeleton(const QDateTime& date, const QString& skeleton, const QString& locale,
                                  const QTimeZone& zone) {
     const std::string kind = "skeleton:" + skeleton.toStdString();

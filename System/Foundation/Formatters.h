@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+#include <optional>
 
 namespace ts {
 
@@ -44,6 +45,10 @@ public:
     // The locale's best pattern for an ICU skeleton: "EEE d MMM" gives "Wed, Dec 16" in en_US.
     static QString withSkeleton(const QDateTime& date, const QString& skeleton, const QString& locale = {},
                                 const QTimeZone& zone = {});
+    // The instant a date pattern ("MMM d, yyyy") reads from the whole text, strictly (not
+    // leniently), in the locale and zone; nothing when the text is not entirely that form.
+    static std::optional<QDateTime> parse(const QString& text, const QString& pattern, const QString& locale = {},
+                                          const QTimeZone& zone = {});
     // The same pattern as a display format of Qt's date and time editors, so an editor
     // shows what the labels show: "yMdjmm" gives "M/d/yy, h:mm AP" in en_US and
     // "dd.MM.yy, HH:mm" in de_DE. Fields an editor cannot show (eras, zones) are left out.

@@ -131,6 +131,20 @@ QString trimmedOfSpaces(const QString& text) {
     return text.mid(from, to - from);
 }
 
+QString capitalizedWords(const QString& text) {
+    QString out = text;
+    bool wordStart = true;
+    for (QChar& c : out) {
+        if (c.isLetterOrNumber()) {
+            c = wordStart ? c.toUpper() : c.toLower();
+            wordStart = false;
+        } else {
+            wordStart = true;
+        }
+    }
+    return out;
+}
+
 QString stripHTMLToText(const QString& html) {
     using O = QRegularExpression;
     static const O blocks(QStringLiteral(R"(<(nav|script|style|svg)\b[^>]*>.*?</\1\s*>)"),

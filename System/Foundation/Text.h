@@ -33,6 +33,10 @@ bool isSpaceNotLineBreak(QChar c);
 // The text without such white space at either end (line breaks stay).
 QString trimmedOfSpaces(const QString& text);
 
+// Each word's first letter in upper case and the rest in lower case ("WORK" -> "Work");
+// a word is a run of letters and digits.
+QString capitalizedWords(const QString& text);
+
 // HTML reduced to plain lines (see the definition for the order of the steps).
 QString stripHTMLToText(const QString& html);
 

@@ -28,6 +28,7 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/HubDashboardSources.h"
 #include "Tessaly/Assistant/WebResearch.h"
+#include "Tessaly/Capture/QuickCaptureService.h"
 #include "Tessaly/Career/CareerAction.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Career/CareerJobsService.h"
@@ -362,6 +363,8 @@ void wireAppHooks(AppHooks& hooks) {
         // The budget plan and the weekend planner's record read on a worker too.
         BudgetPlanStore::shared();
         WeekendStore::shared();
+        // The quick capture history reads on a worker; its reload closure is in place.
+        QuickCaptureService::shared();
         // The workspace stores read on workers; their reload closures are in place.
         TSFileManager::shared();
         ProjectManager::shared();

@@ -7,6 +7,7 @@
 #include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/Capture/CaptureIntents.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Platform/DataNotices.h"
@@ -16,12 +17,16 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 using ts::intents::Registry;
 using ts::intents::Result;
@@ -39,7 +44,32 @@ int finish(const Result& result) {
 
 const QString kUsage = QStringLiteral(
     "usage: tessaly intent NAME [ARG=VALUE...]\n"
-    "       tessaly intent --list\n");
+    "       tessaly intent --list\n"
+    "       tessaly intent --shortcuts\n");
+
+// A value typed on the terminal is one line, at most this long.
+constexpr std::size_t kMaximumTypedValue = 4096;
+
+bool onTerminal(int descriptor) { return isatty(descriptor) == 1; }
+
+// Asks for the value on the terminal; nothing at the end of input or for an over-long line.
+std::optional<QString> askOnTerminal(const QString& title) {
+    writeCommandOutput(stderr, title + QStringLiteral(": "));
+    std::string line;
+    if (!std::getline(std::cin, line) || line.size() > kMaximumTypedValue) return std::nullopt;
+    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}
+
+// Shows the answer where a call without a terminal (a launcher's action) is seen: a
+// desktop notification. Nothing happens without a notification server.
+void notifyOnDesktop(const QString& title, const Result& result) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    call << QStringLiteral("Tessaly") << uint(0) << QStringLiteral("tessaly") << title << result.text << QStringList()
+         << QVariantMap() << int(-1);
+    QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+}
 
 // Hands the call to the running instance; starts one when none answers.
 Result forward(const QString& name, const QHash<QString, QString>& values) {
@@ -48,7 +78,9 @@ Result forward(const QString& name, const QHash<QString, QString>& values) {
     QJsonObject answer;
     auto outcome = instance.request(request, &answer);
     if (outcome == ts::SingleInstance::RequestOutcome::noInstance) {
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+        // The intent's answer is all the caller wants: the instance starts without its window.
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                     {QStringLiteral("--") + QString::fromLatin1(kNoWindowOption)}))
             return Result::failed(QStringLiteral("Tessaly is not running and could not be started"));
         QElapsedTimer waited;
         waited.start();
@@ -67,17 +99,32 @@ Result forward(const QString& name, const QHash<QString, QString>& values) {
 
 bool isIntentCommand(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "intent") == 0; }
 
-int runIntentCommand(int argc, char** argv) {
+int runIntentCommand(int argc, char** argv, IntentCommandWindows windows) {
+    Registry& registry = Registry::shared();
+    registerPlanningIntents(registry);
+    registerCaptureIntents(registry);
+    QStringList words;
+    for (int i = 2; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    const QString name = words.value(0);
+    const auto* definition = registry.definition(name);
+    const auto values = Registry::parseAssignments(words.mid(1));
+    const auto* given = std::get_if<QHash<QString, QString>>(&values);
+    // Required values the call left out.
+    QList<ts::intents::Parameter> missing;
+    if (definition && given)
+        for (const ts::intents::Parameter& parameter : definition->parameters)
+            if (!parameter.defaultValue && !given->contains(parameter.name)) missing << parameter;
+    const bool terminal = onTerminal(STDIN_FILENO);
+    // A dialog asks for them when there is no terminal: only then a widgets application.
+    const bool dialogs = !terminal && !missing.isEmpty() && windows.makeApplication && windows.askInDialog;
+
     std::unique_ptr<QCoreApplication> ownApplication;
     if (!QCoreApplication::instance()) {
-        ownApplication = std::make_unique<QCoreApplication>(argc, argv);
+        ownApplication = dialogs ? windows.makeApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
         QCoreApplication::setOrganizationDomain(QString::fromLatin1(ts::app::kFallbackBundleIdentifier));
     }
-    Registry& registry = Registry::shared();
-    registerPlanningIntents(registry);
 
-    const QStringList words = QCoreApplication::arguments().mid(2);
     if (words.isEmpty() || words.first() == QStringLiteral("--help") || words.first() == QStringLiteral("-h")) {
         writeCommandOutput(words.isEmpty() ? stderr : stdout, kUsage);
         return words.isEmpty() ? 2 : 0;
@@ -86,22 +133,37 @@ int runIntentCommand(int argc, char** argv) {
         writeCommandOutput(stdout, registry.listing());
         return 0;
     }
-    const QString name = words.first();
-    const auto* definition = registry.definition(name);
+    if (words.first() == QStringLiteral("--shortcuts")) {
+        writeCommandOutput(stdout, shortcutListing());
+        return 0;
+    }
     if (!definition)
         return finish(Result::invalid(
             QStringLiteral("there is no intent \"%1\" (tessaly intent --list shows them)").arg(name.left(60))));
-    const auto values = Registry::parseAssignments(words.mid(1));
-    if (const auto* why = std::get_if<QString>(&values)) return finish(Result::invalid(*why));
-    const auto& raw = std::get<QHash<QString, QString>>(values);
+    if (!given) return finish(Result::invalid(std::get<QString>(values)));
+    QHash<QString, QString> raw = *given;
+    const bool canShowDialogs = QCoreApplication::instance()->inherits("QGuiApplication");
+    for (const ts::intents::Parameter& parameter : std::as_const(missing)) {
+        std::optional<QString> value;
+        if (terminal)
+            value = askOnTerminal(parameter.title);
+        else if (dialogs && canShowDialogs)
+            value = windows.askInDialog(parameter.title);
+        if (value) raw.insert(parameter.name, *value);
+    }
     if (const auto checked = Registry::validate(*definition, raw); std::holds_alternative<QString>(checked))
         return finish(Result::invalid(std::get<QString>(checked)));
-    return finish(forward(name, raw));
+    const Result result = forward(name, raw);
+    // Run from a launcher's action (no terminal in a desktop session): the answer shows there.
+    const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (!terminal && !onTerminal(STDOUT_FILENO) && desktop) notifyOnDesktop(definition->title, result);
+    return finish(result);
 }
 
 void installIntents(ts::SingleInstance& instance) {
     Registry& registry = Registry::shared();
     registerPlanningIntents(registry);
+    registerCaptureIntents(registry);
     registry.setGate([](const ts::intents::Definition& definition) -> std::optional<QString> {
         if (definition.touchesData && TSAppLockService::shared().showsLockScreen())
             return QStringLiteral("Tessaly is locked. Unlock it in its window, then try again.");

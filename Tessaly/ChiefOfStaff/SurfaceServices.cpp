@@ -179,7 +179,7 @@ void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTarg
                      chiefOf().addMemory(fact, MemoryFact::Kind::other);
                      co_return Result::done(QStringLiteral("Got it. I'll remember that."));
                  });
-    registry.add(Definition{QStringLiteral("log-water"), QStringLiteral("Log a Glass of Water"), {}, {}},
+    registry.add(Definition{QStringLiteral("log-glass"), QStringLiteral("Log a Glass of Water"), {}, {}},
                  [](Arguments) {
                      return widgetIntent({WidgetIntentAction::Kind::logWater, {}});
                  });

@@ -255,19 +255,7 @@ std::optional<QDateTime> parseDate(const QString& text, const QString& format) {
 }
 
 // Each word's first letter in upper case, the rest in lower case.
-QString capitalized(const QString& text) {
-    QString out = text;
-    bool wordStart = true;
-    for (QChar& c : out) {
-        if (c.isLetterOrNumber()) {
-            c = wordStart ? c.toUpper() : c.toLower();
-            wordStart = false;
-        } else {
-            wordStart = true;
-        }
-    }
-    return out;
-}
+QString capitalized(const QString& text) { return ts::capitalizedWords(text); }
 
 bool usesUSMeasurement() {
     return QLocale(ts::Calendar::defaultLocale()).measurementSystem() == QLocale::ImperialUSSystem;

@@ -8,6 +8,14 @@
 
 QJsonObject FakeProviderServer::Request::json() const { return QJsonDocument::fromJson(body).object(); }
 
+QString FakeProviderServer::Request::lastMessage() const {
+    return json()[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
+}
+
+QString FakeProviderServer::Request::firstMessage() const {
+    return json()[QStringLiteral("messages")].toArray().first()[QStringLiteral("content")].toString();
+}
+
 FakeProviderServer::FakeProviderServer() {
     m_clock.start();
     m_server.listen(QHostAddress::LocalHost, 0);

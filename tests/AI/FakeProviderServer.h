@@ -29,6 +29,9 @@ public:
         QByteArray body;
         qint64 receivedMs = 0;  // since the server started
         QJsonObject json() const;
+        // The chat request's last message (the prompt) and first one (the system text).
+        QString lastMessage() const;
+        QString firstMessage() const;
     };
 
     FakeProviderServer();

@@ -70,8 +70,8 @@ TEST_F(IntentCommandTest, ListsEveryIntentWithItsParametersAndPhrases) {
     const ProcessRun run = intent({QStringLiteral("--list")});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     for (const char* piece :
-         {"plan-my-day", "approve-suggestions", "start-focus", "remember", "log-water", "complete-habit", "end-focus",
-          "minutes=5..180", "Start a focus session in Tessaly", "habitID=UUID", "(default: 45)"})
+         {"plan-my-day", "approve-suggestions", "start-focus", "remember", "log-glass", "log-water", "complete-habit",
+          "end-focus", "minutes=5..180", "Start a focus session in Tessaly", "habitID=UUID", "(default: 45)"})
         EXPECT_TRUE(run.out.contains(QLatin1String(piece))) << piece;
 }
 

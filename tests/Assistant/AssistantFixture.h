@@ -81,17 +81,9 @@ struct AssistantFixture : secretary_fixture::SecretaryFixture {
     // The last request's user text as the provider received it.
     QString sentPrompt(qsizetype index = -1) const {
         const auto& requests = groq.requests();
-        const auto& r = requests[index < 0 ? requests.size() - 1 : index];
-        return r.json()[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
+        return requests[index < 0 ? requests.size() - 1 : index].lastMessage();
     }
-    QString sentSystem() const {
-        return groq.requests()
-            .last()
-            .json()[QStringLiteral("messages")]
-            .toArray()
-            .first()[QStringLiteral("content")]
-            .toString();
-    }
+    QString sentSystem() const { return groq.requests().last().firstMessage(); }
 };
 
 }  // namespace assistant_fixture

@@ -317,7 +317,7 @@ TEST(WidgetIntents, TheHandlerCompletesHabitsOnceAndAlwaysRefreshesAndFlushes) {
 
     // Before the launch sequence installs the handler, widget intents do nothing.
     setWidgetIntentHandler({});
-    EXPECT_TRUE(f.perform(QStringLiteral("log-water")).ok());
+    EXPECT_TRUE(f.perform(QStringLiteral("log-glass")).ok());
     EXPECT_TRUE(calls.isEmpty());
 
     setWidgetIntentHandler(handleWidgetIntentAction);
@@ -341,7 +341,7 @@ TEST(WidgetIntents, TheHandlerCompletesHabitsOnceAndAlwaysRefreshesAndFlushes) {
     EXPECT_TRUE(calls.isEmpty());
 
     calls.clear();
-    EXPECT_TRUE(f.perform(QStringLiteral("log-water")).ok());
+    EXPECT_TRUE(f.perform(QStringLiteral("log-glass")).ok());
     EXPECT_EQ(calls, (QStringList{QStringLiteral("water 1"), QStringLiteral("hub"), QStringLiteral("flush")}));
 
     FocusSessionManager::shared().start(QStringLiteral("Write"), 30);
@@ -350,7 +350,7 @@ TEST(WidgetIntents, TheHandlerCompletesHabitsOnceAndAlwaysRefreshesAndFlushes) {
 
     // Without the wellness store, logging water fails instead of doing nothing.
     services.logWater = {};
-    EXPECT_EQ(f.perform(QStringLiteral("log-water")).status, Result::Status::failed);
+    EXPECT_EQ(f.perform(QStringLiteral("log-glass")).status, Result::Status::failed);
     services = saved;
     setWidgetIntentHandler({});
 }

@@ -14,6 +14,7 @@
 #include "Tessaly/Agents/Screens/WorkflowViews.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/Capture/Screens/QuickCaptureViews.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
@@ -118,6 +119,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
     registerTravelLinks(this);
+    registerQuickCaptureLink(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

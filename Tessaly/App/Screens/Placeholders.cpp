@@ -9,6 +9,7 @@
 #include "Tessaly/Assistant/Screens/AIHubView.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/Capture/Screens/QuickCaptureViews.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/AllTasksView.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
@@ -216,6 +217,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         SecretaryDashboardView::setViewFactory(
             QStringLiteral("PlanMyDayView"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });
+        registerQuickCaptureView();
         auto* dashboard = new SecretaryDashboardView;
         dashboard->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
         return dashboard;

@@ -1,0 +1,226 @@
+// The capture and read-out intents from a shell: the real program runs as the instance
+// (started without its window, its AI a local server at a fake provider on 127.0.0.1, its
+// session bus a private one) and `tessaly intent` and gdbus call it.
+#include "System/Intents/IntentBus.h"
+#include "System/Intents/Intents.h"
+#include "System/Preferences/Preferences.h"
+#include "System/SingleInstance/SingleInstance.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
+#include "Tessaly/AISettings/LocalLLMDiscovery.h"
+#include "Tessaly/App/IntentCommand.h"
+#include "Tessaly/App/Screens/IntentValueDialog.h"
+#include "Tessaly/App/TessalyApp.h"
+#include "tests/AI/FakeProviderServer.h"
+#include "tests/App/AppTestSupport.h"
+#include "tests/Support/PrivateBus.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace capture_intent_command_tests {
+
+struct ShellRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ShellRun runShell(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    ts::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A chat answer that also lists a model, for the local server's health checks.
+FakeProviderServer::Reply localReply(const QString& text) {
+    QJsonObject body = QJsonDocument::fromJson(FakeProviderServer::chatReply(text)).object();
+    body[QStringLiteral("data")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("local-model")}}};
+    return {200, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+}
+
+struct CaptureIntentCommandTest : testing::Test {
+    FakeProviderServer server;
+    ts::test::PrivateBus bus;
+    QProcess running;
+    QProcessEnvironment env = apptest::programEnvironment(QStringLiteral("memory"));
+
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty()) TS_PEER_MISSING("gdbus");
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        ts::Preferences& prefs = ts::Preferences::standard();
+        CorvaneAISettings settings{prefs};
+        settings.setEngine(CorvaneAIEngine::custom);
+        settings.setSelectedProvider(CorvaneProvider::lmStudio);
+        prefs.set(LocalLLMDiscovery::customHostKey(CorvaneProvider::lmStudio), QStringLiteral("127.0.0.1"));
+        prefs.set(LocalLLMDiscovery::customPortKey(CorvaneProvider::lmStudio), QUrl(server.baseURL()).port());
+        prefs.set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
+        ts::Preferences::flushAll();
+        // The instance finds the local server as it starts: it answers from the first request on.
+        server.setDefaultReply(localReply(QStringLiteral("TYPE: reminder\nTITLE: Call the bank\nTIME: 15:00")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        running.setProcessEnvironment(env);
+        running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        running.start(apptest::tessalyProgram(), {QStringLiteral("--no-window")});
+        ASSERT_TRUE(running.waitForStarted());
+        // Ready once it answers a call (asking directly never starts another instance).
+        const ts::SingleInstance probe;
+        const QJsonObject ask = ts::intents::callRequest(QStringLiteral("check-habits"), {});
+        ASSERT_TRUE(ts::test::waitUntil(
+            [&] {
+                QJsonObject answer;
+                return probe.request(ask, &answer, 2000) == ts::SingleInstance::RequestOutcome::answered;
+            },
+            30000));
+    }
+    void TearDown() override {
+        if (running.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(running.processId()), SIGTERM);
+        if (!running.waitForFinished(20000)) running.kill();
+    }
+    ShellRun intent(const QStringList& words) {
+        return runShell(apptest::tessalyProgram(), QStringList{QStringLiteral("intent")} + words, env);
+    }
+    QString say(const QStringList& words) {
+        const ShellRun run = intent(words);
+        EXPECT_EQ(run.code, 0) << words.join(u' ').toStdString() << ": " << run.err.toStdString();
+        return run.out;
+    }
+    ShellRun gdbus(const QString& name, const QString& arguments) {
+        return runShell(QStringLiteral("gdbus"),
+                        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                         QStringLiteral("app.tessaly.Tessaly"), QStringLiteral("--object-path"),
+                         QString::fromLatin1(ts::intents::kBusObjectPath), QStringLiteral("--method"),
+                         QString::fromLatin1(ts::intents::kBusInterface) + QStringLiteral(".Perform"), name, arguments},
+                        env);
+    }
+};
+
+}  // namespace capture_intent_command_tests
+using capture_intent_command_tests::CaptureIntentCommandTest;
+using capture_intent_command_tests::runShell;
+using capture_intent_command_tests::localReply;
+using capture_intent_command_tests::ShellRun;
+
+TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBus) {
+    for (const char* priority : {"priority=URGENT", "priority=high ", "priority=very high"})
+        EXPECT_EQ(say({QStringLiteral("add-task"), QStringLiteral("taskDescription=Call the bank"),
+                       QString::fromUtf8(priority)}),
+                  QStringLiteral("Task added: Call the bank\n"));
+    EXPECT_EQ(say({QStringLiteral("add-task"), QStringLiteral("taskDescription=Pay rent")}),
+              QStringLiteral("Task added: Pay rent\n"));
+    EXPECT_EQ(say({QStringLiteral("set-reminder"), QStringLiteral("reminderText=Stretch")}),
+              QStringLiteral("Reminder set: Stretch in 60 minutes\n"));
+    EXPECT_EQ(say({QStringLiteral("set-reminder"), QStringLiteral("reminderText=Stretch"),
+                   QStringLiteral("minutesFromNow=1")}),
+              QStringLiteral("Reminder set: Stretch in 1 minutes\n"));
+    EXPECT_EQ(
+        say({QStringLiteral("set-reminder"), QStringLiteral("reminderText=Now"), QStringLiteral("minutesFromNow=0")}),
+        QStringLiteral("Reminder set: Now in 0 minutes\n"));
+    for (const char* bad : {"minutesFromNow=-1", "minutesFromNow=525601"}) {
+        const ShellRun refused =
+            intent({QStringLiteral("set-reminder"), QStringLiteral("reminderText=x"), QString::fromUtf8(bad)});
+        EXPECT_EQ(refused.code, 2) << bad;
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("minutesFromNow must be from 0 to 525600")))
+            << refused.err.toStdString();
+    }
+
+    EXPECT_EQ(say({QStringLiteral("quick-capture"), QStringLiteral("captureText=remind me to call the bank at 3pm")}),
+              QStringLiteral("Reminder created: Call the bank\n"));
+    server.setDefaultReply(FakeProviderServer::status(500));
+    const ShellRun failed = intent({QStringLiteral("quick-capture"), QStringLiteral("captureText=buy milk")});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(failed.err.startsWith(QStringLiteral("tessaly: "))) << failed.err.toStdString();
+
+    EXPECT_EQ(say({QStringLiteral("log-water")}), QStringLiteral("Logged 1 glass. Today: 1/8\n"));
+    EXPECT_EQ(say({QStringLiteral("log-water"), QStringLiteral("glasses=2")}),
+              QStringLiteral("Logged 2 glasses. Today: 3/8\n"));
+    EXPECT_EQ(intent({QStringLiteral("log-water"), QStringLiteral("glasses=-1")}).code, 2);
+    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=Not good")}),
+              QStringLiteral("Mood logged: Good, energy: Moderate\n"));
+    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=I'm glowing")}),
+              QStringLiteral("Mood logged: Low, energy: Low\n"));
+    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=meh")}),
+              QStringLiteral("Mood logged: Okay, energy: Moderate\n"));
+    EXPECT_EQ(say({QStringLiteral("check-habits")}), QStringLiteral("No habits due today.\n"));
+    EXPECT_EQ(say({QStringLiteral("wellness-check")}),
+              QStringLiteral("Wellness score: not recorded. Water: 3/8. Mood: Okay. \n"));
+    EXPECT_TRUE(say({QStringLiteral("get-briefing")}).endsWith(QStringLiteral("3 glasses of water. \n")));
+
+    // The same calls on the session bus give the same texts.
+    ShellRun run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'meh'>}"));
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed(), QStringLiteral("('Mood logged: Okay, energy: Moderate',)"));
+    run = gdbus(QStringLiteral("check-habits"), QStringLiteral("{}"));
+    EXPECT_EQ(run.out.trimmed(), QStringLiteral("('No habits due today.',)"));
+    run = gdbus(QStringLiteral("set-reminder"), QStringLiteral("{'reminderText': <'x'>, 'minutesFromNow': <'-1'>}"));
+    EXPECT_NE(run.code, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Intents.Error.InvalidArguments"))) << run.err.toStdString();
+}
+
+TEST(CaptureShortcutsCommand, ListsTheTenShortcutsAndTheDesktopEntryOffersThem) {
+    const ShellRun run = runShell(apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("--shortcuts")},
+                                  apptest::programEnvironment(QStringLiteral("memory")));
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QList<int> phrases;
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(u' '))
+            phrases << 0;
+        else if (!phrases.isEmpty() && line.trimmed().startsWith(QStringLiteral("phrase:"))) {
+            ++phrases.last();
+            EXPECT_TRUE(line.endsWith(QStringLiteral(" Tessaly\""))) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(phrases, (QList<int>{4, 2, 3, 2, 2, 2, 2, 2, 2, 2}));
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("get-briefing  \"Get Briefing\"  symbol: newspaper.fill\n")));
+
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validate.isEmpty()) TS_PEER_MISSING("desktop-file-validate (desktop-file-utils)");
+    const QString entry = ts::test::sourceFolder() + QStringLiteral("/data/tessaly.desktop");
+    const ShellRun checked = runShell(validate, {entry}, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(checked.code, 0) << checked.out.toStdString() << checked.err.toStdString();
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* name : {"get-briefing", "needs-attention", "add-task", "set-reminder", "quick-capture",
+                             "check-schedule", "log-water", "log-mood", "plan-my-day", "start-focus"})
+        EXPECT_TRUE(text.contains(QStringLiteral("\nExec=tessaly intent %1\n").arg(QString::fromLatin1(name)))) << name;
+}
+
+TEST(IntentValueDialog, AsksForTheValueUnderTheParametersTitle) {
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+        EXPECT_FALSE(ok->isEnabled());
+        dialog->findChild<QLineEdit*>(QStringLiteral("value"))->setText(QStringLiteral("Call the bank"));
+        ok->click();
+    });
+    EXPECT_EQ(askIntentValue(QStringLiteral("Task Description")), QStringLiteral("Call the bank"));
+    EXPECT_EQ(title, QStringLiteral("Task Description"));
+
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    EXPECT_EQ(askIntentValue(QStringLiteral("Reminder")), std::nullopt);
+}

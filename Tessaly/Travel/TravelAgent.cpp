@@ -288,9 +288,20 @@ QCoro::Task<QString> TravelAgent::generateTravelTips(Trip trip) {
 QList<TripReading::Trip> TravelAgent::Reading::trips() const {
     QList<TripReading::Trip> out;
     for (const ::Trip& t : m_agent.trips()) {
-        const auto packed =
-            std::count_if(t.packingList.begin(), t.packingList.end(), [](const PackingItem& p) { return p.isPacked; });
-        out.append({t.destination, t.startDate, int(t.packingList.size()), int(packed)});
+        TripReading::Trip r;
+        r.destination = t.destination;
+        r.startDate = t.startDate;
+        r.packingItems = int(t.packingList.size());
+        r.packedItems = int(std::count_if(t.packingList.begin(), t.packingList.end(),
+                                          [](const PackingItem& p) { return p.isPacked; }));
+        r.id = t.id;
+        r.endDate = t.endDate;
+        r.budget = t.budget;
+        for (const TravelExpense& e : t.expenses) r.expenses.append(e.amount);
+        for (const ItineraryItem& i : t.itinerary) r.itinerary.append({i.startTime, i.title, i.location});
+        r.flightInfo = t.flightInfo;
+        r.hotelInfo = t.hotelInfo;
+        out.append(std::move(r));
     }
     return out;
 }

@@ -293,12 +293,12 @@ QList<TripReading::Trip> TravelAgent::Reading::trips() const {
         r.startDate = t.startDate;
         r.packingItems = int(t.packingList.size());
         r.packedItems = int(std::count_if(t.packingList.begin(), t.packingList.end(),
-                                          [](const PackingItem& p) { return p.isPacked; }));
+                                          [](const ::PackingItem& p) { return p.isPacked; }));
         r.id = t.id;
         r.endDate = t.endDate;
         r.budget = t.budget;
-        for (const TravelExpense& e : t.expenses) r.expenses.append(e.amount);
-        for (const ItineraryItem& i : t.itinerary) r.itinerary.append({i.startTime, i.title, i.location});
+        for (const ::TravelExpense& e : t.expenses) r.expenses.append(e.amount);
+        for (const ::ItineraryItem& i : t.itinerary) r.itinerary.append({i.startTime, i.title, i.location});
         r.flightInfo = t.flightInfo;
         r.hotelInfo = t.hotelInfo;
         out.append(std::move(r));

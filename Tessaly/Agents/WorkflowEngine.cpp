@@ -135,18 +135,22 @@ void WorkflowEngine::refreshTemplates() {
     m_workflows.append(own);
     // The version names what is stored: a list the store refused (its key could not be
     // read) is rebuilt again at the next start.
-    if (saveWorkflows()) m_preferences.set(templateVersionKey, qint64(templateVersion));
+    const auto change = own.isEmpty() ? SecureStore::Change::derived : SecureStore::Change::entered;
+    if (saveWorkflows(change)) m_preferences.set(templateVersionKey, qint64(templateVersion));
 }
 
-void WorkflowEngine::builtInWorkflows() {
-    m_workflows = catalogue();
-    saveWorkflows();
-}
+void WorkflowEngine::builtInWorkflows() { m_workflows = catalogue(); }
 
-bool WorkflowEngine::saveWorkflows() {
+bool WorkflowEngine::saveWorkflows(SecureStore::Change change) {
     // Nothing is written before the stored list is back: it would replace what was not read.
     if (!m_store || m_load.isLoading()) return false;
-    return saveStoredValue(m_workflows, storageKey, *m_store);
+    QString error;
+    const std::optional<QByteArray> bytes = ts::json::encode(m_workflows, &error);
+    if (!bytes) {
+        ts::detail::logEncodingFailure(storageKey, error);
+        return false;
+    }
+    return m_store->setEncodedData([bytes = *bytes] { return std::optional<QByteArray>(bytes); }, storageKey, change);
 }
 
 void WorkflowEngine::saveHistory() {

@@ -14,6 +14,7 @@
 #include "Tessaly/Agents/WorkflowRecords.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/BackgroundLoad.h"
+#include "Tessaly/Platform/SecureStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -75,7 +76,8 @@ public:
     void deleteWorkflows(const QUuid& id);
 
     // False when nothing was written (no store, a read still out, the key refused).
-    bool saveWorkflows();
+    // The catalogue alone is derived: a quit does not wait for it.
+    bool saveWorkflows(SecureStore::Change change = SecureStore::Change::entered);
     void saveHistory();
 
     // Runs the steps in order and returns the finished run, recorded at the front of the

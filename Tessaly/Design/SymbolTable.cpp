@@ -132,6 +132,7 @@ const QHash<QString, QString>& table() {
             {"envelope.badge", "mark_email_unread"},
             {"envelope.badge.shield.half.filled", "mark_email_read"},
             {"envelope.open", "drafts"},
+            {"exclamationmark.bubble", "feedback"},
             {"exclamationmark.2", "priority_high"},
             {"exclamationmark.circle", "error"},
             {"exclamationmark.shield", "gpp_maybe"},

@@ -157,7 +157,9 @@ void TravelAgent::saveTrips() {
 
 void TravelAgent::saveTemplates() {
     if (!m_services.store) return;
-    m_services.store->setEncodedData([templates = m_templates] { return ts::json::encode(templates); }, templatesKey);
+    // The templates are the built-in ones until something edits them: a quit does not wait for them.
+    m_services.store->setEncodedData([templates = m_templates] { return ts::json::encode(templates); }, templatesKey,
+                                     SecureStore::Change::derived);
 }
 
 QList<PackingTemplate> TravelAgent::defaultTemplates() {

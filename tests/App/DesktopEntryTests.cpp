@@ -47,10 +47,13 @@ TEST(DesktopEntries, NameTheProgramInARelativeOrAbsoluteBuildFolder) {
         ASSERT_TRUE(script.waitForFinished(60000));
         ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
         EXPECT_EQ(QString::fromUtf8(script.readAllStandardOutput()).trimmed(), row.program);
-        // The entry and its "Ask Tessaly" action.
-        EXPECT_EQ(execLines(xdg + QStringLiteral("/data/applications/tessaly.desktop")),
-                  (QStringList{QStringLiteral("Exec=\"%1\" %U").arg(row.program),
-                               QStringLiteral("Exec=\"%1\" tessaly://assistant").arg(row.program)}));
+        // The entry, its "Ask Tessaly" action and the shortcuts' actions.
+        QStringList exec{QStringLiteral("Exec=\"%1\" %U").arg(row.program),
+                         QStringLiteral("Exec=\"%1\" tessaly://assistant").arg(row.program)};
+        for (const char* name : {"get-briefing", "needs-attention", "add-task", "set-reminder", "quick-capture",
+                                 "check-schedule", "log-water", "log-mood", "plan-my-day", "start-focus"})
+            exec << QStringLiteral("Exec=\"%1\" intent %2").arg(row.program, QString::fromLatin1(name));
+        EXPECT_EQ(execLines(xdg + QStringLiteral("/data/applications/tessaly.desktop")), exec);
         EXPECT_EQ(execLine(xdg + QStringLiteral("/config/autostart/tessaly-widgets.desktop")),
                   QStringLiteral("Exec=\"%1/TessalyWidgets/tessaly-widgets\"").arg(QFileInfo(row.program).path()));
         EXPECT_EQ(execLine(xdg + QStringLiteral("/config/autostart/tessaly-notifier.desktop")),

@@ -12,6 +12,7 @@
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
@@ -235,7 +236,7 @@ TEST(RootView, PlannerOpensOnAllTasksAndSharesItsModeWithFinance) {
     Root r;
     r.window.findChild<QAction*>(QStringLiteral("go.tasks"))->trigger();
     settle();
-    auto* planner = r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"));
+    auto* planner = r.view->findChild<OrganizerTasksRoot*>(QStringLiteral("OrganizerTasksRoot"));
     ASSERT_NE(planner, nullptr);
     EXPECT_EQ(planner->mode(), 0);
     EXPECT_TRUE(r.visibleContent("AllTasksView"));
@@ -258,7 +259,7 @@ TEST(RootView, PlannerOpensOnAllTasksAndSharesItsModeWithFinance) {
     EXPECT_EQ(r.prefs.integerValue(QStringLiteral("corvane.subtab")), 1);
     r.router.setSection(RootSection::tasks);
     settle();
-    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"))->mode(), 1);
+    EXPECT_EQ(r.view->findChild<OrganizerTasksRoot*>(QStringLiteral("OrganizerTasksRoot"))->mode(), 1);
 }
 
 TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {

@@ -1,0 +1,45 @@
+#include "Tessaly/Organizer/Screens/HouseholdLinks.h"
+
+#include "Tessaly/Navigation/ScreenLinks.h"
+#include "Tessaly/Organizer/Screens/ChoresView.h"
+#include "Tessaly/Organizer/Screens/HouseholdScreenParts.h"
+#include "Tessaly/Organizer/Screens/ListsViews.h"
+#include "Tessaly/Organizer/Screens/QuickAddSheet.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QUrl>
+
+ChoresView* openChores(QWidget* root) {
+    QDialog* window = household_ui::openScreenWindow(root, QStringLiteral("choresWindow"), QStringLiteral("Chores"),
+                                                     [] { return static_cast<QWidget*>(new ChoresView); });
+    return window->findChild<ChoresView*>();
+}
+
+ListsView* openLists(QWidget* root) {
+    QDialog* window = household_ui::openScreenWindow(root, QStringLiteral("listsWindow"), QStringLiteral("Lists"),
+                                                     [] { return static_cast<QWidget*>(new ListsView); });
+    return window->findChild<ListsView*>();
+}
+
+QuickAddSheet* openQuickAdd(QWidget* root) {
+    auto* sheet = new QuickAddSheet(nullptr, {}, root ? root->window() : nullptr);
+    sheet->open();
+    return sheet;
+}
+
+void registerHouseholdLinks(QWidget* root) {
+    QPointer<QWidget> guard(root);
+    ts::app::registerScreenLink(QStringLiteral("household"), [guard](const QUrl& url) {
+        const QStringList path = url.path().toLower().split(u'/', Qt::SkipEmptyParts);
+        const QString screen = path.value(0);
+        if (screen == u"lists") {
+            openLists(guard);
+        } else if (screen == u"members" || (screen == u"chores" && path.value(1) == u"members")) {
+            openChores(guard)->editMembers();
+        } else {
+            openChores(guard);
+        }
+    });
+    ts::app::registerScreenLink(QStringLiteral("quick-add"), [guard](const QUrl&) { openQuickAdd(guard); });
+}

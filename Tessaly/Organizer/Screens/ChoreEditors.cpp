@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,17 +134,27 @@ MembersEditor::MembersEditor(ChoreStore& store, QWidget* parent)
     column->addLayout(addRow);
     column->addStretch();
     QPushButton* save = life_ui::addDialogButtons(this, column, QStringLiteral("Save"));
-    save->setAutoDefault(false);
-    save->setDefault(false);
     connect(save, &QPushButton::clicked, this, [this] {
         household_ui::setMembers(parentWidget() ? parentWidget() : this, m_store, m_names);
         accept();
     });
     connect(m_add, &QPushButton::clicked, this, &MembersEditor::add);
-    connect(m_newName, &QLineEdit::returnPressed, this, &MembersEditor::add);
+    m_newName->installEventFilter(this);
     connect(m_newName, &QLineEdit::textChanged, this, &MembersEditor::refresh);
     resize(400, 460);
     refresh();
+}
+
+bool MembersEditor::eventFilter(QObject* watched, QEvent* event) {
+    // Return in the name field adds the name; it does not save the sheet.
+    if (watched == m_newName && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            add();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MembersEditor::add() {

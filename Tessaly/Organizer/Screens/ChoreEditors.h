@@ -43,6 +43,9 @@ public:
     // Adds the typed name (trimmed) unless it is blank or listed in any case.
     void add();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 

@@ -38,7 +38,8 @@ QVariant HouseholdRowsModel::data(const QModelIndex& index, int role) const {
     const HouseholdRow& row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole: return row.title;
-    case Qt::AccessibleTextRole: return row.detail.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.detail;
+    case Qt::AccessibleTextRole:
+        return row.detail.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.detail;
     case IdRole: return row.id;
     case DetailRole: return row.detail;
     case SymbolRole: return row.symbol;
@@ -68,9 +69,7 @@ Qt::ItemFlags HouseholdRowsModel::flags(const QModelIndex& index) const {
     return flags;
 }
 
-Qt::DropActions HouseholdRowsModel::supportedDropActions() const {
-    return m_mover ? Qt::MoveAction : Qt::IgnoreAction;
-}
+Qt::DropActions HouseholdRowsModel::supportedDropActions() const { return m_mover ? Qt::MoveAction : Qt::IgnoreAction; }
 
 bool HouseholdRowsModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
                                   const QModelIndex& destinationParent, int destinationChild) {
@@ -135,16 +134,21 @@ QString remainingLine(const OrganizerList& list) {
 
 QList<HouseholdRow> listRows(const QList<OrganizerList>& lists) {
     QList<HouseholdRow> rows;
-    for (const OrganizerList& list : lists) rows.append({list.id, list.name, remainingLine(list), list.icon, {}, false, false});
+    for (const OrganizerList& list : lists)
+        rows.append({list.id, list.name, remainingLine(list), list.icon, {}, false, false});
     return rows;
 }
 
 QList<HouseholdRow> itemRows(const OrganizerList& list) {
     QList<HouseholdRow> rows;
     for (const OrganizerList::Item& item : list.items)
-        rows.append({item.id, item.text, {},
+        rows.append({item.id,
+                     item.text,
+                     {},
                      item.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                     item.done ? QStringLiteral("secondary") : QString(), false, item.done});
+                     item.done ? QStringLiteral("secondary") : QString(),
+                     false,
+                     item.done});
     return rows;
 }
 
@@ -178,8 +182,12 @@ QList<HouseholdRow> sharedRows(const SharedImport& share) {
     QList<HouseholdRow> rows;
     if (const auto* list = std::get_if<OrganizerList>(&share.value)) {
         for (const OrganizerList::Item& item : list->items)
-            rows.append({item.id, item.text, {},
-                         item.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), {}, false,
+            rows.append({item.id,
+                         item.text,
+                         {},
+                         item.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                         {},
+                         false,
                          false});
         return rows;
     }

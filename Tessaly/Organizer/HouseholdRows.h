@@ -14,12 +14,12 @@ struct SharedImport;
 struct HouseholdRow {
     QUuid id;
     QString title;
-    QString detail;       // the caption line under the title (or a trailing figure)
-    QString symbol;       // a design symbol drawn before the title
-    QString symbolColor;  // a design colour name; empty: the accent
-    bool warning = false; // the detail line in orange
-    bool done = false;    // drawn struck through in the secondary colour
-    bool menu = false;    // a menu button at the row's end
+    QString detail;        // the caption line under the title (or a trailing figure)
+    QString symbol;        // a design symbol drawn before the title
+    QString symbolColor;   // a design colour name; empty: the accent
+    bool warning = false;  // the detail line in orange
+    bool done = false;     // drawn struck through in the secondary colour
+    bool menu = false;     // a menu button at the row's end
     bool operator==(const HouseholdRow&) const = default;
 };
 

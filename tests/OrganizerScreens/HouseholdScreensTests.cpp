@@ -147,7 +147,8 @@ TEST_F(HouseholdScreens, PlannerModesFollowTheSharedPreference) {
 
     // The chart reads the fixed figures, cut to whole percents.
     QStringList figures;
-    for (const auto& sample : PlannerProgressChart::samples()) figures << PlannerProgressChart::percentText(sample.fraction);
+    for (const auto& sample : PlannerProgressChart::samples())
+        figures << PlannerProgressChart::percentText(sample.fraction);
     EXPECT_EQ(figures, (QStringList{"62%", "85%", "74%", "92%", "78%", "55%", "84%"}));
     planner.showMode(3);
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("plannerProgress"));
@@ -190,8 +191,8 @@ TEST_F(HouseholdScreens, QuickAddPreviewsAndAddsTasksAndReminders) {
 
     const struct {
         const char* phrase;
-        int reminders;               // reminders after the phrase
-        std::optional<QTime> at;     // the new reminder's local time
+        int reminders;            // reminders after the phrase
+        std::optional<QTime> at;  // the new reminder's local time
         const char* lineStart;
     } cases[] = {
         {"Post the letter tomorrow", 0, std::nullopt, "Post the letter — "},
@@ -206,7 +207,8 @@ TEST_F(HouseholdScreens, QuickAddPreviewsAndAddsTasksAndReminders) {
         QTest::keyClick(text, Qt::Key_Return);
         EXPECT_EQ(secretary.tasks().size(), tasks + 1);
         ASSERT_EQ(secretary.reminders().size(), c.reminders);
-        EXPECT_TRUE(sheet.added().first().startsWith(QString::fromUtf8(c.lineStart))) << sheet.added().first().toStdString();
+        EXPECT_TRUE(sheet.added().first().startsWith(QString::fromUtf8(c.lineStart)))
+            << sheet.added().first().toStdString();
         if (c.at) {
             EXPECT_EQ(secretary.reminders().last().reminderDate.toTimeZone(secretary_fixture::berlin()).time(), *c.at);
             EXPECT_EQ(center->pendingNotificationRequests().last().identifier,
@@ -498,7 +500,8 @@ TEST_F(HouseholdScreens, ListsScreenCreatesFromTemplatesAndNames) {
     EXPECT_FALSE(shown(checklists));
     EXPECT_EQ(named<QPushButton>(view, QStringLiteral("periodic.0"))->text(),
               QStringLiteral("Weekly reset · resets every week"));
-    EXPECT_EQ(named<QPushButton>(view, QStringLiteral("periodic.2"))->text(), QStringLiteral("Before a holiday (home)"));
+    EXPECT_EQ(named<QPushButton>(view, QStringLiteral("periodic.2"))->text(),
+              QStringLiteral("Before a holiday (home)"));
     EXPECT_EQ(named<QPushButton>(view, QStringLiteral("periodic.4"))->text(),
               QStringLiteral("Car care · resets every month"));
 
@@ -627,7 +630,8 @@ TEST_F(HouseholdScreens, SharedImportShowsAndAddsOrDeclines) {
                       OrganizerList::Item{QUuid::createUuid(), QStringLiteral("Stove"), false}};
     int done = 0;
     {
-        SharedImportSheet sheet(SharedImport{received}, [&] { ++done; }, &lists, &chores);
+        SharedImportSheet sheet(
+            SharedImport{received}, [&] { ++done; }, &lists, &chores);
         auto* name = named<QLabel>(sheet, QStringLiteral("sharedListName"));
         EXPECT_EQ(name->text(), QStringLiteral("<b>Camping</b>"));
         EXPECT_EQ(name->textFormat(), Qt::PlainText);
@@ -649,15 +653,17 @@ TEST_F(HouseholdScreens, SharedImportShowsAndAddsOrDeclines) {
     chores.setMembers({QStringLiteral("Dad")});
     chores.update(chore(QStringLiteral("Dishes"), ChoreFrequency::daily));
     SharedImport::Chores roster;
-    roster.chores = {chore(QStringLiteral("dishes"), ChoreFrequency::daily),
-                     chore(QStringLiteral("Bins"), ChoreFrequency::weekly, {QStringLiteral("Mum"), QStringLiteral("Dad")}),
-                     chore(QStringLiteral("Plants"), ChoreFrequency::weekly)};
+    roster.chores = {
+        chore(QStringLiteral("dishes"), ChoreFrequency::daily),
+        chore(QStringLiteral("Bins"), ChoreFrequency::weekly, {QStringLiteral("Mum"), QStringLiteral("Dad")}),
+        chore(QStringLiteral("Plants"), ChoreFrequency::weekly)};
     {
         SharedImportSheet bare(SharedImport{roster}, {}, &lists, &chores);
         EXPECT_FALSE(bare.findChild<QWidget*>(QStringLiteral("householdSection")));
     }
     roster.members = {QStringLiteral("Dad"), QStringLiteral("dad")};
-    SharedImportSheet sheet(SharedImport{roster}, [&] { ++done; }, &lists, &chores);
+    SharedImportSheet sheet(
+        SharedImport{roster}, [&] { ++done; }, &lists, &chores);
     EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("householdSection")));
     EXPECT_EQ(titles(named<QListView>(sheet, QStringLiteral("sharedMembers"))), (QStringList{"Dad", "dad"}));
     EXPECT_EQ(details(named<QListView>(sheet, QStringLiteral("sharedChores"))),

@@ -71,8 +71,7 @@ ChoreEditor::ChoreEditor(Chore chore, ChoreStore& store, QWidget* parent)
     m_save = life_ui::addDialogButtons(this, column, QStringLiteral("Save"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (ts::trimmedOfSpaces(m_chore.title).isEmpty()) return;
-        household_ui::putChore(parentWidget() ? parentWidget() : this, m_store, m_chore,
-                               QStringLiteral("Save Chore"));
+        household_ui::putChore(parentWidget() ? parentWidget() : this, m_store, m_chore, QStringLiteral("Save Chore"));
         accept();
     });
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -115,7 +114,8 @@ MembersEditor::MembersEditor(ChoreStore& store, QWidget* parent)
     m_model = new HouseholdRowsModel(this);
     m_list = household_ui::makeRowList(m_model, QStringLiteral("memberList"), QStringLiteral("Members"));
     household_ui::addRowAction(m_list, QStringLiteral("Remove"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)}, [this](int row) {
+                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
+                               [this](int row) {
                                    m_names.removeAt(row);
                                    refresh();
                                })

@@ -37,8 +37,9 @@ ChoresView::ChoresView(ChoreStore* store, Clock clock, QWidget* parent)
     add->setShortcut(QKeySequence::New);
     add->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(add);
-    m_menu->addAction(symbolIcon(QStringLiteral("person.3"), brandPrimary()), QStringLiteral("Household Members"),
-                      this, [this] { editMembers(); })
+    m_menu
+        ->addAction(symbolIcon(QStringLiteral("person.3"), brandPrimary()), QStringLiteral("Household Members"), this,
+                    [this] { editMembers(); })
         ->setObjectName(QStringLiteral("householdMembers"));
     m_shareChart = m_menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.up"), brandPrimary()),
                                      QStringLiteral("Share Chore Chart"), this, [this] { shareChart(); });
@@ -94,7 +95,8 @@ QListView* ChoresView::makeChoreList(bool due, HouseholdRowsModel* model, const 
                 markDone(*chore);
                 return;
             }
-            QListView* from = findChild<QListView*>(due ? QStringLiteral("dueChores") : QStringLiteral("upcomingChores"));
+            QListView* from =
+                findChild<QListView*>(due ? QStringLiteral("dueChores") : QStringLiteral("upcomingChores"));
             QMenu* menu = doneByMenu(*chore, this);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(from ? from->viewport()->mapToGlobal(
@@ -120,7 +122,8 @@ QListView* ChoresView::makeChoreList(bool due, HouseholdRowsModel* model, const 
     household_ui::addRowAction(list, QStringLiteral("Delete Chore"),
                                {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
                                withChore([this](const Chore& c) { household_ui::deleteChore(this, m_store, c); }));
-    household_ui::addRowAction(list, QStringLiteral("Edit"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+    household_ui::addRowAction(list, QStringLiteral("Edit"),
+                               {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
                                withChore([this](const Chore& c) { editChore(c); }));
     connect(list, &QListView::clicked, this, [this, due](const QModelIndex& index) {
         if (const Chore* chore = choreAt(due, index.row())) editChore(*chore);
@@ -207,8 +210,13 @@ void ChoresView::refresh() {
     bool anyPoints = false;
     for (const auto& [name, points] : effortPoints(m_store.chores(), m_store.members(), effortDays, at)) {
         anyPoints = anyPoints || points > 0;
-        effort.append({QUuid::createUuidV5(QUuid(), name), name, QString::number(points) + QStringLiteral(" pt"), {},
-                       {}, false, false});
+        effort.append({QUuid::createUuidV5(QUuid(), name),
+                       name,
+                       QString::number(points) + QStringLiteral(" pt"),
+                       {},
+                       {},
+                       false,
+                       false});
     }
     m_effortModel->setRows(effort);
 

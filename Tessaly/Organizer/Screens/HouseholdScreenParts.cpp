@@ -43,7 +43,9 @@ void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const bool selected = option.state & QStyle::State_Selected;
     const bool done = index.data(HouseholdRowsModel::DoneRole).toBool();
     const QColor highlighted = option.palette.color(QPalette::HighlightedText);
-    const QColor primary = selected ? highlighted : done ? secondaryLabel(option.palette) : primaryLabel(option.palette);
+    const QColor primary = selected ? highlighted
+                           : done   ? secondaryLabel(option.palette)
+                                    : primaryLabel(option.palette);
     const QColor secondary = selected ? highlighted : secondaryLabel(option.palette);
 
     int left = option.rect.left() + 12;
@@ -148,8 +150,8 @@ void addMoveKeys(QListView* list, std::function<void(int, int)> move) {
         move(current.row(), to);
         selectRow(list, id);
     };
-    QAction* up = addRowAction(list, QStringLiteral("Move Up"), {QKeySequence(Qt::ALT | Qt::Key_Up)},
-                               [step](int) { step(-1); });
+    QAction* up =
+        addRowAction(list, QStringLiteral("Move Up"), {QKeySequence(Qt::ALT | Qt::Key_Up)}, [step](int) { step(-1); });
     QAction* down = addRowAction(list, QStringLiteral("Move Down"), {QKeySequence(Qt::ALT | Qt::Key_Down)},
                                  [step](int) { step(1); });
     up->setObjectName(QStringLiteral("moveUp"));
@@ -164,8 +166,7 @@ void selectRow(QListView* list, const QUuid& id) {
     if (row >= 0) list->setCurrentIndex(model->index(row));
 }
 
-QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& title, QWidget* (*make)(),
-                          QSize size) {
+QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& title, QWidget* (*make)(), QSize size) {
     QWidget* top = parent ? parent->window() : nullptr;
     auto* window = top ? top->findChild<QDialog*>(name) : nullptr;
     if (!window) {
@@ -217,7 +218,8 @@ void deleteChore(const QWidget* from, ChoreStore& store, const Chore& chore) {
     if (!before) return;
     store.deleteChore(chore);
     recordStoreChange(
-        from, QStringLiteral("Delete Chore"), store, [before](ChoreStore& s) { s.restore(before->first, before->second); },
+        from, QStringLiteral("Delete Chore"), store,
+        [before](ChoreStore& s) { s.restore(before->first, before->second); },
         [chore](ChoreStore& s) { s.deleteChore(chore); });
 }
 
@@ -249,7 +251,8 @@ void deleteList(const QWidget* from, ListStore& store, const OrganizerList& list
     if (!before) return;
     store.deleteList(list);
     recordStoreChange(
-        from, QStringLiteral("Delete List"), store, [before](ListStore& s) { s.restore(before->first, before->second); },
+        from, QStringLiteral("Delete List"), store,
+        [before](ListStore& s) { s.restore(before->first, before->second); },
         [list](ListStore& s) { s.deleteList(list); });
 }
 

@@ -228,12 +228,12 @@ void ListDetailView::sendList() {
     const std::optional<OrganizerList> current = list();
     const std::optional<QUrl> link = current ? OrganizerShareLink::listLink(*current) : std::nullopt;
     if (!link) return;
-    auto* dialog = new ShareDialog({current->name,
-                                    QStringLiteral("Here's my ") + current->name +
-                                        QStringLiteral(" list — open the link to add it in Tessaly.\n") +
-                                        link->toString(QUrl::FullyEncoded),
-                                    {}},
-                                   this);
+    auto* dialog = new ShareDialog(
+        {current->name,
+         QStringLiteral("Here's my ") + current->name +
+             QStringLiteral(" list — open the link to add it in Tessaly.\n") + link->toString(QUrl::FullyEncoded),
+         {}},
+        this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -268,7 +268,8 @@ ListsView::ListsView(ListStore* store, QWidget* parent)
                                    if (auto list = listAt(row)) openList(list->id);
                                });
     household_ui::addRowAction(m_listView, QStringLiteral("Delete"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)}, [this, listAt](int row) {
+                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
+                               [this, listAt](int row) {
                                    if (auto list = listAt(row)) household_ui::deleteList(this, m_store, *list);
                                })
         ->setObjectName(QStringLiteral("deleteList"));
@@ -347,8 +348,8 @@ QDialog* ListsView::promptNewList() {
 }
 
 void ListsView::addFromTemplate(const QString& name, bool periodic) {
-    const std::optional<OrganizerList> list = periodic ? OrganizerList::templateNamed(name, m_store.now())
-                                                       : OrganizerList::fromTemplate(name, m_store.now());
+    const std::optional<OrganizerList> list =
+        periodic ? OrganizerList::templateNamed(name, m_store.now()) : OrganizerList::fromTemplate(name, m_store.now());
     if (list) household_ui::putList(this, m_store, *list, QStringLiteral("New List"));
 }
 

@@ -17,7 +17,7 @@ struct OrganizerList;
 namespace life_ui {
 class EmptyState;
 class ListSection;
-}
+}  // namespace life_ui
 
 class ListDetailView : public QWidget {
     Q_OBJECT

@@ -65,7 +65,7 @@ QWidget* plannerSegments(const QString& name, const QString& title, const QStrin
 }  // namespace
 
 const QList<PlannerProgressChart::Sample>& PlannerProgressChart::samples() {
-    static const QList<Sample> list{{"Mon", 0.62}, {"Tue", 0.85}, {"Wed", 0.74}, {"Thu", 0.92},
+    static const QList<Sample> list{{"Mon", 0.62}, {"Tue", 0.85}, {"Wed", 0.74},  {"Thu", 0.92},
                                     {"Fri", 0.78}, {"Sat", 0.55}, {"Today", 0.84}};
     return list;
 }
@@ -218,7 +218,8 @@ QWidget* OrganizerTasksRoot::makeMatrix() {
         const char* color;
     } quadrants[] = {
         {"1. Do First (Urgent & Important)", "High-priority due tasks & bills", "flame.fill", "red"},
-        {"2. Schedule (Important · Deep Work)", "90-min protected Ultradian goal block", "calendar.badge.clock", "blue"},
+        {"2. Schedule (Important · Deep Work)", "90-min protected Ultradian goal block", "calendar.badge.clock",
+         "blue"},
         {"3. Batch (Urgent · Low Leverage)", "Routine replies, errands & household admin", "tray.full.fill", "orange"},
         {"4. Defer / Someday", "Backlog & low-urgency ideas", "archivebox.fill", "secondary"},
     };

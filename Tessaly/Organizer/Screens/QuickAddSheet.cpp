@@ -36,7 +36,8 @@ QuickAddSheet::QuickAddSheet(SecretaryManager* secretary, Clock clock, QWidget* 
     preview->setSpacing(4);
     m_previewTitle = life_ui::textLabel({}, TextStyle::headline, QFont::DemiBold);
     m_previewTitle->setObjectName(QStringLiteral("previewTitle"));
-    m_previewSummary = life_ui::textLabel({}, TextStyle::caption, QFont::Normal, readableText(brandPrimary(), palette()));
+    m_previewSummary =
+        life_ui::textLabel({}, TextStyle::caption, QFont::Normal, readableText(brandPrimary(), palette()));
     m_previewSummary->setObjectName(QStringLiteral("previewSummary"));
     preview->addWidget(m_previewTitle);
     preview->addWidget(m_previewSummary);
@@ -96,8 +97,13 @@ void QuickAddSheet::refresh() {
     }
     QList<HouseholdRow> rows;
     for (const QString& line : std::as_const(m_added))
-        rows.append({QUuid::createUuidV5(QUuid(), line + QString::number(rows.size())), line, {},
-                     QStringLiteral("checkmark.circle.fill"), QStringLiteral("green"), false, false});
+        rows.append({QUuid::createUuidV5(QUuid(), line + QString::number(rows.size())),
+                     line,
+                     {},
+                     QStringLiteral("checkmark.circle.fill"),
+                     QStringLiteral("green"),
+                     false,
+                     false});
     m_addedModel->setRows(rows);
     m_addedSection->setVisible(!m_added.isEmpty());
 }

@@ -8,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace ts::design;
@@ -52,8 +52,13 @@ SharedImportSheet::SharedImportSheet(SharedImport item, std::function<void()> do
         if (!roster.members.isEmpty()) {
             QList<HouseholdRow> members;
             for (const QString& member : roster.members)
-                members.append({QUuid::createUuidV5(QUuid(), member + QString::number(members.size())), member, {},
-                                QStringLiteral("person.fill"), {}, false, false});
+                members.append({QUuid::createUuidV5(QUuid(), member + QString::number(members.size())),
+                                member,
+                                {},
+                                QStringLiteral("person.fill"),
+                                {},
+                                false,
+                                false});
             life_ui::ListSection* household = page->addSection(QStringLiteral("Household"));
             household->setObjectName(QStringLiteral("householdSection"));
             household->addRow(rowList(members, QStringLiteral("sharedMembers"), QStringLiteral("Household")));

@@ -47,6 +47,9 @@ QVariant HouseholdRowsModel::data(const QModelIndex& index, int role) const {
     case WarningRole: return row.warning;
     case DoneRole: return row.done;
     case MenuRole: return row.menu;
+    case SubdetailRole: return row.subdetail;
+    case ButtonsRole: return row.buttons;
+    case DetailColorRole: return row.detailColor;
     default: return {};
     }
 }
@@ -60,6 +63,9 @@ QHash<int, QByteArray> HouseholdRowsModel::roleNames() const {
     names.insert(WarningRole, "warning");
     names.insert(DoneRole, "done");
     names.insert(MenuRole, "menu");
+    names.insert(SubdetailRole, "subdetail");
+    names.insert(ButtonsRole, "buttons");
+    names.insert(DetailColorRole, "detailColor");
     return names;
 }
 

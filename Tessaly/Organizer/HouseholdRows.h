@@ -20,13 +20,16 @@ struct HouseholdRow {
     bool warning = false;  // the detail line in orange
     bool done = false;     // drawn struck through in the secondary colour
     bool menu = false;     // a menu button at the row's end
+    QString subdetail = {};     // a third line, in the secondary colour
+    QStringList buttons = {};   // buttons at the row's end, in order
+    QString detailColor = {};   // a design colour name for the detail line; empty: secondary
     bool operator==(const HouseholdRow&) const = default;
 };
 
 class HouseholdRowsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { IdRole = Qt::UserRole + 1, DetailRole, SymbolRole, SymbolColorRole, WarningRole, DoneRole, MenuRole };
+    enum Role { IdRole = Qt::UserRole + 1, DetailRole, SymbolRole, SymbolColorRole, WarningRole, DoneRole, MenuRole, SubdetailRole, ButtonsRole, DetailColorRole };
     // Moves a row to another place (drag and drop, Alt+Up/Down); empty: rows stay put.
     using Mover = std::function<void(int from, int to)>;
 

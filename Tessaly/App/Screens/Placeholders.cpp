@@ -28,6 +28,7 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Organizer/OrganizerShareLink.h"
+#include "Tessaly/Organizer/Screens/DontForgetCard.h"
 #include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
 #include "Tessaly/Organizer/Screens/SharedImportSheet.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
@@ -224,6 +225,9 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         SecretaryDashboardView::setViewFactory(
             QStringLiteral("CommandCenterSection"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return new CommandCenterSection; });
+        SecretaryDashboardView::setViewFactory(
+            QStringLiteral("DontForgetCard"),
+            [](const Meeting*, std::function<void()>) -> QWidget* { return new DontForgetCard; });
         SecretaryDashboardView::setViewFactory(
             QStringLiteral("PlanMyDayView"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });

@@ -1,10 +1,12 @@
 #include "Tessaly/Organizer/Screens/HouseholdLinks.h"
 
 #include "Tessaly/Navigation/ScreenLinks.h"
+#include "Tessaly/Organizer/Screens/BrainDumpSheet.h"
 #include "Tessaly/Organizer/Screens/ChoresView.h"
 #include "Tessaly/Organizer/Screens/HouseholdScreenParts.h"
 #include "Tessaly/Organizer/Screens/ListsViews.h"
 #include "Tessaly/Organizer/Screens/QuickAddSheet.h"
+#include "Tessaly/Organizer/Screens/ThingsViews.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -22,6 +24,18 @@ ListsView* openLists(QWidget* root) {
     return window->findChild<ListsView*>();
 }
 
+ThingsView* openThings(QWidget* root) {
+    QDialog* window = household_ui::openScreenWindow(root, QStringLiteral("thingsWindow"), QStringLiteral("Where Is It?"),
+                                                     [] { return static_cast<QWidget*>(new ThingsView); });
+    return window->findChild<ThingsView*>();
+}
+
+BrainDumpSheet* openBrainDump(QWidget* root) {
+    auto* sheet = new BrainDumpSheet(nullptr, {}, root ? root->window() : nullptr);
+    sheet->open();
+    return sheet;
+}
+
 QuickAddSheet* openQuickAdd(QWidget* root) {
     auto* sheet = new QuickAddSheet(nullptr, {}, root ? root->window() : nullptr);
     sheet->open();
@@ -35,6 +49,10 @@ void registerHouseholdLinks(QWidget* root) {
         const QString screen = path.value(0);
         if (screen == u"lists") {
             openLists(guard);
+        } else if (screen == u"things") {
+            openThings(guard);
+        } else if (screen == u"brain-dump") {
+            openBrainDump(guard);
         } else if (screen == u"members" || (screen == u"chores" && path.value(1) == u"members")) {
             openChores(guard)->editMembers();
         } else {

@@ -27,9 +27,22 @@ QRect HouseholdRowDelegate::menuRect(const QRect& row) {
     return {row.right() - 36, row.top() + (row.height() - 28) / 2, 28, 28};
 }
 
+QRect HouseholdRowDelegate::buttonRect(const QRect& row, const QStringList& buttons, int index) {
+    const QFontMetrics metrics(textStyleFont(TextStyle::caption, QFont::DemiBold));
+    int right = row.right() - 12;
+    for (int i = int(buttons.size()) - 1; i >= 0; --i) {
+        const int width = metrics.horizontalAdvance(buttons.at(i)) + 20;
+        const QRect box(right - width, row.top() + (row.height() - 26) / 2, width, 26);
+        if (i == index) return box;
+        right = box.left() - 6;
+    }
+    return {};
+}
+
 QSize HouseholdRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool twoLines = !m_trailing && !index.data(HouseholdRowsModel::DetailRole).toString().isEmpty();
-    return {option.rect.width(), twoLines ? 52 : 40};
+    const bool threeLines = !index.data(HouseholdRowsModel::SubdetailRole).toString().isEmpty();
+    return {option.rect.width(), threeLines ? 68 : twoLines ? 52 : 40};
 }
 
 void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -61,15 +74,33 @@ void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         left = box.right() + 10;
     }
     const QString detail = index.data(HouseholdRowsModel::DetailRole).toString();
-    const QColor detailColor = index.data(HouseholdRowsModel::WarningRole).toBool() && !selected
-                                   ? readableText(systemOrange(), option.palette)
-                                   : secondary;
+    const QString detailColorName = index.data(HouseholdRowsModel::DetailColorRole).toString();
+    QColor detailColor = secondary;
+    if (!selected && index.data(HouseholdRowsModel::WarningRole).toBool())
+        detailColor = readableText(systemOrange(), option.palette);
+    else if (!selected && detailColorName == u"accent")
+        detailColor = readableText(brandPrimary(), option.palette);
+    else if (!selected && !detailColorName.isEmpty())
+        detailColor = readableText(namedColor(detailColorName, option.palette), option.palette);
+    const QString subdetail = index.data(HouseholdRowsModel::SubdetailRole).toString();
     QFont title = textStyleFont(TextStyle::body);
     title.setStrikeOut(done);
     const QFontMetrics titleMetrics(title);
     const QFont caption = textStyleFont(m_trailing ? TextStyle::body : TextStyle::caption);
     const QFontMetrics captionMetrics(caption);
     int right = option.rect.right() - 12;
+    const QStringList buttons = index.data(HouseholdRowsModel::ButtonsRole).toStringList();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QRect box = buttonRect(option.rect, buttons, i);
+        const bool prominent = i == 0 && buttons.size() > 1;
+        p->setPen(QPen(readableText(brandPrimary(), option.palette), 1));
+        p->setBrush(prominent ? brandPrimary() : QColor(Qt::transparent));
+        p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+        p->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
+        p->setPen(prominent ? textOnFill(brandPrimary()) : readableText(brandPrimary(), option.palette));
+        p->drawText(box, Qt::AlignCenter, buttons.at(i));
+        right = std::min(right, box.left() - 8);
+    }
     if (index.data(HouseholdRowsModel::MenuRole).toBool()) {
         const QRect box = menuRect(option.rect);
         drawSymbol(*p, QRectF(box), u"person.crop.circle.badge.checkmark", 20,
@@ -86,7 +117,8 @@ void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     }
     const QRect text(left, option.rect.top() + 4, std::max(0, right - left), option.rect.height() - 8);
     const bool below = !m_trailing && !detail.isEmpty();
-    const int total = titleMetrics.height() + (below ? 2 + captionMetrics.height() : 0);
+    const int total = titleMetrics.height() + (below ? 2 + captionMetrics.height() : 0) +
+                      (subdetail.isEmpty() ? 0 : 2 + captionMetrics.height());
     int y = text.top() + (text.height() - total) / 2;
     p->setFont(title);
     p->setPen(primary);
@@ -98,6 +130,13 @@ void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         p->setPen(detailColor);
         p->drawText(QRect(text.left(), y, text.width(), captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     captionMetrics.elidedText(detail, Qt::ElideRight, text.width()));
+    }
+    if (!subdetail.isEmpty()) {
+        y += captionMetrics.height() + 2;
+        p->setFont(caption);
+        p->setPen(secondary);
+        p->drawText(QRect(text.left(), y, text.width(), captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    captionMetrics.elidedText(subdetail, Qt::ElideRight, text.width()));
     }
     p->restore();
 }
@@ -121,6 +160,9 @@ life_ui::FitListView* makeRowList(HouseholdRowsModel* model, const QString& name
                 if (index.data(HouseholdRowsModel::MenuRole).toBool() &&
                     HouseholdRowDelegate::menuRect(row).contains(at))
                     return 1;
+                const QStringList buttons = index.data(HouseholdRowsModel::ButtonsRole).toStringList();
+                for (int i = 0; i < buttons.size(); ++i)
+                    if (HouseholdRowDelegate::buttonRect(row, buttons, i).contains(at)) return 2 + i;
                 return -1;
             },
             [pressed](const QModelIndex& index, int button) { pressed(index.row(), button); });
@@ -166,7 +208,8 @@ void selectRow(QListView* list, const QUuid& id) {
     if (row >= 0) list->setCurrentIndex(model->index(row));
 }
 
-QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& title, QWidget* (*make)(), QSize size) {
+QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& title,
+                          const std::function<QWidget*()>& make, QSize size) {
     QWidget* top = parent ? parent->window() : nullptr;
     auto* window = top ? top->findChild<QDialog*>(name) : nullptr;
     if (!window) {

@@ -20,6 +20,8 @@ public:
     explicit HouseholdRowDelegate(bool trailingDetail = false, QObject* parent = nullptr);
     static QRect symbolRect(const QRect& row);
     static QRect menuRect(const QRect& row);
+    // The rectangle of the row's button `index` (its buttons drawn right to left from the end).
+    static QRect buttonRect(const QRect& row, const QStringList& buttons, int index);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -30,8 +32,8 @@ private:
 namespace household_ui {
 
 // A list as tall as its rows over the model, with the household row delegate; a click on
-// the row's symbol (button 0) or its menu button (1) runs `pressed` (when given) and goes
-// no further.
+// the row's symbol (button 0), its menu button (1) or one of its buttons (2 + index) runs
+// `pressed` (when given) and goes no further.
 life_ui::FitListView* makeRowList(HouseholdRowsModel* model, const QString& name, const QString& accessibleName,
                                   std::function<void(int row, int button)> pressed = {}, bool trailingDetail = false);
 // An action on the list with a shortcut that works while the list has the focus; it runs
@@ -45,8 +47,8 @@ void addMoveKeys(QListView* list, std::function<void(int from, int to)> move);
 void selectRow(QListView* list, const QUuid& id);
 
 // A window for a pushed screen (undo stack, Ctrl+W), reused while it is open.
-QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& title, QWidget* (*make)(),
-                          QSize size = {520, 680});
+QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& title,
+                          const std::function<QWidget*()>& make, QSize size = {520, 680});
 
 // Store changes, each on the undo stack of `from`'s window.
 void putChore(const QWidget* from, ChoreStore& store, const Chore& chore, const QString& text);

@@ -50,6 +50,7 @@ QVariant HouseholdRowsModel::data(const QModelIndex& index, int role) const {
     case SubdetailRole: return row.subdetail;
     case ButtonsRole: return row.buttons;
     case DetailColorRole: return row.detailColor;
+    case DimmedRole: return row.dimmed;
     default: return {};
     }
 }
@@ -66,6 +67,7 @@ QHash<int, QByteArray> HouseholdRowsModel::roleNames() const {
     names.insert(SubdetailRole, "subdetail");
     names.insert(ButtonsRole, "buttons");
     names.insert(DetailColorRole, "detailColor");
+    names.insert(DimmedRole, "dimmed");
     return names;
 }
 

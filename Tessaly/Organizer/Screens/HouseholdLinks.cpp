@@ -5,6 +5,7 @@
 #include "Tessaly/Organizer/Screens/ChoresView.h"
 #include "Tessaly/Organizer/Screens/HouseholdScreenParts.h"
 #include "Tessaly/Organizer/Screens/ListsViews.h"
+#include "Tessaly/Organizer/Screens/MedicationViews.h"
 #include "Tessaly/Organizer/Screens/QuickAddSheet.h"
 #include "Tessaly/Organizer/Screens/ThingsViews.h"
 
@@ -36,6 +37,13 @@ BrainDumpSheet* openBrainDump(QWidget* root) {
     return sheet;
 }
 
+MedicationsView* openMedications(QWidget* root) {
+    QDialog* window = household_ui::openScreenWindow(root, QStringLiteral("medicationsWindow"),
+                                                     QStringLiteral("Medications"),
+                                                     [] { return static_cast<QWidget*>(new MedicationsView); });
+    return window->findChild<MedicationsView*>();
+}
+
 QuickAddSheet* openQuickAdd(QWidget* root) {
     auto* sheet = new QuickAddSheet(nullptr, {}, root ? root->window() : nullptr);
     sheet->open();
@@ -58,6 +66,10 @@ void registerHouseholdLinks(QWidget* root) {
         } else {
             openChores(guard);
         }
+    });
+    ts::app::registerScreenLink(QStringLiteral("medications"), [guard](const QUrl& url) {
+        MedicationsView* view = openMedications(guard);
+        if (url.path().toLower().split(u'/', Qt::SkipEmptyParts).value(0) == u"new") view->addManually();
     });
     ts::app::registerScreenLink(QStringLiteral("quick-add"), [guard](const QUrl&) { openQuickAdd(guard); });
 }

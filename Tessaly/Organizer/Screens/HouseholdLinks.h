@@ -1,7 +1,8 @@
 #pragma once
 // The household screens' links: "tessaly://household/chores" (".../members" opens the
 // members editor over it), "tessaly://household/lists", "tessaly://household/things",
-// "tessaly://household/brain-dump" and "tessaly://quick-add".
+// "tessaly://household/brain-dump", "tessaly://quick-add" and "tessaly://medications"
+// ("/new" opens the editor on a new medication).
 class QWidget;
 
 void registerHouseholdLinks(QWidget* root);
@@ -10,4 +11,5 @@ class ChoresView* openChores(QWidget* root);
 class ListsView* openLists(QWidget* root);
 class ThingsView* openThings(QWidget* root);
 class BrainDumpSheet* openBrainDump(QWidget* root);
+class MedicationsView* openMedications(QWidget* root);
 class QuickAddSheet* openQuickAdd(QWidget* root);

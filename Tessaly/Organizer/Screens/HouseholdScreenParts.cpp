@@ -54,7 +54,8 @@ void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool selected = option.state & QStyle::State_Selected;
-    const bool done = index.data(HouseholdRowsModel::DoneRole).toBool();
+    const bool done = index.data(HouseholdRowsModel::DoneRole).toBool() ||
+                      index.data(HouseholdRowsModel::DimmedRole).toBool();
     const QColor highlighted = option.palette.color(QPalette::HighlightedText);
     const QColor primary = selected ? highlighted
                            : done   ? secondaryLabel(option.palette)
@@ -84,7 +85,7 @@ void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         detailColor = readableText(namedColor(detailColorName, option.palette), option.palette);
     const QString subdetail = index.data(HouseholdRowsModel::SubdetailRole).toString();
     QFont title = textStyleFont(TextStyle::body);
-    title.setStrikeOut(done);
+    title.setStrikeOut(index.data(HouseholdRowsModel::DoneRole).toBool());
     const QFontMetrics titleMetrics(title);
     const QFont caption = textStyleFont(m_trailing ? TextStyle::body : TextStyle::caption);
     const QFontMetrics captionMetrics(caption);

@@ -13,6 +13,7 @@
 #include "Tessaly/Organizer/Screens/QuickAddSheet.h"
 #include "Tessaly/Organizer/Screens/SharedImportSheet.h"
 #include "tests/Organizer/OrganizerFixture.h"
+#include "tests/OrganizerScreens/ScreenTestHelpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -33,45 +34,6 @@ using organizer_fixture::local;
 
 namespace household_test {
 
-template <typename W>
-W* named(QObject& parent, const QString& name) {
-    W* w = parent.findChild<W*>(name);
-    EXPECT_TRUE(w) << name.toStdString();
-    return w;
-}
-
-QStringList titles(QListView* list) {
-    QStringList out;
-    for (int i = 0; i < list->model()->rowCount(); ++i) out << list->model()->index(i, 0).data().toString();
-    return out;
-}
-
-QStringList details(QListView* list) {
-    QStringList out;
-    for (int i = 0; i < list->model()->rowCount(); ++i)
-        out << list->model()->index(i, 0).data(HouseholdRowsModel::DetailRole).toString();
-    return out;
-}
-
-// A key on a widget with the focus in its shown, active window (where shortcuts work).
-void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QWidget* top = widget->window();
-    if (!top->isVisible()) top->show();
-    QApplication::setActiveWindow(top);
-    widget->setFocus();
-    QTest::keyClick(widget, key, modifiers);
-}
-
-// A picture of the screen once its layout has caught up with the last change.
-bool snap(QWidget& widget, const QString& name) {
-    // Each nested layout takes its own round of posted layout requests.
-    for (int round = 0; round < 4; ++round) QApplication::processEvents();
-    return ts::test::saveScreenshot(widget, name);
-}
-
-// Whether the widget would be shown with its window.
-bool shown(QWidget* widget) { return widget && widget->isVisibleTo(widget->window()); }
-
 Chore chore(const QString& title, ChoreFrequency frequency, QStringList assignees = {},
             std::optional<QDateTime> lastDone = std::nullopt) {
     Chore c;
@@ -91,6 +53,7 @@ const ts::design::ShareContent* sharedContent(QWidget& screen) {
 }  // namespace household_test
 
 using namespace household_test;
+using namespace organizer_screens_test;
 
 struct HouseholdScreens : organizer_fixture::OrganizerFixture {
     ChoreStore chores{nullptr};
@@ -335,7 +298,7 @@ TEST_F(HouseholdScreens, ChoresScreenTicksCreditsAndPassesTheTurn) {
     auto* due = named<QListView>(view, QStringLiteral("dueChores"));
     auto* upcoming = named<QListView>(view, QStringLiteral("upcomingChores"));
     auto* effort = named<QWidget>(view, QStringLiteral("effortList"));
-    EXPECT_EQ(titles(due), (QStringList{"Dishes", "Bins", "Plants"}));
+    EXPECT_EQ(column(due), (QStringList{"Dishes", "Bins", "Plants"}));
     EXPECT_FALSE(shown(effort->parentWidget()->parentWidget()));
 
     // Space ticks the current chore as whoever's turn it is.
@@ -344,10 +307,10 @@ TEST_F(HouseholdScreens, ChoresScreenTicksCreditsAndPassesTheTurn) {
     ASSERT_EQ(chores.chores()[0].history.size(), 1);
     EXPECT_EQ(chores.chores()[0].history.last().who, QStringLiteral("Mum"));
     EXPECT_EQ(chores.chores()[0].rotationIndex, 1);
-    EXPECT_EQ(titles(upcoming), QStringList{"Dishes"});
+    EXPECT_EQ(column(upcoming), QStringList{"Dishes"});
     EXPECT_TRUE(shown(effort->parentWidget()->parentWidget()));
-    EXPECT_EQ(titles(named<QListView>(view, QStringLiteral("effortList"))), (QStringList{"Mum", "Dad", "Kim"}));
-    EXPECT_EQ(details(named<QListView>(view, QStringLiteral("effortList"))), (QStringList{"3 pt", "0 pt", "0 pt"}));
+    EXPECT_EQ(column(named<QListView>(view, QStringLiteral("effortList"))), (QStringList{"Mum", "Dad", "Kim"}));
+    EXPECT_EQ(column(named<QListView>(view, QStringLiteral("effortList")), HouseholdRowsModel::DetailRole), (QStringList{"3 pt", "0 pt", "0 pt"}));
 
     // Ticking it again early credits again.
     view.markDone(*view.choreAt(false, 0));
@@ -373,7 +336,7 @@ TEST_F(HouseholdScreens, ChoresScreenTicksCreditsAndPassesTheTurn) {
     view.markDone(*view.choreAt(true, 1));
     EXPECT_EQ(chores.chores()[2].history.last().who, QStringLiteral("Someone"));
     EXPECT_EQ(chores.chores()[2].rotationIndex, 0);
-    EXPECT_EQ(titles(named<QListView>(view, QStringLiteral("effortList"))),
+    EXPECT_EQ(column(named<QListView>(view, QStringLiteral("effortList"))),
               (QStringList{"Mum", "Dad", "Someone", "Kim"}));
 
     // The chart shares as text; a link too long leaves only the chart.
@@ -400,9 +363,9 @@ TEST_F(HouseholdScreens, ChoreDeleteIsUndoneInPlace) {
     auto* due = named<QListView>(*view, QStringLiteral("dueChores"));
     due->setCurrentIndex(due->model()->index(1, 0));
     press(due, Qt::Key_Delete);
-    EXPECT_EQ(titles(due), (QStringList{"A", "C"}));
+    EXPECT_EQ(column(due), (QStringList{"A", "C"}));
     undo->undo();
-    EXPECT_EQ(titles(due), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(column(due), (QStringList{"A", "B", "C"}));
 }
 
 TEST_F(HouseholdScreens, ChoreEditorRules) {
@@ -474,7 +437,7 @@ TEST_F(HouseholdScreens, MembersEditorRules) {
     EXPECT_TRUE(name->text().isEmpty());
     EXPECT_TRUE(editor->isVisible());
     auto* list = named<QListView>(*editor, QStringLiteral("memberList"));
-    EXPECT_EQ(titles(list), (QStringList{"Dad", "Mum", "Ann"}));
+    EXPECT_EQ(column(list), (QStringList{"Dad", "Mum", "Ann"}));
     editor->resize(400, 460);
     EXPECT_TRUE(snap(*editor, QStringLiteral("members-editor")));
     list->setCurrentIndex(list->model()->index(0, 0));
@@ -520,7 +483,7 @@ TEST_F(HouseholdScreens, ListsScreenCreatesFromTemplatesAndNames) {
     named<QPushButton>(view, QStringLiteral("periodic.4"))->click();
     named<QPushButton>(view, QStringLiteral("periodic.4"))->click();
     named<QPushButton>(view, QStringLiteral("starter.0"))->click();
-    EXPECT_EQ(titles(checklists), (QStringList{"Leaving the house", "Car care", "Car care", "  Groceries  "}));
+    EXPECT_EQ(column(checklists), (QStringList{"Leaving the house", "Car care", "Car care", "  Groceries  "}));
     EXPECT_NE(lists.lists()[1].id, lists.lists()[2].id);
     EXPECT_EQ(lists.lists()[1].resetPeriod, QStringLiteral("month"));
     EXPECT_EQ(lists.lists()[0].resetsDaily, true);
@@ -529,7 +492,7 @@ TEST_F(HouseholdScreens, ListsScreenCreatesFromTemplatesAndNames) {
     five.items = five.items.mid(0, 5);
     five.items[0].done = five.items[3].done = true;
     lists.upsert(five);
-    EXPECT_EQ(details(checklists), (QStringList{"8 of 8 left", "3 of 5 left", "6 of 6 left", "0 of 0 left"}));
+    EXPECT_EQ(column(checklists, HouseholdRowsModel::DetailRole), (QStringList{"8 of 8 left", "3 of 5 left", "6 of 6 left", "0 of 0 left"}));
     view.resize(520, 900);
     view.show();
     EXPECT_TRUE(snap(view, QStringLiteral("lists")));
@@ -565,7 +528,7 @@ TEST_F(HouseholdScreens, ListDetailAddsTicksPastesSharesAndFollowsTheStore) {
     EXPECT_FALSE(add->isEnabled());
     newItem->setText(QStringLiteral("  C "));
     QTest::keyClick(newItem, Qt::Key_Return);
-    EXPECT_EQ(titles(items), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(column(items), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(newItem->text().isEmpty());
 
     // Paste: markers go, done marks stay; Cancel keeps the text for the next time.
@@ -577,7 +540,7 @@ TEST_F(HouseholdScreens, ListDetailAddsTicksPastesSharesAndFollowsTheStore) {
     EXPECT_EQ(named<QPlainTextEdit>(*again, QStringLiteral("pastedText"))->toPlainText(),
               QStringLiteral("1) Eggs\n[X] Bread\n☐ Jam\n•\n\n"));
     named<QPushButton>(*again, QStringLiteral("save"))->click();
-    EXPECT_EQ(titles(items), (QStringList{"A", "B", "C", "Eggs", "Bread", "Jam"}));
+    EXPECT_EQ(column(items), (QStringList{"A", "B", "C", "Eggs", "Bread", "Jam"}));
     EXPECT_TRUE(lists.lists()[0].items[4].done);
     EXPECT_FALSE(lists.lists()[0].items[5].done);
     EXPECT_TRUE(detail.pasted().isEmpty());
@@ -594,15 +557,15 @@ TEST_F(HouseholdScreens, ListDetailAddsTicksPastesSharesAndFollowsTheStore) {
     press(items, Qt::Key_Space);
     EXPECT_TRUE(lists.lists()[0].items[1].done);
     press(items, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(titles(items), (QStringList{"A", "C", "B", "Eggs", "Bread", "Jam"}));
+    EXPECT_EQ(column(items), (QStringList{"A", "C", "B", "Eggs", "Bread", "Jam"}));
     EXPECT_EQ(items->currentIndex().row(), 2);
     EXPECT_TRUE(items->model()->moveRows({}, 0, 1, {}, 6));
-    EXPECT_EQ(titles(items), (QStringList{"C", "B", "Eggs", "Bread", "Jam", "A"}));
+    EXPECT_EQ(column(items), (QStringList{"C", "B", "Eggs", "Bread", "Jam", "A"}));
     detail.resize(480, 640);
     detail.show();
     EXPECT_TRUE(snap(detail, QStringLiteral("list-detail")));
     detail.clearChecked();
-    EXPECT_EQ(titles(items), (QStringList{"C", "Eggs", "Jam"}));
+    EXPECT_EQ(column(items), (QStringList{"C", "Eggs", "Jam"}));
     clock = clock.addSecs(60);
     detail.uncheckAll();
     EXPECT_EQ(lists.lists()[0].updated, now());
@@ -635,7 +598,7 @@ TEST_F(HouseholdScreens, SharedImportShowsAndAddsOrDeclines) {
         auto* name = named<QLabel>(sheet, QStringLiteral("sharedListName"));
         EXPECT_EQ(name->text(), QStringLiteral("<b>Camping</b>"));
         EXPECT_EQ(name->textFormat(), Qt::PlainText);
-        EXPECT_EQ(titles(named<QListView>(sheet, QStringLiteral("sharedItems"))), (QStringList{"Tent", "Stove"}));
+        EXPECT_EQ(column(named<QListView>(sheet, QStringLiteral("sharedItems"))), (QStringList{"Tent", "Stove"}));
         sheet.resize(480, 520);
         sheet.show();
         EXPECT_TRUE(snap(sheet, QStringLiteral("shared-list")));
@@ -665,8 +628,8 @@ TEST_F(HouseholdScreens, SharedImportShowsAndAddsOrDeclines) {
     SharedImportSheet sheet(
         SharedImport{roster}, [&] { ++done; }, &lists, &chores);
     EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("householdSection")));
-    EXPECT_EQ(titles(named<QListView>(sheet, QStringLiteral("sharedMembers"))), (QStringList{"Dad", "dad"}));
-    EXPECT_EQ(details(named<QListView>(sheet, QStringLiteral("sharedChores"))),
+    EXPECT_EQ(column(named<QListView>(sheet, QStringLiteral("sharedMembers"))), (QStringList{"Dad", "dad"}));
+    EXPECT_EQ(column(named<QListView>(sheet, QStringLiteral("sharedChores")), HouseholdRowsModel::DetailRole),
               (QStringList{"Daily", "Weekly · Mum, Dad", "Weekly"}));
     sheet.resize(480, 560);
     sheet.show();

@@ -3,6 +3,7 @@
 // shown with what was understood; lines can be turned off, then every kept entry is added
 // to the secretary, or the kept entries are handed to a companion application.
 #include "Tessaly/Navigation/IncomingHandoff.h"
+#include "Tessaly/Organizer/ParsedInput.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -16,7 +17,6 @@ class QPlainTextEdit;
 class QPushButton;
 class SecretaryManager;
 class SendToCorvaneMenu;
-struct ParsedInput;
 
 class BrainDumpSheet : public QDialog {
     Q_OBJECT

@@ -15,11 +15,11 @@ class RenewalStore;
 class SecretaryManager;
 
 struct DontForgetInput {
-    QStringList overdue;                             // open tasks due before today
-    QList<std::pair<QString, QDateTime>> eventsToday; // title and start, from now to the day's end
-    QStringList dueToday;                            // open tasks due today
-    QStringList renewalsUrgent;                      // renewals needing attention
-    QStringList choresDue;                           // "Title (whose turn)"
+    QStringList overdue;                               // open tasks due before today
+    QList<std::pair<QString, QDateTime>> eventsToday;  // title and start, from now to the day's end
+    QStringList dueToday;                              // open tasks due today
+    QStringList renewalsUrgent;                        // renewals needing attention
+    QStringList choresDue;                             // "Title (whose turn)"
     bool operator==(const DontForgetInput&) const = default;
 };
 

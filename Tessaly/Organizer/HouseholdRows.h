@@ -14,23 +14,35 @@ struct SharedImport;
 struct HouseholdRow {
     QUuid id = {};
     QString title = {};
-    QString detail = {};        // the caption line under the title (or a trailing figure)
-    QString symbol = {};        // a design symbol drawn before the title
-    QString symbolColor = {};   // a design colour name; empty: the accent
-    bool warning = false;  // the detail line in orange
-    bool done = false;     // drawn struck through in the secondary colour
-    bool menu = false;     // a menu button at the row's end
-    QString subdetail = {};     // a third line, in the secondary colour
-    QStringList buttons = {};   // buttons at the row's end, in order
-    QString detailColor = {};   // a design colour name for the detail line; empty: secondary
-    bool dimmed = false;        // the title in the secondary colour
+    QString detail = {};       // the caption line under the title (or a trailing figure)
+    QString symbol = {};       // a design symbol drawn before the title
+    QString symbolColor = {};  // a design colour name; empty: the accent
+    bool warning = false;      // the detail line in orange
+    bool done = false;         // drawn struck through in the secondary colour
+    bool menu = false;         // a menu button at the row's end
+    QString subdetail = {};    // a third line, in the secondary colour
+    QStringList buttons = {};  // buttons at the row's end, in order
+    QString detailColor = {};  // a design colour name for the detail line; empty: secondary
+    bool dimmed = false;       // the title in the secondary colour
     bool operator==(const HouseholdRow&) const = default;
 };
 
 class HouseholdRowsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { IdRole = Qt::UserRole + 1, DetailRole, SymbolRole, SymbolColorRole, WarningRole, DoneRole, MenuRole, SubdetailRole, ButtonsRole, DetailColorRole, DimmedRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        DetailRole,
+        SymbolRole,
+        SymbolColorRole,
+        WarningRole,
+        DoneRole,
+        MenuRole,
+        SubdetailRole,
+        ButtonsRole,
+        DetailColorRole,
+        DimmedRole
+    };
     // Moves a row to another place (drag and drop, Alt+Up/Down); empty: rows stay put.
     using Mover = std::function<void(int from, int to)>;
 

@@ -14,11 +14,15 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/LinkScheme.h"
 #include "Tessaly/Organizer/OrganizerShareLink.h"
+#include "Tessaly/Organizer/Screens/BrainDumpSheet.h"
 #include "Tessaly/Organizer/Screens/ChoreEditors.h"
 #include "Tessaly/Organizer/Screens/ChoresView.h"
+#include "Tessaly/Organizer/Screens/DontForgetCard.h"
+#include "Tessaly/Organizer/Screens/MedicationViews.h"
 #include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
 #include "Tessaly/Organizer/Screens/QuickAddSheet.h"
 #include "Tessaly/Organizer/Screens/SharedImportSheet.h"
+#include "Tessaly/Organizer/Screens/ThingsViews.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
@@ -297,6 +301,18 @@ TEST(RootView, HouseholdLinksOpenTheirScreensAndASharedListItsSheet) {
     r.view->handleOpenURL(QStringLiteral("tessaly://quick-add"));
     settle();
     EXPECT_TRUE(r.window.findChild<QuickAddSheet*>());
+    r.view->handleOpenURL(QStringLiteral("tessaly://household/things"));
+    r.view->handleOpenURL(QStringLiteral("tessaly://household/brain-dump"));
+    r.view->handleOpenURL(QStringLiteral("tessaly://medications/new"));
+    settle();
+    EXPECT_TRUE(r.window.findChild<ThingsView*>());
+    EXPECT_TRUE(r.window.findChild<BrainDumpSheet*>());
+    ASSERT_TRUE(r.window.findChild<MedicationsView*>());
+    EXPECT_TRUE(r.window.findChild<MedicationsView*>()->findChild<MedicationEditor*>());
+    // The dashboard carries the don't-forget card.
+    r.router.setSection(RootSection::today);
+    settle();
+    EXPECT_TRUE(r.view->findChild<DontForgetCard*>());
     for (QDialog* open : r.window.findChildren<QDialog*>()) open->close();
     settle();
 }

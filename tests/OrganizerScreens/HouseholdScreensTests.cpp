@@ -310,7 +310,8 @@ TEST_F(HouseholdScreens, ChoresScreenTicksCreditsAndPassesTheTurn) {
     EXPECT_EQ(column(upcoming), QStringList{"Dishes"});
     EXPECT_TRUE(shown(effort->parentWidget()->parentWidget()));
     EXPECT_EQ(column(named<QListView>(view, QStringLiteral("effortList"))), (QStringList{"Mum", "Dad", "Kim"}));
-    EXPECT_EQ(column(named<QListView>(view, QStringLiteral("effortList")), HouseholdRowsModel::DetailRole), (QStringList{"3 pt", "0 pt", "0 pt"}));
+    EXPECT_EQ(column(named<QListView>(view, QStringLiteral("effortList")), HouseholdRowsModel::DetailRole),
+              (QStringList{"3 pt", "0 pt", "0 pt"}));
 
     // Ticking it again early credits again.
     view.markDone(*view.choreAt(false, 0));
@@ -492,7 +493,8 @@ TEST_F(HouseholdScreens, ListsScreenCreatesFromTemplatesAndNames) {
     five.items = five.items.mid(0, 5);
     five.items[0].done = five.items[3].done = true;
     lists.upsert(five);
-    EXPECT_EQ(column(checklists, HouseholdRowsModel::DetailRole), (QStringList{"8 of 8 left", "3 of 5 left", "6 of 6 left", "0 of 0 left"}));
+    EXPECT_EQ(column(checklists, HouseholdRowsModel::DetailRole),
+              (QStringList{"8 of 8 left", "3 of 5 left", "6 of 6 left", "0 of 0 left"}));
     view.resize(520, 900);
     view.show();
     EXPECT_TRUE(snap(view, QStringLiteral("lists")));

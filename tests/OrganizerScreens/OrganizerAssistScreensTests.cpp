@@ -232,11 +232,12 @@ TEST_F(AssistScreens, BrainDumpHandsOffTheLocalDayInDigits) {
     ASSERT_TRUE(link);
     QProcess python;
     python.start(ts::test::systemPython(),
-                 {QStringLiteral("-c"), QStringLiteral("import sys, base64, json, urllib.parse\n"
-                                                       "q = urllib.parse.parse_qs(urllib.parse.urlsplit(sys.argv[1]).query)\n"
-                                                       "raw = q['items'][0]\n"
-                                                       "items = json.loads(base64.urlsafe_b64decode(raw + '=' * (-len(raw) % 4)))\n"
-                                                       "print(json.dumps([[i['title'], i.get('due')] for i in items]))\n"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, base64, json, urllib.parse\n"
+                                 "q = urllib.parse.parse_qs(urllib.parse.urlsplit(sys.argv[1]).query)\n"
+                                 "raw = q['items'][0]\n"
+                                 "items = json.loads(base64.urlsafe_b64decode(raw + '=' * (-len(raw) % 4)))\n"
+                                 "print(json.dumps([[i['title'], i.get('due')] for i in items]))\n"),
                   link->toString(QUrl::FullyEncoded)});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -408,7 +409,8 @@ TEST_F(AssistScreens, MedicationNamesSwitchReschedulesOnlyWhenChanged) {
     ts::Preferences::standard().remove(MedicationStore::showNamesKey);
     MedicationStore persisting(true, &store);
     persisting.upsert(medication(QStringLiteral("Aspirin"), {{9, 0}}), true);
-    ASSERT_TRUE(ts::test::waitUntil([&] { return !pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty(); }));
+    ASSERT_TRUE(
+        ts::test::waitUntil([&] { return !pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty(); }));
     center->removeAllPendingNotificationRequests();
     MedicationsView view(&persisting, nullptr, nowFunction());
     view.show();
@@ -416,7 +418,8 @@ TEST_F(AssistScreens, MedicationNamesSwitchReschedulesOnlyWhenChanged) {
     EXPECT_TRUE(pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty());
     named<QCheckBox>(view, QStringLiteral("showNames"))->setChecked(true);
     EXPECT_TRUE(ts::Preferences::standard().boolValue(MedicationStore::showNamesKey, false));
-    EXPECT_TRUE(ts::test::waitUntil([&] { return !pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty(); }));
+    EXPECT_TRUE(
+        ts::test::waitUntil([&] { return !pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty(); }));
     ts::Preferences::standard().remove(MedicationStore::showNamesKey);
 }
 

@@ -61,8 +61,8 @@ DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent),
     column->addWidget(m_list);
 
     m_footer = new QHBoxLayout;
-    auto* where = new QPushButton(symbolIcon(QStringLiteral("magnifyingglass"), brandPrimary()),
-                                  QStringLiteral("Where is it?"));
+    auto* where =
+        new QPushButton(symbolIcon(QStringLiteral("magnifyingglass"), brandPrimary()), QStringLiteral("Where is it?"));
     where->setObjectName(QStringLiteral("whereIsIt"));
     connect(where, &QPushButton::clicked, this, [this] { openThings(); });
     m_footer->addWidget(where);
@@ -100,14 +100,18 @@ void DontForgetCard::paintEvent(QPaintEvent* event) {
 
 void DontForgetCard::refresh() {
     const QDateTime at = now();
-    const DontForgetInput input =
-        DontForget::makeInput(at, m_stores.secretary, m_stores.chores, m_stores.renewals);
-    const QList<DontForgetRow> rows = DontForget::rows(
-        input, DontForget::medicationRows(m_stores.meds->meds(), m_stores.meds->logs(), at));
+    const DontForgetInput input = DontForget::makeInput(at, m_stores.secretary, m_stores.chores, m_stores.renewals);
+    const QList<DontForgetRow> rows =
+        DontForget::rows(input, DontForget::medicationRows(m_stores.meds->meds(), m_stores.meds->logs(), at));
     QList<HouseholdRow> shown;
     for (const DontForgetRow& row : rows)
-        shown.append({QUuid::createUuidV5(QUuid(), row.text + QString::number(shown.size())), row.text, {},
-                      row.symbol, row.color, false, false});
+        shown.append({QUuid::createUuidV5(QUuid(), row.text + QString::number(shown.size())),
+                      row.text,
+                      {},
+                      row.symbol,
+                      row.color,
+                      false,
+                      false});
     m_rows->setRows(shown);
     m_empty->setVisible(rows.isEmpty());
     m_list->setVisible(!rows.isEmpty());
@@ -155,9 +159,8 @@ ListDetailView* DontForgetCard::openList(const QUuid& id) {
 ThingsView* DontForgetCard::openThings() {
     ThingStore* things = m_stores.things;
     Clock clock = m_stores.clock;
-    QDialog* window = household_ui::openScreenWindow(this, QStringLiteral("thingsWindow"), QStringLiteral("Where Is It?"),
-                                                     [things, clock] {
-                                                         return static_cast<QWidget*>(new ThingsView(things, clock));
-                                                     });
+    QDialog* window = household_ui::openScreenWindow(
+        this, QStringLiteral("thingsWindow"), QStringLiteral("Where Is It?"),
+        [things, clock] { return static_cast<QWidget*>(new ThingsView(things, clock)); });
     return window->findChild<ThingsView*>();
 }

@@ -26,8 +26,9 @@ ListsView* openLists(QWidget* root) {
 }
 
 ThingsView* openThings(QWidget* root) {
-    QDialog* window = household_ui::openScreenWindow(root, QStringLiteral("thingsWindow"), QStringLiteral("Where Is It?"),
-                                                     [] { return static_cast<QWidget*>(new ThingsView); });
+    QDialog* window =
+        household_ui::openScreenWindow(root, QStringLiteral("thingsWindow"), QStringLiteral("Where Is It?"),
+                                       [] { return static_cast<QWidget*>(new ThingsView); });
     return window->findChild<ThingsView*>();
 }
 
@@ -38,9 +39,9 @@ BrainDumpSheet* openBrainDump(QWidget* root) {
 }
 
 MedicationsView* openMedications(QWidget* root) {
-    QDialog* window = household_ui::openScreenWindow(root, QStringLiteral("medicationsWindow"),
-                                                     QStringLiteral("Medications"),
-                                                     [] { return static_cast<QWidget*>(new MedicationsView); });
+    QDialog* window =
+        household_ui::openScreenWindow(root, QStringLiteral("medicationsWindow"), QStringLiteral("Medications"),
+                                       [] { return static_cast<QWidget*>(new MedicationsView); });
     return window->findChild<MedicationsView*>();
 }
 

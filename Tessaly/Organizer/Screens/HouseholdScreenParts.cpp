@@ -54,8 +54,8 @@ void HouseholdRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool selected = option.state & QStyle::State_Selected;
-    const bool done = index.data(HouseholdRowsModel::DoneRole).toBool() ||
-                      index.data(HouseholdRowsModel::DimmedRole).toBool();
+    const bool done =
+        index.data(HouseholdRowsModel::DoneRole).toBool() || index.data(HouseholdRowsModel::DimmedRole).toBool();
     const QColor highlighted = option.palette.color(QPalette::HighlightedText);
     const QColor primary = selected ? highlighted
                            : done   ? secondaryLabel(option.palette)

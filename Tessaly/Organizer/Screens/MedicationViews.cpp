@@ -96,7 +96,8 @@ MedicationEditor::MedicationEditor(Medication medication, MedicationStore& store
     QCheckBox* food = toggle("withFood", QStringLiteral("Take with food"), m_med.withFood);
     m_asNeeded = toggle("asNeeded", QStringLiteral("Only when needed (no reminders)"), m_med.isAsNeeded());
     QCheckBox* active = toggle("active", QStringLiteral("Active"), m_med.active);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_name, dose, person, food, m_asNeeded, active}) basics->addRow(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_name, dose, person, food, m_asNeeded, active})
+        basics->addRow(w);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_med.name = t;
         refresh();
@@ -161,7 +162,8 @@ MedicationEditor::MedicationEditor(Medication medication, MedicationStore& store
     addLayout->addWidget(add);
     times->addRow(addRow);
 
-    life_ui::ListSection* days = page->addSection(QStringLiteral("Days"), QStringLiteral("Leave all off for every day."));
+    life_ui::ListSection* days =
+        page->addSection(QStringLiteral("Days"), QStringLiteral("Leave all off for every day."));
     m_days = days;
     const QLocale locale(ts::Calendar::defaultLocale());
     for (int n = 1; n <= 7; ++n) {
@@ -343,8 +345,7 @@ MedicationsView::MedicationsView(MedicationStore* store, ts::Preferences* prefer
     QListView* today = household_ui::makeRowList(m_todayRows, QStringLiteral("todayDoses"), QStringLiteral("Today"),
                                                  [this](int row, int button) {
                                                      if (button < 2) return;
-                                                     const QStringList buttons =
-                                                         m_todayRows->rows().value(row).buttons;
+                                                     const QStringList buttons = m_todayRows->rows().value(row).buttons;
                                                      pressDose(row, buttons.value(button - 2));
                                                  });
     for (const char* name : {"Taken", "Skip", "Undo"})
@@ -359,7 +360,8 @@ MedicationsView::MedicationsView(MedicationStore* store, ts::Preferences* prefer
     m_refillRows = new HouseholdRowsModel(this);
     m_refill = page->addSection(QStringLiteral("Refill soon"));
     m_refill->setObjectName(QStringLiteral("refillSection"));
-    m_refill->addRow(household_ui::makeRowList(m_refillRows, QStringLiteral("refillList"), QStringLiteral("Refill soon")));
+    m_refill->addRow(
+        household_ui::makeRowList(m_refillRows, QStringLiteral("refillList"), QStringLiteral("Refill soon")));
 
     m_asNeededRows = new HouseholdRowsModel(this);
     m_asNeededSection = page->addSection(QStringLiteral("Only when needed"));
@@ -386,16 +388,16 @@ MedicationsView::MedicationsView(MedicationStore* store, ts::Preferences* prefer
                                {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this, medAt](int row) {
                                    if (auto m = medAt(row)) editMedication(*m);
                                });
-    household_ui::addRowAction(m_medList, QStringLiteral("Delete"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)}, [this, medAt](int row) {
-                                   const std::optional<Medication> m = medAt(row);
-                                   if (!m) return;
-                                   m_store.deleteMedication(m->id);
-                                   recordStoreChange(
-                                       this, QStringLiteral("Delete Medication"), m_store,
-                                       [m](MedicationStore& s) { s.upsert(*m, true); },
-                                       [id = m->id](MedicationStore& s) { s.deleteMedication(id); });
-                               })
+    household_ui::addRowAction(
+        m_medList, QStringLiteral("Delete"), {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
+        [this, medAt](int row) {
+            const std::optional<Medication> m = medAt(row);
+            if (!m) return;
+            m_store.deleteMedication(m->id);
+            recordStoreChange(
+                this, QStringLiteral("Delete Medication"), m_store, [m](MedicationStore& s) { s.upsert(*m, true); },
+                [id = m->id](MedicationStore& s) { s.deleteMedication(id); });
+        })
         ->setObjectName(QStringLiteral("deleteMedication"));
     meds->addRow(m_medList);
     auto* scanLabel = new QPushButton(symbolIcon(QStringLiteral("camera.viewfinder"), brandPrimary()),
@@ -403,8 +405,8 @@ MedicationsView::MedicationsView(MedicationStore* store, ts::Preferences* prefer
     scanLabel->setObjectName(QStringLiteral("scanLabel"));
     scanLabel->setFlat(true);
     connect(scanLabel, &QPushButton::clicked, this, &MedicationsView::scan);
-    auto* manual = new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), brandPrimary()),
-                                   QStringLiteral("Add Manually"));
+    auto* manual =
+        new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), brandPrimary()), QStringLiteral("Add Manually"));
     manual->setObjectName(QStringLiteral("addManually"));
     manual->setFlat(true);
     manual->setToolTip(QStringLiteral("Add Manually (Ctrl+N)"));
@@ -519,8 +521,13 @@ void MedicationsView::refresh() {
     QList<HouseholdRow> all;
     for (const Medication& m : meds) {
         if (MedEngine::needsRefill(m, at))
-            refill.append({m.id, MedicationDisplay::refillLine(m, at), {}, QStringLiteral("pills.circle.fill"),
-                           QStringLiteral("orange"), false, false});
+            refill.append({m.id,
+                           MedicationDisplay::refillLine(m, at),
+                           {},
+                           QStringLiteral("pills.circle.fill"),
+                           QStringLiteral("orange"),
+                           false,
+                           false});
         if (m.active && m.isAsNeeded()) {
             m_asNeeded.append(m);
             HouseholdRow row{m.id, MedicationDisplay::nameLine(m), MedicationDisplay::lastTakenText(m, logs, at)};

@@ -149,7 +149,8 @@ OrganizerTasksRoot::OrganizerTasksRoot(ts::Preferences& preferences, QWidget* ta
     bar->addWidget(quickAdd);
     m_title = plainTextLabel(QStringLiteral("Planner"), TextStyle::title, QFont::Bold);
     m_title->setObjectName(QStringLiteral("plannerTitle"));
-    bar->addWidget(m_title, 1);
+    bar->addWidget(m_title);
+    bar->addStretch(1);  // the trailing button stays at the end while the title is hidden
     if (trailing) bar->addWidget(trailing);
     column->addLayout(bar);
 

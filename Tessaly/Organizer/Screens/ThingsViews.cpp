@@ -78,11 +78,16 @@ ThingEditor::ThingEditor(Thing thing, ThingStore& store, Clock clock, QWidget* p
         auto* model = new HouseholdRowsModel(this);
         QList<HouseholdRow> rows;
         for (const Thing::Move& move : std::as_const(m_thing.history))
-            rows.append({QUuid::createUuid(), move.place + QStringLiteral(" · ") +
-                                                  ts::Formatters::date(move.at, ts::DateStyle::Abbreviated),
-                         {}, {}, {}, false, false});
+            rows.append({QUuid::createUuid(),
+                         move.place + QStringLiteral(" · ") + ts::Formatters::date(move.at, ts::DateStyle::Abbreviated),
+                         {},
+                         {},
+                         {},
+                         false,
+                         false});
         model->setRows(rows);
-        column->addWidget(household_ui::makeRowList(model, QStringLiteral("thingHistory"), QStringLiteral("Previously")));
+        column->addWidget(
+            household_ui::makeRowList(model, QStringLiteral("thingHistory"), QStringLiteral("Previously")));
     }
     column->addStretch();
     m_save = life_ui::addDialogButtons(this, column, QStringLiteral("Save"));
@@ -122,8 +127,8 @@ Thing ThingEditor::saved(Thing thing, const QString& typedPlace, const QDateTime
 // ---- ThingsView -----------------------------------------------------------------------------
 
 QStringList ThingsView::suggestions() {
-    return {QStringLiteral("Passport"),        QStringLiteral("Spare keys"),      QStringLiteral("Birth certificate"),
-            QStringLiteral("Car title"),       QStringLiteral("Warranty papers"), QStringLiteral("Phone charger")};
+    return {QStringLiteral("Passport"),  QStringLiteral("Spare keys"),      QStringLiteral("Birth certificate"),
+            QStringLiteral("Car title"), QStringLiteral("Warranty papers"), QStringLiteral("Phone charger")};
 }
 
 ThingsView::ThingsView(ThingStore* store, Clock clock, QWidget* parent)
@@ -182,18 +187,18 @@ ThingsView::ThingsView(ThingStore* store, Clock clock, QWidget* parent)
         if (row < 0 || row >= m_shown.size()) return std::nullopt;
         return m_shown.at(row);
     };
-    household_ui::addRowAction(m_list, QStringLiteral("Edit"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
-                               [this, thingAt](int row) {
+    household_ui::addRowAction(m_list, QStringLiteral("Edit"),
+                               {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this, thingAt](int row) {
                                    if (auto thing = thingAt(row)) editThing(*thing);
                                });
-    household_ui::addRowAction(m_list, QStringLiteral("Delete"), {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-                               [this, thingAt](int row) {
-                                   if (auto thing = thingAt(row)) {
-                                       m_store.deleteThing(*thing);
-                                       recordThingChange(this, m_store, QStringLiteral("Delete Item"), thing,
-                                                         std::nullopt);
-                                   }
-                               })
+    household_ui::addRowAction(
+        m_list, QStringLiteral("Delete"), {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
+        [this, thingAt](int row) {
+            if (auto thing = thingAt(row)) {
+                m_store.deleteThing(*thing);
+                recordThingChange(this, m_store, QStringLiteral("Delete Item"), thing, std::nullopt);
+            }
+        })
         ->setObjectName(QStringLiteral("deleteThing"));
     connect(m_list, &QListView::clicked, this, [this, thingAt](const QModelIndex& index) {
         if (auto thing = thingAt(index.row())) editThing(*thing);

@@ -418,8 +418,16 @@ TEST_F(AssistScreens, MedicationNamesSwitchReschedulesOnlyWhenChanged) {
     EXPECT_TRUE(pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty());
     named<QCheckBox>(view, QStringLiteral("showNames"))->setChecked(true);
     EXPECT_TRUE(ts::Preferences::standard().boolValue(MedicationStore::showNamesKey, false));
-    EXPECT_TRUE(
-        ts::test::waitUntil([&] { return !pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty(); }));
+    const auto rescheduled = [&] {
+        return ts::test::waitUntil(
+            [&] { return !pendingIdentifiers().filter(QStringLiteral("tessaly.med.")).isEmpty(); });
+    };
+    EXPECT_TRUE(rescheduled());
+    // Off again: a second rescheduling.
+    center->removeAllPendingNotificationRequests();
+    named<QCheckBox>(view, QStringLiteral("showNames"))->setChecked(false);
+    EXPECT_FALSE(ts::Preferences::standard().boolValue(MedicationStore::showNamesKey, true));
+    EXPECT_TRUE(rescheduled());
     ts::Preferences::standard().remove(MedicationStore::showNamesKey);
 }
 

@@ -247,7 +247,7 @@ MedicationEditor::MedicationEditor(Medication medication, MedicationStore& store
             },
             [after = m_med](MedicationStore& s) { s.upsert(after, true); });
         // Asks once for notification permission; the answer is not awaited.
-        [](bool ask) -> QCoro::Task<void> { co_await ensureNotificationPermission(ask); }(true);
+        ensureNotificationPermission(true);
         accept();
     });
     resize(460, 720);

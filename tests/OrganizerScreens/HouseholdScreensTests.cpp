@@ -8,6 +8,7 @@
 #include "Tessaly/Organizer/OrganizerShareLink.h"
 #include "Tessaly/Organizer/Screens/ChoreEditors.h"
 #include "Tessaly/Organizer/Screens/ChoresView.h"
+#include "Tessaly/Organizer/Screens/HouseholdScreenParts.h"
 #include "Tessaly/Organizer/Screens/ListsViews.h"
 #include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
 #include "Tessaly/Organizer/Screens/QuickAddSheet.h"
@@ -367,6 +368,22 @@ TEST_F(HouseholdScreens, ChoreDeleteIsUndoneInPlace) {
     EXPECT_EQ(column(due), (QStringList{"A", "C"}));
     undo->undo();
     EXPECT_EQ(column(due), (QStringList{"A", "B", "C"}));
+}
+
+TEST_F(HouseholdScreens, APushedScreensWindowUndoesWithTheKeyboard) {
+    QWidget root;
+    QDialog* window = household_ui::openScreenWindow(&root, QStringLiteral("choresWindow"), QStringLiteral("Chores"),
+                                                     [&] { return new ChoresView(&chores, nowFunction()); });
+    EXPECT_EQ(household_ui::openScreenWindow(&root, QStringLiteral("choresWindow"), QStringLiteral("Chores"), {}),
+              window);
+    chores.update(chore(QStringLiteral("Bins"), ChoreFrequency::weekly));
+    auto* due = named<QListView>(*window, QStringLiteral("dueChores"));
+    due->setCurrentIndex(due->model()->index(0, 0));
+    press(due, Qt::Key_Delete);
+    EXPECT_TRUE(chores.chores().isEmpty());
+    press(due, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(chores.chores().size(), 1);
+    window->close();
 }
 
 TEST_F(HouseholdScreens, ChoreEditorRules) {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 using namespace ts::design;
@@ -222,7 +223,14 @@ QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& t
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(make());
         window->resize(size);
-        makeUndoStack(window);
+        // The window's own Undo and Redo, for the changes made in it.
+        QUndoStack* stack = makeUndoStack(window);
+        QAction* undo = stack->createUndoAction(window);
+        undo->setShortcut(QKeySequence::Undo);
+        window->addAction(undo);
+        QAction* redo = stack->createRedoAction(window);
+        redo->setShortcut(QKeySequence::Redo);
+        window->addAction(redo);
         auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
         QObject::connect(close, &QShortcut::activated, window, &QDialog::close);
     }

@@ -21,6 +21,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
+#include "Tessaly/Documents/Screens/CaptureView.h"
 #include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
@@ -113,6 +114,11 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerConnectionsLinks(this);
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
+    registerPaperworkCaptureLink(this);
+    CaptureView::setMedicationScreens({[](QWidget* parent) { openPrescriptionCapture(parent); },
+                                       [](const QString& text, std::function<void(QString)> saved) -> QWidget* {
+                                           return new PrescriptionReviewView(text, std::move(saved));
+                                       }});
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

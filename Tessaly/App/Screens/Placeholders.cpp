@@ -21,6 +21,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Documents/Screens/CaptureView.h"
 #include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
@@ -211,6 +212,9 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
                                                [](const Meeting* meeting, std::function<void()>) -> QWidget* {
                                                    return meeting ? MeetingPrepView::create(*meeting) : nullptr;
                                                });
+        SecretaryDashboardView::setViewFactory(
+            QStringLiteral("CaptureView"),
+            [](const Meeting*, std::function<void()>) -> QWidget* { return new CaptureView; });
         SecretaryDashboardView::setViewFactory(
             QStringLiteral("MeetingRecordingView"),
             [](const Meeting* meeting, std::function<void()> finish) -> QWidget* {

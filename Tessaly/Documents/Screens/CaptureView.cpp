@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -110,6 +111,7 @@ CaptureView::CaptureView(QWidget* parent) : CaptureView(CaptureSession::Services
 CaptureView::CaptureView(CaptureSession::Services services, FileChooser chooser, QWidget* parent)
     : QWidget(parent), m_session(new CaptureSession(std::move(services), this)), m_chooser(std::move(chooser)) {
     setObjectName(QStringLiteral("CaptureView"));
+    m_cameraSupported = ts::DocumentCamera::isSupported();
     build();
     connect(m_session, &CaptureSession::changed, this, &CaptureView::refresh);
     refresh();
@@ -216,8 +218,12 @@ void CaptureView::build() {
     m_pagesList->setWrapping(false);
     m_pagesList->setMovement(QListView::Static);
     m_pagesList->setIconSize(QSize(90, 120));
-    m_pagesList->setSpacing(5);
-    m_pagesList->setFixedHeight(146);
+    m_pagesList->setGridSize(QSize(100, 128));
+    m_pagesList->setUniformItemSizes(true);
+    m_pagesList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pagesList->setFixedHeight(150);
+    m_pagesList->setFrameShape(QFrame::NoFrame);
+    m_pagesList->viewport()->setAutoFillBackground(false);
     m_pagesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     stripRow->addWidget(m_pagesList, 1);
     auto* addPage = new QPushButton(ts::design::symbolIcon(QStringLiteral("plus"), ts::design::brandPrimary(), 28), {});
@@ -345,9 +351,8 @@ void CaptureView::refresh() {
     const bool hasPages = !s.pages().isEmpty();
     m_clear->setVisible(hasPages);
     m_empty->setVisible(!hasPages);
-    const bool camera = ts::DocumentCamera::isSupported();
-    for (QPushButton* row : m_kindRows) row->setEnabled(camera);
-    m_decide->setEnabled(camera);
+    for (QPushButton* row : m_kindRows) row->setEnabled(m_cameraSupported);
+    m_decide->setEnabled(m_cameraSupported);
 
     m_strip->setVisible(hasPages);
     const qsizetype n = s.pages().size();
@@ -355,7 +360,12 @@ void CaptureView::refresh() {
     if (m_pagesModel->rowCount() != n) {
         m_pagesModel->clear();
         for (qsizetype i = 0; i < n; ++i) {
-            const QImage thumb = s.pages().at(i).scaled(QSize(90, 120), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QImage thumb = s.pages().at(i).scaled(QSize(90, 120), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            {
+                QPainter frame(&thumb);
+                frame.setPen(ts::design::systemGray());
+                frame.drawRect(thumb.rect().adjusted(0, 0, -1, -1));
+            }
             auto* item = new QStandardItem(QIcon(QPixmap::fromImage(thumb)), QString());
             const QString label = QStringLiteral("Captured page ") + QString::number(i + 1);
             item->setData(label, Qt::AccessibleTextRole);
@@ -422,13 +432,20 @@ void CaptureView::refreshTasks() {
 }
 
 void CaptureView::showConfirmation() {
-    if (!m_session->confirmation() || m_alert) return;
+    if (!m_session->confirmation()) return;
+    if (m_alert) {
+        m_alert->setText(*m_session->confirmation());
+        return;
+    }
     m_alert =
         new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Done"), *m_session->confirmation(), QMessageBox::Ok, this);
     m_alert->setObjectName(QStringLiteral("confirmationAlert"));
     m_alert->setTextFormat(Qt::PlainText);
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_alert, &QMessageBox::finished, m_session, &CaptureSession::dismissConfirmation);
+    connect(m_alert, &QMessageBox::finished, this, [this] {
+        m_alert = nullptr;
+        m_session->dismissConfirmation();
+    });
     m_alert->open();
 }
 

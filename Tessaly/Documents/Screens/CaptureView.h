@@ -60,6 +60,7 @@ private:
 
     CaptureSession* m_session;
     FileChooser m_chooser;
+    bool m_cameraSupported = false;
     QPointer<QDialog> m_camera;
     QPointer<QDialog> m_review;
     QPointer<QMessageBox> m_alert;

@@ -16,6 +16,7 @@
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
+#include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -115,6 +116,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
     registerPaperworkCaptureLink(this);
+    registerBudgetTrackerLink(this);
     CaptureView::setMedicationScreens({[](QWidget* parent) { openPrescriptionCapture(parent); },
                                        [](const QString& text, std::function<void(QString)> saved) -> QWidget* {
                                            return new PrescriptionReviewView(text, std::move(saved));

@@ -4,6 +4,7 @@
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/IncomingHandoffSheet.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/Screens/PrivacyLinks.h"
@@ -257,10 +258,12 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         bar->addStretch();
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
+        wireBudgetReaders();
         MoneyOverviewView::Stores stores{&ExpenseTracker::shared(),
                                          &LifeAdminAgent::shared(),
                                          workspace::Readers::shared(),
                                          &preferences,
+                                         {},
                                          {},
                                          {},
                                          {}};

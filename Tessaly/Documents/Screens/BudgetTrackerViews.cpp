@@ -602,7 +602,11 @@ ReportPreviewView::ReportPreviewView(QString reportText, QWidget* parent)
     text->setObjectName(QStringLiteral("reportText"));
     text->setReadOnly(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(ts::design::textStyleFont(TextStyle::caption).pointSizeF());
+    const QFont caption = ts::design::textStyleFont(TextStyle::caption);
+    if (caption.pixelSize() > 0)
+        mono.setPixelSize(caption.pixelSize());
+    else if (caption.pointSizeF() > 0)
+        mono.setPointSizeF(caption.pointSizeF());
     text->setFont(mono);
     column->addWidget(text, 1);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);

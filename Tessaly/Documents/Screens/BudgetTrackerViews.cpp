@@ -882,6 +882,8 @@ void BudgetTrackerHubView::refresh() {
         m_overviewItems->setItems(p.items);
         m_overviewList->setFixedHeight(int(std::min(p.items.size(), overviewItemCount)) * 56 + 8);
     }
+    // The report rows stand above the estimator link, as tall as they are.
+    m_reportList->setFixedHeight(int(m_services.manager->plans().size()) * 58 + 8);
     m_planningEmpty->setVisible(m_services.manager->plans().isEmpty());
     m_planList->setVisible(!m_services.manager->plans().isEmpty());
     m_monthTotal->setText(QStringLiteral("$") + QString::number(m_services.expenses->totalThisMonth(), 'f', 2));

@@ -275,6 +275,20 @@ TEST_F(CaptureScreen, ClearDuringARunDropsItsResult) {
     EXPECT_TRUE(groq.requests().isEmpty());
 }
 
+TEST_F(CaptureScreen, ANewRunSupersedesARunningOne) {
+    recognizer.hold = true;
+    groq.setDefaultReply(FakeProviderServer::ok("{\"title\":\"Both pages\"}"));
+    scan("decideButton", {page(QStringLiteral("First"))});
+    view->session().addPages({page(QStringLiteral("Second"))});
+    EXPECT_EQ(recognizer.calls, 2);
+    recognizer.release();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return view->session().extraction().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(groq.requests().size(), 1) << "the older run stops at its first wait";
+    EXPECT_EQ(view->session().recognizedText(), "First\n\nSecond");
+    EXPECT_EQ(child<QLineEdit>("titleField")->text(), "Both pages");
+}
+
 TEST_F(CaptureScreen, ALabelIsOfferedToTheMedicationReview) {
     QString reviewed;
     CaptureView::setMedicationScreens({{}, [&](const QString& text, std::function<void(QString)> saved) {

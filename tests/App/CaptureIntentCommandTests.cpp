@@ -115,8 +115,8 @@ struct CaptureIntentCommandTest : testing::Test {
 
 }  // namespace capture_intent_command_tests
 using capture_intent_command_tests::CaptureIntentCommandTest;
-using capture_intent_command_tests::runShell;
 using capture_intent_command_tests::localReply;
+using capture_intent_command_tests::runShell;
 using capture_intent_command_tests::ShellRun;
 
 TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBus) {
@@ -163,6 +163,31 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
     EXPECT_EQ(say({QStringLiteral("wellness-check")}),
               QStringLiteral("Wellness score: not recorded. Water: 3/8. Mood: Okay. \n"));
     EXPECT_TRUE(say({QStringLiteral("get-briefing")}).endsWith(QStringLiteral("3 glasses of water. \n")));
+
+    const QString attention = say({QStringLiteral("needs-attention")});
+    EXPECT_TRUE(attention.startsWith(QStringLiteral("Nothing urgent. Work health is ")) ||
+                attention.startsWith(QStringLiteral("1. ")))
+        << attention.toStdString();
+
+    // On a terminal a missing required value is asked for under its title.
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty()) TS_PEER_MISSING("script (util-linux)");
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start(script, {QStringLiteral("-qec"), apptest::tessalyProgram() + QStringLiteral(" intent add-task"),
+                            QStringLiteral("/dev/null")});
+    ASSERT_TRUE(terminal.waitForStarted());
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] {
+            return terminal.readAllStandardOutput().contains("Task Description: ") ||
+                   terminal.state() == QProcess::NotRunning;
+        },
+        20000));
+    terminal.write("Water the plants\n");
+    ASSERT_TRUE(ts::test::waitUntil([&] { return terminal.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(terminal.exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromUtf8(terminal.readAllStandardOutput()).contains(QStringLiteral("Task added: Water the plants")));
 
     // The same calls on the session bus give the same texts.
     ShellRun run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'meh'>}"));

@@ -12,7 +12,7 @@
 #include "Tessaly/App/TessalyApp.h"
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/App/AppTestSupport.h"
-#include "tests/Support/PrivateBus.h"
+#include "tests/Support/NotificationServer.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -36,13 +36,14 @@ FakeProviderServer::Reply localReply(const QString& text) {
 
 struct CaptureIntentCommandTest : testing::Test {
     FakeProviderServer server;
-    ts::test::PrivateBus bus;
+    ts::test::NotificationServer notifications{QStringLiteral("capture-intent-notifications")};
     QProcess running;
     QProcessEnvironment env = apptest::programEnvironment(QStringLiteral("memory"));
 
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty()) TS_PEER_MISSING("gdbus");
-        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        notifications.start();
+        if (!notifications.isRunning()) TS_PEER_MISSING("python3-dbusmock's notification daemon");
         ts::Preferences& prefs = ts::Preferences::standard();
         CorvaneAISettings settings{prefs};
         settings.setEngine(CorvaneAIEngine::custom);
@@ -53,7 +54,7 @@ struct CaptureIntentCommandTest : testing::Test {
         ts::Preferences::flushAll();
         // The instance finds the local server as it starts: it answers from the first request on.
         server.setDefaultReply(localReply(QStringLiteral("TYPE: reminder\nTITLE: Call the bank\nTIME: 15:00")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), notifications.address());
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         running.setProcessEnvironment(env);
@@ -168,6 +169,17 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
     EXPECT_EQ(terminal.exitCode(), 0);
     EXPECT_TRUE(
         QString::fromUtf8(terminal.readAllStandardOutput()).contains(QStringLiteral("Task added: Water the plants")));
+
+    // Run from a launcher (no terminal, a desktop session) the answer is also a notification.
+    QProcessEnvironment desktop = env;
+    desktop.insert(QStringLiteral("DISPLAY"), QStringLiteral(":404"));
+    const apptest::ProcessRun launched = apptest::runToEnd(
+        apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("check-habits")}, desktop);
+    EXPECT_EQ(launched.code, 0) << launched.err.toStdString();
+    bool notified = false;
+    for (const auto& call : notifications.notifyCalls())
+        notified |= call.summary == u"Check Habits" && call.body == u"No habits due today.";
+    EXPECT_TRUE(notified);
 
     // The same calls on the session bus give the same texts.
     apptest::ProcessRun run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'meh'>}"));

@@ -61,6 +61,7 @@
 #include "Tessaly/Organizer/BudgetPlan.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/ConnectedSignals.h"
+#include "Tessaly/Organizer/DontForget.h"
 #include "Tessaly/Organizer/ForgetfulDigest.h"
 #include "Tessaly/Organizer/ListStore.h"
 #include "Tessaly/Organizer/MedicationStore.h"
@@ -376,6 +377,14 @@ void wireAppHooks(AppHooks& hooks) {
         registerLifeStoreReaders(LifeReaders::shared());
         // The trips read on a worker; the life snapshot reads them once they are in.
         LifeReaders::shared().setTrips(&TravelAgent::shared().reading(), &TravelAgent::shared());
+        // The Don't Forget card lists the subscribed calendars' events beside the meetings.
+        DontForget::setEventsProvider([](const QDateTime& from, const QDateTime& to) {
+            QList<std::pair<QString, QDateTime>> events;
+            const int days = std::max(1, int((from.secsTo(to) + 86399) / 86400));
+            for (const SourceItem& item : SourceHub::shared().upcomingEvents(days, from))
+                if (item.date) events.append({item.title, *item.date});
+            return events;
+        });
         // The meeting store loads too: recordings cut short by a crash come back as records.
         MeetingRecordStore::shared();
         // The household stores and the renewals start reading, and their reload closures

@@ -76,53 +76,6 @@ void PlaceholderView::setPlaceholderShown(bool shown) {
     for (QWidget* part : std::as_const(m_placeholderParts)) part->setVisible(shown);
 }
 
-ModePlaceholder::ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
-                                 ts::app::ModeSection section, ts::Preferences& preferences, QWidget* parent)
-    : PlaceholderView(designName, title, parent),
-      m_section(section),
-      m_modes(ts::app::modes(section)),
-      m_preferences(preferences) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    auto* picker = new QWidget;
-    picker->setObjectName(QStringLiteral("modePicker"));
-    picker->setAccessibleName(pickerTitle);
-    picker->setLayout(row);
-    for (int i = 0; i < m_modes.size(); ++i) {
-        auto* button = new QPushButton(ts::design::literalText(m_modes.at(i)));
-        button->setCheckable(true);
-        button->setObjectName(QStringLiteral("mode.%1").arg(i));
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            ts::app::storeMode(m_preferences, m_section, i);
-            showMode(i);
-        });
-        row->addWidget(button);
-        m_buttons.append(button);
-    }
-    row->addStretch();
-    body()->addWidget(picker);
-    showMode(ts::app::storedMode(preferences, section));
-    // The preference is shared with the other section: follow its changes.
-    connect(&preferences, &ts::Preferences::changed, this, [this](const QString& key) {
-        const QString own = QString::fromLatin1(m_section == ts::app::ModeSection::planner ? ts::app::kPlannerModeKey
-                                                                                           : ts::app::kFinanceModeKey);
-        if (key == own) showMode(ts::app::storedMode(m_preferences, m_section));
-    });
-}
-
-void ModePlaceholder::showMode(int index) {
-    m_mode = index;
-    for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setChecked(i == index);
-    for (auto it = m_contents.cbegin(); it != m_contents.cend(); ++it) it.value()->setVisible(it.key() == index);
-    setPlaceholderShown(!m_contents.contains(index));
-}
-
-void ModePlaceholder::setModeContent(int index, QWidget* content) {
-    m_contents.insert(index, content);
-    body()->addWidget(content, 1);
-    showMode(m_mode);
-}
-
 PlannerTasksPage::PlannerTasksPage(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("plannerTasksStack"));
     m_allTasks = new AllTasksView;

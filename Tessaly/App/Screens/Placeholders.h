@@ -37,26 +37,6 @@ private:
     QList<QWidget*> m_placeholderParts;
 };
 
-// The Planner or Finance stand-in: a mode picker bound to the section's remembered mode.
-class ModePlaceholder : public PlaceholderView {
-    Q_OBJECT
-public:
-    ModePlaceholder(const QString& designName, const QString& title, const QString& pickerTitle,
-                    ts::app::ModeSection section, ts::Preferences& preferences, QWidget* parent = nullptr);
-    int mode() const { return m_mode; }
-    // The screen shown in place of the title and the "on its way" line while the mode is chosen.
-    void setModeContent(int index, QWidget* content);
-    void showMode(int index);
-
-private:
-    ts::app::ModeSection m_section;
-    QStringList m_modes;
-    QHash<int, QWidget*> m_contents;
-    ts::Preferences& m_preferences;
-    int m_mode = 0;
-    QList<class QPushButton*> m_buttons;
-};
-
 // The Planner's Tasks mode: All Tasks, with the secretary's own lists one step in (their
 // links lead there).
 class PlannerTasksPage : public QStackedWidget {

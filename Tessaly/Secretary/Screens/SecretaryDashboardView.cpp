@@ -200,6 +200,9 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("dashboardColumn"));
     column->setAutoFillBackground(true);
+    // A plain background: when the column grows with a card, only what it newly covers
+    // is painted, not the cards above (a card moved by the layout repaints by itself).
+    column->setAttribute(Qt::WA_StaticContents);
     QPalette pal = column->palette();
     pal.setColor(QPalette::Window, groupedBackground(palette()));
     column->setPalette(pal);

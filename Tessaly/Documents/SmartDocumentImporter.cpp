@@ -345,6 +345,17 @@ ExtractedContent SmartDocumentImporter::spreadsheetContent(const QString& path, 
     const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::excel, read);
     content.metadata.pageCount = int(read.tables.size());
+    // The text of a large sheet is put together once, at its size.
+    qsizetype length = 0, rows = 0;
+    for (const auto& table : read.tables) {
+        length += 24;  // the sheet's heading and the blank line after it
+        for (const QStringList& row : table.rows) {
+            for (const QString& cell : row) length += cell.size() + 1;
+            ++rows;
+        }
+    }
+    content.rawText.reserve(length);
+    content.tables.reserve(rows);
     for (qsizetype sheet = 0; sheet < read.tables.size(); ++sheet) {
         content.rawText += QStringLiteral("Sheet %1:\n").arg(sheet + 1);
         for (const QStringList& row : read.tables[sheet].rows) {

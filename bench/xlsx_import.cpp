@@ -6,25 +6,12 @@
 // run is a new process, so that one run's peak is not the last one's.
 //
 //   bench_xlsx_import [--runs N]
-#include "System/Keychain/Keychain.h"
-#include "System/Preferences/Preferences.h"
-#include "Tessaly/AI/CorvaneAIClient.h"
-#include "Tessaly/AI/CorvaneAISettings.h"
-#include "Tessaly/AI/CorvaneAIUsage.h"
-#include "Tessaly/AI/CorvaneModelCatalog.h"
-#include "Tessaly/AI/LLMClient.h"
-#include "Tessaly/AI/LLMSettingsManager.h"
-#include "Tessaly/Documents/OfficeDocumentReader.h"
-#include "Tessaly/Documents/Screens/SmartImportView.h"
-#include "Tessaly/Documents/SmartDocumentImporter.h"
-#include "Tessaly/Documents/SmartImportModel.h"
-#include "bench/EventLoopProbe.h"
 #include "tests/Documents/ZipBuilder.h"
 
+#include "bench/SmartImportRun.h"
+
 #include <QApplication>
-#include <QCoro/QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -126,45 +113,15 @@ qint64 peakKiB() {
 
 // One import in this process: prints "gap <ms> peak <KiB> whole <ms> rows <n>".
 int measure(int argc, char** argv, const QString& path) {
-    QApplication app(argc, argv);
-    ts::Preferences prefs(QDir(qEnvironmentVariable("TESSALY_HOME")).filePath(QStringLiteral("prefs.json")));
-    ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
-    CorvaneAISettings settings{prefs};
-    CorvaneAIKeys keys = settings.keys();
-    keys.keychain.keychain = &keychain;
-    settings.setKeys(keys);
-    CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
-    CorvaneAIUsage usage{prefs};
-    CorvaneAIClient engine{settings, catalog, usage};
-    LLMSettingsManager manager(settings, catalog, prefs);
-    LLMClient llm(engine, manager);
-    OfficeDocumentReader reader;
-    SmartDocumentImporter importer(reader, llm);
-    SmartImportView view(
-        importer, [](QWidget*, std::function<void(const QString&)>) {},
-        [](QWidget*, const QString&, const QString&) {});
-    view.resize(1200, 800);
-    view.show();
-    QCoreApplication::processEvents();
-
-    bench::EventLoopProbe probe;
-    const qint64 before = residentKiB();
-    QElapsedTimer clock;
-    clock.start();
-    probe.start();
-    QCoro::waitFor(view.model().handleFileSelection(path));
-    QCoreApplication::processEvents();  // the screen's repaint after the content arrived
-    probe.stop();
-    const double whole = double(clock.nsecsElapsed()) / 1e6;
-    const qint64 peak = peakKiB() - before;
-    if (!importer.extractedContent()) {
-        std::fprintf(stderr, "no content: %s\n", qPrintable(importer.errorText()));
-        return 1;
-    }
-    std::printf("gap %lld peak %lld whole %.1f rows %lld\n", static_cast<long long>(probe.longest()),
-                static_cast<long long>(peak), whole,
-                static_cast<long long>(importer.extractedContent()->tables.size()));
-    return 0;
+    qint64 before = 0;
+    return bench::runSmartImport(
+        argc, argv, path, [&] { before = residentKiB(); },
+        [&](const SmartDocumentImporter& importer, const bench::SmartImportRun& run) {
+            std::printf("gap %lld peak %lld whole %.1f rows %lld\n", static_cast<long long>(run.longestEvent),
+                        static_cast<long long>(peakKiB() - before), run.whole,
+                        static_cast<long long>(importer.extractedContent()->tables.size()));
+            return 0;
+        });
 }
 
 }  // namespace
@@ -172,9 +129,7 @@ int measure(int argc, char** argv, const QString& path) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
         return measure(argc, argv, QString::fromLocal8Bit(argv[2]));
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    const int runs = bench::runsArgument(argc, argv, 3);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
     {
@@ -183,27 +138,17 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return 1;
     }
     const double fileMB = double(QFileInfo(path).size()) / 1e6;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TESSALY_HOME"), folder.filePath(QStringLiteral("home")));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     std::printf("xlsx import through the Smart Import screen: %d rows x 10 columns, %.2f MB file\n", kRows, fileMB);
     bool met = true;
-    for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(), {QStringLiteral("--measure"), path});
-        if (!child.waitForFinished(300000) || child.exitCode() != 0) return 1;
-        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() < 8) return 1;
+    const bool ran = bench::measureInChildren(argv[0], path, folder, runs, 8, [&](int run, const QList<QByteArray>& f) {
         const double gap = f[1].toDouble(), peakMB = f[3].toDouble() * 1024 / 1e6, whole = f[5].toDouble();
         met = met && gap <= 16 && peakMB < 20 * fileMB;
         std::printf(
             "  run %d: longest UI-thread event %5.0f ms (goal <= 16 ms, ratio %.2f); peak %6.1f MB = %5.1fx the "
             "file (goal < 20x); import %7.1f ms, %s rows\n",
-            run + 1, gap, gap / 16.0, peakMB, peakMB / fileMB, whole, f[7].constData());
-    }
+            run, gap, gap / 16.0, peakMB, peakMB / fileMB, whole, f[7].constData());
+    });
+    if (!ran) return 1;
     std::printf("  goals: %s\n", met ? "met" : "not met");
     return 0;
 }

@@ -1,5 +1,9 @@
 #include "Tessaly/Connections/IMAPInbox.h"
 
+#include "System/Foundation/WorkerPool.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -71,8 +75,13 @@ QCoro::Task<QList<EmailMessage>> fetchIMAPInbox(IMAPAccount account, QString pas
         co_await session.send(logout);
     } catch (const IMAPError&) {}
 
-    QList<EmailMessage> messages = parseFetchResponse(fetched, account);
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const EmailMessage& a, const EmailMessage& b) { return a.date > b.date; });
+    // Forty messages' MIME and text take longer than a frame: a worker reads them.
+    QFuture<QList<EmailMessage>> parsing = QtConcurrent::run(&ts::workerPool(), [fetched, account] {
+        QList<EmailMessage> messages = parseFetchResponse(fetched, account);
+        std::stable_sort(messages.begin(), messages.end(),
+                         [](const EmailMessage& a, const EmailMessage& b) { return a.date > b.date; });
+        return messages;
+    });
+    QList<EmailMessage> messages = co_await parsing;
     co_return messages;
 }

@@ -323,14 +323,20 @@ Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType 
             Content content;
             bool wellFormed = false;
             if (type == DocumentType::xlsx) {
-                const auto sheet = readUtf8(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
-                if (!sheet) return std::nullopt;
-                const auto shared = readUtf8(folder.file(QStringLiteral("xl/sharedStrings.xml")));
-                const QStringList strings = shared ? office::parseSharedStrings(*shared) : QStringList();
+                // The two large parts are read from their files a piece at a time; a damaged
+                // one fails the whole read.
+                QFile sheet(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
+                if (!sheet.open(QIODevice::ReadOnly)) return std::nullopt;
+                QStringList strings;
+                if (QFile shared(folder.file(QStringLiteral("xl/sharedStrings.xml"))); shared.exists()) {
+                    if (!shared.open(QIODevice::ReadOnly)) return std::nullopt;
+                    strings = office::parseSharedStrings(&shared, &wellFormed);
+                    if (!wellFormed) return std::nullopt;
+                }
                 const auto styles = readUtf8(folder.file(QStringLiteral("xl/styles.xml")));
                 const auto workbook = readUtf8(folder.file(QStringLiteral("xl/workbook.xml")));
                 const QList<QStringList> rows = office::parseSheetRows(
-                    *sheet, strings, styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>(),
+                    &sheet, strings, styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>(),
                     workbook && office::usesDate1904(*workbook), &wellFormed);
                 if (!wellFormed) return std::nullopt;
                 if (!rows.isEmpty()) content.tables.append({rows});

@@ -284,8 +284,9 @@ QList<QStringList> extractOpenDocumentSlides(const QString& body, bool* wellForm
     return slides;
 }
 
-QStringList parseSharedStrings(const QString& part) {
-    QXmlStreamReader xml(part);
+namespace {
+
+QStringList readSharedStrings(QXmlStreamReader& xml, bool* wellFormed) {
     QStringList strings;
     std::optional<QString> item;  // the si being read
     int textDepth = 0;
@@ -310,7 +311,20 @@ QStringList parseSharedStrings(const QString& part) {
             item->append(xml.text());
         }
     }
+    tellWellFormed(xml, wellFormed);
     return strings;
+}
+
+}  // namespace
+
+QStringList parseSharedStrings(const QString& part, bool* wellFormed) {
+    QXmlStreamReader xml(part);
+    return readSharedStrings(xml, wellFormed);
+}
+
+QStringList parseSharedStrings(QIODevice* part, bool* wellFormed) {
+    QXmlStreamReader xml(part);
+    return readSharedStrings(xml, wellFormed);
 }
 
 namespace {
@@ -438,9 +452,10 @@ std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat&
     return parts.join(u' ');
 }
 
-QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
-                                  const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
-    QXmlStreamReader xml(sheet);
+namespace {
+
+QList<QStringList> readSheetRows(QXmlStreamReader& xml, const QStringList& sharedStrings,
+                                 const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
     QList<QStringList> rows;
     std::optional<QStringList> row;
     QString cellType;
@@ -499,6 +514,20 @@ QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& share
     }
     tellWellFormed(xml, wellFormed);
     return rows;
+}
+
+}  // namespace
+
+QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
+                                  const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
+    QXmlStreamReader xml(sheet);
+    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed);
+}
+
+QList<QStringList> parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings,
+                                  const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
+    QXmlStreamReader xml(sheet);
+    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed);
 }
 
 QStringList extractSlideTexts(const QString& slide) {

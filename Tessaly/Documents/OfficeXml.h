@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+class QIODevice;
+
 namespace office {
 
 // Decodes &amp; &lt; &gt; &quot; &apos; and numeric references (&#N; &#xH;) in one pass;
@@ -54,13 +56,21 @@ bool usesDate1904(const QString& workbook);
 std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat& format, bool date1904);
 
 // One entry per shared-string item (si): the texts of its runs joined, phonetic runs left out.
-QStringList parseSharedStrings(const QString& part);
+// `wellFormed` tells whether the whole part was read (the texts of a damaged one are not all).
+QStringList parseSharedStrings(const QString& part, bool* wellFormed = nullptr);
+// The same, read from the part's file a piece at a time.
+QStringList parseSharedStrings(QIODevice* part, bool* wellFormed = nullptr);
 
 // The worksheet's rows: per row the cells that carry a value, in order. A cell typed "s"
 // shows its shared string, an inline-string cell its own text, a number whose cell style
 // (`dateFormats`, by the "s" index) shows a date or time that date, any other its value.
 // Rows without such cells are dropped.
 QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
+                                  const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
+                                  bool* wellFormed = nullptr);
+// The same, read from the worksheet's file a piece at a time: a large sheet is never held
+// whole, as bytes or as text.
+QList<QStringList> parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings,
                                   const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
                                   bool* wellFormed = nullptr);
 

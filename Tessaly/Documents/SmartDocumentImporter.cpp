@@ -260,12 +260,16 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path
         content.rawText += recognised + QStringLiteral("\n\n");
         content.sections.append({pageTitle + QStringLiteral(" (OCR)"), recognised, SectionType::paragraph});
     }
-    QFuture<ts::PdfDocument::Information> informing =
-        QtConcurrent::run(&ts::workerPool(), [document] { return document->information(); });
-    const ts::PdfDocument::Information info = co_await informing;
-    content.metadata = {info.title, info.author, info.subject, info.creationDate, pageCount};
-    countText(content);
-    co_return content;
+    // The counts of a long document's text take longer than a frame: a worker makes them.
+    QFuture<ExtractedContent> finishing =
+        QtConcurrent::run(&ts::workerPool(), [document, pageCount, content = std::move(content)]() mutable {
+            const ts::PdfDocument::Information info = document->information();
+            content.metadata = {info.title, info.author, info.subject, info.creationDate, pageCount};
+            countText(content);
+            return std::move(content);
+        });
+    ExtractedContent finished = co_await finishing;
+    co_return finished;
 }
 
 QCoro::Task<OfficeDocument> SmartDocumentImporter::readOffice(QString path, QString step, QString failure) {
@@ -317,11 +321,16 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractWordText(QString pat
 
 QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPlainText(QString path) {
     setCurrentStep(QStringLiteral("Reading text file..."));
-    QFuture<std::pair<std::optional<QString>, QString>> reading =
-        QtConcurrent::run(&ts::workerPool(), [path] { return readUtf8File(path); });
-    const std::pair<std::optional<QString>, QString> text = co_await reading;
-    if (!text.first) throw ts::UserFacingError(text.second);
-    co_return wholeTextContent(path, ExtractedSourceType::text, *text.first);
+    // A long text's sections and counts take longer than a frame: the worker makes them too.
+    QFuture<std::pair<std::optional<ExtractedContent>, QString>> reading =
+        QtConcurrent::run(&ts::workerPool(), [path]() -> std::pair<std::optional<ExtractedContent>, QString> {
+            const std::pair<std::optional<QString>, QString> text = readUtf8File(path);
+            if (!text.first) return {std::nullopt, text.second};
+            return {wholeTextContent(path, ExtractedSourceType::text, *text.first), QString()};
+        });
+    const std::pair<std::optional<ExtractedContent>, QString> read = co_await reading;
+    if (!read.first) throw ts::UserFacingError(read.second);
+    co_return *read.first;
 }
 
 ExtractedContent SmartDocumentImporter::presentationContent(const QString& path, const OfficeDocument& document) {
@@ -345,6 +354,17 @@ ExtractedContent SmartDocumentImporter::spreadsheetContent(const QString& path, 
     const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::excel, read);
     content.metadata.pageCount = int(read.tables.size());
+    // The text of a large sheet is put together once, at its size.
+    qsizetype length = 0, rows = 0;
+    for (const auto& table : read.tables) {
+        length += 24;  // the sheet's heading and the blank line after it
+        for (const QStringList& row : table.rows) {
+            for (const QString& cell : row) length += cell.size() + 1;
+            ++rows;
+        }
+    }
+    content.rawText.reserve(length);
+    content.tables.reserve(rows);
     for (qsizetype sheet = 0; sheet < read.tables.size(); ++sheet) {
         content.rawText += QStringLiteral("Sheet %1:\n").arg(sheet + 1);
         for (const QStringList& row : read.tables[sheet].rows) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <gtest/gtest.h>
@@ -66,4 +67,22 @@ TEST(FirstFrame, PendingWorkWaitsOnlyWhileAWindowAwaitsItsFirstFrame) {
         ts::design::afterPendingFirstFrame(&context, [&] { ++ran; });
         EXPECT_EQ(ran, 5);
     }
+}
+
+// The work a first frame releases runs one item a turn of the event loop: what the first
+// item queues runs before the second item.
+TEST(FirstFrame, ReleasedWorkRunsOneItemATurn) {
+    auto window = std::make_unique<QWidget>();
+    QStringList order;
+    QObject context;
+    ts::design::afterFirstFrame(window.get(), &context, [&] {
+        order << QStringLiteral("first");
+        QTimer::singleShot(0, &context, [&] { order << QStringLiteral("queued by the first"); });
+    });
+    ts::design::afterFirstFrame(window.get(), &context, [&] { order << QStringLiteral("second"); });
+    window->resize(200, 100);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 5000));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("first"), QStringLiteral("queued by the first"), QStringLiteral("second")}));
 }

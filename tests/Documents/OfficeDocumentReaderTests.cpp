@@ -355,6 +355,35 @@ TEST(OfficeDocumentReader, KindsByExtensionAndUnsupportedFiles) {
     // XML cut short is damaged, not an empty document.
     EXPECT_TRUE(refusal(reader, writeFile("cut.docx", ziptest::build({{"word/document.xml", "<w:document><w:body>"}})))
                     .contains("is damaged"));
+    // A workbook whose sheet or shared strings are cut short or not UTF-8 is damaged: never
+    // the rows or the strings before the damage.
+    const QByteArray sheet = R"(<worksheet><sheetData><row><c t="s"><v>0</v></c><c t="s"><v>1</v></c></row>)"
+                             R"(<row><c><v>7</v></c></row></sheetData></worksheet>)";
+    const QByteArray strings = "<sst><si><t>Name</t></si><si><t>City</t></si></sst>";
+    const auto workbook = [](const QByteArray& sheetPart, const std::optional<QByteArray>& sharedPart) {
+        QList<ziptest::Entry> entries{{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", sheetPart}};
+        if (sharedPart) entries.append({"xl/sharedStrings.xml", *sharedPart});
+        return ziptest::build(entries);
+    };
+    const OfficeDocument whole = read(reader, writeFile("whole.xlsx", workbook(sheet, strings)));
+    ASSERT_EQ(whole.content.tables.size(), 1);
+    EXPECT_EQ(whole.content.tables[0].rows, (QList<QStringList>{{"Name", "City"}, {"7"}}));
+    EXPECT_EQ(read(reader, writeFile("plain.xlsx", workbook(R"(<worksheet><sheetData><row><c><v>7</v></c></row>)"
+                                                            R"(</sheetData></worksheet>)",
+                                                            std::nullopt)))
+                  .content.tables.value(0)
+                  .rows,
+              (QList<QStringList>{{"7"}}))
+        << "a workbook without shared strings";
+    for (const auto& [name, bytes] : {
+             std::pair{"cut sheet.xlsx", workbook(sheet.left(sheet.size() - 30), strings)},
+             std::pair{"cut strings.xlsx", workbook(sheet, strings.left(strings.size() - 20))},
+             std::pair{"latin1 sheet.xlsx", workbook(QByteArray(sheet).replace("7", "\xe9"), strings)},
+             std::pair{"latin1 strings.xlsx", workbook(sheet, QByteArray(strings).replace("City", "Caf\xe9"))},
+         }) {
+        const QString message = refusal(reader, writeFile(name, bytes));
+        EXPECT_TRUE(message.contains("is damaged")) << name << ": " << message.toStdString();
+    }
     // A file that is gone.
     EXPECT_TRUE(refusal(reader, QDir(ts::test::homeFolder()).filePath("gone.rtf")).contains("gone.rtf"));
 

@@ -25,13 +25,37 @@ Waiting& waitingForAnyWindow() {
     return waiting;
 }
 
-// Two turns of the event loop: what the paint itself queued runs first.
-void handOut(QObject* target, Waiting waiting) {
+// Work released by first frames, run one item a turn of the event loop, after a turn
+// in which what the paint itself queued runs: the items would otherwise all run in
+// one pass of the loop, which then answers nothing else until the last is done.
+Waiting& released() {
+    static Waiting waiting;
+    return waiting;
+}
+bool draining = false;
+
+void runNextReleased() {
+    Waiting& queue = released();
+    while (!queue.empty()) {
+        auto [context, work] = std::move(queue.front());
+        queue.erase(queue.begin());
+        if (!context) continue;
+        work();
+        break;
+    }
+    if (queue.empty())
+        draining = false;
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), runNextReleased);
+}
+
+void handOut(Waiting waiting) {
     if (waiting.empty()) return;
-    QTimer::singleShot(0, target, [waiting = std::move(waiting)]() mutable {
-        for (auto& [context, work] : waiting)
-            if (context) QTimer::singleShot(0, context, std::move(work));
-    });
+    Waiting& queue = released();
+    for (auto& item : waiting) queue.push_back(std::move(item));
+    if (std::exchange(draining, true)) return;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [] { QTimer::singleShot(0, QCoreApplication::instance(), runNextReleased); });
 }
 
 // Watches one window for its first paint and then hands out the waiting work.
@@ -45,8 +69,7 @@ public:
     ~FirstFrameWatcher() override {
         // A window gone before it painted awaits nothing any more.
         if (m_released || --pendingWindows > 0) return;
-        if (QCoreApplication* application = QCoreApplication::instance())
-            handOut(application, std::exchange(waitingForAnyWindow(), {}));
+        if (QCoreApplication::instance()) handOut(std::exchange(waitingForAnyWindow(), {}));
     }
 
     static FirstFrameWatcher* of(QWidget* window) {
@@ -75,9 +98,8 @@ private:
         m_window->setProperty(kPainted, true);
         m_window->setProperty(kWatcher, QVariant());
         m_window->removeEventFilter(this);
-        handOut(m_window, std::move(m_waiting));
-        m_waiting.clear();
-        handOut(m_window, std::exchange(waitingForAnyWindow(), {}));
+        handOut(std::exchange(m_waiting, {}));
+        handOut(std::exchange(waitingForAnyWindow(), {}));
         deleteLater();
     }
 

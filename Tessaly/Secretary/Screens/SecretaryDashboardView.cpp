@@ -388,9 +388,11 @@ void SecretaryDashboardView::rebuild() {
     QList<Wanted> wanted;
     {
         QByteArray briefing = "loading";
+        // The card shows the day, not the moment the briefing was made: a briefing made anew
+        // that says the same keeps its card.
         if (const std::optional<DailyBriefing>& b = m_secretary.dailyBriefing())
             briefing =
-                (QStringList{b->greeting, QString::number(b->date.toMSecsSinceEpoch()), b->highlights.join(u'\n'),
+                (QStringList{b->greeting, ts::Formatters::date(b->date, ts::DateStyle::Long), b->highlights.join(u'\n'),
                              QString::number(b->tasksCount), QString::number(b->meetingsCount),
                              QString::number(b->remindersCount), m_model->aiBriefing().value_or(QString())})
                     .join(u'\x1f')

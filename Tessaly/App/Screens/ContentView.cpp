@@ -26,6 +26,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
+#include "Tessaly/Organizer/Screens/OrganizerMoneyLinks.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -113,6 +114,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerConnectionsLinks(this);
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
+    registerOrganizerMoneyLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -84,8 +84,8 @@ Figures compute(const MonthlyBudget& plan, const QList<BudgetPlannerEngine::Spen
         f.buckets.append(p);
     }
     if (plan.income > 0)
-        f.warnings = BudgetPlannerEngine::advice(plan.method, plan.lines, plan.goals, f.byLine.byLine, plan.income,
-                                                 now, locale);
+        f.warnings =
+            BudgetPlannerEngine::advice(plan.method, plan.lines, plan.goals, f.byLine.byLine, plan.income, now, locale);
     return f;
 }
 
@@ -149,6 +149,8 @@ std::optional<double> parseAmount(const QString& input, const QString& locale) {
         const QString code = ts::Formatters::currencyCode(locale);
         UErrorCode codeStatus = U_ZERO_ERROR;
         currency->setCurrency(reinterpret_cast<const char16_t*>(code.utf16()), codeStatus);
+        // A typed space stands for the no-break space of the locale's pattern.
+        currency->setLenient(true);
     }
     std::optional<double> value = U_SUCCESS(status) ? parseWhole(currency.get(), text) : std::nullopt;
     if (!value) {

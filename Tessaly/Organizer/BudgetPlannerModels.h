@@ -20,7 +20,8 @@ public:
     enum Column { NameColumn, SpentColumn, PlanColumn, ColumnCount };
     enum Role { OverRole = Qt::UserRole + 1, IdRole };  // OverRole: spent above a plan above 0
 
-    BudgetLinesModel(BudgetPlanStore& store, BudgetBucket bucket, budget_models::Apply apply, QObject* parent = nullptr);
+    BudgetLinesModel(BudgetPlanStore& store, BudgetBucket bucket, budget_models::Apply apply,
+                     QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

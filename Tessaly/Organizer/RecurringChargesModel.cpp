@@ -80,8 +80,8 @@ QString RecurringChargesModel::money(double amount, const QString& locale) {
 }
 
 QString RecurringChargesModel::detailLine(const RecurringCharge& charge, const QString& locale) {
-    return money(charge.lastAmount, locale) + u' ' + ts::displayText(charge.cycle).toLower() +
-           QStringLiteral(" · ") + money(charge.annualCost, locale) + QStringLiteral("/yr · next ~") +
+    return money(charge.lastAmount, locale) + u' ' + ts::displayText(charge.cycle).toLower() + QStringLiteral(" · ") +
+           money(charge.annualCost, locale) + QStringLiteral("/yr · next ~") +
            ts::Formatters::date(charge.nextExpected, ts::DateStyle::Abbreviated, locale);
 }
 

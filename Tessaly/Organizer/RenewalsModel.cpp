@@ -11,8 +11,8 @@ namespace {
 using Phase = RenewalItem::Status::Phase;
 
 const QString& groupTitle(const RenewalItem& item, const QDateTime& now) {
-    static const QString titles[] = {QStringLiteral("Expired"), QStringLiteral("Due soon"),
-                                     QStringLiteral("Coming up"), QStringLiteral("Later"), QStringLiteral("Renewed")};
+    static const QString titles[] = {QStringLiteral("Expired"), QStringLiteral("Due soon"), QStringLiteral("Coming up"),
+                                     QStringLiteral("Later"), QStringLiteral("Renewed")};
     if (item.renewed) return titles[4];
     return titles[int(item.status(now).phase)];
 }

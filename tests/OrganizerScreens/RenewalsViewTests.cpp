@@ -93,16 +93,17 @@ TEST_F(RenewalsViewTest, GroupsKeepTheirOrderWithBadgesAndColoursOfToday) {
         return QStringLiteral("Expires ") +
                ts::Formatters::date(ts::Calendar::addDays(clock.toUTC(), days), ts::DateStyle::Abbreviated);
     };
-    EXPECT_EQ(rows(view.model()),
-              (QStringList{QStringLiteral("# Expired"),
-                           QStringLiteral("Vehicle registration|Alex · ") + expiry(-1) + QStringLiteral("|1d ago|red"),
-                           QStringLiteral("# Due soon"),
-                           QStringLiteral("Car insurance|Sam · ") + expiry(0) + QStringLiteral("|Today|orange"),
-                           QStringLiteral("# Coming up"),
-                           QStringLiteral("Warranty|Sam · ") + expiry(20) + QStringLiteral("|20d|yellow"),
-                           QStringLiteral("# Later"), QStringLiteral("Lease|") + expiry(200) + QStringLiteral("|200d|green"),
-                           QStringLiteral("# Renewed"),
-                           QStringLiteral("Gym|Sam · ") + expiry(200) + QStringLiteral("|Done|secondary")}));
+    EXPECT_EQ(
+        rows(view.model()),
+        (QStringList{QStringLiteral("# Expired"),
+                     QStringLiteral("Vehicle registration|Alex · ") + expiry(-1) + QStringLiteral("|1d ago|red"),
+                     QStringLiteral("# Due soon"),
+                     QStringLiteral("Car insurance|Sam · ") + expiry(0) + QStringLiteral("|Today|orange"),
+                     QStringLiteral("# Coming up"),
+                     QStringLiteral("Warranty|Sam · ") + expiry(20) + QStringLiteral("|20d|yellow"),
+                     QStringLiteral("# Later"), QStringLiteral("Lease|") + expiry(200) + QStringLiteral("|200d|green"),
+                     QStringLiteral("# Renewed"),
+                     QStringLiteral("Gym|Sam · ") + expiry(200) + QStringLiteral("|Done|secondary")}));
     view.resize(420, 600);
     ts::test::saveScreenshot(view, QStringLiteral("renewals"));
 }

@@ -57,8 +57,9 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() != BudgetLinesModel::SpentColumn) return;
         option->font = textStyleFont(TextStyle::caption);
-        const QColor color = index.data(BudgetLinesModel::OverRole).toBool() ? readableText(systemRed(), option->palette)
-                                                                              : secondaryLabel(option->palette);
+        const QColor color = index.data(BudgetLinesModel::OverRole).toBool()
+                                 ? readableText(systemRed(), option->palette)
+                                 : secondaryLabel(option->palette);
         option->palette.setColor(QPalette::Text, color);
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -66,7 +67,7 @@ protected:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* field = qobject_cast<QLineEdit*>(editor)) {
             field->setObjectName(index.column() == BudgetLinesModel::PlanColumn ? QStringLiteral("linePlanEditor")
-                                                                                 : QStringLiteral("lineNameEditor"));
+                                                                                : QStringLiteral("lineNameEditor"));
             if (index.column() == BudgetLinesModel::PlanColumn) {
                 field->setAlignment(Qt::AlignRight);
                 field->setPlaceholderText(QStringLiteral("Plan"));
@@ -146,19 +147,40 @@ QList<int> selectedRows(const QTableView* view) {
     return rows;
 }
 
-// Delete and Backspace on a table, and its context menu, delete the selected rows.
+// Delete and Backspace on a table (an open editor takes its own keys) and its context menu
+// delete the selected rows.
+class DeleteKeys : public QObject {
+public:
+    DeleteKeys(QTableView* view, std::function<void()> remove)
+        : QObject(view), m_view(view), m_remove(std::move(remove)) {
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_view && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
+                m_remove();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* m_view;
+    std::function<void()> m_remove;
+};
+
 template <typename Model>
 void deletableRows(QTableView* view, Model* model, QWidget* owner) {
-    auto* remove = new QAction(QStringLiteral("Delete"), view);
-    remove->setShortcuts({QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    view->addAction(remove);
-    QObject::connect(remove, &QAction::triggered, owner, [view, model] { model->deleteRows(selectedRows(view)); });
+    const auto remove = [view, model] { model->deleteRows(selectedRows(view)); };
+    new DeleteKeys(view, remove);
     QObject::connect(view, &QWidget::customContextMenuRequested, owner, [view, remove](const QPoint& at) {
         if (!view->indexAt(at).isValid()) return;
         view->selectRow(view->indexAt(at).row());
         QMenu menu(view);
-        menu.addAction(remove);
+        QAction* action = menu.addAction(QStringLiteral("Delete"), remove);
+        action->setShortcut(QKeySequence::Delete);
         menu.exec(view->viewport()->mapToGlobal(at));
     });
 }
@@ -199,7 +221,7 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
     : QWidget(parent), m_store(&store), m_sources(std::move(sources)) {
     setObjectName(QStringLiteral("BudgetPlannerView"));
     const budget_models::Apply applyPlan = [guard = QPointer<BudgetPlannerView>(this)](const MonthlyBudget& plan,
-                                                                                 const QString& text) {
+                                                                                       const QString& text) {
         if (guard) guard->apply(plan, text);
     };
     auto* page = new QVBoxLayout(this);
@@ -211,6 +233,7 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 4, 16, 16);
@@ -227,7 +250,8 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
     form->addRow(QStringLiteral("Monthly take-home income"), m_income);
     m_method = new QComboBox;
     m_method->setObjectName(QStringLiteral("methodPicker"));
-    for (const BudgetMethod method : ts::allCases<BudgetMethod>()) m_method->addItem(ts::displayText(method), int(method));
+    for (const BudgetMethod method : ts::allCases<BudgetMethod>())
+        m_method->addItem(ts::displayText(method), int(method));
     form->addRow(QStringLiteral("Method"), m_method);
     rows->addLayout(form);
     m_methodFooter = money_ui::captionLabel({}, QStringLiteral("methodFooter"));
@@ -237,7 +261,8 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
     // This month.
     m_thisMonth = sectionBox(QStringLiteral("thisMonthSection"), &rows, QStringLiteral("This month"));
     rows->addWidget(valueRow(QStringLiteral("Spent so far"), &m_spent, QStringLiteral("spentSoFar")));
-    QWidget* safeRow = valueRow(QStringLiteral("Safe to spend per day"), &m_safe, QStringLiteral("safePerDay"), &m_safeName);
+    QWidget* safeRow =
+        valueRow(QStringLiteral("Safe to spend per day"), &m_safe, QStringLiteral("safePerDay"), &m_safeName);
     QFont bold = m_safe->font();
     bold.setBold(true);
     m_safe->setFont(bold);
@@ -274,7 +299,8 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
 
     // The buckets' lines.
     for (const BudgetBucket bucket : buckets) {
-        QWidget* section = sectionBox(QStringLiteral("bucketSection_") + bucketKey(bucket), &rows, ts::displayText(bucket));
+        QWidget* section =
+            sectionBox(QStringLiteral("bucketSection_") + bucketKey(bucket), &rows, ts::displayText(bucket));
         auto* model = new BudgetLinesModel(store, bucket, applyPlan, this);
         QTableView* view = table(QStringLiteral("lines_") + bucketKey(bucket), model, new LineDelegate);
         view->horizontalHeader()->setSectionResizeMode(BudgetLinesModel::NameColumn, QHeaderView::Stretch);
@@ -294,10 +320,11 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
 
     // Unmatched spending.
     m_unmatched = sectionBox(QStringLiteral("unmatchedSection"), &rows);
+    rows->addWidget(valueRow(QStringLiteral("Other spending (no matching line)"), &m_unmatchedAmount,
+                             QStringLiteral("unmatchedSpending")));
     rows->addWidget(
-        valueRow(QStringLiteral("Other spending (no matching line)"), &m_unmatchedAmount, QStringLiteral("unmatchedSpending")));
-    rows->addWidget(money_ui::captionLabel(QStringLiteral("Name lines after what you buy (e.g. “Groceries”) or add "
-                                                          "keywords so spending is matched automatically.")));
+        money_ui::captionLabel(QStringLiteral("Name lines after what you buy (e.g. “Groceries”) or add "
+                                              "keywords so spending is matched automatically.")));
     column->addWidget(m_unmatched);
 
     // Savings goals.

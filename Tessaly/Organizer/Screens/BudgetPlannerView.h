@@ -42,7 +42,6 @@ public Q_SLOTS:
     void refresh();
 
 public:
-
     BudgetLinesModel* linesModel(BudgetBucket bucket) const;
     SavingsGoalsModel* goalsModel() const { return m_goals; }
 

@@ -30,9 +30,7 @@ QSize MoneyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return {option.rect.width(), isHeader(index, m_roles.header) ? headerHeight : rowHeight};
 }
 
-QRect MoneyRowDelegate::trackRect(const QRect& row) {
-    return {row.right() - 8 - 56, row.center().y() - 11, 56, 22};
-}
+QRect MoneyRowDelegate::trackRect(const QRect& row) { return {row.right() - 8 - 56, row.center().y() - 11, 56, 22}; }
 
 void MoneyRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QRect r = option.rect.adjusted(8, 4, -8, -4);
@@ -79,8 +77,7 @@ void MoneyRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         const int width = QFontMetrics(badgeFont).horizontalAdvance(trailing);
         p->setFont(badgeFont);
         p->setPen(m_roles.tracked >= 0 ? ink.secondary() : tone);
-        p->drawText(QRect(r.right() - width, r.top(), width, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                    trailing);
+        p->drawText(QRect(r.right() - width, r.top(), width, r.height()), Qt::AlignRight | Qt::AlignVCenter, trailing);
         right = r.right() - width - 8;
     }
     const QFont title = textStyleFont(TextStyle::subheadline, QFont::DemiBold);

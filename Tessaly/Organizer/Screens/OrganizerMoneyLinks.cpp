@@ -27,6 +27,7 @@ void registerOrganizerMoneyLinks(QWidget* root) {
         RenewalsView* view = openRenewals(guard);
         if (url.path() == u"/new") view->addRenewal();
     });
-    ts::app::registerScreenLink(QStringLiteral("recurring-charges"), [guard](const QUrl&) { openRecurringCharges(guard); });
+    ts::app::registerScreenLink(QStringLiteral("recurring-charges"),
+                                [guard](const QUrl&) { openRecurringCharges(guard); });
     ts::app::registerScreenLink(QStringLiteral("budget-planner"), [guard](const QUrl&) { openBudgetPlanner(guard); });
 }

@@ -23,10 +23,9 @@ using namespace ts::design;
 namespace {
 
 QString pickStatementFile(QWidget* parent) {
-    return QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Import a Statement"),
-        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-        QStringLiteral("Statements (*.csv *.txt *.text *.tsv *.tab);;All files (*)"));
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import a Statement"),
+                                        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                                        QStringLiteral("Statements (*.csv *.txt *.text *.tsv *.tab);;All files (*)"));
 }
 
 QLabel* valueLabel(const QString& objectName, bool bold = false) {
@@ -135,9 +134,8 @@ RecurringChargesView::RecurringChargesView(LifeAdminAgent& admin, QWidget* paren
 
     connect(m_import, &QPushButton::clicked, this, &RecurringChargesView::pickStatement);
     connect(m_trackAll, &QPushButton::clicked, this, [this] { track(m_model->untracked()); });
-    connect(delegate, &money_ui::MoneyRowDelegate::trackClicked, this, [this](const QModelIndex& index) {
-        track({m_model->charges().value(index.row())});
-    });
+    connect(delegate, &money_ui::MoneyRowDelegate::trackClicked, this,
+            [this](const QModelIndex& index) { track({m_model->charges().value(index.row())}); });
     const auto trackRow = [this](const QModelIndex& index) {
         if (!index.isValid() || index.data(RecurringChargesModel::TrackedRole).toBool()) return;
         track({m_model->charges().value(index.row())});

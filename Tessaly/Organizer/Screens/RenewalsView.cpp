@@ -119,7 +119,8 @@ RenewalEditor::RenewalEditor(RenewalItem item, RenewalStore& store, QDateTime ne
     stepperRow->addWidget(m_earliest);
     stepperRow->addStretch();
     remindersColumn->addLayout(stepperRow);
-    remindersColumn->addWidget(money_ui::captionLabel(QStringLiteral("Store only the last few characters of any ID number.")));
+    remindersColumn->addWidget(
+        money_ui::captionLabel(QStringLiteral("Store only the last few characters of any ID number.")));
     column->addWidget(reminders);
 
     auto* notes = new QGroupBox(QStringLiteral("Notes"));
@@ -259,9 +260,9 @@ RenewalsView::RenewalsView(RenewalStore& store, QWidget* parent) : QWidget(paren
     secondary.setColor(QPalette::WindowText, secondaryLabel(secondary));
     m_intro->setPalette(secondary);
     column->addWidget(m_intro);
-    auto* delegate = new money_ui::MoneyRowDelegate({RenewalsModel::HeaderRole, RenewalsModel::DetailRole,
-                                                     RenewalsModel::SymbolRole, RenewalsModel::ColorRole,
-                                                     RenewalsModel::BadgeRole, -1});
+    auto* delegate =
+        new money_ui::MoneyRowDelegate({RenewalsModel::HeaderRole, RenewalsModel::DetailRole, RenewalsModel::SymbolRole,
+                                        RenewalsModel::ColorRole, RenewalsModel::BadgeRole, -1});
     m_list = money_ui::rowList(QStringLiteral("renewalsList"), m_model, delegate);
     m_list->installEventFilter(this);
     column->addWidget(m_list);
@@ -317,13 +318,16 @@ void RenewalsView::showContextMenu(const QPoint& at) {
     menu.setObjectName(QStringLiteral("renewalMenu"));
     QAction* remove = menu.addAction(symbolIcon(QStringLiteral("trash"), systemRed()), QStringLiteral("Delete"));
     remove->setShortcut(QKeySequence::Delete);
-    QAction* renewed = menu.addAction(symbolIcon(QStringLiteral("checkmark"), systemGreen()), QStringLiteral("Renewed"));
+    QAction* renewed =
+        menu.addAction(symbolIcon(QStringLiteral("checkmark"), systemGreen()), QStringLiteral("Renewed"));
     connect(remove, &QAction::triggered, this, [this, id = item->id] { deleteRenewal(id); });
     connect(renewed, &QAction::triggered, this, [this, id = item->id] { markRenewed(id); });
     menu.exec(m_list->viewport()->mapToGlobal(at));
 }
 
-RenewalEditor* RenewalsView::addRenewal() { return edit(renewals::newRenewal(m_store ? m_store->now() : QDateTime::currentDateTimeUtc())); }
+RenewalEditor* RenewalsView::addRenewal() {
+    return edit(renewals::newRenewal(m_store ? m_store->now() : QDateTime::currentDateTimeUtc()));
+}
 
 RenewalEditor* RenewalsView::edit(const RenewalItem& item) {
     if (!m_store) return nullptr;

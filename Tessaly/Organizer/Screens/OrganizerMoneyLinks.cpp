@@ -3,6 +3,7 @@
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Organizer/Screens/BudgetPlannerView.h"
+#include "Tessaly/Organizer/Screens/OrganizeHubView.h"
 #include "Tessaly/Organizer/Screens/RecurringChargesView.h"
 #include "Tessaly/Organizer/Screens/RenewalsView.h"
 
@@ -30,4 +31,7 @@ void registerOrganizerMoneyLinks(QWidget* root) {
     ts::app::registerScreenLink(QStringLiteral("recurring-charges"),
                                 [guard](const QUrl&) { openRecurringCharges(guard); });
     ts::app::registerScreenLink(QStringLiteral("budget-planner"), [guard](const QUrl&) { openBudgetPlanner(guard); });
+    ts::app::registerScreenLink(QStringLiteral("organize"), [guard](const QUrl&) {
+        screenWindow<OrganizeHubView>(guard, QStringLiteral("Organize"));
+    });
 }

@@ -169,7 +169,8 @@ OrganizeHubView::OrganizeHubView(Hooks hooks, ts::Preferences& preferences, QWid
             open->setFlat(true);
             open->setAccessibleName(QString::fromUtf8(row.title));
             open->setLayout(line);
-            open->setMinimumHeight(52);
+            line->setContentsMargins(0, 4, 0, 4);
+            open->setMinimumHeight(label->sizeHint().height() + 16);
             connect(open, &QPushButton::clicked, this, [this, key] { openRow(key); });
             rows->addWidget(open);
         }

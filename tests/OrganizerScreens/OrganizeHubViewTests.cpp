@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(OrganizeHub, SectionsRowsAndTheDigestSwitch) {
     const QStringList rows{"recurringCharges", "renewals", "calendars", "things", "medications", "budget", "trips",
                            "weekend",          "chores",   "lists",     "sources"};
     for (const QString& row : rows) {
-        auto* button = hub.findChild<QPushButton*>(QStringLiteral("row:") + row);
+        auto* button = hub.findChild<QAbstractButton*>(QStringLiteral("row:") + row);
         ASSERT_TRUE(button) << row.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }

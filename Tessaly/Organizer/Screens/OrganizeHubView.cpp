@@ -13,7 +13,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
+#include <QPainter>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -95,6 +96,36 @@ const QList<Section>& sections() {
     return table;
 }
 
+// A row that is one button: its label's layout sets its size; hover and focus show.
+class HubRowButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!underMouse() && !hasFocus() && !isDown()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor wash = palette().color(QPalette::Highlight);
+        wash.setAlphaF(isDown() ? 0.18f : 0.08f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wash);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent* event) override {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+};
+
 const Row* findRow(const QString& key) {
     for (const Section& section : sections())
         for (const Row& row : section.rows)
@@ -164,13 +195,13 @@ OrganizeHubView::OrganizeHubView(Hooks hooks, ts::Preferences& preferences, QWid
                 rows->addLayout(line);
                 continue;
             }
-            auto* open = new QPushButton;
+            auto* open = new HubRowButton;
             open->setObjectName(QStringLiteral("row:") + key);
-            open->setFlat(true);
             open->setAccessibleName(QString::fromUtf8(row.title));
+            open->setFocusPolicy(Qt::StrongFocus);
+            open->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             open->setLayout(line);
-            line->setContentsMargins(0, 4, 0, 4);
-            open->setMinimumHeight(label->sizeHint().height() + 16);
+            line->setContentsMargins(4, 6, 4, 6);
             connect(open, &QPushButton::clicked, this, [this, key] { openRow(key); });
             rows->addWidget(open);
         }

@@ -245,6 +245,7 @@ const QHash<QString, QString>& table() {
             {"server.rack", "dns"},
             {"shield", "security"},
             {"shield.slash", "block"},
+            {"shuffle", "shuffle"},
             {"slider.horizontal.3", "tune"},
             {"sparkle", "auto_awesome"},
             {"sparkles", "auto_awesome"},

@@ -88,7 +88,7 @@ void MoneyRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const int height = detail.isEmpty() ? tm.height() : tm.height() + 2 + cm.height();
     const int y = text.top() + (text.height() - height) / 2;
     p->setFont(title);
-    p->setPen(ink.primary());
+    p->setPen(m_roles.titleInColor ? tone : ink.primary());
     p->drawText(QRect(text.left(), y, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 tm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     if (!detail.isEmpty()) {

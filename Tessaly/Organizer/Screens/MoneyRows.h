@@ -18,6 +18,7 @@ struct RowRoles {
     int color = -1;  // design colour name of the symbol and badge
     int badge = -1;
     int tracked = -1;  // bool: "Tracked" in place of a "Track" button
+    bool titleInColor = false;  // the title takes the row's colour too
 };
 
 class MoneyRowDelegate : public ts::design::PaintedRowDelegate {

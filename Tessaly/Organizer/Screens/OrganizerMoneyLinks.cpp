@@ -6,6 +6,8 @@
 #include "Tessaly/Organizer/Screens/OrganizeHubView.h"
 #include "Tessaly/Organizer/Screens/RecurringChargesView.h"
 #include "Tessaly/Organizer/Screens/RenewalsView.h"
+#include "Tessaly/Organizer/Screens/TripPrepView.h"
+#include "Tessaly/Organizer/Screens/WeekendPlannerView.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -31,6 +33,10 @@ void registerOrganizerMoneyLinks(QWidget* root) {
     ts::app::registerScreenLink(QStringLiteral("recurring-charges"),
                                 [guard](const QUrl&) { openRecurringCharges(guard); });
     ts::app::registerScreenLink(QStringLiteral("budget-planner"), [guard](const QUrl&) { openBudgetPlanner(guard); });
+    ts::app::registerScreenLink(QStringLiteral("weekend-planner"), [guard](const QUrl&) {
+        screenWindow<WeekendPlannerView>(guard, QStringLiteral("Weekend Planner"));
+    });
+    registerTripPrepLink(root);
     ts::app::registerScreenLink(QStringLiteral("organize"), [guard](const QUrl&) {
         screenWindow<OrganizeHubView>(guard, QStringLiteral("Organize"));
     });

@@ -184,7 +184,7 @@ void TripPrepView::refresh() {
     m_budgetRow->setVisible(perDay.has_value());
     m_budget->setText(perDay ? BudgetPlannerEngine::formatCurrency(*perDay) : QString());
 
-    m_stepsModel->clear();
+    m_stepsModel->removeRows(0, m_stepsModel->rowCount());
     for (const TripPrep::Step& step : steps()) {
         auto* row = new QStandardItem(step.title);
         row->setEditable(false);

@@ -8,6 +8,8 @@
 class QCheckBox;
 class QLabel;
 class QVBoxLayout;
+class RenewalStore;
+class SourceHub;
 namespace ts {
 class Preferences;
 }
@@ -34,6 +36,9 @@ public:
         // Opens a screen link ("tessaly://renewals"); false when nothing opens it.
         std::function<bool(const QString& link)> open;
     };
+    // The counts of these stores at the clock's moment (empty: the system clock), observed.
+    static Hooks storeHooks(RenewalStore& renewals, SourceHub& sources, std::function<QDateTime()> clock = {});
+
     explicit OrganizeHubView(QWidget* parent = nullptr);  // the shared stores
     OrganizeHubView(Hooks hooks, ts::Preferences& preferences, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Organizer/BudgetPlan.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/Screens/MoneyRows.h"
@@ -159,10 +160,18 @@ WeekendPlannerView::WeekendPlannerView(WeekendStore& store, Sources sources, QWi
     connect(m_city, &QLineEdit::returnPressed, this, &WeekendPlannerView::lookUpCity);
     connect(m_set, &QPushButton::clicked, this, &WeekendPlannerView::lookUpCity);
     connect(m_kids, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_store && m_store->withKids() != on) m_store->setWithKids(on);
+        if (!m_store || m_store->withKids() == on) return;
+        m_store->setWithKids(on);
+        recordStoreChange(
+            this, QStringLiteral("Kid-friendly only"), *m_store, [on](WeekendStore& s) { s.setWithKids(!on); },
+            [on](WeekendStore& s) { s.setWithKids(on); });
     });
     connect(m_free, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_store && m_store->freeOnly() != on) m_store->setFreeOnly(on);
+        if (!m_store || m_store->freeOnly() == on) return;
+        m_store->setFreeOnly(on);
+        recordStoreChange(
+            this, QStringLiteral("Free ideas only"), *m_store, [on](WeekendStore& s) { s.setFreeOnly(!on); },
+            [on](WeekendStore& s) { s.setFreeOnly(on); });
     });
     connect(shuffle, &QPushButton::clicked, this, &WeekendPlannerView::shuffle);
     connect(shareButton, &QPushButton::clicked, this, &WeekendPlannerView::share);
@@ -215,7 +224,16 @@ void WeekendPlannerView::plan(const WeekendEngine::Pick& pick) {
 }
 
 void WeekendPlannerView::markDone(const WeekendEngine::Pick& pick) {
-    if (m_store) m_store->markDone(pick.idea.title);
+    if (!m_store) return;
+    const std::map<QString, QDateTime> before = m_store->done();
+    m_store->markDone(pick.idea.title);
+    recordStoreChange(
+        this, QStringLiteral("Mark Idea Done"), *m_store,
+        [before](WeekendStore& s) {
+            s.setDone(before);
+            s.save();
+        },
+        [title = pick.idea.title](WeekendStore& s) { s.markDone(title); });
 }
 
 void WeekendPlannerView::shuffle() {

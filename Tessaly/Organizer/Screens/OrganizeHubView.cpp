@@ -35,6 +35,15 @@ QString eventsText(int count) {
            QStringLiteral(" in the next 2 weeks");
 }
 
+namespace {
+std::function<void()>& digestScheduler() {
+    static std::function<void()> schedule;
+    return schedule;
+}
+}  // namespace
+
+void setDigestScheduler(std::function<void()> schedule) { digestScheduler() = std::move(schedule); }
+
 }  // namespace organize_hub
 
 namespace {
@@ -149,6 +158,9 @@ OrganizeHubView::Hooks OrganizeHubView::storeHooks(RenewalStore& renewals, Sourc
 
 OrganizeHubView::OrganizeHubView(QWidget* parent)
     : OrganizeHubView(storeHooks(RenewalStore::shared(), SourceHub::shared()), ts::Preferences::standard(), parent) {
+    m_hooks.scheduleDigests = [] {
+        if (organize_hub::digestScheduler()) organize_hub::digestScheduler()();
+    };
     m_hooks.askPermission = [] { ensureNotificationPermission(true); };
     // The sources' screens open through their own links.
     m_hooks.open = [this](const QString& link) {

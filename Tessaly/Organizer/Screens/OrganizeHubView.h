@@ -20,6 +20,9 @@ QString attentionText(int count);
 // "School, …" at 0, else "<n> event in the next 2 weeks" (1) or "<n> events …".
 QString eventsText(int count);
 inline const QString digestKey = QStringLiteral("organizer.digest");
+// Plans or removes the morning and evening digests for the preference as it stands; the
+// digest registers it where the application is wired. Until then the switch only stores.
+void setDigestScheduler(std::function<void()> schedule);
 }  // namespace organize_hub
 
 class OrganizeHubView : public QWidget {

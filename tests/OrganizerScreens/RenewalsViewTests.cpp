@@ -212,7 +212,7 @@ TEST_F(RenewalsViewTest, SaveNewExpiryReArmsARenewedItemWithTheOtherEdits) {
     const RenewalItem saved = renewals->items()[0];
     EXPECT_FALSE(saved.renewed);
     EXPECT_EQ(saved.owner, QStringLiteral("Robin"));
-    EXPECT_EQ(saved.expires.toLocalTime().date(), next);
+    EXPECT_EQ(saved.expires.toTimeZone(secretary_fixture::berlin()).date(), next);
     EXPECT_EQ(pendingFor(saved), 2);
 }
 

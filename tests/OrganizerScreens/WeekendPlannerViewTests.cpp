@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -230,6 +231,44 @@ TEST_F(WeekendPlannerTest, LookUpsAgainstTheLoopbackWeatherServer) {
     gone.reset();
     ASSERT_TRUE(ts::test::waitUntil([&] { return offline.error().has_value(); }));
     EXPECT_EQ(*offline.error(), WeekendStore::unreachableMessage);
+}
+
+}  // namespace weekend_view_tests
+
+namespace weekend_view_tests {
+
+TEST_F(WeekendPlannerTest, CalendarItemsOnTheWeekendAndDueChoresFeedThePlan) {
+    clock = QDateTime(QDate(2024, 5, 6), QTime(10, 0), secretary_fixture::berlin());
+    const auto item = [](const QString& id, const QDateTime& date) {
+        SourceItem i;
+        i.id = id;
+        i.title = id;
+        i.date = date;
+        return i;
+    };
+    const QList<SourceItem> upcoming{item(QStringLiteral("Tuesday practice"), local(2024, 5, 7, 17)),
+                                     item(QStringLiteral("Saturday match"), local(2024, 5, 11, 10)),
+                                     item(QStringLiteral("Sunday brunch"), local(2024, 5, 12, 11))};
+    Chore chore;
+    chore.title = QStringLiteral("Hoover");
+    WeekendPlannerView view(
+        *weekend, WeekendPlannerView::Sources{[this] { return budget; },
+                                              [](const QDateTime&) { return QList<BudgetPlannerEngine::Spend>(); },
+                                              [](const QDateTime&) { return 0.0; },
+                                              [chore] { return QList<Chore>{chore}; },
+                                              [upcoming](const QDateTime&) { return upcoming; },
+                                              {},
+                                              clockUtc()});
+    view.show();
+    auto* list = child<QListView>(view, "calendarItemsList");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Saturday match"));
+    EXPECT_TRUE(child<QWidget>(view, "calendarSection")->isVisible());
+    // A chore never done is due: the first day starts with an errand.
+    const QList<WeekendEngine::Pick> picks = view.picks();
+    ASSERT_FALSE(picks.isEmpty());
+    EXPECT_EQ(picks[0].part, QStringLiteral("Morning"));
+    EXPECT_EQ(picks[0].reason, QStringLiteral("1 chore due — get them done early"));
 }
 
 }  // namespace weekend_view_tests

@@ -269,6 +269,7 @@ const QHash<QString, QString>& table() {
             {"shield.slash", "block"},
             {"shippingbox", "inventory_2"},
             {"signature", "draw"},
+            {"shuffle", "shuffle"},
             {"slider.horizontal.3", "tune"},
             {"sparkle", "auto_awesome"},
             {"sparkles", "auto_awesome"},

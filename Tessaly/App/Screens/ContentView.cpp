@@ -31,6 +31,7 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Organizer/Screens/HouseholdLinks.h"
+#include "Tessaly/Organizer/Screens/OrganizerMoneyLinks.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
 #include "Tessaly/Travel/Screens/TravelViews.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
@@ -130,6 +131,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
                                        [](const QString& text, std::function<void(QString)> saved) -> QWidget* {
                                            return new PrescriptionReviewView(text, std::move(saved));
                                        }});
+    registerOrganizerMoneyLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -70,7 +70,6 @@
 #include "Tessaly/Organizer/SourceRefreshSteps.h"
 #include "Tessaly/Organizer/ThingStore.h"
 #include "Tessaly/Organizer/WeekendStore.h"
-#include "Tessaly/Travel/TravelAgent.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -87,6 +86,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sources/SourceHub.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
+#include "Tessaly/Travel/TravelAgent.h"
 
 #include <QTimer>
 #include <QUrl>

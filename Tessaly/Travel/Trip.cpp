@@ -21,3 +21,18 @@ double Trip::totalSpent() const {
     for (const TravelExpense& e : expenses) total += e.amount;
     return total;
 }
+
+TripPrep::Trip prepTrip(const Trip& trip) {
+    TripPrep::Trip out;
+    out.destination = trip.destination;
+    out.startDate = trip.startDate;
+    out.endDate = trip.endDate;
+    out.budget = trip.budget;
+    for (const PackingItem& p : trip.packingList) out.packingList.append({p.isPacked});
+    for (const TravelExpense& e : trip.expenses) out.expenses.append({e.amount});
+    out.id = trip.id;
+    for (const ItineraryItem& i : trip.itinerary) out.itinerary.append({i.startTime, i.title, i.location});
+    out.flightInfo = trip.flightInfo;
+    out.hotelInfo = trip.hotelInfo;
+    return out;
+}

@@ -4,6 +4,7 @@
 // optional ones; an enumeration text must match exactly.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Organizer/TripPrep.h"
 
 #include <QDateTime>
 #include <QList>
@@ -163,3 +164,6 @@ struct Trip {
 };
 TS_JSON_FIELDS(Trip, id, destination, startDate, endDate, purpose, budget, travelers, notes, itinerary, packingList,
                expenses, documents, timezone, flightInfo, hotelInfo, createdAt)
+
+// What trip preparation reads of a trip.
+TripPrep::Trip prepTrip(const Trip& trip);

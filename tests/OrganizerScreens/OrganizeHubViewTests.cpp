@@ -127,8 +127,9 @@ TEST(OrganizeHub, SectionsRowsAndTheDigestSwitch) {
     }
     EXPECT_EQ(opened,
               (QStringList{"tessaly://recurring-charges", "tessaly://renewals", "tessaly://subscribed-calendars",
-                           "tessaly://things", "tessaly://medications", "tessaly://budget-planner", "tessaly://travel",
-                           "tessaly://weekend-planner", "tessaly://chores", "tessaly://lists", "tessaly://sources"}));
+                           "tessaly://household/things", "tessaly://medications", "tessaly://budget-planner",
+                           "tessaly://travel", "tessaly://weekend-planner", "tessaly://household/chores",
+                           "tessaly://household/lists", "tessaly://sources"}));
     // Return opens a focused row too.
     auto* budget = hub.findChild<QAbstractButton*>(QStringLiteral("row:budget"));
     budget->setFocus();

@@ -59,6 +59,16 @@ TEST(TravelRecords, RoundTripAndStrictReading) {
     EXPECT_EQ(back->expenses.at(0).amount, 12.5);
     EXPECT_EQ(back->documents.at(0).expiryDate, passport.expiryDate);
 
+    // Trip preparation reads the dates, budget, packed marks, expenses and itinerary.
+    const TripPrep::Trip prep = prepTrip(trip);
+    EXPECT_EQ(prep.id, trip.id);
+    EXPECT_EQ(prep.endDate, trip.endDate);
+    EXPECT_EQ(prep.budget, 1200.5);
+    ASSERT_EQ(prep.packingList.size(), 1);
+    EXPECT_TRUE(prep.packingList.at(0).isPacked);
+    EXPECT_EQ(prep.expenses.at(0).amount, 12.5);
+    EXPECT_EQ(prep.itinerary.at(0).title, QStringLiteral("TP 123"));
+
     struct Case {
         const char* name;
         std::function<void(QJsonObject&)> change;

@@ -2,6 +2,7 @@
 
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
+#include "Tessaly/Agents/Screens/WorkflowViews.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/App/Screens/PrivacyLinks.h"
@@ -11,7 +12,6 @@
 #include "Tessaly/App/ShareImport.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/App/WindowAdaptations.h"
-#include "Tessaly/Agents/Screens/WorkflowViews.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Capture/Screens/QuickCaptureViews.h"
@@ -30,14 +30,17 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
+#include "Tessaly/Organizer/ForgetfulDigest.h"
 #include "Tessaly/Organizer/Screens/HouseholdLinks.h"
+#include "Tessaly/Organizer/Screens/OrganizeHubView.h"
 #include "Tessaly/Organizer/Screens/OrganizerMoneyLinks.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
-#include "Tessaly/Travel/Screens/TravelViews.h"
+#include "Tessaly/Organizer/Screens/TripPrepView.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
+#include "Tessaly/Travel/Screens/TravelViews.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -123,6 +126,15 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
     registerTravelLinks(this);
+    // A trip's page opens its preparation; "tessaly://trip-prep/ID" finds the trip among the stored ones.
+    TripDetailView::setTripPrepFactory([](const Trip& trip) -> QWidget* { return new TripPrepView(prepTrip(trip)); });
+    setTripFinder([](const QUuid& id) -> std::optional<TripPrep::Trip> {
+        const std::optional<Trip> trip = TravelAgent::shared().trip(id);
+        if (!trip) return std::nullopt;
+        return prepTrip(*trip);
+    });
+    // The Organize hub's digest switch plans or removes the morning and evening digests.
+    organize_hub::setDigestScheduler([] { ForgetfulDigest::schedule(QDateTime::currentDateTimeUtc()); });
     registerQuickCaptureLink(this);
     registerHouseholdLinks(this);
     registerPaperworkCaptureLink(this);

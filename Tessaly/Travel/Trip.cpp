@@ -28,10 +28,11 @@ TripPrep::Trip prepTrip(const Trip& trip) {
     out.startDate = trip.startDate;
     out.endDate = trip.endDate;
     out.budget = trip.budget;
-    for (const PackingItem& p : trip.packingList) out.packingList.append({p.isPacked});
-    for (const TravelExpense& e : trip.expenses) out.expenses.append({e.amount});
+    for (const PackingItem& p : trip.packingList) out.packingList.append(TripPrep::PackingItem{p.isPacked});
+    for (const TravelExpense& e : trip.expenses) out.expenses.append(TripPrep::TravelExpense{e.amount});
     out.id = trip.id;
-    for (const ItineraryItem& i : trip.itinerary) out.itinerary.append({i.startTime, i.title, i.location});
+    for (const ItineraryItem& i : trip.itinerary)
+        out.itinerary.append(TripPrep::ItineraryItem{i.startTime, i.title, i.location});
     out.flightInfo = trip.flightInfo;
     out.hotelInfo = trip.hotelInfo;
     return out;

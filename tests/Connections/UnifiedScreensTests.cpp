@@ -314,7 +314,7 @@ TEST_F(FinanceScreenTest, WithoutRecordsTheOverviewShowsZeroTilesLinksAndManageO
                                "flexCalculator", "efficiency"})
         EXPECT_EQ(view.findChild<QWidget*>(QString::fromLatin1(absent)), nullptr) << absent;
     ASSERT_NE(view.findChild<QWidget*>(QStringLiteral("linksSection")), nullptr);
-    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("link.budgetPlanner"))->isEnabled());
+    EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("link.budgetPlanner"))->isEnabled());
     auto* expenses = view.findChild<QPushButton*>(QStringLiteral("link.expenses"));
     ASSERT_TRUE(expenses && expenses->isEnabled());
     expenses->click();

@@ -74,6 +74,10 @@ void ChoreStore::deleteChore(const Chore& chore) {
     change([this, id = chore.id] { organizer::removeById(m_chores, id); });
 }
 
+void ChoreStore::restore(const Chore& chore, qsizetype position) {
+    change([this, chore, position] { organizer::restoreAt(m_chores, chore, position); });
+}
+
 QStringList ChoreStore::normalizedMembers(const QStringList& names) {
     QStringList out;
     QSet<QString> taken;

@@ -82,6 +82,8 @@ public:
     void update(const Chore& chore);
     // Removes every chore with its id; saves.
     void deleteChore(const Chore& chore);
+    // Puts a chore back at a position, as it was (undo of a delete); saves.
+    void restore(const Chore& chore, qsizetype position);
     // Trimmed of spaces and tabs, empty names dropped, the first of names equal but for
     // case kept; saves.
     void setMembers(const QStringList& names);

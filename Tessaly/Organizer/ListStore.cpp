@@ -24,6 +24,10 @@ void ListStore::deleteList(const OrganizerList& list) {
     change([this, id = list.id] { organizer::removeById(m_lists, id); });
 }
 
+void ListStore::restore(const OrganizerList& list, qsizetype position) {
+    change([this, list, position] { organizer::restoreAt(m_lists, list, position); });
+}
+
 void ListStore::applyDailyResets(const QDateTime& now) {
     const QDateTime today = ts::Calendar::startOfDay(now);
     const QList<OrganizerList> current = m_lists;

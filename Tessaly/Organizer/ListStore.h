@@ -24,6 +24,8 @@ public:
     void upsert(const OrganizerList& list);
     // Removes every list with its id; saves.
     void deleteList(const OrganizerList& list);
+    // Puts a list back at a position, as it was, `updated` kept (undo); saves.
+    void restore(const OrganizerList& list, qsizetype position);
     // Unchecks every item of each daily list not yet reset today, and marks it reset at
     // the start of today.
     void applyDailyResets(const QDateTime& now);

@@ -32,6 +32,12 @@ void putById(QList<T>& records, const T& value, bool atFront = false) {
     else
         records.append(value);
 }
+// Puts a record back at a position (clamped), replacing one with its id; for undo.
+template <typename T>
+void restoreAt(QList<T>& records, const T& value, qsizetype position) {
+    records.removeIf([&](const T& r) { return r.id == value.id; });
+    records.insert(std::clamp<qsizetype>(position, 0, records.size()), value);
+}
 // Removes every record with the id; the others keep their order.
 template <typename T>
 void removeById(QList<T>& records, const QUuid& id) {

@@ -14,6 +14,17 @@
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Navigation/LinkScheme.h"
+#include "Tessaly/Organizer/OrganizerShareLink.h"
+#include "Tessaly/Organizer/Screens/BrainDumpSheet.h"
+#include "Tessaly/Organizer/Screens/ChoreEditors.h"
+#include "Tessaly/Organizer/Screens/ChoresView.h"
+#include "Tessaly/Organizer/Screens/DontForgetCard.h"
+#include "Tessaly/Organizer/Screens/MedicationViews.h"
+#include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
+#include "Tessaly/Organizer/Screens/QuickAddSheet.h"
+#include "Tessaly/Organizer/Screens/SharedImportSheet.h"
+#include "Tessaly/Organizer/Screens/ThingsViews.h"
 #include "Tessaly/Platform/Screens/CloudAIConsentSheet.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
@@ -284,7 +295,7 @@ TEST(RootView, PlannerOpensOnAllTasksAndSharesItsModeWithFinance) {
     Root r;
     r.window.findChild<QAction*>(QStringLiteral("go.tasks"))->trigger();
     settle();
-    auto* planner = r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"));
+    auto* planner = r.view->findChild<OrganizerTasksRoot*>(QStringLiteral("OrganizerTasksRoot"));
     ASSERT_NE(planner, nullptr);
     EXPECT_EQ(planner->mode(), 0);
     EXPECT_TRUE(r.visibleContent("AllTasksView"));
@@ -307,7 +318,52 @@ TEST(RootView, PlannerOpensOnAllTasksAndSharesItsModeWithFinance) {
     EXPECT_EQ(r.prefs.integerValue(QStringLiteral("corvane.subtab")), 1);
     r.router.setSection(RootSection::tasks);
     settle();
-    EXPECT_EQ(r.view->findChild<ModePlaceholder*>(QStringLiteral("OrganizerTasksRoot"))->mode(), 1);
+    EXPECT_EQ(r.view->findChild<OrganizerTasksRoot*>(QStringLiteral("OrganizerTasksRoot"))->mode(), 1);
+}
+
+TEST(RootView, HouseholdLinksOpenTheirScreensAndASharedListItsSheet) {
+    Root r;
+    ts::app::setSharedLinkParser(&OrganizerShareLink::importRequest);
+    OrganizerList list;
+    list.name = QStringLiteral("Camping");
+    list.items = {OrganizerList::Item{QUuid::createUuid(), QStringLiteral("Tent"), false}};
+    r.view->handleOpenURL(OrganizerShareLink::listLink(list)->toString());
+    settle();
+    ASSERT_TRUE(r.view->sharedImportSheet());
+    auto* sheet = r.view->sharedImportSheet()->findChild<SharedImportSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("sharedListName"))->text(), QStringLiteral("Camping"));
+    sheet->findChild<QPushButton*>(QStringLiteral("dontAdd"))->click();
+    settle();
+    EXPECT_FALSE(r.view->sharedImportSheet());
+    ts::app::setSharedLinkParser({});
+
+    r.view->handleOpenURL(QStringLiteral("tessaly://household/chores/members"));
+    settle();
+    auto* chores = r.window.findChild<QDialog*>(QStringLiteral("choresWindow"));
+    ASSERT_TRUE(chores);
+    EXPECT_TRUE(chores->findChild<ChoresView*>());
+    EXPECT_TRUE(r.window.findChild<MembersEditor*>());
+    r.view->handleOpenURL(QStringLiteral("tessaly://household/lists"));
+    settle();
+    EXPECT_TRUE(r.window.findChild<QDialog*>(QStringLiteral("listsWindow")));
+    r.view->handleOpenURL(QStringLiteral("tessaly://quick-add"));
+    settle();
+    EXPECT_TRUE(r.window.findChild<QuickAddSheet*>());
+    r.view->handleOpenURL(QStringLiteral("tessaly://household/things"));
+    r.view->handleOpenURL(QStringLiteral("tessaly://household/brain-dump"));
+    r.view->handleOpenURL(QStringLiteral("tessaly://medications/new"));
+    settle();
+    EXPECT_TRUE(r.window.findChild<ThingsView*>());
+    EXPECT_TRUE(r.window.findChild<BrainDumpSheet*>());
+    ASSERT_TRUE(r.window.findChild<MedicationsView*>());
+    EXPECT_TRUE(r.window.findChild<MedicationsView*>()->findChild<MedicationEditor*>());
+    // The dashboard carries the don't-forget card.
+    r.router.setSection(RootSection::today);
+    settle();
+    EXPECT_TRUE(r.view->findChild<DontForgetCard*>());
+    for (QDialog* open : r.window.findChildren<QDialog*>()) open->close();
+    settle();
 }
 
 TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {

@@ -28,6 +28,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
+#include "Tessaly/Organizer/Screens/HouseholdLinks.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
 #include "Tessaly/Travel/Screens/TravelViews.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
@@ -120,6 +121,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerPrescriptionCaptureLink(this);
     registerTravelLinks(this);
     registerQuickCaptureLink(this);
+    registerHouseholdLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -21,6 +21,10 @@
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
+#include "Tessaly/Organizer/OrganizerShareLink.h"
+#include "Tessaly/Organizer/Screens/DontForgetCard.h"
+#include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
+#include "Tessaly/Organizer/Screens/SharedImportSheet.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
@@ -215,6 +219,9 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
             QStringLiteral("CommandCenterSection"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return new CommandCenterSection; });
         SecretaryDashboardView::setViewFactory(
+            QStringLiteral("DontForgetCard"),
+            [](const Meeting*, std::function<void()>) -> QWidget* { return new DontForgetCard; });
+        SecretaryDashboardView::setViewFactory(
             QStringLiteral("PlanMyDayView"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });
         registerQuickCaptureView();
@@ -223,10 +230,8 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         return dashboard;
     }
     case RootSection::tasks: {
-        auto* planner = new ModePlaceholder(QStringLiteral("OrganizerTasksRoot"), ts::displayText(section),
-                                            QStringLiteral("Planner Mode"), ts::app::ModeSection::planner, preferences);
-        planner->setModeContent(0, new PlannerTasksPage);
-        return planner;
+        return new OrganizerTasksRoot(preferences, new PlannerTasksPage,
+                                      new ProfileSettingsButton(std::move(openSettings)));
     }
     case RootSection::life: {
         LifeScreenContext context = LifeScreenContext::shared();
@@ -268,9 +273,14 @@ SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent) {
 
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent) {
     auto* sheet = new SheetDialog(
-        QStringLiteral("SharedImportSheet"),
+        QStringLiteral("sharedImportDialog"),
         item.kind == u"chores" ? QStringLiteral("Shared Chores") : QStringLiteral("Shared List"), parent);
-    sheet->closeButton()->setText(QStringLiteral("Cancel"));
+    // The sheet brings its own Add and Don't Add.
+    sheet->closeButton()->hide();
+    if (std::optional<SharedImport> share = OrganizerShareLink::parse(QUrl(item.link)))
+        sheet->body()->addWidget(new SharedImportSheet(std::move(*share), [sheet] { sheet->accept(); }), 1);
+    else
+        sheet->closeButton()->show();
     return sheet;
 }
 

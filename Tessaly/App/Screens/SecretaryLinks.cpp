@@ -3,15 +3,16 @@
 #include "Tessaly/App/Screens/Placeholders.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Life/AppRouter.h"
+#include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-// The section's first mode, which holds the secretary's screens.
+// The Planner's Tasks mode, which holds the secretary's screens.
 void showFirstMode(QWidget* root, const QString& sectionName) {
-    if (auto* section = root->findChild<ModePlaceholder*>(sectionName)) section->showMode(0);
+    if (auto* section = root->findChild<OrganizerTasksRoot*>(sectionName)) section->showMode(0);
 }
 
 }  // namespace

@@ -266,6 +266,7 @@ const QHash<QString, QString>& table() {
             {"shield", "security"},
             {"shield.slash", "block"},
             {"shippingbox", "inventory_2"},
+            {"shuffle", "shuffle"},
             {"slider.horizontal.3", "tune"},
             {"sparkle", "auto_awesome"},
             {"sparkles", "auto_awesome"},

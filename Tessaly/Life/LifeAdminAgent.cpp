@@ -159,6 +159,13 @@ std::optional<QString> LifeAdminAgent::addSubscription(const Subscription& subsc
     return std::nullopt;
 }
 
+void LifeAdminAgent::removeSubscription(const QUuid& id) {
+    if (m_subscriptions.removeIf([&](const Subscription& s) { return s.id == id; }) == 0) return;
+    Q_EMIT subscriptionsChanged();
+    Q_EMIT changed();
+    saveSubscriptions();
+}
+
 void LifeAdminAgent::addWarranty(const Warranty& warranty) {
     m_warranties.prepend(warranty);
     Q_EMIT warrantiesChanged();

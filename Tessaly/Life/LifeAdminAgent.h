@@ -72,6 +72,8 @@ public:
     // and nothing changes.
     [[nodiscard]] std::optional<QString> addBill(const Bill& bill);
     [[nodiscard]] std::optional<QString> addSubscription(const Subscription& subscription);
+    // Removes every subscription with the id and saves; an unknown id changes nothing.
+    void removeSubscription(const QUuid& id);
     void addWarranty(const Warranty& warranty);
     void addImportantDate(const ImportantDate& date);
     // The text that refuses an amount, or nothing for an amount that can be stored.

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QTimeZone>
+#include <QUuid>
 #include <optional>
 
 namespace TripPrep {
@@ -18,6 +19,11 @@ struct PackingItem {
 struct TravelExpense {
     double amount = 0;
 };
+struct ItineraryItem {
+    QDateTime startTime;
+    QString title;
+    QString location;  // may be empty
+};
 struct Trip {
     QString destination;
     QDateTime startDate;
@@ -25,6 +31,10 @@ struct Trip {
     double budget = 0;
     QList<PackingItem> packingList;
     QList<TravelExpense> expenses;
+    QUuid id;
+    QList<ItineraryItem> itinerary;
+    QString flightInfo;  // may be empty
+    QString hotelInfo;   // may be empty
 };
 
 struct Step {

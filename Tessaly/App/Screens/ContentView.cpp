@@ -29,6 +29,7 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Organizer/Screens/HouseholdLinks.h"
+#include "Tessaly/Organizer/Screens/OrganizerMoneyLinks.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
 #include "Tessaly/Travel/Screens/TravelViews.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
@@ -122,6 +123,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerTravelLinks(this);
     registerQuickCaptureLink(this);
     registerHouseholdLinks(this);
+    registerOrganizerMoneyLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -7,6 +7,7 @@
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QUrl>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -64,6 +66,14 @@ QPushButton* linkButton(const QString& name, const QString& text, const QString&
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
     button->setEnabled(enabled);
     if (!enabled) button->setToolTip(QStringLiteral("Not available yet"));
+    return button;
+}
+
+// A link button that opens the screen of a "tessaly://HOST" link.
+QPushButton* screenLinkButton(const QString& name, const QString& text, const QString& symbol, const QString& host) {
+    QPushButton* button = linkButton(name, text, symbol, true);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [host] { ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://") + host)); });
     return button;
 }
 
@@ -259,9 +269,9 @@ void MoneyOverviewView::refresh() {
                   money_overview::safeToSpendText(flex), true);
         QVBoxLayout* radar =
             addSection(column, QStringLiteral("leakRadar"), QStringLiteral("Subscription Leak & Price-Hike Radar"));
-        radar->addWidget(linkButton(QStringLiteral("link.scanStatement"),
-                                    QStringLiteral("Scan Statement for Subscription Leaks & Price Hikes"),
-                                    QStringLiteral("waveform.path.ecg"), false));
+        radar->addWidget(screenLinkButton(QStringLiteral("link.scanStatement"),
+                                          QStringLiteral("Scan Statement for Subscription Leaks & Price Hikes"),
+                                          QStringLiteral("waveform.path.ecg"), QStringLiteral("recurring-charges")));
     } else if (mode == 2) {
         QVBoxLayout* chart = addSection(column, QStringLiteral("efficiency"),
                                         QStringLiteral("6-Month Savings & Flex Budget Efficiency (%)"));
@@ -360,14 +370,15 @@ void MoneyOverviewView::refresh() {
 
     // Links to the money screens; those not built yet stay disabled.
     QVBoxLayout* links = addSection(column, QStringLiteral("linksSection"), {});
-    links->addWidget(linkButton(QStringLiteral("link.budgetPlanner"),
-                                QStringLiteral("Budget planner: plan the month & safe-to-spend"),
-                                QStringLiteral("chart.pie.fill"), false));
-    links->addWidget(linkButton(QStringLiteral("link.recurringCharges"),
-                                QStringLiteral("Find recurring charges in a statement"),
-                                QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), false));
-    links->addWidget(linkButton(QStringLiteral("link.connectHub"), QStringLiteral("Renewals, calendars & connections"),
-                                QStringLiteral("point.3.connected.trianglepath.dotted"), false));
+    links->addWidget(screenLinkButton(QStringLiteral("link.budgetPlanner"),
+                                      QStringLiteral("Budget planner: plan the month & safe-to-spend"),
+                                      QStringLiteral("chart.pie.fill"), QStringLiteral("budget-planner")));
+    links->addWidget(screenLinkButton(QStringLiteral("link.recurringCharges"),
+                                      QStringLiteral("Find recurring charges in a statement"),
+                                      QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
+                                      QStringLiteral("recurring-charges")));
+    links->addWidget(screenLinkButton(QStringLiteral("link.connectHub"), QStringLiteral("Renewals, calendars & connections"),
+                                      QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("organize")));
 
     if (!m_summary.upcoming.isEmpty()) {
         QVBoxLayout* rows = addSection(column, QStringLiteral("comingUp"), QStringLiteral("Coming Up"));

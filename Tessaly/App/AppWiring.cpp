@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "Tessaly/AI/CorvaneAIClient.h"
+#include "Tessaly/Documents/BudgetTrackerViews.h"
 #include "Tessaly/Documents/DocumentDraftManager.h"
 #include "Tessaly/Documents/ProjectTrackerViews.h"
 #include "Tessaly/Documents/TSFileManager.h"
@@ -135,6 +136,20 @@ void readSecretsAtLaunch() {
     });
 }
 
+void wireBudgetReaders() {
+    workspace::Readers& readers = workspace::Readers::shared();
+    if (readers.budgetPlans) return;
+    readers.budgetPlans = [] {
+        QList<workspace::BudgetPlan> plans;
+        for (const BudgetPlan& p : BudgetManager::shared().plans()) {
+            workspace::BudgetPlan plan{p.month, p.year, p.totalBudget, {}};
+            for (const BudgetItem& i : p.items) plan.items.append(workspace::BudgetItem{i.actualAmount});
+            plans.append(plan);
+        }
+        return plans;
+    };
+}
+
 // The hub's services and watched stores of the areas built so far; once.
 namespace {
 
@@ -145,6 +160,7 @@ void wireChiefOfStaffSources() {
     if (wired) return;
     wired = true;
     workspace::Readers::shared().meetingRecords = [] { return MeetingRecordStore::shared().records(); };
+    wireBudgetReaders();
     ChiefOfStaff::Sources sources;
     sources.crmContacts = [] { return PersonalCRM::shared().contacts(); };
     sources.emailTriage = [] { return ConnectionsHub::shared().emailDigest().triaged; };
@@ -213,6 +229,16 @@ void wireWorkSources() {
                              p.totalTaskCount(), p.completedTaskCount()});
         }
         return projects;
+    };
+    sources.currentMonthPlan = [](const QDateTime& now) -> std::optional<QList<WS::BudgetItem>> {
+        const QDate day = now.toLocalTime().date();
+        for (const BudgetPlan& plan : BudgetManager::shared().plans()) {
+            if (plan.month != day.month() || plan.year != day.year()) continue;
+            QList<WS::BudgetItem> items;
+            for (const BudgetItem& i : plan.items) items.append({i.name, i.plannedAmount, i.actualAmount});
+            return items;
+        }
+        return std::nullopt;
     };
     sources.activeDrafts = [] { return DocumentDraftManager::shared().activeDrafts(); };
     sources.contacts = [] {

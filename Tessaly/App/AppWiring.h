@@ -12,6 +12,9 @@ void wireAppHooks(AppHooks& hooks);
 // the launch are read.
 void configureAIEngine();
 
+// The unified views' reader of the work budget plans; once.
+void wireBudgetReaders();
+
 // Queues on the keychain thread the data key and the secrets the screens and requests
 // look up (AI keys, the export password, web search keys), so the UI thread finds them
 // in memory; the window tells while the keyring makes them wait (ts::KeychainActivity).

@@ -104,6 +104,16 @@ CaptureExtraction CaptureExtraction::fromJson(const QJsonObject& object) {
     return e;
 }
 
+CaptureExtraction CaptureExtraction::merged(const CaptureExtraction& base) const {
+    CaptureExtraction result = *this;
+    for (QString CaptureExtraction::*field :
+         {&CaptureExtraction::title, &CaptureExtraction::merchant, &CaptureExtraction::name, &CaptureExtraction::email,
+          &CaptureExtraction::phone, &CaptureExtraction::website})
+        if ((result.*field).isEmpty()) result.*field = base.*field;
+    if (!result.amount) result.amount = base.amount;
+    return result;
+}
+
 CaptureExtraction extractOnDevice(const QString& text) {
     CaptureExtraction e;
     const QString lower = text.toLower();

@@ -52,6 +52,10 @@ struct CaptureExtraction {
     // Lenient: nothing only when the bytes are no JSON object.
     static std::optional<CaptureExtraction> fromJson(const QByteArray& json);
     static CaptureExtraction fromJson(const QJsonObject& object);
+
+    // This record (read from an AI reply) with its empty title, merchant, name, e-mail,
+    // phone and website and its absent amount taken from `base`; the rest stays.
+    CaptureExtraction merged(const CaptureExtraction& base) const;
 };
 
 // The fields read from recognised text by rules: links and phone numbers by the data

@@ -6,6 +6,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Documents/ExpenseCategory.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,7 +22,6 @@ enum class MeetingStatus { scheduled, inProgress, completed, cancelled, reschedu
 enum class NoteCategory { general, meeting, idea, todo, reference, personal };
 enum class EmailTone { professional, friendly, formal, casual, urgent, apologetic, thankful, followUp };
 enum class DraftStatus { draft, ready, sent };
-enum class ExpenseCategory { travel, meals, supplies, software, equipment, entertainment, other };
 
 // ---- enumeration tables: raw value (stored and shown), display text, symbol ----------
 
@@ -109,20 +109,6 @@ struct ts::EnumTable<DraftStatus> {
         EnumCase<E>{E::draft, "Draft", "Draft"},
         EnumCase<E>{E::ready, "Ready to Send", "Ready to Send"},
         EnumCase<E>{E::sent, "Sent", "Sent"},
-    };
-};
-
-template <>
-struct ts::EnumTable<ExpenseCategory> {
-    using E = ExpenseCategory;
-    static constexpr std::array cases{
-        EnumCase<E>{E::travel, "Travel", "Travel", "airplane"},
-        EnumCase<E>{E::meals, "Meals", "Meals", "fork.knife"},
-        EnumCase<E>{E::supplies, "Supplies", "Supplies", "paperclip"},
-        EnumCase<E>{E::software, "Software", "Software", "app.badge"},
-        EnumCase<E>{E::equipment, "Equipment", "Equipment", "desktopcomputer"},
-        EnumCase<E>{E::entertainment, "Entertainment", "Entertainment", "ticket"},
-        EnumCase<E>{E::other, "Other", "Other", "ellipsis.circle"},
     };
 };
 

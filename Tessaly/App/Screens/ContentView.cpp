@@ -18,11 +18,13 @@
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
+#include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
+#include "Tessaly/Documents/Screens/CaptureView.h"
 #include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
 #include "Tessaly/Life/AppRouter.h"
@@ -124,6 +126,12 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerQuickCaptureLink(this);
     registerHouseholdLinks(this);
     registerOrganizerMoneyLinks(this);
+    registerPaperworkCaptureLink(this);
+    registerBudgetTrackerLink(this);
+    CaptureView::setMedicationScreens({[](QWidget* parent) { openPrescriptionCapture(parent); },
+                                       [](const QString& text, std::function<void(QString)> saved) -> QWidget* {
+                                           return new PrescriptionReviewView(text, std::move(saved));
+                                       }});
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

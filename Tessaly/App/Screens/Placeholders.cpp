@@ -2,6 +2,7 @@
 
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/IncomingHandoffSheet.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/SectionModes.h"
@@ -17,6 +18,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Design/UserProfile.h"
+#include "Tessaly/Documents/Screens/CaptureView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
@@ -209,6 +211,9 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
                                                    return meeting ? MeetingPrepView::create(*meeting) : nullptr;
                                                });
         SecretaryDashboardView::setViewFactory(
+            QStringLiteral("CaptureView"),
+            [](const Meeting*, std::function<void()>) -> QWidget* { return new CaptureView; });
+        SecretaryDashboardView::setViewFactory(
             QStringLiteral("MeetingRecordingView"),
             [](const Meeting* meeting, std::function<void()> finish) -> QWidget* {
                 std::optional<Meeting> prefill;
@@ -252,10 +257,12 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         bar->addStretch();
         bar->addWidget(new ProfileSettingsButton(std::move(openSettings)));
         layout->addLayout(bar);
+        wireBudgetReaders();
         MoneyOverviewView::Stores stores{&ExpenseTracker::shared(),
                                          &LifeAdminAgent::shared(),
                                          workspace::Readers::shared(),
                                          &preferences,
+                                         {},
                                          {},
                                          {},
                                          {}};

@@ -5,11 +5,14 @@
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
+#include "Tessaly/Documents/Screens/BudgetTrackerViews.h"
+#include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
+#include "Tessaly/Secretary/Screens/SecretaryRows.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -28,6 +31,12 @@ using namespace ts::design;
 using money_overview::currencyText;
 
 namespace {
+
+// A link that came before the Finance section was built opens the tracker once it is.
+bool& budgetTrackerPending() {
+    static bool pending = false;
+    return pending;
+}
 
 QLabel* styledLabel(const QString& text, TextStyle style, const QColor& color = {},
                     QFont::Weight weight = QFont::Normal) {
@@ -150,6 +159,7 @@ MoneyOverviewView::MoneyOverviewView(QWidget* parent)
                                &ts::Preferences::standard(),
                                {},
                                {},
+                               {},
                                {}},
                         parent) {}
 
@@ -212,6 +222,7 @@ MoneyOverviewView::MoneyOverviewView(Stores stores, QWidget* parent) : QWidget(p
         });
     }
     refresh();
+    if (std::exchange(budgetTrackerPending(), false)) showBudgetTracker();
 }
 
 int MoneyOverviewView::financeMode() const {
@@ -420,8 +431,10 @@ void MoneyOverviewView::refresh() {
                                 QStringLiteral("dollarsign.circle"), true);
     connect(expenses, &QPushButton::clicked, this, &MoneyOverviewView::showExpenses);
     manage->addWidget(expenses);
-    manage->addWidget(
-        linkButton(QStringLiteral("link.budgets"), QStringLiteral("Budgets"), QStringLiteral("chart.pie"), false));
+    auto* budgets =
+        linkButton(QStringLiteral("link.budgets"), QStringLiteral("Budgets"), QStringLiteral("chart.pie"), true);
+    connect(budgets, &QPushButton::clicked, this, &MoneyOverviewView::showBudgetTracker);
+    manage->addWidget(budgets);
     auto* bills = linkButton(QStringLiteral("billsAndSubscriptions"), QStringLiteral("Bills & Subscriptions"),
                              QStringLiteral("house"), true);
     connect(bills, &QPushButton::clicked, this, &MoneyOverviewView::showBillsAndSubscriptions);
@@ -458,6 +471,26 @@ void MoneyOverviewView::showBillsAndSubscriptions() {
     push(m_stores.makeBillsAndSubscriptions
              ? m_stores.makeBillsAndSubscriptions()
              : (m_stores.admin ? new LifeAdminHubView(*m_stores.admin, m_stores.clock) : new LifeAdminHubView));
+}
+
+void MoneyOverviewView::showBudgetTracker() {
+    if (m_stores.makeBudgetTracker) return push(m_stores.makeBudgetTracker());
+    BudgetTrackerHubView::Services services = BudgetTrackerHubView::Services::application();
+    if (m_stores.expenses) services.expenses = m_stores.expenses;
+    services.expenseRow = [](QObject* parent) { return new secretary::ExpenseRowDelegate(parent); };
+    push(new BudgetTrackerHubView(std::move(services)));
+}
+
+void registerBudgetTrackerLink(QWidget* root) {
+    QPointer<QWidget> guard(root);
+    ts::app::registerScreenLink(QStringLiteral("budget-tracker"), [guard](const QUrl&) {
+        AppRouter::shared().setSection(RootSection::money);
+        if (!guard) return;
+        if (auto* finance = guard->findChild<MoneyOverviewView*>())
+            finance->showBudgetTracker();
+        else
+            budgetTrackerPending() = true;
+    });
 }
 
 void MoneyOverviewView::showOverview() { m_stack->setCurrentWidget(m_overview); }

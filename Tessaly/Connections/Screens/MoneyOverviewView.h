@@ -48,6 +48,7 @@ public:
         // Opens a pushed screen; the view builds its own when empty.
         std::function<QWidget*()> makeExpenses;
         std::function<QWidget*()> makeBillsAndSubscriptions;
+        std::function<QWidget*()> makeBudgetTracker;
     };
     inline static const QString modeKey = QStringLiteral("corvane.subtab");
 
@@ -61,6 +62,7 @@ public:
     // Pushes the expense screen or the bills and subscriptions screen; back returns.
     void showExpenses();
     void showBillsAndSubscriptions();
+    void showBudgetTracker();
     void showOverview();
     bool showsOverview() const;
 
@@ -76,3 +78,6 @@ private:
     QWidget* m_content = nullptr;
     QList<QPushButton*> m_modes;
 };
+
+// "tessaly://budget-tracker" shows the Finance section with the budget tracker pushed.
+void registerBudgetTrackerLink(QWidget* root);

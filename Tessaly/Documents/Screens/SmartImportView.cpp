@@ -4,9 +4,8 @@
 #include "Tessaly/AI/CorvaneAIError.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
-#include "Tessaly/Design/Screens/ShareDialog.h"
+#include "Tessaly/Documents/Screens/ExportShareSheet.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
-#include "Tessaly/Platform/ConfidentialExport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoro/QCoroTask>
@@ -553,14 +552,7 @@ SmartImportView::FilePicker SmartImportView::dialogFilePicker() {
 
 SmartImportView::SharePresenter SmartImportView::shareSheet() {
     return [](QWidget* parent, const QString& title, const QString& path) {
-        // Shared files pass the confidential-export rules first.
-        const QVariantList items = protectShareItems({QUrl::fromLocalFile(path)});
-        QStringList files;
-        for (const QVariant& item : items)
-            if (item.canConvert<QUrl>() && item.toUrl().isLocalFile()) files << item.toUrl().toLocalFile();
-        auto* dialog = new ShareDialog(ShareContent{title, QString(), files}, parent);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
+        showExportShareSheet(parent, title, {QUrl::fromLocalFile(path)});
     };
 }
 

@@ -1,0 +1,307 @@
+#include "Tessaly/Documents/BudgetTrackerViews.h"
+
+#include "System/Foundation/Errors.h"
+#include "System/Foundation/Formatters.h"
+#include "System/Foundation/WorkerPool.h"
+#include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/Platform/StoredValue.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+BudgetPlan* planWithId(QList<BudgetPlan>& plans, const QUuid& id) {
+    for (BudgetPlan& plan : plans)
+        if (plan.id == id) return &plan;
+    return nullptr;
+}
+
+}  // namespace
+
+double BudgetPlan::plannedTotal() const {
+    double sum = 0;
+    for (const BudgetItem& item : items) sum += item.plannedAmount;
+    return sum;
+}
+
+double BudgetPlan::spent() const {
+    double sum = 0;
+    for (const BudgetItem& item : items) sum += item.actualAmount;
+    return sum;
+}
+
+QString BudgetPlan::monthLabel(const QLocale& locale) const {
+    QDate first(year, month, 1);
+    if (!first.isValid()) first = QDate::currentDate();
+    return locale.toString(first, QStringLiteral("MMMM yyyy"));
+}
+
+QString budget::money(double amount, int decimals) {
+    // to_chars rounds as printf does (the exact binary value, ties to even) in no locale.
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return QStringLiteral("$") + QString::number(amount, 'f', decimals);
+    return QStringLiteral("$") + QString::fromLatin1(buffer, end - buffer);
+}
+
+std::optional<double> budget::readAmount(const QString& text) {
+    // The C reader takes one leading "+"; from_chars does not.
+    QStringView view(text);
+    if (view.startsWith(u'+')) {
+        view = view.mid(1);
+        if (view.startsWith(u'+') || view.startsWith(u'-')) return std::nullopt;
+    }
+    const QByteArray bytes = view.toLatin1();
+    if (bytes.isEmpty() || bytes.contains('?')) return std::nullopt;
+    double value = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+double budget::fillFraction(double value, double total) {
+    if (!(total > 0)) return 0;
+    return std::clamp(value / total, 0.0, 1.0);
+}
+
+QList<ExpenseCategory> budget::categoriesByLabel() {
+    const std::vector<ExpenseCategory> all = ts::allCases<ExpenseCategory>();
+    QList<ExpenseCategory> categories(all.begin(), all.end());
+    std::sort(categories.begin(), categories.end(),
+              [](ExpenseCategory a, ExpenseCategory b) { return ts::rawValue(a) < ts::rawValue(b); });
+    return categories;
+}
+
+// ---- the store ----------------------------------------------------------------------------------
+
+BudgetManager& BudgetManager::shared() {
+    static auto* manager = new BudgetManager(SecureStore::shared(), QCoreApplication::instance() != nullptr);
+    return *manager;
+}
+
+BudgetManager::BudgetManager(SecureStore& store, bool onWorker, Clock clock, QObject* parent)
+    : QObject(parent), m_store(store), m_onWorker(onWorker), m_clock(std::move(clock)) {
+    startLoading();
+    store.registerReloader([self = QPointer<BudgetManager>(this)] {
+        if (self) self->startLoading();
+    });
+}
+
+QDateTime BudgetManager::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+void BudgetManager::startLoading() {
+    if (!m_onWorker) return load();
+    const quint64 generation = m_load.begin();
+    ts::readOnWorker(
+        this, [store = &m_store] { return loadStoredValue<QList<BudgetPlan>>(key, *store); },
+        [generation](BudgetManager& self, std::optional<QList<BudgetPlan>> read) {
+            const auto publish =
+                read ? std::function<void()>([&] { self.m_plans = std::move(*read); }) : std::function<void()>();
+            const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, publish);
+            if (!changedMeanwhile) return;
+            if (*changedMeanwhile) self.save();
+            Q_EMIT self.changed();
+        });
+}
+
+void BudgetManager::load() {
+    // A read now supersedes one still out on the worker.
+    const quint64 generation = m_load.begin();
+    std::optional<QList<BudgetPlan>> read = loadStoredValue<QList<BudgetPlan>>(key, m_store);
+    const auto publish = read ? std::function<void()>([&] { m_plans = std::move(*read); }) : std::function<void()>();
+    if (m_load.finish(generation, publish).value_or(false)) save();
+    Q_EMIT changed();
+}
+
+void BudgetManager::save() { saveStoredValue(m_plans, key, m_store); }
+
+void BudgetManager::setPlans(QList<BudgetPlan> plans) {
+    m_plans = std::move(plans);
+    Q_EMIT changed();
+}
+
+void BudgetManager::change(const std::function<void()>& apply) {
+    apply();
+    if (!m_load.keep(apply)) save();
+    Q_EMIT changed();
+}
+
+void BudgetManager::addPlan(const BudgetPlan& plan) {
+    change([this, plan] { m_plans.append(plan); });
+}
+
+void BudgetManager::removePlan(const QUuid& id) {
+    change([this, id] { m_plans.removeIf([&](const BudgetPlan& p) { return p.id == id; }); });
+}
+
+void BudgetManager::addItem(const QUuid& planId, const BudgetItem& item) {
+    if (!planWithId(m_plans, planId)) return;
+    change([this, planId, item] {
+        if (BudgetPlan* p = planWithId(m_plans, planId)) p->items.append(item);
+    });
+}
+
+void BudgetManager::updateItem(const QUuid& planId, const BudgetItem& item) {
+    BudgetPlan* plan = planWithId(m_plans, planId);
+    if (!plan ||
+        std::none_of(plan->items.cbegin(), plan->items.cend(), [&](const BudgetItem& i) { return i.id == item.id; }))
+        return;
+    change([this, planId, item] {
+        if (BudgetPlan* p = planWithId(m_plans, planId))
+            for (BudgetItem& i : p->items)
+                if (i.id == item.id) {
+                    i = item;
+                    break;
+                }
+    });
+}
+
+void BudgetManager::deleteItem(const QUuid& planId, const QUuid& itemId) {
+    if (!planWithId(m_plans, planId)) return;
+    change([this, planId, itemId] {
+        if (BudgetPlan* p = planWithId(m_plans, planId))
+            p->items.removeIf([&](const BudgetItem& i) { return i.id == itemId; });
+    });
+}
+
+std::optional<BudgetPlan> BudgetManager::currentMonthPlan() const {
+    const QDate today = now().toLocalTime().date();
+    for (const BudgetPlan& plan : m_plans)
+        if (plan.month == today.month() && plan.year == today.year()) return plan;
+    return std::nullopt;
+}
+
+QString BudgetManager::generateReport(const BudgetPlan& plan, const QLocale& locale) const {
+    using budget::money;
+    const double spent = plan.spent();
+    QString report =
+        QStringLiteral("BUDGET REPORT: ") + plan.name + QStringLiteral("\nPeriod: ") + plan.monthLabel(locale) + u'\n';
+    report += QStringLiteral("Total Budget: ") + money(plan.totalBudget, 2) + QStringLiteral("\nSpent: ") +
+              money(spent, 2) + QStringLiteral("\nVariance: ") + money(plan.totalBudget - spent, 2) +
+              QStringLiteral("\n\n");
+    for (const ExpenseCategory category : budget::categoriesByLabel()) {
+        QList<BudgetItem> group;
+        for (const BudgetItem& item : plan.items)
+            if (item.category == category) group.append(item);
+        if (group.isEmpty()) continue;
+        double planned = 0, actual = 0;
+        for (const BudgetItem& item : group) {
+            planned += item.plannedAmount;
+            actual += item.actualAmount;
+        }
+        report += ts::rawValue(category) + QStringLiteral(": Planned ") + money(planned, 2) +
+                  QStringLiteral(" | Actual ") + money(actual, 2) + u'\n';
+        for (const BudgetItem& item : group)
+            report += QStringLiteral("  • ") + item.name + QStringLiteral(" — ") + money(item.actualAmount, 2) + u'/' +
+                      money(item.plannedAmount, 2) + u'\n';
+    }
+    report += QStringLiteral("\nGenerated by Tessaly • ") +
+              ts::Formatters::dateTime(now(), ts::DateStyle::Long, ts::TimeStyle::Short, locale.name());
+    return report;
+}
+
+// ---- list models --------------------------------------------------------------------------------
+
+BudgetPlanListModel::BudgetPlanListModel(BudgetManager& manager, QObject* parent)
+    : QAbstractListModel(parent), m_manager(manager), m_plans(manager.plans()) {
+    connect(&manager, &BudgetManager::changed, this, [this] {
+        beginResetModel();
+        m_plans = m_manager.plans();
+        endResetModel();
+    });
+}
+
+int BudgetPlanListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_plans.size());
+}
+
+QVariant BudgetPlanListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const BudgetPlan& p = m_plans.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return p.name;
+    case IdRole: return p.id;
+    case MonthLabelRole: return p.monthLabel();
+    case TotalRole: return p.totalBudget;
+    case SpentRole: return p.spent();
+    case OverBudgetRole: return p.isOverBudget();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> BudgetPlanListModel::roleNames() const {
+    return {{Qt::DisplayRole, "name"},  {IdRole, "id"},       {MonthLabelRole, "monthLabel"},
+            {TotalRole, "totalBudget"}, {SpentRole, "spent"}, {OverBudgetRole, "overBudget"}};
+}
+
+BudgetItemListModel::BudgetItemListModel(qsizetype limit, QObject* parent)
+    : QAbstractListModel(parent), m_limit(limit) {}
+
+void BudgetItemListModel::setItems(const QList<BudgetItem>& items) {
+    beginResetModel();
+    m_items = m_limit >= 0 ? items.first(std::min(m_limit, items.size())) : items;
+    endResetModel();
+}
+
+int BudgetItemListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant BudgetItemListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const BudgetItem& i = m_items.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return i.name;
+    case IdRole: return i.id;
+    case CategoryRole: return int(i.category);
+    case PlannedRole: return i.plannedAmount;
+    case ActualRole: return i.actualAmount;
+    case OverPlanRole: return i.isOverPlan();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> BudgetItemListModel::roleNames() const {
+    return {{Qt::DisplayRole, "name"},    {IdRole, "id"},
+            {CategoryRole, "category"},   {PlannedRole, "plannedAmount"},
+            {ActualRole, "actualAmount"}, {OverPlanRole, "overPlan"}};
+}
+
+// ---- the estimator --------------------------------------------------------------------------------
+
+BudgetEstimator::BudgetEstimator(LLMClient& llm, QObject* parent) : QObject(parent), m_llm(llm) {}
+
+QString BudgetEstimator::prompt(const QString& description) {
+    return QStringLiteral("Create a detailed budget estimation with categories and amounts for: ") + description +
+           QStringLiteral("\n\nFormat as a clear budget breakdown with category, item, and estimated cost.");
+}
+
+QString BudgetEstimator::systemText() {
+    return QStringLiteral("You are a financial planning expert. Provide realistic budget estimations.");
+}
+
+QCoro::Task<void> BudgetEstimator::estimate() {
+    if (m_generating || description.isEmpty()) co_return;
+    QPointer<BudgetEstimator> self(this);
+    m_generating = true;
+    Q_EMIT changed();
+    const QString text = prompt(description);
+    const QString system = systemText();
+    QString result;
+    try {
+        QCoro::Task<QString> request = m_llm.complete(text, system, false);
+        result = co_await std::move(request);
+    } catch (...) {
+        result = QStringLiteral("Error: ") + ts::errorDescription(std::current_exception());
+    }
+    if (!self) co_return;
+    m_result = result;
+    m_generating = false;
+    Q_EMIT changed();
+}

@@ -1,0 +1,274 @@
+#include "Tessaly/Documents/Screens/CaptureSession.h"
+
+#include "System/Foundation/Formatters.h"
+#include "System/Images/ImageLoader.h"
+#include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/Documents/CaptureAIExtraction.h"
+#include "Tessaly/Documents/CapturePDF.h"
+#include "Tessaly/Documents/RegularFile.h"
+#include "Tessaly/Organizer/PrescriptionParser.h"
+#include "Tessaly/Platform/LibraryFolders.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
+#include "Tessaly/Secretary/ExpenseTracker.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+
+#include <QCoro/QCoroFuture>
+#include <QLocale>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Regular image files, bounded in bytes (and, by the decoder, in pixels); others skipped.
+QList<QImage> loadCaptureImages(const QStringList& paths, qint64 maxBytes) {
+    QList<QImage> images;
+    for (const QString& path : paths) {
+        const std::optional<QByteArray> bytes = documents::readRegularFile(path, maxBytes, nullptr);
+        if (!bytes) continue;
+        QImage image = ts::decodeImage(*bytes);
+        if (!image.isNull()) images.append(std::move(image));
+    }
+    return images;
+}
+
+bool isCaptureExpenseCategory(const QString& text) { return ts::enumFromRaw<ExpenseCategory>(text).has_value(); }
+
+QString trimCaptureName(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+    return text.mid(start, end - start);
+}
+
+}  // namespace
+
+CaptureSession::Services CaptureSession::Services::application() {
+    Services services;
+    services.llm = &LLMClient::shared();
+    services.expenses = &ExpenseTracker::shared();
+    services.secretary = &SecretaryManager::shared();
+    services.crm = &PersonalCRM::shared();
+    return services;
+}
+
+CaptureSession::CaptureSession(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {
+    if (!m_services.recognize) m_services.recognize = &recognizeText;
+    if (!m_services.folder) m_services.folder = [] { return folderURL(CorvaneFolder::captures); };
+}
+
+QDateTime CaptureSession::now() const {
+    return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
+}
+
+void CaptureSession::setConfirmation(const QString& text) {
+    m_confirmation = text;
+    Q_EMIT changed();
+}
+
+void CaptureSession::dismissConfirmation() {
+    if (!m_confirmation) return;
+    m_confirmation.reset();
+    Q_EMIT changed();
+}
+
+void CaptureSession::setMedicationAdded(const QString& summary) {
+    m_medicationAdded = summary;
+    Q_EMIT changed();
+}
+
+bool CaptureSession::offersMedication() const {
+    return !m_recognizedText.isEmpty() && PrescriptionParser::looksLikeLabel(m_recognizedText);
+}
+
+QCoro::Task<void> CaptureSession::addPages(QList<QImage> pages) {
+    if (pages.isEmpty()) co_return;
+    m_pages.append(pages);
+    Q_EMIT changed();
+    QCoro::Task<void> run = processPages();
+    co_await std::move(run);
+}
+
+QCoro::Task<void> CaptureSession::importImages(QStringList paths) {
+    QPointer<CaptureSession> self(this);
+    paths = paths.mid(0, maxImportedImages);
+    if (paths.isEmpty()) co_return;
+    const qint64 limit = maxImageBytes;
+    QFuture<QList<QImage>> loading = QtConcurrent::run(&loadCaptureImages, paths, limit);
+    QList<QImage> images = co_await loading;
+    if (!self || images.isEmpty()) co_return;
+    QCoro::Task<void> adding = addPages(std::move(images));
+    co_await std::move(adding);
+}
+
+QCoro::Task<void> CaptureSession::processPages() {
+    if (m_pages.isEmpty()) co_return;
+    QPointer<CaptureSession> self(this);
+    const quint64 run = ++m_run;
+    m_processing = true;
+    Q_EMIT changed();
+    const Recognizer recognize = m_services.recognize;
+    QCoro::Task<QString> reading = recognize(m_pages);
+    const QString text = co_await std::move(reading);
+    if (!self || m_run != run) co_return;
+    m_recognizedText = text;
+    if (text.isEmpty()) {
+        CaptureExtraction empty;
+        empty.kind = m_hint.value_or(CaptureKind::document);
+        empty.summary = noTextSummary;
+        m_extraction = empty;
+        m_processing = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    const std::optional<CaptureKind> hint = m_hint;
+    QCoro::Task<CaptureExtraction> extracting = extractWithAI(*m_services.llm, text, hint);
+    CaptureExtraction record = co_await std::move(extracting);
+    if (!self || m_run != run) co_return;
+    if (record.kind == CaptureKind::receipt && !isCaptureExpenseCategory(record.expenseCategory))
+        record.expenseCategory = QStringLiteral("Other");
+    m_extraction = record;
+    m_selectedTasks = QSet<QString>(record.tasks.cbegin(), record.tasks.cend());
+    m_processing = false;
+    Q_EMIT changed();
+}
+
+void CaptureSession::clear() {
+    ++m_run;
+    m_pages.clear();
+    m_extraction.reset();
+    m_recognizedText.clear();
+    m_medicationAdded.reset();
+    m_savedPDF.reset();
+    m_hint.reset();
+    m_selectedTasks.clear();
+    // A run still going is dropped with its result.
+    m_processing = false;
+    Q_EMIT changed();
+}
+
+void CaptureSession::setKind(CaptureKind kind) {
+    if (!m_extraction || m_extraction->kind == kind) return;
+    m_extraction->kind = kind;
+    Q_EMIT changed();
+}
+
+void CaptureSession::setText(QString CaptureExtraction::*field, const QString& text) {
+    if (!m_extraction || (*m_extraction).*field == text) return;
+    (*m_extraction).*field = text;
+    Q_EMIT changed();
+}
+
+void CaptureSession::setAmount(std::optional<double> amount) {
+    if (!m_extraction || (amount && !std::isfinite(*amount)) || m_extraction->amount == amount) return;
+    m_extraction->amount = amount;
+    Q_EMIT changed();
+}
+
+void CaptureSession::toggleTask(const QString& task) {
+    if (!m_selectedTasks.remove(task)) m_selectedTasks.insert(task);
+    Q_EMIT changed();
+}
+
+bool CaptureSession::canAddExpense() const { return m_extraction && m_extraction->amount && *m_extraction->amount > 0; }
+
+bool CaptureSession::canAddContact() const { return m_extraction && !contactName(m_extraction->name).isEmpty(); }
+
+QString CaptureSession::amountText(double amount) { return QLocale().toString(amount, 'f', 2); }
+
+QString CaptureSession::contactName(const QString& name) { return trimCaptureName(name); }
+
+std::optional<Expense> CaptureSession::addExpense() {
+    if (!canAddExpense()) return std::nullopt;
+    const CaptureExtraction& e = *m_extraction;
+    Expense expense;
+    expense.id = QUuid::createUuid();
+    expense.title = !e.merchant.isEmpty() ? e.merchant : !e.title.isEmpty() ? e.title : QStringLiteral("Receipt");
+    expense.amount = *e.amount;
+    expense.category = ts::enumFromRaw<ExpenseCategory>(e.expenseCategory).value_or(ExpenseCategory::other);
+    expense.date = now();
+    if (!e.summary.isEmpty()) expense.notes = e.summary;
+    if (!m_services.expenses->addExpense(expense)) return std::nullopt;
+    setConfirmation(QStringLiteral("Expense of ") + amountText(expense.amount) + QStringLiteral(" added."));
+    return expense;
+}
+
+std::optional<CRMContact> CaptureSession::addContact() {
+    if (!canAddContact()) return std::nullopt;
+    const CaptureExtraction& e = *m_extraction;
+    CRMContact contact;
+    contact.id = QUuid::createUuid();
+    contact.name = contactName(e.name);
+    contact.title = e.jobTitle;
+    contact.company = e.company;
+    contact.email = e.email;
+    contact.phone = e.phone;
+    contact.website = e.website;
+    contact.relationship = CRMContact::RelationshipType::other;
+    contact.followUpFrequencyDays = 30;
+    const QDateTime at = now();
+    contact.metAt = QStringLiteral("Captured ") + ts::Formatters::date(at, ts::DateStyle::Abbreviated);
+    contact.createdAt = at;
+    QList<CRMContact> contacts = m_services.crm->contacts();
+    contacts.prepend(contact);
+    m_services.crm->setContacts(std::move(contacts));
+    m_services.crm->save();
+    setConfirmation(contact.name + QStringLiteral(" added to Contacts."));
+    return contact;
+}
+
+QList<SecretaryTask> CaptureSession::addSelectedTasks() {
+    if (m_selectedTasks.isEmpty()) return {};
+    QStringList texts(m_selectedTasks.cbegin(), m_selectedTasks.cend());
+    std::sort(texts.begin(), texts.end());
+    const TaskPriority priority =
+        m_extraction && m_extraction->kind == CaptureKind::contract ? TaskPriority::high : TaskPriority::medium;
+    QList<SecretaryTask> tasks;
+    for (const QString& text : texts) {
+        SecretaryTask task;
+        task.id = QUuid::createUuid();
+        task.title = text;
+        if (m_extraction) task.description = m_extraction->title;
+        task.priority = priority;
+        task.category = TaskCategory::work;
+        task.createdAt = now();
+        tasks.append(task);
+    }
+    m_services.secretary->addTasks(tasks);
+    m_selectedTasks.clear();
+    const qsizetype n = texts.size();
+    setConfirmation(QString::number(n) + QStringLiteral(" task") + (n == 1 ? QString() : QStringLiteral("s")) +
+                    QStringLiteral(" added."));
+    return tasks;
+}
+
+QString CaptureSession::writePDF() const {
+    return writeCapturePDF(m_pages, m_extraction ? m_extraction->title : QString(), m_services.folder(), now());
+}
+
+void CaptureSession::savePDFToLibrary() {
+    try {
+        m_savedPDF = writePDF();
+        setConfirmation(QStringLiteral("Saved to Tessaly › Files › Captures."));
+    } catch (const ts::UserFacingError& error) {
+        setConfirmation(QStringLiteral("Couldn't save the PDF: ") + error.message());
+    }
+}
+
+std::optional<QString> CaptureSession::pdfForSharing() {
+    if (!m_savedPDF) {
+        try {
+            m_savedPDF = writePDF();
+        } catch (const ts::UserFacingError&) {
+            return std::nullopt;
+        }
+        Q_EMIT changed();
+    }
+    return m_savedPDF;
+}
+
+void CaptureSession::copyRecognizedText() {
+    copyToPasteboard(m_recognizedText);
+    setConfirmation(QStringLiteral("Text copied."));
+}

@@ -12,10 +12,14 @@ HouseholdRowsModel::HouseholdRowsModel(QObject* parent) : QAbstractListModel(par
 
 void HouseholdRowsModel::setRows(QList<HouseholdRow> rows) {
     if (rows == m_rows) return;
-    const bool sameIds = rows.size() == m_rows.size() &&
-                         std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
-                                    [](const HouseholdRow& a, const HouseholdRow& b) { return a.id == b.id; });
-    if (sameIds) {
+    const bool sameShape =
+        rows.size() == m_rows.size() &&
+        std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [](const HouseholdRow& a, const HouseholdRow& b) {
+            // Same rows of the same height: a detail line coming or going resizes.
+            return a.id == b.id && a.detail.isEmpty() == b.detail.isEmpty() &&
+                   a.subdetail.isEmpty() == b.subdetail.isEmpty();
+        });
+    if (sameShape) {
         m_rows = std::move(rows);
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;

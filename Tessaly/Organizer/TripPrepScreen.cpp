@@ -56,10 +56,12 @@ QString itineraryText(const TripPrep::Trip& trip, const QString& locale, const Q
     if (!trip.flightInfo.isEmpty()) lines << QStringLiteral("Flights: ") + trip.flightInfo;
     if (!trip.hotelInfo.isEmpty()) lines << QStringLiteral("Stay: ") + trip.hotelInfo;
     QList<TripPrep::ItineraryItem> items = trip.itinerary;
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
     for (const TripPrep::ItineraryItem& item : items) {
-        QString line = QStringLiteral("• ") + ts::Formatters::withSkeleton(item.startTime, QStringLiteral("EEEjmm"), locale, zone) +
-                       u' ' + item.title;
+        QString line = QStringLiteral("• ") +
+                       ts::Formatters::withSkeleton(item.startTime, QStringLiteral("EEEjmm"), locale, zone) + u' ' +
+                       item.title;
         if (!item.location.isEmpty()) line += QStringLiteral(" — ") + item.location;
         lines << line;
     }

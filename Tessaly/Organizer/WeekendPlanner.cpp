@@ -36,7 +36,8 @@ QList<SourceItem> calendarItems(const QList<SourceItem>& upcoming, const QList<Q
     QList<SourceItem> out;
     for (const SourceItem& item : upcoming) {
         if (!item.date) continue;
-        if (std::any_of(days.begin(), days.end(), [&](const QDateTime& d) { return Calendar::isSameDay(*item.date, d, zone); }))
+        if (std::any_of(days.begin(), days.end(),
+                        [&](const QDateTime& d) { return Calendar::isSameDay(*item.date, d, zone); }))
             out.append(item);
     }
     return out;

@@ -1,12 +1,14 @@
 // The Organize hub with counts, links and the digest switch given by the test.
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/Screens/OrganizeHubView.h"
+#include "Tessaly/Sources/SourceHub.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QAbstractButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,55 @@ TEST(OrganizeHubText, CountsTakeTheirSingularOnlyAtOne) {
     EXPECT_EQ(organize_hub::eventsText(0), QStringLiteral("School, team, holiday and collection calendars by link"));
     EXPECT_EQ(organize_hub::eventsText(1), QStringLiteral("1 event in the next 2 weeks"));
     EXPECT_EQ(organize_hub::eventsText(15), QStringLiteral("15 events in the next 2 weeks"));
+}
+
+// The two counts over a renewals register and subscribed calendars.
+TEST(OrganizeHub, CountsFollowTheRenewalsAndTheCalendars) {
+    const QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
+    RenewalStore renewals(nullptr, false, [now] { return now; });
+    SourceHub sources(false);
+    DataSource calendar;
+    calendar.kind = SourceKind::calendar;
+    calendar.name = QStringLiteral("School");
+    sources.setSources({calendar});
+    ts::Preferences preferences(QDir(ts::test::homeFolder()).filePath(QStringLiteral("hub.json")));
+    OrganizeHubView hub(OrganizeHubView::storeHooks(renewals, sources, [now] { return now; }), preferences);
+    const auto shows = [&](const QString& text) {
+        for (QLabel* label : hub.findChildren<QLabel*>())
+            if (label->text() == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(organize_hub::attentionText(0)));
+    EXPECT_TRUE(shows(organize_hub::eventsText(0)));
+    const auto renewal = [&](int days) {
+        RenewalItem r;
+        r.expires = now.addDays(days);
+        r.leadDays = {30};
+        renewals.upsert(r, false);
+        return r;
+    };
+    const RenewalItem first = renewal(5);
+    EXPECT_TRUE(shows(QStringLiteral("1 needs attention soon")));
+    renewal(10);
+    renewal(200);
+    EXPECT_TRUE(shows(QStringLiteral("2 need attention soon")));
+    RenewalItem done = first;
+    done.renewed = true;
+    renewals.upsert(done, false);
+    EXPECT_TRUE(shows(QStringLiteral("1 needs attention soon")));
+
+    const auto event = [&](int days) {
+        SourceItem item;
+        item.id = QString::number(days);
+        item.sourceID = calendar.id;
+        item.title = QStringLiteral("Match");
+        item.date = now.addDays(days);
+        return item;
+    };
+    sources.setItems({event(1), event(15)});
+    EXPECT_TRUE(shows(QStringLiteral("1 event in the next 2 weeks")));
+    sources.setItems({event(0), event(3), event(15)});
+    EXPECT_TRUE(shows(QStringLiteral("2 events in the next 2 weeks")));
 }
 
 TEST(OrganizeHub, SectionsRowsAndTheDigestSwitch) {

@@ -1,5 +1,6 @@
 // The renewals register and the renewal editor, driven through their named controls.
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/RenewalsModel.h"
 #include "Tessaly/Organizer/Screens/RenewalsView.h"
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace renewals_view_tests {
 
@@ -210,8 +212,31 @@ TEST_F(RenewalsViewTest, SaveNewExpiryReArmsARenewedItemWithTheOtherEdits) {
     const RenewalItem saved = renewals->items()[0];
     EXPECT_FALSE(saved.renewed);
     EXPECT_EQ(saved.owner, QStringLiteral("Robin"));
-    EXPECT_EQ(saved.expires.toLocalTime().date(), next);
+    EXPECT_EQ(saved.expires.toTimeZone(secretary_fixture::berlin()).date(), next);
     EXPECT_EQ(pendingFor(saved), 2);
+}
+
+}  // namespace renewals_view_tests
+
+namespace renewals_view_tests {
+
+TEST_F(RenewalsViewTest, DeleteAndRenewedGoOnTheWindowsUndoStack) {
+    const RenewalItem car = stored(QStringLiteral("Car insurance"), 10);
+    QWidget window;
+    QUndoStack* undo = ts::design::makeUndoStack(&window);
+    auto* view = new RenewalsView(*renewals, &window);
+    view->markRenewed(car.id);
+    view->deleteRenewal(car.id);
+    EXPECT_TRUE(renewals->items().isEmpty());
+    undo->undo();
+    ASSERT_EQ(renewals->items().size(), 1);
+    EXPECT_TRUE(renewals->items()[0].renewed);
+    undo->undo();
+    EXPECT_FALSE(renewals->items()[0].renewed);
+    EXPECT_GT(pendingFor(car), 0);
+    undo->redo();
+    EXPECT_TRUE(renewals->items()[0].renewed);
+    EXPECT_EQ(pendingFor(car), 0);
 }
 
 }  // namespace renewals_view_tests

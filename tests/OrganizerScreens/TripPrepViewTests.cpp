@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QTest>
 #include <QScrollBar>
+#include <QTest>
 
 namespace trip_prep_view_tests {
 

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -53,15 +54,14 @@ struct WeekendPlannerTest : organizer_fixture::OrganizerFixture {
     }
     std::unique_ptr<WeekendPlannerView> makeView() {
         return std::make_unique<WeekendPlannerView>(
-            *weekend, WeekendPlannerView::Sources{[this] { return budget; },
-                                                  [this](const QDateTime&) { return spending; },
-                                                  [](const QDateTime&) { return 0.0; },
-                                                  [] { return QList<Chore>(); },
-                                                  [](const QDateTime&) { return QList<SourceItem>(); },
-                                                  [this](const QWidget* from, const SecretaryReminder& r) {
-                                                      secretary::addReminder(from, *secretary, r);
-                                                  },
-                                                  clockUtc()});
+            *weekend,
+            WeekendPlannerView::Sources{[this] { return budget; }, [this](const QDateTime&) { return spending; },
+                                        [](const QDateTime&) { return 0.0; }, [] { return QList<Chore>(); },
+                                        [](const QDateTime&) { return QList<SourceItem>(); },
+                                        [this](const QWidget* from, const SecretaryReminder& r) {
+                                            secretary::addReminder(from, *secretary, r);
+                                        },
+                                        clockUtc()});
     }
     static QStringList weatherRows(QWidget& view) {
         QStringList out;
@@ -82,12 +82,16 @@ TEST_F(WeekendPlannerTest, WeatherRowsForTheWeekendDaysThatHaveAForecast) {
         QStringList rows;
     } cases[] = {
         // Monday: the coming Saturday and Sunday.
-        {local(2024, 5, 6, 10), {day(local(2024, 5, 11)), day(local(2024, 5, 12), 61, 14, 80)},
+        {local(2024, 5, 6, 10),
+         {day(local(2024, 5, 11)), day(local(2024, 5, 12), 61, 14, 80)},
          {QStringLiteral("Clear, 20° · 10% rain"), QStringLiteral("Rain, 14° · 80% rain")}},
         // Saturday: today and tomorrow; a forecast for Saturday only gives one row.
-        {local(2024, 5, 11, 9), {day(local(2024, 5, 10)), day(local(2024, 5, 11))}, {QStringLiteral("Clear, 20° · 10% rain")}},
+        {local(2024, 5, 11, 9),
+         {day(local(2024, 5, 10)), day(local(2024, 5, 11))},
+         {QStringLiteral("Clear, 20° · 10% rain")}},
         // Sunday: that day only.
-        {local(2024, 5, 12, 9), {day(local(2024, 5, 11), 3), day(local(2024, 5, 12), 45, 9.6, 0)},
+        {local(2024, 5, 12, 9),
+         {day(local(2024, 5, 11), 3), day(local(2024, 5, 12), 45, 9.6, 0)},
          {QStringLiteral("Fog, 10° · 0% rain")}},
     };
     for (const auto& c : cases) {
@@ -95,8 +99,7 @@ TEST_F(WeekendPlannerTest, WeatherRowsForTheWeekendDaysThatHaveAForecast) {
         ASSERT_TRUE(weekend->setWeather(c.forecast));
         auto view = makeView();
         EXPECT_EQ(weatherRows(*view), c.rows) << c.now.toString().toStdString();
-        for (const WeekendEngine::Pick& pick : view->picks())
-            EXPECT_GE(pick.day, ts::Calendar::startOfDay(c.now));
+        for (const WeekendEngine::Pick& pick : view->picks()) EXPECT_GE(pick.day, ts::Calendar::startOfDay(c.now));
     }
 }
 
@@ -120,7 +123,8 @@ TEST_F(WeekendPlannerTest, ATightBudgetLimitsTheIdeasToFreeOnes) {
         if (!c.tight) continue;
         const QList<WeekendEngine::Pick> picks = view->picks();
         ASSERT_FALSE(picks.isEmpty());
-        for (const WeekendEngine::Pick& pick : picks) EXPECT_EQ(pick.idea.cost, WeekendCost::free) << pick.idea.title.toStdString();
+        for (const WeekendEngine::Pick& pick : picks)
+            EXPECT_EQ(pick.idea.cost, WeekendCost::free) << pick.idea.title.toStdString();
         child<QCheckBox>(*view, "freeOnlySwitch")->click();
         EXPECT_TRUE(weekend->freeOnly());
         EXPECT_FALSE(child<QLabel>(*view, "tightBudgetNotice")->isVisible());
@@ -132,8 +136,8 @@ TEST_F(WeekendPlannerTest, PlanItDoneShuffleAndShare) {
     clock = QDateTime(QDate(2024, 5, 6), QTime(10, 0), secretary_fixture::berlin());
     const QDateTime saturday = local(2024, 5, 11);
     // Plan times by part.
-    for (const auto& [part, hour] : {std::pair{"Morning", 10}, std::pair{"Afternoon", 14}, std::pair{"Later", 18},
-                                     std::pair{"Evening", 18}}) {
+    for (const auto& [part, hour] :
+         {std::pair{"Morning", 10}, std::pair{"Afternoon", 14}, std::pair{"Later", 18}, std::pair{"Evening", 18}}) {
         const WeekendEngine::Pick pick{saturday, QString::fromLatin1(part), WeekendEngine::builtInIdeas()[2], {}};
         EXPECT_EQ(WeekendPlanner::planTime(pick), local(2024, 5, 11, hour)) << part;
     }
@@ -172,9 +176,8 @@ TEST_F(WeekendPlannerTest, PlanItDoneShuffleAndShare) {
     EXPECT_NE(view->picks(), before);
     EXPECT_EQ(makeView()->picks(), before);
 
-    const QList<WeekendEngine::Pick> two{
-        {saturday, QStringLiteral("Afternoon"), WeekendEngine::builtInIdeas()[2], {}},
-        {saturday, QStringLiteral("Later"), WeekendEngine::builtInIdeas()[14], {}}};
+    const QList<WeekendEngine::Pick> two{{saturday, QStringLiteral("Afternoon"), WeekendEngine::builtInIdeas()[2], {}},
+                                         {saturday, QStringLiteral("Later"), WeekendEngine::builtInIdeas()[14], {}}};
     EXPECT_EQ(WeekendPlanner::shareText(two),
               QStringLiteral("Weekend plan\nSat Afternoon: Bike ride\nSat Later: Board games or puzzle"));
     EXPECT_EQ(WeekendPlanner::shareText({}), QStringLiteral("Weekend plan"));
@@ -214,7 +217,8 @@ TEST_F(WeekendPlannerTest, LookUpsAgainstTheLoopbackWeatherServer) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return weekend->weather().size() == 2; }));
     EXPECT_EQ(city->placeholderText(), QStringLiteral("Berlin, Germany"));
     EXPECT_EQ(city->text(), QStringLiteral("Berlin"));
-    EXPECT_EQ(weatherRows(*view), (QStringList{QStringLiteral("Clear, 20° · 0% rain"), QStringLiteral("Rain, 15° · 70% rain")}));
+    EXPECT_EQ(weatherRows(*view),
+              (QStringList{QStringLiteral("Clear, 20° · 0% rain"), QStringLiteral("Rain, 15° · 70% rain")}));
     view->resize(460, 900);
     ts::test::saveScreenshot(*view, QStringLiteral("weekend-planner"));
 
@@ -227,6 +231,44 @@ TEST_F(WeekendPlannerTest, LookUpsAgainstTheLoopbackWeatherServer) {
     gone.reset();
     ASSERT_TRUE(ts::test::waitUntil([&] { return offline.error().has_value(); }));
     EXPECT_EQ(*offline.error(), WeekendStore::unreachableMessage);
+}
+
+}  // namespace weekend_view_tests
+
+namespace weekend_view_tests {
+
+TEST_F(WeekendPlannerTest, CalendarItemsOnTheWeekendAndDueChoresFeedThePlan) {
+    clock = QDateTime(QDate(2024, 5, 6), QTime(10, 0), secretary_fixture::berlin());
+    const auto item = [](const QString& id, const QDateTime& date) {
+        SourceItem i;
+        i.id = id;
+        i.title = id;
+        i.date = date;
+        return i;
+    };
+    const QList<SourceItem> upcoming{item(QStringLiteral("Tuesday practice"), local(2024, 5, 7, 17)),
+                                     item(QStringLiteral("Saturday match"), local(2024, 5, 11, 10)),
+                                     item(QStringLiteral("Sunday brunch"), local(2024, 5, 12, 11))};
+    Chore chore;
+    chore.title = QStringLiteral("Hoover");
+    WeekendPlannerView view(
+        *weekend, WeekendPlannerView::Sources{[this] { return budget; },
+                                              [](const QDateTime&) { return QList<BudgetPlannerEngine::Spend>(); },
+                                              [](const QDateTime&) { return 0.0; },
+                                              [chore] { return QList<Chore>{chore}; },
+                                              [upcoming](const QDateTime&) { return upcoming; },
+                                              {},
+                                              clockUtc()});
+    view.show();
+    auto* list = child<QListView>(view, "calendarItemsList");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Saturday match"));
+    EXPECT_TRUE(child<QWidget>(view, "calendarSection")->isVisible());
+    // A chore never done is due: the first day starts with an errand.
+    const QList<WeekendEngine::Pick> picks = view.picks();
+    ASSERT_FALSE(picks.isEmpty());
+    EXPECT_EQ(picks[0].part, QStringLiteral("Morning"));
+    EXPECT_EQ(picks[0].reason, QStringLiteral("1 chore due — get them done early"));
 }
 
 }  // namespace weekend_view_tests

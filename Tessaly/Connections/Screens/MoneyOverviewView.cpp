@@ -23,8 +23,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QUrl>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace ts::design;
@@ -384,12 +384,12 @@ void MoneyOverviewView::refresh() {
     links->addWidget(screenLinkButton(QStringLiteral("link.budgetPlanner"),
                                       QStringLiteral("Budget planner: plan the month & safe-to-spend"),
                                       QStringLiteral("chart.pie.fill"), QStringLiteral("budget-planner")));
-    links->addWidget(screenLinkButton(QStringLiteral("link.recurringCharges"),
-                                      QStringLiteral("Find recurring charges in a statement"),
-                                      QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
-                                      QStringLiteral("recurring-charges")));
-    links->addWidget(screenLinkButton(QStringLiteral("link.connectHub"), QStringLiteral("Renewals, calendars & connections"),
-                                      QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("organize")));
+    links->addWidget(screenLinkButton(
+        QStringLiteral("link.recurringCharges"), QStringLiteral("Find recurring charges in a statement"),
+        QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), QStringLiteral("recurring-charges")));
+    links->addWidget(
+        screenLinkButton(QStringLiteral("link.connectHub"), QStringLiteral("Renewals, calendars & connections"),
+                         QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("organize")));
 
     if (!m_summary.upcoming.isEmpty()) {
         QVBoxLayout* rows = addSection(column, QStringLiteral("comingUp"), QStringLiteral("Coming Up"));

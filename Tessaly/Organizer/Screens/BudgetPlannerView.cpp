@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -224,20 +223,7 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
                                                                                        const QString& text) {
         if (guard) guard->apply(plan, text);
     };
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* title = plainTextLabel(QStringLiteral("Budget Planner"), TextStyle::title2, QFont::Bold);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setContentsMargins(16, 12, 16, 4);
-    page->addWidget(title);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 4, 16, 16);
-    column->setSpacing(12);
+    QVBoxLayout* column = money_ui::scrollingPage(this, QStringLiteral("Budget Planner"), 12);
     QVBoxLayout* rows = nullptr;
 
     // Plan settings.
@@ -345,8 +331,6 @@ BudgetPlannerView::BudgetPlannerView(BudgetPlanStore& store, Sources sources, QW
     rows->addWidget(addGoal, 0, Qt::AlignLeft);
     column->addWidget(goals);
     column->addStretch();
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
 
     connect(m_income, &QLineEdit::editingFinished, this, &BudgetPlannerView::commitIncome);
     connect(m_method, &QComboBox::currentIndexChanged, this, [this] {

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 using namespace ts::design;
 
@@ -147,6 +149,26 @@ QLabel* captionLabel(const QString& text, const QString& objectName) {
     label->setPalette(palette);
     label->setObjectName(objectName);
     return label;
+}
+
+QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, int spacing) {
+    auto* page = new QVBoxLayout(screen);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* heading = plainTextLabel(title, TextStyle::title2, QFont::Bold);
+    heading->setObjectName(QStringLiteral("screenTitle"));
+    heading->setContentsMargins(16, 12, 16, 4);
+    page->addWidget(heading);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 4, 16, 16);
+    column->setSpacing(spacing);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+    return column;
 }
 
 QLabel* headerLabel(const QString& text, const QString& objectName) {

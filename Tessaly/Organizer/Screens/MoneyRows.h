@@ -17,7 +17,7 @@ struct RowRoles {
     int symbol = -1;
     int color = -1;  // design colour name of the symbol and badge
     int badge = -1;
-    int tracked = -1;  // bool: "Tracked" in place of a "Track" button
+    int tracked = -1;           // bool: "Tracked" in place of a "Track" button
     bool titleInColor = false;  // the title takes the row's colour too
 };
 
@@ -48,5 +48,8 @@ void fitHeight(QListView* list);
 // A section's secondary-colour footer or header line.
 QLabel* captionLabel(const QString& text, const QString& objectName = {});
 QLabel* headerLabel(const QString& text, const QString& objectName = {});
+// Lays out SCREEN as its title over a scrolling body; returns the body's column, whose
+// rows stand `spacing` apart.
+QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, int spacing = 10);
 
 }  // namespace money_ui

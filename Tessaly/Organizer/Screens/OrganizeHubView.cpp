@@ -11,11 +11,11 @@
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 #include "Tessaly/Sources/SourceHub.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
-#include <QAbstractButton>
 #include <QPainter>
-#include <QScrollArea>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,6 +34,15 @@ QString eventsText(int count) {
     return QString::number(count) + QStringLiteral(" event") + (count == 1 ? QString() : QStringLiteral("s")) +
            QStringLiteral(" in the next 2 weeks");
 }
+
+namespace {
+std::function<void()>& digestScheduler() {
+    static std::function<void()> schedule;
+    return schedule;
+}
+}  // namespace
+
+void setDigestScheduler(std::function<void()> schedule) { digestScheduler() = std::move(schedule); }
 
 }  // namespace organize_hub
 
@@ -135,15 +144,24 @@ const Row* findRow(const QString& key) {
 
 }  // namespace
 
+OrganizeHubView::Hooks OrganizeHubView::storeHooks(RenewalStore& renewals, SourceHub& sources,
+                                                   std::function<QDateTime()> clock) {
+    const QPointer<RenewalStore> r(&renewals);
+    const QPointer<SourceHub> h(&sources);
+    const auto now = [clock] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
+    Hooks hooks;
+    hooks.attention = [r] { return r ? int(r->needsAttention().size()) : 0; };
+    hooks.events = [h, now] { return h ? int(h->upcomingEvents(14, now()).size()) : 0; };
+    hooks.observed = {&renewals, &sources};
+    return hooks;
+}
+
 OrganizeHubView::OrganizeHubView(QWidget* parent)
-    : OrganizeHubView(
-          Hooks{[] { return int(RenewalStore::shared().needsAttention().size()); },
-                [] { return int(SourceHub::shared().upcomingEvents(14, QDateTime::currentDateTimeUtc()).size()); },
-                {&RenewalStore::shared(), &SourceHub::shared()},
-                {},
-                [] { ensureNotificationPermission(true); },
-                {}},
-          ts::Preferences::standard(), parent) {
+    : OrganizeHubView(storeHooks(RenewalStore::shared(), SourceHub::shared()), ts::Preferences::standard(), parent) {
+    m_hooks.scheduleDigests = [] {
+        if (organize_hub::digestScheduler()) organize_hub::digestScheduler()();
+    };
+    m_hooks.askPermission = [] { ensureNotificationPermission(true); };
     // The sources' screens open through their own links.
     m_hooks.open = [this](const QString& link) {
         return ts::app::openScreenLink(QUrl(link)) || openSourcesLink(QUrl(link), this);
@@ -153,20 +171,7 @@ OrganizeHubView::OrganizeHubView(QWidget* parent)
 OrganizeHubView::OrganizeHubView(Hooks hooks, ts::Preferences& preferences, QWidget* parent)
     : QWidget(parent), m_hooks(std::move(hooks)), m_preferences(preferences) {
     setObjectName(QStringLiteral("OrganizeHubView"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* title = plainTextLabel(QStringLiteral("Organize"), TextStyle::title2, QFont::Bold);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setContentsMargins(16, 12, 16, 4);
-    page->addWidget(title);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 4, 16, 16);
-    column->setSpacing(6);
+    QVBoxLayout* column = money_ui::scrollingPage(this, QStringLiteral("Organize"), 6);
     m_notice = money_ui::captionLabel({}, QStringLiteral("hubNotice"));
     m_notice->hide();
     column->addWidget(m_notice);
@@ -209,8 +214,6 @@ OrganizeHubView::OrganizeHubView(Hooks hooks, ts::Preferences& preferences, QWid
         if (section.footer) column->addWidget(money_ui::captionLabel(QString::fromUtf8(section.footer)));
     }
     column->addStretch();
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
     connect(m_digest, &QCheckBox::toggled, this, &OrganizeHubView::setDigest);
     for (QObject* store : std::as_const(m_hooks.observed))
         if (store) connect(store, SIGNAL(changed()), this, SLOT(refresh()));

@@ -8,6 +8,8 @@
 class QCheckBox;
 class QLabel;
 class QVBoxLayout;
+class RenewalStore;
+class SourceHub;
 namespace ts {
 class Preferences;
 }
@@ -18,6 +20,9 @@ QString attentionText(int count);
 // "School, …" at 0, else "<n> event in the next 2 weeks" (1) or "<n> events …".
 QString eventsText(int count);
 inline const QString digestKey = QStringLiteral("organizer.digest");
+// Plans or removes the morning and evening digests for the preference as it stands; the
+// digest registers it where the application is wired. Until then the switch only stores.
+void setDigestScheduler(std::function<void()> schedule);
 }  // namespace organize_hub
 
 class OrganizeHubView : public QWidget {
@@ -34,6 +39,9 @@ public:
         // Opens a screen link ("tessaly://renewals"); false when nothing opens it.
         std::function<bool(const QString& link)> open;
     };
+    // The counts of these stores at the clock's moment (empty: the system clock), observed.
+    static Hooks storeHooks(RenewalStore& renewals, SourceHub& sources, std::function<QDateTime()> clock = {});
+
     explicit OrganizeHubView(QWidget* parent = nullptr);  // the shared stores
     OrganizeHubView(Hooks hooks, ts::Preferences& preferences, QWidget* parent = nullptr);
 

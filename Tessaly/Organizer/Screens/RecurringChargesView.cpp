@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -50,19 +49,7 @@ RecurringChargesView::RecurringChargesView(LifeAdminAgent& admin, QWidget* paren
     : QWidget(parent), m_admin(&admin), m_picker(pickStatementFile) {
     setObjectName(QStringLiteral("RecurringChargesView"));
     m_model = new RecurringChargesModel(admin, this);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* title = plainTextLabel(QStringLiteral("Recurring Charges"), TextStyle::title2, QFont::Bold);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setContentsMargins(16, 12, 16, 4);
-    page->addWidget(title);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 4, 16, 16);
-    column->setSpacing(10);
+    QVBoxLayout* column = money_ui::scrollingPage(this, QStringLiteral("Recurring Charges"), 10);
 
     // Import.
     m_import = new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.down"), brandPrimary()), {});
@@ -129,8 +116,6 @@ RecurringChargesView::RecurringChargesView(LifeAdminAgent& admin, QWidget* paren
     found->addWidget(m_list);
     column->addWidget(m_found);
     column->addStretch();
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
 
     connect(m_import, &QPushButton::clicked, this, &RecurringChargesView::pickStatement);
     connect(m_trackAll, &QPushButton::clicked, this, [this] { track(m_model->untracked()); });

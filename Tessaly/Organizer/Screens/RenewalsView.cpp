@@ -1,5 +1,6 @@
 #include "Tessaly/Organizer/Screens/RenewalsView.h"
 
+#include "System/Foundation/Calendar.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Organizer/RenewalStore.h"
@@ -87,7 +88,7 @@ RenewalEditor::RenewalEditor(RenewalItem item, RenewalStore& store, QDateTime ne
     m_name->setObjectName(QStringLiteral("renewalName"));
     m_name->setPlaceholderText(QStringLiteral("Name (e.g. Sam's passport)"));
     form->addRow(QStringLiteral("Name"), m_name);
-    m_expires = new QDateEdit(m_item.expires.toLocalTime().date());
+    m_expires = new QDateEdit(m_item.expires.toTimeZone(ts::Calendar::defaultTimeZone()).date());
     m_expires->setObjectName(QStringLiteral("renewalExpires"));
     m_expires->setCalendarPopup(true);
     form->addRow(QStringLiteral("Expires"), m_expires);
@@ -137,7 +138,8 @@ RenewalEditor::RenewalEditor(RenewalItem item, RenewalStore& store, QDateTime ne
     m_renewed = new QGroupBox(QStringLiteral("Renewed?"));
     m_renewed->setObjectName(QStringLiteral("renewedSection"));
     auto* renewedRow = new QHBoxLayout(m_renewed);
-    m_newExpiry = new QDateEdit((newExpiry.isValid() ? newExpiry : QDateTime::currentDateTime()).toLocalTime().date());
+    const QDateTime startExpiry = newExpiry.isValid() ? newExpiry : store.now();
+    m_newExpiry = new QDateEdit(startExpiry.toTimeZone(ts::Calendar::defaultTimeZone()).date());
     m_newExpiry->setObjectName(QStringLiteral("newExpiry"));
     m_newExpiry->setCalendarPopup(true);
     auto* newExpiryLabel = new QLabel(QStringLiteral("New expiry"));
@@ -207,8 +209,10 @@ void RenewalEditor::setKind(RenewalKind kind) {
 }
 
 QDateTime RenewalEditor::withDate(const QDateTime& moment, QDate date) const {
-    const QDateTime local = moment.isValid() ? moment.toLocalTime() : QDateTime::currentDateTime();
-    return QDateTime(date, local.time()).toUTC();
+    // The day changes in the calendar's zone; the time of day stays.
+    const QTimeZone zone = ts::Calendar::defaultTimeZone();
+    const QTime time = (moment.isValid() ? moment : QDateTime::currentDateTimeUtc()).toTimeZone(zone).time();
+    return ts::Calendar::dateAt(date, time, zone);
 }
 
 void RenewalEditor::store(const RenewalItem& item) {

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -64,20 +63,7 @@ TripPrepView::TripPrepView(TripPrep::Trip trip, QWidget* parent)
 TripPrepView::TripPrepView(TripPrep::Trip trip, Sources sources, ts::Preferences& preferences, QWidget* parent)
     : QWidget(parent), m_trip(std::move(trip)), m_sources(std::move(sources)), m_preferences(preferences) {
     setObjectName(QStringLiteral("TripPrepView"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* title = plainTextLabel(QStringLiteral("Trip Prep"), TextStyle::title2, QFont::Bold);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setContentsMargins(16, 12, 16, 4);
-    page->addWidget(title);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 4, 16, 16);
-    column->setSpacing(10);
+    QVBoxLayout* column = money_ui::scrollingPage(this, QStringLiteral("Trip Prep"), 10);
 
     auto* settings = new TSCard(12);
     auto* settingsRows = new QVBoxLayout(settings);
@@ -123,8 +109,6 @@ TripPrepView::TripPrepView(TripPrep::Trip trip, Sources sources, ts::Preferences
     moreRows->addWidget(share, 0, Qt::AlignLeft);
     column->addWidget(more);
     column->addStretch();
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
 
     connect(m_international, &QCheckBox::toggled, this, &TripPrepView::setInternational);
     connect(m_addAll, &QPushButton::clicked, this, &TripPrepView::addAllToTasks);
@@ -136,9 +120,7 @@ TripPrepView::TripPrepView(TripPrep::Trip trip, Sources sources, ts::Preferences
     refresh();
 }
 
-QDateTime TripPrepView::now() const {
-    return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTimeUtc();
-}
+QDateTime TripPrepView::now() const { return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTimeUtc(); }
 
 bool TripPrepView::isInternational() const {
     return TripPrepScreen::isInternational(m_preferences.stringValue(TripPrepScreen::internationalKey, {}), m_trip.id);
@@ -188,11 +170,12 @@ void TripPrepView::refresh() {
     for (const TripPrep::Step& step : steps()) {
         auto* row = new QStandardItem(step.title);
         row->setEditable(false);
-        row->setData(QString(ts::Formatters::date(step.due, ts::DateStyle::Abbreviated) + QStringLiteral(" · ") +
-                             step.detail),
-                     DetailRole);
-        row->setData(step.critical ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle"),
-                     SymbolRole);
+        row->setData(
+            QString(ts::Formatters::date(step.due, ts::DateStyle::Abbreviated) + QStringLiteral(" · ") + step.detail),
+            DetailRole);
+        row->setData(
+            step.critical ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle"),
+            SymbolRole);
         row->setData(step.critical ? QStringLiteral("red") : QStringLiteral("primary"), ColorRole);
         m_stepsModel->appendRow(row);
     }

@@ -2,8 +2,8 @@
 // A trip's preparation countdown: the international switch, the budget left per day, the
 // steps with their due days (all added to the secretary's tasks in one go), the
 // "Before a holiday (home)" checklist and the itinerary to share.
-#include "Tessaly/Organizer/TripPrepScreen.h"
 #include "Tessaly/Organizer/OrganizerList.h"
+#include "Tessaly/Organizer/TripPrepScreen.h"
 
 #include <QPointer>
 #include <QWidget>

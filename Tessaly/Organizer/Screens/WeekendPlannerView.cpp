@@ -3,6 +3,7 @@
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Organizer/BudgetPlan.h"
 #include "Tessaly/Organizer/ChoreStore.h"
 #include "Tessaly/Organizer/Screens/MoneyRows.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -72,37 +72,23 @@ void colour(QLabel* label, const QColor& color) {
 }  // namespace
 
 WeekendPlannerView::WeekendPlannerView(QWidget* parent)
-    : WeekendPlannerView(
-          WeekendStore::shared(),
-          Sources{[] { return BudgetPlanStore::shared().budget(); },
-                  [](const QDateTime& now) { return BudgetPlannerEngine::monthSpending(now); },
-                  [](const QDateTime& now) { return BudgetPlannerEngine::billsDueThisMonth(now); },
-                  [] { return ChoreStore::shared().chores(); },
-                  [](const QDateTime& now) { return SourceHub::shared().upcomingEvents(8, now); },
-                  [](const QWidget* from, const SecretaryReminder& reminder) {
-                      secretary::addReminder(from, SecretaryManager::shared(), reminder);
-                  },
-                  {}},
-          parent) {}
+    : WeekendPlannerView(WeekendStore::shared(),
+                         Sources{[] { return BudgetPlanStore::shared().budget(); },
+                                 [](const QDateTime& now) { return BudgetPlannerEngine::monthSpending(now); },
+                                 [](const QDateTime& now) { return BudgetPlannerEngine::billsDueThisMonth(now); },
+                                 [] { return ChoreStore::shared().chores(); },
+                                 [](const QDateTime& now) { return SourceHub::shared().upcomingEvents(8, now); },
+                                 [](const QWidget* from, const SecretaryReminder& reminder) {
+                                     secretary::addReminder(from, SecretaryManager::shared(), reminder);
+                                 },
+                                 {}},
+                         parent) {}
 
 WeekendPlannerView::WeekendPlannerView(WeekendStore& store, Sources sources, QWidget* parent)
     : QWidget(parent), m_store(&store), m_sources(std::move(sources)) {
     setObjectName(QStringLiteral("WeekendPlannerView"));
     m_seed = WeekendPlanner::firstSeed(now());
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* title = plainTextLabel(QStringLiteral("Weekend"), TextStyle::title2, QFont::Bold);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setContentsMargins(16, 12, 16, 4);
-    page->addWidget(title);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 4, 16, 16);
-    column->setSpacing(10);
+    QVBoxLayout* column = money_ui::scrollingPage(this, QStringLiteral("Weekend"), 10);
     QVBoxLayout* rows = nullptr;
 
     // This weekend.
@@ -132,8 +118,9 @@ WeekendPlannerView::WeekendPlannerView(WeekendStore& store, Sources sources, QWi
     m_tight->setObjectName(QStringLiteral("tightBudgetNotice"));
     colour(m_tight, systemOrange());
     rows->addWidget(m_tight);
-    column->addWidget(money_ui::captionLabel(QStringLiteral("Weather data by open-meteo.com. Only the city name is "
-                                                            "sent to look up the forecast.")));
+    column->addWidget(
+        money_ui::captionLabel(QStringLiteral("Weather data by open-meteo.com. Only the city name is "
+                                              "sent to look up the forecast.")));
 
     // Already on the calendar.
     m_calendar = card(QStringLiteral("calendarSection"), &rows, QStringLiteral("Already on the calendar"));
@@ -151,33 +138,40 @@ WeekendPlannerView::WeekendPlannerView(WeekendStore& store, Sources sources, QWi
     QWidget* ideas = card(QStringLiteral("ideasSection"), &rows, QStringLiteral("Ideas"));
     m_ideaRows = new QVBoxLayout;
     rows->addLayout(m_ideaRows);
-    auto* shuffle = new QPushButton(symbolIcon(QStringLiteral("shuffle"), brandPrimary()), QStringLiteral("Shuffle Ideas"));
+    auto* shuffle =
+        new QPushButton(symbolIcon(QStringLiteral("shuffle"), brandPrimary()), QStringLiteral("Shuffle Ideas"));
     shuffle->setObjectName(QStringLiteral("shuffleButton"));
     shuffle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     shuffle->setToolTip(QStringLiteral("Shuffle Ideas (Ctrl+R)"));
     rows->addWidget(shuffle, 0, Qt::AlignLeft);
     column->addWidget(ideas);
-    column->addWidget(money_ui::captionLabel(QStringLiteral("Ideas you mark done aren't suggested again for three weeks.")));
+    column->addWidget(
+        money_ui::captionLabel(QStringLiteral("Ideas you mark done aren't suggested again for three weeks.")));
 
-    auto* shareButton =
-        new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.up"), brandPrimary()), QStringLiteral("Share with the household"));
+    auto* shareButton = new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.up"), brandPrimary()),
+                                        QStringLiteral("Share with the household"));
     shareButton->setObjectName(QStringLiteral("shareButton"));
     column->addWidget(shareButton, 0, Qt::AlignLeft);
     column->addStretch();
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
 
-    connect(m_city, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_set->setEnabled(!text.trimmed().isEmpty());
-    });
+    connect(m_city, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_set->setEnabled(!text.trimmed().isEmpty()); });
     m_set->setEnabled(false);
     connect(m_city, &QLineEdit::returnPressed, this, &WeekendPlannerView::lookUpCity);
     connect(m_set, &QPushButton::clicked, this, &WeekendPlannerView::lookUpCity);
     connect(m_kids, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_store && m_store->withKids() != on) m_store->setWithKids(on);
+        if (!m_store || m_store->withKids() == on) return;
+        m_store->setWithKids(on);
+        recordStoreChange(
+            this, QStringLiteral("Kid-friendly only"), *m_store, [on](WeekendStore& s) { s.setWithKids(!on); },
+            [on](WeekendStore& s) { s.setWithKids(on); });
     });
     connect(m_free, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_store && m_store->freeOnly() != on) m_store->setFreeOnly(on);
+        if (!m_store || m_store->freeOnly() == on) return;
+        m_store->setFreeOnly(on);
+        recordStoreChange(
+            this, QStringLiteral("Free ideas only"), *m_store, [on](WeekendStore& s) { s.setFreeOnly(!on); },
+            [on](WeekendStore& s) { s.setFreeOnly(on); });
     });
     connect(shuffle, &QPushButton::clicked, this, &WeekendPlannerView::shuffle);
     connect(shareButton, &QPushButton::clicked, this, &WeekendPlannerView::share);
@@ -230,7 +224,16 @@ void WeekendPlannerView::plan(const WeekendEngine::Pick& pick) {
 }
 
 void WeekendPlannerView::markDone(const WeekendEngine::Pick& pick) {
-    if (m_store) m_store->markDone(pick.idea.title);
+    if (!m_store) return;
+    const std::map<QString, QDateTime> before = m_store->done();
+    m_store->markDone(pick.idea.title);
+    recordStoreChange(
+        this, QStringLiteral("Mark Idea Done"), *m_store,
+        [before](WeekendStore& s) {
+            s.setDone(before);
+            s.save();
+        },
+        [title = pick.idea.title](WeekendStore& s) { s.markDone(title); });
 }
 
 void WeekendPlannerView::shuffle() {
@@ -247,7 +250,8 @@ void WeekendPlannerView::share() {
 void WeekendPlannerView::refresh() {
     if (!m_store) return;
     const QDateTime moment = now();
-    m_city->setPlaceholderText(m_store->place() ? m_store->place()->name : QStringLiteral("Your city, for the forecast"));
+    m_city->setPlaceholderText(m_store->place() ? m_store->place()->name
+                                                : QStringLiteral("Your city, for the forecast"));
     m_error->setText(m_store->error().value_or(QString()));
     m_error->setVisible(m_store->error().has_value());
     clearRows(m_weatherRows);

@@ -298,7 +298,7 @@ QList<TripReading::Trip> TravelAgent::Reading::trips() const {
         r.endDate = t.endDate;
         r.budget = t.budget;
         for (const TravelExpense& e : t.expenses) r.expenses.append(e.amount);
-        for (const ItineraryItem& i : t.itinerary) r.itinerary.append({i.startTime, i.title, i.location});
+        for (const ::ItineraryItem& i : t.itinerary) r.itinerary.append({i.startTime, i.title, i.location});
         r.flightInfo = t.flightInfo;
         r.hotelInfo = t.hotelInfo;
         out.append(std::move(r));

@@ -1,6 +1,8 @@
 #include "Tessaly/App/Screens/LifeAreaScreens.h"
 
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/ConnectedAppsView.h"
+#include "Tessaly/Connections/Screens/SocialHandleDialog.h"
 #include "Tessaly/Connections/Screens/SocialHubView.h"
 #include "Tessaly/Organizer/Screens/BudgetPlannerView.h"
 #include "Tessaly/Organizer/Screens/ChoresView.h"

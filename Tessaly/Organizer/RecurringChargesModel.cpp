@@ -151,6 +151,13 @@ void RecurringChargesModel::track(const QList<RecurringCharge>& charges) {
     if (!added.isEmpty()) Q_EMIT subscriptionsAdded(added);
 }
 
+void RecurringChargesModel::markTracked(const QString& merchant) {
+    if (m_tracked.contains(merchant)) return;
+    m_tracked.insert(merchant);
+    if (!m_charges.isEmpty()) Q_EMIT dataChanged(index(0), index(int(m_charges.size()) - 1), {TrackedRole});
+    Q_EMIT changed();
+}
+
 void RecurringChargesModel::untrack(const QString& merchant) {
     if (!m_tracked.remove(merchant)) return;
     if (!m_charges.isEmpty()) Q_EMIT dataChanged(index(0), index(int(m_charges.size()) - 1), {TrackedRole});

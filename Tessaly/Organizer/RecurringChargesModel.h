@@ -46,8 +46,9 @@ public:
     // Adds a subscription for each charge (saved one by one) and marks it tracked. The
     // store's refusal, if any, is the error.
     void track(const QList<RecurringCharge>& charges);
-    // A merchant tracked from here whose subscription is gone again (undone).
+    // A merchant tracked from here whose subscription is gone again (undone), or back.
     void untrack(const QString& merchant);
+    void markTracked(const QString& merchant);
 
     // "Yearly cost" and the other amounts in the locale's currency.
     static QString money(double amount, const QString& locale = {});

@@ -243,6 +243,14 @@ TEST_F(BudgetPlannerTest, TheScreenShowsTheMonthAndRecordsEveryEdit) {
     EXPECT_FALSE(wants->setData(plannedCell, QStringLiteral("∞")));
     EXPECT_EQ(plans.budget().lines.last().planned, 120);
     auto* table = child<QTableView>(*view, "lines_wants");
+    // Typed into the cell's editor: the plan changes when the editor commits.
+    table->edit(plannedCell);
+    auto* editor = table->findChild<QLineEdit*>(QStringLiteral("linePlanEditor"));
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("$75"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();  // the delegate commits on a queued call
+    EXPECT_EQ(plans.budget().lines.last().planned, 75);
     table->setFocus();
     table->selectRow(before);
     QTest::keyClick(table, Qt::Key_Delete);

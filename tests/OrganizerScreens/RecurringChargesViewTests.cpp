@@ -1,5 +1,6 @@
 // The recurring charges screen over statements written by Python's csv module.
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Organizer/RecurringChargesModel.h"
 #include "Tessaly/Organizer/Screens/RecurringChargesView.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 namespace recurring_view_tests {
 
@@ -198,6 +200,33 @@ TEST_F(RecurringChargesViewTest, AFileOfTheLimitIsReadAndOneByteMoreIsRefused) {
             EXPECT_EQ(view.model().transactionCount(), 0);
         }
     }
+}
+
+}  // namespace recurring_view_tests
+
+namespace recurring_view_tests {
+
+TEST_F(RecurringChargesViewTest, TrackingGoesOnTheWindowsUndoStack) {
+    QList<StatementTransaction> transactions;
+    for (int month = 1; month <= 4; ++month)
+        transactions << StatementTransaction{organizer_fixture::local(2024, month, 3), QStringLiteral("Streamly"),
+                                             8.99};
+    QWidget window;
+    QUndoStack* undo = ts::design::makeUndoStack(&window);
+    auto* view = new RecurringChargesView(*admin, &window);
+    view->model().showTransactions(transactions);
+    ASSERT_EQ(view->model().charges().size(), 1);
+    view->track(view->model().untracked());
+    ASSERT_EQ(admin->subscriptions().size(), 1);
+    EXPECT_TRUE(view->model().index(0).data(RecurringChargesModel::TrackedRole).toBool());
+    undo->undo();
+    EXPECT_TRUE(admin->subscriptions().isEmpty());
+    EXPECT_FALSE(view->model().index(0).data(RecurringChargesModel::TrackedRole).toBool());
+    undo->redo();
+    EXPECT_EQ(admin->subscriptions().size(), 1);
+    EXPECT_TRUE(view->model().index(0).data(RecurringChargesModel::TrackedRole).toBool());
+    undo->undo();
+    EXPECT_TRUE(admin->subscriptions().isEmpty());
 }
 
 }  // namespace recurring_view_tests

@@ -167,11 +167,11 @@ void RecurringChargesView::track(const QList<RecurringCharge>& charges) {
             if (model)
                 for (const QString& m : merchants) model->untrack(m);
         },
-        [added, charges, model](LifeAdminAgent& admin) {
+        [added, merchants, model](LifeAdminAgent& admin) {
+            // The same subscriptions come back, so a later undo finds them.
+            for (const Subscription& s : added) (void)admin.addSubscription(s);
             if (model)
-                model->track(charges.mid(0, added.size()));
-            else
-                for (const Subscription& s : added) (void)admin.addSubscription(s);
+                for (const QString& m : merchants) model->markTracked(m);
         });
 }
 

@@ -115,9 +115,12 @@ TEST(LifeAreasGrid, TilesOpenTheirAreaInTheHub) {
     hub.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&hub));
 
+    LifeAreaTileButton* habits = tileOf(hub, LifeArea::habits);
+    ASSERT_TRUE(habits);
+    habits->setFocus();
+    QTest::keyClick(habits, Qt::Key_Right);
     LifeAreaTileButton* wellness = tileOf(hub, LifeArea::wellness);
-    ASSERT_TRUE(wellness);
-    wellness->setFocus();
+    ASSERT_EQ(hub.focusWidget(), wellness);
     QTest::keyClick(wellness, Qt::Key_Return);
     EXPECT_TRUE(qobject_cast<WellnessHubView*>(hub.topScreen()));
     hub.back();

@@ -124,6 +124,11 @@ void LifeAreaTileButton::keyPressEvent(QKeyEvent* event) {
         click();
         return;
     }
+    // Left and Right step through the tiles as Tab does.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        focusNextPrevChild(event->key() == Qt::Key_Right);
+        return;
+    }
     QAbstractButton::keyPressEvent(event);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The Areas segment of the life hub: every life area as a tile with its status line and
 // attention mark, in four titled sections whose tiles flow into as many columns of at
-// least 160 px as the width allows. Tiles take the keyboard focus and open with Enter.
+// least 160 px as the width allows. Tiles take the keyboard focus, open with Enter and
+// offer Open on their context menu.
 #include "Tessaly/Life/LifeAreas.h"
 #include "Tessaly/Life/Screens/LifeScreenContext.h"
 

@@ -129,6 +129,12 @@ TEST(OrganizeHub, SectionsRowsAndTheDigestSwitch) {
               (QStringList{"tessaly://recurring-charges", "tessaly://renewals", "tessaly://subscribed-calendars",
                            "tessaly://things", "tessaly://medications", "tessaly://budget-planner", "tessaly://travel",
                            "tessaly://weekend-planner", "tessaly://chores", "tessaly://lists", "tessaly://sources"}));
+    // Return opens a focused row too.
+    auto* budget = hub.findChild<QAbstractButton*>(QStringLiteral("row:budget"));
+    budget->setFocus();
+    QTest::keyClick(budget, Qt::Key_Return);
+    EXPECT_EQ(opened.last(), QStringLiteral("tessaly://budget-planner"));
+    EXPECT_EQ(opened.size(), rows.size() + 1);
     hub.resize(480, 900);
     ts::test::saveScreenshot(hub, QStringLiteral("organize-hub"));
 }

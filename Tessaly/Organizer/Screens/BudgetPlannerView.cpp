@@ -414,10 +414,7 @@ void BudgetPlannerView::refresh() {
         tint(m_bucketBars[i], p.tint);
     }
 
-    while (QLayoutItem* item = m_warningRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    money_ui::clearRows(m_warningRows);
     for (const QString& warning : f.warnings) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("warning"));

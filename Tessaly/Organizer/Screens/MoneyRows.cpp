@@ -151,6 +151,18 @@ QLabel* captionLabel(const QString& text, const QString& objectName) {
     return label;
 }
 
+void clearRows(QVBoxLayout* rows, int keep) {
+    while (rows->count() > keep) {
+        QLayoutItem* item = rows->takeAt(keep);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, int spacing) {
     auto* page = new QVBoxLayout(screen);
     page->setContentsMargins(0, 0, 0, 0);

@@ -50,19 +50,6 @@ QWidget* card(const QString& objectName, QVBoxLayout** rows, const QString& head
     return box;
 }
 
-// Takes the rows out at once and deletes them later: a row's button may be the one whose
-// click is being handled.
-void clearRows(QVBoxLayout* rows) {
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 void colour(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, readableText(color, palette));
@@ -254,7 +241,7 @@ void WeekendPlannerView::refresh() {
                                                 : QStringLiteral("Your city, for the forecast"));
     m_error->setText(m_store->error().value_or(QString()));
     m_error->setVisible(m_store->error().has_value());
-    clearRows(m_weatherRows);
+    money_ui::clearRows(m_weatherRows);
     const QList<QDateTime> days = weekendDays();
     for (const QDateTime& day : days) {
         const std::optional<DayWeather> forecast = WeekendPlanner::forecastFor(day, m_store->weather());
@@ -284,7 +271,7 @@ void WeekendPlannerView::refresh() {
     money_ui::fitHeight(m_calendarList);
     m_calendar->setVisible(m_calendarModel->rowCount() > 0);
 
-    clearRows(m_ideaRows);
+    money_ui::clearRows(m_ideaRows);
     for (const WeekendEngine::Pick& pick : picks()) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("pick"));

@@ -1,6 +1,8 @@
 // What the life areas grid reads of the medications and the chores: today's doses, a
 // supply that runs out within its refill lead, due chores and chores long past due.
+#include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/OrganizerAreaReadings.h"
+#include "Tessaly/Sources/SourceHub.h"
 #include "tests/Organizer/MedicationFixture.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +86,50 @@ TEST(OrganizerAreaReadings, ChoresDueAndLongPastDue) {
         const LifeAreaReadings::Chores got = OrganizerAreaReadings::chores(c.chores, now);
         EXPECT_EQ(got, c.expected);
     }
+}
+
+// The grid reads the stores it is given, leaves the rest as it was, and hears of their
+// changes; only enabled calendar sources count toward the next 14 days.
+TEST(OrganizerAreaReadings, ReadsTheGivenStoresAndHearsTheirChanges) {
+    organizer_test::ZoneScope zone;
+    const QDateTime now = at(2025, 3, 5, 8);
+    MedicationStore meds(false);
+    SourceHub sources(false);
+    OrganizerReads reads;
+    reads.medications = &meds;
+    reads.sources = &sources;
+    QObject context;
+    int changes = 0;
+    OrganizerAreaReadings::observe(reads, &context, [&] { ++changes; });
+
+    LifeAreaReadings readings;
+    readings.lists = 7;
+    OrganizerAreaReadings::read(reads, now, readings);
+    EXPECT_EQ(readings.medications.stored, 0);
+    EXPECT_EQ(readings.lists, 7);
+
+    meds.setMeds({medication("A", {{8, 0}})});
+    EXPECT_GE(changes, 1);
+    const int afterMeds = changes;
+    DataSource calendar;
+    calendar.kind = SourceKind::calendar;
+    DataSource off = calendar;
+    off.id = QUuid::createUuid();
+    off.enabled = false;
+    DataSource feed;
+    sources.setSources({calendar, off, feed});
+    EXPECT_GT(changes, afterMeds);
+    const auto item = [&](const DataSource& source, int days) {
+        SourceItem i;
+        i.sourceID = source.id;
+        i.id = source.id.toString() + QString::number(days);
+        i.date = now.addDays(days);
+        return i;
+    };
+    sources.setItems({item(calendar, 3), item(calendar, 20), item(off, 2), item(feed, 1)});
+
+    OrganizerAreaReadings::read(reads, now, readings);
+    EXPECT_EQ(readings.medications, (LifeAreaReadings::Medications{1, 1, false}));
+    EXPECT_EQ(readings.sources, 3);
+    EXPECT_EQ(readings.calendarEvents14, 1);
 }

@@ -30,6 +30,7 @@ QColor systemGray() { return QColor(142, 142, 147); }
 QColor systemYellow() { return QColor(255, 204, 0); }
 QColor systemCyan() { return QColor(50, 173, 230); }
 QColor systemMint() { return QColor(0, 199, 190); }
+QColor systemBrown() { return QColor(162, 132, 94); }
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
@@ -55,6 +56,7 @@ QColor namedColor(QStringView name, const QPalette& palette) {
     if (name == u"yellow") return systemYellow();
     if (name == u"cyan") return systemCyan();
     if (name == u"mint") return systemMint();
+    if (name == u"brown") return systemBrown();
     if (name == u"primary") return primaryLabel(palette);
     if (name == u"secondary") return secondaryLabel(palette);
     return systemGray();

@@ -30,9 +30,10 @@ QColor systemGray();
 QColor systemYellow();
 QColor systemCyan();
 QColor systemMint();
+QColor systemBrown();
 // A tint by the name the design gives it ("red", "orange", "blue", "purple", "green",
-// "teal", "indigo", "pink", "yellow", "cyan", "mint", "gray"; "primary" and "secondary" are the label colours);
-// gray for any other name.
+// "teal", "indigo", "pink", "yellow", "cyan", "mint", "brown", "gray"; "primary" and "secondary" are the label
+// colours); gray for any other name.
 QColor namedColor(QStringView name, const QPalette& palette);
 
 // True when the palette is a dark appearance.

@@ -75,6 +75,7 @@ const QHash<QString, QString>& table() {
             {"calendar.badge.checkmark", "event_available"},
             {"calendar.badge.clock", "pending_actions"},
             {"calendar.badge.plus", "edit_calendar"},
+            {"calendar.badge.exclamationmark", "event_busy"},
             {"calendar.day.timeline.leading", "view_timeline"},
             {"camera", "photo_camera"},
             {"camera.metering.none", "center_focus_weak"},

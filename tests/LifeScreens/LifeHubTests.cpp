@@ -37,7 +37,7 @@ TEST(LifeHub, OpensOnTheStoredSegmentAndTodayForAnythingElse) {
     } cases[] = {
         {"Today", LifeHubSegment::today, "LifeTodayList"},
         {"Plan", LifeHubSegment::plan, "LifePlanList"},
-        {"Areas", LifeHubSegment::areas, "emptyState"},
+        {"Areas", LifeHubSegment::areas, "LifeAreasGrid"},
         {"Progress", LifeHubSegment::progress, "LifeProgressScienceView"},
         {"Profile", LifeHubSegment::profile, "LifeProfileSettingsSubTabView"},
         {"progress", LifeHubSegment::today, "LifeTodayList"},
@@ -288,19 +288,4 @@ TEST(LifeHub, ProgressPicture) {
     card.resize(380, 110);
     card.show();
     ts::test::saveScreenshot(card, QStringLiteral("life-score-card"));
-}
-
-// Until the areas grid comes, the Areas segment leads to Connected Apps through its link.
-TEST(LifeHub, AreasOpenConnectedAppsByItsLink) {
-    Fixture f;
-    QList<QUrl> opened;
-    ts::app::registerScreenLink(QStringLiteral("connected-apps"), [&](const QUrl& url) { opened << url; });
-    f.s.preferences.set(LifeHub::segmentKey, QStringLiteral("Areas"));
-    LifeHubView hub(f.context());
-    auto* entry = hub.segmentContent()->findChild<QPushButton*>(QStringLiteral("area.connectedApps"));
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->text(), QStringLiteral("Connected Apps"));
-    entry->click();
-    ts::app::registerScreenLink(QStringLiteral("connected-apps"), {});
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("tessaly://connected-apps"))});
 }

@@ -4,6 +4,7 @@
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/IncomingHandoffSheet.h"
+#include "Tessaly/App/Screens/LifeAreaScreens.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/SectionModes.h"
 #include "Tessaly/App/SectionTint.h"
@@ -196,6 +197,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
         context.preferences = &preferences;
         context.refreshIfStale = [] { AppHooks::shared().run(step::refreshIntelligenceHub); };
         context.openSettings = openSettings;
+        context.areaScreen = makeLifeAreaScreen;
         auto* hub = new LifeHubView(std::move(context));
         hub->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
         return hub;

@@ -11,6 +11,7 @@
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
+#include "Tessaly/Life/Screens/LifeAreasGrid.h"
 #include "Tessaly/Life/Screens/LifeCoachViews.h"
 #include "Tessaly/Life/Screens/LifeDailyViews.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
@@ -358,37 +359,9 @@ QWidget* LifeHubView::makeSegment(Segment segment) {
         return plan;
     }
     case Segment::areas: {
-        // Until the grid of areas comes, its screens that exist are a click away here.
-        auto* page = new ListPage;
-        page->add(new LifeSegmentPicker(preferences));
-        auto* empty = new EmptyState(QStringLiteral("square.grid.2x2"), QStringLiteral("Areas"),
-                                     QStringLiteral("Every area of your life with how it stands will show here. For "
-                                                    "now, open one of these:"));
-        page->add(empty);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        const auto area = [this, row](const QString& name, const QString& symbol, const QString& title,
-                                      std::function<void()> open) {
-            auto* b = new QPushButton(symbolIcon(symbol, brandPrimary(), 18), literalText(title));
-            b->setObjectName(name);
-            connect(b, &QPushButton::clicked, this, std::move(open));
-            row->addWidget(b);
-        };
-        area(QStringLiteral("area.habits"), QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Habits"),
-             [this] { openHabits(); });
-        area(QStringLiteral("area.wellness"), QStringLiteral("heart.fill"), QStringLiteral("Wellness"),
-             [this] { openWellness(); });
-        area(QStringLiteral("area.lifeAdmin"), QStringLiteral("house.fill"), QStringLiteral("Life Admin"),
-             [this] { openLifeAdmin(); });
-        area(QStringLiteral("area.journal"), QStringLiteral("book.closed"), QStringLiteral("Journal"),
-             [this] { openJournal(); });
-        area(QStringLiteral("area.autopilot"), QStringLiteral("bolt.badge.clock"), QStringLiteral("Autopilot"),
-             [this] { openAutopilot(); });
-        area(QStringLiteral("area.connectedApps"), QStringLiteral("envelope.fill"), QStringLiteral("Connected Apps"),
-             [] { ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://connected-apps"))); });
-        row->addStretch();
-        static_cast<QVBoxLayout*>(empty->layout())->addLayout(row);
-        return page;
+        auto* grid = new LifeAreasGrid(m_context);
+        connect(grid, &LifeAreasGrid::openAreaRequested, this, [this](LifeArea area) { openArea(area); });
+        return grid;
     }
     case Segment::progress: {
         auto* view = new LifeProgressScienceView(*m_context.hub, preferences);
@@ -562,6 +535,27 @@ LifeAutopilotView* LifeHubView::openAutopilot() {
     auto* view = new LifeAutopilotView(m_context);
     push(view, QStringLiteral("Life Autopilot"));
     return view;
+}
+
+QWidget* LifeHubView::openArea(LifeArea area) {
+    switch (area) {
+    case LifeArea::habits: return openHabits();
+    case LifeArea::wellness: return openWellness();
+    case LifeArea::lifeAdmin: return openLifeAdmin();
+    case LifeArea::autopilot: return openAutopilot();
+    default: break;
+    }
+    while (!m_pushed.isEmpty()) back();
+    QWidget* screen = m_context.areaScreen ? m_context.areaScreen(area) : nullptr;
+    const QString title = LifeAreas::title(area);
+    if (!screen) {
+        auto* empty = new EmptyState(QStringLiteral("square.grid.2x2"), title,
+                                     QStringLiteral("%1 is not available in this window yet.").arg(title));
+        empty->setObjectName(QStringLiteral("areaUnavailable"));
+        screen = empty;
+    }
+    push(screen, title);
+    return screen;
 }
 
 LifeAdminHubView* LifeHubView::openLifeAdmin() {

@@ -3,6 +3,7 @@
 // Profile) over a stack of the screens opened from them, the segment picker that every
 // segment shows first, the feature row label, the Profile and Progress segments, the Go
 // menu's "Life" submenu and the "tessaly://life/…" links.
+#include "Tessaly/Life/LifeAreas.h"
 #include "Tessaly/Life/LifeHubSegment.h"
 #include "Tessaly/Life/Screens/LifeScreenContext.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
@@ -176,6 +177,9 @@ public:
     LifeWeeklyReviewView* openWeeklyReview();
     LifeInsightsView* openInsights();
     LifeAutopilotView* openAutopilot();
+    // An area of the areas grid over the segments: the life screens here, the others from
+    // the context's areaScreen, an empty state naming the area when that gives none.
+    QWidget* openArea(LifeArea area);
 
 protected:
     void showEvent(QShowEvent* event) override;

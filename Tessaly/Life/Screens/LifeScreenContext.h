@@ -2,6 +2,7 @@
 // What the life screens read and write, handed from the hub to every screen it opens:
 // the shared instances in the application, the test's own in tests.
 #include "Tessaly/ChiefOfStaff/BurnoutAssessment.h"
+#include "Tessaly/Life/LifeAreas.h"
 
 #include <QDateTime>
 #include <functional>
@@ -14,9 +15,14 @@ class LifeAdminAgent;
 class LifeGoalStore;
 class SecretaryManager;
 class TessalyIntelligenceHub;
+class QWidget;
 namespace ts {
 class Preferences;
 }
+
+class ConnectionsHub;
+// The mail, calendar and social state the Connected tiles show.
+LifeAreaReadings::Connections connectionsReading(const ConnectionsHub& hub);
 
 struct LifeScreenContext {
     ts::Preferences* preferences = nullptr;
@@ -40,6 +46,11 @@ struct LifeScreenContext {
     std::function<void()> refreshIfStale;
     // The root window's settings sheet; unset: no way to open it from here.
     std::function<void()> openSettings;
+    // The stores of the areas grid outside the life role; unset: nothing stored.
+    LifeAreaSources areas;
+    // The screen of an area outside the life role, in its initial state; unset or none: an
+    // empty state naming the area.
+    std::function<QWidget*(LifeArea)> areaScreen;
 
     // The application's shared instances.
     static LifeScreenContext shared();

@@ -12,6 +12,10 @@
 #include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/LifeGoalStore.h"
+#include "Tessaly/Organizer/ChoreStore.h"
+#include "Tessaly/Organizer/ListStore.h"
+#include "Tessaly/Organizer/MedicationStore.h"
+#include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QCoreApplication>
@@ -198,6 +202,56 @@ void seedJournalAndGoals(ts::FileProtection& protection, const QDateTime& now) {
     goals.setGoals({run, save});
 }
 
+// Two medications (one nearly out), three chores (one long past due), a list and two
+// renewals, for the areas grid.
+void seedOrganizer(SecureStore& store, const QDateTime& now) {
+    MedicationStore meds(true, &store);
+    Medication vitamin;
+    vitamin.name = QStringLiteral("Vitamin D");
+    vitamin.times = {{8, 0}};
+    vitamin.supply = 3;
+    vitamin.refillDays = 5;
+    vitamin.start = Calendar::addDays(now, -30);
+    meds.upsert(vitamin, false);
+    Medication inhaler;
+    inhaler.name = QStringLiteral("Inhaler");
+    inhaler.times = {{9, 0}, {21, 0}};
+    inhaler.supply = 120;
+    inhaler.start = Calendar::addDays(now, -30);
+    meds.upsert(inhaler, false);
+
+    ChoreStore chores(&store);
+    const struct {
+        const char* title;
+        ChoreFrequency frequency;
+        int doneDaysAgo;
+    } rows[] = {{"Take out recycling", ChoreFrequency::weekly, 10},
+                {"Water the plants", ChoreFrequency::daily, 0},
+                {"Clean the fridge", ChoreFrequency::monthly, 12}};
+    for (const auto& row : rows) {
+        Chore chore;
+        chore.title = QString::fromUtf8(row.title);
+        chore.frequency = row.frequency;
+        chore.lastDone = daysFrom(now, -row.doneDaysAgo, 9);
+        chores.update(chore);
+    }
+
+    ListStore lists(&store);
+    OrganizerList groceries;
+    groceries.name = QStringLiteral("Groceries");
+    lists.upsert(groceries);
+
+    RenewalStore renewals(&store);
+    RenewalItem passport;
+    passport.name = QStringLiteral("Passport");
+    passport.expires = Calendar::addDays(now, 20);
+    renewals.upsert(passport, false);
+    RenewalItem licence;
+    licence.name = QStringLiteral("Driving licence");
+    licence.expires = Calendar::addYears(now, 4);
+    renewals.upsert(licence, false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +268,7 @@ int main(int argc, char** argv) {
     seedWellness(store, now);
     seedLifeAdmin(store, now);
     seedJournalAndGoals(protection, now);
+    seedOrganizer(store, now);
     store.flush();
     ts::Preferences::flushAll();
     return 0;

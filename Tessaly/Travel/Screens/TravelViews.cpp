@@ -210,9 +210,9 @@ TravelHubView::TravelHubView(TravelAgent& travel, QWidget* parent) : QWidget(par
     outer->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 16, 0);
-    auto* title = styled(QStringLiteral("Travel"), TextStyle::title, QFont::Bold);
-    title->setObjectName(QStringLiteral("travelTitle"));
-    bar->addWidget(title);
+    m_title = styled(QStringLiteral("Travel"), TextStyle::title, QFont::Bold);
+    m_title->setObjectName(QStringLiteral("travelTitle"));
+    bar->addWidget(m_title);
     bar->addStretch();
     m_add = new QPushButton;
     m_add->setObjectName(QStringLiteral("addTripButton"));
@@ -301,6 +301,12 @@ TravelHubView::TravelHubView(TravelAgent& travel, QWidget* parent) : QWidget(par
     connect(add, &QShortcut::activated, this, [this] { showAddTrip(); });
     connect(&m_travel, &TravelAgent::changed, this, &TravelHubView::refresh);
     refresh();
+}
+
+void TravelHubView::showEvent(QShowEvent* event) {
+    // Pushed in the life hub, the hub's own title bar names the screen.
+    m_title->setVisible(!LifeHubView::enclosing(this));
+    QWidget::showEvent(event);
 }
 
 QStringList TravelHubView::activeCardLines() const { return {m_activeDestination->text(), m_activeFigures->text()}; }

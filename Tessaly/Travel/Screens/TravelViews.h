@@ -77,12 +77,17 @@ public:
 
     // Opens the New Trip sheet (also Ctrl+N).
     QDialog* showAddTrip();
+    QLabel* titleLabel() const { return m_title; }
     // Opens the trip's page over the hub.
     void openTrip(const QUuid& id);
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TravelAgent& m_travel;
+    QLabel* m_title;
     QPushButton* m_add;
     QPushButton* m_active;
     QLabel* m_activeDestination;

@@ -170,9 +170,13 @@ QWidget* redact(QWidget* root, QWidget* part) {
     size = size.expandedTo(part->minimumSize()).boundedTo(root->size().isEmpty() ? QSize(400, 400) : root->size());
     auto* block = new RedactedBlock(size);
     QWidget* parent = part->parentWidget();
-    if (parent && parent->layout() && parent->layout()->replaceWidget(part, block, Qt::FindChildrenRecursively)) {
-        delete part;
-        return block;
+    if (parent && parent->layout()) {
+        // The layout hands back the part's old item, which is ours to delete.
+        if (QLayoutItem* old = parent->layout()->replaceWidget(part, block, Qt::FindChildrenRecursively)) {
+            delete old;
+            delete part;
+            return block;
+        }
     }
     delete block;
     part->hide();

@@ -76,6 +76,8 @@
 #include "Tessaly/Platform/TSMetricKitManager.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sync/ReminderListSync.h"
+#include "Tessaly/Sync/ReminderSyncService.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #include <QTimer>
@@ -373,6 +375,11 @@ void wireAppHooks(AppHooks& hooks) {
         SmartImportModel::removeLeftoverCopies();
     });
     hooks.set(step::refreshShareInbox, [] { ShareInboxCoordinator::shared().refresh(); });
+    // The sync pass is installed before the reminders list can show its switch.
+    hooks.set(step::syncReminders, [] {
+        ReminderListSync::shared();
+        ReminderSyncService::shared().syncIfEnabled();
+    });
     hooks.setFileHandler(step::addFileToShareInbox, [](const QString& path) {
         QString error;
         if (!shareFileIntoInbox(path, ShareInboxCoordinator::defaultAppGroup(), &error))

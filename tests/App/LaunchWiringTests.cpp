@@ -30,9 +30,7 @@ const QSet<QString>& ownersNotBuiltYet() {
     static const QSet<QString> steps{// chief of staff, source background refresh, household organizer
                                      step::scheduleSourceRefresh, step::handleSourceRefreshTask, step::scheduleDigest,
                                      // shared response cache
-                                     step::clearURLCache,
-                                     // reminders sync
-                                     step::syncReminders};
+                                     step::clearURLCache};
     return steps;
 }
 

@@ -76,6 +76,7 @@
 #include "Tessaly/Platform/TSMetricKitManager.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Sync/CorvaneSync.h"
 #include "Tessaly/Sync/ReminderListSync.h"
 #include "Tessaly/Sync/ReminderSyncService.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
@@ -375,6 +376,8 @@ void wireAppHooks(AppHooks& hooks) {
         SmartImportModel::removeLeftoverCopies();
     });
     hooks.set(step::refreshShareInbox, [] { ShareInboxCoordinator::shared().refresh(); });
+    // The cloud sync engine: inert until a container folder is set, with no store registered.
+    CorvaneSyncEngine::shared();
     // The sync pass is installed before the reminders list can show its switch.
     hooks.set(step::syncReminders, [] {
         ReminderListSync::shared();

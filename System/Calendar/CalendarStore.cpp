@@ -542,7 +542,6 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     return true;
 }
 
-
 // ---- to-dos ------------------------------------------------------------------------
 
 struct CalendarStore::TodoFile {
@@ -620,8 +619,8 @@ void fillTodo(icalcomponent* vtodo, const Todo& todo) {
 
     const bool wasCompleted = icalcomponent_get_first_property(vtodo, ICAL_COMPLETED_PROPERTY) != nullptr;
     removeAll(vtodo, ICAL_STATUS_PROPERTY);
-    icalcomponent_add_property(vtodo,
-                               icalproperty_new_status(todo.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    icalcomponent_add_property(
+        vtodo, icalproperty_new_status(todo.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
     if (todo.completed) {
         if (!wasCompleted) icalcomponent_add_property(vtodo, icalproperty_new_completed(now));
     } else {

@@ -85,10 +85,14 @@ std::optional<Value> decodeValue(const QJsonObject& o) {
         bool ok = false;
         double d = text.toDouble(&ok);
         if (!ok) {
-            if (text == u"nan") d = std::numeric_limits<double>::quiet_NaN();
-            else if (text == u"inf") d = std::numeric_limits<double>::infinity();
-            else if (text == u"-inf") d = -std::numeric_limits<double>::infinity();
-            else return std::nullopt;
+            if (text == u"nan")
+                d = std::numeric_limits<double>::quiet_NaN();
+            else if (text == u"inf")
+                d = std::numeric_limits<double>::infinity();
+            else if (text == u"-inf")
+                d = -std::numeric_limits<double>::infinity();
+            else
+                return std::nullopt;
         }
         return Value(Number::real(d));
     }
@@ -311,14 +315,16 @@ void SyncEngine::fetchChanges(std::function<void(QString)> done) {
             SyncEvent event{SyncEvent::Kind::fetchedRecordZoneChanges, {}, false, {}, {}};
             for (const Record& record : result.first->records) {
                 const QString& name = record.recordID().recordName;
-                if (self.m_state.known.value(name, -1) != result.first->modified.value(name)) event.modifications.append(record);
+                if (self.m_state.known.value(name, -1) != result.first->modified.value(name))
+                    event.modifications.append(record);
             }
             for (auto it = self.m_state.known.cbegin(); it != self.m_state.known.cend(); ++it)
                 if (!result.first->modified.contains(it.key()))
                     event.deletions.append(RecordID{it.key(), RecordZoneID{self.m_zone}});
             self.m_state.known = result.first->modified;
             if (self.m_delegate) {
-                self.m_delegate->handleEvent(SyncEvent{SyncEvent::Kind::fetchedDatabaseChanges, {}, false, {}, {}}, self);
+                self.m_delegate->handleEvent(SyncEvent{SyncEvent::Kind::fetchedDatabaseChanges, {}, false, {}, {}},
+                                             self);
                 self.m_delegate->handleEvent(event, self);
             }
             self.updateState();

@@ -123,12 +123,18 @@ struct StateSerialization {
 };
 
 struct SyncEvent {
-    enum class Kind { stateUpdate, accountChange, fetchedDatabaseChanges, fetchedRecordZoneChanges, sentRecordZoneChanges };
+    enum class Kind {
+        stateUpdate,
+        accountChange,
+        fetchedDatabaseChanges,
+        fetchedRecordZoneChanges,
+        sentRecordZoneChanges
+    };
     Kind kind;
-    StateSerialization state;          // stateUpdate
-    bool signOut = false;              // accountChange
-    QList<Record> modifications;       // fetchedRecordZoneChanges
-    QList<RecordID> deletions;         // fetchedRecordZoneChanges
+    StateSerialization state;     // stateUpdate
+    bool signOut = false;         // accountChange
+    QList<Record> modifications;  // fetchedRecordZoneChanges
+    QList<RecordID> deletions;    // fetchedRecordZoneChanges
 };
 
 // Changes to send and where their records come from; a provider's nothing skips one.

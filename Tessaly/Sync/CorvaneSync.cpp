@@ -80,7 +80,8 @@ QJsonValue SyncValue::toJson() const {
     case Kind::data: payload = QString::fromLatin1(std::get<5>(m_value).toBase64()); break;
     case Kind::stringList: payload = QJsonArray::fromStringList(std::get<6>(m_value)); break;
     }
-    return QJsonObject{{QString::fromLatin1(kCaseNames[m_value.index()]), QJsonObject{{QStringLiteral("_0"), payload}}}};
+    return QJsonObject{
+        {QString::fromLatin1(kCaseNames[m_value.index()]), QJsonObject{{QStringLiteral("_0"), payload}}}};
 }
 
 SyncValue SyncValue::fromJson(const QJsonValue& json) {
@@ -353,10 +354,14 @@ SyncRecord CorvaneSyncEngine::makeSyncRecord(const Record& record) {
     for (const QString& name : record.fieldNames()) {
         const std::optional<Value> value = record.value(name);
         if (!value) continue;
-        if (auto s = std::get_if<QString>(&*value)) r.fields.insert(name, SyncValue::string(*s));
-        else if (auto d = std::get_if<QDateTime>(&*value)) r.fields.insert(name, SyncValue::date(*d));
-        else if (auto b = std::get_if<QByteArray>(&*value)) r.fields.insert(name, SyncValue::data(*b));
-        else if (auto l = std::get_if<QStringList>(&*value)) r.fields.insert(name, SyncValue::stringList(*l));
+        if (auto s = std::get_if<QString>(&*value))
+            r.fields.insert(name, SyncValue::string(*s));
+        else if (auto d = std::get_if<QDateTime>(&*value))
+            r.fields.insert(name, SyncValue::date(*d));
+        else if (auto b = std::get_if<QByteArray>(&*value))
+            r.fields.insert(name, SyncValue::data(*b));
+        else if (auto l = std::get_if<QStringList>(&*value))
+            r.fields.insert(name, SyncValue::stringList(*l));
         else if (auto n = std::get_if<Number>(&*value)) {
             if (n->isBool) {
                 r.fields.insert(name, SyncValue::boolean(n->integerValue != 0));

@@ -2,8 +2,8 @@
 
 #include "System/Calendar/CalendarStore.h"
 #include "System/Foundation/WorkerPool.h"
-#include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Platform/StoredValue.h"
+#include "Tessaly/Platform/TSAppLogger.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ReminderSyncService.h"
 
@@ -207,7 +207,8 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
         if (m_calendar.saveTodo(todo, &error))
             m_links.append({r->id, todo.identifier, ReminderFingerprint::of(*r)});
         else
-            TSAppLogger::shared().logWarning(QStringLiteral("A reminder could not be written to the to-do list: ") + error);
+            TSAppLogger::shared().logWarning(QStringLiteral("A reminder could not be written to the to-do list: ") +
+                                             error);
         return;
     }
     case Op::Kind::pushUpdate: {
@@ -224,7 +225,7 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
     case Op::Kind::pullNew: {
         const RemoteReminder& from = *op.remote;
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        SecretaryReminder r{QUuid::createUuid(),     from.title, from.notes, from.due.value_or(now),
+        SecretaryReminder r{QUuid::createUuid(),  from.title,     from.notes, from.due.value_or(now),
                             RepeatInterval::none, from.completed, now};
         m_secretary.addReminder(r);
         m_links.append({r.id, from.ekID, from.fingerprint()});

@@ -22,7 +22,8 @@ TEST(CorvaneGeneratedActions, SavesOnceCopiesEveryTimeAndDeletesOnEveryPress) {
     Calls calls;
     auto actions = bar(calls, QStringLiteral("Dear team"));
     EXPECT_EQ(actions->saveButton()->text(), QStringLiteral("Save"));
-    EXPECT_EQ(actions->saveButton()->toolTip(), QStringLiteral("Saves this text so you don't have to generate it again"));
+    EXPECT_EQ(actions->saveButton()->toolTip(),
+              QStringLiteral("Saves this text so you don't have to generate it again"));
 
     actions->copyButton()->click();  // the order of the presses does not matter
     actions->saveButton()->click();

@@ -12,7 +12,10 @@ namespace corvane_sync_tests {
 const QDateTime t0 = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC);
 
 SyncRecord rec(const QString& id, qint64 msAfter, bool tombstone = false) {
-    return {id, QStringLiteral("Note"), {{QStringLiteral("title"), SyncValue::string(id)}}, t0.addMSecs(msAfter),
+    return {id,
+            QStringLiteral("Note"),
+            {{QStringLiteral("title"), SyncValue::string(id)}},
+            t0.addMSecs(msAfter),
             tombstone};
 }
 QStringList ids(const QList<SyncRecord>& records) {

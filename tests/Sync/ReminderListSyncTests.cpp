@@ -98,10 +98,9 @@ struct ReminderListSyncTest : secretary_fixture::SecretaryFixture {
         return p.readAllStandardOutput();
     }
     int todomanID(const QString& summary) {
-        const QJsonArray all =
-            QJsonDocument::fromJson(todoman({QStringLiteral("--porcelain"), QStringLiteral("list"),
-                                             QStringLiteral("--status"), QStringLiteral("ANY")}))
-                .array();
+        const QJsonArray all = QJsonDocument::fromJson(todoman({QStringLiteral("--porcelain"), QStringLiteral("list"),
+                                                                QStringLiteral("--status"), QStringLiteral("ANY")}))
+                                   .array();
         for (const auto& v : all)
             if (v[QStringLiteral("summary")].toString() == summary) return v[QStringLiteral("id")].toInt();
         return -1;
@@ -233,7 +232,8 @@ TEST_F(ReminderListSyncTest, UnreadableLinksAreKeptAsideAndReloadedAfterARestore
     EXPECT_TRUE(sync->links().isEmpty());
     EXPECT_EQ(stored(ReminderListSync::linksKey + QStringLiteral(".unreadable")), QByteArray("not json"));
 
-    const QList<ReminderLink> restored{{QUuid::createUuid(), QStringLiteral("x"), {QStringLiteral("t"), 60, {}, false}}};
+    const QList<ReminderLink> restored{
+        {QUuid::createUuid(), QStringLiteral("x"), {QStringLiteral("t"), 60, {}, false}}};
     store.setData(ts::json::encode(restored).value(), ReminderListSync::linksKey);
     store.runReloaders();
     EXPECT_EQ(sync->links(), restored);

@@ -248,7 +248,10 @@ QWidget* APIKeyScannerView::resultsView() {
 
 QWidget* APIKeyScannerView::keyCard(const DetectedAPIKey& key) {
     const QString name = corvane::displayName(key.provider);
-    const QString id = ts::rawValue(key.provider).remove(u' ');
+    // The provider's name without spaces or signs ("LMStudio") names the card's controls.
+    QString id;
+    for (QChar c : name)
+        if (c.isLetterOrNumber()) id += c;
     auto* card = new TSCard(16);
     card->setObjectName(QStringLiteral("keyCard_") + id);
     auto* column = new QVBoxLayout(card);

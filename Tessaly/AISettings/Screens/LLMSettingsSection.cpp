@@ -521,6 +521,8 @@ QWidget* LLMSettingsSection::monitoringSection() {
     return group;
 }
 
+APIKeyScannerView* LLMSettingsSection::keyScanner() const { return m_scanner; }
+
 void LLMSettingsSection::openKeyScanner() {
     QPointer<LLMSettingsSection> self(this);
     m_scanner = APIKeyScannerView::open(this, m_services, [self](const QString&) {

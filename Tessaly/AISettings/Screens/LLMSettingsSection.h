@@ -43,7 +43,7 @@ public:
 
     // Opens the key scanner over the window; a key it saves is shown as the stored one.
     void openKeyScanner();
-    APIKeyScannerView* keyScanner() const { return m_scanner; }
+    APIKeyScannerView* keyScanner() const;
 
     // Opens the form in a window of its own over `parent`'s window.
     static LLMSettingsSection* open(QWidget* parent);

@@ -489,6 +489,8 @@ void LLMSetupTab::saveKey() {
     redraw();
 }
 
+APIKeyScannerView* LLMSetupTab::keyScanner() const { return m_scanner; }
+
 void LLMSetupTab::openKeyScanner() {
     m_state.showingAPIKeyScanner = true;
     QPointer<LLMSetupTab> self(this);

@@ -31,7 +31,7 @@ public:
     void deleteKey(bool confirmed);
     // Opens the key scanner over the window; a key it saves clears the key field.
     void openKeyScanner();
-    APIKeyScannerView* keyScanner() const { return m_scanner; }
+    APIKeyScannerView* keyScanner() const;
 
 private:
     QWidget* statusRow();

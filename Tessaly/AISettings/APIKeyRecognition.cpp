@@ -109,10 +109,9 @@ APIKeyValidator::ValidationResult APIKeyValidator::validate(const QString& key, 
         return ok ? ValidationResult{true, std::nullopt} : ValidationResult{false, std::move(message)};
     };
     auto prefixed = [&](int row, qint64 min, const QString& name, const QString& noun) {
-        return check(key.startsWith(rows[row].prefix) && n >= min,
-                     QStringLiteral("%1 %2 start with '%3' and are %4+ characters")
-                         .arg(name, noun, rows[row].prefix)
-                         .arg(min));
+        return check(
+            key.startsWith(rows[row].prefix) && n >= min,
+            QStringLiteral("%1 %2 start with '%3' and are %4+ characters").arg(name, noun, rows[row].prefix).arg(min));
     };
     if (key.isEmpty()) return {false, QStringLiteral("Key is empty")};
     switch (provider) {

@@ -25,14 +25,16 @@ QImage drawLines(const QStringList& lines, const QString& family, int pixelSize)
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    for (int i = 0; i < lines.size(); ++i) painter.drawText(40, 40 + metrics.ascent() + i * metrics.lineSpacing(), lines[i]);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(40, 40 + metrics.ascent() + i * metrics.lineSpacing(), lines[i]);
     return image;
 }
 
 std::optional<QStringList> tesseractLines(const QString& path) {
     if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) return std::nullopt;
     QProcess tesseract;
-    tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
+    tesseract.start(QStringLiteral("tesseract"),
+                    {path, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
     if (!tesseract.waitForFinished(120000) || tesseract.exitCode() != 0) return std::nullopt;
     QStringList lines;
     for (const QString& line : QString::fromUtf8(tesseract.readAllStandardOutput()).split(u'\n'))
@@ -54,10 +56,18 @@ TEST(APIKeyPictures, DrawnKeysAreRecognisedAndExtracted) {
         QString key;
     };
     const QList<Case> cases{
-        {"one line, mono", {QStringLiteral("GROQ_API_KEY=") + groq}, QStringLiteral("DejaVu Sans Mono"), 32,
-         CorvaneProvider::groq, groq},
-        {"split over two lines, sans", {QStringLiteral("Key: ") + anthropicStart, anthropicEnd},
-         QStringLiteral("DejaVu Sans"), 36, CorvaneProvider::anthropic, anthropicStart + anthropicEnd},
+        {"one line, mono",
+         {QStringLiteral("GROQ_API_KEY=") + groq},
+         QStringLiteral("DejaVu Sans Mono"),
+         32,
+         CorvaneProvider::groq,
+         groq},
+        {"split over two lines, sans",
+         {QStringLiteral("Key: ") + anthropicStart, anthropicEnd},
+         QStringLiteral("DejaVu Sans"),
+         36,
+         CorvaneProvider::anthropic,
+         anthropicStart + anthropicEnd},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {

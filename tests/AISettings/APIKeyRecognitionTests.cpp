@@ -79,12 +79,14 @@ TEST(APIKeyRecognition, ValidatorTable) {
         {QStringLiteral("123456789"), P::googleGemini, QStringLiteral("Key seems too short")},
         {QStringLiteral("1234567890"), P::googleGemini, std::nullopt},
         {key(QStringLiteral("sk-proj-"), 45), P::openAI, std::nullopt},
-        {key(QStringLiteral("sk-"), 39), P::openAI, QStringLiteral("OpenAI keys start with 'sk-' and are 40+ characters")},
+        {key(QStringLiteral("sk-"), 39), P::openAI,
+         QStringLiteral("OpenAI keys start with 'sk-' and are 40+ characters")},
         {key(QStringLiteral("hf_"), 19), P::huggingFace,
          QStringLiteral("HuggingFace tokens start with 'hf_' and are 20+ characters")},
         {QStringLiteral("short"), P::lmStudio, QStringLiteral("LM Studio tokens should be 10+ characters")},
         {QStringLiteral("short"), P::ollamaLocal, QStringLiteral("Ollama cloud keys should be 10+ characters")},
-        {key(QStringLiteral("gsk_"), 39), P::groq, QStringLiteral("Groq keys start with 'gsk_' and are 40+ characters")},
+        {key(QStringLiteral("gsk_"), 39), P::groq,
+         QStringLiteral("Groq keys start with 'gsk_' and are 40+ characters")},
     };
     for (const Case& c : cases) {
         const auto result = APIKeyValidator::validate(c.key, c.provider);

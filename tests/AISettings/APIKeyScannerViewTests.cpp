@@ -158,3 +158,29 @@ TEST_F(ScannerTest, TheCompactKeyFormOpensTheScanner) {
 }
 
 }  // namespace ai_settings_view_tests
+
+namespace ai_settings_view_tests {
+
+class StillSource : public KeyFrameSource {
+public:
+    bool isAvailable() const override { return true; }
+    bool hasTorch() const override { return false; }
+    void setTorch(bool) override {}
+    QWidget* makeViewfinder(QWidget*) override { return nullptr; }
+    void start() override {}
+    void stop() override {}
+};
+
+TEST_F(ScannerTest, ACapturedCameraFrameIsProcessedLikePastedText) {
+    view->setFrameSourceFactory([] { return std::make_unique<StillSource>(); });
+    control(QStringLiteral("openCameraButton"))->click();
+    ASSERT_NE(view->cameraScanner(), nullptr);
+    QPointer<QWidget> window = view->cameraScanner()->window();
+    view->cameraScanner()->updateDetectionOverlay({QStringLiteral("GROQ"), groqKey}, 1, {});
+    view->cameraScanner()->finishCapture();
+    ASSERT_EQ(view->scannedKeys().size(), 1);
+    EXPECT_EQ(view->scannedKeys()[0].provider, CorvaneProvider::groq);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return window.isNull(); }));
+}
+
+}  // namespace ai_settings_view_tests

@@ -117,8 +117,8 @@ QWidget* APIKeyScannerView::errorBanner() {
     auto* text = named(captionLabel(*m_errorMessage), QStringLiteral("errorMessageLabel"));
     tint(text, systemOrange());
     row->addWidget(text, 1);
-    auto* close = namedButton(QStringLiteral("dismissErrorButton"), QString(), QStringLiteral("xmark.circle.fill"),
-                              systemGray());
+    auto* close =
+        namedButton(QStringLiteral("dismissErrorButton"), QString(), QStringLiteral("xmark.circle.fill"), systemGray());
     close->setFlat(true);
     close->setToolTip(QStringLiteral("Dismiss"));
     connect(close, &QPushButton::clicked, this, [this] {
@@ -142,20 +142,20 @@ QWidget* APIKeyScannerView::promptView() {
     auto* title = plainText(QStringLiteral("Scan Your API Key"), 22, QFont::Bold);
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title);
-    auto* lead = captionLabel(QStringLiteral("Hold a printed or on-screen API key to the camera, open a picture of it, or "
-                                             "paste its text. The provider is recognised from the key."));
+    auto* lead =
+        captionLabel(QStringLiteral("Hold a printed or on-screen API key to the camera, open a picture of it, or "
+                                    "paste its text. The provider is recognised from the key."));
     lead->setAlignment(Qt::AlignCenter);
     header->addWidget(lead);
     column->addLayout(header);
 
     auto* sources = new QHBoxLayout;
-    auto* camera = namedButton(QStringLiteral("openCameraButton"), QStringLiteral("Camera Unavailable"),
-                               QStringLiteral("camera.fill"), systemGray());
-    camera->setEnabled(false);
-    camera->setToolTip(QStringLiteral("No camera scanner on this computer yet"));
+    auto* camera = namedButton(QStringLiteral("openCameraButton"), QStringLiteral("Open Camera Scanner"),
+                               QStringLiteral("camera.fill"), systemBlue());
+    connect(camera, &QPushButton::clicked, this, &APIKeyScannerView::openCamera);
     sources->addWidget(camera, 1);
-    auto* image = namedButton(QStringLiteral("openImageButton"), QStringLiteral("Open Image…"),
-                              QStringLiteral("photo"), systemBlue());
+    auto* image = namedButton(QStringLiteral("openImageButton"), QStringLiteral("Open Image…"), QStringLiteral("photo"),
+                              systemBlue());
     image->setShortcut(QKeySequence::Open);
     connect(image, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Image"), QString(),
@@ -279,9 +279,9 @@ QWidget* APIKeyScannerView::keyCard(const DetectedAPIKey& key) {
         column->addWidget(message);
     }
     if (!m_services.settings.core().keys().key(key.provider).isEmpty())
-        column->addWidget(named(captionLabel(QStringLiteral("This will replace your existing ") + name +
-                                             QStringLiteral(" key")),
-                                QStringLiteral("replaceNotice_") + id));
+        column->addWidget(
+            named(captionLabel(QStringLiteral("This will replace your existing ") + name + QStringLiteral(" key")),
+                  QStringLiteral("replaceNotice_") + id));
     auto* save = namedButton(QStringLiteral("saveKey_") + id, QStringLiteral("Save ") + name + QStringLiteral(" Key"),
                              QStringLiteral("square.and.arrow.down.fill"), brandPrimary());
     save->setEnabled(!m_busy);
@@ -300,13 +300,13 @@ QWidget* APIKeyScannerView::savedView() {
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     if (m_selectedKey) {
-        auto* title = named(plainText(corvane::displayName(m_selectedKey->provider) + QStringLiteral(" Key Saved!"),
-                                      22, QFont::Bold),
-                            QStringLiteral("savedTitleLabel"));
+        auto* title = named(
+            plainText(corvane::displayName(m_selectedKey->provider) + QStringLiteral(" Key Saved!"), 22, QFont::Bold),
+            QStringLiteral("savedTitleLabel"));
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        auto* lead = captionLabel(QStringLiteral(
-            "Your API key has been securely saved to the keyring. The LLM provider is now active."));
+        auto* lead = captionLabel(
+            QStringLiteral("Your API key has been securely saved to the keyring. The LLM provider is now active."));
         lead->setAlignment(Qt::AlignCenter);
         column->addWidget(lead);
     }
@@ -320,6 +320,29 @@ QWidget* APIKeyScannerView::savedView() {
     connect(another, &QPushButton::clicked, this, &APIKeyScannerView::scanAnotherKey);
     column->addWidget(another);
     return page;
+}
+
+void APIKeyScannerView::openCamera() {
+    if (m_camera) {
+        m_camera->window()->raise();
+        return;
+    }
+    std::unique_ptr<KeyFrameSource> source = m_sourceFactory ? m_sourceFactory() : makeCameraFrameSource();
+    auto* window = new QDialog(this);
+    window->setObjectName(QStringLiteral("CameraScannerWindow"));
+    window->setWindowTitle(QStringLiteral("Camera Scanner"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_camera = new LiveKeyScannerView(std::move(source));
+    layout->addWidget(m_camera);
+    connect(m_camera, &LiveKeyScannerView::cancelled, window, &QDialog::close);
+    connect(m_camera, &LiveKeyScannerView::recognized, this, [this, window](const QStringList& lines) {
+        window->close();
+        processScannedText(lines);
+    });
+    window->resize(640, 560);
+    window->show();
 }
 
 void APIKeyScannerView::processScannedText(const QStringList& lines) {
@@ -383,8 +406,8 @@ void APIKeyScannerView::requestSave(const DetectedAPIKey& key) {
     m_selectedKey = key;
     const QString name = corvane::displayName(key.provider);
     if (!m_confirm(QStringLiteral("Save API Key"), QStringLiteral("Save ") + name +
-                                                        QStringLiteral(" API key to your settings? This will replace "
-                                                                       "any existing key for this provider.")))
+                                                       QStringLiteral(" API key to your settings? This will replace "
+                                                                      "any existing key for this provider.")))
         return;
     saveKey(key);
 }

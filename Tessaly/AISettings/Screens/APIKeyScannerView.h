@@ -6,6 +6,9 @@
 // found key masked. A keyring write that fails is shown and the results stay.
 #include "Tessaly/AISettings/APIKeyRecognition.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
+#include "Tessaly/AISettings/Screens/LiveKeyScannerView.h"
+
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -35,6 +38,13 @@ public:
     static QString noKeyMessage() {
         return QStringLiteral("No API keys detected in scanned text. Make sure the full key is visible.");
     }
+
+    // Where the camera scanner takes its frames (the default camera unless set).
+    using SourceFactory = std::function<std::unique_ptr<KeyFrameSource>()>;
+    void setFrameSourceFactory(SourceFactory factory) { m_sourceFactory = std::move(factory); }
+    // Opens the camera scanner in a window of its own; Capture processes its lines.
+    void openCamera();
+    LiveKeyScannerView* cameraScanner() const { return m_camera; }
 
     // Asks before a save (a question box unless set).
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
@@ -71,6 +81,8 @@ private:
     LLMSettingsView::Services m_services;
     std::function<void(const QString&)> m_onKeyScanned;
     Confirm m_confirm;
+    SourceFactory m_sourceFactory;
+    QPointer<LiveKeyScannerView> m_camera;
     QList<DetectedAPIKey> m_scannedKeys;
     std::optional<DetectedAPIKey> m_selectedKey;
     QString m_manualText;

@@ -184,3 +184,25 @@ TEST_F(ScannerTest, ACapturedCameraFrameIsProcessedLikePastedText) {
 }
 
 }  // namespace ai_settings_view_tests
+
+namespace ai_settings_view_tests {
+
+TEST_F(ScannerTest, AnLMStudioTokenConnectsItsRemoteServerFirst) {
+    FakeProviderServer lm;
+    lm.setRoute("/api/v0/models", {404, {}});
+    lm.setRoute("/v1/models", {200, QByteArray(R"({"data":[{"id":"phi-3"}]})")});
+    discovery.setCloudConfig(CorvaneProvider::lmStudio,
+                             CloudServerConfig{lm.baseURL(), {}, corvane::displayName(CorvaneProvider::lmStudio)});
+    discovery.setMode(CorvaneProvider::lmStudio, LocalLLMConnectionMode::cloud);
+    const QString token = QStringLiteral("sk-lm-Fh7Kd9Wq2TzX5cVb8NmRs3Eg");
+    paste(token);
+    ASSERT_EQ(view->scannedKeys().size(), 1);
+    control(QStringLiteral("saveKey_LMStudioLocal"))->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return discovery.lmStudioHealthy(); }, connectionWaitMs()));
+    EXPECT_TRUE(view->savedSuccessfully());
+    EXPECT_EQ(settings.selectedProvider(), CorvaneProvider::lmStudio);
+    ASSERT_FALSE(lm.requests().isEmpty());
+    EXPECT_TRUE(lm.requests().first().path.endsWith("/models"));
+}
+
+}  // namespace ai_settings_view_tests

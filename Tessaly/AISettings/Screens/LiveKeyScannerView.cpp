@@ -36,8 +36,11 @@ public:
         if (!m_camera) return nullptr;
         auto* video = new QVideoWidget(parent);
         m_session.setVideoOutput(video);
-        connect(video->videoSink(), &QVideoSink::videoFrameChanged, this,
-                [this](const QVideoFrame& f) { Q_EMIT frame(f.toImage()); });
+        connect(video->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
+            // Only the frames the scanner reads are converted; the others count as frames.
+            const bool read = ++m_frames % KeyFrameScanner::frameStride == 0;
+            Q_EMIT frame(read ? f.toImage() : QImage());
+        });
         return video;
     }
     void start() override {
@@ -50,6 +53,7 @@ public:
 private:
     std::unique_ptr<QCamera> m_camera;
     QMediaCaptureSession m_session;
+    qint64 m_frames = 0;
 };
 
 }  // namespace

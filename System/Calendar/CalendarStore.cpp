@@ -542,6 +542,219 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     return true;
 }
 
+// ---- to-dos ------------------------------------------------------------------------
+
+struct CalendarStore::TodoFile {
+    QString path;
+    std::shared_ptr<icalcomponent> root;  // a VCALENDAR holding at least one VTODO
+    icalcomponent* todo = nullptr;        // its first VTODO
+};
+
+namespace {
+
+// A file is whole when its last line ends the calendar: libical reads a cut file as far
+// as it goes.
+bool endsCalendar(const QByteArray& bytes) {
+    const QByteArray trimmed = bytes.trimmed();
+    return trimmed.endsWith("END:VCALENDAR") || trimmed.endsWith("end:vcalendar");
+}
+
+// A wall-clock time in local time to the minute, without zone (a floating time).
+icaltimetype localMinute(const QDateTime& date) {
+    const QDateTime local = date.toTimeZone(Calendar::defaultTimeZone());
+    icaltimetype t = icaltime_null_time();
+    t.year = local.date().year();
+    t.month = local.date().month();
+    t.day = local.date().day();
+    t.hour = local.time().hour();
+    t.minute = local.time().minute();
+    t.second = 0;
+    return t;
+}
+
+std::optional<QDateTime> firstAbsoluteAlarm(icalcomponent* vtodo) {
+    for (icalcomponent* a = icalcomponent_get_first_component(vtodo, ICAL_VALARM_COMPONENT); a;
+         a = icalcomponent_get_next_component(vtodo, ICAL_VALARM_COMPONENT)) {
+        icalproperty* p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+        if (!p) continue;
+        const icaltriggertype trigger = icalproperty_get_trigger(p);
+        if (!icaltime_is_null_time(trigger.time)) return toDateTime(trigger.time);
+    }
+    return std::nullopt;
+}
+
+Todo todoFrom(icalcomponent* vtodo, const QString& calendarId) {
+    Todo t;
+    t.identifier = text(icalcomponent_get_uid(vtodo));
+    t.calendarIdentifier = calendarId;
+    t.title = text(icalcomponent_get_summary(vtodo));
+    t.notes = optionalText(vtodo, ICAL_DESCRIPTION_PROPERTY, icalproperty_get_description);
+    if (icalproperty* p = icalcomponent_get_first_property(vtodo, ICAL_DUE_PROPERTY)) {
+        const QDateTime due = toDateTime(withZone(icalproperty_get_due(p), p, vtodo));
+        if (due.isValid()) t.due = due;
+    }
+    const icalproperty* status = icalcomponent_get_first_property(vtodo, ICAL_STATUS_PROPERTY);
+    t.completed = (status && icalproperty_get_status(status) == ICAL_STATUS_COMPLETED) ||
+                  icalcomponent_get_first_property(vtodo, ICAL_COMPLETED_PROPERTY);
+    t.alarm = firstAbsoluteAlarm(vtodo);
+    return t;
+}
+
+void removeAllComponents(icalcomponent* c, icalcomponent_kind kind) {
+    while (icalcomponent* sub = icalcomponent_get_first_component(c, kind)) {
+        icalcomponent_remove_component(c, sub);
+        icalcomponent_free(sub);
+    }
+}
+
+void fillTodo(icalcomponent* vtodo, const Todo& todo) {
+    const icaltimetype now = utcTime(QDateTime::currentDateTimeUtc());
+    removeAll(vtodo, ICAL_DTSTAMP_PROPERTY);
+    icalcomponent_add_property(vtodo, icalproperty_new_dtstamp(now));
+    removeAll(vtodo, ICAL_LASTMODIFIED_PROPERTY);
+    icalcomponent_add_property(vtodo, icalproperty_new_lastmodified(now));
+    removeAll(vtodo, ICAL_SUMMARY_PROPERTY);
+    icalcomponent_add_property(vtodo, icalproperty_new_summary(cleanText(todo.title).toUtf8().constData()));
+    setOptionalText(vtodo, ICAL_DESCRIPTION_PROPERTY, todo.notes, icalproperty_new_description);
+
+    const bool wasCompleted = icalcomponent_get_first_property(vtodo, ICAL_COMPLETED_PROPERTY) != nullptr;
+    removeAll(vtodo, ICAL_STATUS_PROPERTY);
+    icalcomponent_add_property(
+        vtodo, icalproperty_new_status(todo.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    if (todo.completed) {
+        if (!wasCompleted) icalcomponent_add_property(vtodo, icalproperty_new_completed(now));
+    } else {
+        removeAll(vtodo, ICAL_COMPLETED_PROPERTY);
+        removeAll(vtodo, ICAL_PERCENTCOMPLETE_PROPERTY);
+    }
+
+    removeAll(vtodo, ICAL_DUE_PROPERTY);
+    if (todo.due) {
+        // A to-do with a start keeps it; one with a length has no due date of its own.
+        removeAll(vtodo, ICAL_DURATION_PROPERTY);
+        icalcomponent_add_property(vtodo, icalproperty_new_due(localMinute(*todo.due)));
+    }
+
+    removeAllComponents(vtodo, ICAL_VALARM_COMPONENT);
+    if (todo.alarm) {
+        icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+        icalcomponent_add_property(alarm, icalproperty_new_description(cleanText(todo.title).toUtf8().constData()));
+        icaltriggertype trigger;
+        trigger.time = utcTime(*todo.alarm);
+        trigger.duration = icaldurationtype_null_duration();
+        icalproperty* p = icalproperty_new_trigger(trigger);
+        icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATETIME));
+        icalcomponent_add_property(alarm, p);
+        icalcomponent_add_component(vtodo, alarm);
+    }
+}
+
+}  // namespace
+
+std::optional<QList<CalendarStore::TodoFile>> CalendarStore::readTodoFiles(const QString& calendarId,
+                                                                           QString* error) const {
+    auto fail = [&](const QString& why) -> std::optional<QList<TodoFile>> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (calendarId.isEmpty() || calendarId.contains(u'/') || calendarId.startsWith(u'.'))
+        return fail(QStringLiteral("No such list."));
+    const QDir dir(m_folder + u'/' + calendarId);
+    const QFileInfo folderInfo(dir.path());
+    if (!folderInfo.isDir() || folderInfo.isSymLink()) return fail(QStringLiteral("The list does not exist."));
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+    if (files.size() > maxTodoItems)
+        return fail(QStringLiteral("The list holds more than %1 items.").arg(maxTodoItems));
+    QList<TodoFile> result;
+    for (const QFileInfo& info : files) {
+        if (info.isSymLink()) continue;
+        if (info.size() > maxTodoFileBytes) return fail(QStringLiteral("%1 is too large.").arg(info.fileName()));
+        QFile f(info.filePath());
+        if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("%1 cannot be read.").arg(info.fileName()));
+        const QByteArray bytes = f.read(maxTodoFileBytes + 1);
+        if (bytes.size() > maxTodoFileBytes) return fail(QStringLiteral("%1 is too large.").arg(info.fileName()));
+        icalcomponent* parsed = endsCalendar(bytes) ? icalparser_parse_string(bytes.constData()) : nullptr;
+        if (!parsed || icalcomponent_isa(parsed) != ICAL_VCALENDAR_COMPONENT) {
+            if (parsed) icalcomponent_free(parsed);
+            return fail(QStringLiteral("%1 is damaged.").arg(info.fileName()));
+        }
+        std::shared_ptr<icalcomponent> root(parsed, icalcomponent_free);
+        icalcomponent* vtodo = icalcomponent_get_first_component(parsed, ICAL_VTODO_COMPONENT);
+        if (!vtodo) continue;
+        if (!icalcomponent_get_uid(vtodo) || !*icalcomponent_get_uid(vtodo))
+            return fail(QStringLiteral("%1 has a to-do without identifier.").arg(info.fileName()));
+        result.append(TodoFile{info.filePath(), std::move(root), vtodo});
+    }
+    return result;
+}
+
+std::optional<QList<Todo>> CalendarStore::todos(const QString& calendarIdentifier, QString* error) const {
+    const auto files = readTodoFiles(calendarIdentifier, error);
+    if (!files) return std::nullopt;
+    QList<Todo> result;
+    for (const TodoFile& file : *files) result.append(todoFrom(file.todo, calendarIdentifier));
+    return result;
+}
+
+bool CalendarStore::saveTodo(Todo& todo, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    QString readError;
+    const auto files = readTodoFiles(todo.calendarIdentifier, &readError);
+    if (!files) return fail(readError);
+    if (todo.identifier.isEmpty()) todo.identifier = json::uuidText(QUuid::createUuid());
+    const QByteArray uid = todo.identifier.toUtf8();
+    const TodoFile* holder = nullptr;
+    for (const TodoFile& file : *files)
+        if (uid == icalcomponent_get_uid(file.todo)) holder = &file;
+
+    icalcomponent* root = nullptr;
+    icalcomponent* vtodo = nullptr;
+    if (holder) {
+        root = icalcomponent_new_clone(holder->root.get());
+        vtodo = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT);
+    } else {
+        root = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+        icalcomponent_add_property(root, icalproperty_new_version("2.0"));
+        icalcomponent_add_property(root, icalproperty_new_prodid(kProductId));
+        vtodo = icalcomponent_new(ICAL_VTODO_COMPONENT);
+        icalcomponent_add_property(vtodo, icalproperty_new_uid(uid.constData()));
+        icalcomponent_add_component(root, vtodo);
+    }
+    fillTodo(vtodo, todo);
+    char* ics = icalcomponent_as_ical_string_r(root);
+    const QByteArray bytes(ics ? ics : "");
+    free(ics);
+    icalcomponent_free(root);
+
+    const QString target = holder ? holder->path : itemPath(todo.calendarIdentifier, todo.identifier);
+    QString writeError;
+    if (!paths::writeFileAtomically(target, bytes, &writeError))
+        return fail(QStringLiteral("The to-do could not be saved: %1").arg(writeError));
+    return true;
+}
+
+bool CalendarStore::removeTodo(const QString& calendarIdentifier, const QString& identifier, QString* error) {
+    QString readError;
+    const auto files = readTodoFiles(calendarIdentifier, &readError);
+    if (!files) {
+        if (error) *error = readError;
+        return false;
+    }
+    const QByteArray uid = identifier.toUtf8();
+    for (const TodoFile& file : *files) {
+        if (uid != icalcomponent_get_uid(file.todo)) continue;
+        if (QFile::remove(file.path)) return true;
+        if (error) *error = QStringLiteral("The to-do could not be removed.");
+        return false;
+    }
+    if (error) *error = QStringLiteral("No such to-do.");
+    return false;
+}
+
 }  // namespace ts::calendar
 
 #include "moc_CalendarStore.cpp"

@@ -76,6 +76,20 @@ struct Event {
     std::optional<QDateTime> occurrenceDate;
 };
 
+// A to-do of a reminder list: one VTODO, identified by its UID.
+struct Todo {
+    QString identifier;          // the UID; empty for a new to-do
+    QString calendarIdentifier;  // the folder it lives in
+    QString title;
+    std::optional<QString> notes;
+    // Written to the minute, in local time; read as the instant it stands for (UTC).
+    std::optional<QDateTime> due;
+    bool completed = false;
+    // Written as the to-do's one absolute alarm (it replaces the alarms it had); read as
+    // the first absolute alarm.
+    std::optional<QDateTime> alarm;
+};
+
 class CalendarStore : public QObject {
     Q_OBJECT
 public:
@@ -126,6 +140,23 @@ public:
     // The file is written atomically. False with a reason when it cannot be saved.
     bool saveEvent(Event& event, QString* error = nullptr);
 
+    // ---- to-dos --------------------------------------------------------------------
+    // A list's files are outside content: each is read up to maxTodoFileBytes and a list
+    // up to maxTodoItems files.
+    static constexpr qint64 maxTodoFileBytes = 1 << 20;
+    static constexpr int maxTodoItems = 10000;
+    // Every to-do of the list, completed ones included, in file-name order. Nothing, with
+    // a reason, when the list cannot be read whole: no such folder, too many files, a file
+    // too large, cut or damaged. Files holding no to-do are passed over.
+    std::optional<QList<Todo>> todos(const QString& calendarIdentifier, QString* error = nullptr) const;
+    // Creates the to-do in its list (empty identifier: a new upper-case UUID is given) or
+    // updates the one with its identifier there; properties the store does not model
+    // are kept. Written atomically. False with a reason when it cannot be saved.
+    bool saveTodo(Todo& todo, QString* error = nullptr);
+    // Removes the file that holds the to-do; false with a reason when there is none or it
+    // cannot be removed.
+    bool removeTodo(const QString& calendarIdentifier, const QString& identifier, QString* error = nullptr);
+
 Q_SIGNALS:
     // The vdir changed on disk, by this store or by another program.
     void changed();
@@ -137,6 +168,9 @@ private:
     void rescan() const;
     void watchFolders();
     QString itemPath(const QString& calendarId, const QString& identifier) const;
+    // The parsed files of a list that hold to-dos; nothing when the list cannot be read whole.
+    struct TodoFile;
+    std::optional<QList<TodoFile>> readTodoFiles(const QString& calendarId, QString* error) const;
 
     QString m_folder;
     Preferences& m_preferences;

@@ -123,6 +123,10 @@ void CorvaneAIKeys::setKey(const QString& key, CorvaneProvider provider) const {
         for (const QString& name : legacyDefaults(provider)) prefs().remove(name);
 }
 
+QFuture<ts::KeychainResult> CorvaneAIKeys::setKeyConfirmed(const QString& key, CorvaneProvider provider) const {
+    return keychain.store().saveAsync(keychain.service, account(provider), key.trimmed().toUtf8());
+}
+
 QString CorvaneAIKeys::hostedRelayCredential() const {
     if (keychain.service.contains(QStringLiteral("tests"))) return {};
     return keychain.read(QString::fromLatin1(kRelayCredentialAccount)).value_or(QString());

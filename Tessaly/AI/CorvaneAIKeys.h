@@ -9,9 +9,12 @@
 #include <functional>
 #include <optional>
 
+#include <QFuture>
+
 namespace ts {
 class Keychain;
 class Preferences;
+struct KeychainResult;
 }  // namespace ts
 
 // Generic-password items of one service.
@@ -53,6 +56,9 @@ struct CorvaneAIKeys {
     // Stores the trimmed key; an empty key deletes the account, the older accounts and
     // any plain-text copy under the older preference keys.
     void setKey(const QString& key, CorvaneProvider provider) const;
+    // Stores a key that is not empty (trimmed) and answers the keyring's result, to be
+    // awaited: for screens that show a failed write.
+    QFuture<ts::KeychainResult> setKeyConfirmed(const QString& key, CorvaneProvider provider) const;
     // The relay credential that lets Cloudflare Workers AI answer without a user key;
     // never for a test service (one whose name contains "tests").
     QString hostedRelayCredential() const;

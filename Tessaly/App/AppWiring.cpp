@@ -85,6 +85,9 @@
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sources/SourceHub.h"
+#include "Tessaly/Sync/CorvaneSync.h"
+#include "Tessaly/Sync/ReminderListSync.h"
+#include "Tessaly/Sync/ReminderSyncService.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 #include "Tessaly/Travel/TravelAgent.h"
 
@@ -433,6 +436,13 @@ void wireAppHooks(AppHooks& hooks) {
         SmartImportModel::removeLeftoverCopies();
     });
     hooks.set(step::refreshShareInbox, [] { ShareInboxCoordinator::shared().refresh(); });
+    // The cloud sync engine: inert until a container folder is set, with no store registered.
+    CorvaneSyncEngine::shared();
+    // The sync pass is installed before the reminders list can show its switch.
+    hooks.set(step::syncReminders, [] {
+        ReminderListSync::shared();
+        ReminderSyncService::shared().syncIfEnabled();
+    });
     hooks.setFileHandler(step::addFileToShareInbox, [](const QString& path) {
         QString error;
         if (!shareFileIntoInbox(path, ShareInboxCoordinator::defaultAppGroup(), &error))

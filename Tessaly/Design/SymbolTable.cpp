@@ -157,6 +157,7 @@ const QHash<QString, QString>& table() {
             {"flag.checkered.circle", "sports_score"},
             {"flag.slash", "outlined_flag"},
             {"flame", "local_fire_department"},
+            {"flashlight.on", "flashlight_on"},
             {"flowchart", "account_tree"},
             {"folder", "folder"},
             {"folder.badge.plus", "create_new_folder"},

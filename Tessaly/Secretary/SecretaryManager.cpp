@@ -255,6 +255,19 @@ void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
     scheduleReminderNotification(reminder);
 }
 
+void SecretaryManager::updateReminder(const SecretaryReminder& reminder) {
+    finishLoading();
+    auto it = std::find_if(m_reminders.begin(), m_reminders.end(),
+                           [&](const SecretaryReminder& r) { return r.id == reminder.id; });
+    if (it == m_reminders.end()) return;
+    *it = reminder;
+    invalidateReminderLists();
+    Q_EMIT remindersChanged();
+    Q_EMIT changed();
+    saveReminders();
+    scheduleReminderNotification(reminder);
+}
+
 bool SecretaryManager::addMeeting(const Meeting& meeting) {
     finishLoading();
     if (!secretary::acceptsRecord(meeting, QStringLiteral("a meeting"))) return false;

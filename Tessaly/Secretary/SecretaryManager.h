@@ -81,6 +81,9 @@ public:
     // not finite (a meeting's duration) is refused: false, and an error is logged.
     void addTask(const SecretaryTask& task);
     void addReminder(const SecretaryReminder& reminder);
+    // Replaces the first reminder with the reminder's id, saves and schedules its
+    // notification again (it follows the new title and date); nothing for an unknown id.
+    void updateReminder(const SecretaryReminder& reminder);
     bool addMeeting(const Meeting& meeting);
     // Puts the note at the front (newest first) and saves the notes.
     void addNote(const QuickNote& note);

@@ -16,6 +16,10 @@ ReminderSyncService::ReminderSyncService(ts::Preferences& preferences, AccessReq
         m_requestAccess = [] {
             return ts::calendar::CalendarStore::shared().requestFullAccess(ts::calendar::EntityType::reminder);
         };
+    m_accessHeld = [] {
+        return ts::calendar::CalendarStore::shared().authorizationStatus(ts::calendar::EntityType::reminder) ==
+               ts::calendar::AuthorizationStatus::fullAccess;
+    };
 }
 
 bool ReminderSyncService::isEnabled() const { return m_preferences.boolValue(enabledKey, false); }
@@ -23,7 +27,20 @@ bool ReminderSyncService::isEnabled() const { return m_preferences.boolValue(ena
 void ReminderSyncService::setSyncEnabled(bool enabled) {
     m_preferences.set(enabledKey, enabled);
     Q_EMIT changed();
-    if (enabled) enable();
+    if (enabled)
+        enable();
+    else if (m_watch)
+        m_watch(false);
+}
+
+void ReminderSyncService::syncIfEnabled() {
+    if (!isEnabled() || !m_accessHeld || !m_accessHeld()) return;
+    if (!m_authorized) {
+        m_authorized = true;
+        Q_EMIT changed();
+    }
+    if (m_watch) m_watch(true);
+    syncNow();
 }
 
 QCoro::Task<void> ReminderSyncService::enable() {
@@ -42,6 +59,7 @@ QCoro::Task<void> ReminderSyncService::enable() {
         co_return;
     }
     Q_EMIT changed();
+    if (m_watch) m_watch(true);
     co_await syncNow();
 }
 

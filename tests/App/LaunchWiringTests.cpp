@@ -28,9 +28,7 @@ namespace {
 // Steps whose owners are not built yet.
 const QSet<QString>& ownersNotBuiltYet() {
     static const QSet<QString> steps{// shared response cache
-                                     step::clearURLCache,
-                                     // reminders sync
-                                     step::syncReminders};
+                                     step::clearURLCache};
     return steps;
 }
 

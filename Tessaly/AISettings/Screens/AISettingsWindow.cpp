@@ -1,5 +1,7 @@
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 
+#include "Tessaly/AISettings/Screens/APIKeyScannerView.h"
+
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
@@ -42,6 +44,10 @@ void registerAISettingsLink(QWidget* parent) {
         for (TSSettingsTab each : ts::allCases<TSSettingsTab>())
             if (ts::displayText(each).toLower() == name) tab = each;
         openAISettings(guard, tab);
+    });
+    // "tessaly://scan-key": the key scanner over the window.
+    ts::app::registerScreenLink(QString::fromLatin1(kScanKeyLinkHost), [guard](const QUrl&) {
+        APIKeyScannerView::open(guard, LLMSettingsView::sharedServices());
     });
 }
 

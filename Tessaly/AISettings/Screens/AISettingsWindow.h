@@ -10,10 +10,12 @@ class LLMSettingsView;
 namespace ts::aisettings {
 
 inline constexpr const char* kLinkHost = "ai-settings";
+inline constexpr const char* kScanKeyLinkHost = "scan-key";
 
 // Opens (or raises) the window over `parent`'s window and shows the tab.
 LLMSettingsView* openAISettings(QWidget* parent, TSSettingsTab tab = TSSettingsTab::overview);
-// Registers the link host; `parent` gives the window to open over.
+// Registers the link hosts (the settings and the key scanner); `parent` gives the window
+// to open over.
 void registerAISettingsLink(QWidget* parent);
 
 }  // namespace ts::aisettings

@@ -1,5 +1,7 @@
 #include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
 
+#include "Tessaly/AISettings/Screens/APIKeyScannerView.h"
+
 #include "System/Foundation/Cancellation.h"
 #include "System/Foundation/Errors.h"
 #include "System/Preferences/Preferences.h"
@@ -354,6 +356,11 @@ QWidget* LLMSettingsSection::keySection() {
     connect(field, &QLineEdit::returnPressed, this, &LLMSettingsSection::saveKey);
     connect(save, &QPushButton::clicked, this, &LLMSettingsSection::saveKey);
     actions->addWidget(save);
+    auto* scan = new QPushButton(QStringLiteral("Scan…"));
+    scan->setObjectName(QStringLiteral("scanKeyButton"));
+    scan->setToolTip(QStringLiteral("Find the key in pasted text or a picture"));
+    connect(scan, &QPushButton::clicked, this, &LLMSettingsSection::openKeyScanner);
+    actions->addWidget(scan);
     if (!stored.isEmpty()) {
         auto* clear = new QPushButton(QStringLiteral("Clear…"));
         clear->setObjectName(QStringLiteral("clearKeyButton"));
@@ -512,6 +519,17 @@ QWidget* LLMSettingsSection::monitoringSection() {
     connect(open, &QPushButton::clicked, this, [this] { LLMMonitorView::open(this); });
     body->addWidget(open);
     return group;
+}
+
+APIKeyScannerView* LLMSettingsSection::keyScanner() const { return m_scanner; }
+
+void LLMSettingsSection::openKeyScanner() {
+    QPointer<LLMSettingsSection> self(this);
+    m_scanner = APIKeyScannerView::open(this, m_services, [self](const QString&) {
+        if (!self) return;
+        self->m_apiKey.clear();
+        self->redraw();
+    });
 }
 
 LLMSettingsSection* LLMSettingsSection::open(QWidget* parent) {

@@ -5,9 +5,11 @@
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
+class APIKeyScannerView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +41,10 @@ public:
     // The address requests to the selected local provider go to.
     QString currentAddress() const;
 
+    // Opens the key scanner over the window; a key it saves is shown as the stored one.
+    void openKeyScanner();
+    APIKeyScannerView* keyScanner() const;
+
     // Opens the form in a window of its own over `parent`'s window.
     static LLMSettingsSection* open(QWidget* parent);
 
@@ -67,4 +73,5 @@ private:
     QString m_serverProblem;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
+    QPointer<APIKeyScannerView> m_scanner;
 };

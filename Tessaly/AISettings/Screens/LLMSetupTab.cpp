@@ -1,5 +1,7 @@
 #include "Tessaly/AISettings/Screens/LLMSetupTab.h"
 
+#include "Tessaly/AISettings/Screens/APIKeyScannerView.h"
+
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIKeys.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
@@ -441,6 +443,12 @@ QWidget* LLMSetupTab::keyCard() {
     connect(m_keyField, &QLineEdit::returnPressed, this, &LLMSetupTab::saveKey);
     connect(save, &QPushButton::clicked, this, &LLMSetupTab::saveKey);
     actions->addWidget(save, 1);
+    auto* scan = new QPushButton(design::symbolIcon(QStringLiteral("camera.viewfinder"), design::brandPrimary(), 16),
+                                 QStringLiteral("Scan…"));
+    scan->setObjectName(QStringLiteral("scanKeyButton"));
+    scan->setToolTip(QStringLiteral("Find the key in pasted text or a picture"));
+    connect(scan, &QPushButton::clicked, this, &LLMSetupTab::openKeyScanner);
+    actions->addWidget(scan);
     if (!stored.isEmpty()) {
         auto* remove = new QPushButton(design::symbolIcon(QStringLiteral("trash"), design::systemRed(), 16),
                                        QStringLiteral("Remove Key…"));
@@ -479,6 +487,20 @@ void LLMSetupTab::saveKey() {
         });
     }
     redraw();
+}
+
+APIKeyScannerView* LLMSetupTab::keyScanner() const { return m_scanner; }
+
+void LLMSetupTab::openKeyScanner() {
+    m_state.showingAPIKeyScanner = true;
+    QPointer<LLMSetupTab> self(this);
+    m_scanner = APIKeyScannerView::open(this, m_services, [self](const QString&) {
+        if (!self) return;
+        self->m_state.justScannedKey = true;
+        self->m_state.editingAPIKey.clear();
+        self->redraw();
+    });
+    connect(m_scanner, &QObject::destroyed, this, [this] { m_state.showingAPIKeyScanner = false; });
 }
 
 void LLMSetupTab::deleteKey(bool confirmed) {

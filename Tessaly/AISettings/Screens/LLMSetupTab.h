@@ -4,8 +4,10 @@
 // connection test and the sign-up hint.
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class APIKeyScannerView;
 class ConnectionTest;
 class QGroupBox;
 class QHBoxLayout;
@@ -27,9 +29,9 @@ public:
     void saveKey();
     // Deletes the selected provider's key once the user confirmed it.
     void deleteKey(bool confirmed);
-
-Q_SIGNALS:
-    void scanRequested();
+    // Opens the key scanner over the window; a key it saves clears the key field.
+    void openKeyScanner();
+    APIKeyScannerView* keyScanner() const;
 
 private:
     QWidget* statusRow();
@@ -45,4 +47,5 @@ private:
     std::unique_ptr<ConnectionTest> m_test;
     QVBoxLayout* m_layout;
     QLineEdit* m_keyField = nullptr;
+    QPointer<APIKeyScannerView> m_scanner;
 };

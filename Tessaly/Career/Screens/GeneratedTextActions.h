@@ -1,11 +1,11 @@
 #pragma once
-// The bar under AI-written text: Save files the text as a career document (then reads
-// "Saved" and stays disabled), Copy copies it (then reads "Copied"), Delete hands the
-// deletion to the owner.
+// The bar under AI-written text (CorvaneGeneratedActions): Save files the text as a
+// career document, Copy copies it, Delete hands the deletion to the owner.
 #include <QWidget>
 #include <functional>
 
 class CareerDocumentStore;
+class CorvaneGeneratedActions;
 class QPushButton;
 
 class GeneratedTextActions : public QWidget {
@@ -16,16 +16,11 @@ public:
     GeneratedTextActions(QString text, QString suggestedTitle, std::function<void()> onDelete,
                          CareerDocumentStore& store, QWidget* parent = nullptr);
 
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* copyButton() const { return m_copy; }
-    QPushButton* deleteButton() const { return m_delete; }
+    CorvaneGeneratedActions* bar() const { return m_bar; }
+    QPushButton* saveButton() const;
+    QPushButton* copyButton() const;
+    QPushButton* deleteButton() const;
 
 private:
-    QString m_text;
-    QString m_suggestedTitle;
-    std::function<void()> m_onDelete;
-    CareerDocumentStore& m_store;
-    QPushButton* m_save;
-    QPushButton* m_copy;
-    QPushButton* m_delete;
+    CorvaneGeneratedActions* m_bar;
 };

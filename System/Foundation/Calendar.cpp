@@ -136,6 +136,13 @@ int Calendar::daysBetween(const QDateTime& a, const QDateTime& b, const QTimeZon
     return int(inZone(a, z).date().daysTo(inZone(b, z).date()));
 }
 
+int Calendar::wholeDaysBetween(const QDateTime& a, const QDateTime& b, const QTimeZone& zone) {
+    int days = daysBetween(a, b, zone);
+    if (days > 0 && addDays(a, days, zone) > b) --days;
+    if (days < 0 && addDays(a, days, zone) < b) ++days;
+    return days;
+}
+
 QDateTime Calendar::addDays(const QDateTime& date, int days, const QTimeZone& zone) {
     const QTimeZone z = resolvedZone(zone);
     const QDateTime local = inZone(date, z);

@@ -72,6 +72,9 @@ public:
     static bool isSameDay(const QDateTime& a, const QDateTime& b, const QTimeZone& zone = {});
     // Calendar days from a to b (negative when b is earlier), whatever the times of day.
     static int daysBetween(const QDateTime& a, const QDateTime& b, const QTimeZone& zone = {});
+    // Whole days from a to b, a day running from a time on one date to the same wall-clock
+    // time on the next, the remainder dropped toward zero (23 hours is 0, 36 hours is 1).
+    static int wholeDaysBetween(const QDateTime& a, const QDateTime& b, const QTimeZone& zone = {});
 
     // Day and month arithmetic keeping the wall-clock time; months and years clamp the
     // day to the last day of the resulting month (Jan 31 + 1 month = Feb 28/29).

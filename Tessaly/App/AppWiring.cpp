@@ -64,6 +64,7 @@
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/ThingStore.h"
 #include "Tessaly/Organizer/WeekendStore.h"
+#include "Tessaly/Travel/TravelAgent.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -330,6 +331,8 @@ void wireAppHooks(AppHooks& hooks) {
         QObject::connect(&HabitTracker::shared(), &HabitTracker::significantEvent,
                          [] { TSAppReviewManager().recordSignificantEvent(); });
         registerLifeStoreReaders(LifeReaders::shared());
+        // The trips read on a worker; the life snapshot reads them once they are in.
+        LifeReaders::shared().setTrips(&TravelAgent::shared().reading(), &TravelAgent::shared());
         // The meeting store loads too: recordings cut short by a crash come back as records.
         MeetingRecordStore::shared();
         // The household stores and the renewals start reading, and their reload closures

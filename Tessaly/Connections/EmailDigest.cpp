@@ -9,14 +9,6 @@
 
 namespace {
 
-// Whole days from `from` to `to` in the calendar, truncated toward zero.
-int wholeDaysBetween(const QDateTime& from, const QDateTime& to) {
-    int days = ts::Calendar::daysBetween(from, to);
-    if (days > 0 && ts::Calendar::addDays(from, days) > to) --days;
-    if (days < 0 && ts::Calendar::addDays(from, days) < to) ++days;
-    return days;
-}
-
 QString plural(qsizetype n, const char* word) {
     return QString::number(n) + u' ' + QLatin1String(word) + (n == 1 ? QString() : QStringLiteral("s"));
 }
@@ -46,7 +38,7 @@ EmailDigest EmailDigest::make(const QList<EmailMessage>& messages, const QDateTi
                 ++noiseCounts[*it].second;
             }
         } else if (triage.category == EmailTriage::Category::needsReply) {
-            const int days = wholeDaysBetween(message.date, now);
+            const int days = ts::Calendar::wholeDaysBetween(message.date, now);
             digest.oldestUnansweredDays = anyUnanswered ? std::max(digest.oldestUnansweredDays, days) : days;
             anyUnanswered = true;
         }

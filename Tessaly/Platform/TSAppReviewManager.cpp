@@ -13,10 +13,7 @@ TSAppReviewManager::TSAppReviewManager(ts::Preferences& preferences, Requester r
 
 std::optional<int> TSAppReviewManager::wholeDaysBetween(const QDateTime& from, const QDateTime& to) {
     if (!from.isValid() || !to.isValid()) return std::nullopt;
-    int days = ts::Calendar::daysBetween(from, to);
-    if (days > 0 && ts::Calendar::addDays(from, days) > to) --days;
-    if (days < 0 && ts::Calendar::addDays(from, days) < to) ++days;
-    return days;
+    return ts::Calendar::wholeDaysBetween(from, to);
 }
 
 bool TSAppReviewManager::isEligibleForReviewRequest(qint64 count) const {

@@ -1,63 +1,20 @@
 #pragma once
 // A smart importer whose AI engine reaches Groq on a fake provider server on 127.0.0.1.
-#include "System/Keychain/Keychain.h"
-#include "System/Preferences/Preferences.h"
-#include "Tessaly/AI/CorvaneAIClient.h"
-#include "Tessaly/AI/CorvaneAISettings.h"
-#include "Tessaly/AI/CorvaneAIUsage.h"
-#include "Tessaly/AI/CorvaneModelCatalog.h"
-#include "Tessaly/AI/CorvaneRedactor.h"
-#include "Tessaly/AI/LLMClient.h"
-#include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/Documents/OfficeDocumentReader.h"
 #include "Tessaly/Documents/SmartDocumentImporter.h"
-#include "tests/AI/FakeProviderServer.h"
+#include "tests/AI/FakeEngine.h"
 #include "tests/Support/TestSupport.h"
 
-#include <QJsonArray>
 #include <memory>
 #include <gtest/gtest.h>
 
-struct FormattingFixture : testing::Test {
-    ts::Preferences& prefs = ts::Preferences::standard();
-    std::shared_ptr<ts::MemoryKeychainBackend> backend = std::make_shared<ts::MemoryKeychainBackend>();
-    ts::Keychain keychain{backend};
-    FakeProviderServer groq;
-    CorvaneAISettings settings{prefs};
-    CorvaneModelCatalog catalog{prefs, std::make_unique<CorvaneNetworkTransport>()};
-    CorvaneAIUsage usage{prefs};
-    CorvaneAIClient engine{settings, catalog, usage};
-    std::unique_ptr<LLMSettingsManager> manager;
-    std::unique_ptr<LLMClient> llm;
+struct FormattingFixture : testing::Test, FakeEngine {
     OfficeDocumentReader reader;
     std::unique_ptr<SmartDocumentImporter> importer;
 
     void SetUp() override {
-        CorvaneAIKeys keys = settings.keys();
-        keys.keychain.keychain = &keychain;
-        settings.setKeys(keys);
-        settings.keys().setKey(QStringLiteral("k"), CorvaneProvider::groq);
-        prefs.set(corvane::endpoints::apiBaseKey(CorvaneProvider::groq), groq.baseURL());
-        prefs.set(QString::fromLatin1(CorvaneRedactor::kConsentKey), true);
-        engine.setConditions([] { return CorvaneDeviceConditions{}; });
-        engine.setRetryDelayForTesting(10);
-        manager = std::make_unique<LLMSettingsManager>(settings, catalog, prefs);
-        llm = std::make_unique<LLMClient>(engine, *manager);
+        start();
         importer = std::make_unique<SmartDocumentImporter>(reader, *llm);
-    }
-
-    // The system text and the user prompt of the n-th request the server received.
-    std::pair<QString, QString> sent(qsizetype n = 0) const {
-        const QJsonArray messages = groq.requests().at(n).json().value(QStringLiteral("messages")).toArray();
-        QString system, user;
-        for (const auto& m : messages) {
-            const QJsonObject o = m.toObject();
-            if (o.value(QStringLiteral("role")) == QStringLiteral("system"))
-                system = o.value(QStringLiteral("content")).toString();
-            if (o.value(QStringLiteral("role")) == QStringLiteral("user"))
-                user = o.value(QStringLiteral("content")).toString();
-        }
-        return {system, user};
     }
 
     static ExtractedContent content(const QString& text, std::optional<QString> title = std::nullopt,

@@ -28,6 +28,7 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
+#include "Tessaly/Travel/Screens/TravelViews.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
@@ -115,6 +116,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
     registerQuickCaptureLink(this);
+    registerTravelLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

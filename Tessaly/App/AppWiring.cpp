@@ -28,6 +28,7 @@
 #include "Tessaly/App/HubDashboardSources.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/Capture/QuickCaptureService.h"
+#include "Tessaly/Capture/VoiceCommandManager.h"
 #include "Tessaly/Career/CareerAction.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Career/CareerJobsService.h"
@@ -64,7 +65,6 @@
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/ThingStore.h"
 #include "Tessaly/Organizer/WeekendStore.h"
-#include "Tessaly/Travel/TravelAgent.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
 #include "Tessaly/Platform/DataEraser.h"
 #include "Tessaly/Platform/DemoMode.h"
@@ -79,6 +79,7 @@
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
+#include "Tessaly/Travel/TravelAgent.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -348,6 +349,8 @@ void wireAppHooks(AppHooks& hooks) {
         WeekendStore::shared();
         // The quick capture history reads on a worker; its reload closure is in place.
         QuickCaptureService::shared();
+        // So does the voice command history; the speech settings are read.
+        VoiceCommandManager::shared();
         // The workspace stores read on workers; their reload closures are in place.
         TSFileManager::shared();
         ProjectManager::shared();

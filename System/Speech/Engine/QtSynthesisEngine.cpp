@@ -10,9 +10,10 @@ namespace {
 
 QTextToSpeech* speechOf(QObject* speech) { return static_cast<QTextToSpeech*>(speech); }
 
-QString identifierOf(const QVoice& voice, const QLocale& locale) {
-    return locale.bcp47Name() + u'.' + voice.name();
-}
+// "en-US": the language with its country, also where the engine names the language alone.
+QString languageOf(const QLocale& locale) { return locale.name().replace(u'_', u'-'); }
+
+QString identifierOf(const QVoice& voice, const QLocale& locale) { return languageOf(locale) + u'.' + voice.name(); }
 
 QObject* create(QObject* parent) {
     const QStringList engines = QTextToSpeech::availableEngines();
@@ -31,7 +32,7 @@ QList<SpeechVoice> voices(QObject* speech) {
     for (const QLocale& locale : tts->availableLocales()) {
         tts->setLocale(locale);
         for (const QVoice& voice : tts->availableVoices())
-            out.append(SpeechVoice{identifierOf(voice, locale), voice.name(), locale.bcp47Name()});
+            out.append(SpeechVoice{identifierOf(voice, locale), voice.name(), languageOf(locale)});
     }
     tts->setLocale(current);
     return out;
@@ -51,7 +52,7 @@ void say(QObject* speech, const QString& text, double rate, double pitch, const 
     QTextToSpeech* tts = speechOf(speech);
     if (!voiceIdentifier.isEmpty()) {
         for (const QLocale& locale : tts->availableLocales()) {
-            if (!voiceIdentifier.startsWith(locale.bcp47Name() + u'.')) continue;
+            if (!voiceIdentifier.startsWith(languageOf(locale) + u'.')) continue;
             tts->setLocale(locale);
             for (const QVoice& voice : tts->availableVoices())
                 if (identifierOf(voice, locale) == voiceIdentifier) tts->setVoice(voice);

@@ -66,17 +66,16 @@ CommandResult readAnswer(VoiceIntent intent, const ParsedCapture& capture) {
     case VoiceIntent::addTask:
         return CommandResult::said(true, u"Task: " + title, u"Done. I've added the task: " + title);
     case VoiceIntent::addReminder: {
-        const QString when = capture.date ? ts::Formatters::dateTime(*capture.date, ts::DateStyle::Abbreviated,
-                                                                     ts::TimeStyle::Short)
-                                          : QStringLiteral("soon");
+        const QString when =
+            capture.date ? ts::Formatters::dateTime(*capture.date, ts::DateStyle::Abbreviated, ts::TimeStyle::Short)
+                         : QStringLiteral("soon");
         return CommandResult::said(true, u"Reminder: " + title + u" \u2014 " + when, u"Reminder set for " + title);
     }
     case VoiceIntent::addMeeting:
         return CommandResult::said(true, u"Meeting: " + title, u"Meeting scheduled: " + title);
     case VoiceIntent::draftEmail:
         return CommandResult::said(true, u"Email draft: " + title, u"Email draft created: " + title);
-    case VoiceIntent::addExpense:
-        return CommandResult::said(true, u"Expense: " + title, u"Expense logged: " + title);
+    case VoiceIntent::addExpense: return CommandResult::said(true, u"Expense: " + title, u"Expense logged: " + title);
     default: {
         const QString kind = ts::rawValue(capture.type);
         return CommandResult::said(true, kind.left(1).toUpper() + kind.mid(1) + u": " + title,
@@ -164,7 +163,8 @@ CommandResult briefing(const VoiceCommandSources& s) {
 CommandResult schedule(const VoiceCommandSources& s) {
     const QList<Meeting> meetings = s.secretary().todayMeetings();
     if (meetings.isEmpty())
-        return CommandResult::said(true, QStringLiteral("No meetings today"), QStringLiteral("You have no meetings today."));
+        return CommandResult::said(true, QStringLiteral("No meetings today"),
+                                   QStringLiteral("You have no meetings today."));
     QString text = count(meetings.size(), " meeting") + u" today. ";
     for (const Meeting& meeting : meetings.mid(0, 5))
         text += meeting.title + u" at " + ts::Formatters::time(meeting.startTime, ts::TimeStyle::Short) + u". ";
@@ -175,7 +175,8 @@ CommandResult tasks(const VoiceCommandSources& s) {
     SecretaryManager& secretary = s.secretary();
     const QList<SecretaryTask> pending = secretary.pendingTasks();
     if (pending.isEmpty())
-        return CommandResult::said(true, QStringLiteral("No pending tasks"), QStringLiteral("No pending tasks. Nice work!"));
+        return CommandResult::said(true, QStringLiteral("No pending tasks"),
+                                   QStringLiteral("No pending tasks. Nice work!"));
     const qsizetype overdue = secretary.overdueTaskCount();
     QString text = count(pending.size(), " pending task") + u". ";
     if (overdue > 0) text += QString::number(overdue) + u" overdue. ";
@@ -195,8 +196,7 @@ CommandResult habitsAnswer(const VoiceCommandSources& s) {
         if (!habits.isCompleted(habit.id, now)) remaining << habit;
     QString text = u"Habits: " + habitPercentage(habits) + u". " + QString::number(due.size() - remaining.size()) +
                    u" of " + QString::number(due.size()) + u" done. ";
-    if (const int streak = habits.perfectDayStreak(); streak > 0)
-        text += u"Streak: " + count(streak, " day") + u". ";
+    if (const int streak = habits.perfectDayStreak(); streak > 0) text += u"Streak: " + count(streak, " day") + u". ";
     if (!remaining.isEmpty()) {
         text += u"Still to do: ";
         for (const Habit& habit : remaining.mid(0, 3)) text += habit.name + u". ";
@@ -206,8 +206,7 @@ CommandResult habitsAnswer(const VoiceCommandSources& s) {
 
 CommandResult billsAnswer(const VoiceCommandSources& s) {
     const LifeAdminAgent& admin = s.lifeAdmin();
-    QString text =
-        u"Monthly costs: $" + whole(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + u". ";
+    QString text = u"Monthly costs: $" + whole(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + u". ";
     const qsizetype overdue = admin.overdueBills().size();
     const QList<Bill> upcoming = admin.upcomingBills();
     if (overdue > 0) text += QString::number(overdue) + u" overdue. ";
@@ -224,7 +223,8 @@ CommandResult billsAnswer(const VoiceCommandSources& s) {
 CommandResult travelAnswer(const VoiceCommandSources& s) {
     const TravelAgent& travel = s.travel();
     if (const std::optional<Trip> active = travel.activeTrip())
-        return CommandResult::said(true, u"In " + active->destination, u"You're on a trip to " + active->destination + u'.');
+        return CommandResult::said(true, u"In " + active->destination,
+                                   u"You're on a trip to " + active->destination + u'.');
     const QList<Trip> upcoming = travel.upcomingTrips();
     if (upcoming.isEmpty())
         return CommandResult::said(true, QStringLiteral("No trips"), QStringLiteral("No upcoming trips."));
@@ -251,8 +251,7 @@ CommandResult wellnessAnswer(const VoiceCommandSources& s) {
     const int score = wellness.wellnessScore();
     QString text = u"Wellness score: " +
                    (score >= 1 ? QString::number(score) + u" out of 100" : QStringLiteral("not recorded yet")) + u". ";
-    text += u"Water: " + whole(wellness.todayWaterTotal()) + u" of " + whole(wellness.dailyWaterGoal()) +
-            u" glasses. ";
+    text += u"Water: " + whole(wellness.todayWaterTotal()) + u" of " + whole(wellness.dailyWaterGoal()) + u" glasses. ";
     if (const double sleep = wellness.averageSleep7(); sleep > 0)
         text += u"Sleep average: " + QString::asprintf("%.1f", sleep) + u" hours. ";
     if (const std::optional<MoodEntry> mood = wellness.todaysMood())
@@ -313,8 +312,8 @@ CommandResult logHabit(const VoiceCommandSources& s, const QString& content) {
         habit = *named;
     } else {
         const QList<Habit> due = habits.habitsDueToday();
-        auto open = std::find_if(due.cbegin(), due.cend(),
-                                 [&](const Habit& h) { return !habits.isCompleted(h.id, now); });
+        auto open =
+            std::find_if(due.cbegin(), due.cend(), [&](const Habit& h) { return !habits.isCompleted(h.id, now); });
         if (open == due.cend())
             return CommandResult::said(false, QStringLiteral("No matching habit"),
                                        QStringLiteral("I couldn't find that habit. Try saying its name."));

@@ -104,7 +104,8 @@ ParsedCommand parseCommand(const QString& text) {
         return {I::getBriefing, {}};
     if (containsAny(n, {"my schedule", "today's meetings", "upcoming meetings", "my calendar"}))
         return {I::checkSchedule, {}};
-    if (containsAny(n, {"my tasks", "pending tasks", "to do", "overdue tasks", "task list"})) return {I::checkTasks, {}};
+    if (containsAny(n, {"my tasks", "pending tasks", "to do", "overdue tasks", "task list"}))
+        return {I::checkTasks, {}};
     if (startsWithAny(n, {"log habit", "complete habit", "did my", "finished my"}))
         return {I::logHabit, content(contentAfter(text, {"log habit", "complete habit", "did my", "finished my"}))};
     if (containsAny(n, {"habit progress", "my habits", "habit streak", "habit status"})) return {I::checkHabits, {}};

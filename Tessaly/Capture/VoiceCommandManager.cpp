@@ -2,11 +2,16 @@
 
 #include "System/Audio/MicrophoneInput.h"
 #include "System/Audio/RecordPermission.h"
+#include "System/Audio/WavFileInput.h"
+#include "System/Foundation/Text.h"
 #include "System/Preferences/Preferences.h"
 #include "System/Speech/SpeechRecognizer.h"
 #include "System/Speech/SpeechSynthesizer.h"
+#include "Tessaly/Meetings/SpeechMeetingRecognizer.h"
 
 #include <QCoreApplication>
+#include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -14,6 +19,13 @@ bool platformSpeechAuthorized() {
     if (ts::SpeechRecognizer::authorizationStatus() != ts::SpeechAuthorizationStatus::authorized) return false;
     const std::unique_ptr<ts::SpeechRecognizer> recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-US"));
     return recognizer && recognizer->isAvailable();
+}
+
+// Capture mode and demonstrations listen to a WAV file instead of the microphone.
+std::unique_ptr<ts::audio::AudioInput> platformInput() {
+    const QString wav = qEnvironmentVariable("TESSALY_VOICE_WAV");
+    if (!wav.isEmpty()) return std::make_unique<ts::audio::WavFileInput>(wav, 1.0);
+    return std::make_unique<ts::audio::MicrophoneInput>();
 }
 
 bool platformInputListed() { return ts::audio::MicrophoneInput().inputFormat().channelCount() > 0; }
@@ -61,6 +73,22 @@ VoiceCommandManager::VoiceCommandManager(Services services, QObject* parent)
     if (!m_services.microphoneGranted) m_services.microphoneGranted = ts::audio::recordPermissionGranted;
     if (!m_services.inputListed) m_services.inputListed = platformInputListed;
     if (!m_services.synthesizer) m_services.synthesizer = [] { return ts::SpeechSynthesizer::create(); };
+    if (!m_services.recognizer)
+        m_services.recognizer = []() -> std::shared_ptr<MeetingRecognizer> {
+            return SpeechMeetingRecognizer::create(QStringLiteral("en-US"));
+        };
+    if (!m_services.audioInput) m_services.audioInput = platformInput;
+    if (!m_services.inputListed && qEnvironmentVariableIsSet("TESSALY_VOICE_WAV"))
+        m_services.inputListed = [] { return true; };
+    if (!m_services.later)
+        m_services.later = [this](int ms, std::function<void()> work) {
+            QTimer::singleShot(ms, this, std::move(work));
+        };
+    m_level = std::make_shared<LevelSlot>();
+    m_silenceTimer = new QTimer(this);
+    m_silenceTimer->setInterval(silenceTickMs);
+    connect(m_silenceTimer, &QTimer::timeout, this, &VoiceCommandManager::checkSilence);
+    m_lastSpeechTime = now();
     startLoading<QList<CommandHistoryEntry>>(historyKey, [this](QList<CommandHistoryEntry> entries) {
         if (entries.size() > historyLimit) entries.resize(historyLimit);
         m_history = std::move(entries);
@@ -68,7 +96,12 @@ VoiceCommandManager::VoiceCommandManager(Services services, QObject* parent)
     loadSettings();
 }
 
-VoiceCommandManager::~VoiceCommandManager() = default;
+struct VoiceCommandManager::LevelSlot {
+    std::atomic<float> value{0};
+    std::atomic_bool queued{false};
+};
+
+VoiceCommandManager::~VoiceCommandManager() { stopListening(); }
 
 QDateTime VoiceCommandManager::now() const {
     return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
@@ -88,6 +121,7 @@ void VoiceCommandManager::setSpeaking(bool speaking) {
     if (m_speaking == speaking) return;
     m_speaking = speaking;
     Q_EMIT speakingChanged(speaking);
+    if (!speaking && m_restartPending) scheduleRestart();
 }
 
 void VoiceCommandManager::setContinuousListening(bool on) {
@@ -195,6 +229,164 @@ QCoro::Task<CommandResult> VoiceCommandManager::executeCommand(VoiceIntent inten
         co_return CommandResult{true, QStringLiteral("Stopped"), std::nullopt, {}};
     default: co_return CommandResult::said(true, ex::helpText);
     }
+}
+
+// ---- listening ------------------------------------------------------------------------------
+
+std::optional<float> VoiceCommandManager::bufferLevel(const ts::audio::AudioBuffer& buffer) {
+    const int frames = buffer.frameCount();
+    const int channels = buffer.format.channelCount();
+    if (!buffer.hasFloatSamples() || frames == 0 || channels <= 0) return std::nullopt;
+    const auto* samples = reinterpret_cast<const float*>(buffer.samples.constData());
+    double sum = 0;
+    for (int i = 0; i < frames; ++i) sum += std::fabs(samples[qsizetype(i) * channels]);
+    return std::min(1.0f, float(25.0 * (sum / frames)));
+}
+
+void VoiceCommandManager::setRecognizedText(const QString& text) {
+    if (m_recognizedText == text) return;
+    m_recognizedText = text;
+    Q_EMIT recognizedTextChanged();
+}
+
+void VoiceCommandManager::startListening() {
+    if (m_listening) return;
+    if (!m_recognizerTried) {
+        m_recognizerTried = true;
+        m_recognizer = m_services.recognizer();
+    }
+    if (!m_recognizer || !m_recognizer->isAvailable()) return;
+    if (!checkPermissions()) {
+        requestPermissions();
+        return;
+    }
+    stopListening();
+    if (!m_input) m_input = m_services.audioInput();
+    setRecognizedText(QString());
+    m_listening = true;
+    m_lastSpeechTime = now();
+    const quint64 period = m_period;
+    Q_EMIT listeningChanged(true);
+
+    QPointer<VoiceCommandManager> self(this);
+    MeetingRecognizer::RunOptions options;
+    options.addsPunctuation = false;
+    options.dictation = false;
+    options.endsAtPause = true;
+    // The handler may run on any thread: it only queues the event for the main thread.
+    m_run = m_recognizer->startRun(options, [self, period](const std::optional<MeetingRecognitionResult>& result,
+                                                           const std::optional<QString>& error) {
+        std::optional<QString> text;
+        bool isFinal = false;
+        if (result) {
+            text = result->text;
+            isFinal = result->isFinal;
+        }
+        const bool failed = error.has_value();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, period, text, isFinal, failed] {
+                if (self) self->onRecognition(period, text, isFinal, failed);
+            },
+            Qt::QueuedConnection);
+    });
+
+    const QAudioFormat format = m_input ? m_input->inputFormat() : QAudioFormat();
+    if (!m_run || format.channelCount() <= 0 || format.sampleRate() <= 0) return stopListening();
+    m_input->installTap(tapFrames, [self, run = m_run, slot = m_level, period](const ts::audio::AudioBuffer& buffer) {
+        run->append(buffer);
+        const std::optional<float> level = bufferLevel(buffer);
+        if (!level) return;
+        // Only the newest level waits for the main thread, so the meter never lags.
+        slot->value.store(*level);
+        if (slot->queued.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, period] {
+                if (self) self->takeLevel(period);
+            },
+            Qt::QueuedConnection);
+    });
+    if (m_input->start()) return stopListening();
+    m_silenceTimer->start();
+}
+
+void VoiceCommandManager::takeLevel(quint64 period) {
+    m_level->queued.store(false);
+    if (period != m_period || !m_listening) return;
+    m_audioLevel = m_level->value.load();
+    m_waveform.removeFirst();
+    m_waveform.append(m_audioLevel);
+    Q_EMIT levelsChanged();
+}
+
+void VoiceCommandManager::onRecognition(quint64 period, std::optional<QString> text, bool isFinal, bool failed) {
+    if (period != m_period || !m_listening) return;
+    if (text) {
+        setRecognizedText(*text);
+        m_lastSpeechTime = now();
+        if (isFinal && !ts::trimmedOfSpaces(*text).isEmpty()) {
+            stopListening();
+            QCoro::connect(runCommand(*text), this, [] {});
+            return;
+        }
+    }
+    if (failed) stopListening();
+}
+
+void VoiceCommandManager::stopListening() {
+    m_silenceTimer->stop();
+    if (m_input) {
+        m_input->stop();
+        m_input->removeTap();
+    }
+    if (m_run) {
+        m_run->endAudio();
+        m_run->cancel();
+        m_run.reset();
+    }
+    ++m_period;
+    const bool was = m_listening;
+    m_listening = false;
+    m_audioLevel = 0;
+    m_waveform = QList<float>(waveformLength, 0.0f);
+    Q_EMIT levelsChanged();
+    if (was) Q_EMIT listeningChanged(false);
+}
+
+void VoiceCommandManager::checkSilence() {
+    if (!m_listening || m_recognizedText.isEmpty()) return;
+    if (m_lastSpeechTime.msecsTo(now()) > silenceLimitMs) submitRecognizedText();
+}
+
+void VoiceCommandManager::submitRecognizedText() {
+    if (ts::trimmedOfSpaces(m_recognizedText).isEmpty()) return;
+    const QString text = m_recognizedText;
+    stopListening();
+    QCoro::connect(runCommand(text), this, [] {});
+}
+
+QCoro::Task<> VoiceCommandManager::runCommand(QString text) {
+    QPointer<VoiceCommandManager> self(this);
+    auto processing = processCommand(text);
+    co_await std::move(processing);
+    if (!self || !m_continuous) co_return;
+    // Listening again while the answer is spoken would hear the answer as a command:
+    // the restart waits until speech output has finished.
+    m_restartPending = true;
+    if (!m_speaking) scheduleRestart();
+}
+
+void VoiceCommandManager::scheduleRestart() {
+    m_restartPending = false;
+    QPointer<VoiceCommandManager> self(this);
+    m_services.later(restartDelayMs, [self] {
+        if (self) self->startListening();
+    });
+}
+
+void VoiceCommandManager::sendCommand(const QString& text) {
+    QCoro::connect(processCommand(text), this, [] {});
 }
 
 // ---- speech ---------------------------------------------------------------------------------

@@ -14,11 +14,19 @@
 #include "Tessaly/Organizer/OrganizerStore.h"
 
 #include <QCoro/QCoroTask>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class MeetingRecognizer;
+class MeetingRecognitionRun;
+
 namespace ts {
+namespace audio {
+class AudioInput;
+struct AudioBuffer;
+}  // namespace audio
 class Preferences;
 class SpeechSynthesizer;
 struct SpeechVoice;
@@ -41,6 +49,13 @@ public:
         std::function<bool()> microphoneGranted;
         std::function<bool()> inputListed;   // on the main thread, after the two above
         bool backgroundPermissions = false;  // asks on a worker, else at once
+        // The en-US recogniser, made with the first start of listening; empty: PocketSphinx.
+        std::function<std::shared_ptr<MeetingRecognizer>()> recognizer;
+        // The one audio input of the run, made with the first start; empty: the microphone,
+        // or the WAV file named by TESSALY_VOICE_WAV (capture mode).
+        std::function<std::unique_ptr<ts::audio::AudioInput>()> audioInput;
+        // Runs `work` after `ms` milliseconds on the main thread; empty: a single-shot timer.
+        std::function<void(int ms, std::function<void()> work)> later;
         Clock clock;
     };
 
@@ -48,6 +63,10 @@ public:
     inline static const QString settingsKey = QStringLiteral("voice_command_settings");
     static constexpr qsizetype historyLimit = 50;
     static constexpr qsizetype waveformLength = 30;
+    static constexpr int tapFrames = 1024;
+    static constexpr int silenceTickMs = 500;
+    static constexpr qint64 silenceLimitMs = 2000;
+    static constexpr int restartDelayMs = 500;
     static constexpr float defaultSpeed = 0.52f;
     static constexpr float defaultPitch = 1.05f;
     inline static const QString defaultVoiceId = QStringLiteral("com.apple.voice.compact.en-US.Samantha");
@@ -83,6 +102,21 @@ public:
     void setHapticFeedback(bool on);
     void loadSettings();
     void saveSettings();
+
+    // ---- listening ---------------------------------------------------------------------
+    // Listens for one command: partial transcripts into recognizedText, the level of each
+    // buffer into audioLevel and the waveform; the final transcript, or more than 2 s
+    // without a new one after words, stops listening and runs the command. Does nothing
+    // while listening, without a recogniser or input, or without permission (then asks).
+    void startListening();
+    // Safe at any time. The transcript stays as it was.
+    void stopListening();
+    // One tick of the silence timer (every 0.5 s while listening).
+    void checkSilence();
+    // The mean magnitude of channel 0 times 25, at most 1; none without float samples.
+    static std::optional<float> bufferLevel(const ts::audio::AudioBuffer& buffer);
+    // Runs a command to its end whoever asked for it (screens may close meanwhile).
+    void sendCommand(const QString& text);
 
     // ---- commands ----------------------------------------------------------------------
     static voice_grammar::ParsedCommand parseCommand(const QString& text) { return voice_grammar::parseCommand(text); }
@@ -126,6 +160,12 @@ private:
     template <typename T>
     void setSetting(T& field, T value);
     ts::SpeechSynthesizer* synthesizer();
+    void setRecognizedText(const QString& text);
+    void onRecognition(quint64 period, std::optional<QString> text, bool isFinal, bool failed);
+    void takeLevel(quint64 period);
+    void submitRecognizedText();
+    QCoro::Task<> runCommand(QString text);
+    void scheduleRestart();
 
     Services m_services;
     VoiceCommandSources m_sources;
@@ -145,6 +185,17 @@ private:
     QString m_voiceId = defaultVoiceId;
     bool m_autoSpeak = true;
     bool m_haptic = true;
+
+    std::shared_ptr<MeetingRecognizer> m_recognizer;
+    bool m_recognizerTried = false;
+    std::unique_ptr<ts::audio::AudioInput> m_input;
+    std::shared_ptr<MeetingRecognitionRun> m_run;
+    QTimer* m_silenceTimer = nullptr;
+    QDateTime m_lastSpeechTime;
+    quint64 m_period = 0;  // counts listening periods; what an earlier one sends is dropped
+    struct LevelSlot;      // the newest level from the audio thread not yet taken
+    std::shared_ptr<LevelSlot> m_level;
+    bool m_restartPending = false;  // continuous listening waits for the answer to be spoken
 
     std::unique_ptr<ts::SpeechSynthesizer> m_synthesizer;
     bool m_synthesizerTried = false;

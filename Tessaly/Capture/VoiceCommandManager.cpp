@@ -186,6 +186,11 @@ void VoiceCommandManager::clearHistory() {
     change([this] { m_history.clear(); });
 }
 
+void VoiceCommandManager::restoreHistory(QList<CommandHistoryEntry> entries) {
+    if (entries.size() > historyLimit) entries.resize(historyLimit);
+    change([this, entries] { m_history = entries; });
+}
+
 // ---- commands -------------------------------------------------------------------------------
 
 QCoro::Task<> VoiceCommandManager::processCommand(QString text) {

@@ -124,6 +124,8 @@ public:
     QCoro::Task<CommandResult> executeCommand(VoiceIntent intent, voice_grammar::Parameters parameters, QString text);
     void recordCommand(const QString& text, VoiceIntent intent, const CommandResult& result);
     void clearHistory();
+    // Puts back a history taken away (the undo of clearing it) and saves.
+    void restoreHistory(QList<CommandHistoryEntry> entries);
 
     // ---- speech ------------------------------------------------------------------------
     void speak(const QString& text);

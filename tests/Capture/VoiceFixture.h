@@ -2,14 +2,14 @@
 // Voice commands over the quick capture fixture's stores (Monday 6 May 2024, 10:00 in
 // Berlin, en_US), with the wellness, life admin, smart inbox and travel stores, a
 // scripted synthesiser and permissions the test sets.
+#include "System/Audio/AudioInput.h"
 #include "Tessaly/Capture/VoiceCommandManager.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 #include "Tessaly/Life/SmartInboxAgent.h"
+#include "Tessaly/Meetings/MeetingRecognizer.h"
 #include "Tessaly/Travel/TravelAgent.h"
 #include "tests/Capture/CaptureFixture.h"
-#include "System/Audio/AudioInput.h"
-#include "Tessaly/Meetings/MeetingRecognizer.h"
 #include "tests/Support/ScriptedSynthesizer.h"
 
 #include <QCoreApplication>

@@ -14,6 +14,7 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Capture/Screens/QuickCaptureViews.h"
+#include "Tessaly/Capture/Screens/VoiceCommandViews.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
@@ -116,6 +117,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
     registerQuickCaptureLink(this);
+    registerVoiceLinks(this);
     registerTravelLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);

@@ -201,7 +201,8 @@ protected:
 
 VoiceVisual::VoiceVisual(VoiceCommandManager& voice, QWidget* parent) : QWidget(parent), m_voice(voice) {
     setObjectName(QStringLiteral("voiceVisual"));
-    setFixedHeight(160);
+    // The 240-point halo stands out of the 160-point layer: the region leaves it room.
+    setFixedHeight(240);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(150);
@@ -272,7 +273,7 @@ void VoiceVisual::paintEvent(QPaintEvent*) {
     }
     const QColor ink = m_voice.isSpeaking() ? systemBlue() : systemGray();
     drawSymbol(painter, QRectF(centre.x() - 40, centre.y() - 40, 80, 80), idleSymbol(),
-               std::min(44.0 * 1.4, scaledFont(44).pointSizeF()), ink);
+               std::min(44.0 * 1.4, 44.0 * platformTextSizeFactor()), ink);
 }
 
 // ---- VoiceCommandView -------------------------------------------------------------------------
@@ -434,8 +435,12 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     controlColumn->setContentsMargins(16, 0, 16, 8);
     controlColumn->setSpacing(8);
     auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette linePalette = line->palette();
+    linePalette.setColor(QPalette::Window, withAlpha(secondaryLabel(linePalette), 0.25));
+    line->setPalette(linePalette);
     controlColumn->addWidget(line);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 12, 0, 12);
@@ -756,8 +761,8 @@ QSlider* addSliderRow(QVBoxLayout* section, const QString& label, const QString&
     row->addWidget(slider, 1);
     *value = plainTextLabel(QString(), TextStyle::caption);
     (*value)->setObjectName(name + QStringLiteral("Value"));
-    (*value)->setFont(designFont(textStyleFont(TextStyle::caption).pointSizeF(), QFont::Normal, FontDesign::monospaced));
-    (*value)->setFixedWidth(36);
+    (*value)->setWordWrap(false);
+    (*value)->setMinimumWidth(36);
     row->addWidget(*value);
     section->addLayout(row);
     return slider;
@@ -778,7 +783,6 @@ QVBoxLayout* addSection(QVBoxLayout* column, const QString& title) {
 QCheckBox* addToggle(QVBoxLayout* section, const QString& label, const QString& name) {
     auto* toggle = new QCheckBox(label);
     toggle->setObjectName(name);
-    toggle->setLayoutDirection(Qt::RightToLeft);  // the box at the trailing end, as a switch
     section->addWidget(toggle);
     return toggle;
 }

@@ -35,7 +35,7 @@ public:
     // The bar heights in points, or none while not listening.
     QList<double> barHeights() const;
     QString idleSymbol() const;
-    QSize sizeHint() const override { return {320, 160}; }
+    QSize sizeHint() const override { return {320, 240}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -21,14 +21,20 @@ bool platformSpeechAuthorized() {
     return recognizer && recognizer->isAvailable();
 }
 
-// Capture mode and demonstrations listen to a WAV file instead of the microphone.
+// Capture mode and demonstrations listen to a WAV file instead of the microphone, at the
+// file's own speed (TESSALY_VOICE_WAV_PACE 0: as fast as it is decoded).
 std::unique_ptr<ts::audio::AudioInput> platformInput() {
-    const QString wav = qEnvironmentVariable("TESSALY_VOICE_WAV");
-    if (!wav.isEmpty()) return std::make_unique<ts::audio::WavFileInput>(wav, 1.0);
-    return std::make_unique<ts::audio::MicrophoneInput>();
+    const QString wav = VoiceCommandManager::standInRecording();
+    if (wav.isEmpty()) return std::make_unique<ts::audio::MicrophoneInput>();
+    bool ok = false;
+    const double pace = qEnvironmentVariable("TESSALY_VOICE_WAV_PACE").toDouble(&ok);
+    return std::make_unique<ts::audio::WavFileInput>(wav, ok && pace >= 0 ? pace : 1.0);
 }
 
-bool platformInputListed() { return ts::audio::MicrophoneInput().inputFormat().channelCount() > 0; }
+bool platformInputListed() {
+    if (!VoiceCommandManager::standInRecording().isEmpty()) return true;
+    return ts::audio::MicrophoneInput().inputFormat().channelCount() > 0;
+}
 
 // A stored number of any numeric kind; a boolean or a text is not one.
 std::optional<float> numberSetting(const QVariantMap& settings, const QString& key) {
@@ -78,8 +84,6 @@ VoiceCommandManager::VoiceCommandManager(Services services, QObject* parent)
             return SpeechMeetingRecognizer::create(QStringLiteral("en-US"));
         };
     if (!m_services.audioInput) m_services.audioInput = platformInput;
-    if (!m_services.inputListed && qEnvironmentVariableIsSet("TESSALY_VOICE_WAV"))
-        m_services.inputListed = [] { return true; };
     if (!m_services.later)
         m_services.later = [this](int ms, std::function<void()> work) {
             QTimer::singleShot(ms, this, std::move(work));
@@ -102,6 +106,8 @@ struct VoiceCommandManager::LevelSlot {
 };
 
 VoiceCommandManager::~VoiceCommandManager() { stopListening(); }
+
+QString VoiceCommandManager::standInRecording() { return qEnvironmentVariable("TESSALY_VOICE_WAV"); }
 
 QDateTime VoiceCommandManager::now() const {
     return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();

@@ -141,6 +141,9 @@ public:
     void requestPermissions();
 
     QDateTime now() const;
+    // The WAV file that stands in for the microphone (TESSALY_VOICE_WAV), for capture mode
+    // and demonstrations; empty normally.
+    static QString standInRecording();
 
 Q_SIGNALS:
     void processingChanged(bool processing);

@@ -140,6 +140,7 @@ TEST_F(VoiceViewsTest, ChipsHelpAndTheTypedCommandSendTheirTexts) {
     EXPECT_TRUE(view->sendButton()->isEnabled());
     QTest::keyClick(view->commandField(), Qt::Key_Return);
     EXPECT_TRUE(view->commandField()->text().isEmpty());
+    EXPECT_TRUE(view->isVisible());  // Return is the field's, not a default button's
     settle();
     EXPECT_EQ(voice->commandHistory().first().command, QStringLiteral("check my tasks"));
     EXPECT_EQ(voice->commandHistory().size(), 9);

@@ -60,6 +60,11 @@ QVBoxLayout* sheetColumn(QDialog* sheet, const QString& title, QWidget* leading,
     return column;
 }
 
+// Return belongs to the fields of these sheets: no button takes it as the default.
+void noDefaultButtons(QDialog* sheet) {
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) button->setAutoDefault(false);
+}
+
 QPushButton* flatButton(const QString& text, const QString& name) {
     auto* button = new QPushButton(literalText(text));
     button->setObjectName(name);
@@ -501,6 +506,7 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     connect(&m_voice, &VoiceCommandManager::recognizedTextChanged, this, &VoiceCommandView::refresh);
     connect(&m_voice, &VoiceCommandManager::lastCommandResultChanged, this, &VoiceCommandView::refresh);
     layOutChips();
+    noDefaultButtons(this);
     refresh();
 }
 
@@ -526,6 +532,15 @@ void VoiceCommandView::showEvent(QShowEvent* event) {
     m_field->setFocus();
     // The platform shows no prompt: asking again is how a newly plugged microphone is found.
     if (!m_voice.checkPermissions()) m_voice.requestPermissions();
+    // A recording standing in for the microphone is played at once (capture mode).
+    if (!VoiceCommandManager::standInRecording().isEmpty() && !m_voice.isListening()) {
+        if (m_voice.permissionGranted()) return m_voice.startListening();
+        auto* once = new QObject(this);
+        connect(&m_voice, &VoiceCommandManager::permissionChanged, once, [this, once](bool granted) {
+            if (granted) m_voice.startListening();
+            once->deleteLater();
+        });
+    }
 }
 
 void VoiceCommandView::refresh() {
@@ -720,6 +735,7 @@ VoiceHistoryView::VoiceHistoryView(VoiceCommandManager* voice, QWidget* parent)
     auto* clearShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Delete")), this);
     connect(clearShortcut, &QShortcut::activated, this, &VoiceHistoryView::clear);
     connect(m_model, &QAbstractItemModel::modelReset, this, &VoiceHistoryView::refresh);
+    noDefaultButtons(this);
     refresh();
 }
 
@@ -870,6 +886,7 @@ VoiceSettingsView::VoiceSettingsView(VoiceCommandManager* voice, QWidget* parent
     });
     connect(&m_voice, &VoiceCommandManager::settingsChanged, this, &VoiceSettingsView::refresh);
     connect(&m_voice, &VoiceCommandManager::continuousListeningChanged, this, &VoiceSettingsView::refresh);
+    noDefaultButtons(this);
     refresh();
 }
 

@@ -60,6 +60,17 @@ QVBoxLayout* sheetColumn(QDialog* sheet, const QString& title, QWidget* leading,
     return column;
 }
 
+// Clears the command history from a sheet, with Edit › Undo to bring it back.
+void clearHistory(const QWidget* from, VoiceCommandManager& voice) {
+    const QList<CommandHistoryEntry> before = voice.commandHistory();
+    if (before.isEmpty()) return;
+    voice.clearHistory();
+    recordStoreChange(
+        from, QStringLiteral("Clear Command History"), voice,
+        [before](VoiceCommandManager& v) { v.restoreHistory(before); },
+        [](VoiceCommandManager& v) { v.clearHistory(); });
+}
+
 // Return belongs to the fields of these sheets: no button takes it as the default.
 void noDefaultButtons(QDialog* sheet) {
     for (QPushButton* button : sheet->findChildren<QPushButton*>()) button->setAutoDefault(false);
@@ -69,18 +80,6 @@ QPushButton* flatButton(const QString& text, const QString& name) {
     auto* button = new QPushButton(literalText(text));
     button->setObjectName(name);
     button->setFlat(true);
-    return button;
-}
-
-QToolButton* symbolButton(const QString& symbol, const QColor& color, int size, const QString& name,
-                          const QString& label) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(symbolIcon(symbol, color, size));
-    button->setIconSize(QSize(size, size));
-    button->setAutoRaise(true);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
     return button;
 }
 
@@ -293,10 +292,10 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
     trailingRow->setSpacing(12);
-    m_historyButton = symbolButton(QStringLiteral("clock.arrow.circlepath"), systemBlue(), 20,
-                                   QStringLiteral("historyButton"), QStringLiteral("Command History (Ctrl+H)"));
-    m_settingsButton = symbolButton(QStringLiteral("gearshape"), systemBlue(), 20, QStringLiteral("settingsButton"),
-                                    QStringLiteral("Voice Settings (Ctrl+,)"));
+    m_historyButton = iconButton(QStringLiteral("historyButton"), QStringLiteral("clock.arrow.circlepath"),
+                                 systemBlue(), QStringLiteral("Command History (Ctrl+H)"), 20);
+    m_settingsButton = iconButton(QStringLiteral("settingsButton"), QStringLiteral("gearshape"), systemBlue(),
+                                  QStringLiteral("Voice Settings (Ctrl+,)"), 20);
     connect(m_historyButton, &QToolButton::clicked, this, &VoiceCommandView::openHistory);
     connect(m_settingsButton, &QToolButton::clicked, this, &VoiceCommandView::openSettings);
     trailingRow->addWidget(m_historyButton);
@@ -340,12 +339,17 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     m_visual = new VoiceVisual(m_voice);
     blocks->addWidget(m_visual);
 
-    auto* transcript = new CardPanel(12);
-    transcript->setObjectName(QStringLiteral("transcriptCard"));
-    m_transcript = transcript;
-    auto* transcriptColumn = new QVBoxLayout(transcript);
-    transcriptColumn->setContentsMargins(16, 12, 16, 12);
-    transcriptColumn->setSpacing(8);
+    // A card of the column: its header row, then its text.
+    const auto card = [](const QString& name, QWidget** panel) {
+        auto* face = new CardPanel(12);
+        face->setObjectName(name);
+        *panel = face;
+        auto* inside = new QVBoxLayout(face);
+        inside->setContentsMargins(16, 12, 16, 12);
+        inside->setSpacing(8);
+        return inside;
+    };
+    QVBoxLayout* transcriptColumn = card(QStringLiteral("transcriptCard"), &m_transcript);
     auto* transcriptHeader = new QHBoxLayout;
     auto* quote = new SymbolLabel(QStringLiteral("text.quote"));
     quote->setColor(systemBlue());
@@ -365,14 +369,9 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     m_transcriptText->setObjectName(QStringLiteral("transcriptText"));
     m_transcriptText->setWordWrap(true);
     transcriptColumn->addWidget(m_transcriptText);
-    blocks->addWidget(transcript);
+    blocks->addWidget(m_transcript);
 
-    auto* result = new CardPanel(12);
-    result->setObjectName(QStringLiteral("resultCard"));
-    m_result = result;
-    auto* resultColumn = new QVBoxLayout(result);
-    resultColumn->setContentsMargins(16, 12, 16, 12);
-    resultColumn->setSpacing(8);
+    QVBoxLayout* resultColumn = card(QStringLiteral("resultCard"), &m_result);
     auto* resultHeader = new QHBoxLayout;
     m_resultSymbol = new SymbolLabel;
     m_resultSymbol->setObjectName(QStringLiteral("resultSymbol"));
@@ -382,8 +381,8 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     m_resultTitle->setObjectName(QStringLiteral("resultTitle"));
     setTextColor(m_resultTitle, secondaryLabel(palette()));
     resultHeader->addWidget(m_resultTitle, 1);
-    m_replay = symbolButton(QStringLiteral("speaker.wave.2.fill"), systemBlue(), 14, QStringLiteral("replay"),
-                            QStringLiteral("Say it again"));
+    m_replay = iconButton(QStringLiteral("replay"), QStringLiteral("speaker.wave.2.fill"), systemBlue(),
+                          QStringLiteral("Say it again"), 14);
     connect(m_replay, &QToolButton::clicked, this, [this] {
         if (m_voice.lastCommandResult() && m_voice.lastCommandResult()->spokenResponse)
             m_voice.speak(*m_voice.lastCommandResult()->spokenResponse);
@@ -395,7 +394,7 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     m_resultMessage->setWordWrap(true);
     m_resultMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultColumn->addWidget(m_resultMessage);
-    blocks->addWidget(result);
+    blocks->addWidget(m_result);
 
     auto* quick = new QVBoxLayout;
     quick->setSpacing(10);
@@ -422,8 +421,8 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     connect(m_field, &QLineEdit::returnPressed, this, &VoiceCommandView::sendTyped);
     connect(m_field, &QLineEdit::textChanged, this, &VoiceCommandView::refresh);
     typed->addWidget(m_field, 1);
-    m_send = symbolButton(QStringLiteral("arrow.up.circle.fill"), systemBlue(), 26, QStringLiteral("send"),
-                          QStringLiteral("Send (Return)"));
+    m_send = iconButton(QStringLiteral("send"), QStringLiteral("arrow.up.circle.fill"), systemBlue(),
+                        QStringLiteral("Send (Return)"), 26);
     connect(m_send, &QToolButton::clicked, this, &VoiceCommandView::sendTyped);
     typed->addWidget(m_send);
     blocks->addLayout(typed);
@@ -465,8 +464,8 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     m_microphone->setObjectName(QStringLiteral("microphone"));
     connect(m_microphone, &QToolButton::clicked, this, &VoiceCommandView::toggleMicrophone);
     buttons->addWidget(m_microphone);
-    m_help = symbolButton(QStringLiteral("questionmark.circle"), secondaryLabel(palette()), 26, QStringLiteral("help"),
-                          QStringLiteral("What can I say?"));
+    m_help = iconButton(QStringLiteral("help"), QStringLiteral("questionmark.circle"), secondaryLabel(palette()),
+                        QStringLiteral("What can I say?"), 26);
     connect(m_help, &QToolButton::clicked, this, [this] { m_voice.sendCommand(QStringLiteral("help")); });
     buttons->addWidget(m_help);
     buttons->addStretch();
@@ -746,15 +745,7 @@ void VoiceHistoryView::refresh() {
     m_clear->setVisible(!empty);
 }
 
-void VoiceHistoryView::clear() {
-    const QList<CommandHistoryEntry> before = m_voice.commandHistory();
-    if (before.isEmpty()) return;
-    m_voice.clearHistory();
-    recordStoreChange(
-        this, QStringLiteral("Clear Command History"), m_voice,
-        [before](VoiceCommandManager& voice) { voice.restoreHistory(before); },
-        [](VoiceCommandManager& voice) { voice.clearHistory(); });
-}
+void VoiceHistoryView::clear() { clearHistory(this, m_voice); }
 
 // ---- settings ---------------------------------------------------------------------------------
 
@@ -876,14 +867,7 @@ VoiceSettingsView::VoiceSettingsView(VoiceCommandManager* voice, QWidget* parent
     connect(m_haptic, &QCheckBox::toggled, this, [this](bool on) { m_voice.setHapticFeedback(on); });
     connect(m_continuous, &QCheckBox::toggled, this, [this](bool on) { m_voice.setContinuousListening(on); });
     connect(m_test, &QPushButton::clicked, this, [this] { m_voice.speak(voice_screen::testGreeting); });
-    connect(m_clear, &QPushButton::clicked, this, [this] {
-        const QList<CommandHistoryEntry> before = m_voice.commandHistory();
-        m_voice.clearHistory();
-        recordStoreChange(
-            this, QStringLiteral("Clear Command History"), m_voice,
-            [before](VoiceCommandManager& voice) { voice.restoreHistory(before); },
-            [](VoiceCommandManager& voice) { voice.clearHistory(); });
-    });
+    connect(m_clear, &QPushButton::clicked, this, [this] { clearHistory(this, m_voice); });
     connect(&m_voice, &VoiceCommandManager::settingsChanged, this, &VoiceSettingsView::refresh);
     connect(&m_voice, &VoiceCommandManager::continuousListeningChanged, this, &VoiceSettingsView::refresh);
     noDefaultButtons(this);

@@ -22,13 +22,7 @@ using ts::intents::Result;
 
 namespace capture_intents {
 
-TaskPriority priority(const QString& word) {
-    const QString w = word.toLower();
-    if (w == u"urgent") return TaskPriority::urgent;
-    if (w == u"high") return TaskPriority::high;
-    if (w == u"low") return TaskPriority::low;
-    return TaskPriority::medium;
-}
+TaskPriority priority(const QString& word) { return QuickCaptureService::taskPriority(word); }
 
 std::pair<MoodLevel, WellnessEnergyLevel> mood(const QString& text) {
     struct Row {

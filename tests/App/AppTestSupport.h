@@ -33,6 +33,28 @@ inline QProcessEnvironment programEnvironment(const QString& keychain) {
     return env;
 }
 
+// How a program ended: its exit code (-1 when it crashed or was stopped) and its output.
+struct ProcessRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program to its end while this process keeps answering (at most 20 s).
+inline ProcessRun runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {}) {
+    QProcess process;
+    if (!env.isEmpty()) process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    ts::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
 // Starts the built program as the running instance and waits until it takes hand-overs.
 inline bool startRunningProgram(QProcess& running, const QString& keychain) {
     running.setProcessEnvironment(programEnvironment(keychain));

@@ -12,7 +12,7 @@
 #include "Tessaly/App/TessalyApp.h"
 #include "tests/AI/FakeProviderServer.h"
 #include "tests/App/AppTestSupport.h"
-#include "tests/Support/PrivateBus.h"
+#include "tests/Support/NotificationServer.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -27,26 +27,6 @@
 
 namespace capture_intent_command_tests {
 
-struct ShellRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ShellRun runShell(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    ts::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(2000);
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
 // A chat answer that also lists a model, for the local server's health checks.
 FakeProviderServer::Reply localReply(const QString& text) {
     QJsonObject body = QJsonDocument::fromJson(FakeProviderServer::chatReply(text)).object();
@@ -56,13 +36,14 @@ FakeProviderServer::Reply localReply(const QString& text) {
 
 struct CaptureIntentCommandTest : testing::Test {
     FakeProviderServer server;
-    ts::test::PrivateBus bus;
+    ts::test::NotificationServer notifications{QStringLiteral("capture-intent-notifications")};
     QProcess running;
     QProcessEnvironment env = apptest::programEnvironment(QStringLiteral("memory"));
 
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty()) TS_PEER_MISSING("gdbus");
-        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        notifications.start();
+        if (!notifications.isRunning()) TS_PEER_MISSING("python3-dbusmock's notification daemon");
         ts::Preferences& prefs = ts::Preferences::standard();
         CorvaneAISettings settings{prefs};
         settings.setEngine(CorvaneAIEngine::custom);
@@ -73,7 +54,7 @@ struct CaptureIntentCommandTest : testing::Test {
         ts::Preferences::flushAll();
         // The instance finds the local server as it starts: it answers from the first request on.
         server.setDefaultReply(localReply(QStringLiteral("TYPE: reminder\nTITLE: Call the bank\nTIME: 15:00")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), notifications.address());
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         running.setProcessEnvironment(env);
@@ -95,29 +76,28 @@ struct CaptureIntentCommandTest : testing::Test {
         ::kill(pid_t(running.processId()), SIGTERM);
         if (!running.waitForFinished(20000)) running.kill();
     }
-    ShellRun intent(const QStringList& words) {
-        return runShell(apptest::tessalyProgram(), QStringList{QStringLiteral("intent")} + words, env);
+    apptest::ProcessRun intent(const QStringList& words) {
+        return apptest::runToEnd(apptest::tessalyProgram(), QStringList{QStringLiteral("intent")} + words, env);
     }
     QString say(const QStringList& words) {
-        const ShellRun run = intent(words);
+        const apptest::ProcessRun run = intent(words);
         EXPECT_EQ(run.code, 0) << words.join(u' ').toStdString() << ": " << run.err.toStdString();
         return run.out;
     }
-    ShellRun gdbus(const QString& name, const QString& arguments) {
-        return runShell(QStringLiteral("gdbus"),
-                        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                         QStringLiteral("app.tessaly.Tessaly"), QStringLiteral("--object-path"),
-                         QString::fromLatin1(ts::intents::kBusObjectPath), QStringLiteral("--method"),
-                         QString::fromLatin1(ts::intents::kBusInterface) + QStringLiteral(".Perform"), name, arguments},
-                        env);
+    apptest::ProcessRun gdbus(const QString& name, const QString& arguments) {
+        return apptest::runToEnd(
+            QStringLiteral("gdbus"),
+            {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+             QStringLiteral("app.tessaly.Tessaly"), QStringLiteral("--object-path"),
+             QString::fromLatin1(ts::intents::kBusObjectPath), QStringLiteral("--method"),
+             QString::fromLatin1(ts::intents::kBusInterface) + QStringLiteral(".Perform"), name, arguments},
+            env);
     }
 };
 
 }  // namespace capture_intent_command_tests
 using capture_intent_command_tests::CaptureIntentCommandTest;
-using capture_intent_command_tests::runShell;
 using capture_intent_command_tests::localReply;
-using capture_intent_command_tests::ShellRun;
 
 TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBus) {
     for (const char* priority : {"priority=URGENT", "priority=high ", "priority=very high"})
@@ -135,7 +115,7 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
         say({QStringLiteral("set-reminder"), QStringLiteral("reminderText=Now"), QStringLiteral("minutesFromNow=0")}),
         QStringLiteral("Reminder set: Now in 0 minutes\n"));
     for (const char* bad : {"minutesFromNow=-1", "minutesFromNow=525601"}) {
-        const ShellRun refused =
+        const apptest::ProcessRun refused =
             intent({QStringLiteral("set-reminder"), QStringLiteral("reminderText=x"), QString::fromUtf8(bad)});
         EXPECT_EQ(refused.code, 2) << bad;
         EXPECT_TRUE(refused.err.contains(QStringLiteral("minutesFromNow must be from 0 to 525600")))
@@ -145,7 +125,8 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
     EXPECT_EQ(say({QStringLiteral("quick-capture"), QStringLiteral("captureText=remind me to call the bank at 3pm")}),
               QStringLiteral("Reminder created: Call the bank\n"));
     server.setDefaultReply(FakeProviderServer::status(500));
-    const ShellRun failed = intent({QStringLiteral("quick-capture"), QStringLiteral("captureText=buy milk")});
+    const apptest::ProcessRun failed =
+        intent({QStringLiteral("quick-capture"), QStringLiteral("captureText=buy milk")});
     EXPECT_EQ(failed.code, 1);
     EXPECT_TRUE(failed.err.startsWith(QStringLiteral("tessaly: "))) << failed.err.toStdString();
 
@@ -164,8 +145,44 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
               QStringLiteral("Wellness score: not recorded. Water: 3/8. Mood: Okay. \n"));
     EXPECT_TRUE(say({QStringLiteral("get-briefing")}).endsWith(QStringLiteral("3 glasses of water. \n")));
 
+    const QString attention = say({QStringLiteral("needs-attention")});
+    EXPECT_TRUE(attention.startsWith(QStringLiteral("Nothing urgent. Work health is ")) ||
+                attention.startsWith(QStringLiteral("1. ")))
+        << attention.toStdString();
+
+    // On a terminal a missing required value is asked for under its title.
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty()) TS_PEER_MISSING("script (util-linux)");
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start(script, {QStringLiteral("-qec"), apptest::tessalyProgram() + QStringLiteral(" intent add-task"),
+                            QStringLiteral("/dev/null")});
+    ASSERT_TRUE(terminal.waitForStarted());
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] {
+            return terminal.readAllStandardOutput().contains("Task Description: ") ||
+                   terminal.state() == QProcess::NotRunning;
+        },
+        20000));
+    terminal.write("Water the plants\n");
+    ASSERT_TRUE(ts::test::waitUntil([&] { return terminal.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(terminal.exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromUtf8(terminal.readAllStandardOutput()).contains(QStringLiteral("Task added: Water the plants")));
+
+    // Run from a launcher (no terminal, a desktop session) the answer is also a notification.
+    QProcessEnvironment desktop = env;
+    desktop.insert(QStringLiteral("DISPLAY"), QStringLiteral(":404"));
+    const apptest::ProcessRun launched = apptest::runToEnd(
+        apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("check-habits")}, desktop);
+    EXPECT_EQ(launched.code, 0) << launched.err.toStdString();
+    bool notified = false;
+    for (const auto& call : notifications.notifyCalls())
+        notified |= call.summary == u"Check Habits" && call.body == u"No habits due today.";
+    EXPECT_TRUE(notified);
+
     // The same calls on the session bus give the same texts.
-    ShellRun run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'meh'>}"));
+    apptest::ProcessRun run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'meh'>}"));
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.trimmed(), QStringLiteral("('Mood logged: Okay, energy: Moderate',)"));
     run = gdbus(QStringLiteral("check-habits"), QStringLiteral("{}"));
@@ -176,8 +193,9 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
 }
 
 TEST(CaptureShortcutsCommand, ListsTheTenShortcutsAndTheDesktopEntryOffersThem) {
-    const ShellRun run = runShell(apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("--shortcuts")},
-                                  apptest::programEnvironment(QStringLiteral("memory")));
+    const apptest::ProcessRun run =
+        apptest::runToEnd(apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("--shortcuts")},
+                          apptest::programEnvironment(QStringLiteral("memory")));
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     QList<int> phrases;
     for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -194,7 +212,7 @@ TEST(CaptureShortcutsCommand, ListsTheTenShortcutsAndTheDesktopEntryOffersThem) 
     const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validate.isEmpty()) TS_PEER_MISSING("desktop-file-validate (desktop-file-utils)");
     const QString entry = ts::test::sourceFolder() + QStringLiteral("/data/tessaly.desktop");
-    const ShellRun checked = runShell(validate, {entry}, QProcessEnvironment::systemEnvironment());
+    const apptest::ProcessRun checked = apptest::runToEnd(validate, {entry}, QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(checked.code, 0) << checked.out.toStdString() << checked.err.toStdString();
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

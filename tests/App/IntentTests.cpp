@@ -21,28 +21,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+using apptest::ProcessRun;
+using apptest::runToEnd;
+
 namespace {
-
-struct ProcessRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// Runs a program to its end while this process keeps answering.
-ProcessRun runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {}) {
-    QProcess process;
-    if (!env.isEmpty()) process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    ts::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(2000);
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
 
 // The app lock on or off for the gate of the running instance.
 void setLocked(bool locked) {

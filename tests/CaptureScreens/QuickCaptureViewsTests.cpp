@@ -3,6 +3,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Design/SymbolTable.h"
+#include "Tessaly/Navigation/ScreenLinks.h"
 #include "tests/Capture/CaptureFixture.h"
 
 #include <QLabel>
@@ -233,4 +234,18 @@ TEST_F(QuickCaptureViewTest, TheRecentCardShowsTheNewestTenOverASeededHistory) {
     EXPECT_EQ(rowSecondLine(1), QStringLiteral("20 minutes ago"));
     view->resize(520, 900);
     ts::test::saveScreenshot(*view, QStringLiteral("quick-capture"));
+}
+
+TEST_F(QuickCaptureViewTest, TheLinkOpensTheSheetOverTheWindow) {
+    QWidget root;
+    root.show();
+    registerQuickCaptureLink(&root);
+    EXPECT_TRUE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://quick-capture"))));
+    ASSERT_TRUE(ts::test::waitUntil([&] { return root.findChild<QuickCaptureView*>() != nullptr; }));
+    auto* opened = root.findChild<QuickCaptureView*>();
+    EXPECT_EQ(opened->windowTitle(), QStringLiteral("Quick Capture"));
+    // Escape closes it.
+    QTest::keyClick(opened, Qt::Key_Escape);
+    EXPECT_TRUE(ts::test::waitUntil([&] { return root.findChild<QuickCaptureView*>() == nullptr; }));
+    ts::app::registerScreenLink(QString::fromLatin1(QuickCaptureView::kLinkHost), {});
 }

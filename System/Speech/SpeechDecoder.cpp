@@ -190,8 +190,9 @@ void Decoder::flushConverter(std::vector<short>& out) {
     out.resize(start + size_t(std::max(made, 0)));
 }
 
-void Decoder::process(const std::vector<short>& samples) {
-    if (samples.empty()) return;
+bool Decoder::process(const std::vector<short>& samples) {
+    if (samples.empty()) return false;
+    bool endedWithWords = false;
     ps_process_raw(m_ps, samples.data(), samples.size(), FALSE, FALSE);
     const bool inSpeech = ps_get_in_speech(m_ps);
     if (m_inSpeech && !inSpeech) {
@@ -200,6 +201,7 @@ void Decoder::process(const std::vector<short>& samples) {
         const char* hyp = ps_get_hyp(m_ps, nullptr);
         const QString words = QString::fromUtf8(hyp ? hyp : "").simplified();
         if (!words.isEmpty()) m_committed.append(words);
+        endedWithWords = !words.isEmpty();
         m_current.clear();
         ps_start_utt(m_ps);
     } else {
@@ -207,6 +209,7 @@ void Decoder::process(const std::vector<short>& samples) {
         m_current = QString::fromUtf8(hyp ? hyp : "").simplified();
     }
     m_inSpeech = inSpeech;
+    return endedWithWords;
 }
 
 QString Decoder::text() const {
@@ -215,13 +218,13 @@ QString Decoder::text() const {
     return parts.join(u' ');
 }
 
-void Decoder::feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials) {
+void Decoder::feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials, bool endsAtPause) {
     if (m_over) return;
     if (m_cancelled->load()) return stop();
     if (!begin()) return;
     std::vector<short> converted;
     if (!convert(samples, format, converted)) return;
-    process(converted);
+    if (process(converted) && endsAtPause) return finish();
     const QString now = text();
     if (reportPartials && !now.isEmpty() && now != m_lastReported) {
         m_lastReported = now;

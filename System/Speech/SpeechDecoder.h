@@ -47,7 +47,8 @@ public:
     Decoder(std::shared_ptr<Model> model, std::shared_ptr<std::atomic_bool> cancelled);
     ~Decoder() override;
 
-    void feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials);
+    // With `endsAtPause`, the first pause after words ends the run with the final result.
+    void feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials, bool endsAtPause);
     void finish();
     // Gives the decoder back; later calls do nothing.
     void stop();
@@ -60,7 +61,8 @@ private:
     bool begin();
     bool convert(const QByteArray& samples, const SpeechAudioFormat& format, std::vector<short>& out);
     void flushConverter(std::vector<short>& out);
-    void process(const std::vector<short>& samples);
+    // True when a pause has just ended an utterance with words.
+    bool process(const std::vector<short>& samples);
     void fail(const QString& message);
     QString text() const;
 

@@ -162,8 +162,8 @@ void SpeechRecognitionRequest::append(const QByteArray& samples, const SpeechAud
     if (m_ended.load() || m_cancelled->load()) return;
     QMetaObject::invokeMethod(
         m_decoder,
-        [decoder = m_decoder, samples, format, partials = shouldReportPartialResults] {
-            decoder->feed(samples, format, partials);
+        [decoder = m_decoder, samples, format, partials = shouldReportPartialResults, ends = endsAtEndOfSpeech] {
+            decoder->feed(samples, format, partials, ends);
         },
         Qt::QueuedConnection);
 }

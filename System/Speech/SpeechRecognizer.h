@@ -91,6 +91,9 @@ public:
     bool addsPunctuation = false;
     TaskHint taskHint = TaskHint::unspecified;
     bool requiresOnDeviceRecognition = false;
+    // The first pause after words (the decoder's voice detector) ends the run with the
+    // final result, as a spoken command ends; otherwise only endAudio does.
+    bool endsAtEndOfSpeech = false;
 
     // Interleaved samples in `format` (any rate and channel count). Safe from any
     // thread; ignored after endAudio or cancel.

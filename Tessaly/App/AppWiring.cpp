@@ -30,6 +30,7 @@
 #include "Tessaly/App/HubDashboardSources.h"
 #include "Tessaly/Assistant/WebResearch.h"
 #include "Tessaly/Capture/QuickCaptureService.h"
+#include "Tessaly/Capture/VoiceCommandManager.h"
 #include "Tessaly/Career/CareerAction.h"
 #include "Tessaly/Career/CareerCoachStore.h"
 #include "Tessaly/Career/CareerJobsService.h"
@@ -403,6 +404,8 @@ void wireAppHooks(AppHooks& hooks) {
         WeekendStore::shared();
         // The quick capture history reads on a worker; its reload closure is in place.
         QuickCaptureService::shared();
+        // So does the voice command history; the speech settings are read.
+        VoiceCommandManager::shared();
         // The workspace stores read on workers; their reload closures are in place.
         TSFileManager::shared();
         ProjectManager::shared();

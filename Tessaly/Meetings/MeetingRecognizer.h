@@ -36,6 +36,7 @@ public:
         bool addsPunctuation = true;
         bool dictation = true;
         bool requiresOnDeviceRecognition = false;
+        bool endsAtPause = false;  // the first pause after words ends the run (a spoken command)
     };
 
     virtual ~MeetingRecognizer() = default;

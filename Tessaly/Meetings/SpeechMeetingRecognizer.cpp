@@ -53,6 +53,7 @@ std::shared_ptr<MeetingRecognitionRun> SpeechMeetingRecognizer::startRun(const R
     request->taskHint = options.dictation ? ts::SpeechRecognitionRequest::TaskHint::dictation
                                           : ts::SpeechRecognitionRequest::TaskHint::unspecified;
     request->requiresOnDeviceRecognition = options.requiresOnDeviceRecognition;
+    request->endsAtEndOfSpeech = options.endsAtPause;
     QObject::connect(request, &ts::SpeechRecognitionRequest::result, request,
                      [handler](const ts::SpeechRecognitionResult& result) {
                          handler(MeetingRecognitionResult{result.formattedString, result.isFinal}, std::nullopt);

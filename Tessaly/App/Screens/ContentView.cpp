@@ -15,6 +15,7 @@
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Capture/Screens/QuickCaptureViews.h"
+#include "Tessaly/Capture/Screens/VoiceCommandViews.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
@@ -144,6 +145,7 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
                                            return new PrescriptionReviewView(text, std::move(saved));
                                        }});
     registerOrganizerMoneyLinks(this);
+    registerVoiceLinks(this);
     m_stack = new QStackedLayout(this);
     m_adaptive = new AdaptiveDisplayModifier(this, display);
     connect(m_adaptive, &AdaptiveDisplayModifier::scaleChanged, this, &ContentView::scaleChanged);

@@ -12,6 +12,7 @@
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
 #include "Tessaly/Capture/Screens/QuickCaptureViews.h"
+#include "Tessaly/Capture/Screens/VoiceCommandViews.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Connections/Screens/AllTasksView.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
@@ -184,6 +185,7 @@ QWidget* sectionContent(RootSection section, ts::Preferences& preferences, std::
             QStringLiteral("PlanMyDayView"),
             [](const Meeting*, std::function<void()>) -> QWidget* { return PlanMyDayView::create(); });
         registerQuickCaptureView();
+        registerVoiceCommandView();
         auto* dashboard = new SecretaryDashboardView;
         dashboard->addTrailingToolbarWidget(new ProfileSettingsButton(std::move(openSettings)));
         return dashboard;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
+#include <QToolButton>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTextLayout>
@@ -224,6 +225,18 @@ QFont textStyleFont(TextStyle style, QFont::Weight weight) {
     case TextStyle::caption2: return scaledFont(10.5, weight);
     }
     return scaledFont(14, weight);
+}
+
+QToolButton* iconButton(const QString& name, const QString& symbol, const QColor& color, const QString& label,
+                        int size) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(symbolIcon(symbol, color, size));
+    button->setIconSize(QSize(size, size));
+    button->setAutoRaise(true);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    return button;
 }
 
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {

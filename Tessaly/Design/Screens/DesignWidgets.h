@@ -59,6 +59,9 @@ void drawSymbolLigature(QPainter& painter, const QRectF& rect, const QString& li
                         const QBrush& brush);
 // An icon that draws a design symbol in one colour.
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);
+// A borderless button of a symbol, named `name`, with `label` as its tool tip and accessible name.
+class QToolButton* iconButton(const QString& name, const QString& symbol, const QColor& color, const QString& label,
+                              int size);
 // A flat "‹ TEXT" button that leads back to the screen named TEXT (also Alt+Left).
 QPushButton* backButton(const QString& text);
 // A screen's top line: the back button to BACK (none when empty, returned) and the title centred.

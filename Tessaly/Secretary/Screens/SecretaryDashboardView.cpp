@@ -66,18 +66,6 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(pal);
 }
 
-QToolButton* iconButton(const QString& name, const QString& symbol, const QColor& color, const QString& label,
-                        int size) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(symbolIcon(symbol, color, size));
-    button->setIconSize(QSize(size, size));
-    button->setAutoRaise(true);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    return button;
-}
-
 // The attention item's area: symbol and name.
 std::pair<QString, QString> areaOf(TessalyTab tab) {
     switch (tab) {

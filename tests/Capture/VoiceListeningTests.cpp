@@ -1,0 +1,172 @@
+#include "tests/Capture/VoiceFixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace voice_fixture;
+
+namespace voice_listening_tests {
+
+struct VoiceListeningTest : VoiceFixture {
+    void SetUp() override {
+        VoiceFixture::SetUp();
+        voice->requestPermissions();
+    }
+    void listen() {
+        voice->startListening();
+        ASSERT_TRUE(voice->isListening());
+    }
+    // Waits for nothing: processes what the recogniser's and the input's reports queued.
+    void settle() { QCoreApplication::processEvents(); }
+};
+
+}  // namespace voice_listening_tests
+using namespace voice_listening_tests;
+
+TEST_F(VoiceListeningTest, StartingTwiceChangesNothingAndAFinalResultRunsTheUntrimmedText) {
+    listen();
+    ASSERT_EQ(recognizer->runs.size(), 1);
+    EXPECT_TRUE(recognizer->runs[0]->options.endsAtPause);
+    EXPECT_FALSE(recognizer->runs[0]->options.addsPunctuation);
+    EXPECT_TRUE(input->running);
+    recognize(QStringLiteral("he"));
+    voice->startListening();
+    EXPECT_EQ(recognizer->runs.size(), 1);
+    EXPECT_EQ(voice->recognizedText(), QStringLiteral("he"));
+
+    recognize(QStringLiteral(" help"), true);
+    EXPECT_FALSE(voice->isListening());
+    EXPECT_FALSE(input->running);
+    EXPECT_TRUE(recognizer->runs[0]->ended);
+    EXPECT_TRUE(recognizer->runs[0]->cancelled);
+    settle();
+    ASSERT_EQ(voice->commandHistory().size(), 1);
+    EXPECT_EQ(voice->commandHistory()[0].command, QStringLiteral(" help"));
+    EXPECT_EQ(voice->commandHistory()[0].parsedIntent, QStringLiteral("help"));
+    EXPECT_EQ(voice->recognizedText(), QStringLiteral(" help"));  // still shown
+    // What the stopped run still reports is dropped.
+    recognizer->runs[0]->handler(MeetingRecognitionResult{QStringLiteral("late"), false}, std::nullopt);
+    settle();
+    EXPECT_EQ(voice->recognizedText(), QStringLiteral(" help"));
+}
+
+TEST_F(VoiceListeningTest, ABlankFinalResultNeitherStopsNorSubmitsAndSilenceCountsFromTheLastResult) {
+    listen();
+    recognize(QStringLiteral(" \t "), true);
+    EXPECT_TRUE(voice->isListening());
+    clock = clock.addSecs(3);
+    voice->checkSilence();
+    EXPECT_TRUE(voice->isListening());
+
+    recognize(QStringLiteral("check my tasks"));
+    clock = clock.addMSecs(1900);
+    voice->checkSilence();
+    EXPECT_TRUE(voice->isListening());
+    clock = clock.addMSecs(100);
+    voice->checkSilence();
+    EXPECT_TRUE(voice->isListening());  // 2 s is not more than 2 s
+    clock = clock.addMSecs(100);
+    voice->checkSilence();
+    EXPECT_FALSE(voice->isListening());
+    settle();
+    ASSERT_EQ(voice->commandHistory().size(), 1);
+    EXPECT_EQ(voice->commandHistory()[0].parsedIntent, QStringLiteral("checkTasks"));
+}
+
+TEST_F(VoiceListeningTest, LevelsAndTheWaveformFollowTheBuffersAndClearOnStop) {
+    listen();
+    QSignalSpy levels(voice.get(), &VoiceCommandManager::levelsChanged);
+    const std::pair<float, float> cases[]{{0.01f, 0.25f}, {0.05f, 1.0f}, {0.0f, 0.0f}, {-0.02f, 0.5f}};
+    for (const auto& [sample, level] : cases) {
+        ASSERT_TRUE(input->push(sample));
+        settle();
+        EXPECT_NEAR(voice->audioLevel(), level, 1e-5) << sample;
+        EXPECT_NEAR(voice->waveformSamples().last(), level, 1e-5) << sample;
+        EXPECT_EQ(voice->waveformSamples().size(), 30);
+    }
+    EXPECT_NEAR(voice->waveformSamples()[26], 0.25f, 1e-5);
+    EXPECT_EQ(recognizer->runs[0]->buffers, 4);
+    // Only the newest of several waiting levels is taken.
+    input->push(0.01f);
+    input->push(0.02f);
+    levels.clear();
+    settle();
+    EXPECT_EQ(levels.size(), 1);
+    EXPECT_NEAR(voice->audioLevel(), 0.5f, 1e-5);
+
+    voice->stopListening();
+    EXPECT_EQ(voice->audioLevel(), 0.0f);
+    EXPECT_EQ(voice->waveformSamples(), QList<float>(30, 0.0f));
+    EXPECT_FALSE(input->push(0.05f));
+    voice->stopListening();  // again: harmless
+    EXPECT_FALSE(voice->isListening());
+}
+
+TEST_F(VoiceListeningTest, NothingStartsWithoutAModelAnInputOrPermission) {
+    recognizer->available = false;
+    voice->startListening();
+    EXPECT_FALSE(voice->isListening());
+    EXPECT_TRUE(recognizer->runs.isEmpty());
+    recognizer->available = true;
+
+    microphoneGranted = false;
+    voice->requestPermissions();
+    voice->startListening();
+    EXPECT_FALSE(voice->isListening());
+    microphoneGranted = true;
+    voice->startListening();  // asked again, and now granted: the next start listens
+    EXPECT_TRUE(voice->permissionGranted());
+    EXPECT_FALSE(voice->isListening());
+    listen();
+    voice->stopListening();
+
+    input->format = QAudioFormat();
+    voice->startListening();
+    EXPECT_FALSE(voice->isListening());
+    EXPECT_FALSE(input->running);
+
+    recognizerInstalled = false;
+    const auto without = makeManager();
+    without->requestPermissions();
+    without->startListening();
+    EXPECT_FALSE(without->isListening());
+}
+
+TEST_F(VoiceListeningTest, AFailureStopsListeningWithoutACommand) {
+    listen();
+    recognize(QStringLiteral("check"));
+    recognizer->runs[0]->handler(std::nullopt, QStringLiteral("decoder failed"));
+    settle();
+    EXPECT_FALSE(voice->isListening());
+    EXPECT_TRUE(voice->commandHistory().isEmpty());
+}
+
+TEST_F(VoiceListeningTest, ContinuousListeningRestartsHalfASecondAfterTheAnswerIsSpoken) {
+    voice->setContinuousListening(true);
+    listen();
+    recognize(QStringLiteral("help"), true);
+    settle();
+    ASSERT_EQ(voice->commandHistory().size(), 1);
+    EXPECT_TRUE(voice->isSpeaking());
+    EXPECT_TRUE(delayed.isEmpty());  // the answer would be heard as a command
+    synth->finishSpeaking();
+    ASSERT_EQ(delayed.size(), 1);
+    EXPECT_EQ(delayed[0].first, 500);
+    EXPECT_FALSE(voice->isListening());
+    delayed.takeFirst().second();
+    EXPECT_TRUE(voice->isListening());
+    EXPECT_EQ(recognizer->runs.size(), 2);
+
+    // Nothing spoken: the restart follows the command.
+    voice->setAutoSpeak(false);
+    recognize(QStringLiteral("check my inbox"), true);
+    settle();
+    ASSERT_EQ(delayed.size(), 1);
+    voice->setContinuousListening(false);
+    delayed.takeFirst().second();
+    EXPECT_TRUE(voice->isListening());  // it was asked for while the switch was on
+    recognize(QStringLiteral("log water"), true);
+    settle();
+    EXPECT_TRUE(delayed.isEmpty());
+    EXPECT_EQ(voice->commandHistory().size(), 3);
+}

@@ -1,0 +1,28 @@
+#include "System/Speech/SpeechSynthesizer.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(SpeechSynthesis, FliteVoicesAreListedAndAnUnknownVoiceFallsBackToEnUS) {
+    std::unique_ptr<ts::SpeechSynthesizer> synth = ts::SpeechSynthesizer::create();
+    if (!synth || synth->voices().isEmpty())
+        TS_PEER_MISSING("the flite voices of Qt TextToSpeech (qt6-speech-flite-plugin)");
+    const QList<ts::SpeechVoice> voices = synth->voices();
+    QStringList identifiers;
+    for (const ts::SpeechVoice& voice : voices) {
+        EXPECT_FALSE(voice.name.isEmpty());
+        EXPECT_TRUE(voice.identifier.startsWith(voice.language + u'.')) << voice.identifier.toStdString();
+        identifiers << voice.identifier;
+    }
+    identifiers.removeDuplicates();
+    EXPECT_EQ(identifiers.size(), voices.size());
+    const std::optional<ts::SpeechVoice> fallback =
+        ts::SpeechSynthesizer::voiceFor(voices, QStringLiteral("com.apple.voice.compact.en-US.Samantha"));
+    ASSERT_TRUE(fallback.has_value());
+    EXPECT_EQ(fallback->language, QStringLiteral("en-US"));
+    EXPECT_EQ(ts::SpeechSynthesizer::voiceFor(voices, voices.last().identifier), voices.last());
+    // Speaking and stopping at once leaves the engine usable.
+    synth->speak(ts::SpeechUtterance{QStringLiteral("Note saved."), 0.52f, 1.05f, voices.last().identifier});
+    synth->stop();
+    EXPECT_EQ(synth->voices(), voices);
+}

@@ -1,11 +1,14 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 
+#include "Tessaly/Design/Screens/PushedScreens.h"
+
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
+#include "Tessaly/Design/Screens/PushedScreens.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
@@ -376,34 +379,13 @@ QWidget* LifeHubView::makeSegment(Segment segment) {
 void LifeHubView::addTrailingToolbarWidget(QWidget* widget) { m_trailing->addWidget(widget); }
 
 void LifeHubView::push(QWidget* screen, const QString& title) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pushedPage"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(12, 8, 12, 0);
-    const QString backTo = m_pushed.isEmpty() ? QStringLiteral("Life") : m_pushed.last()->property("title").toString();
-    QPushButton* back = addTitleBar(column, title, backTo);
+    QPushButton* back = ts::design::pushScreenPage(m_stack, m_pushed, screen, title, QStringLiteral("Life"));
     connect(back, &QPushButton::clicked, this, &LifeHubView::back);
-    column->addWidget(screen, 1);
-    page->setProperty("title", title);
-    page->setProperty("screen", QVariant::fromValue(static_cast<QObject*>(screen)));
-    m_pushed.append(page);
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    screen->setFocus();
 }
 
-void LifeHubView::back() {
-    if (m_pushed.isEmpty()) return;
-    QWidget* page = m_pushed.takeLast();
-    m_stack->removeWidget(page);
-    page->deleteLater();
-    m_stack->setCurrentIndex(m_stack->count() - 1);
-}
+void LifeHubView::back() { ts::design::popScreenPage(m_stack, m_pushed); }
 
-QWidget* LifeHubView::topScreen() const {
-    if (m_pushed.isEmpty()) return nullptr;
-    return qobject_cast<QWidget*>(m_pushed.last()->property("screen").value<QObject*>());
-}
+QWidget* LifeHubView::topScreen() const { return ts::design::topScreenPage(m_pushed); }
 
 LifeHubView* LifeHubView::enclosing(const QWidget* widget) {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())

@@ -5,6 +5,7 @@
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Design/Screens/AIResultSheet.h"
+#include "Tessaly/Design/Screens/PushedScreens.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
@@ -864,34 +865,15 @@ TravelNavigation::TravelNavigation(TravelAgent& travel, QWidget* parent) : QWidg
 }
 
 void TravelNavigation::push(QWidget* screen, const QString& title) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pushedPage"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(12, 8, 12, 0);
-    const QString backTo =
-        m_pushed.isEmpty() ? QStringLiteral("Travel") : m_pushed.last()->property("title").toString();
-    QPushButton* back = ts::design::addTitleBar(column, title, backTo);
+    QPushButton* back = ts::design::pushScreenPage(m_stack, m_pushed, screen, title, QStringLiteral("Travel"));
     connect(back, &QPushButton::clicked, this, &TravelNavigation::back);
-    column->addWidget(screen, 1);
-    page->setProperty("title", title);
-    page->setProperty("screen", QVariant::fromValue(static_cast<QObject*>(screen)));
-    m_pushed.append(page);
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    screen->setFocus();
 }
 
-void TravelNavigation::back() {
-    if (m_pushed.isEmpty()) return;
-    QWidget* page = m_pushed.takeLast();
-    m_stack->removeWidget(page);
-    page->deleteLater();
-    m_stack->setCurrentIndex(m_stack->count() - 1);
-}
+void TravelNavigation::back() { ts::design::popScreenPage(m_stack, m_pushed); }
 
 QWidget* TravelNavigation::topScreen() const {
-    if (m_pushed.isEmpty()) return m_hub;
-    return qobject_cast<QWidget*>(m_pushed.last()->property("screen").value<QObject*>());
+    QWidget* top = ts::design::topScreenPage(m_pushed);
+    return top ? top : m_hub;
 }
 
 TravelNavigation* TravelNavigation::enclosing(const QWidget* widget) {

@@ -1,7 +1,5 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 
-#include "Tessaly/Design/Screens/PushedScreens.h"
-
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/Design/DesignSystem.h"

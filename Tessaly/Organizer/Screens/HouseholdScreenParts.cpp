@@ -251,7 +251,7 @@ std::optional<std::pair<T, qsizetype>> findById(const QList<T>& records, const Q
 
 }  // namespace
 
-void putChore(const QWidget* from, ChoreStore& store, const Chore& chore, const QString& text) {
+void putChore(const QWidget* from, ChoreStore& store, Chore chore, const QString& text) {
     const auto before = findById(store.chores(), chore.id);
     store.update(chore);
     recordStoreChange(
@@ -265,7 +265,7 @@ void putChore(const QWidget* from, ChoreStore& store, const Chore& chore, const 
         [chore](ChoreStore& s) { s.update(chore); });
 }
 
-void deleteChore(const QWidget* from, ChoreStore& store, const Chore& chore) {
+void deleteChore(const QWidget* from, ChoreStore& store, Chore chore) {
     const auto before = findById(store.chores(), chore.id);
     if (!before) return;
     store.deleteChore(chore);
@@ -284,7 +284,7 @@ void setMembers(const QWidget* from, ChoreStore& store, const QStringList& names
         [after](ChoreStore& s) { s.setMembers(after); });
 }
 
-void putList(const QWidget* from, ListStore& store, const OrganizerList& list, const QString& text) {
+void putList(const QWidget* from, ListStore& store, OrganizerList list, const QString& text) {
     const auto before = findById(store.lists(), list.id);
     store.upsert(list);
     recordStoreChange(
@@ -298,7 +298,7 @@ void putList(const QWidget* from, ListStore& store, const OrganizerList& list, c
         [list](ListStore& s) { s.upsert(list); });
 }
 
-void deleteList(const QWidget* from, ListStore& store, const OrganizerList& list) {
+void deleteList(const QWidget* from, ListStore& store, OrganizerList list) {
     const auto before = findById(store.lists(), list.id);
     if (!before) return;
     store.deleteList(list);

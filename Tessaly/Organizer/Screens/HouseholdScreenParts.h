@@ -51,10 +51,10 @@ QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& t
                           const std::function<QWidget*()>& make, QSize size = {520, 680});
 
 // Store changes, each on the undo stack of `from`'s window.
-void putChore(const QWidget* from, ChoreStore& store, const Chore& chore, const QString& text);
-void deleteChore(const QWidget* from, ChoreStore& store, const Chore& chore);
+void putChore(const QWidget* from, ChoreStore& store, Chore chore, const QString& text);
+void deleteChore(const QWidget* from, ChoreStore& store, Chore chore);
 void setMembers(const QWidget* from, ChoreStore& store, const QStringList& names);
-void putList(const QWidget* from, ListStore& store, const OrganizerList& list, const QString& text);
-void deleteList(const QWidget* from, ListStore& store, const OrganizerList& list);
+void putList(const QWidget* from, ListStore& store, OrganizerList list, const QString& text);
+void deleteList(const QWidget* from, ListStore& store, OrganizerList list);
 
 }  // namespace household_ui

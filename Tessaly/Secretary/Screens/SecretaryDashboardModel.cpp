@@ -7,6 +7,7 @@
 #include "Tessaly/Secretary/SecretaryAI.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 SecretaryDashboardModel::SecretaryDashboardModel(QObject* parent)

@@ -18,7 +18,12 @@ SecretaryDashboardModel::SecretaryDashboardModel(SecretaryManager& secretary, Ca
                                                  DashboardSources& sources, QObject* parent)
     : QObject(parent), m_secretary(secretary), m_calendar(calendar), m_sources(sources), m_dayContext([] {
           return dayContextText(false);
-      }) {}
+      }) {
+    // A quit ends the appearance, so its coroutines finish while the quit settles instead
+    // of waiting on a request for ever.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &SecretaryDashboardModel::disappear);
+}
 
 SecretaryDashboardModel::~SecretaryDashboardModel() { disappear(); }
 

@@ -13,10 +13,10 @@
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
-#include <QToolButton>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>

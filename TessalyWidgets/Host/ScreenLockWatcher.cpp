@@ -21,23 +21,29 @@ ScreenLockWatcher::ScreenLockWatcher(QDBusConnection bus, QObject* parent) : QOb
     ask(kGnome, kGnomePath, &ScreenLockWatcher::m_gnome);
 }
 
-void ScreenLockWatcher::ask(const QString& service, const QString& path, bool ScreenLockWatcher::*state) {
+void ScreenLockWatcher::ask(const QString& service, const QString& path, Source ScreenLockWatcher::*source) {
     const QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetActive"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, state](QDBusPendingCallWatcher* done) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, source](QDBusPendingCallWatcher* done) {
         const QDBusPendingReply<bool> reply = *done;
-        if (!reply.isError()) set(state, reply.value());
+        if (!reply.isError() && !(this->*source).signalled) set(source, reply.value());
         done->deleteLater();
     });
 }
 
-void ScreenLockWatcher::set(bool ScreenLockWatcher::*state, bool active) {
+void ScreenLockWatcher::set(Source ScreenLockWatcher::*source, bool active) {
     const bool before = isLocked();
-    this->*state = active;
+    (this->*source).active = active;
     if (isLocked() != before) Q_EMIT lockedChanged(isLocked());
 }
 
-void ScreenLockWatcher::freedesktopChanged(bool active) { set(&ScreenLockWatcher::m_freedesktop, active); }
-void ScreenLockWatcher::gnomeChanged(bool active) { set(&ScreenLockWatcher::m_gnome, active); }
+void ScreenLockWatcher::freedesktopChanged(bool active) {
+    m_freedesktop.signalled = true;
+    set(&ScreenLockWatcher::m_freedesktop, active);
+}
+void ScreenLockWatcher::gnomeChanged(bool active) {
+    m_gnome.signalled = true;
+    set(&ScreenLockWatcher::m_gnome, active);
+}
 
 }  // namespace tessaly_widgets

@@ -11,7 +11,7 @@ class ScreenLockWatcher : public QObject {
     Q_OBJECT
 public:
     explicit ScreenLockWatcher(QDBusConnection bus, QObject* parent = nullptr);
-    bool isLocked() const { return m_freedesktop || m_gnome; }
+    bool isLocked() const { return m_freedesktop.active || m_gnome.active; }
 
 Q_SIGNALS:
     void lockedChanged(bool locked);
@@ -21,12 +21,18 @@ private Q_SLOTS:
     void gnomeChanged(bool active);
 
 private:
-    void ask(const QString& service, const QString& path, bool ScreenLockWatcher::*state);
-    void set(bool ScreenLockWatcher::*state, bool active);
+    // One screen saver's state; a signal heard makes the answer to the first question
+    // stale (it can be handled after a later signal).
+    struct Source {
+        bool active = false;
+        bool signalled = false;
+    };
+    void ask(const QString& service, const QString& path, Source ScreenLockWatcher::*source);
+    void set(Source ScreenLockWatcher::*source, bool active);
 
     QDBusConnection m_bus;
-    bool m_freedesktop = false;
-    bool m_gnome = false;
+    Source m_freedesktop;
+    Source m_gnome;
 };
 
 }  // namespace tessaly_widgets

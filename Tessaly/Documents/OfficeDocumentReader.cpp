@@ -367,10 +367,10 @@ Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType 
                 // one fails the whole read.
                 QFile sheet(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
                 if (!sheet.open(QIODevice::ReadOnly)) return std::nullopt;
-                QStringList strings;
+                TextTable strings;
                 if (QFile shared(folder.file(QStringLiteral("xl/sharedStrings.xml"))); shared.exists()) {
                     if (!shared.open(QIODevice::ReadOnly)) return std::nullopt;
-                    strings = office::parseSharedStrings(&shared, &wellFormed);
+                    strings = office::parseSharedStringTable(&shared, &wellFormed);
                     if (!wellFormed) return std::nullopt;
                 }
                 const auto styles = readUtf8(folder.file(QStringLiteral("xl/styles.xml")));
@@ -380,7 +380,7 @@ Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType 
                     workbook && office::usesDate1904(*workbook), &wellFormed);
                 if (rows.full()) return tooLarge();
                 if (!wellFormed) return std::nullopt;
-                strings = QStringList();  // the rows hold their own text
+                strings = TextTable();  // the rows hold their own text
                 if (!rows.isEmpty()) content.tables.append(std::move(rows));
             } else {
                 if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet")))

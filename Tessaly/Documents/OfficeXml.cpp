@@ -286,32 +286,45 @@ QList<QStringList> extractOpenDocumentSlides(const QString& body, bool* wellForm
 
 namespace {
 
-QStringList readSharedStrings(QXmlStreamReader& xml, bool* wellFormed) {
-    QStringList strings;
-    std::optional<QString> item;  // the si being read
+// Hands each shared-string item's text to `add`, which answers false to stop; whether the
+// part was read to its end as XML.
+template <typename Add>
+bool readSharedStrings(QXmlStreamReader& xml, Add add) {
+    QString item;  // the si being read, one buffer for every item
+    bool inItem = false;
     int textDepth = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == u"si") {
-                item = QString();
+                item.clear();
+                inItem = true;
             } else if (xml.name() == u"rPh") {
                 xml.skipCurrentElement();
-            } else if (xml.name() == u"t" && item) {
+            } else if (xml.name() == u"t" && inItem) {
                 ++textDepth;
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"si" && item) {
-                strings.append(*item);
-                item.reset();
+            if (xml.name() == u"si" && inItem) {
+                if (!add(QStringView(item))) return false;
+                inItem = false;
             } else if (xml.name() == u"t") {
                 textDepth = std::max(0, textDepth - 1);
             }
-        } else if (token == QXmlStreamReader::Characters && textDepth > 0 && item) {
-            item->append(xml.text());
+        } else if (token == QXmlStreamReader::Characters && textDepth > 0 && inItem) {
+            item.append(xml.text());
         }
     }
-    tellWellFormed(xml, wellFormed);
+    return !xml.hasError();
+}
+
+QStringList sharedStringList(QXmlStreamReader& xml, bool* wellFormed) {
+    QStringList strings;
+    const bool read = readSharedStrings(xml, [&strings](QStringView text) {
+        strings.append(text.toString());
+        return true;
+    });
+    if (wellFormed) *wellFormed = read;
     return strings;
 }
 
@@ -319,12 +332,22 @@ QStringList readSharedStrings(QXmlStreamReader& xml, bool* wellFormed) {
 
 QStringList parseSharedStrings(const QString& part, bool* wellFormed) {
     QXmlStreamReader xml(part);
-    return readSharedStrings(xml, wellFormed);
+    return sharedStringList(xml, wellFormed);
 }
 
 QStringList parseSharedStrings(QIODevice* part, bool* wellFormed) {
     QXmlStreamReader xml(part);
-    return readSharedStrings(xml, wellFormed);
+    return sharedStringList(xml, wellFormed);
+}
+
+TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed) {
+    QXmlStreamReader xml(part);
+    TextTable strings(INT_MAX);
+    const bool read = readSharedStrings(xml, [&strings](QStringView text) { return strings.appendCell(text); });
+    const bool closed = strings.endRow();
+    strings.squeeze();
+    if (wellFormed) *wellFormed = read && closed;
+    return strings;
 }
 
 namespace {
@@ -464,8 +487,14 @@ CellKind cellKind(QStringView type) {
     return CellKind::other;
 }
 
-TextTable readSheetRows(QXmlStreamReader& xml, const QStringList& sharedStrings,
-                        const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed, qsizetype maxSize) {
+qsizetype stringCount(const QStringList& strings) { return strings.size(); }
+QStringView stringAt(const QStringList& strings, qsizetype index) { return strings[index]; }
+qsizetype stringCount(const TextTable& strings) { return strings.cellCount(0); }
+QStringView stringAt(const TextTable& strings, qsizetype index) { return strings.cell(0, index); }
+
+template <typename Strings>
+TextTable readSheetRows(QXmlStreamReader& xml, const Strings& sharedStrings, const QList<CellDateFormat>& dateFormats,
+                        bool date1904, bool* wellFormed, qsizetype maxSize) {
     TextTable table(maxSize);
     bool inRow = false;
     CellKind kind = CellKind::number;
@@ -510,7 +539,8 @@ TextTable readSheetRows(QXmlStreamReader& xml, const QStringList& sharedStrings,
                     if (kind == CellKind::shared) {
                         bool ok = false;
                         const qint64 index = text.trimmed().toLongLong(&ok);
-                        if (ok && index >= 0 && index < sharedStrings.size()) text = sharedStrings[qsizetype(index)];
+                        if (ok && index >= 0 && index < stringCount(sharedStrings))
+                            text = stringAt(sharedStrings, qsizetype(index));
                     } else if (kind == CellKind::number && cellStyle >= 0 && cellStyle < dateFormats.size()) {
                         if ((date = formatDateSerial(text, dateFormats[qsizetype(cellStyle)], date1904))) text = *date;
                     }
@@ -543,6 +573,12 @@ TextTable parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
 }
 
 TextTable parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings, const QList<CellDateFormat>& dateFormats,
+                         bool date1904, bool* wellFormed, qsizetype maxSize) {
+    QXmlStreamReader xml(sheet);
+    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed, maxSize);
+}
+
+TextTable parseSheetRows(QIODevice* sheet, const TextTable& sharedStrings, const QList<CellDateFormat>& dateFormats,
                          bool date1904, bool* wellFormed, qsizetype maxSize) {
     QXmlStreamReader xml(sheet);
     return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed, maxSize);

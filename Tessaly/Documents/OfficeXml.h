@@ -62,6 +62,8 @@ std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat&
 QStringList parseSharedStrings(const QString& part, bool* wellFormed = nullptr);
 // The same, read from the part's file a piece at a time.
 QStringList parseSharedStrings(QIODevice* part, bool* wellFormed = nullptr);
+// The same as one row of a table, item N its cell N: a large part is a few allocations.
+TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed = nullptr);
 
 // The worksheet's rows: per row the cells that carry a value, in order. A cell typed "s"
 // shows its shared string, an inline-string cell its own text, a number whose cell style
@@ -74,6 +76,10 @@ TextTable parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
 // The same, read from the worksheet's file a piece at a time: a large sheet is never held
 // whole, as bytes or as text.
 TextTable parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings,
+                         const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
+                         bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);
+// The same, with the shared strings as parseSharedStringTable gives them.
+TextTable parseSheetRows(QIODevice* sheet, const TextTable& sharedStrings,
                          const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
                          bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 namespace {
 
 const QString kWord = QStringLiteral(
@@ -85,6 +87,25 @@ TEST(OfficeXml, SharedStringsOnePerItem) {
         R"(<si><t>Name</t></si><si><r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space="preserve"> text</t></r></si>)"
         R"(<si><t>東京</t><rPh sb="0" eb="2"><t>トウキョウ</t></rPh></si><si><t/></si><si><t>Q1 &amp; Q2</t></si></sst>)");
     EXPECT_EQ(office::parseSharedStrings(part), QStringList({"Name", "Bold text", "東京", "", "Q1 & Q2"}));
+    // Kept as one table row, the items read alike, and cells index them as the list does.
+    QByteArray bytes = part.toUtf8();
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    bool wellFormed = false;
+    const TextTable table = office::parseSharedStringTable(&buffer, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(table.rows(), QList<QStringList>({{"Name", "Bold text", "東京", "", "Q1 & Q2"}}));
+    QByteArray sheet =
+        kSheet.arg(R"(<row><c t="s"><v>4</v></c><c t="s"><v>3</v></c><c t="s"><v>5</v></c></row>)").toUtf8();
+    QBuffer sheetBuffer(&sheet);
+    ASSERT_TRUE(sheetBuffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(office::parseSheetRows(&sheetBuffer, table).rows(), QList<QStringList>({{"Q1 & Q2", "", "5"}}));
+    // A part cut short is not read to its end.
+    QByteArray cut = bytes.left(bytes.size() - 30);
+    QBuffer cutBuffer(&cut);
+    ASSERT_TRUE(cutBuffer.open(QIODevice::ReadOnly));
+    office::parseSharedStringTable(&cutBuffer, &wellFormed);
+    EXPECT_FALSE(wellFormed);
 }
 
 TEST(OfficeXml, SheetRows) {

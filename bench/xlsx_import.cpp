@@ -117,9 +117,10 @@ int measure(int argc, char** argv, const QString& path) {
     return bench::runSmartImport(
         argc, argv, path, [&] { before = residentKiB(); },
         [&](const SmartDocumentImporter& importer, const bench::SmartImportRun& run) {
+            qsizetype rows = 0;
+            for (const TextTable& table : importer.extractedContent()->tables) rows += table.rowCount();
             std::printf("gap %lld peak %lld whole %.1f rows %lld\n", static_cast<long long>(run.longestEvent),
-                        static_cast<long long>(peakKiB() - before), run.whole,
-                        static_cast<long long>(importer.extractedContent()->tables.size()));
+                        static_cast<long long>(peakKiB() - before), run.whole, static_cast<long long>(rows));
             return 0;
         });
 }

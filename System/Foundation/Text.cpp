@@ -9,17 +9,20 @@
 
 namespace ts {
 
-qsizetype graphemeCount(const QString& text) {
+std::optional<qsizetype> simpleGraphemeCount(QStringView text) {
     // Below U+0300 every character stands alone, but for CR LF (no combining marks,
     // joiners, surrogates or Hangul there): count without a boundary finder.
     qsizetype count = 0;
-    bool simple = true;
-    for (qsizetype i = 0; i < text.size() && simple; ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        simple = c < 0x300;
+        if (c >= 0x300) return std::nullopt;
         if (!(c == u'\n' && i > 0 && text[i - 1] == u'\r')) ++count;
     }
-    if (simple) return count;
+    return count;
+}
+
+qsizetype graphemeCount(const QString& text) {
+    if (const std::optional<qsizetype> count = simpleGraphemeCount(text)) return *count;
     return graphemeCountByFinder(text);
 }
 

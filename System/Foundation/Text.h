@@ -10,6 +10,8 @@ namespace ts {
 qsizetype graphemeCount(const QString& text);
 // The same, always through the boundary finder (the reference for the quick path).
 qsizetype graphemeCountByFinder(const QString& text);
+// The quick path alone: nothing when a character needs the boundary finder.
+std::optional<qsizetype> simpleGraphemeCount(QStringView text);
 // The first `count` user-perceived characters of the text.
 QString graphemePrefix(const QString& text, qsizetype count);
 // The last `count` user-perceived characters of the text.

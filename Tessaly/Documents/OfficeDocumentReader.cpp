@@ -117,6 +117,39 @@ QString joinedTexts(const QList<Content::Paragraph>& paragraphs) {
     return texts.join(u' ');
 }
 
+// The counts of the tables' rows as one text of the rows joined with spaces, as for
+// paragraphs; that text is made only when a character needs the boundary finder.
+void countRows(Content& content) {
+    qsizetype words = 0, characters = 0, rows = 0;
+    bool simple = true;
+    for (const TextTable& table : std::as_const(content.tables)) {
+        for (qsizetype r = 0; r < table.rowCount(); ++r) {
+            const QStringView row = table.rowText(r);
+            words += ts::wordCount(row);
+            if (simple) {
+                const std::optional<qsizetype> count = ts::simpleGraphemeCount(row);
+                simple = count.has_value();
+                characters += count.value_or(0);
+            }
+            ++rows;
+        }
+    }
+    if (simple) {
+        characters += std::max<qsizetype>(0, rows - 1);  // the spaces between rows
+    } else {
+        QString joined;
+        bool first = true;
+        for (const TextTable& table : std::as_const(content.tables))
+            for (qsizetype r = 0; r < table.rowCount(); ++r) {
+                if (!std::exchange(first, false)) joined += u' ';
+                joined += table.rowText(r);
+            }
+        characters = ts::graphemeCount(joined);
+    }
+    content.wordCount = int(std::min<qsizetype>(words, INT_MAX));
+    content.characterCount = int(std::min<qsizetype>(characters, INT_MAX));
+}
+
 // Title and author from a Dublin Core properties part, when it reads as UTF-8.
 void readProperties(Content& content, const QString& partPath) {
     if (const auto part = readUtf8(partPath)) {
@@ -165,7 +198,8 @@ Content textContent(const QString& text) {
 }
 
 // A package reader: the folder is made and the package expanded, then `readParts` reads
-// it. Whatever cannot be read gives the empty content and a message in `error`.
+// it (telling why it read nothing when the part is not merely damaged). Whatever cannot
+// be read gives the empty content and a message in `error`.
 template <typename ReadParts>
 Content readPackage(const QString& path, QString* error, const QString& folderErrorPrefix, ReadParts readParts) {
     auto fail = [error](const QString& message) {
@@ -176,8 +210,8 @@ Content readPackage(const QString& path, QString* error, const QString& folderEr
     if (!folder.created()) return fail(folderErrorPrefix + folder.error());
     QString why;
     if (!folder.expand(path, &why)) return fail(why);
-    std::optional<Content> content = readParts(folder);
-    if (!content) return fail(unreadablePart(path));
+    std::optional<Content> content = readParts(folder, &why);
+    if (!content) return fail(why.isEmpty() ? unreadablePart(path) : why);
     return std::move(*content);
 }
 
@@ -291,24 +325,25 @@ OfficeDocument OfficeDocumentReader::readDocument(const QString& path, DocumentT
 }
 
 Content OfficeDocumentReader::readWordDocument(const QString& path, QString* error) {
-    return readPackage(path, error, QStringLiteral("Failed to parse DOCX: "), [](const PackageFolder& folder) {
-        std::optional<Content> content =
-            readTextPackage(folder, QStringLiteral("word/document.xml"), QStringLiteral("docProps/core.xml"),
-                            office::extractWordParagraphs, true);
-        if (!content) return content;
-        const QDir media(folder.file(QStringLiteral("word/media")));
-        for (const QFileInfo& entry :
-             media.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-            QFile file(entry.filePath());
-            if (entry.isFile() && file.open(QIODevice::ReadOnly))
-                content->images.append({file.readAll(), entry.fileName()});
-        }
-        return content;
-    });
+    return readPackage(
+        path, error, QStringLiteral("Failed to parse DOCX: "), [](const PackageFolder& folder, QString*) {
+            std::optional<Content> content =
+                readTextPackage(folder, QStringLiteral("word/document.xml"), QStringLiteral("docProps/core.xml"),
+                                office::extractWordParagraphs, true);
+            if (!content) return content;
+            const QDir media(folder.file(QStringLiteral("word/media")));
+            for (const QFileInfo& entry :
+                 media.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+                QFile file(entry.filePath());
+                if (entry.isFile() && file.open(QIODevice::ReadOnly))
+                    content->images.append({file.readAll(), entry.fileName()});
+            }
+            return content;
+        });
 }
 
 Content OfficeDocumentReader::readOpenDocumentText(const QString& path, QString* error) {
-    return readPackage(path, error, QStringLiteral("Failed to parse ODT: "), [](const PackageFolder& folder) {
+    return readPackage(path, error, QStringLiteral("Failed to parse ODT: "), [](const PackageFolder& folder, QString*) {
         if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.text")))
             return std::optional<Content>();
         return readTextPackage(folder, QStringLiteral("content.xml"), QStringLiteral("meta.xml"),
@@ -319,27 +354,34 @@ Content OfficeDocumentReader::readOpenDocumentText(const QString& path, QString*
 Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType type, QString* error) {
     return readPackage(
         path, error, QStringLiteral("Failed to read the spreadsheet: "),
-        [type](const PackageFolder& folder) -> std::optional<Content> {
+        [type, &path](const PackageFolder& folder, QString* why) -> std::optional<Content> {
             Content content;
             bool wellFormed = false;
+            auto tooLarge = [&] {
+                *why = QStringLiteral("“%1” is too large to read: its sheets' text passes %2.")
+                           .arg(QFileInfo(path).fileName(), documents::byteSize(TextTable::kLargestText * 2));
+                return std::nullopt;
+            };
             if (type == DocumentType::xlsx) {
                 // The two large parts are read from their files a piece at a time; a damaged
                 // one fails the whole read.
                 QFile sheet(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
                 if (!sheet.open(QIODevice::ReadOnly)) return std::nullopt;
-                QStringList strings;
+                TextTable strings;
                 if (QFile shared(folder.file(QStringLiteral("xl/sharedStrings.xml"))); shared.exists()) {
                     if (!shared.open(QIODevice::ReadOnly)) return std::nullopt;
-                    strings = office::parseSharedStrings(&shared, &wellFormed);
+                    strings = office::parseSharedStringTable(&shared, &wellFormed);
                     if (!wellFormed) return std::nullopt;
                 }
                 const auto styles = readUtf8(folder.file(QStringLiteral("xl/styles.xml")));
                 const auto workbook = readUtf8(folder.file(QStringLiteral("xl/workbook.xml")));
-                const QList<QStringList> rows = office::parseSheetRows(
+                TextTable rows = office::parseSheetRows(
                     &sheet, strings, styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>(),
                     workbook && office::usesDate1904(*workbook), &wellFormed);
+                if (rows.full()) return tooLarge();
                 if (!wellFormed) return std::nullopt;
-                if (!rows.isEmpty()) content.tables.append({rows});
+                strings = TextTable();  // the rows hold their own text
+                if (!rows.isEmpty()) content.tables.append(std::move(rows));
             } else {
                 if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet")))
                     return std::nullopt;
@@ -347,11 +389,12 @@ Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType 
                 if (!body) return std::nullopt;
                 const QList<QList<QStringList>> sheets = office::extractOpenDocumentSheets(*body, &wellFormed);
                 if (!wellFormed) return std::nullopt;
-                for (const QList<QStringList>& rows : sheets) content.tables.append({rows});
+                for (const QList<QStringList>& rows : sheets) {
+                    content.tables.append(TextTable(rows));
+                    if (content.tables.last().full()) return tooLarge();
+                }
             }
-            for (const auto& table : std::as_const(content.tables))
-                for (const QStringList& row : table.rows) content.paragraphs.append({row.join(u'\t'), Style::normal});
-            content.count(joinedTexts(content.paragraphs), false);
+            countRows(content);
             content.pageCount = 1;
             return content;
         });
@@ -360,7 +403,7 @@ Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType 
 Content OfficeDocumentReader::readPresentation(const QString& path, DocumentType type, QString* error) {
     return readPackage(
         path, error, QStringLiteral("Failed to read the presentation: "),
-        [type](const PackageFolder& folder) -> std::optional<Content> {
+        [type](const PackageFolder& folder, QString*) -> std::optional<Content> {
             Content content;
             if (type == DocumentType::odp) {
                 if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.presentation")))

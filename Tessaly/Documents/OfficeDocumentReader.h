@@ -1,10 +1,11 @@
 #pragma once
 // The office reader: a Word, Excel, PowerPoint, OpenDocument, RTF or plain-text file
-// read into title, author, paragraphs with a style, tables, embedded images and counts
-// of words, characters and pages. Packages are expanded by the reader's own ZIP walk
-// (OfficeZip) into a folder of their own under the app's private temporary folder,
-// removed on every path, and their XML parts read by OfficeXml.
+// read into title, author, paragraphs with a style, tables (a spreadsheet's sheets),
+// embedded images and counts of words, characters and pages. Packages are expanded by
+// the reader's own ZIP walk (OfficeZip) into a folder of their own under the app's
+// private temporary folder, removed on every path, and their XML parts read by OfficeXml.
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Documents/TextTable.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -33,9 +34,6 @@ struct OfficeDocumentContent {
         ParagraphStyle style = ParagraphStyle::normal;
         friend bool operator==(const Paragraph&, const Paragraph&) = default;
     };
-    struct Table {
-        QList<QStringList> rows;
-    };
     struct DocumentImage {
         QByteArray data;
         QString name;
@@ -45,8 +43,8 @@ struct OfficeDocumentContent {
     std::optional<QString> author;
     std::optional<QString> subject;  // no reader fills it
     QStringList keywords;            // no reader fills them
-    QList<Paragraph> paragraphs;
-    QList<Table> tables;
+    QList<Paragraph> paragraphs;     // a spreadsheet's text is in its tables alone
+    QList<TextTable> tables;
     QList<DocumentImage> images;
     int pageCount = 0;
     int wordCount = 0;

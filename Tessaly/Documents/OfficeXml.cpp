@@ -286,32 +286,45 @@ QList<QStringList> extractOpenDocumentSlides(const QString& body, bool* wellForm
 
 namespace {
 
-QStringList readSharedStrings(QXmlStreamReader& xml, bool* wellFormed) {
-    QStringList strings;
-    std::optional<QString> item;  // the si being read
+// Hands each shared-string item's text to `add`, which answers false to stop; whether the
+// part was read to its end as XML.
+template <typename Add>
+bool readSharedStrings(QXmlStreamReader& xml, Add add) {
+    QString item;  // the si being read, one buffer for every item
+    bool inItem = false;
     int textDepth = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == u"si") {
-                item = QString();
+                item.clear();
+                inItem = true;
             } else if (xml.name() == u"rPh") {
                 xml.skipCurrentElement();
-            } else if (xml.name() == u"t" && item) {
+            } else if (xml.name() == u"t" && inItem) {
                 ++textDepth;
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"si" && item) {
-                strings.append(*item);
-                item.reset();
+            if (xml.name() == u"si" && inItem) {
+                if (!add(QStringView(item))) return false;
+                inItem = false;
             } else if (xml.name() == u"t") {
                 textDepth = std::max(0, textDepth - 1);
             }
-        } else if (token == QXmlStreamReader::Characters && textDepth > 0 && item) {
-            item->append(xml.text());
+        } else if (token == QXmlStreamReader::Characters && textDepth > 0 && inItem) {
+            item.append(xml.text());
         }
     }
-    tellWellFormed(xml, wellFormed);
+    return !xml.hasError();
+}
+
+QStringList sharedStringList(QXmlStreamReader& xml, bool* wellFormed) {
+    QStringList strings;
+    const bool read = readSharedStrings(xml, [&strings](QStringView text) {
+        strings.append(text.toString());
+        return true;
+    });
+    if (wellFormed) *wellFormed = read;
     return strings;
 }
 
@@ -319,12 +332,22 @@ QStringList readSharedStrings(QXmlStreamReader& xml, bool* wellFormed) {
 
 QStringList parseSharedStrings(const QString& part, bool* wellFormed) {
     QXmlStreamReader xml(part);
-    return readSharedStrings(xml, wellFormed);
+    return sharedStringList(xml, wellFormed);
 }
 
 QStringList parseSharedStrings(QIODevice* part, bool* wellFormed) {
     QXmlStreamReader xml(part);
-    return readSharedStrings(xml, wellFormed);
+    return sharedStringList(xml, wellFormed);
+}
+
+TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed) {
+    QXmlStreamReader xml(part);
+    TextTable strings(INT_MAX);
+    const bool read = readSharedStrings(xml, [&strings](QStringView text) { return strings.appendCell(text); });
+    const bool closed = strings.endRow();
+    strings.squeeze();
+    if (wellFormed) *wellFormed = read && closed;
+    return strings;
 }
 
 namespace {
@@ -454,80 +477,111 @@ std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat&
 
 namespace {
 
-QList<QStringList> readSheetRows(QXmlStreamReader& xml, const QStringList& sharedStrings,
-                                 const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
-    QList<QStringList> rows;
-    std::optional<QStringList> row;
-    QString cellType;
+// What a cell's "t" attribute makes of its value.
+enum class CellKind { number, shared, inlineText, other };
+
+CellKind cellKind(QStringView type) {
+    if (type.isEmpty() || type == u"n") return CellKind::number;
+    if (type == u"s") return CellKind::shared;
+    if (type == u"inlineStr") return CellKind::inlineText;
+    return CellKind::other;
+}
+
+qsizetype stringCount(const QStringList& strings) { return strings.size(); }
+QStringView stringAt(const QStringList& strings, qsizetype index) { return strings[index]; }
+qsizetype stringCount(const TextTable& strings) { return strings.cellCount(0); }
+QStringView stringAt(const TextTable& strings, qsizetype index) { return strings.cell(0, index); }
+
+template <typename Strings>
+TextTable readSheetRows(QXmlStreamReader& xml, const Strings& sharedStrings, const QList<CellDateFormat>& dateFormats,
+                        bool date1904, bool* wellFormed, qsizetype maxSize) {
+    TextTable table(maxSize);
+    bool inRow = false;
+    CellKind kind = CellKind::number;
     qint64 cellStyle = 0;
-    std::optional<QString> value;  // the cell's <v>, or its inline string
+    // The cell's <v>, or its inline string, when it has one; one buffer for every cell.
+    QString value;
+    bool hasValue = false;
     enum class In { other, value, inlineText } in = In::other;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !table.full()) {
         const auto token = xml.readNext();
         const QStringView name = xml.name();
         if (token == QXmlStreamReader::StartElement) {
             if (name == u"row") {
-                row = QStringList();
-            } else if (name == u"c" && row) {
-                cellType = xml.attributes().value(QLatin1String("t")).toString();
+                table.dropOpenRow();
+                inRow = true;
+            } else if (name == u"c" && inRow) {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                kind = cellKind(attributes.value(QLatin1String("t")));
                 bool ok = false;
-                cellStyle = xml.attributes().value(QLatin1String("s")).toLongLong(&ok);
+                cellStyle = attributes.value(QLatin1String("s")).toLongLong(&ok);
                 if (!ok) cellStyle = 0;
-                value.reset();
-            } else if (name == u"v" && row) {
-                value = QString();
+                hasValue = false;
+            } else if (name == u"v" && inRow) {
+                value.clear();
+                hasValue = true;
                 in = In::value;
             } else if (name == u"rPh") {
                 xml.skipCurrentElement();
-            } else if (name == u"is" && row) {
-                value = value.value_or(QString());
-            } else if (name == u"t" && row && value && cellType == u"inlineStr") {
+            } else if (name == u"is" && inRow) {
+                if (!hasValue) value.clear();
+                hasValue = true;
+            } else if (name == u"t" && inRow && hasValue && kind == CellKind::inlineText) {
                 in = In::inlineText;
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (name == u"v" || name == u"t") {
                 in = In::other;
-            } else if (name == u"c" && row) {
-                if (value) {
-                    QString text = *value;
-                    if (cellType == u"s") {
+            } else if (name == u"c" && inRow) {
+                if (hasValue) {
+                    QStringView text = value;
+                    std::optional<QString> date;
+                    if (kind == CellKind::shared) {
                         bool ok = false;
                         const qint64 index = text.trimmed().toLongLong(&ok);
-                        if (ok && index >= 0 && index < sharedStrings.size()) text = sharedStrings[qsizetype(index)];
-                    } else if ((cellType.isEmpty() || cellType == u"n") && cellStyle >= 0 &&
-                               cellStyle < dateFormats.size()) {
-                        if (auto date = formatDateSerial(text, dateFormats[qsizetype(cellStyle)], date1904))
-                            text = std::move(*date);
+                        if (ok && index >= 0 && index < stringCount(sharedStrings))
+                            text = stringAt(sharedStrings, qsizetype(index));
+                    } else if (kind == CellKind::number && cellStyle >= 0 && cellStyle < dateFormats.size()) {
+                        if ((date = formatDateSerial(text, dateFormats[qsizetype(cellStyle)], date1904))) text = *date;
                     }
-                    row->append(text);
+                    table.appendCell(text);
                 }
-                value.reset();
-                cellType.clear();
+                hasValue = false;
+                kind = CellKind::number;
                 cellStyle = 0;
-            } else if (name == u"row" && row) {
-                if (!row->isEmpty()) rows.append(*row);
-                row.reset();
+            } else if (name == u"row" && inRow) {
+                if (table.openRowCells() > 0) table.endRow();
+                inRow = false;
             }
-        } else if (token == QXmlStreamReader::Characters && in != In::other && value) {
-            value->append(xml.text());
+        } else if (token == QXmlStreamReader::Characters && in != In::other && hasValue) {
+            value.append(xml.text());
         }
     }
-    tellWellFormed(xml, wellFormed);
-    return rows;
+    // A row still open at the end was never closed: it is not read.
+    table.dropOpenRow();
+    table.squeeze();
+    if (wellFormed) *wellFormed = !xml.hasError() && !table.full();
+    return table;
 }
 
 }  // namespace
 
-QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
-                                  const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
+TextTable parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
+                         const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed, qsizetype maxSize) {
     QXmlStreamReader xml(sheet);
-    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed);
+    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed, maxSize);
 }
 
-QList<QStringList> parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings,
-                                  const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed) {
+TextTable parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings, const QList<CellDateFormat>& dateFormats,
+                         bool date1904, bool* wellFormed, qsizetype maxSize) {
     QXmlStreamReader xml(sheet);
-    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed);
+    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed, maxSize);
+}
+
+TextTable parseSheetRows(QIODevice* sheet, const TextTable& sharedStrings, const QList<CellDateFormat>& dateFormats,
+                         bool date1904, bool* wellFormed, qsizetype maxSize) {
+    QXmlStreamReader xml(sheet);
+    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed, maxSize);
 }
 
 QStringList extractSlideTexts(const QString& slide) {

@@ -2,6 +2,8 @@
 // Text out of the XML parts of office packages: Word and OpenDocument paragraphs,
 // spreadsheet shared strings and rows, slide texts, and the title and author of the
 // document properties. Character references are decoded once, left to right.
+#include "Tessaly/Documents/TextTable.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -60,19 +62,26 @@ std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat&
 QStringList parseSharedStrings(const QString& part, bool* wellFormed = nullptr);
 // The same, read from the part's file a piece at a time.
 QStringList parseSharedStrings(QIODevice* part, bool* wellFormed = nullptr);
+// The same as one row of a table, item N its cell N: a large part is a few allocations.
+TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed = nullptr);
 
 // The worksheet's rows: per row the cells that carry a value, in order. A cell typed "s"
 // shows its shared string, an inline-string cell its own text, a number whose cell style
 // (`dateFormats`, by the "s" index) shows a date or time that date, any other its value.
-// Rows without such cells are dropped.
-QList<QStringList> parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
-                                  const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
-                                  bool* wellFormed = nullptr);
+// Rows without such cells are dropped. The reading stops when the rows' text would pass
+// `maxSize`: the table is then `full()` and the part not read to its end.
+TextTable parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
+                         const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
+                         bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);
 // The same, read from the worksheet's file a piece at a time: a large sheet is never held
 // whole, as bytes or as text.
-QList<QStringList> parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings,
-                                  const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
-                                  bool* wellFormed = nullptr);
+TextTable parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings,
+                         const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
+                         bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);
+// The same, with the shared strings as parseSharedStringTable gives them.
+TextTable parseSheetRows(QIODevice* sheet, const TextTable& sharedStrings,
+                         const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
+                         bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);
 
 // The texts of a slide's <a:t> elements, trimmed and decoded; empty ones left out.
 QStringList extractSlideTexts(const QString& slide);

@@ -53,17 +53,14 @@ QHash<qint64, Sizes> centralDirectorySizes(QByteArrayView data) {
 
 }  // namespace
 
-InflateResult inflateRaw(QByteArrayView input, qint64 cap) {
+InflateResult inflateRaw(QByteArrayView input, qint64 cap, const std::function<void(QByteArrayView)>& sink) {
     InflateResult result;
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return result;
     constexpr qsizetype kChunk = 64 * 1024;
     char buffer[kChunk];
-    QByteArray out;
     const char* next = input.data();
     qsizetype left = input.size();
-    bool ended = false;     // the stream's end block was reached
-    bool cutShort = false;  // the input ended inside the stream
     for (;;) {
         if (stream.avail_in == 0 && left > 0) {
             const uInt take = uInt(std::min<qsizetype>(left, qsizetype(1) << 30));
@@ -76,26 +73,32 @@ InflateResult inflateRaw(QByteArrayView input, qint64 cap) {
         stream.avail_out = uInt(kChunk);
         const int status = inflate(&stream, Z_NO_FLUSH);
         const qsizetype produced = kChunk - qsizetype(stream.avail_out);
-        if (out.size() + produced > cap) {
+        if (result.produced + produced > cap) {
             result.tooLarge = true;
             break;
         }
-        out.append(buffer, produced);
+        if (produced > 0) sink(QByteArrayView(buffer, produced));
+        result.produced += produced;
         if (status == Z_STREAM_END) {
-            ended = true;
+            result.complete = true;
             break;
         }
         const bool inputDone = stream.avail_in == 0 && left == 0;
         if ((status == Z_OK && produced == 0 && inputDone) || (status == Z_BUF_ERROR && inputDone)) {
-            cutShort = true;
+            result.cutShort = true;
             break;
         }
         if (status != Z_OK) break;  // damaged data
     }
     result.consumed = qint64(stream.total_in);
     inflateEnd(&stream);
-    result.complete = ended;
-    if (ended || (cutShort && !out.isEmpty())) result.data = std::move(out);
+    return result;
+}
+
+InflateResult inflateRaw(QByteArrayView input, qint64 cap) {
+    QByteArray out;
+    InflateResult result = inflateRaw(input, cap, [&out](QByteArrayView piece) { out.append(piece); });
+    if (result.complete || (result.cutShort && !out.isEmpty())) result.data = std::move(out);
     return result;
 }
 
@@ -114,7 +117,7 @@ std::optional<QString> safeEntryPath(QStringView name) {
     return parts.join(u'/');
 }
 
-bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limits, ZipReport* report) {
+bool walkZip(QByteArrayView data, const ZipSink& sink, const ZipLimits& limits, ZipReport* report) {
     std::optional<QHash<qint64, Sizes>> central;  // read on the first entry with a data descriptor
     int files = 0;
     zip::Budget budget(limits);
@@ -182,53 +185,90 @@ bool walkZip(QByteArrayView data, const ZipVisitor& visit, const ZipLimits& limi
             continue;
         }
         if (name.endsWith(u'/')) {
-            if (!path->isEmpty()) visit(*path, true, {});
+            if (!path->isEmpty()) sink.folder(*path);
             offset = std::max(nextOffset(), offset + 1);
             continue;
         }
 
         const QByteArrayView stored = data.sliced(dataStart, qsizetype(compressedSize));
-        std::optional<QByteArray> content;
-        if (method == 8) {
-            if (!inflated) inflated = inflateRaw(stored, limits.maxEntrySize);
-            if (inflated->tooLarge)
+        // The content goes to the sink a piece at a time; an entry that turns out damaged or
+        // too large is dropped there, never kept in part.
+        bool whole = false;
+        auto deliver = [&](qint64 size, bool complete, bool entryTooLarge) {
+            if (entryTooLarge)
                 ++skipped.tooLarge;
-            else if (!inflated->complete)
+            else if (!complete)
                 ++skipped.damaged;  // neither its stored bytes nor the part before a cut stand for it
+            else if (!budget.take(size))
+                ++skipped.tooLarge;
             else
-                content = std::move(*inflated->data);
-        } else if (stored.size() <= limits.maxEntrySize) {
-            content = stored.toByteArray();
+                whole = true;
+        };
+        if (method == 8 && !inflated) {
+            sink.begin(*path);
+            qint64 decoded = 0;
+            const InflateResult streamed = inflateRaw(stored, limits.maxEntrySize, [&](QByteArrayView piece) {
+                decoded += piece.size();
+                if (budget.fits(decoded)) sink.write(piece);  // past the caps the rest is only checked
+            });
+            deliver(streamed.produced, streamed.complete, streamed.tooLarge);
+            sink.end(whole);
+        } else if (method == 8 || stored.size() <= limits.maxEntrySize) {
+            // An entry whose end only its stream told was decoded whole already.
+            const QByteArrayView content = method == 8 ? QByteArrayView(*inflated->data) : stored;
+            deliver(content.size(), method != 8 || inflated->complete, method == 8 && inflated->tooLarge);
+            if (whole) {
+                sink.begin(*path);
+                sink.write(content);
+                sink.end(true);
+            }
         } else {
             ++skipped.tooLarge;
         }
-        if (content && budget.take(content->size())) {
-            visit(*path, false, *content);
-            ++files;
-        } else if (content) {
-            ++skipped.tooLarge;
-        }
+        if (whole) ++files;
         offset = std::max(nextOffset(), offset + 1);
     }
     if (report) *report = skipped;
     return files > 0;
 }
 
+bool walkZip(QByteArrayView archive, const ZipVisitor& visit, const ZipLimits& limits, ZipReport* report) {
+    QString entry;
+    QByteArray content;
+    return walkZip(archive,
+                   ZipSink{[&](const QString& path) { visit(path, true, {}); },
+                           [&](const QString& path) {
+                               entry = path;
+                               content.clear();
+                           },
+                           [&](QByteArrayView piece) { content.append(piece); },
+                           [&](bool whole) {
+                               if (whole) visit(entry, false, content);
+                               content = QByteArray();
+                           }},
+                   limits, report);
+}
+
 bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits, ZipReport* report) {
     const QDir root(destination);
-    return walkZip(
-        archive,
-        [&](const QString& path, bool isFolder, const QByteArray& content) {
-            if (isFolder) {
-                root.mkpath(path);
-                return;
-            }
-            const QString target = root.filePath(path);
-            root.mkpath(QFileInfo(target).path());
-            QFile file(target);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(content);
-        },
-        limits, report);
+    QFile file;
+    return walkZip(archive,
+                   ZipSink{[&](const QString& path) { root.mkpath(path); },
+                           [&](const QString& path) {
+                               const QString target = root.filePath(path);
+                               root.mkpath(QFileInfo(target).path());
+                               file.setFileName(target);
+                               if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.setFileName({});
+                           },
+                           [&](QByteArrayView piece) {
+                               if (file.isOpen()) file.write(piece.data(), piece.size());
+                           },
+                           [&](bool whole) {
+                               if (!file.isOpen()) return;
+                               file.close();
+                               if (!whole) file.remove();
+                           }},
+                   limits, report);
 }
 
 }  // namespace office

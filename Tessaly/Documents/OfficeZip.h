@@ -21,7 +21,9 @@ struct InflateResult {
     std::optional<QByteArray> data;  // nothing when nothing could be decoded
     bool tooLarge = false;           // decoding passed the cap and stopped
     bool complete = false;           // the stream's end was reached
+    bool cutShort = false;           // the input ended inside the stream
     qint64 consumed = 0;             // input bytes up to the end of the stream
+    qint64 produced = 0;             // bytes decoded
 };
 
 // What a walk left out, so that its caller never takes a part of a package for the whole.
@@ -33,6 +35,8 @@ struct ZipReport {
 // Decodes one raw DEFLATE stream (RFC 1951, no header or checksum), at most `cap` bytes.
 // A stream cut short gives what was decoded before the cut.
 InflateResult inflateRaw(QByteArrayView input, qint64 cap);
+// The same, handing the decoded bytes to `sink` a piece at a time (`data` stays empty).
+InflateResult inflateRaw(QByteArrayView input, qint64 cap, const std::function<void(QByteArrayView)>& sink);
 
 // The entry's path below the destination, cleaned, or nothing for a name that is
 // empty, absolute, holds NUL or a backslash, or leads outside by "..". Folder names
@@ -46,9 +50,20 @@ std::optional<QString> safeEntryPath(QStringView name);
 using ZipVisitor = std::function<void(const QString& path, bool isFolder, const QByteArray& content)>;
 bool walkZip(QByteArrayView archive, const ZipVisitor& visit, const ZipLimits& limits = {},
              ZipReport* report = nullptr);
+// The same, with each file entry's content handed over a piece at a time, so that a large
+// entry is never held whole: `begin` names the entry, `write` gives its pieces, and `end`
+// tells whether it was whole (else what was given stands for nothing and is dropped).
+struct ZipSink {
+    std::function<void(const QString& path)> folder;
+    std::function<void(const QString& path)> begin;
+    std::function<void(QByteArrayView piece)> write;
+    std::function<void(bool whole)> end;
+};
+bool walkZip(QByteArrayView archive, const ZipSink& sink, const ZipLimits& limits = {}, ZipReport* report = nullptr);
 
-// Expands the archive into the existing folder `destination`; writing failures are
-// ignored. Returns what walkZip returns.
+// Expands the archive into the existing folder `destination`, each entry written as it
+// is decoded and removed again when it turns out damaged; writing failures are ignored.
+// Returns what walkZip returns.
 bool unzipEntries(QByteArrayView archive, const QString& destination, const ZipLimits& limits = {},
                   ZipReport* report = nullptr);
 

@@ -306,11 +306,7 @@ ExtractedContent SmartDocumentImporter::wordContent(const QString& path, const O
         const bool heading = p.style == Style::heading1 || p.style == Style::heading2 || p.style == Style::heading3;
         content.sections.append({std::nullopt, p.text, heading ? SectionType::heading : SectionType::paragraph});
     }
-    for (const auto& table : read.tables) {
-        QStringList cells;
-        for (const QStringList& row : table.rows) cells += row;
-        content.tables.append(cells);
-    }
+    content.tables = read.tables;
     return content;
 }
 
@@ -354,25 +350,18 @@ ExtractedContent SmartDocumentImporter::spreadsheetContent(const QString& path, 
     const OfficeDocumentContent& read = document.content;
     ExtractedContent content = officeContent(path, ExtractedSourceType::excel, read);
     content.metadata.pageCount = int(read.tables.size());
-    // The text of a large sheet is put together once, at its size.
-    qsizetype length = 0, rows = 0;
-    for (const auto& table : read.tables) {
-        length += 24;  // the sheet's heading and the blank line after it
-        for (const QStringList& row : table.rows) {
-            for (const QString& cell : row) length += cell.size() + 1;
-            ++rows;
-        }
-    }
+    // The text of a large sheet is put together once, at its size, from the sheets' own
+    // text (each row's cells joined with tabs, a line feed after each row); the sheets are
+    // shared, not copied.
+    qsizetype length = 0;
+    for (const TextTable& table : read.tables) length += 24 + table.text().size();
     content.rawText.reserve(length);
-    content.tables.reserve(rows);
     for (qsizetype sheet = 0; sheet < read.tables.size(); ++sheet) {
         content.rawText += QStringLiteral("Sheet %1:\n").arg(sheet + 1);
-        for (const QStringList& row : read.tables[sheet].rows) {
-            content.rawText += row.join(u'\t') + u'\n';
-            content.tables.append(row);
-        }
+        content.rawText += read.tables[sheet].text();
         content.rawText += u'\n';
     }
+    content.tables = read.tables;
     return content;
 }
 

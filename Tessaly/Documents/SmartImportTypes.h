@@ -3,6 +3,7 @@
 // output formats and writing styles of AI formatting, its result, and the import error.
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Documents/TextTable.h"
 
 #include <QDateTime>
 #include <QList>
@@ -84,7 +85,7 @@ struct ExtractedContent {
     QString rawText;
     DocumentMetadata metadata;
     QList<ContentSection> sections;
-    QList<QStringList> tables;
+    QList<TextTable> tables;  // a spreadsheet's sheets
     int wordCount = 0;
     int characterCount = 0;
 };

@@ -81,6 +81,12 @@ QStringList texts(const OfficeDocumentContent& content) {
     return out;
 }
 
+QStringList rowTexts(const TextTable& table) {
+    QStringList out;
+    for (qsizetype r = 0; r < table.rowCount(); ++r) out.append(table.rowText(r).toString());
+    return out;
+}
+
 // The non-blank lines of a text, trimmed: two texts that differ only in paragraph breaks give the same.
 QStringList lines(const QString& text) {
     QStringList out;
@@ -251,8 +257,11 @@ TEST_F(OfficeFixtures, Spreadsheets) {
     OfficeDocumentContent content = read(fixture("sheet.xlsx")).content;
     const QList<QStringList> rows{{"Name", "Qty"}, {"Pen", "5"}, {"Cup", "2"}, {"A & B", "3.5"}, {"first", "third"}};
     ASSERT_EQ(content.tables.size(), 1);
-    EXPECT_EQ(content.tables[0].rows, rows);
-    EXPECT_EQ(texts(content), QStringList({"Name\tQty", "Pen\t5", "Cup\t2", "A & B\t3.5", "first\tthird"}));
+    EXPECT_EQ(content.tables[0].rows(), rows);
+    // A sheet's text is in its table alone: each row's cells joined with tabs.
+    EXPECT_TRUE(content.paragraphs.isEmpty());
+    EXPECT_EQ(rowTexts(content.tables[0]),
+              QStringList({"Name\tQty", "Pen\t5", "Cup\t2", "A & B\t3.5", "first\tthird"}));
     EXPECT_EQ(content.wordCount, 12);
     EXPECT_EQ(content.pageCount, 1);
     EXPECT_FALSE(content.title);
@@ -260,15 +269,15 @@ TEST_F(OfficeFixtures, Spreadsheets) {
     // LibreOffice's shared strings: a rich string is one entry, so later indexes hold.
     content = read(fixture("lo/rich.xlsx")).content;
     ASSERT_EQ(content.tables.size(), 1);
-    EXPECT_EQ(content.tables[0].rows, QList<QStringList>({{"Bold text", "Later"}, {"1", "Q1 & Q2"}}));
+    EXPECT_EQ(content.tables[0].rows(), QList<QStringList>({{"Bold text", "Later"}, {"1", "Q1 & Q2"}}));
 
     // An OpenDocument spreadsheet: its first sheet as LibreOffice's own CSV shows it, then
     // the next sheet.
     content = read(fixture("lo/sheet.ods")).content;
     ASSERT_EQ(content.tables.size(), 2);
-    EXPECT_EQ(content.tables[0].rows, csvRows(fixture("csv/sheet.csv")));
-    EXPECT_EQ(content.tables[0].rows, rows);
-    EXPECT_EQ(content.tables[1].rows, QList<QStringList>({{"never read"}}));
+    EXPECT_EQ(content.tables[0].rows(), csvRows(fixture("csv/sheet.csv")));
+    EXPECT_EQ(content.tables[0].rows(), rows);
+    EXPECT_EQ(content.tables[1].rows(), QList<QStringList>({{"never read"}}));
     EXPECT_EQ(content.wordCount, 14);
     EXPECT_EQ(content.pageCount, 1);
 
@@ -276,9 +285,9 @@ TEST_F(OfficeFixtures, Spreadsheets) {
     // stays a number.
     content = read(fixture("dates.xlsx")).content;
     ASSERT_EQ(content.tables.size(), 1);
-    EXPECT_EQ(content.tables[0].rows, csvRows(fixture("csv/dates.csv")));
-    ASSERT_GE(content.tables[0].rows.size(), 2);
-    EXPECT_EQ(content.tables[0].rows[1], QStringList({"2027-01-01", "2027-01-01 14:30", "09:05:07", "46388"}));
+    EXPECT_EQ(content.tables[0].rows(), csvRows(fixture("csv/dates.csv")));
+    ASSERT_GE(content.tables[0].rows().size(), 2);
+    EXPECT_EQ(content.tables[0].rows()[1], QStringList({"2027-01-01", "2027-01-01 14:30", "09:05:07", "46388"}));
 }
 
 TEST_F(OfficeFixtures, Presentations) {
@@ -367,12 +376,12 @@ TEST(OfficeDocumentReader, KindsByExtensionAndUnsupportedFiles) {
     };
     const OfficeDocument whole = read(reader, writeFile("whole.xlsx", workbook(sheet, strings)));
     ASSERT_EQ(whole.content.tables.size(), 1);
-    EXPECT_EQ(whole.content.tables[0].rows, (QList<QStringList>{{"Name", "City"}, {"7"}}));
+    EXPECT_EQ(whole.content.tables[0].rows(), (QList<QStringList>{{"Name", "City"}, {"7"}}));
     EXPECT_EQ(read(reader, writeFile("plain.xlsx", workbook(R"(<worksheet><sheetData><row><c><v>7</v></c></row>)"
                                                             R"(</sheetData></worksheet>)",
                                                             std::nullopt)))
                   .content.tables.value(0)
-                  .rows,
+                  .rows(),
               (QList<QStringList>{{"7"}}))
         << "a workbook without shared strings";
     for (const auto& [name, bytes] : {
@@ -384,6 +393,24 @@ TEST(OfficeDocumentReader, KindsByExtensionAndUnsupportedFiles) {
         const QString message = refusal(reader, writeFile(name, bytes));
         EXPECT_TRUE(message.contains("is damaged")) << name << ": " << message.toStdString();
     }
+    // Shared strings shown by many cells are held to the largest text too: a small file
+    // whose sheet would pass it is refused as too large, never read in part.
+    QByteArray many = "<worksheet><sheetData>";
+    for (int r = 0; r < 65; ++r) many += R"(<row><c t="s"><v>0</v></c></row>)";
+    many += "</sheetData></worksheet>";
+    const QString tooLarge = refusal(
+        reader, writeFile("many.xlsx", workbook(many, "<sst><si><t>" + QByteArray(1 << 20, 'x') + "</t></si></sst>")));
+    EXPECT_TRUE(tooLarge.contains("“many.xlsx” is too large to read")) << tooLarge.toStdString();
+    // The counts are those of the rows joined with spaces: a carriage return ending a row
+    // and a combining mark starting the next stay apart (a, CR, space with the mark, b,
+    // space, c).
+    const OfficeDocument marks =
+        read(reader, writeFile("marks.xlsx", workbook(R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>a&#13;)"
+                                                      R"(</t></is></c></row><row><c t="inlineStr"><is><t>&#x301;b c)"
+                                                      R"(</t></is></c></row></sheetData></worksheet>)",
+                                                      std::nullopt)));
+    EXPECT_EQ(marks.content.characterCount, 6);
+    EXPECT_EQ(marks.content.wordCount, 3);
     // A file that is gone.
     EXPECT_TRUE(refusal(reader, QDir(ts::test::homeFolder()).filePath("gone.rtf")).contains("gone.rtf"));
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 namespace {
 
 const QString kWord = QStringLiteral(
@@ -85,6 +87,25 @@ TEST(OfficeXml, SharedStringsOnePerItem) {
         R"(<si><t>Name</t></si><si><r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space="preserve"> text</t></r></si>)"
         R"(<si><t>東京</t><rPh sb="0" eb="2"><t>トウキョウ</t></rPh></si><si><t/></si><si><t>Q1 &amp; Q2</t></si></sst>)");
     EXPECT_EQ(office::parseSharedStrings(part), QStringList({"Name", "Bold text", "東京", "", "Q1 & Q2"}));
+    // Kept as one table row, the items read alike, and cells index them as the list does.
+    QByteArray bytes = part.toUtf8();
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    bool wellFormed = false;
+    const TextTable table = office::parseSharedStringTable(&buffer, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(table.rows(), QList<QStringList>({{"Name", "Bold text", "東京", "", "Q1 & Q2"}}));
+    QByteArray sheet =
+        kSheet.arg(R"(<row><c t="s"><v>4</v></c><c t="s"><v>3</v></c><c t="s"><v>5</v></c></row>)").toUtf8();
+    QBuffer sheetBuffer(&sheet);
+    ASSERT_TRUE(sheetBuffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(office::parseSheetRows(&sheetBuffer, table).rows(), QList<QStringList>({{"Q1 & Q2", "", "5"}}));
+    // A part cut short is not read to its end.
+    QByteArray cut = bytes.left(bytes.size() - 30);
+    QBuffer cutBuffer(&cut);
+    ASSERT_TRUE(cutBuffer.open(QIODevice::ReadOnly));
+    office::parseSharedStringTable(&cutBuffer, &wellFormed);
+    EXPECT_FALSE(wellFormed);
 }
 
 TEST(OfficeXml, SheetRows) {
@@ -102,12 +123,45 @@ TEST(OfficeXml, SheetRows) {
         R"(<c r="B6" t="b"><v>1</v></c></row>)");
     const QList<QStringList> expected{
         {"Name", "Qty"}, {"Pen", "5"}, {"2", "3.5", "-1", "7"}, {"first", "third"}, {"rich & inline", "1"}};
-    EXPECT_EQ(office::parseSheetRows(sheet, shared), expected);
+    EXPECT_EQ(office::parseSheetRows(sheet, shared).rows(), expected);
     // Prefixed element names read alike.
     EXPECT_EQ(office::parseSheetRows(R"(<x:worksheet xmlns:x="urn:x"><x:sheetData><x:row><x:c t="s"><x:v>1</x:v></x:c>)"
                                      R"(</x:row></x:sheetData></x:worksheet>)",
-                                     shared),
+                                     shared)
+                  .rows(),
               QList<QStringList>({{"Qty"}}));
+}
+
+TEST(OfficeXml, SheetRowsAsOneText) {
+    // Cells holding tabs and line feeds read back as they were; the row texts are the
+    // cells joined with tabs, and the table's text is the rows each ended by a line feed.
+    const QString sheet = kSheet.arg(
+        R"(<row><c t="inlineStr"><is><t>a&#9;b</t></is></c><c t="s"><v>0</v></c></row>)"
+        // a row left open by a row that starts inside it is not read
+        R"(<row><c><v>9</v></c><row><c><v>1</v></c><c t="inlineStr"><is><t>x&#10;y</t></is></c></row></row>)");
+    bool wellFormed = false;
+    const TextTable table = office::parseSheetRows(sheet, {"two\nlines"}, {}, false, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_FALSE(table.full());
+    EXPECT_EQ(table.rows(), QList<QStringList>({{"a\tb", "two\nlines"}, {"1", "x\ny"}}));
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.rowText(0).toString(), "a\tb\ttwo\nlines");
+    EXPECT_EQ(table.cell(1, 1).toString(), "x\ny");
+    EXPECT_TRUE(table.cell(1, 2).isEmpty());
+    EXPECT_EQ(table.text(), "a\tb\ttwo\nlines\n1\tx\ny\n");
+    EXPECT_EQ(TextTable(table.rows()), table);
+
+    // A sheet whose text passes the size stops there: full, and not read to its end.
+    const QString rows = kSheet.arg(QString(R"(<row><c><v>12345</v></c><c><v>6</v></c></row>)").repeated(10));
+    const TextTable whole = office::parseSheetRows(rows, {}, {}, false, &wellFormed, 80);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(whole.text().size(), 80);
+    EXPECT_EQ(whole.rowCount(), 10);
+    const TextTable cut = office::parseSheetRows(rows, {}, {}, false, &wellFormed, 79);
+    EXPECT_FALSE(wellFormed);
+    EXPECT_TRUE(cut.full());
+    EXPECT_TRUE(TextTable(QList<QStringList>(3, {"12345", "6"}), 23).full());
+    EXPECT_FALSE(TextTable(QList<QStringList>(3, {"12345", "6"}), 24).full());
 }
 
 TEST(OfficeXml, SpreadsheetDates) {
@@ -133,11 +187,11 @@ TEST(OfficeXml, SpreadsheetDates) {
         {"46388", "46388", "text", "#N/A", "46388"},
         {"1900-02-28", "1900-03-01", "1900-01-01", "-3"},
     };
-    EXPECT_EQ(office::parseSheetRows(sheet, {"text"}, formats), expected);
+    EXPECT_EQ(office::parseSheetRows(sheet, {"text"}, formats).rows(), expected);
     // Workbooks that count from 1904.
     EXPECT_TRUE(office::usesDate1904(R"(<workbook><workbookPr date1904="1"/></workbook>)"));
     EXPECT_FALSE(office::usesDate1904(R"(<workbook><workbookPr/></workbook>)"));
-    EXPECT_EQ(office::parseSheetRows(kSheet.arg(R"(<row><c s="1"><v>0</v></c></row>)"), {}, formats, true),
+    EXPECT_EQ(office::parseSheetRows(kSheet.arg(R"(<row><c s="1"><v>0</v></c></row>)"), {}, formats, true).rows(),
               QList<QStringList>({{"1904-01-01"}}));
 }
 

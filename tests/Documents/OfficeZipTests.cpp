@@ -135,6 +135,28 @@ TEST(OfficeZip, HostileArchiveWritesNothingOutsideItsFolder) {
     EXPECT_FALSE(QFile::exists("/tmp/absolute-escape.txt"));
 }
 
+TEST(OfficeZip, ExpandingKeepsNoPartOfASkippedEntry) {
+    // Entries are written as they are decoded: one that turns out cut short or past a cap
+    // is removed again, whatever of it was written, and the walk goes on.
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i) text += QByteArray::number(i * 7919 % 10007) + ' ';
+    const QByteArray deflated = ziptest::rawDeflate(text);
+    QTemporaryDir folder;
+    office::ZipReport report;
+    EXPECT_TRUE(office::unzipEntries(ziptest::build({{"cut.xml", "x", 8, false, {}, deflated.left(deflated.size() / 2)},
+                                                     {"a.xml", QByteArray(150000, 'a')},
+                                                     {"total.xml", QByteArray(150000, 't')},
+                                                     {"entry.xml", QByteArray(250000, 'e')},
+                                                     {"b.xml", "after"}}),
+                                     folder.path(), {200000, 250000}, &report));
+    EXPECT_EQ(filesUnder(folder.path()), QStringList({"a.xml", "b.xml"}));
+    QFile a(folder.filePath("a.xml"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray(150000, 'a'));
+    EXPECT_EQ(report.damaged, 1);
+    EXPECT_EQ(report.tooLarge, 2);
+}
+
 TEST(OfficeZip, DataDescriptorEntriesTakeTheirSizesFromTheCentralDirectory) {
     const QList<Entry> entries{
         {"[Content_Types].xml", "<Types/>", 8, true},

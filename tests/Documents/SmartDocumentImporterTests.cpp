@@ -218,7 +218,8 @@ TEST_F(SmartImport, OfficeAndTextFiles) {
 
     const ExtractedContent sheet = extracted(importFixtures().file("sheet.xlsx"));
     EXPECT_EQ(sheet.rawText, "Sheet 1:\nName\tQty\nPen\t2\n\n");
-    EXPECT_EQ(sheet.tables, QList<QStringList>({{"Name", "Qty"}, {"Pen", "2"}}));
+    ASSERT_EQ(sheet.tables.size(), 1);
+    EXPECT_EQ(sheet.tables[0].rows(), QList<QStringList>({{"Name", "Qty"}, {"Pen", "2"}}));
     EXPECT_TRUE(sheet.sections.isEmpty());
     EXPECT_EQ(sheet.metadata.pageCount, 1);
 

@@ -304,6 +304,7 @@ int main(int argc, char** argv) {
     if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared(), window);
     if (!noWindow) {
         window.show();
+        ts::app::prefaultBackingStore(window);
         if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
     }
     // This start's own links go the way handed-over ones go: a few per turn of the loop.

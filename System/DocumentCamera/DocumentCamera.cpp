@@ -1,16 +1,14 @@
 #include "System/DocumentCamera/DocumentCamera.h"
 
-#include <QCamera>
+#include "System/DocumentCamera/CameraEngine.h"
+#include "System/Foundation/LazyLibrary.h"
+
 #include <QHBoxLayout>
-#include <QImageCapture>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace ts {
 
@@ -24,54 +22,52 @@ void ScriptedDocumentCameraBackend::capture() {
 
 namespace {
 
-// The default video input through Qt Multimedia.
-class QtDocumentCameraBackend : public DocumentCameraBackend {
+// The default video input, through the camera module.
+class ModuleDocumentCameraBackend : public DocumentCameraBackend {
 public:
-    bool isSupported() const override { return !QMediaDevices::videoInputs().isEmpty(); }
+    bool isSupported() const override {
+        const camera_engine::Engine* engine = camera_engine::engine();
+        return engine && engine->hasVideoInput();
+    }
 
     QWidget* makeViewfinder(QWidget* parent) override {
-        auto* video = new QVideoWidget(parent);
+        QObject* camera = ensureCamera();
+        if (!camera) return nullptr;
+        QWidget* video = m_engine->makeViewfinder(camera, parent);
         video->setMinimumSize(480, 360);
-        ensureSession();
-        m_session->setVideoOutput(video);
         return video;
     }
 
     void start() override {
-        ensureSession();
-        m_camera->start();
+        if (QObject* camera = ensureCamera()) m_engine->start(camera);
     }
     void stop() override {
-        if (m_camera) m_camera->stop();
+        if (m_camera) m_engine->stop(m_camera);
     }
     void capture() override {
-        ensureSession();
-        if (!m_capture->isReadyForCapture()) {
-            Q_EMIT failed(QStringLiteral("The camera isn't ready."));
-            return;
-        }
-        m_capture->capture();
+        if (QObject* camera = ensureCamera())
+            m_engine->capture(camera);
+        else
+            Q_EMIT failed(QStringLiteral("The camera isn't available."));
     }
 
 private:
-    void ensureSession() {
-        if (m_session) return;
-        m_session = new QMediaCaptureSession(this);
-        m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-        m_capture = new QImageCapture(this);
-        m_session->setCamera(m_camera);
-        m_session->setImageCapture(m_capture);
-        connect(m_capture, &QImageCapture::imageCaptured, this,
-                [this](int, const QImage& image) { Q_EMIT pageCaptured(image); });
-        connect(m_capture, &QImageCapture::errorOccurred, this,
-                [this](int, QImageCapture::Error, const QString& message) { Q_EMIT failed(message); });
-        connect(m_camera, &QCamera::errorOccurred, this,
-                [this](QCamera::Error, const QString& message) { Q_EMIT failed(message); });
+    QObject* ensureCamera() {
+        if (m_camera || m_tried) return m_camera;
+        m_tried = true;
+        m_engine = camera_engine::engine();
+        if (!m_engine) return nullptr;
+        camera_engine::CameraSink sink;
+        sink.stills = true;
+        sink.captured = [this](const QImage& page) { Q_EMIT pageCaptured(page); };
+        sink.failed = [this](const QString& message) { Q_EMIT failed(message); };
+        m_camera = m_engine->createCamera(this, std::move(sink));
+        return m_camera;
     }
 
-    QMediaCaptureSession* m_session = nullptr;
-    QCamera* m_camera = nullptr;
-    QImageCapture* m_capture = nullptr;
+    const camera_engine::Engine* m_engine = nullptr;
+    QObject* m_camera = nullptr;
+    bool m_tried = false;
 };
 
 DocumentCamera::Factory& factory() {
@@ -81,13 +77,23 @@ DocumentCamera::Factory& factory() {
 
 }  // namespace
 
+namespace camera_engine {
+
+const Engine* engine() {
+    static LazyLibrary module(QByteArray(TS_MODULE_DIR "/libtessaly_camera.so"));
+    static const Engine* const loaded = moduleEngine<Engine>(module, "tessalyCameraEngine", "The camera");
+    return loaded;
+}
+
+}  // namespace camera_engine
+
 namespace DocumentCamera {
 
 bool isSupported() { return makeBackend()->isSupported(); }
 
 std::unique_ptr<DocumentCameraBackend> makeBackend() {
     if (factory()) return factory()();
-    return std::make_unique<QtDocumentCameraBackend>();
+    return std::make_unique<ModuleDocumentCameraBackend>();
 }
 
 void setBackendFactory(Factory f) { factory() = std::move(f); }

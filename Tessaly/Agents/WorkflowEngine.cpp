@@ -144,13 +144,16 @@ void WorkflowEngine::builtInWorkflows() { m_workflows = catalogue(); }
 bool WorkflowEngine::saveWorkflows(SecureStore::Change change) {
     // Nothing is written before the stored list is back: it would replace what was not read.
     if (!m_store || m_load.isLoading()) return false;
-    QString error;
-    const std::optional<QByteArray> bytes = ts::json::encode(m_workflows, &error);
-    if (!bytes) {
-        ts::detail::logEncodingFailure(storageKey, error);
-        return false;
-    }
-    return m_store->setEncodedData([bytes = *bytes] { return std::optional<QByteArray>(bytes); }, storageKey, change);
+    // Encoded when the store writes, off the UI thread: the first start's catalogue is
+    // saved while the window's first frame is drawn.
+    return m_store->setEncodedData(
+        [workflows = m_workflows] {
+            QString error;
+            std::optional<QByteArray> bytes = ts::json::encode(workflows, &error);
+            if (!bytes) ts::detail::logEncodingFailure(storageKey, error);
+            return bytes;
+        },
+        storageKey, change);
 }
 
 void WorkflowEngine::saveHistory() {

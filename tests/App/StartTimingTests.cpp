@@ -1,10 +1,15 @@
 // The start-up timing modes of the real program: each ends the program and writes its
 // line once what it waits for is on screen (the cold-start benchmark reads those lines).
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "tests/App/AppTestSupport.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QProcess>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +44,30 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
             ASSERT_GE(at, 0) << mode << " wrote " << out.toStdString();
         }
     }
+}
+
+// The backing store is sized before the first paint, which keeps it and paints into it
+// what the window shows, while the pages are mapped in beside it.
+TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
+    QWidget window;
+    window.resize(900, 600);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(200, 30, 40));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.show();
+    ts::app::prefaultBackingStore(window);
+    QBackingStore* store = window.backingStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->size(), window.size());
+    const auto* image = static_cast<const QImage*>(store->paintDevice());
+    const uchar* bits = image->constBits();
+    // The first paint comes with the window's exposure, the mapping thread done or not.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(static_cast<const QImage*>(store->paintDevice())->constBits(), bits);
+    for (const QPoint at : {QPoint(0, 0), QPoint(450, 300), QPoint(899, 599)})
+        EXPECT_EQ(QColor(image->pixel(at * image->devicePixelRatio())), QColor(200, 30, 40)) << at.x();
 }
 
 }  // namespace

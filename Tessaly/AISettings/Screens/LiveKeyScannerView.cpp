@@ -1,19 +1,14 @@
 #include "Tessaly/AISettings/Screens/LiveKeyScannerView.h"
 
+#include "System/DocumentCamera/CameraEngine.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
-#include <QCamera>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 
 using namespace ts::design;
 
@@ -21,39 +16,32 @@ namespace {
 
 class CameraFrameSource : public KeyFrameSource {
 public:
-    CameraFrameSource() {
-        const QCameraDevice device = QMediaDevices::defaultVideoInput();
-        if (device.isNull()) return;
-        m_camera = std::make_unique<QCamera>(device);
-        m_session.setCamera(m_camera.get());
+    CameraFrameSource() : m_engine(ts::camera_engine::engine()) {
+        if (!m_engine) return;
+        ts::camera_engine::CameraSink sink;
+        // Only the frames the scanner reads are converted; the others count as frames.
+        sink.frameStride = KeyFrameScanner::frameStride;
+        sink.frame = [this](const QImage& image) { Q_EMIT frame(image); };
+        m_camera = m_engine->createCamera(this, std::move(sink));
     }
     bool isAvailable() const override { return m_camera != nullptr; }
-    bool hasTorch() const override { return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn); }
+    bool hasTorch() const override { return m_camera && m_engine->hasTorch(m_camera); }
     void setTorch(bool on) override {
-        if (hasTorch()) m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+        if (hasTorch()) m_engine->setTorch(m_camera, on);
     }
     QWidget* makeViewfinder(QWidget* parent) override {
-        if (!m_camera) return nullptr;
-        auto* video = new QVideoWidget(parent);
-        m_session.setVideoOutput(video);
-        connect(video->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-            // Only the frames the scanner reads are converted; the others count as frames.
-            const bool read = ++m_frames % KeyFrameScanner::frameStride == 0;
-            Q_EMIT frame(read ? f.toImage() : QImage());
-        });
-        return video;
+        return m_camera ? m_engine->makeViewfinder(m_camera, parent) : nullptr;
     }
     void start() override {
-        if (m_camera) m_camera->start();
+        if (m_camera) m_engine->start(m_camera);
     }
     void stop() override {
-        if (m_camera) m_camera->stop();
+        if (m_camera) m_engine->stop(m_camera);
     }
 
 private:
-    std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
-    qint64 m_frames = 0;
+    const ts::camera_engine::Engine* m_engine;
+    QObject* m_camera = nullptr;
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ Q_SIGNALS:
     void frame(const QImage& image);
 };
 
-// The default camera through Qt Multimedia.
+// The default camera, through the camera module.
 std::unique_ptr<KeyFrameSource> makeCameraFrameSource();
 
 class LiveKeyScannerView : public QWidget {

@@ -6,10 +6,12 @@
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QImage>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <functional>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace ts::app {
@@ -147,6 +151,25 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
     worker->setObjectName(QStringLiteral("font database"));
     worker->start();
     return worker;
+}
+
+void prefaultBackingStore(QWidget& window) {
+    QBackingStore* store = window.backingStore();
+    if (!store || !window.isVisible()) return;
+    // The size the first paint gives it, so that paint keeps this memory.
+    if (store->size() != window.size()) store->resize(window.size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return;
+    const auto* image = static_cast<const QImage*>(device);
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr start = quintptr(image->constBits()) & ~(page - 1);
+    const quintptr end = quintptr(image->constBits()) + quintptr(image->sizeInBytes());
+    if (end <= start) return;
+    // Populating leaves the contents as they are, so the paint may start at any time; a
+    // range unmapped meanwhile (the window resized) only makes the call fail.
+    std::thread([start, length = end - start] {
+        madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
+    }).detach();
 }
 
 bool exitAfterFirstPaintRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_FIRST_PAINT"); }

@@ -50,6 +50,11 @@ private:
     bool m_handedOver = false;
 };
 
+// Sizes the shown window's backing store now and has a thread of its own map its memory
+// in, so the first paint writes into pages that are there rather than taking a page fault
+// for each (a fresh backing store of a large window costs thousands of them).
+void prefaultBackingStore(QWidget& window);
+
 bool exitAfterFirstPaintRequested();
 // Ends the process once `window` has finished its first paint, writing the line
 // "first paint" to the standard output then (no tear-down follows).

@@ -71,8 +71,12 @@ DataNoticeBar::Actions DataNoticeBar::standardActions() {
 DataNoticeBar::DataNoticeBar(DataNotices& notices, Actions actions, QWidget* parent)
     : QWidget(parent), m_notices(notices), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("dataNotice"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#dataNotice { background: %1; }").arg(ts::design::cardBackground(palette()).name()));
+    // The card colour through the palette: a style sheet would restyle the bar's every
+    // control through the style-sheet style, while the window is built.
+    setAutoFillBackground(true);
+    QPalette card = palette();
+    card.setColor(QPalette::Window, ts::design::cardBackground(palette()));
+    setPalette(card);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(8);

@@ -19,10 +19,10 @@ QuitWaitBar::QuitWaitBar(QuitWait& wait, std::function<void()> quitNow, QWidget*
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(10);
-    auto* symbol = new QLabel(row);
-    symbol->setPixmap(
-        ts::design::symbolIcon(QStringLiteral("key.fill"), ts::design::secondaryLabel(palette()), 18).pixmap(18, 18));
-    layout->addWidget(symbol);
+    // The symbol is drawn when the bar first shows, so a start draws none for a hidden bar.
+    m_symbol = new QLabel(row);
+    m_symbol->setFixedSize(18, 18);
+    layout->addWidget(m_symbol);
     m_text = new QLabel(row);
     m_text->setObjectName(QStringLiteral("quitWaitText"));
     m_text->setTextFormat(Qt::PlainText);
@@ -43,6 +43,10 @@ QuitWaitBar::QuitWaitBar(QuitWait& wait, std::function<void()> quitNow, QWidget*
 }
 
 void QuitWaitBar::showWaiting(int changes) {
+    if (m_symbol->pixmap().isNull())
+        m_symbol->setPixmap(
+            ts::design::symbolIcon(QStringLiteral("key.fill"), ts::design::secondaryLabel(palette()), 18)
+                .pixmap(18, 18));
     m_text->setText(QuitWait::waitingText(changes));
     show();
 }

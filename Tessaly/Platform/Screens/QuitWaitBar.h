@@ -21,6 +21,7 @@ public:
     QPushButton* quitWithoutSavingButton() const { return m_quitNow; }
 
 private:
+    QLabel* m_symbol;
     QLabel* m_text;
     QPushButton* m_quitNow;
 };

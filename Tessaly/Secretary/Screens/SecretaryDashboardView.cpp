@@ -304,10 +304,11 @@ void SecretaryDashboardView::openLife() {
 }
 
 bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
-    if (m_paintAwaited && event->type() == QEvent::Paint && watchesPaint(watched)) {
-        m_paintAwaited = false;
+    if (m_paintPending && event->type() == QEvent::Paint && watchesPaint(watched)) {
+        m_paintPending = false;
         unwatchPaint();
-        QTimer::singleShot(0, m_model, &SecretaryDashboardModel::releaseAIBriefing);
+        if (std::exchange(m_paintAwaited, false))
+            QTimer::singleShot(0, m_model, &SecretaryDashboardModel::releaseAIBriefing);
     }
     if (watched->objectName() == QStringLiteral("statLifeScore")) {
         const bool click =
@@ -339,7 +340,7 @@ void SecretaryDashboardView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_model->disappear();
     // Hidden before the paint the AI briefing waited for: the next appearance waits no more.
-    m_paintAwaited = false;
+    m_paintPending = m_paintAwaited = false;
     unwatchPaint();
     if (!m_aiBriefingHeld) m_model->releaseAIBriefing();
 }
@@ -495,18 +496,21 @@ void SecretaryDashboardView::rebuild() {
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
     if (deferred) scheduleRebuild();
+    // What changed on screen is painted in the window's next paint pass, which may come after
+    // several passes here. The column paints only what it newly covers when it grows, so a
+    // card built in place paints by itself: the first paint of the column or of any card
+    // tells that the pass has come.
+    if (isVisible() && (goneOnScreen || (built && !built->visibleRegion().isEmpty()))) m_paintPending = true;
+    if (m_paintPending)
+        for (QWidget* widget : watchedForPaint()) widget->installEventFilter(this);
     if (m_aiBriefingHeld && showsContent()) {
         m_aiBriefingHeld = false;
-        // After the paint of what this pass changed on screen.
-        if (isVisible() && (goneOnScreen || (built && !built->visibleRegion().isEmpty())))
+        // After the paint of what the passes changed on screen.
+        if (m_paintPending)
             m_paintAwaited = true;
         else
             m_model->releaseAIBriefing();
     }
-    // The column paints only what it newly covers when it grows, so a card built in place
-    // paints by itself: the first paint of the column or of any card counts.
-    if (m_paintAwaited)
-        for (QWidget* widget : watchedForPaint()) widget->installEventFilter(this);
     Q_EMIT cardsBuilt();
 }
 

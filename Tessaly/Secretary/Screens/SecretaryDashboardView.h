@@ -136,5 +136,6 @@ private:
     QPointer<QWidget> m_presented;
     bool m_rebuildPending = false;
     bool m_aiBriefingHeld = true;  // until the cards first show the day
-    bool m_paintAwaited = false;   // and have painted since
+    bool m_paintPending = false;   // what the cards changed on screen is not painted yet
+    bool m_paintAwaited = false;   // the AI briefing waits for that paint
 };

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -272,6 +273,37 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
     titles.sort();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("File the tax return"), QStringLiteral("Water the garden")}));
     EXPECT_EQ(view->findChildren<ReminderRowView*>().size(), 1);
+}
+
+// A card that comes below the others paints by itself: the cards on screen above it are not
+// painted again when the column grows past the window (the scroll bar, painted anew for the
+// longer column, tells that the paint has come).
+TEST_F(DashboardViewTest, ACardAddedBelowLeavesTheCardsAbovePaintedAsTheyWere) {
+    secretary.addTask(ts::test::makeTask(QStringLiteral("Water the garden")));
+    auto view = dashboard();
+    view->resize(800, 500);
+    showAndSettle(*view);
+    ASSERT_EQ(view->findChild<QWidget*>(QStringLiteral("remindersCard")), nullptr);
+    struct Painted : QObject {
+        QStringList names;
+        bool scrollBar = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                names << watched->objectName();
+                scrollBar = scrollBar || qobject_cast<QScrollBar*>(watched);
+            }
+            return false;
+        }
+    } painted;
+    qApp->installEventFilter(&painted);
+    secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
+    settle(*view);
+    ASSERT_NE(view->findChild<QWidget*>(QStringLiteral("remindersCard")), nullptr);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return painted.scrollBar; }));
+    qApp->removeEventFilter(&painted);
+    // (The briefing counts the reminders, so its card is built anew.)
+    for (const QString& above : {QStringLiteral("statisticsStrip"), QStringLiteral("planMyDay")})
+        EXPECT_FALSE(painted.names.contains(above)) << above.toStdString();
 }
 
 // The first AI briefing's context is gathered once the cards show the day and the column

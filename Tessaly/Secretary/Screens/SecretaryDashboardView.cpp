@@ -188,6 +188,9 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("dashboardColumn"));
     column->setAutoFillBackground(true);
+    // A plain background: when the column grows with a card, only what it newly covers is
+    // painted, not the cards above (a card the layout moves repaints by itself).
+    column->setAttribute(Qt::WA_StaticContents);
     QPalette pal = column->palette();
     pal.setColor(QPalette::Window, groupedBackground(palette()));
     column->setPalette(pal);
@@ -301,9 +304,11 @@ void SecretaryDashboardView::openLife() {
 }
 
 bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->widget() && event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
-        QTimer::singleShot(0, m_model, &SecretaryDashboardModel::releaseAIBriefing);
+    if (m_paintPending && event->type() == QEvent::Paint && watchesPaint(watched)) {
+        m_paintPending = false;
+        unwatchPaint();
+        if (std::exchange(m_paintAwaited, false))
+            QTimer::singleShot(0, m_model, &SecretaryDashboardModel::releaseAIBriefing);
     }
     if (watched->objectName() == QStringLiteral("statLifeScore")) {
         const bool click =
@@ -335,7 +340,8 @@ void SecretaryDashboardView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_model->disappear();
     // Hidden before the paint the AI briefing waited for: the next appearance waits no more.
-    m_scroll->widget()->removeEventFilter(this);
+    m_paintPending = m_paintAwaited = false;
+    unwatchPaint();
     if (!m_aiBriefingHeld) m_model->releaseAIBriefing();
 }
 
@@ -438,6 +444,8 @@ void SecretaryDashboardView::rebuild() {
     const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     bool changed = false;
     bool deferred = false;
+    QWidget* built = nullptr;
+    bool goneOnScreen = false;  // a card taken out where it could be seen
     QList<Card> kept;
     for (const Wanted& w : wanted) {
         const auto same = std::find_if(m_cards.begin(), m_cards.end(), [&](const Card& c) {
@@ -462,6 +470,7 @@ void SecretaryDashboardView::rebuild() {
             continue;
         }
         QWidget* widget = w.build();
+        built = widget;
         // Cards keep their height; the column scrolls instead.
         widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
         kept.append({w.name, w.content, widget});
@@ -469,6 +478,7 @@ void SecretaryDashboardView::rebuild() {
     }
     for (const Card& gone : std::as_const(m_cards)) {
         if (!gone.widget) continue;
+        goneOnScreen = goneOnScreen || !gone.widget->visibleRegion().isEmpty();
         gone.widget->hide();
         gone.widget->deleteLater();
         changed = true;
@@ -486,15 +496,33 @@ void SecretaryDashboardView::rebuild() {
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
     if (deferred) scheduleRebuild();
+    // What changed on screen is painted in the window's next paint pass, which may come after
+    // several passes here. The column paints only what it newly covers when it grows, so a
+    // card built in place paints by itself: the first paint of the column or of any card
+    // tells that the pass has come.
+    if (isVisible() && (goneOnScreen || (built && !built->visibleRegion().isEmpty()))) m_paintPending = true;
+    if (m_paintPending)
+        for (QWidget* widget : watchedForPaint()) widget->installEventFilter(this);
     if (m_aiBriefingHeld && showsContent()) {
         m_aiBriefingHeld = false;
-        // After the column's paint, when this pass changed what it shows.
-        if (changed && isVisible())
-            m_scroll->widget()->installEventFilter(this);
+        // After the paint of what the passes changed on screen.
+        if (m_paintPending)
+            m_paintAwaited = true;
         else
             m_model->releaseAIBriefing();
     }
     Q_EMIT cardsBuilt();
+}
+
+QList<QWidget*> SecretaryDashboardView::watchedForPaint() const { return cards() << m_scroll->widget(); }
+
+bool SecretaryDashboardView::watchesPaint(QObject* watched) const {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && watchedForPaint().contains(widget);
+}
+
+void SecretaryDashboardView::unwatchPaint() {
+    for (QWidget* widget : watchedForPaint()) widget->removeEventFilter(this);
 }
 
 bool SecretaryDashboardView::showsContent() const {

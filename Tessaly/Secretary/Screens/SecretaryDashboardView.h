@@ -104,6 +104,10 @@ private:
     QWidget* tasksCard();
     QWidget* remindersCard();
     QHBoxLayout* cardHeader(const QString& title, std::function<void()> seeAll);
+    // The widgets whose first paint after the cards show the day releases the AI briefing.
+    QList<QWidget*> watchedForPaint() const;
+    bool watchesPaint(QObject* watched) const;
+    void unwatchPaint();
     void present(QDialog* sheet);
     void presentNamed(const QString& name, const QString& title, const Meeting* meeting = nullptr);
 
@@ -132,4 +136,6 @@ private:
     QPointer<QWidget> m_presented;
     bool m_rebuildPending = false;
     bool m_aiBriefingHeld = true;  // until the cards first show the day
+    bool m_paintPending = false;   // what the cards changed on screen is not painted yet
+    bool m_paintAwaited = false;   // the AI briefing waits for that paint
 };

@@ -524,8 +524,11 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
     if (fetchedAny && failures.isEmpty()) m_lastEmailSync = now();
     m_lastError = failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n'));
     saveMail();
-    rebuildInsights();
-    Q_EMIT changed();
+    // The insights read every social activity too: a worker rebuilds them.
+    QPointer<ConnectionsHub> self(this);
+    QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+    co_await std::move(rebuilding);
+    if (self) Q_EMIT changed();
 }
 
 // ---- accounts

@@ -62,15 +62,22 @@ inline bool writeDownload(const QString& folder, int posts, int messages, const 
 // A hub over an in-memory keyring in its own folder, as the application builds it: the
 // data key loaded before the work starts, as the application loads it at launch.
 struct Hub {
-    Hub(const QString& home, const QDateTime& now, ConnectionsHub::MailClients clients = {})
+    Hub(const QString& home, const QDateTime& now, ConnectionsHub::MailClients clients = {},
+        ConnectionsHub::SocialClients social = {})
         : prefs(home + QStringLiteral("/prefs.json")),
           secrets(QStringLiteral("bench.hub"), QStringLiteral("bench.legacy"), secretsKeychain, prefs, false),
           protection(dataKeychain, QStringLiteral("bench.dataprotection")),
           store(home + QStringLiteral("/vdir"), prefs),
           calendar(store),
           prepared(protection.prepareKey()),
-          hub(ConnectionsHub::Setup{calendar, secrets, protection, home + QStringLiteral("/Connections"),
-                                    std::move(clients), [now] { return now; }}) {}
+          hub(ConnectionsHub::Setup{calendar,
+                                    secrets,
+                                    protection,
+                                    home + QStringLiteral("/Connections"),
+                                    std::move(clients),
+                                    [now] { return now; },
+                                    {},
+                                    std::move(social)}) {}
     ts::Keychain dataKeychain{std::make_shared<ts::MemoryKeychainBackend>()};
     ts::Keychain secretsKeychain{std::make_shared<ts::MemoryKeychainBackend>()};
     ts::Preferences prefs;

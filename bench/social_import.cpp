@@ -4,7 +4,9 @@
 //   2. a download of 100,000 posts and 20,000 messages imported by the connections hub
 //      as the screen imports it (read, stored, written, the insights rebuilt): the longest
 //      time the UI thread's event loop could not answer meanwhile, beside the goal of one
-//      frame (16 ms), with the import's whole time; three imports.
+//      frame (16 ms), with the import's whole time; three imports;
+//   3. a public profile of 40 posts linked beside that download, then refreshed: the same
+//      figure, three times each.
 #include "Tessaly/Connections/SocialImport.h"
 
 #include "bench/BenchTiming.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -51,29 +54,52 @@ int main(int argc, char** argv) {
     const QString download = folder.filePath(QStringLiteral("download"));
     if (!bench::writeDownload(download, 100000, 20000, now)) return 1;
     QDir().mkpath(folder.filePath(QStringLiteral("home")));
-    bench::Hub hub(folder.filePath(QStringLiteral("home")), now);
-    bench::EventLoopProbe probe;
-    std::vector<qint64> gaps;
-    std::vector<double> wholes;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        probe.start();
-        QCoro::waitFor(hub.hub.importSocial({download}, SocialPlatform::facebook));
-        // What the import's arrival queued on this thread runs before the probe stops.
-        QCoreApplication::processEvents();
-        probe.stop();
-        gaps.push_back(probe.longest());
-        wholes.push_back(double(clock.nsecsElapsed()) / 1e6);
-        sink += hub.hub.social().value(SocialPlatform::facebook).activities.size();
-    }
-    std::printf("hub import of 100000 posts and 20000 messages (%lld activities kept)\n",
+    // A public profile's feed as the service would give it: forty posts.
+    ConnectionsHub::SocialClients live{[now](QString handle, SocialPlatform) -> QCoro::Task<SocialPlatformData> {
+        SocialPlatformData data;
+        data.profile = SocialProfile{handle, 310, 120, 40};
+        data.source = QStringLiteral("live");
+        data.updatedAt = now;
+        for (int i = 0; i < 40; ++i) {
+            SocialActivity post;
+            post.platform = SocialPlatform::mastodon;
+            post.date = now.addSecs(-3600 * i);
+            post.text = QStringLiteral("Out on the river again this morning, post %1").arg(i);
+            post.engagement = i % 7;
+            data.activities << post;
+        }
+        co_return data;
+    }};
+    bench::Hub hub(folder.filePath(QStringLiteral("home")), now, {}, live);
+    qint64 worst = 0;
+    const auto watch = [&](const char* title, const char* what, const std::function<QCoro::Task<void>()>& work) {
+        bench::EventLoopProbe probe;
+        std::printf("%s\n", title);
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            probe.start();
+            QCoro::waitFor(work());
+            // What the work's end queued on this thread runs before the probe stops.
+            QCoreApplication::processEvents();
+            probe.stop();
+            worst = std::max(worst, probe.longest());
+            std::printf("  run %d: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), %s %8.1f ms\n",
+                        run + 1, static_cast<long long>(probe.longest()), double(probe.longest()) / 16.0, what,
+                        double(clock.nsecsElapsed()) / 1e6);
+        }
+    };
+    watch("hub import of 100000 posts and 20000 messages", "import",
+          [&] { return hub.hub.importSocial({download}, SocialPlatform::facebook); });
+    std::printf("  (%lld activities kept)\n",
                 static_cast<long long>(hub.hub.social().value(SocialPlatform::facebook).activities.size()));
-    for (int run = 0; run < 3; ++run)
-        std::printf("  run %d: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), import %8.1f ms\n",
-                    run + 1, static_cast<long long>(gaps[run]), double(gaps[run]) / 16.0, wholes[run]);
-    const qint64 worst = *std::max_element(gaps.begin(), gaps.end());
+    sink += hub.hub.social().value(SocialPlatform::facebook).activities.size();
+    // 3. A public profile linked, then refreshed, beside the download.
+    watch("a public profile of 40 posts linked beside the download", "link",
+          [&] { return hub.hub.linkSocialHandle(QStringLiteral("me@example.test"), SocialPlatform::mastodon); });
+    watch("the linked profile refreshed beside the download", "refresh", [&] { return hub.hub.refreshLiveSocial(); });
+    sink += hub.hub.social().value(SocialPlatform::mastodon).activities.size();
     std::printf("  worst longest event: %lld ms, goal <= 16 ms: %s\n", static_cast<long long>(worst),
                 worst <= 16 ? "met" : "not met");
-    return sink > 0 ? 0 : 1;
+    return sink > 0 && !hub.hub.lastError() ? 0 : 1;
 }

@@ -5,7 +5,9 @@
 // (16 ms), with the synchronisation's whole time; three synchronisations each,
 //   1. with no other data in the hub, and
 //   2. after a social data download of 100,000 posts and 20,000 messages was imported
-//      (the insights a synchronisation rebuilds read those activities too).
+//      (the insights a synchronisation rebuilds read those activities too), and
+//   3. beside that download, an IMAP account added (its first fetch; the IMAP reader is
+//      scripted here, so what is watched is the hub's own work).
 //
 //   bench_mail_sync [--runs N]
 #include "bench/ConnectionsBench.h"
@@ -30,6 +32,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -141,15 +144,15 @@ struct Figures {
     std::vector<double> wholes;
 };
 
-Figures synchronise(ConnectionsHub& hub, int runs) {
+Figures watch(int runs, const std::function<QCoro::Task<void>()>& work) {
     Figures figures;
     bench::EventLoopProbe probe;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
         probe.start();
-        QCoro::waitFor(hub.syncMail());
-        // What the synchronisation's end queued on this thread runs before the probe stops.
+        QCoro::waitFor(work());
+        // What the work's end queued on this thread runs before the probe stops.
         QCoreApplication::processEvents();
         probe.stop();
         figures.gaps.push_back(probe.longest());
@@ -158,16 +161,17 @@ Figures synchronise(ConnectionsHub& hub, int runs) {
     return figures;
 }
 
-bool report(const char* title, const Figures& figures, const ConnectionsHub& hub) {
+// False when the hub does not hold `messages` messages or has an error.
+bool report(const char* title, const Figures& figures, const ConnectionsHub& hub, qsizetype messages) {
     std::printf("%s (%lld messages kept)\n", title, static_cast<long long>(hub.messages().size()));
     for (size_t run = 0; run < figures.gaps.size(); ++run)
-        std::printf("  run %zu: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), sync %8.1f ms\n",
+        std::printf("  run %zu: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), whole %8.1f ms\n",
                     run + 1, static_cast<long long>(figures.gaps[run]), double(figures.gaps[run]) / 16.0,
                     figures.wholes[run]);
     const qint64 worst = *std::max_element(figures.gaps.begin(), figures.gaps.end());
     std::printf("  worst longest event: %lld ms, goal <= 16 ms: %s\n", static_cast<long long>(worst),
                 worst <= 16 ? "met" : "not met");
-    return hub.messages().size() == 2 * kMessages && !hub.lastError();
+    return hub.messages().size() == messages && !hub.lastError();
 }
 
 }  // namespace
@@ -189,6 +193,23 @@ int main(int argc, char** argv) {
     clients.fetchAPIInbox = [&network, hosts](MailProvider provider, OAuthToken token) {
         return fetchAPIInbox(provider, std::move(token), &network, hosts);
     };
+    clients.fetchIMAPInbox = [now](IMAPAccount account, QString, int limit,
+                                   QDateTime) -> QCoro::Task<QList<EmailMessage>> {
+        QList<EmailMessage> messages;
+        for (int i = 0; i < limit; ++i) {
+            EmailMessage message;
+            message.id = QStringLiteral("i%1").arg(i);
+            message.provider = MailProvider::imap;
+            message.accountID = account.id;
+            message.fromName = QStringLiteral("Kim Ames");
+            message.fromAddress = QStringLiteral("kim%1@example.test").arg(i % 4);
+            message.subject = QStringLiteral("Invoice %1").arg(1000 + i);
+            message.snippet = QStringLiteral("Please find the invoice for this month attached.");
+            message.date = now.addSecs(-1800 * i);
+            messages << message;
+        }
+        co_return messages;
+    };
     clients.clientID = [](MailProvider) { return std::optional<QString>(QStringLiteral("bench-client")); };
     clients.authorize = [now](OAuthConfig) -> QCoro::Task<OAuthToken> {
         co_return OAuthToken{QStringLiteral("bench-access"), QStringLiteral("bench-refresh"), now.addDays(30)};
@@ -199,14 +220,25 @@ int main(int argc, char** argv) {
     QCoro::waitFor(hub.hub.connectProvider(MailProvider::gmail));
     QCoro::waitFor(hub.hub.connectProvider(MailProvider::outlook));
 
-    bool ok = report("mail synchronisation of a Gmail and an Outlook account", synchronise(hub.hub, runs), hub.hub);
+    const std::function<QCoro::Task<void>()> sync = [&hub] { return hub.hub.syncMail(); };
+    bool ok =
+        report("mail synchronisation of a Gmail and an Outlook account", watch(runs, sync), hub.hub, 2 * kMessages);
 
     const QString download = folder.filePath(QStringLiteral("download"));
     if (!bench::writeDownload(download, 100000, 20000, now)) return 1;
     QCoro::waitFor(hub.hub.importSocial({download}, SocialPlatform::facebook));
-    ok = report("the same after a social download of 100000 posts and 20000 messages", synchronise(hub.hub, runs),
-                hub.hub) &&
+    ok = report("the same after a social download of 100000 posts and 20000 messages", watch(runs, sync), hub.hub,
+                2 * kMessages) &&
          ok;
+
+    // The first fetch of an IMAP account, whose reading runs on a worker of its own.
+    const std::function<QCoro::Task<void>()> addAccount = [&hub]() -> QCoro::Task<void> {
+        QCoro::Task<bool> adding = hub.hub.addIMAPAccount(
+            QStringLiteral("me@fastmail.example"), QStringLiteral("secret"), IMAPPreset::fastmail, std::nullopt, 993);
+        co_await std::move(adding);
+    };
+    ok =
+        report("an IMAP account added beside the same download", watch(runs, addAccount), hub.hub, 3 * kMessages) && ok;
     if (!ok) std::fprintf(stderr, "the synchronisation failed: %s\n", qPrintable(hub.hub.lastError().value_or("")));
     return ok ? 0 : 1;
 }

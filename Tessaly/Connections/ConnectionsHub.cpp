@@ -686,8 +686,10 @@ QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password
     m_lastEmailSync = now();
     m_lastError.reset();
     saveMail();
-    rebuildInsights();
-    Q_EMIT changed();
+    QPointer<ConnectionsHub> self(this);
+    QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+    co_await std::move(rebuilding);
+    if (self) Q_EMIT changed();
     co_return true;
 }
 

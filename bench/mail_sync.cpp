@@ -7,7 +7,8 @@
 //   2. after a social data download of 100,000 posts and 20,000 messages was imported
 //      (the insights a synchronisation rebuilds read those activities too), and
 //   3. beside that download, an IMAP account added (its first fetch; the IMAP reader is
-//      scripted here, so what is watched is the hub's own work).
+//      scripted here, so what is watched is the hub's own work), and
+//   4. beside it, the calendar read that a screen's refresh starts with a synchronisation.
 //
 //   bench_mail_sync [--runs N]
 #include "bench/ConnectionsBench.h"
@@ -239,6 +240,10 @@ int main(int argc, char** argv) {
     };
     ok =
         report("an IMAP account added beside the same download", watch(runs, addAccount), hub.hub, 3 * kMessages) && ok;
+    // The calendar read that a screen's refresh starts beside the synchronisation.
+    hub.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::fullAccess);
+    const std::function<QCoro::Task<void>()> calendar = [&hub] { return hub.hub.loadCalendarDigest(); };
+    ok = report("the calendar read beside the same download", watch(runs, calendar), hub.hub, 3 * kMessages) && ok;
     if (!ok) std::fprintf(stderr, "the synchronisation failed: %s\n", qPrintable(hub.hub.lastError().value_or("")));
     return ok ? 0 : 1;
 }

@@ -841,7 +841,9 @@ QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
     if (generation == m_calendarGeneration) {
         m_calendarDigest = std::move(result->digest);
         m_calendarAccounts = std::move(result->accounts);
-        rebuildInsights();
+        QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+        co_await std::move(rebuilding);
+        if (!self) co_return;
     }
     Q_EMIT changed();
 }

@@ -211,3 +211,22 @@ TEST_F(ConnectionsHubSocialTest, RemovalDuringRefreshStaysRemoved) {
     EXPECT_TRUE(hub.social().isEmpty());
     EXPECT_TRUE(socialFile().isEmpty());
 }
+
+TEST_F(ConnectionsHubSocialTest, AHubGoneWhileItsFetchesRunIsLeftAlone) {
+    f.hub->setSocial({{SocialPlatform::mastodon, live(QStringLiteral("@ana@example.test"), 2, f.clock)}});
+    script.answers[QStringLiteral("@ana@example.test")] = live(QStringLiteral("@ana@example.test"), 20, f.clock);
+    script.answers[QStringLiteral("bo.test")] = live(QStringLiteral("bo.test"), 10, f.clock);
+    QTimer gate;
+    gate.setInterval(20);
+    gate.start();
+    script.gate = &gate;
+
+    // Both wait at their fetch while the hub goes; they end without it and write nothing.
+    QCoro::Task<void> refreshing = f.hub->refreshLiveSocial();
+    QCoro::Task<void> linking = f.hub->linkSocialHandle(QStringLiteral("bo.test"), SocialPlatform::bluesky);
+    ASSERT_EQ(script.calls.size(), 2);
+    f.hub.reset();
+    ts::test::run(std::move(refreshing));
+    ts::test::run(std::move(linking));
+    EXPECT_TRUE(socialFile().isEmpty());
+}

@@ -4,17 +4,13 @@
 //   2. a download of 100,000 posts and 20,000 messages imported by the connections hub
 //      as the screen imports it (read, stored, written, the insights rebuilt): the longest
 //      time the UI thread's event loop could not answer meanwhile, beside the goal of one
-//      frame (16 ms), with the import's whole time; three imports.
-#include "System/Calendar/CalendarStore.h"
-#include "System/FileProtection/FileProtection.h"
-#include "System/Keychain/Keychain.h"
-#include "System/Preferences/Preferences.h"
-#include "Tessaly/AI/KeychainManager.h"
-#include "Tessaly/Connections/ConnectionsHub.h"
+//      frame (16 ms), with the import's whole time; three imports;
+//   3. a public profile of 40 posts linked beside that download, then refreshed: the same
+//      figure, three times each.
 #include "Tessaly/Connections/SocialImport.h"
-#include "Tessaly/Secretary/CalendarManager.h"
 
 #include "bench/BenchTiming.h"
+#include "bench/ConnectionsBench.h"
 #include "bench/EventLoopProbe.h"
 
 #include <QCoreApplication>
@@ -26,74 +22,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
-
-namespace {
-
-// About 500 bytes a record: a dated message with sender, text, a reaction and a share.
-QByteArray benchExport(int count, const QDateTime& now) {
-    const char* people[] = {"Ann Lee", "Bea Cruz", "Cy Obi", "Dee Marsh", "Eli Stone", "Fay Wong"};
-    const QByteArray filler =
-        "Thanks for the photos from the weekend, the trail looked great and the lake was so calm in the "
-        "morning. Let's plan the next one soon, maybe the coast in spring? I can drive if you bring the "
-        "map and the snacks, and we leave early to beat the traffic.";
-    QByteArray out = R"({"participants":[{"name":"Ann Lee"},{"name":"Me"}],"messages":[)";
-    out.reserve(qsizetype(count) * 520);
-    for (int i = 0; i < count; ++i) {
-        if (i) out += ',';
-        out += R"({"sender_name":")" + QByteArray(people[i % 6]) + R"(","timestamp_ms":)" +
-               QByteArray::number((now.toSecsSinceEpoch() - 97 * i) * 1000) + R"(,"content":")" + filler +
-               QByteArray::number(i) + R"(","reactions":[{"reaction":"\u00e2\u009d\u00a4","actor":")" +
-               QByteArray(people[(i + 1) % 6]) + R"("}],"share":{"link":"https://example.test/p/)" +
-               QByteArray::number(i) + R"(","share_text":"a link"},"is_geoblocked_for_viewer":false})";
-    }
-    return out + "]}";
-}
-
-// A Facebook-style download folder: `posts` posts (one file) and `messages` inbox
-// messages (one thread's file), spread over the last 1,000 days.
-bool writeDownload(const QString& folder, int posts, int messages, const QDateTime& now) {
-    QByteArray out = "[";
-    out.reserve(qsizetype(posts) * 200);
-    const qint64 span = 1000LL * 86400;
-    for (int i = 0; i < posts; ++i) {
-        if (i) out += ',';
-        out += R"({"timestamp":)" + QByteArray::number(now.toSecsSinceEpoch() - span * i / posts) +
-               R"(,"data":[{"post":"A walk by the river this morning, the light was lovely )" + QByteArray::number(i) +
-               R"("}],"title":"Me updated my status."})";
-    }
-    out += ']';
-    if (!QDir().mkpath(folder + QStringLiteral("/posts")) ||
-        !QDir().mkpath(folder + QStringLiteral("/messages/inbox/ann_1")))
-        return false;
-    QFile postsFile(folder + QStringLiteral("/posts/your_posts_1.json"));
-    if (!postsFile.open(QIODevice::WriteOnly) || postsFile.write(out) != out.size()) return false;
-    const QByteArray thread = benchExport(messages, now);
-    QFile threadFile(folder + QStringLiteral("/messages/inbox/ann_1/message_1.json"));
-    return threadFile.open(QIODevice::WriteOnly) && threadFile.write(thread) == thread.size();
-}
-
-// A hub over an in-memory keyring in its own folder, as the application builds it.
-struct Hub {
-    explicit Hub(const QString& home, const QDateTime& now)
-        : prefs(home + QStringLiteral("/prefs.json")),
-          secrets(QStringLiteral("bench.hub"), QStringLiteral("bench.legacy"), secretsKeychain, prefs, false),
-          protection(dataKeychain, QStringLiteral("bench.dataprotection")),
-          store(home + QStringLiteral("/vdir"), prefs),
-          calendar(store),
-          hub(ConnectionsHub::Setup{
-              calendar, secrets, protection, home + QStringLiteral("/Connections"), {}, [now] { return now; }}) {}
-    ts::Keychain dataKeychain{std::make_shared<ts::MemoryKeychainBackend>()};
-    ts::Keychain secretsKeychain{std::make_shared<ts::MemoryKeychainBackend>()};
-    ts::Preferences prefs;
-    KeychainManager secrets;
-    ts::FileProtection protection;
-    ts::calendar::CalendarStore store;
-    CalendarManager calendar;
-    ConnectionsHub hub;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir folder;
@@ -101,7 +31,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QDateTime now(QDate(2026, 12, 16), QTime(12, 0), QTimeZone::utc());
     const QString path = folder.filePath(QStringLiteral("message_1.json"));
-    const QByteArray bytes = benchExport(60000, now);
+    const QByteArray bytes = bench::benchExport(60000, now);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return 1;
@@ -122,31 +52,54 @@ int main(int argc, char** argv) {
 
     // 2. The hub's import with the UI thread watched.
     const QString download = folder.filePath(QStringLiteral("download"));
-    if (!writeDownload(download, 100000, 20000, now)) return 1;
+    if (!bench::writeDownload(download, 100000, 20000, now)) return 1;
     QDir().mkpath(folder.filePath(QStringLiteral("home")));
-    Hub hub(folder.filePath(QStringLiteral("home")), now);
-    bench::EventLoopProbe probe;
-    std::vector<qint64> gaps;
-    std::vector<double> wholes;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        probe.start();
-        QCoro::waitFor(hub.hub.importSocial({download}, SocialPlatform::facebook));
-        // What the import's arrival queued on this thread runs before the probe stops.
-        QCoreApplication::processEvents();
-        probe.stop();
-        gaps.push_back(probe.longest());
-        wholes.push_back(double(clock.nsecsElapsed()) / 1e6);
-        sink += hub.hub.social().value(SocialPlatform::facebook).activities.size();
-    }
-    std::printf("hub import of 100000 posts and 20000 messages (%lld activities kept)\n",
+    // A public profile's feed as the service would give it: forty posts.
+    ConnectionsHub::SocialClients live{[now](QString handle, SocialPlatform) -> QCoro::Task<SocialPlatformData> {
+        SocialPlatformData data;
+        data.profile = SocialProfile{handle, 310, 120, 40};
+        data.source = QStringLiteral("live");
+        data.updatedAt = now;
+        for (int i = 0; i < 40; ++i) {
+            SocialActivity post;
+            post.platform = SocialPlatform::mastodon;
+            post.date = now.addSecs(-3600 * i);
+            post.text = QStringLiteral("Out on the river again this morning, post %1").arg(i);
+            post.engagement = i % 7;
+            data.activities << post;
+        }
+        co_return data;
+    }};
+    bench::Hub hub(folder.filePath(QStringLiteral("home")), now, {}, live);
+    qint64 worst = 0;
+    const auto watch = [&](const char* title, const char* what, const std::function<QCoro::Task<void>()>& work) {
+        bench::EventLoopProbe probe;
+        std::printf("%s\n", title);
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            probe.start();
+            QCoro::waitFor(work());
+            // What the work's end queued on this thread runs before the probe stops.
+            QCoreApplication::processEvents();
+            probe.stop();
+            worst = std::max(worst, probe.longest());
+            std::printf("  run %d: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), %s %8.1f ms\n",
+                        run + 1, static_cast<long long>(probe.longest()), double(probe.longest()) / 16.0, what,
+                        double(clock.nsecsElapsed()) / 1e6);
+        }
+    };
+    watch("hub import of 100000 posts and 20000 messages", "import",
+          [&] { return hub.hub.importSocial({download}, SocialPlatform::facebook); });
+    std::printf("  (%lld activities kept)\n",
                 static_cast<long long>(hub.hub.social().value(SocialPlatform::facebook).activities.size()));
-    for (int run = 0; run < 3; ++run)
-        std::printf("  run %d: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), import %8.1f ms\n",
-                    run + 1, static_cast<long long>(gaps[run]), double(gaps[run]) / 16.0, wholes[run]);
-    const qint64 worst = *std::max_element(gaps.begin(), gaps.end());
+    sink += hub.hub.social().value(SocialPlatform::facebook).activities.size();
+    // 3. A public profile linked, then refreshed, beside the download.
+    watch("a public profile of 40 posts linked beside the download", "link",
+          [&] { return hub.hub.linkSocialHandle(QStringLiteral("me@example.test"), SocialPlatform::mastodon); });
+    watch("the linked profile refreshed beside the download", "refresh", [&] { return hub.hub.refreshLiveSocial(); });
+    sink += hub.hub.social().value(SocialPlatform::mastodon).activities.size();
     std::printf("  worst longest event: %lld ms, goal <= 16 ms: %s\n", static_cast<long long>(worst),
                 worst <= 16 ? "met" : "not met");
-    return sink > 0 ? 0 : 1;
+    return sink > 0 && !hub.hub.lastError() ? 0 : 1;
 }

@@ -329,8 +329,12 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
     data.updatedAt = now();
     m_social.insert(platform, std::move(data));
     m_lastError.reset();
-    // 60,000 activities take longer to encode, seal and digest than a frame: workers do it
-    // from the data as it stands now.
+    QCoro::Task<void> saving = saveSocialOnWorker();
+    co_await std::move(saving);
+}
+
+QCoro::Task<void> ConnectionsHub::saveSocialOnWorker() {
+    QPointer<ConnectionsHub> self(this);
     QDir().mkpath(m_directory);
     QFuture<bool> writing =
         m_socialFile.writeOnWorker([social = m_social](QString* error) { return encodeSocial(social, error); });
@@ -341,20 +345,27 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
 }
 
 QCoro::Task<void> ConnectionsHub::linkSocialHandle(QString handle, SocialPlatform platform) {
+    QPointer<ConnectionsHub> self(this);
     const BusyMark busy(this);
+    std::optional<SocialPlatformData> data;
     try {
         QCoro::Task<SocialPlatformData> fetching = m_socialClients.fetchPublic(handle, platform);
-        SocialPlatformData data = co_await std::move(fetching);
-        m_social.insert(platform, std::move(data));
-        m_lastError.reset();
-        saveSocial();
+        data = co_await std::move(fetching);
     } catch (...) {
+        if (!self) co_return;
         m_lastError = ts::errorDescription(std::current_exception());
         Q_EMIT changed();
+        co_return;
     }
+    if (!self) co_return;
+    m_social.insert(platform, std::move(*data));
+    m_lastError.reset();
+    QCoro::Task<void> saving = saveSocialOnWorker();
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
+    QPointer<ConnectionsHub> self(this);
     QList<std::pair<SocialPlatform, QString>> linked;
     for (auto it = m_social.cbegin(); it != m_social.cend(); ++it)
         if (it->source == u"live" && it->profile) linked.append({it.key(), it->profile->handle});
@@ -364,11 +375,13 @@ QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
         try {
             QCoro::Task<SocialPlatformData> fetching = m_socialClients.fetchPublic(handle, platform);
             SocialPlatformData data = co_await std::move(fetching);
+            if (!self) co_return;
             // A platform the user removed while this ran stays removed.
             if (m_social.contains(platform)) m_social.insert(platform, std::move(data));
         } catch (...) {}
     }
-    saveSocial();
+    QCoro::Task<void> saving = saveSocialOnWorker();
+    co_await std::move(saving);
 }
 
 void ConnectionsHub::eraseAll() {
@@ -524,8 +537,11 @@ QCoro::Task<void> ConnectionsHub::syncMail() {
     if (fetchedAny && failures.isEmpty()) m_lastEmailSync = now();
     m_lastError = failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n'));
     saveMail();
-    rebuildInsights();
-    Q_EMIT changed();
+    // The insights read every social activity too: a worker rebuilds them.
+    QPointer<ConnectionsHub> self(this);
+    QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+    co_await std::move(rebuilding);
+    if (self) Q_EMIT changed();
 }
 
 // ---- accounts
@@ -670,8 +686,10 @@ QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password
     m_lastEmailSync = now();
     m_lastError.reset();
     saveMail();
-    rebuildInsights();
-    Q_EMIT changed();
+    QPointer<ConnectionsHub> self(this);
+    QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+    co_await std::move(rebuilding);
+    if (self) Q_EMIT changed();
     co_return true;
 }
 
@@ -823,7 +841,9 @@ QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
     if (generation == m_calendarGeneration) {
         m_calendarDigest = std::move(result->digest);
         m_calendarAccounts = std::move(result->accounts);
-        rebuildInsights();
+        QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+        co_await std::move(rebuilding);
+        if (!self) co_return;
     }
     Q_EMIT changed();
 }

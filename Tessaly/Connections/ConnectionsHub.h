@@ -171,6 +171,10 @@ public:
     void setSocial(QMap<SocialPlatform, SocialPlatformData> social);
     // Writes "social.json" and renews the insights.
     void saveSocial();
+    // The same from the data as it is now, but the file is encoded, sealed and written,
+    // and the insights renewed, on workers: a large download takes longer than a frame.
+    // changed() once both are done, unless the hub is gone.
+    QCoro::Task<void> saveSocialOnWorker();
     // Reads a data download (files, folders, ZIP archives) on a worker thread and stores
     // its activities as the platform's "archive" data, keeping a linked profile; the file
     // is then encoded and written, and the insights renewed, on workers (the data changes

@@ -43,6 +43,16 @@ protected:
             .object();
     }
 
+    // Both linked handles answer with a new profile, each fetch once the gate opens.
+    void answerBothHandlesAfterAWait() {
+        script.answers[QStringLiteral("@ana@example.test")] = live(QStringLiteral("@ana@example.test"), 20, f.clock);
+        script.answers[QStringLiteral("bo.test")] = live(QStringLiteral("bo.test"), 10, f.clock);
+        gate.setInterval(20);
+        gate.start();
+        script.gate = &gate;
+    }
+
+    QTimer gate;  // outlives the hub, whose fetches may wait for it
     hub_test::HubFixture f;
     hub_test::PublicScript script;
     QTemporaryDir files;
@@ -192,12 +202,7 @@ TEST_F(ConnectionsHubSocialTest, RemovalDuringRefreshStaysRemoved) {
     ConnectionsHub& hub = *f.hub;
     hub.setSocial({{SocialPlatform::mastodon, live(QStringLiteral("@ana@example.test"), 2, f.clock)},
                    {SocialPlatform::bluesky, live(QStringLiteral("bo.test"), 1, f.clock)}});
-    script.answers[QStringLiteral("@ana@example.test")] = live(QStringLiteral("@ana@example.test"), 20, f.clock);
-    script.answers[QStringLiteral("bo.test")] = live(QStringLiteral("bo.test"), 10, f.clock);
-    QTimer gate;
-    gate.setInterval(20);
-    gate.start();
-    script.gate = &gate;
+    answerBothHandlesAfterAWait();
 
     QCoro::Task<void> refreshing = hub.refreshLiveSocial();  // waits at the first fetch
     ASSERT_EQ(script.calls.size(), 1);
@@ -209,5 +214,19 @@ TEST_F(ConnectionsHubSocialTest, RemovalDuringRefreshStaysRemoved) {
     ts::test::run(std::move(refreshing));
     EXPECT_EQ(script.calls.size(), 2);
     EXPECT_TRUE(hub.social().isEmpty());
+    EXPECT_TRUE(socialFile().isEmpty());
+}
+
+TEST_F(ConnectionsHubSocialTest, AHubGoneWhileItsFetchesRunIsLeftAlone) {
+    f.hub->setSocial({{SocialPlatform::mastodon, live(QStringLiteral("@ana@example.test"), 2, f.clock)}});
+    answerBothHandlesAfterAWait();
+
+    // Both wait at their fetch while the hub goes; they end without it and write nothing.
+    QCoro::Task<void> refreshing = f.hub->refreshLiveSocial();
+    QCoro::Task<void> linking = f.hub->linkSocialHandle(QStringLiteral("bo.test"), SocialPlatform::bluesky);
+    ASSERT_EQ(script.calls.size(), 2);
+    f.hub.reset();
+    ts::test::run(std::move(refreshing));
+    ts::test::run(std::move(linking));
     EXPECT_TRUE(socialFile().isEmpty());
 }

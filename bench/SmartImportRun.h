@@ -74,6 +74,15 @@ inline int runSmartImport(int argc, char** argv, const QString& path, const std:
     return finished(importer, run);
 }
 
+// One import in this process that prints "gap <ms> whole <ms> chars <n>".
+inline int measureImportedText(int argc, char** argv, const QString& path) {
+    return runSmartImport(argc, argv, path, {}, [](const SmartDocumentImporter& importer, const SmartImportRun& run) {
+        std::printf("gap %lld whole %.1f chars %lld\n", static_cast<long long>(run.longestEvent), run.whole,
+                    static_cast<long long>(importer.extractedContent()->rawText.size()));
+        return 0;
+    });
+}
+
 }  // namespace bench
 
 #include <QFileInfo>

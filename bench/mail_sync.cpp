@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,27 +139,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
-struct Figures {
-    std::vector<qint64> gaps;
-    std::vector<double> wholes;
-};
-
-Figures watch(int runs, const std::function<QCoro::Task<void>()>& work) {
-    Figures figures;
-    bench::EventLoopProbe probe;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        probe.start();
-        QCoro::waitFor(work());
-        // What the work's end queued on this thread runs before the probe stops.
-        QCoreApplication::processEvents();
-        probe.stop();
-        figures.gaps.push_back(probe.longest());
-        figures.wholes.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return figures;
-}
+using Figures = bench::RunFigures;
 
 // False when the hub does not hold `messages` messages or has an error.
 bool report(const char* title, const Figures& figures, const ConnectionsHub& hub, qsizetype messages) {
@@ -222,14 +201,14 @@ int main(int argc, char** argv) {
     QCoro::waitFor(hub.hub.connectProvider(MailProvider::outlook));
 
     const std::function<QCoro::Task<void>()> sync = [&hub] { return hub.hub.syncMail(); };
-    bool ok =
-        report("mail synchronisation of a Gmail and an Outlook account", watch(runs, sync), hub.hub, 2 * kMessages);
+    bool ok = report("mail synchronisation of a Gmail and an Outlook account", bench::watchRuns(runs, sync), hub.hub,
+                     2 * kMessages);
 
     const QString download = folder.filePath(QStringLiteral("download"));
     if (!bench::writeDownload(download, 100000, 20000, now)) return 1;
     QCoro::waitFor(hub.hub.importSocial({download}, SocialPlatform::facebook));
-    ok = report("the same after a social download of 100000 posts and 20000 messages", watch(runs, sync), hub.hub,
-                2 * kMessages) &&
+    ok = report("the same after a social download of 100000 posts and 20000 messages", bench::watchRuns(runs, sync),
+                hub.hub, 2 * kMessages) &&
          ok;
 
     // The first fetch of an IMAP account, whose reading runs on a worker of its own.
@@ -238,12 +217,15 @@ int main(int argc, char** argv) {
             QStringLiteral("me@fastmail.example"), QStringLiteral("secret"), IMAPPreset::fastmail, std::nullopt, 993);
         co_await std::move(adding);
     };
-    ok =
-        report("an IMAP account added beside the same download", watch(runs, addAccount), hub.hub, 3 * kMessages) && ok;
+    ok = report("an IMAP account added beside the same download", bench::watchRuns(runs, addAccount), hub.hub,
+                3 * kMessages) &&
+         ok;
     // The calendar read that a screen's refresh starts beside the synchronisation.
     hub.store.setAuthorizationStatus(ts::calendar::EntityType::event, ts::calendar::AuthorizationStatus::fullAccess);
     const std::function<QCoro::Task<void>()> calendar = [&hub] { return hub.hub.loadCalendarDigest(); };
-    ok = report("the calendar read beside the same download", watch(runs, calendar), hub.hub, 3 * kMessages) && ok;
+    ok = report("the calendar read beside the same download", bench::watchRuns(runs, calendar), hub.hub,
+                3 * kMessages) &&
+         ok;
     if (!ok) std::fprintf(stderr, "the synchronisation failed: %s\n", qPrintable(hub.hub.lastError().value_or("")));
     return ok ? 0 : 1;
 }

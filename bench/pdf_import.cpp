@@ -44,21 +44,11 @@ bool writeDocument(const QString& path) {
     return painter.end();
 }
 
-// One import in this process: prints "gap <ms> whole <ms> chars <n>".
-int measure(int argc, char** argv, const QString& path) {
-    return bench::runSmartImport(
-        argc, argv, path, {}, [](const SmartDocumentImporter& importer, const bench::SmartImportRun& run) {
-            std::printf("gap %lld whole %.1f chars %lld\n", static_cast<long long>(run.longestEvent), run.whole,
-                        static_cast<long long>(importer.extractedContent()->rawText.size()));
-            return 0;
-        });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
-        return measure(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return bench::measureImportedText(argc, argv, QString::fromLocal8Bit(argv[2]));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -73,20 +72,13 @@ int main(int argc, char** argv) {
     bench::Hub hub(folder.filePath(QStringLiteral("home")), now, {}, live);
     qint64 worst = 0;
     const auto watch = [&](const char* title, const char* what, const std::function<QCoro::Task<void>()>& work) {
-        bench::EventLoopProbe probe;
         std::printf("%s\n", title);
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer clock;
-            clock.start();
-            probe.start();
-            QCoro::waitFor(work());
-            // What the work's end queued on this thread runs before the probe stops.
-            QCoreApplication::processEvents();
-            probe.stop();
-            worst = std::max(worst, probe.longest());
-            std::printf("  run %d: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), %s %8.1f ms\n",
-                        run + 1, static_cast<long long>(probe.longest()), double(probe.longest()) / 16.0, what,
-                        double(clock.nsecsElapsed()) / 1e6);
+        const bench::RunFigures figures = bench::watchRuns(3, work);
+        for (size_t run = 0; run < figures.gaps.size(); ++run) {
+            worst = std::max(worst, figures.gaps[run]);
+            std::printf("  run %zu: longest UI-thread event %5lld ms  (goal <= 16 ms, ratio %.2f), %s %8.1f ms\n",
+                        run + 1, static_cast<long long>(figures.gaps[run]), double(figures.gaps[run]) / 16.0, what,
+                        figures.wholes[run]);
         }
     };
     watch("hub import of 100000 posts and 20000 messages", "import",

@@ -378,7 +378,9 @@ QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
             if (!self) co_return;
             // A platform the user removed while this ran stays removed.
             if (m_social.contains(platform)) m_social.insert(platform, std::move(data));
-        } catch (...) {}
+        } catch (...) {
+            if (!self) co_return;
+        }
     }
     QCoro::Task<void> saving = saveSocialOnWorker();
     co_await std::move(saving);

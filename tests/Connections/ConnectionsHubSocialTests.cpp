@@ -218,8 +218,11 @@ TEST_F(ConnectionsHubSocialTest, RemovalDuringRefreshStaysRemoved) {
 }
 
 TEST_F(ConnectionsHubSocialTest, AHubGoneWhileItsFetchesRunIsLeftAlone) {
-    f.hub->setSocial({{SocialPlatform::mastodon, live(QStringLiteral("@ana@example.test"), 2, f.clock)}});
+    f.hub->setSocial({{SocialPlatform::mastodon, live(QStringLiteral("@ana@example.test"), 2, f.clock)},
+                      {SocialPlatform::instagram, live(QStringLiteral("cy.test"), 1, f.clock)}});
     answerBothHandlesAfterAWait();
+    // The refresh's first fetch fails once the hub is gone: it fetches nothing more.
+    script.answers.remove(QStringLiteral("@ana@example.test"));
 
     // Both wait at their fetch while the hub goes; they end without it and write nothing.
     QCoro::Task<void> refreshing = f.hub->refreshLiveSocial();
@@ -228,5 +231,6 @@ TEST_F(ConnectionsHubSocialTest, AHubGoneWhileItsFetchesRunIsLeftAlone) {
     f.hub.reset();
     ts::test::run(std::move(refreshing));
     ts::test::run(std::move(linking));
+    EXPECT_EQ(script.calls.size(), 2);
     EXPECT_TRUE(socialFile().isEmpty());
 }

@@ -64,12 +64,15 @@ struct PublicScript {
 
     ConnectionsHub::SocialClients clients() {
         PublicScript* s = this;
-        return {[s](QString handle, SocialPlatform) -> QCoro::Task<SocialPlatformData> {
-            s->calls << handle;
-            if (s->gate) co_await qCoro(s->gate, &QTimer::timeout);
-            if (!s->answers.contains(handle)) throw ConnectionError::http(s->missingStatus);
-            co_return s->answers.value(handle);
-        }};
+        // The script comes in as an argument: the closure lives in the hub, which may be
+        // gone when the fetch resumes.
+        const auto fetch = [](PublicScript* script, QString handle) -> QCoro::Task<SocialPlatformData> {
+            script->calls << handle;
+            if (script->gate) co_await qCoro(script->gate, &QTimer::timeout);
+            if (!script->answers.contains(handle)) throw ConnectionError::http(script->missingStatus);
+            co_return script->answers.value(handle);
+        };
+        return {[s, fetch](QString handle, SocialPlatform) { return fetch(s, std::move(handle)); }};
     }
 };
 

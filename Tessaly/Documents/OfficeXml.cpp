@@ -318,7 +318,10 @@ bool readSharedStrings(QXmlStreamReader& xml, Add add) {
     return !xml.hasError();
 }
 
-QStringList sharedStringList(QXmlStreamReader& xml, bool* wellFormed) {
+}  // namespace
+
+QStringList parseSharedStrings(const QString& part, bool* wellFormed) {
+    QXmlStreamReader xml(part);
     QStringList strings;
     const bool read = readSharedStrings(xml, [&strings](QStringView text) {
         strings.append(text.toString());
@@ -326,18 +329,6 @@ QStringList sharedStringList(QXmlStreamReader& xml, bool* wellFormed) {
     });
     if (wellFormed) *wellFormed = read;
     return strings;
-}
-
-}  // namespace
-
-QStringList parseSharedStrings(const QString& part, bool* wellFormed) {
-    QXmlStreamReader xml(part);
-    return sharedStringList(xml, wellFormed);
-}
-
-QStringList parseSharedStrings(QIODevice* part, bool* wellFormed) {
-    QXmlStreamReader xml(part);
-    return sharedStringList(xml, wellFormed);
 }
 
 TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed) {
@@ -568,12 +559,6 @@ TextTable readSheetRows(QXmlStreamReader& xml, const Strings& sharedStrings, con
 
 TextTable parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
                          const QList<CellDateFormat>& dateFormats, bool date1904, bool* wellFormed, qsizetype maxSize) {
-    QXmlStreamReader xml(sheet);
-    return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed, maxSize);
-}
-
-TextTable parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings, const QList<CellDateFormat>& dateFormats,
-                         bool date1904, bool* wellFormed, qsizetype maxSize) {
     QXmlStreamReader xml(sheet);
     return readSheetRows(xml, sharedStrings, dateFormats, date1904, wellFormed, maxSize);
 }

@@ -60,9 +60,8 @@ std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat&
 // One entry per shared-string item (si): the texts of its runs joined, phonetic runs left out.
 // `wellFormed` tells whether the whole part was read (the texts of a damaged one are not all).
 QStringList parseSharedStrings(const QString& part, bool* wellFormed = nullptr);
-// The same, read from the part's file a piece at a time.
-QStringList parseSharedStrings(QIODevice* part, bool* wellFormed = nullptr);
-// The same as one row of a table, item N its cell N: a large part is a few allocations.
+// The same, read from the part's file a piece at a time, as one row of a table, item N
+// its cell N: a large part is a few allocations.
 TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed = nullptr);
 
 // The worksheet's rows: per row the cells that carry a value, in order. A cell typed "s"
@@ -73,12 +72,8 @@ TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed = nullptr);
 TextTable parseSheetRows(const QString& sheet, const QStringList& sharedStrings,
                          const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
                          bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);
-// The same, read from the worksheet's file a piece at a time: a large sheet is never held
-// whole, as bytes or as text.
-TextTable parseSheetRows(QIODevice* sheet, const QStringList& sharedStrings,
-                         const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
-                         bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);
-// The same, with the shared strings as parseSharedStringTable gives them.
+// The same, read from the worksheet's file a piece at a time (a large sheet is never held
+// whole, as bytes or as text), with the shared strings as parseSharedStringTable gives them.
 TextTable parseSheetRows(QIODevice* sheet, const TextTable& sharedStrings,
                          const QList<CellDateFormat>& dateFormats = {}, bool date1904 = false,
                          bool* wellFormed = nullptr, qsizetype maxSize = TextTable::kLargestText);

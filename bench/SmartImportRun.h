@@ -29,9 +29,14 @@
 
 namespace bench {
 
-// How long the event loop runs on after the import, for the screen to lay out and paint
-// what came, ms.
+// How long the event loop runs on for the screen to lay out and paint what it shows, ms.
 constexpr int kSettling = 150;
+
+inline void settle() {
+    QEventLoop settling;
+    QTimer::singleShot(kSettling, &settling, &QEventLoop::quit);
+    settling.exec();
+}
 
 struct SmartImportRun {
     qint64 longestEvent = 0;  // ms
@@ -61,7 +66,7 @@ inline int runSmartImport(int argc, char** argv, const QString& path, const std:
         [](QWidget*, const QString&, const QString&) {});
     view.resize(1200, 800);
     view.show();
-    QCoreApplication::processEvents();
+    settle();  // the screen's first paint, before the import
 
     EventLoopProbe probe;
     if (starting) starting();
@@ -72,10 +77,7 @@ inline int runSmartImport(int argc, char** argv, const QString& path, const std:
     QCoreApplication::processEvents();  // the screen's repaint after the content arrived
     SmartImportRun run;
     run.whole = double(clock.nsecsElapsed()) / 1e6;
-    // What the screen does after it, in as many events as it takes, stays under the probe.
-    QEventLoop settling;
-    QTimer::singleShot(kSettling, &settling, &QEventLoop::quit);
-    settling.exec();
+    settle();  // what the screen does after it, in as many events as it takes
     probe.stop();
     run.longestEvent = probe.longest();
     if (!importer.extractedContent()) {

@@ -2,7 +2,8 @@
 // One import through the Smart Import screen as the user does it, in this process: the
 // screen shown with the application's importer and AI stack (no model reached), the file
 // picked, the content waited for and the screen's repaint after it; the UI thread's
-// longest event meanwhile is measured by the benchmarks' probe.
+// longest event meanwhile, until the screen has settled, is measured by the benchmarks'
+// probe.
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
@@ -21,10 +22,21 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
 namespace bench {
+
+// How long the event loop runs on for the screen to lay out and paint what it shows, ms.
+constexpr int kSettling = 150;
+
+inline void settle() {
+    QEventLoop settling;
+    QTimer::singleShot(kSettling, &settling, &QEventLoop::quit);
+    settling.exec();
+}
 
 struct SmartImportRun {
     qint64 longestEvent = 0;  // ms
@@ -54,7 +66,7 @@ inline int runSmartImport(int argc, char** argv, const QString& path, const std:
         [](QWidget*, const QString&, const QString&) {});
     view.resize(1200, 800);
     view.show();
-    QCoreApplication::processEvents();
+    settle();  // the screen's first paint, before the import
 
     EventLoopProbe probe;
     if (starting) starting();
@@ -63,9 +75,10 @@ inline int runSmartImport(int argc, char** argv, const QString& path, const std:
     probe.start();
     QCoro::waitFor(view.model().handleFileSelection(path));
     QCoreApplication::processEvents();  // the screen's repaint after the content arrived
-    probe.stop();
     SmartImportRun run;
     run.whole = double(clock.nsecsElapsed()) / 1e6;
+    settle();  // what the screen does after it, in as many events as it takes
+    probe.stop();
     run.longestEvent = probe.longest();
     if (!importer.extractedContent()) {
         std::fprintf(stderr, "no content: %s\n", qPrintable(importer.errorText()));

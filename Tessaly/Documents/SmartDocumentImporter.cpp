@@ -219,7 +219,8 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path
     setCurrentStep(QStringLiteral("Reading PDF document..."));
     QFuture<std::shared_ptr<ts::PdfDocument>> opening = QtConcurrent::run(
         &ts::workerPool(), [path] { return std::shared_ptr<ts::PdfDocument>(ts::PdfDocument::open(path)); });
-    const std::shared_ptr<ts::PdfDocument> document = co_await opening;
+    std::shared_ptr<ts::PdfDocument> document = co_await opening;
+    opening = {};
     if (!document) throw ImportError::failedToRead(QStringLiteral("Could not open PDF document"));
 
     ExtractedContent content;
@@ -269,6 +270,8 @@ QCoro::Task<ExtractedContent> SmartDocumentImporter::extractPDFText(QString path
             return std::move(content);
         });
     ExtractedContent finished = co_await finishing;
+    // Closing a long document takes milliseconds: a worker does it.
+    ts::releaseOnWorker(std::move(document));
     co_return finished;
 }
 

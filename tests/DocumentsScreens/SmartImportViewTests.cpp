@@ -19,6 +19,17 @@
 #include <QTextEdit>
 #include <sys/stat.h>
 
+// Records whether the widget it filters was shown while `during` held.
+struct ShownWhile : QObject {
+    explicit ShownWhile(std::function<bool()> during) : during(std::move(during)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && during()) seen = true;
+        return false;
+    }
+    std::function<bool()> during;
+    bool seen = false;
+};
+
 // The screen over a test importer: the file picker answers with `nextPick`, the share
 // sheet records what it was given, and the library lives in the test's home.
 struct SmartImportScreen : FormattingFixture {
@@ -43,8 +54,10 @@ struct SmartImportScreen : FormattingFixture {
         QFile::remove(generated);
     }
 
+    // The screen's widgets once it shows all of its model's state.
     template <typename T = QWidget>
     T* child(const QString& name) const {
+        EXPECT_TRUE(ts::test::waitUntil([this] { return view->isUpToDate(); }));
         T* widget = view->findChild<T*>(name);
         EXPECT_TRUE(widget) << name.toStdString();
         return widget;
@@ -90,12 +103,10 @@ TEST_F(SmartImportScreen, IdleExtractingExtractedAndReset) {
 
     // 600 characters in 120 words: the preview stops at 500 with "...".
     const QString body = QString("abcd ").repeated(120);
-    bool sawProgress = false;
-    QObject::connect(importer.get(), &SmartDocumentImporter::isProcessingChanged, view.get(), [&] {
-        if (importer->isProcessing()) sawProgress = shows(QStringLiteral("progressCard"));
-    });
+    ShownWhile progress([this] { return importer->isProcessing(); });
+    view->findChild<QWidget*>(QStringLiteral("progressCard"))->installEventFilter(&progress);
     ASSERT_TRUE(pick(writeFile("notes.txt", body.toUtf8())));
-    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(progress.seen);
     EXPECT_EQ(visibleCards(), QStringList({"extractedCard", "optionsCard", "reset"}));
     EXPECT_EQ(text("sourceTypeBadge"), "Text");
     EXPECT_EQ(child<StatItem>("statWords")->value(), "120");

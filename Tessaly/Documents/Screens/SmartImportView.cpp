@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -173,8 +174,22 @@ SmartImportView::SmartImportView(SmartDocumentImporter& importer, FilePicker pic
     column->addWidget(m_formattedCard = buildFormattedCard());
     column->addStretch(1);
 
+    m_optionsStage = new QTimer(this);
+    m_optionsStage->setSingleShot(true);
+    m_optionsStage->setInterval(0);
+    connect(m_optionsStage, &QTimer::timeout, this, &SmartImportView::refresh);
+    // While a document is read, the hidden cards measure their texts, one card an event, so
+    // that the fonts they use are loaded before the event that shows them.
+    m_measured = {m_formattedCard, m_optionsCard, m_extractedCard};
+    m_measuring = new QTimer(this);
+    m_measuring->setInterval(0);
+    connect(m_measuring, &QTimer::timeout, this, [this] {
+        if (m_measured.empty()) return m_measuring->stop();
+        m_measured.back()->sizeHint();
+        m_measured.pop_back();
+    });
     connect(m_reset, &QPushButton::clicked, m_model, &SmartImportModel::reset);
-    connect(m_model, &SmartImportModel::changed, this, &SmartImportView::refresh);
+    connect(m_model, &SmartImportModel::changed, this, &SmartImportView::scheduleRefresh);
     connect(m_model, &SmartImportModel::shareRequested, this, [this](const QString& path) {
         const auto& output = m_model->importer().formattedOutput();
         if (m_share) m_share(this, output ? output->title : QFileInfo(path).completeBaseName(), path);
@@ -475,6 +490,22 @@ QWidget* SmartImportView::buildErrorBanner() {
     return banner;
 }
 
+bool SmartImportView::isUpToDate() const { return !m_refreshPending && !m_optionsStage->isActive(); }
+
+void SmartImportView::scheduleRefresh() {
+    // The importer publishes several changes at once (an import's end makes five): the
+    // screen follows them in one pass, in an event of its own.
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
 void SmartImportView::refresh() {
     const SmartDocumentImporter& importer = m_model->importer();
     m_reset->setVisible(m_model->showsReset());
@@ -483,13 +514,16 @@ void SmartImportView::refresh() {
     const bool formatting =
         importer.isProcessing() && importer.extractedContent().has_value() && !importer.formattedOutput();
     m_progressCard->setVisible(m_model->showsProgress() && !formatting);
+    if (m_model->showsProgress() && !m_measured.empty()) m_measuring->start();
     m_progress->setValue(int(std::lround(importer.progress() * 1000)));
     m_step->setText(importer.currentStep());
     m_formatStatus->setVisible(formatting);
     m_formatStep->setText(importer.currentStep());
     m_format->setEnabled(!formatting);
 
-    m_extractedCard->setVisible(m_model->showsExtracted() || formatting);
+    const bool extracted = m_model->showsExtracted() || formatting;
+    const bool extractedArrives = extracted && !m_extractedCard->isVisibleTo(this);
+    m_extractedCard->setVisible(extracted);
     if (const auto& content = importer.extractedContent()) {
         m_sourceBadge->setText(ts::rawValue(content->sourceType));
         m_words->setValue(QString::number(content->wordCount));
@@ -499,7 +533,15 @@ void SmartImportView::refresh() {
             m_extractedPreview->setPlainText(m_model->extractedPreview());
     }
 
-    m_optionsCard->setVisible(m_model->showsOptions() || formatting);
+    // The options come in a pass after the extracted text's, so that each is laid out and
+    // painted in events of their own.
+    const bool options = m_model->showsOptions() || formatting;
+    if (options && !m_optionsCard->isVisibleTo(this) && extractedArrives) {
+        m_optionsStage->start();
+    } else {
+        m_optionsStage->stop();
+        m_optionsCard->setVisible(options);
+    }
     for (const auto& [format, chip] : m_chips) chip->setSelected(format == m_model->selectedFormat());
     for (const auto& [style, card] : m_styles) card->setSelected(style == m_model->selectedStyle());
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -31,6 +32,9 @@ public:
                     QWidget* parent = nullptr);
 
     SmartImportModel& model() const { return *m_model; }
+    // False while part of the model's state is still to show: the screen follows its
+    // changes in the next events, the result of an import in two steps.
+    bool isUpToDate() const;
     // The file dialog's name filter for the importer's types.
     static QString fileFilter();
     // Where the file picker opens: the user's Documents folder, else their home folder.
@@ -39,6 +43,7 @@ public:
     static SharePresenter shareSheet();
 
 private:
+    void scheduleRefresh();
     void refresh();
     QWidget* buildHeader();
     QWidget* buildPickerCard();
@@ -81,6 +86,10 @@ private:
     QWidget* m_formatStatus;  // the busy line under Format with AI while it works
     QLabel* m_formatStep;
     class QVBoxLayout* m_column;
+    bool m_refreshPending = false;
+    class QTimer* m_optionsStage;  // shows the options after the extracted text
+    class QTimer* m_measuring;
+    std::vector<QWidget*> m_measured;  // the hidden cards still to measure, the next last
 };
 
 // The screen in a window of its own ("Smart Import"), one at a time.

@@ -250,6 +250,10 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
 
     auto view = dashboard();
     view->resize(800, 900);
+    // The page's own build is a turn of its own: the cards follow it.
+    EXPECT_TRUE(columnCards(*view).isEmpty());
+    EXPECT_TRUE(view->cardsPending());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(columnCards(*view), QStringList{QStringLiteral("briefingCard")});
     EXPECT_TRUE(view->cardsPending());
     QCoreApplication::sendPostedEvents();

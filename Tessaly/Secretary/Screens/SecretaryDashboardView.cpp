@@ -199,14 +199,8 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     m_column->setSpacing(20);
     // The column is never squeezed below what its cards need: it scrolls instead.
     m_column->setSizeConstraint(QLayout::SetMinimumSize);
-    for (const QString& name : {QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection")}) {
-        if (const ViewFactory factory = factories().value(name)) {
-            if (QWidget* top = factory(nullptr, {})) {
-                m_column->addWidget(top);
-                m_topCards << top;
-            }
-        }
-    }
+    // The top cards are built by the first passes, one a pass, like the cards below them.
+    m_topCardsToBuild = {QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection")};
     m_column->addStretch();
     m_scroll->setWidget(column);
     pageLayout->addWidget(m_scroll, 1);
@@ -223,9 +217,9 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     connect(m_model, &SecretaryDashboardModel::aiBriefingChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::calendarEventsChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::addedAttentionChanged, this, redraw);
-    // At start the cards come right after the window's first frame, which shows the
-    // page's frame; opened later, the page has them at once.
-    ts::design::afterPendingFirstFrame(this, [this] { rebuild(); });
+    // The cards come a turn after the page's build (at start, after the window's first
+    // frame): the page's own first paint is a turn of its own.
+    scheduleRebuild();
     ts::design::afterPendingFirstFrame(this, prepareBriefingSigns);
     // The first AI briefing's context and request wait until the cards show the day.
     m_model->holdAIBriefing();
@@ -445,6 +439,17 @@ void SecretaryDashboardView::rebuild() {
     bool changed = false;
     bool deferred = false;
     QWidget* built = nullptr;
+    // A top card still to come is this pass's card; the others wait for the next passes.
+    while (!m_topCardsToBuild.isEmpty() && !built) {
+        const ViewFactory factory = factories().value(m_topCardsToBuild.takeFirst());
+        if (QWidget* top = factory ? factory(nullptr, {}) : nullptr) {
+            m_column->insertWidget(int(m_topCards.size()), top);
+            top->show();
+            m_topCards << top;
+            built = top;
+            changed = true;
+        }
+    }
     bool goneOnScreen = false;  // a card taken out where it could be seen
     QList<Card> kept;
     for (const Wanted& w : wanted) {
@@ -495,7 +500,7 @@ void SecretaryDashboardView::rebuild() {
     m_cards = kept;
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
-    if (deferred) scheduleRebuild();
+    if (deferred || !m_topCardsToBuild.isEmpty()) scheduleRebuild();
     // What changed on screen is painted in the window's next paint pass, which may come after
     // several passes here. The column paints only what it newly covers when it grows, so a
     // card built in place paints by itself: the first paint of the column or of any card

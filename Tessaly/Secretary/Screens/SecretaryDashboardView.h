@@ -121,6 +121,7 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     QList<QWidget*> m_topCards;
+    QStringList m_topCardsToBuild;  // the top cards' views, by name, not built yet
     // The cards below the top ones, each with what it shows: one whose content is the
     // same at a rebuild stays in place, untouched.
     struct Card {

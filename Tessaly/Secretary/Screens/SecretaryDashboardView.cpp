@@ -343,10 +343,14 @@ void SecretaryDashboardView::scheduleRebuild() {
     if (m_rebuildPending) return;
     m_rebuildPending = true;
     // Not before the window's first frame (see the constructor).
+    // Two turns on: the paint of what the last pass built (queued behind the events of the
+    // turn that follows it) gets a turn of its own rather than sharing one with this pass.
     ts::design::afterPendingFirstFrame(this, [this] {
         QTimer::singleShot(0, this, [this] {
-            m_rebuildPending = false;
-            rebuild();
+            QTimer::singleShot(0, this, [this] {
+                m_rebuildPending = false;
+                rebuild();
+            });
         });
     });
 }

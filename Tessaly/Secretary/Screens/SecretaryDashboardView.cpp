@@ -344,14 +344,17 @@ void SecretaryDashboardView::scheduleRebuild() {
     m_rebuildPending = true;
     // Not before the window's first frame (see the constructor).
     // Two turns on: the paint of what the last pass built (queued behind the events of the
-    // turn that follows it) gets a turn of its own rather than sharing one with this pass.
-    ts::design::afterPendingFirstFrame(this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildPending = false;
-                rebuild();
-            });
-        });
+    // turn that follows it) gets a turn of its own rather than sharing one with this pass;
+    // after a card built below the fold, which paints nothing, the next turn.
+    const auto pass = [this] {
+        m_rebuildPending = false;
+        rebuild();
+    };
+    ts::design::afterPendingFirstFrame(this, [this, pass] {
+        if (std::exchange(m_builtBelowFold, false))
+            QTimer::singleShot(0, this, pass);
+        else
+            QTimer::singleShot(0, this, [this, pass] { QTimer::singleShot(0, this, pass); });
     });
 }
 
@@ -502,6 +505,13 @@ void SecretaryDashboardView::rebuild() {
         ++at;
     }
     m_cards = kept;
+    // Whether the card built comes after one that reaches past the bottom of the view (as
+    // the last layout placed it).
+    if (built && isVisible()) {
+        const int index = m_column->indexOf(built);
+        const QWidget* above = index > 0 ? m_column->itemAt(index - 1)->widget() : nullptr;
+        m_builtBelowFold = above && above->geometry().bottom() >= scrolled + m_scroll->viewport()->height();
+    }
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
     if (deferred || !m_topCardsToBuild.isEmpty()) scheduleRebuild();

@@ -20,6 +20,10 @@ EventsProvider& eventsProvider() {
 QString shortTime(const QDateTime& at, const QTimeZone& zone) {
     return ts::Formatters::time(at, ts::TimeStyle::Short, {}, zone);
 }
+
+// The rows the card shows of each group of tasks.
+constexpr qsizetype kOverdueShown = 2;
+constexpr qsizetype kDueTodayShown = 3;
 }  // namespace
 
 void setEventsProvider(EventsProvider provider) { eventsProvider() = std::move(provider); }
@@ -30,12 +34,17 @@ DontForgetInput makeInput(const QDateTime& now, const SecretaryManager* secretar
     const QDateTime today = ts::Calendar::startOfDay(now, zone);
     const QDateTime tomorrow = ts::Calendar::addDays(today, 1, zone);
     if (secretary) {
+        // Only the tasks the card shows: the walk ends once both groups have theirs.
+        const qint64 todayKey = ts::timeOrderKey(today), tomorrowKey = ts::timeOrderKey(tomorrow);
         for (const SecretaryTask& task : secretary->tasks()) {
+            if (input.overdue.size() == kOverdueShown && input.dueToday.size() == kDueTodayShown) break;
             if (task.isCompleted || !task.dueDate) continue;
-            if (*task.dueDate < today)
-                input.overdue << task.title;
-            else if (*task.dueDate < tomorrow)
+            const qint64 due = ts::timeOrderKey(*task.dueDate);
+            if (due < todayKey) {
+                if (input.overdue.size() < kOverdueShown) input.overdue << task.title;
+            } else if (due < tomorrowKey && input.dueToday.size() < kDueTodayShown) {
                 input.dueToday << task.title;
+            }
         }
         for (const Meeting& meeting : secretary->meetings())
             if (meeting.startTime >= now && meeting.startTime < tomorrow)
@@ -79,11 +88,11 @@ QList<DontForgetRow> rows(const DontForgetInput& input, const QList<DontForgetRo
         for (const QString& entry : entries.mid(0, cap))
             out.append({QString::fromLatin1(symbol), prefix + entry, QString::fromLatin1(color)});
     };
-    group(input.overdue, 2, QStringLiteral("Overdue: "), "exclamationmark.circle.fill", "red");
+    group(input.overdue, kOverdueShown, QStringLiteral("Overdue: "), "exclamationmark.circle.fill", "red");
     QStringList events;
     for (const auto& [title, start] : input.eventsToday.mid(0, 2)) events << shortTime(start, zone) + u' ' + title;
     group(events, 2, {}, "calendar", "blue");
-    group(input.dueToday, 3, {}, "checklist", "primary");
+    group(input.dueToday, kDueTodayShown, {}, "checklist", "primary");
     group(input.renewalsUrgent, 1, QStringLiteral("Renew: "), "calendar.badge.exclamationmark", "orange");
     group(input.choresDue, 2, {}, "person.3.sequence", "purple");
     return out;

@@ -15,9 +15,9 @@ class RenewalStore;
 class SecretaryManager;
 
 struct DontForgetInput {
-    QStringList overdue;                               // open tasks due before today
+    QStringList overdue;                               // open tasks due before today (the first two)
     QList<std::pair<QString, QDateTime>> eventsToday;  // title and start, from now to the day's end
-    QStringList dueToday;                              // open tasks due today
+    QStringList dueToday;                              // open tasks due today (the first three)
     QStringList renewalsUrgent;                        // renewals needing attention
     QStringList choresDue;                             // "Title (whose turn)"
     bool operator==(const DontForgetInput&) const = default;

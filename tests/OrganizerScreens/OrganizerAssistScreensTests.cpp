@@ -101,8 +101,11 @@ TEST_F(AssistScreens, CardCapsEachGroupAndSaysWhenNothingIsPressing) {
     chores.update(bins);
     DontForgetCard card(cardStores());
     const QStringList rows = card.rowTexts();
-    EXPECT_EQ(rows.filter(QStringLiteral("Overdue: ")).size(), 2);
-    EXPECT_EQ(rows.filter(QStringLiteral("Today ")).size(), 3);
+    // The first tasks of each group, in the list's order.
+    EXPECT_EQ(rows.filter(QStringLiteral("Overdue: ")),
+              (QStringList{QStringLiteral("Overdue: Late 0"), QStringLiteral("Overdue: Late 1")}));
+    EXPECT_EQ(rows.filter(QStringLiteral("Today ")),
+              (QStringList{QStringLiteral("Today 0"), QStringLiteral("Today 1"), QStringLiteral("Today 2")}));
     EXPECT_EQ(rows.filter(QStringLiteral("Renew: ")), QStringList{QStringLiteral("Renew: Passport")});
     EXPECT_EQ(rows.last(), QStringLiteral("Bins (Sam)"));
     EXPECT_EQ(column(list(card, "dontForgetRows"), HouseholdRowsModel::SymbolRole).mid(0, 3),

@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <array>
 
 namespace secretary_dashboard_view_tests {
 
@@ -241,25 +242,65 @@ QStringList columnCards(SecretaryDashboardView& view) {
     return names;
 }
 
-// One card a turn of the event loop, top first; a change while the rest wait is built
-// once, as it is then, and the cards it made stale go.
+// Plain stand-ins for the views of the top cards, while the test runs.
+struct TopCardStandIns {
+    static constexpr std::array names{"DontForgetCard", "CommandCenterSection"};
+    TopCardStandIns() {
+        for (const char* name : names)
+            SecretaryDashboardView::setViewFactory(QString::fromLatin1(name), [name](const Meeting*, auto) {
+                auto* card = new QWidget;
+                card->setObjectName(QString::fromLatin1(name));
+                card->setMinimumHeight(40);
+                return card;
+            });
+    }
+    ~TopCardStandIns() {
+        for (const char* name : names) SecretaryDashboardView::setViewFactory(QString::fromLatin1(name), {});
+    }
+};
+
+// One card a pass, top cards first, each pass two turns of the event loop after the last
+// (the turn between is left to the paint); a change while the rest wait is built once, as
+// it is then, and the cards it made stale go.
 TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoStaleCard) {
     using ts::test::makeTask;
     secretary.addTask(makeTask(QStringLiteral("Water the garden")));
     secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
+    const TopCardStandIns tops;
+    const auto pass = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    };
 
     auto view = dashboard();
     view->resize(800, 900);
-    EXPECT_EQ(columnCards(*view), QStringList{QStringLiteral("briefingCard")});
+    // The page's own build is a turn of its own: the cards follow it.
+    EXPECT_TRUE(columnCards(*view).isEmpty());
     EXPECT_TRUE(view->cardsPending());
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(columnCards(*view), (QStringList{QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip")}));
+    EXPECT_TRUE(columnCards(*view).isEmpty()) << "the turn after a pass builds nothing";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(columnCards(*view), QStringList{QStringLiteral("DontForgetCard")});
+    pass();
+    EXPECT_EQ(columnCards(*view),
+              (QStringList{QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection")}));
+    EXPECT_TRUE(view->cards().isEmpty()) << "the top cards are not among the cards below them";
+    EXPECT_FALSE(view->showsContent());
+    pass();
+    EXPECT_EQ(columnCards(*view).mid(2), QStringList{QStringLiteral("briefingCard")});
+    EXPECT_TRUE(view->cardsPending());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(columnCards(*view).mid(2), QStringList{QStringLiteral("briefingCard")});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(columnCards(*view).mid(2),
+              (QStringList{QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip")}));
 
     secretary.addTask(makeTask(QStringLiteral("File the tax return"), TaskPriority::medium, TaskCategory::general,
                                clock.addDays(-2)));
     settle(*view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(columnCards(*view), (QStringList{QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip"),
+    EXPECT_EQ(columnCards(*view), (QStringList{QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection"),
+                                               QStringLiteral("briefingCard"), QStringLiteral("statisticsStrip"),
                                                QStringLiteral("planMyDay"), QStringLiteral("quickActions"),
                                                QStringLiteral("tasksCard"), QStringLiteral("remindersCard")}));
     EXPECT_EQ(view->findChildren<ts::design::TSStatCard*>().size(), 4);

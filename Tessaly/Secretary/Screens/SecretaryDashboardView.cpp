@@ -199,14 +199,8 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     m_column->setSpacing(20);
     // The column is never squeezed below what its cards need: it scrolls instead.
     m_column->setSizeConstraint(QLayout::SetMinimumSize);
-    for (const QString& name : {QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection")}) {
-        if (const ViewFactory factory = factories().value(name)) {
-            if (QWidget* top = factory(nullptr, {})) {
-                m_column->addWidget(top);
-                m_topCards << top;
-            }
-        }
-    }
+    // The top cards are built by the first passes, one a pass, like the cards below them.
+    m_topCardsToBuild = {QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection")};
     m_column->addStretch();
     m_scroll->setWidget(column);
     pageLayout->addWidget(m_scroll, 1);
@@ -223,9 +217,9 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     connect(m_model, &SecretaryDashboardModel::aiBriefingChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::calendarEventsChanged, this, redraw);
     connect(m_model, &SecretaryDashboardModel::addedAttentionChanged, this, redraw);
-    // At start the cards come right after the window's first frame, which shows the
-    // page's frame; opened later, the page has them at once.
-    ts::design::afterPendingFirstFrame(this, [this] { rebuild(); });
+    // The cards come a turn after the page's build (at start, after the window's first
+    // frame): the page's own first paint is a turn of its own.
+    scheduleRebuild();
     ts::design::afterPendingFirstFrame(this, prepareBriefingSigns);
     // The first AI briefing's context and request wait until the cards show the day.
     m_model->holdAIBriefing();
@@ -349,11 +343,18 @@ void SecretaryDashboardView::scheduleRebuild() {
     if (m_rebuildPending) return;
     m_rebuildPending = true;
     // Not before the window's first frame (see the constructor).
-    ts::design::afterPendingFirstFrame(this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildPending = false;
-            rebuild();
-        });
+    // Two turns on: the paint of what the last pass built (queued behind the events of the
+    // turn that follows it) gets a turn of its own rather than sharing one with this pass;
+    // after a card built below the fold, which paints nothing, the next turn.
+    const auto pass = [this] {
+        m_rebuildPending = false;
+        rebuild();
+    };
+    ts::design::afterPendingFirstFrame(this, [this, pass] {
+        if (std::exchange(m_builtBelowFold, false))
+            QTimer::singleShot(0, this, pass);
+        else
+            QTimer::singleShot(0, this, [this, pass] { QTimer::singleShot(0, this, pass); });
     });
 }
 
@@ -445,6 +446,17 @@ void SecretaryDashboardView::rebuild() {
     bool changed = false;
     bool deferred = false;
     QWidget* built = nullptr;
+    // A top card still to come is this pass's card; the others wait for the next passes.
+    while (!m_topCardsToBuild.isEmpty() && !built) {
+        const ViewFactory factory = factories().value(m_topCardsToBuild.takeFirst());
+        if (QWidget* top = factory ? factory(nullptr, {}) : nullptr) {
+            m_column->insertWidget(int(m_topCards.size()), top);
+            top->show();
+            m_topCards << top;
+            built = top;
+            changed = true;
+        }
+    }
     bool goneOnScreen = false;  // a card taken out where it could be seen
     QList<Card> kept;
     for (const Wanted& w : wanted) {
@@ -493,9 +505,16 @@ void SecretaryDashboardView::rebuild() {
         ++at;
     }
     m_cards = kept;
+    // Whether the card built comes after one that reaches past the bottom of the view (as
+    // the last layout placed it).
+    if (built && isVisible()) {
+        const int index = m_column->indexOf(built);
+        const QWidget* above = index > 0 ? m_column->itemAt(index - 1)->widget() : nullptr;
+        m_builtBelowFold = above && above->geometry().bottom() >= scrolled + m_scroll->viewport()->height();
+    }
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
-    if (deferred) scheduleRebuild();
+    if (deferred || !m_topCardsToBuild.isEmpty()) scheduleRebuild();
     // What changed on screen is painted in the window's next paint pass, which may come after
     // several passes here. The column paints only what it newly covers when it grows, so a
     // card built in place paints by itself: the first paint of the column or of any card

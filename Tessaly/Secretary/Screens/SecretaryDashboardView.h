@@ -121,6 +121,7 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     QList<QWidget*> m_topCards;
+    QStringList m_topCardsToBuild;  // the top cards' views, by name, not built yet
     // The cards below the top ones, each with what it shows: one whose content is the
     // same at a rebuild stays in place, untouched.
     struct Card {
@@ -135,7 +136,8 @@ private:
     QWidget* m_pushedPage = nullptr;
     QPointer<QWidget> m_presented;
     bool m_rebuildPending = false;
-    bool m_aiBriefingHeld = true;  // until the cards first show the day
-    bool m_paintPending = false;   // what the cards changed on screen is not painted yet
-    bool m_paintAwaited = false;   // the AI briefing waits for that paint
+    bool m_builtBelowFold = false;  // the last pass built a card below the view's bottom
+    bool m_aiBriefingHeld = true;   // until the cards first show the day
+    bool m_paintPending = false;    // what the cards changed on screen is not painted yet
+    bool m_paintAwaited = false;    // the AI briefing waits for that paint
 };

@@ -24,7 +24,23 @@ QString shortTime(const QDateTime& at, const QTimeZone& zone) {
 // The rows the card shows of each group of tasks.
 constexpr qsizetype kOverdueShown = 2;
 constexpr qsizetype kDueTodayShown = 3;
+
+// The rows' symbols, by group.
+constexpr const char* kMedicationSymbol = "pills.fill";
+constexpr const char* kOverdueSymbol = "exclamationmark.circle.fill";
+constexpr const char* kEventSymbol = "calendar";
+constexpr const char* kDueTodaySymbol = "checklist";
+constexpr const char* kRenewalSymbol = "calendar.badge.exclamationmark";
+constexpr const char* kChoreSymbol = "person.3.sequence";
 }  // namespace
+
+QStringList rowSymbols() {
+    QStringList symbols;
+    for (const char* symbol :
+         {kMedicationSymbol, kOverdueSymbol, kEventSymbol, kDueTodaySymbol, kRenewalSymbol, kChoreSymbol})
+        symbols << QString::fromLatin1(symbol);
+    return symbols;
+}
 
 void setEventsProvider(EventsProvider provider) { eventsProvider() = std::move(provider); }
 
@@ -73,7 +89,7 @@ QList<DontForgetRow> medicationRows(const QList<Medication>& meds, const QList<D
         if (rows.size() >= 2) break;
         const auto kind = MedEngine::status(dose.medication.id, dose.scheduled, logs, now).kind;
         if (kind != MedEngine::DoseStatus::Kind::due && kind != MedEngine::DoseStatus::Kind::missed) continue;
-        rows.append({QStringLiteral("pills.fill"),
+        rows.append({QString::fromLatin1(kMedicationSymbol),
                      QStringLiteral("Medication ") + shortTime(dose.scheduled, zone) + QStringLiteral(": ") +
                          dose.medication.name,
                      QStringLiteral("red")});
@@ -88,13 +104,13 @@ QList<DontForgetRow> rows(const DontForgetInput& input, const QList<DontForgetRo
         for (const QString& entry : entries.mid(0, cap))
             out.append({QString::fromLatin1(symbol), prefix + entry, QString::fromLatin1(color)});
     };
-    group(input.overdue, kOverdueShown, QStringLiteral("Overdue: "), "exclamationmark.circle.fill", "red");
+    group(input.overdue, kOverdueShown, QStringLiteral("Overdue: "), kOverdueSymbol, "red");
     QStringList events;
     for (const auto& [title, start] : input.eventsToday.mid(0, 2)) events << shortTime(start, zone) + u' ' + title;
-    group(events, 2, {}, "calendar", "blue");
-    group(input.dueToday, kDueTodayShown, {}, "checklist", "primary");
-    group(input.renewalsUrgent, 1, QStringLiteral("Renew: "), "calendar.badge.exclamationmark", "orange");
-    group(input.choresDue, 2, {}, "person.3.sequence", "purple");
+    group(events, 2, {}, kEventSymbol, "blue");
+    group(input.dueToday, kDueTodayShown, {}, kDueTodaySymbol, "primary");
+    group(input.renewalsUrgent, 1, QStringLiteral("Renew: "), kRenewalSymbol, "orange");
+    group(input.choresDue, 2, {}, kChoreSymbol, "purple");
     return out;
 }
 

@@ -32,6 +32,7 @@
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
 #include "Tessaly/Organizer/ForgetfulDigest.h"
+#include "Tessaly/Organizer/Screens/DontForgetCard.h"
 #include "Tessaly/Organizer/Screens/HouseholdLinks.h"
 #include "Tessaly/Organizer/Screens/OrganizeHubView.h"
 #include "Tessaly/Organizer/Screens/OrganizerMoneyLinks.h"
@@ -202,7 +203,8 @@ void ContentView::rebuild() {
 QStringList ContentView::openingSymbols() {
     QStringList symbols{QStringLiteral("checklist.checked"), QStringLiteral("person.fill")};
     for (RootSection section : ts::allCases<RootSection>()) symbols.append(ts::symbolName(section));
-    return symbols + SecretaryDashboardView::toolbarSymbols() + CommandCenterSection::openingSymbols();
+    return symbols + SecretaryDashboardView::toolbarSymbols() + DontForgetCard::openingSymbols() +
+           CommandCenterSection::openingSymbols();
 }
 
 QWidget* ContentView::buildSidebarLayout() {

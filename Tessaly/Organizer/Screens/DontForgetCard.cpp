@@ -25,6 +25,12 @@ using namespace ts::design;
 
 DontForgetCard::DontForgetCard() : DontForgetCard(Stores()) {}
 
+QStringList DontForgetCard::openingSymbols() {
+    return QStringList{QStringLiteral("brain.head.profile"), QStringLiteral("square.and.pencil"),
+                       QStringLiteral("magnifyingglass")} +
+           DontForget::rowSymbols();
+}
+
 DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent), m_stores(std::move(stores)) {
     setObjectName(QStringLiteral("DontForgetCard"));
     if (!m_stores.secretary) m_stores.secretary = &SecretaryManager::shared();
@@ -38,13 +44,13 @@ DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent),
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new SymbolLabel(QStringLiteral("brain.head.profile"));
+    auto* icon = new SymbolLabel(openingSymbols().at(0));
     icon->setPointSize(20);
     icon->setColor(brandPrimary());
     header->addWidget(icon);
     header->addWidget(life_ui::textLabel(QStringLiteral("Don't forget"), TextStyle::headline, QFont::DemiBold), 1);
-    auto* dump = new QPushButton(symbolIcon(QStringLiteral("square.and.pencil"), textOnFill(brandPrimary())),
-                                 QStringLiteral("Brain Dump"));
+    auto* dump =
+        new QPushButton(symbolIcon(openingSymbols().at(1), textOnFill(brandPrimary())), QStringLiteral("Brain Dump"));
     dump->setObjectName(QStringLiteral("brainDumpButton"));
     connect(dump, &QPushButton::clicked, this, [this] { openBrainDump(); });
     header->addWidget(dump);
@@ -61,8 +67,7 @@ DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent),
     column->addWidget(m_list);
 
     m_footer = new QHBoxLayout;
-    auto* where =
-        new QPushButton(symbolIcon(QStringLiteral("magnifyingglass"), brandPrimary()), QStringLiteral("Where is it?"));
+    auto* where = new QPushButton(symbolIcon(openingSymbols().at(2), brandPrimary()), QStringLiteral("Where is it?"));
     where->setObjectName(QStringLiteral("whereIsIt"));
     connect(where, &QPushButton::clicked, this, [this] { openThings(); });
     m_footer->addWidget(where);

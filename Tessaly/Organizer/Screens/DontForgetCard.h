@@ -35,6 +35,9 @@ public:
     DontForgetCard();
     explicit DontForgetCard(Stores stores, QWidget* parent = nullptr);
 
+    // The symbols of the header, its buttons and the rows, which the card draws as it opens.
+    static QStringList openingSymbols();
+
     QStringList rowTexts() const;
     QStringList footerTexts() const;
     // The brain dump over the card's window.

@@ -3,6 +3,7 @@
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Organizer/ChoreStore.h"
+#include "Tessaly/Organizer/DontForget.h"
 #include "Tessaly/Organizer/HouseholdRows.h"
 #include "Tessaly/Organizer/ListStore.h"
 #include "Tessaly/Organizer/MedicationStore.h"
@@ -134,6 +135,23 @@ TEST_F(AssistScreens, CardDoseRowsFollowTheDoseRule) {
     ASSERT_EQ(three.size(), 2);
     EXPECT_TRUE(three[0].startsWith(QStringLiteral("Medication 9:30")));
     EXPECT_TRUE(three[0].endsWith(QStringLiteral(": Aspirin")));
+}
+
+// Every row the card can show draws a symbol that is prepared before the card opens.
+TEST_F(AssistScreens, CardRowsDrawOnlyTheSymbolsPreparedAtStart) {
+    DontForgetInput input;
+    input.overdue = {QStringLiteral("Late")};
+    input.eventsToday = {{QStringLiteral("Stand-up"), now()}};
+    input.dueToday = {QStringLiteral("Today")};
+    input.renewalsUrgent = {QStringLiteral("Passport")};
+    input.choresDue = {QStringLiteral("Bins")};
+    const QList<DontForgetRow> doses =
+        DontForget::medicationRows({medication(QStringLiteral("Aspirin"), {{10, 0}})}, {}, now());
+    ASSERT_EQ(doses.size(), 1);
+    const QList<DontForgetRow> rows = DontForget::rows(input, doses);
+    ASSERT_EQ(rows.size(), 6);
+    const QStringList prepared = DontForgetCard::openingSymbols();
+    for (const DontForgetRow& row : rows) EXPECT_TRUE(prepared.contains(row.symbol)) << row.symbol.toStdString();
 }
 
 TEST_F(AssistScreens, CardFooterLinksTheFirstTwoDailyLists) {

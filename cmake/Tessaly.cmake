@@ -31,6 +31,13 @@ if(TESSALY_SANITIZE)
   list(APPEND TESSALY_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
 endif()
 
+# The test code is compiled once, in the normal build, into one archive per program
+# (tests/code/libtests_<Folder>_code.a). The sanitizer build, given that build's folder in
+# TESSALY_TEST_CODE_FROM, links the same archives against its instrumented modules instead of
+# compiling the test code again (about a third of its compile time): the code under test
+# carries the sanitizers, the test code itself does not.
+set(TESSALY_TEST_CODE_FROM "" CACHE PATH "A build folder whose compiled test code to link (empty: compile it here)")
+
 # _tessaly_pch_host(<name> <libraries> <headers>): a library of one empty unit that builds the
 # precompiled header <headers> for targets linking <libraries>.
 function(_tessaly_pch_host name libraries headers)
@@ -42,9 +49,11 @@ endfunction()
 if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
   _tessaly_pch_host(tessaly_pch_core "Qt6::Core;QCoro6::Core" "${TESSALY_PCH_CORE}")
   _tessaly_pch_host(tessaly_pch_screens "Qt6::Widgets;QCoro6::Core" "${TESSALY_PCH_WIDGETS}")
-  _tessaly_pch_host(tessaly_pch_tests "GTest::gtest;GTest::gmock;Qt6::Widgets;QCoro6::Core"
-                    "${TESSALY_PCH_TESTS}")
-  target_compile_options(tessaly_pch_tests PRIVATE ${TESSALY_TEST_COMPILE_OPTIONS})
+  if(NOT TESSALY_TEST_CODE_FROM)
+    _tessaly_pch_host(tessaly_pch_tests "GTest::gtest;GTest::gmock;Qt6::Widgets;QCoro6::Core"
+                      "${TESSALY_PCH_TESTS}")
+    target_compile_options(tessaly_pch_tests PRIVATE ${TESSALY_TEST_COMPILE_OPTIONS})
+  endif()
 endif()
 # _tessaly_use_pch(<target> <host>): <target> uses the header <host> built.
 function(_tessaly_use_pch target host)
@@ -123,20 +132,33 @@ if(TESSALY_SANITIZE)
        "UBSAN_OPTIONS=suppressions=${_supp}/ubsan.supp:print_stacktrace=1:halt_on_error=1:print_suppressions=0")
 endif()
 
-# tessaly_test(<Folder> DEPS <targets...>): one GoogleTest program per tests/<Folder>.
+# tessaly_test(<Folder> DEPS <targets...> [SOURCES <files...>] [DEFINITIONS <defs...>]): one
+# GoogleTest program per tests/<Folder>; SOURCES and DEFINITIONS are added to its test code.
 function(tessaly_test name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;SOURCES;DEFINITIONS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target tests_${name})
-  add_executable(${target} ${_srcs} ${_hdrs})
-  target_link_libraries(${target} PRIVATE tessaly_testsupport ${T_DEPS})
-  target_compile_definitions(${target} PRIVATE
-    TESSALY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TESSALY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  _tessaly_use_pch(${target} tessaly_pch_tests)
-  target_compile_options(${target} PRIVATE ${TESSALY_TEST_COMPILE_OPTIONS})
-  _tessaly_target_defaults(${target})
+  set(code tests_${name}_code)
+  if(TESSALY_TEST_CODE_FROM)
+    add_library(${code} STATIC IMPORTED)
+    set_target_properties(${code} PROPERTIES IMPORTED_LOCATION ${TESSALY_TEST_CODE_FROM}/tests/code/lib${code}.a)
+  else()
+    add_library(${code} STATIC ${_srcs} ${_hdrs} ${T_SOURCES})
+    set_target_properties(${code} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/code)
+    target_link_libraries(${code} PRIVATE tessaly_testsupport ${T_DEPS})
+    target_compile_definitions(${code} PRIVATE
+      TESSALY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      TESSALY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+      ${T_DEFINITIONS})
+    _tessaly_use_pch(${code} tessaly_pch_tests)
+    target_compile_options(${code} PRIVATE ${TESSALY_TEST_COMPILE_OPTIONS})
+    _tessaly_target_defaults(${code})
+  endif()
+  # Whole: the tests register themselves from static constructors nothing else refers to.
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${code}>" tessaly_testsupport ${T_DEPS})
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};${TESSALY_TEST_ENVIRONMENT}"

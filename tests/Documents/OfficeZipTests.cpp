@@ -1,5 +1,6 @@
 #include "Tessaly/Documents/OfficeZip.h"
 #include "ZipBuilder.h"
+#include "tests/Support/TestSupport.h"
 
 #include "QtPrinters.h"
 
@@ -214,9 +215,8 @@ TEST(OfficeZip, AnInflationBombStaysBounded) {
     office::ZipReport report;
     walk(archive, nullptr, {}, &report);
     EXPECT_EQ(report.tooLarge, 1);
-#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed blocks in quarantine: the peak says nothing there
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
-#endif
+    // AddressSanitizer keeps freed blocks in quarantine: the peak says nothing there
+    if (!ts::test::underAddressSanitizer()) EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
 }
 
 TEST(OfficeZip, InflateRaw) {

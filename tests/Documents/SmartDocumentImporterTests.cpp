@@ -7,6 +7,7 @@
 #include "Tessaly/Documents/SmartDocumentImporter.h"
 #include "ZipBuilder.h"
 #include "tests/AI/Caught.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -379,9 +380,7 @@ TEST_F(SmartImport, ImportsAreBounded) {
     ASSERT_TRUE(std::holds_alternative<QString>(heicResult));
     EXPECT_EQ(std::get<QString>(heicResult), std::get<QString>(pngResult));
     EXPECT_EQ(std::get<QString>(heicResult), "Could not load image");
-#ifndef __SANITIZE_ADDRESS__
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
-#endif
+    if (!ts::test::underAddressSanitizer()) EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
 
     // 1.5 GB of text, sparse on disk, and a named pipe.
     const QString large = writeFile("large.txt", "text");

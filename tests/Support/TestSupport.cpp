@@ -76,6 +76,14 @@ std::optional<std::string> secretServiceMissing() {
                               "on its own session bus (TESSALY_SECRET_SERVICE_TESTS=1)";
 }
 
+bool underAddressSanitizer() {
+#ifdef __SANITIZE_ADDRESS__
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool underCI() { return qEnvironmentVariable("CI").compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0; }
 
 }  // namespace ts::test

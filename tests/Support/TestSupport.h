@@ -57,6 +57,10 @@ std::optional<std::string> secretServiceMissing();
 // is missing then fails instead of being skipped.
 bool underCI();
 
+// True in a program built with AddressSanitizer. The test code is shared by the builds and
+// compiled without it (cmake/Tessaly.cmake), so tests ask this instead of the compiler.
+bool underAddressSanitizer();
+
 }  // namespace ts::test
 
 // A peer that scripts/deps installs is missing: fails under CI, else skips the test.

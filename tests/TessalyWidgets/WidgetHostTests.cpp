@@ -193,7 +193,10 @@ TEST_F(WidgetHostTest, TheProgramCapturesSeededFilesAndQuits) {
     env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(TESSALY_WIDGETS_PROGRAM), {QStringLiteral("--capture"), folder});
+    // The build's own program: the test code is shared by the builds (cmake/Tessaly.cmake).
+    const QString path = qEnvironmentVariable("TESSALY_WIDGETS_PROGRAM");
+    ASSERT_FALSE(path.isEmpty()) << "TESSALY_WIDGETS_PROGRAM is not set (ctest sets it)";
+    program.start(path, {QStringLiteral("--capture"), folder});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size(), 8);

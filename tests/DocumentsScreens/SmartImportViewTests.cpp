@@ -1,3 +1,4 @@
+#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Documents/Screens/SmartImportOptionViews.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
@@ -15,8 +16,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <sys/stat.h>
 
 // Records whether the widget it filters was shown while `during` held.
@@ -28,6 +31,33 @@ struct ShownWhile : QObject {
     }
     std::function<bool()> during;
     bool seen = false;
+};
+
+// Holds every worker thread from the moment the importer starts until the turn after: a
+// small file's read could otherwise end on a worker before the screen's next turn (the
+// importer then goes on without waiting), and its progress would never show. The screen's
+// pass was queued as the importer started, so it runs in that turn, before the read.
+struct WorkersHeldFromStart {
+    explicit WorkersHeldFromStart(SmartDocumentImporter& importer) {
+        started = QObject::connect(&importer, &SmartDocumentImporter::isProcessingChanged, [this, &importer] {
+            if (!importer.isProcessing() || held > 0) return;
+            held = ts::workerPool().maxThreadCount();
+            for (int i = 0; i < held; ++i) ts::workerPool().start([this] { gate.acquire(); });
+            QTimer::singleShot(0, &context, [this] { release(); });
+        });
+    }
+    ~WorkersHeldFromStart() {
+        release();
+        ts::workerPool().waitForDone();
+    }
+    void release() {
+        QObject::disconnect(started);
+        gate.release(std::exchange(held, 0));
+    }
+    QObject context;
+    QMetaObject::Connection started;
+    QSemaphore gate;
+    int held = 0;
 };
 
 // The screen over a test importer: the file picker answers with `nextPick`, the share
@@ -103,6 +133,7 @@ TEST_F(SmartImportScreen, IdleExtractingExtractedAndReset) {
 
     // 600 characters in 120 words: the preview stops at 500 with "...".
     const QString body = QString("abcd ").repeated(120);
+    WorkersHeldFromStart workers(*importer);
     ShownWhile progress([this] { return importer->isProcessing(); });
     view->findChild<QWidget*>(QStringLiteral("progressCard"))->installEventFilter(&progress);
     ASSERT_TRUE(pick(writeFile("notes.txt", body.toUtf8())));

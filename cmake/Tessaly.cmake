@@ -145,7 +145,6 @@ function(tessaly_test name)
     set_target_properties(${code} PROPERTIES IMPORTED_LOCATION ${TESSALY_TEST_CODE_FROM}/tests/code/lib${code}.a)
     # Brought up to date in that folder before the programs link (tests/CMakeLists.txt).
     set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_TEST_CODE ${code})
-    set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_TEST_PROGRAMS tests_${name})
   else()
     add_library(${code} STATIC ${_srcs} ${_hdrs} ${T_SOURCES})
     set_target_properties(${code} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/code)

@@ -1,13 +1,9 @@
 // The hub's social data: imports on a worker, linked handles, and the live refresh.
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Connections/SocialImport.h"
 #include "tests/Connections/HubFixture.h"
 
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
-#include <memory>
 #include <gtest/gtest.h>
 
 namespace hub_social_test {
@@ -116,14 +112,10 @@ TEST_F(ConnectionsHubSocialTest, ImportOfAClosedHubPublishesNothing) {
     const QString file = f.directory() + QStringLiteral("/social.json");
     // The workers are held until the hub is gone, so the read cannot be done before the
     // import first waits for it (it would then go on at once, with the hub still there).
-    // Each holds the gate too: it may still be inside acquire() when the test goes on.
-    const auto gate = std::make_shared<QSemaphore>();
-    QThreadPool& pool = ts::workerPool();
-    const int threads = pool.maxThreadCount();
-    for (int i = 0; i < threads; ++i) pool.start([gate] { gate->acquire(); });
+    ts::test::WorkersHeld workers;
     QCoro::Task<void> importing = f.hub->importSocial({exportFile(5)}, SocialPlatform::bluesky);
     f.hub.reset();
-    gate->release(threads);
+    workers.release();
     ts::test::run(std::move(importing));
     EXPECT_EQ(f.protection.readFile(file).status, ts::ProtectedRead::Status::notFound);
 }

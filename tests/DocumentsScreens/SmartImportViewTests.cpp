@@ -1,4 +1,3 @@
-#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Documents/Screens/SmartImportOptionViews.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
@@ -16,10 +15,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
+#include <optional>
 #include <sys/stat.h>
 
 // Records whether the widget it filters was shown while `during` held.
@@ -40,24 +39,15 @@ struct ShownWhile : QObject {
 struct WorkersHeldFromStart {
     explicit WorkersHeldFromStart(SmartDocumentImporter& importer) {
         started = QObject::connect(&importer, &SmartDocumentImporter::isProcessingChanged, [this, &importer] {
-            if (!importer.isProcessing() || held > 0) return;
-            held = ts::workerPool().maxThreadCount();
-            for (int i = 0; i < held; ++i) ts::workerPool().start([this] { gate.acquire(); });
-            QTimer::singleShot(0, &context, [this] { release(); });
+            if (!importer.isProcessing() || held) return;
+            held.emplace();
+            QTimer::singleShot(0, &context, [this] { held->release(); });
         });
     }
-    ~WorkersHeldFromStart() {
-        release();
-        ts::workerPool().waitForDone();
-    }
-    void release() {
-        QObject::disconnect(started);
-        gate.release(std::exchange(held, 0));
-    }
+    ~WorkersHeldFromStart() { QObject::disconnect(started); }
     QObject context;
     QMetaObject::Connection started;
-    QSemaphore gate;
-    int held = 0;
+    std::optional<ts::test::WorkersHeld> held;
 };
 
 // The screen over a test importer: the file picker answers with `nextPick`, the share

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
+#include <QSemaphore>
 #include <QWidget>
 
 #include <QCoreApplication>
@@ -34,6 +35,14 @@ void drainWorkers() {
     ts::workerPool().waitForDone();
     QCoreApplication::sendPostedEvents();
 }
+
+WorkersHeld::WorkersHeld() : m_gate(std::make_shared<QSemaphore>()), m_threads(ts::workerPool().maxThreadCount()) {
+    for (int i = 0; i < m_threads; ++i) ts::workerPool().start([gate = m_gate] { gate->acquire(); });
+}
+
+WorkersHeld::~WorkersHeld() { release(); }
+
+void WorkersHeld::release() { m_gate->release(std::exchange(m_threads, 0)); }
 
 QString screenshotFolder() {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));

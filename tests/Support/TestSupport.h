@@ -3,8 +3,11 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <string>
+
+class QSemaphore;
 
 namespace ts::test {
 
@@ -40,6 +43,22 @@ void drainKeychainThread();
 // Waits until the work on the worker pool has run and lets what it posted to this
 // thread arrive.
 void drainWorkers();
+
+// Holds every thread of the worker pool until release() or the end of its scope: work
+// started meanwhile waits, so a coroutine's co_await on it cannot go on at once.
+class WorkersHeld {
+public:
+    WorkersHeld();
+    ~WorkersHeld();
+    WorkersHeld(const WorkersHeld&) = delete;
+    WorkersHeld& operator=(const WorkersHeld&) = delete;
+    void release();
+
+private:
+    // Each held thread keeps the gate too: it may still be inside acquire() after release().
+    std::shared_ptr<QSemaphore> m_gate;
+    int m_threads = 0;
+};
 
 // Makes a PDF of `pages` pages (each headed "Page N") with Ghostscript; false when gs fails.
 bool makeGhostscriptPdf(const QString& path, int pages);

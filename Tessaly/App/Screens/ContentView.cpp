@@ -203,7 +203,7 @@ void ContentView::rebuild() {
 QStringList ContentView::openingSymbols() {
     QStringList symbols{QStringLiteral("checklist.checked"), QStringLiteral("person.fill")};
     for (RootSection section : ts::allCases<RootSection>()) symbols.append(ts::symbolName(section));
-    return symbols + SecretaryDashboardView::toolbarSymbols() + DontForgetCard::openingSymbols() +
+    return symbols + SecretaryDashboardView::openingSymbols() + DontForgetCard::openingSymbols() +
            CommandCenterSection::openingSymbols();
 }
 

@@ -119,6 +119,18 @@ void prepareSymbols(const QStringList& symbols) {
     for (const QString& symbol : symbols) SymbolOutlines::shared().outline(materialIconName(symbol));
 }
 
+QStringList outlinedSymbols() {
+    SymbolOutlines& table = SymbolOutlines::shared();
+    const std::lock_guard lock(table.mutex);
+    return table.outlines.keys();
+}
+
+void forgetSymbolOutlines() {
+    SymbolOutlines& table = SymbolOutlines::shared();
+    const std::lock_guard lock(table.mutex);
+    table.outlines.clear();
+}
+
 namespace {
 
 // Reads the file of the font fontconfig gives for the text's characters beyond ASCII into

@@ -28,6 +28,10 @@ void loadSymbolFont();
 // Takes the outlines drawSymbol draws these design symbols from, from any thread: a worker
 // does it for the first frame's symbols while the window is built.
 void prepareSymbols(const QStringList& symbols);
+// The ligatures whose outlines are taken so far, and dropping them all (they are taken
+// again as they are drawn).
+QStringList outlinedSymbols();
+void forgetSymbolOutlines();
 // Lays out `text` in `font`, from any thread: the fallback fonts its characters need are
 // found and their files read, so that the UI thread's first use of the same characters in
 // that font neither searches for them nor waits on the disk (a colour emoji font is some

@@ -45,9 +45,9 @@ public:
     QList<QWidget*> cards() const;
     // A widget at the trailing end of the toolbar, before the add menu (the profile button).
     void addTrailingToolbarWidget(QWidget* widget);
-    // The symbols of the toolbar, its add menu and the plan button, which the dashboard
-    // draws as it opens.
-    static QStringList toolbarSymbols();
+    // The symbols the dashboard draws as it opens: its toolbar, add menu and plan button,
+    // and its cards' below the top ones, their rows' whatever the data.
+    static QStringList openingSymbols();
 
     // Views of other areas that the dashboard embeds or opens, by their names:
     // "DontForgetCard" and "CommandCenterSection" (cards at the top), "PlanMyDayView",

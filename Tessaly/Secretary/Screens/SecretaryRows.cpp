@@ -27,15 +27,6 @@ constexpr int kSpacing = 12;  // between the row's columns
 
 QColor priorityColor(TaskPriority p, const RowInk& ink) { return ink.accent(namedColor(colorName(p), ink.palette)); }
 
-void drawSymbol(QPainter& p, const QRect& rect, const QString& symbol, double size, const QColor& color,
-                Qt::Alignment align = Qt::AlignCenter) {
-    p.save();
-    p.setFont(symbolFont(size));
-    p.setPen(color);
-    p.drawText(rect, int(align), materialIconName(symbol));
-    p.restore();
-}
-
 // Draws text elided to the rectangle's width; gives the width used.
 int drawText(QPainter& p, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool strike = false) {

@@ -23,6 +23,8 @@
 #include <deque>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ts::design {
@@ -133,6 +135,20 @@ void forgetSymbolOutlines() {
 
 namespace {
 
+// Whether every page of the open file is in the page cache already (reading it again
+// would only copy it: an emoji font is 10 MB).
+bool inPageCache(QFile& file) {
+    const qint64 size = file.size();
+    if (size <= 0) return false;
+    uchar* mapped = file.map(0, size);
+    if (!mapped) return false;
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((std::size_t(size) + page - 1) / page);
+    const bool known = mincore(mapped, std::size_t(size), resident.data()) == 0;
+    file.unmap(mapped);
+    return known && std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+}
+
 // Reads the file of the font fontconfig gives for the text's characters beyond ASCII into
 // the page cache. Without the font database's lock, which the UI thread's text layout
 // takes too: a layout that waited on this thread's read would wait on the disk.
@@ -149,7 +165,7 @@ void readFallbackFontFile(const QString& text) {
         FcChar8* file = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
             QFile font(QFile::decodeName(reinterpret_cast<const char*>(file)));
-            if (font.open(QIODevice::ReadOnly)) {
+            if (font.open(QIODevice::ReadOnly) && !inPageCache(font)) {
                 std::vector<char> chunk(1 << 18);
                 while (font.read(chunk.data(), qint64(chunk.size())) > 0) {}
             }

@@ -207,6 +207,17 @@ QStringList ContentView::openingSymbols() {
            CommandCenterSection::openingSymbols();
 }
 
+QList<QFont> ContentView::openingFonts() {
+    QList<QFont> fonts;
+    for (const auto style : {ts::design::TextStyle::title, ts::design::TextStyle::title2, ts::design::TextStyle::title3,
+                             ts::design::TextStyle::headline, ts::design::TextStyle::body,
+                             ts::design::TextStyle::subheadline, ts::design::TextStyle::caption,
+                             ts::design::TextStyle::caption2})
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Bold})
+            fonts << ts::design::textStyleFont(style, weight);
+    return fonts;
+}
+
 QWidget* ContentView::buildSidebarLayout() {
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("sidebarLayout"));

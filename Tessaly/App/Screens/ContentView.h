@@ -36,6 +36,8 @@ public:
     // and each section's) and those of the Today screen it opens on (the dashboard's
     // toolbar and the command centre).
     static QStringList openingSymbols();
+    // The fonts of the Today screen's cards, at the text styles' sizes.
+    static QList<QFont> openingFonts();
 
     AppRouter& router() const { return m_router; }
     ts::Preferences& preferences() const { return m_preferences; }

@@ -2,6 +2,7 @@
 
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FontMatchCache.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -143,6 +144,7 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
                           if (listed) listed->count_down();
                           ts::design::loadSymbolFont();
                           ts::design::prepareSymbols(ContentView::openingSymbols());
+                          ts::design::prepareFontMatches(ContentView::openingFonts());
                       }),
                       [](QThread* thread) {
                           thread->wait();

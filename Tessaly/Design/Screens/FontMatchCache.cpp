@@ -79,6 +79,7 @@ void forEachObject(const FcPattern* pattern, Visit visit) {
 // public interface cannot add back).
 std::optional<std::string> keyOf(const FcPattern* pattern) {
     std::string key;
+    key.reserve(4096);
     bool simple = true;
     forEachObject(pattern, [&](FcPatternIter& it) {
         if (!simple) return;
@@ -154,18 +155,18 @@ public:
         return *answers;
     }
 
-    // A copy of the answer to the pattern's call, if it is known for this generation.
-    std::optional<std::pair<FcPattern*, FcResult>> find(Table table, const std::string& key,
-                                                        const Generation& generation) {
+    // Has `use` read the answer to the pattern's call, if it is known for this generation.
+    template <typename Use>
+    bool use(Table table, const std::string& key, const Generation& generation, Use use) {
         const std::lock_guard lock(m_mutex);
         if (!(generation == m_generation)) {
             startOver(generation);
-            return std::nullopt;
+            return false;
         }
         const auto found = m_tables[table].find(key);
-        if (found == m_tables[table].end()) return std::nullopt;
-        return std::pair{found->second.pattern ? FcPatternDuplicate(found->second.pattern) : nullptr,
-                         found->second.result};
+        if (found == m_tables[table].end()) return false;
+        use(static_cast<const FcPattern*>(found->second.pattern), found->second.result);
+        return true;
     }
 
     // Keeps `answer` (taking it over) unless the table is full or the generation moved on.
@@ -277,9 +278,8 @@ extern "C" FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMat
     if (!key) return substitute(config, pattern, kind);
     const Generation generation = currentGeneration();
     Answers& answers = Answers::shared();
-    if (auto known = answers.find(Table::substitutions, *key, generation)) {
-        replaceElements(pattern, known->first);
-        FcPatternDestroy(known->first);
+    if (answers.use(Table::substitutions, *key, generation,
+                    [pattern](const FcPattern* known, FcResult) { replaceElements(pattern, known); })) {
         ++t_counts.remembered;
         return FcTrue;
     }
@@ -298,10 +298,13 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult
     if (!key) return match(config, pattern, result);
     const Generation generation = currentGeneration();
     Answers& answers = Answers::shared();
-    if (auto known = answers.find(Table::matches, *key, generation)) {
-        *result = known->second;
+    FcPattern* known = nullptr;
+    if (answers.use(Table::matches, *key, generation, [&](const FcPattern* answer, FcResult answered) {
+            known = answer ? FcPatternDuplicate(answer) : nullptr;
+            *result = answered;
+        })) {
         ++t_counts.remembered;
-        return known->first;
+        return known;
     }
     ++t_counts.answered;
     FcPattern* found = match(config, pattern, result);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace command_center_tests {
@@ -201,6 +202,24 @@ TEST_F(CardTest, ShowingTheCardRefreshesAStalePlan) {
 
     f.chief.setPlan({}, QString());
     EXPECT_EQ(card()->briefLabel()->text(), QStringLiteral("Getting your day ready\u2026"));
+}
+
+// In a column taller than its cards (the dashboard's, which ends in a stretch), the card
+// keeps the height its content needs: it took the column's spare height, and gave it up
+// as each card below came, moving every card under it again.
+TEST_F(CardTest, InATallColumnTheCardTakesOnlyTheHeightItNeeds) {
+    freshlyPlanned({});
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* view = card().release();
+    layout->addWidget(view);
+    layout->addStretch();
+    column.resize(600, 1400);
+    column.show();
+    QApplication::processEvents();
+    const int needed = view->hasHeightForWidth() ? view->heightForWidth(view->width()) : view->sizeHint().height();
+    EXPECT_EQ(view->height(), needed);
+    EXPECT_LT(view->height(), 300);
 }
 
 TEST_F(CardTest, ApprovalsShowTheirLineAndNotNowKeepsIt) {

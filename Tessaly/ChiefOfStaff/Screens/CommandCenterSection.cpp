@@ -177,8 +177,6 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     plan->addWidget(m_unscheduled);
     column->addWidget(m_planPart);
 
-    column->addStretch();
-
     connect(&staff, &ChiefOfStaff::proposalsChanged, this, &CommandCenterSection::refreshContent);
     connect(&staff, &ChiefOfStaff::refreshed, this, &CommandCenterSection::refreshContent);
     refreshContent();

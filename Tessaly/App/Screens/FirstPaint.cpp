@@ -145,6 +145,7 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
                           ts::design::loadSymbolFont();
                           ts::design::prepareSymbols(ContentView::openingSymbols());
                           ts::design::prepareFontMatches(ContentView::openingFonts());
+                          ts::design::prepareCardShadow();
                       }),
                       [](QThread* thread) {
                           thread->wait();

@@ -364,7 +364,7 @@ void boxBlur(QImage& image, int radius, bool alongX) {
 }
 
 // The card's soft shadow as a nine-part picture: a blurred rounded square whose middle
-// rows and columns stretch to any card size. Made once.
+// rows and columns stretch to any card size. Made once, from any thread.
 const QImage& cardShadowImage() {
     static const QImage image = [] {
         const int blur = int(CardMetrics::shadowBlur), corner = int(CardMetrics::cornerRadius);
@@ -467,6 +467,8 @@ const QImage& cardFaceImage(const QColor& background, const QColor& border, int 
 }
 
 }  // namespace
+
+void prepareCardShadow() { cardShadowImage(); }
 
 void paintCardFace(QPainter& p, const QRect& rect, const QPalette& palette) {
     const QColor background = cardBackground(palette);

@@ -102,6 +102,9 @@ private:
 // faint border, in `palette`'s colours. On whole pixel ratios the face is pieced from a
 // picture of its corners and sides, made once per colours, around a plain fill.
 void paintCardFace(QPainter& painter, const QRect& rect, const QPalette& palette);
+// Makes the picture the cards' shadows are drawn from, from any thread: a worker does it
+// while the window is built.
+void prepareCardShadow();
 
 // The card treatment: padding, card background, 16-point rounded corners, a faint
 // border and a soft shadow.

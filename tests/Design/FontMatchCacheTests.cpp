@@ -4,10 +4,10 @@
 #include <QFontMetrics>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>
+#include <gtest/gtest.h>
 
 namespace font_match_cache_tests {
 

@@ -438,7 +438,7 @@ TEST_F(DashboardViewTest, TheOpeningDrawsOnlyThePreparedSymbols) {
     ASSERT_TRUE(secretary.addMeeting(call));
     secretary.addReminder(ts::test::makeReminder(QStringLiteral("Water the plants"), at(19)));
     for (TessalyTab tab : ts::allCases<TessalyTab>())
-        sources.items << DashboardAttentionItem{ts::rawValue(tab), ts::rawValue(tab), {}, tab,
+        sources.items << DashboardAttentionItem{ts::rawValue(tab),        ts::rawValue(tab), {}, tab,
                                                 AttentionSeverity::watch, std::nullopt};
     engine.answer = QStringLiteral("Send the report first.");
 

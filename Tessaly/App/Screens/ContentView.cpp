@@ -209,10 +209,10 @@ QStringList ContentView::openingSymbols() {
 
 QList<QFont> ContentView::openingFonts() {
     QList<QFont> fonts;
-    for (const auto style : {ts::design::TextStyle::title, ts::design::TextStyle::title2, ts::design::TextStyle::title3,
-                             ts::design::TextStyle::headline, ts::design::TextStyle::body,
-                             ts::design::TextStyle::subheadline, ts::design::TextStyle::caption,
-                             ts::design::TextStyle::caption2})
+    for (const auto style :
+         {ts::design::TextStyle::title, ts::design::TextStyle::title2, ts::design::TextStyle::title3,
+          ts::design::TextStyle::headline, ts::design::TextStyle::body, ts::design::TextStyle::subheadline,
+          ts::design::TextStyle::caption, ts::design::TextStyle::caption2})
         for (const QFont::Weight weight : {QFont::Normal, QFont::Bold})
             fonts << ts::design::textStyleFont(style, weight);
     return fonts;

@@ -230,8 +230,8 @@ std::optional<Face> faceOf(const QFont& font) {
         if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
             FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
             FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
-            face = Face{QByteArray(reinterpret_cast<const char*>(name)), QByteArray(reinterpret_cast<const char*>(file)),
-                        index};
+            face = Face{QByteArray(reinterpret_cast<const char*>(name)),
+                        QByteArray(reinterpret_cast<const char*>(file)), index};
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
@@ -246,7 +246,8 @@ void prepareFontMatches(const QList<QFont>& fonts) {
     QHash<QString, std::optional<Face>> faces;
     for (const QFont& font : fonts) {
         if (font.pixelSize() <= 0) continue;
-        const QString faceKey = font.family() + u'\n' + QString::number(font.weight()) + u'\n' + QString::number(font.italic());
+        const QString faceKey =
+            font.family() + u'\n' + QString::number(font.weight()) + u'\n' + QString::number(font.italic());
         auto found = faces.find(faceKey);
         if (found == faces.end()) found = faces.insert(faceKey, faceOf(font));
         if (!*found) continue;
@@ -267,9 +268,8 @@ void prepareFontMatches(const QList<QFont>& fonts) {
 }  // namespace ts::design
 
 // The definitions every caller in the program reaches instead of fontconfig's (FcFini
-// below too). Only calls
-// with the current configuration (null) are answered from memory; substitutions only of
-// the pattern kind, which depend on the configuration's rules alone.
+// below too). Only calls with the current configuration (null) are answered from memory;
+// substitutions only of the pattern kind, which depend on the configuration's rules alone.
 extern "C" FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMatchKind kind) {
     using namespace ts::design;
     const SubstituteFunction substitute = fontconfigSubstitute();

@@ -228,25 +228,24 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
 SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }
 
 QStringList SecretaryDashboardView::openingSymbols() {
-    QStringList symbols{// the toolbar, its add menu and the plan button
-                        QStringLiteral("waveform.circle.fill"), QStringLiteral("mic.circle.fill"),
-                        QStringLiteral("plus.circle.fill"), QStringLiteral("checklist"),
-                        QStringLiteral("calendar.badge.plus"), QStringLiteral("bell.badge.plus"),
-                        QStringLiteral("note.text.badge.plus"), QStringLiteral("envelope.badge.plus"),
-                        QStringLiteral("calendar.day.timeline.leading"),
-                        // the briefing and its AI summary
-                        QStringLiteral("sun.max.fill"), QStringLiteral("apple.intelligence"),
-                        QStringLiteral("doc.on.doc"), QStringLiteral("trash"), QStringLiteral("calendar"),
-                        QStringLiteral("bell"),
-                        // the statistics
-                        QStringLiteral("exclamationmark.circle"), QStringLiteral("person.3.sequence"),
-                        QStringLiteral("calendar.badge.exclamationmark"), QStringLiteral("heart.text.square"),
-                        // the quick actions
-                        QStringLiteral("note.text"), QStringLiteral("envelope"), QStringLiteral("viewfinder"),
-                        // the meetings' buttons and the rows
-                        QStringLiteral("sparkles"), QStringLiteral("record.circle"), QStringLiteral("circle"),
-                        QStringLiteral("checkmark.circle.fill"), QStringLiteral("bell.fill"),
-                        QStringLiteral("video"), QStringLiteral("location"), QStringLiteral("person.2")};
+    QStringList symbols{
+        // the toolbar, its add menu and the plan button
+        QStringLiteral("waveform.circle.fill"), QStringLiteral("mic.circle.fill"), QStringLiteral("plus.circle.fill"),
+        QStringLiteral("checklist"), QStringLiteral("calendar.badge.plus"), QStringLiteral("bell.badge.plus"),
+        QStringLiteral("note.text.badge.plus"), QStringLiteral("envelope.badge.plus"),
+        QStringLiteral("calendar.day.timeline.leading"),
+        // the briefing and its AI summary
+        QStringLiteral("sun.max.fill"), QStringLiteral("apple.intelligence"), QStringLiteral("doc.on.doc"),
+        QStringLiteral("trash"), QStringLiteral("calendar"), QStringLiteral("bell"),
+        // the statistics
+        QStringLiteral("exclamationmark.circle"), QStringLiteral("person.3.sequence"),
+        QStringLiteral("calendar.badge.exclamationmark"), QStringLiteral("heart.text.square"),
+        // the quick actions
+        QStringLiteral("note.text"), QStringLiteral("envelope"), QStringLiteral("viewfinder"),
+        // the meetings' buttons and the rows
+        QStringLiteral("sparkles"), QStringLiteral("record.circle"), QStringLiteral("circle"),
+        QStringLiteral("checkmark.circle.fill"), QStringLiteral("bell.fill"), QStringLiteral("video"),
+        QStringLiteral("location"), QStringLiteral("person.2")};
     for (TaskPriority priority : ts::allCases<TaskPriority>()) symbols << ts::symbolName(priority);
     for (TaskCategory category : ts::allCases<TaskCategory>()) symbols << ts::symbolName(category);
     for (ExpenseCategory category : ts::allCases<ExpenseCategory>()) symbols << ts::symbolName(category);

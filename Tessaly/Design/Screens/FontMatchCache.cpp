@@ -18,6 +18,7 @@ namespace {
 
 using SubstituteFunction = FcBool (*)(FcConfig*, FcPattern*, FcMatchKind);
 using MatchFunction = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
+using FiniFunction = void (*)();
 
 // fontconfig's own definition, looked up in its library (the next object after this one
 // need not be it).
@@ -34,8 +35,8 @@ SubstituteFunction fontconfigSubstitute() {
     return function;
 }
 
-void (*fontconfigFini())() {
-    static const auto function = fontconfigFunction<void (*)()>("FcFini");
+FiniFunction fontconfigFini() {
+    static const auto function = fontconfigFunction<FiniFunction>("FcFini");
     return function;
 }
 
@@ -155,9 +156,9 @@ public:
         return *answers;
     }
 
-    // Has `use` read the answer to the pattern's call, if it is known for this generation.
-    template <typename Use>
-    bool use(Table table, const std::string& key, const Generation& generation, Use use) {
+    // Has `read` read the answer to the pattern's call, if it is known for this generation.
+    template <typename Read>
+    bool use(Table table, const std::string& key, const Generation& generation, Read read) {
         const std::lock_guard lock(m_mutex);
         if (!(generation == m_generation)) {
             startOver(generation);
@@ -165,7 +166,7 @@ public:
         }
         const auto found = m_tables[table].find(key);
         if (found == m_tables[table].end()) return false;
-        use(static_cast<const FcPattern*>(found->second.pattern), found->second.result);
+        read(static_cast<const FcPattern*>(found->second.pattern), found->second.result);
         return true;
     }
 

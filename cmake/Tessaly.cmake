@@ -254,3 +254,52 @@ function(tessaly_own_module user name)
   add_dependencies(${user} ${name})
   target_compile_definitions(${user} PRIVATE TS_MODULE_DIR="${CMAKE_BINARY_DIR}/lib")
 endfunction()
+
+# _tessaly_targets_in(<dir> <var>): the targets defined in <dir> and its subdirectories.
+function(_tessaly_targets_in dir var)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_subdir IN LISTS _subdirs)
+    _tessaly_targets_in(${_subdir} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${var} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# tessaly_share_moc(): in a build that links the test code of TESSALY_TEST_CODE_FROM, every
+# target compiles the moc code that folder made for it instead of running moc again (some
+# 80 s of a two-core build): moc reads the headers alone, and none of them depends on the
+# build's flags. That folder's moc steps are brought up to date first. A target that folder
+# does not have runs its own.
+function(tessaly_share_moc)
+  _tessaly_targets_in(${CMAKE_SOURCE_DIR} _targets)
+  set(_steps "")
+  set(_files "")
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "UTILITY" OR _type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(_automoc ${_target} AUTOMOC)
+    if(NOT _automoc)
+      continue()
+    endif()
+    get_target_property(_binary_dir ${_target} BINARY_DIR)
+    file(RELATIVE_PATH _relative ${CMAKE_BINARY_DIR} ${_binary_dir})
+    cmake_path(APPEND TESSALY_TEST_CODE_FROM ${_relative} ${_target}_autogen OUTPUT_VARIABLE _from)
+    if(NOT EXISTS ${_from})
+      continue()
+    endif()
+    set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
+    target_sources(${_target} PRIVATE ${_from}/mocs_compilation.cpp)
+    set_source_files_properties(${_from}/mocs_compilation.cpp TARGET_DIRECTORY ${_target} PROPERTIES GENERATED ON)
+    target_include_directories(${_target} PRIVATE ${_from}/include)
+    add_dependencies(${_target} tessaly_shared_moc)
+    list(APPEND _steps ${_target}_autogen)
+    list(APPEND _files ${_from}/mocs_compilation.cpp)
+  endforeach()
+  add_custom_target(tessaly_shared_moc
+                    COMMAND ${CMAKE_COMMAND} --build ${TESSALY_TEST_CODE_FROM} --target ${_steps}
+                    BYPRODUCTS ${_files}
+                    COMMENT "Moc code in ${TESSALY_TEST_CODE_FROM}" VERBATIM USES_TERMINAL)
+endfunction()

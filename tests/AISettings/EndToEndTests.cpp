@@ -5,6 +5,7 @@
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAIKeys.h"
 #include "Tessaly/AI/CorvaneRoute.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
@@ -139,6 +140,15 @@ TEST(AISettingsEndToEnd, AProviderSetUpInTheWindowAnswersTheAskCommand) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(file.readAll().contains(token.toUtf8())) << path.toStdString();
     }
+
+    // The window keeps the key in memory at once and writes it on the keychain thread: the
+    // program starts once the file holds it.
+    ASSERT_TRUE(ts::test::waitUntil([&] {
+        ts::Keychain::UiThreadCallsAllowed reading;
+        ts::FileKeychainBackend file(QDir(ts::paths::dataFolder()).filePath(QStringLiteral("keychain.json")));
+        const ts::KeychainRead stored = file.read(ts::bundleIdentifier(), CorvaneAIKeys::account(P::lmStudio));
+        return stored.found() && stored.data == token.toUtf8();
+    })) << "the key reached the keychain file";
 
     // The real program answers through the server the window set up.
     const qsizetype before = server.requests().size();

@@ -2,12 +2,13 @@
 
 #include "System/Foundation/LazyLibrary.h"
 
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 namespace ts::crypto {
 
@@ -33,7 +34,6 @@ TS_LAZY_FUNCTION(libcrypto, EVP_aes_256_gcm)
 TS_LAZY_FUNCTION(libcrypto, EVP_sha256)
 TS_LAZY_FUNCTION(libcrypto, HMAC)
 TS_LAZY_FUNCTION(libcrypto, PKCS5_PBKDF2_HMAC)
-TS_LAZY_FUNCTION(libcrypto, RAND_bytes)
 
 bool loaded() {
     if (libcrypto().available()) return true;
@@ -52,10 +52,17 @@ auto u8(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
 
 }  // namespace
 
+// From the kernel's generator: OpenSSL's keeps a generator per calling thread, which a
+// worker still running at exit (after OpenSSL's own clean-up) never frees.
 QByteArray randomBytes(int n) {
-    if (!loaded()) return {};
+    if (n < 0) return {};
     QByteArray out(n, Qt::Uninitialized);
-    if (n > 0 && RAND_bytes(u8(out), n) != 1) return {};
+    for (qsizetype done = 0; done < out.size();) {
+        const ssize_t got = getrandom(out.data() + done, size_t(out.size() - done), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return {};
+        done += got;
+    }
     return out;
 }
 

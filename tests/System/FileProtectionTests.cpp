@@ -39,6 +39,16 @@ protected:
     FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
 };
 
+TEST(CryptoRandom, GivesExactlyTheBytesAskedForAndNeverTheSameTwice) {
+    EXPECT_TRUE(crypto::randomBytes(0).isEmpty());
+    EXPECT_TRUE(crypto::randomBytes(-1).isEmpty());
+    // More than one call of the kernel's generator returns at once for the large one.
+    for (const int size : {1, 12, 32, 4096, 33 * 1024 * 1024}) EXPECT_EQ(crypto::randomBytes(size).size(), size);
+    const QByteArray key = crypto::randomBytes(32);
+    EXPECT_NE(key, crypto::randomBytes(32));
+    EXPECT_NE(key, QByteArray(32, '\0'));
+}
+
 TEST_F(FileProtectionTest, SealsFilesPrivatelyAndReadsThemBack) {
     const QByteArray record = R"({"title":"Call the bank about the mortgage"})";
     ASSERT_TRUE(protection.writeFile(path(QStringLiteral("tasks.json")), record));

@@ -33,8 +33,10 @@ bool saveScreenshot(class QWidget& widget, const QString& name);
 // The build's "screenshots" folder, made when missing.
 QString screenshotFolder();
 
-// Spins the event loop until pred() is true or msecs pass; returns pred().
-bool waitUntil(const std::function<bool()>& pred, int msecs = 5000);
+// Spins the event loop until pred() is true or msecs pass; returns pred(). A wait for work
+// to end, not a check of its speed: the bound allows for the sanitizer pass on a busy machine,
+// where a 15 MB import took more than 5 s.
+bool waitUntil(const std::function<bool()>& pred, int msecs = 60000);
 
 // Waits until every call queued on the keychain thread so far has run (and lets the
 // answers they posted to this thread arrive).

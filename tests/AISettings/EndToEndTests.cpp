@@ -5,7 +5,6 @@
 #include "System/Keychain/Keychain.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
-#include "Tessaly/AI/CorvaneAIKeys.h"
 #include "Tessaly/AI/CorvaneRoute.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsView.h"
@@ -142,13 +141,8 @@ TEST(AISettingsEndToEnd, AProviderSetUpInTheWindowAnswersTheAskCommand) {
     }
 
     // The window keeps the key in memory at once and writes it on the keychain thread: the
-    // program starts once the file holds it.
-    ASSERT_TRUE(ts::test::waitUntil([&] {
-        ts::Keychain::UiThreadCallsAllowed reading;
-        ts::FileKeychainBackend file(QDir(ts::paths::dataFolder()).filePath(QStringLiteral("keychain.json")));
-        const ts::KeychainRead stored = file.read(ts::bundleIdentifier(), CorvaneAIKeys::account(P::lmStudio));
-        return stored.found() && stored.data == token.toUtf8();
-    })) << "the key reached the keychain file";
+    // program starts once that write has run.
+    ts::test::drainKeychainThread();
 
     // The real program answers through the server the window set up.
     const qsizetype before = server.requests().size();

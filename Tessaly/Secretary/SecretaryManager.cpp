@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -703,6 +704,14 @@ void SecretaryManager::loadAllInBackground() {
             list = loadList<T>(key, *store);
             nothing = !list && !store->isLocked(key) && !store->data(key);
         };
+        // The other lists are read beside the tasks: the reminders' text takes longer to
+        // decode than the tasks' records.
+        std::thread others([&loaded, &read] {
+            read(loaded.reminders, loaded.nothing[1], remindersKey);
+            read(loaded.meetings, loaded.nothing[2], meetingsKey);
+            read(loaded.notes, loaded.nothing[3], notesKey);
+            read(loaded.emailDrafts, loaded.nothing[4], emailDraftsKey);
+        });
         read(loaded.tasks, loaded.nothing[0], tasksKey);
         // The task lists the screens ask for first, found here rather than in the UI
         // thread's first pass over a long list.
@@ -711,10 +720,7 @@ void SecretaryManager::loadAllInBackground() {
             loaded.taskLists = findTaskPositions(*loaded.tasks, true, true, true, ts::timeOrderKey(loaded.day),
                                                  ts::timeOrderKey(Calendar::startOfNextDay(at)), ts::timeOrderKey(at));
         }
-        read(loaded.reminders, loaded.nothing[1], remindersKey);
-        read(loaded.meetings, loaded.nothing[2], meetingsKey);
-        read(loaded.notes, loaded.nothing[3], notesKey);
-        read(loaded.emailDrafts, loaded.nothing[4], emailDraftsKey);
+        others.join();
         {
             QMutexLocker lock(&loading->mutex);
             loading->loaded = std::move(loaded);
@@ -727,6 +733,16 @@ void SecretaryManager::loadAllInBackground() {
             },
             Qt::QueuedConnection);
     });
+}
+
+bool SecretaryManager::publishIfRead() {
+    if (!m_loading) return true;
+    {
+        QMutexLocker lock(&m_loading->mutex);
+        if (!m_loading->loaded) return false;
+    }
+    finishLoading();
+    return true;
 }
 
 void SecretaryManager::finishLoading() {

@@ -130,6 +130,8 @@ public:
     // Builds the day's summary from the derived lists and publishes it as dailyBriefing().
     // One made before the lists were read is made again as they arrive.
     QCoro::Task<void> generateDailyBriefing();
+    // The same, at once.
+    void makeDailyBriefing();
     QString briefingGreeting() const;
     // The signs the briefing's highlights begin with (emoji, drawn from a fallback font).
     static QStringList briefingSigns();
@@ -159,6 +161,9 @@ public:
     bool isLoading() const { return m_loading != nullptr; }
     // Publishes a running background read now, waiting for it when needed.
     void finishLoading();
+    // Publishes a background read that has ended; never waits. True when no read is left
+    // running.
+    bool publishIfRead();
 
 Q_SIGNALS:
     void tasksChanged();
@@ -189,7 +194,6 @@ private:
     bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)(),
                  const std::function<void()>& derived = {});
     void publishLoaded(Loaded loaded);
-    void makeDailyBriefing();
     void checkDay();
     void findTaskLists(bool withOverdue);
     // The positions of the task lists asked for, found in one pass over `all`: the open

@@ -189,9 +189,10 @@ void ContentView::rebuild() {
     m_stack->addWidget(m_layoutWidget);
     m_stack->setCurrentWidget(m_layoutWidget);
     restyleSidebar();
-    // The window's first frame shows the sidebar; the section's content is built right
-    // after that frame (at once when no first frame is awaited).
-    m_sectionAwaitsFirstFrame = m_sidebarShown;
+    // Today is built with the window, so that its first frame shows the day's cards from
+    // the lists already read. Another section's content is built right after that frame
+    // (at once when no first frame is awaited): the first frame shows the sidebar.
+    m_sectionAwaitsFirstFrame = m_sidebarShown && m_router.section() != RootSection::today;
     showSection();
     if (!m_sectionAwaitsFirstFrame) return;
     ts::design::afterPendingFirstFrame(this, [this] {

@@ -334,12 +334,18 @@ bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
 
 void SecretaryDashboardView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown with the window, before its first frame, when the lists were read while the
+    // window was built: every card is built now, in this pass, so that the first frame
+    // shows the day. Otherwise the cards come after that frame, a card a turn.
+    if (m_cards.isEmpty() && !ts::design::hasPaintedFirstFrame(this) && m_secretary.publishIfRead()) buildAllNow();
     // The first appearance (briefing, calendar, AI summary) starts after the window's first frame.
     m_model->willAppear();
     ts::design::afterFirstFrame(this, this, [this] {
         // On a turn of its own, after the page's build and first layout.
         QTimer::singleShot(0, this, [this] {
-            if (isVisible()) m_model->appear();
+            if (!isVisible()) return;
+            m_appearanceStarted = true;
+            m_model->appear();
         });
     });
 }
@@ -351,6 +357,16 @@ void SecretaryDashboardView::hideEvent(QHideEvent* event) {
     m_paintPending = m_paintAwaited = false;
     unwatchPaint();
     if (!m_aiBriefingHeld) m_model->releaseAIBriefing();
+}
+
+void SecretaryDashboardView::buildAllNow() {
+    // The briefing counts the lists in memory; what it and the lists' arrival scheduled is
+    // this pass.
+    m_secretary.makeDailyBriefing();
+    m_rebuildPending = false;
+    m_buildAll = true;
+    rebuild();
+    m_buildAll = false;
 }
 
 void SecretaryDashboardView::scheduleRebuild() {
@@ -461,7 +477,7 @@ void SecretaryDashboardView::rebuild() {
     bool deferred = false;
     QWidget* built = nullptr;
     // A top card still to come is this pass's card; the others wait for the next passes.
-    while (!m_topCardsToBuild.isEmpty() && !built) {
+    while (!m_topCardsToBuild.isEmpty() && (!built || m_buildAll)) {
         const ViewFactory factory = factories().value(m_topCardsToBuild.takeFirst());
         if (QWidget* top = factory ? factory(nullptr, {}) : nullptr) {
             m_column->insertWidget(int(m_topCards.size()), top);
@@ -485,7 +501,7 @@ void SecretaryDashboardView::rebuild() {
         // One card a turn of the event loop, top first, so that no turn builds, lays out
         // and paints the whole column; the card it replaces stays until its turn, marked
         // to be built anew.
-        if (changed) {
+        if (changed && !m_buildAll) {
             deferred = true;
             const auto old = std::find_if(m_cards.begin(), m_cards.end(),
                                           [&](const Card& c) { return c.widget && c.name == w.name; });
@@ -536,7 +552,9 @@ void SecretaryDashboardView::rebuild() {
     if (isVisible() && (goneOnScreen || (built && !built->visibleRegion().isEmpty()))) m_paintPending = true;
     if (m_paintPending)
         for (QWidget* widget : watchedForPaint()) widget->installEventFilter(this);
-    if (m_aiBriefingHeld && showsContent()) {
+    // Not before the appearance has made the day's briefing (cards built before the window's
+    // first frame show one made for them): its pass releases.
+    if (m_aiBriefingHeld && m_appearanceStarted && showsContent()) {
         m_aiBriefingHeld = false;
         // After the paint of what the passes changed on screen.
         if (m_paintPending)

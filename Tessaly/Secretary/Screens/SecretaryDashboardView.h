@@ -94,6 +94,8 @@ private:
     // Builds the first card whose content changed, keeps the others as they are, and
     // leaves the next changed card to the next turn.
     void rebuild();
+    // Every card at once, from the lists in memory.
+    void buildAllNow();
     QWidget* card(const QString& name, int spacing, QVBoxLayout** body);
     QWidget* briefingCard();
     QWidget* statisticsStrip();
@@ -140,4 +142,6 @@ private:
     bool m_aiBriefingHeld = true;   // until the cards first show the day
     bool m_paintPending = false;    // what the cards changed on screen is not painted yet
     bool m_paintAwaited = false;    // the AI briefing waits for that paint
+    bool m_buildAll = false;        // this pass builds every card, not one
+    bool m_appearanceStarted = false;
 };

@@ -34,6 +34,7 @@
 #endif
 
 #include "Tessaly/Platform/SecureStore.h"
+#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QApplication>
@@ -245,6 +246,7 @@ int main(int argc, char** argv) {
     ChiefOfStaff::setLoadInBackground(true);
     TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
     app.init();
+    SecretaryDashboardView::prepareFirstBuild();
     // After the AI set-up of the launch sequence, as the launch sequence's last
     // act there.
     ts::capture::startScreenCaptureIfRequested([] { TessalyApp::openSettingsCommand(); });

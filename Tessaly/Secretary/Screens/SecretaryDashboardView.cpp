@@ -227,6 +227,15 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
 
 SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }
 
+void SecretaryDashboardView::prepareFirstBuild() {
+    prepareBriefingSigns();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // ICU reads a locale's data once a process; each thread then builds its own formats.
+        ts::workerPool().start([] { ts::Formatters::date(QDateTime::currentDateTimeUtc(), ts::DateStyle::Long); });
+    });
+}
+
 QStringList SecretaryDashboardView::openingSymbols() {
     QStringList symbols{
         // the toolbar, its add menu and the plan button

@@ -48,6 +48,10 @@ public:
     // The symbols the dashboard draws as it opens: its toolbar, add menu and plan button,
     // and its cards' below the top ones, their rows' whatever the data.
     static QStringList openingSymbols();
+    // Starts, once a process, what the first build would otherwise do on the UI thread: on
+    // workers, the briefing's sign pictures and the date formats' locale data. Call from
+    // the UI thread, as early as the display settings are read.
+    static void prepareFirstBuild();
 
     // Views of other areas that the dashboard embeds or opens, by their names:
     // "DontForgetCard" and "CommandCenterSection" (cards at the top), "PlanMyDayView",

@@ -1,7 +1,6 @@
 #include "System/Foundation/Json.h"
 
 #include <QJsonParseError>
-#include <algorithm>
 
 namespace ts::json {
 
@@ -127,69 +126,6 @@ std::optional<QJsonValue> fromBytes(const QByteArray& bytes, QString* error) {
     }
     if (error) *error = QStringLiteral("invalid JSON: %1 at offset %2").arg(pe.errorString()).arg(pe.offset);
     return std::nullopt;
-}
-
-QList<QByteArray> arrayParts(const QByteArray& bytes, qsizetype partBytes, int parts) {
-    const qsizetype size = bytes.size();
-    const qsizetype wanted = std::min<qsizetype>(parts, partBytes > 0 ? size / partBytes : 1);
-    if (wanted < 2) return {bytes};
-    const char* text = bytes.constData();
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    qsizetype i = 0;
-    while (i < size && space(text[i])) ++i;
-    if (i == size || text[i] != '[') return {bytes};
-    const qsizetype open = i++;
-    // The commas between the array's own elements, and its closing bracket.
-    std::vector<qsizetype> commas;
-    qsizetype close = -1;
-    int depth = 1;
-    bool inString = false;
-    for (; i < size && close < 0; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"': inString = true; break;
-        case '[':
-        case '{': ++depth; break;
-        case ']':
-        case '}':
-            if (--depth == 0) close = i;
-            break;
-        case ',':
-            if (depth == 1) commas.push_back(i);
-            break;
-        default: break;
-        }
-    }
-    if (close < 0) return {bytes};
-    for (qsizetype j = close + 1; j < size; ++j)
-        if (!space(text[j])) return {bytes};
-    QList<QByteArray> cut;
-    qsizetype start = open + 1;
-    auto next = commas.begin();
-    for (qsizetype k = 1; k < wanted; ++k) {
-        next = std::lower_bound(next, commas.end(), open + (close - open) * k / wanted);
-        if (next == commas.end()) break;
-        cut.append('[' + bytes.mid(start, *next - start) + ']');
-        start = *next++ + 1;
-    }
-    if (cut.isEmpty()) return {bytes};
-    cut.append('[' + bytes.mid(start, close - start) + ']');
-    return cut;
-}
-
-void runParts(int count, const std::function<void(int)>& work) {
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(std::max(0, count - 1)));
-    for (int i = 1; i < count; ++i) helpers.emplace_back(work, i);
-    if (count > 0) work(0);
-    for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace ts::json

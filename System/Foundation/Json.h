@@ -29,12 +29,9 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
-#include <algorithm>
 #include <cmath>
 #include <map>
-#include <functional>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -384,37 +381,6 @@ std::optional<T> decode(const QByteArray& bytes, QString* error = nullptr, Optio
     auto v = fromBytes(bytes, error);
     if (!v) return std::nullopt;
     return fromJsonValue<T>(*v, error, options);
-}
-
-// The text of one JSON array cut into at most `parts` arrays' texts of whole elements, of
-// about equal length, which together hold its elements in order. The text as it is (one
-// part) when it is shorter than two parts of `partBytes`, or is not one array with
-// nothing but white space around it.
-QList<QByteArray> arrayParts(const QByteArray& bytes, qsizetype partBytes, int parts);
-// Runs work(0) to work(count - 1) at once: this thread runs the first, a thread each the others.
-void runParts(int count, const std::function<void(int)>& work);
-inline constexpr qsizetype kListPartBytes = 64 * 1024;
-inline constexpr unsigned kMostListParts = 8;
-
-// As decode<QList<T>>(), a long array's parts decoded at once on the machine's cores.
-template <typename T>
-std::optional<QList<T>> decodeListInParts(const QByteArray& bytes, QString* error = nullptr,
-                                          qsizetype partBytes = kListPartBytes) {
-    const QList<QByteArray> parts = arrayParts(bytes, partBytes, int(std::min(kMostListParts, std::thread::hardware_concurrency())));
-    if (parts.size() < 2) return decode<QList<T>>(bytes, error);
-    std::vector<std::optional<QList<T>>> decoded(size_t(parts.size()));
-    runParts(int(parts.size()), [&](int i) { decoded[size_t(i)] = decode<QList<T>>(parts[i]); });
-    qsizetype total = 0;
-    for (const auto& part : decoded) {
-        // A part that is no array of values, or an empty one (",," in the whole), is the
-        // whole text's fault: decoding it whole tells what decode() tells.
-        if (!part || part->isEmpty()) return decode<QList<T>>(bytes, error);
-        total += part->size();
-    }
-    QList<T> all;
-    all.reserve(total);
-    for (auto& part : decoded) all.append(std::move(*part));
-    return all;
 }
 
 }  // namespace ts::json

@@ -13,25 +13,13 @@ void keepUnreadableCopy(const QString& key, const QByteArray& bytes, SecureStore
 void logEncodingFailure(const QString& key, const QString& error);
 }  // namespace ts::detail
 
-template <typename T, typename Decode>
-std::optional<T> loadStoredValueWith(const QString& key, SecureStore& store, Decode decode) {
-    const std::optional<QByteArray> bytes = store.data(key);
-    if (!bytes) return std::nullopt;
-    if (std::optional<T> value = decode(*bytes)) return value;
-    ts::detail::keepUnreadableCopy(key, *bytes, store);
-    return std::nullopt;
-}
-
 template <typename T>
 std::optional<T> loadStoredValue(const QString& key, SecureStore& store = SecureStore::shared()) {
-    return loadStoredValueWith<T>(key, store, [](const QByteArray& bytes) { return ts::json::decode<T>(bytes); });
-}
-
-// The same for a list: a long one is decoded in parts at once.
-template <typename T>
-std::optional<QList<T>> loadStoredList(const QString& key, SecureStore& store = SecureStore::shared()) {
-    return loadStoredValueWith<QList<T>>(key, store,
-                                         [](const QByteArray& bytes) { return ts::json::decodeListInParts<T>(bytes); });
+    const std::optional<QByteArray> bytes = store.data(key);
+    if (!bytes) return std::nullopt;
+    if (std::optional<T> value = ts::json::decode<T>(*bytes)) return value;
+    ts::detail::keepUnreadableCopy(key, *bytes, store);
+    return std::nullopt;
 }
 
 // Encodes the value and stores it under the key. A value that cannot be encoded (a

@@ -253,7 +253,10 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
         for (quint32 i = begin; i < end; ++i)
             if (!readTask(reader, records[i], categories)) return failed.store(true);
     };
-    ts::json::runParts(int(starts.size()), [&](int part) { readPart(unsigned(part)); });
+    std::vector<std::thread> helpers;
+    for (unsigned part = 1; part < unsigned(starts.size()); ++part) helpers.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread& helper : helpers) helper.join();
     // Every record is constructed (a failed read stops after its part's construction).
     storage.size = count;
     if (failed) return std::nullopt;

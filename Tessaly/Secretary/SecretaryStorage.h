@@ -51,7 +51,7 @@ std::optional<QList<T>> decodeList(const QByteArray& bytes) {
     if constexpr (std::is_same_v<T, SecretaryTask>)
         return decodeTaskList(bytes);
     else
-        return ts::json::decodeListInParts<T>(bytes);
+        return ts::json::decode<QList<T>>(bytes);
 }
 
 // Journal entries of a list of records with ids: a record put (it replaces the first

@@ -126,63 +126,6 @@ TEST(Json, ArraysOfRecordsAndFragments) {
     EXPECT_EQ(*json::decode<QString>("\"hi\""), QStringLiteral("hi"));
 }
 
-// A long array is cut between its own elements only: never inside a string (commas,
-// brackets, escaped quotes and backslashes) or a nested value; text that is not one
-// array, or has more after it, stays whole.
-TEST(JsonParts, ArraysAreCutBetweenTheirOwnElementsOnly) {
-    const QList<QByteArray> arrays{
-        R"([1,2,3,4,5,6,7,8])",
-        R"( [ "a,b" , "c]d" , "e\"],f" , "g\\" , "h" , [1,[2,3]] , {"k":[4,5],"l":"}"} , null ] )",
-        R"([{"t":"x\\\",y"},{"t":"]"},{"t":","},{"t":"{"},{"t":"\u005d"},{"t":""}])",
-    };
-    for (const QByteArray& text : arrays)
-        for (int parts = 2; parts <= 6; ++parts) {
-            const QList<QByteArray> cut = json::arrayParts(text, 1, parts);
-            EXPECT_GE(cut.size(), 2) << text.constData();
-            EXPECT_LE(cut.size(), parts) << text.constData();
-            QJsonArray joined;
-            for (const QByteArray& part : cut) {
-                QJsonParseError error{};
-                const QJsonDocument doc = QJsonDocument::fromJson(part, &error);
-                ASSERT_EQ(error.error, QJsonParseError::NoError) << part.constData();
-                ASSERT_TRUE(doc.isArray()) << part.constData();
-                for (const QJsonValue& value : doc.array()) joined.append(value);
-            }
-            EXPECT_EQ(joined, QJsonDocument::fromJson(text).array()) << text.constData() << " in " << parts;
-        }
-    const QList<QByteArray> whole{
-        R"({"a":[1,2,3]})", R"([1,2,3] x)", R"([1,2,3]])", R"([1,2,3)", R"(["1,2,3])", R"([[1,2,3]])", "", "   ",
-    };
-    for (const QByteArray& text : whole) EXPECT_EQ(json::arrayParts(text, 1, 4), QList<QByteArray>{text}) << text.constData();
-    EXPECT_EQ(json::arrayParts("[1,2,3,4]", 5, 4).size(), 1) << "shorter than two parts";
-}
-
-// Decoded in parts, a list is what decode() gives, and so is a failure: a bad record in
-// any part, or an empty element between two parts.
-TEST(JsonParts, ListsDecodedInPartsAreWhatDecodeGives) {
-    QList<sample::Amount> list;
-    for (int i = 0; i < 3000; ++i) list.append({i * 0.5, i});
-    const QByteArray bytes = *json::encode(list);
-    const auto decoded = json::decodeListInParts<sample::Amount>(bytes, nullptr, 1024);
-    ASSERT_TRUE(decoded);
-    ASSERT_EQ(decoded->size(), list.size());
-    for (int i = 0; i < list.size(); ++i) ASSERT_EQ((*decoded)[i].count, i);
-    EXPECT_EQ(*json::encode(*decoded), bytes);
-
-    QByteArray badRecord = bytes;
-    badRecord.replace(R"({"count":2500,"value":1250})", R"({"count":2500.5,"value":1250})");
-    QByteArray emptyElement = bytes;
-    emptyElement.replace(R"(},{"count":1500,)", R"(},,{"count":1500,)");
-    for (const QByteArray& damaged : {badRecord, emptyElement, bytes.left(bytes.size() - 1)}) {
-        ASSERT_NE(damaged, bytes);
-        QString inParts, whole;
-        EXPECT_FALSE(json::decodeListInParts<sample::Amount>(damaged, &inParts, 1024));
-        EXPECT_FALSE(json::decode<QList<sample::Amount>>(damaged, &whole));
-        EXPECT_EQ(inParts, whole);
-        EXPECT_FALSE(inParts.isEmpty());
-    }
-}
-
 TEST(RawEnum, TablesGiveRawDisplayAndCases) {
     EXPECT_EQ(rawValue(sample::Kind::call), QStringLiteral("call"));
     EXPECT_EQ(displayText(sample::Kind::call), QStringLiteral("Call"));

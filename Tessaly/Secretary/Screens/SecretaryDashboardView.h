@@ -147,5 +147,5 @@ private:
     bool m_paintPending = false;    // what the cards changed on screen is not painted yet
     bool m_paintAwaited = false;    // the AI briefing waits for that paint
     bool m_buildAll = false;        // this pass builds every card, not one
-    bool m_appearanceStarted = false;
+    bool m_appearanceStarted = false;  // the first appearance has made its briefing
 };

@@ -142,10 +142,10 @@ private:
     QWidget* m_pushedPage = nullptr;
     QPointer<QWidget> m_presented;
     bool m_rebuildPending = false;
-    bool m_builtBelowFold = false;  // the last pass built a card below the view's bottom
-    bool m_aiBriefingHeld = true;   // until the cards first show the day
-    bool m_paintPending = false;    // what the cards changed on screen is not painted yet
-    bool m_paintAwaited = false;    // the AI briefing waits for that paint
-    bool m_buildAll = false;        // this pass builds every card, not one
+    bool m_builtBelowFold = false;     // the last pass built a card below the view's bottom
+    bool m_aiBriefingHeld = true;      // until the cards first show the day
+    bool m_paintPending = false;       // what the cards changed on screen is not painted yet
+    bool m_paintAwaited = false;       // the AI briefing waits for that paint
+    bool m_buildAll = false;           // this pass builds every card, not one
     bool m_appearanceStarted = false;  // the first appearance has made its briefing
 };

@@ -635,16 +635,16 @@ struct StoredListRecord<secretary::SavedList<T>> {
 namespace {
 // The task list keeps a journal of single changes beside its file.
 template <typename T>
-std::optional<QList<T>> loadList(const QString& key, SecureStore& store) {
+std::optional<QList<T>> loadStoredList(const QString& key, SecureStore& store) {
     if (key == SecretaryManager::tasksKey) return secretary::loadJournaledList<T>(key, store);
-    return loadStoredValue<QList<T>>(key, store);
+    return secretary::loadList<T>(key, store);
 }
 }  // namespace
 
 template <typename L>
 bool SecretaryManager::load(L& list, const QString& key, void (SecretaryManager::*signal)()) {
     using T = typename StoredListRecord<L>::type;
-    auto stored = loadList<T>(key, m_store);
+    auto stored = loadStoredList<T>(key, m_store);
     const bool nothingStored = !stored && !m_store.isLocked(key) && !m_store.data(key);
     return publish(list, stored, nothingStored, signal);
 }
@@ -701,7 +701,7 @@ void SecretaryManager::loadAllInBackground() {
     ts::workerPool().start([loading, store, self = QPointer<SecretaryManager>(this), at = now()] {
         Loaded loaded;
         const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key) {
-            list = loadList<T>(key, *store);
+            list = loadStoredList<T>(key, *store);
             nothing = !list && !store->isLocked(key) && !store->data(key);
         };
         // The other lists are read beside the tasks: the reminders' text takes longer to

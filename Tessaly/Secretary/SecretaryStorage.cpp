@@ -33,8 +33,10 @@ void storeLater(const QString& key, SecureStore& store, std::function<std::optio
 namespace {
 
 const QByteArray kTaskListMagic = QByteArrayLiteral("TSTASKB1");
+const QByteArray kReminderListMagic = QByteArrayLiteral("TSREMB01");
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 enum TaskFlags : quint8 { hasDescription = 1, hasDueDate = 2, completed = 4, hasCompletedAt = 8 };
+enum ReminderFlags : quint8 { reminderHasNotes = 1, reminderCompleted = 2 };
 
 qint64 milliseconds(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 QDateTime dateAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
@@ -69,9 +71,9 @@ namespace {
 
 // Reads the layout QDataStream writes (big-endian, Qt 6.0) straight from the bytes: the
 // list's records decode without a device call per field.
-class TaskReader {
+class RecordReader {
 public:
-    explicit TaskReader(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+    explicit RecordReader(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
 
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_at == m_end; }
@@ -142,29 +144,32 @@ private:
     bool m_ok = true;
 };
 
-// The category of its stored name; the few names of a list are matched once each.
-class CategoryNames {
+// The value of its stored name (UTF-16); the few names of a list are matched once each.
+template <typename E>
+class EnumNames {
 public:
-    std::optional<TaskCategory> operator()(QByteArrayView raw) {
-        for (const auto& [bytes, category] : m_known)
-            if (bytes == raw) return category;
+    std::optional<E> operator()(QByteArrayView raw) {
+        if (raw.size() % 2 != 0) return std::nullopt;
+        for (const auto& [bytes, value] : m_known)
+            if (bytes == raw) return value;
         QString name(raw.size() / 2, Qt::Uninitialized);
         qFromBigEndian<char16_t>(raw.data(), raw.size() / 2, name.data());
-        const std::optional<TaskCategory> category = ts::enumFromRaw<TaskCategory>(name);
-        if (category) m_known.emplace_back(raw.toByteArray(), *category);
-        return category;
+        const std::optional<E> value = ts::enumFromRaw<E>(name);
+        if (value) m_known.emplace_back(raw.toByteArray(), *value);
+        return value;
     }
 
 private:
-    std::vector<std::pair<QByteArray, TaskCategory>> m_known;
+    std::vector<std::pair<QByteArray, E>> m_known;
 };
+using CategoryNames = EnumNames<TaskCategory>;
 
 }  // namespace
 
 namespace {
 
 // One record into `t`; false when it does not read.
-bool readTask(TaskReader& in, SecretaryTask& t, CategoryNames& categories) {
+bool readTask(RecordReader& in, SecretaryTask& t, CategoryNames& categories) {
     t.id = in.uuid();
     t.title = in.string();
     const auto flags = in.integer<quint8>();
@@ -176,7 +181,7 @@ bool readTask(TaskReader& in, SecretaryTask& t, CategoryNames& categories) {
     t.tags = in.strings();
     t.attachments = in.strings();
     const qint64 created = in.integer<qint64>();
-    if (!in.ok() || !priority || category.size() % 2 != 0) return false;
+    if (!in.ok() || !priority) return false;
     const std::optional<TaskCategory> c = categories(category);
     if (!c) return false;
     t.priority = *priority;
@@ -189,7 +194,7 @@ bool readTask(TaskReader& in, SecretaryTask& t, CategoryNames& categories) {
 }
 
 // Steps over one record, reading only its lengths; false when it does not read.
-bool skipTask(TaskReader& in) {
+bool skipTask(RecordReader& in) {
     in.skip(16);
     in.skipString();
     const auto flags = in.integer<quint8>();
@@ -212,7 +217,7 @@ constexpr unsigned kMostParts = 4;
 
 std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     if (!bytes.startsWith(kTaskListMagic)) return ts::json::decode<QList<SecretaryTask>>(bytes);
-    TaskReader in(bytes);
+    RecordReader in(bytes);
     in.skip(kTaskListMagic.size());
     const quint32 count = in.integer<quint32>();
     // Each record takes at least 40 bytes: a count past that is damage, not a list.
@@ -232,7 +237,7 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     // A large list: where each part starts is found by stepping over the records, then
     // the parts are read at once into their places.
     const quint32 perPart = (count + parts - 1) / parts;
-    std::vector<TaskReader> starts{in};
+    std::vector<RecordReader> starts{in};
     for (quint32 i = 0; i < count; ++i) {
         if (i > 0 && i % perPart == 0) starts.push_back(in);
         if (!skipTask(in)) return std::nullopt;
@@ -248,7 +253,7 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
         const quint32 end = std::min(count, begin + perPart);
         ts::prepareForWriting(records + begin, size_t(end - begin) * sizeof(SecretaryTask));
         std::uninitialized_default_construct(records + begin, records + end);
-        TaskReader reader = starts[part];
+        RecordReader reader = starts[part];
         CategoryNames categories;
         for (quint32 i = begin; i < end; ++i)
             if (!readTask(reader, records[i], categories)) return failed.store(true);
@@ -261,6 +266,54 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     storage.size = count;
     if (failed) return std::nullopt;
     return QList<SecretaryTask>(std::move(storage));
+}
+
+std::optional<QByteArray> encodeReminderList(const QList<SecretaryReminder>& list, QString* error) {
+    for (const SecretaryReminder& r : list)
+        if (!r.reminderDate.isValid() || !r.createdAt.isValid())
+            return ts::json::encode(list, error);  // refused there, with why
+    QByteArray bytes;
+    bytes.reserve(kReminderListMagic.size() + 4 + list.size() * 96);
+    bytes.append(kReminderListMagic);
+    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
+    out.setVersion(kStreamVersion);
+    out << quint32(list.size());
+    for (const SecretaryReminder& r : list) {
+        const quint8 flags = (r.notes ? reminderHasNotes : 0) | (r.isCompleted ? reminderCompleted : 0);
+        out << r.id << r.title << flags;
+        if (r.notes) out << *r.notes;
+        out << milliseconds(r.reminderDate) << ts::rawValue(r.repeatInterval) << milliseconds(r.createdAt);
+    }
+    return bytes;
+}
+
+std::optional<QList<SecretaryReminder>> decodeReminderList(const QByteArray& bytes) {
+    if (!bytes.startsWith(kReminderListMagic)) return ts::json::decode<QList<SecretaryReminder>>(bytes);
+    RecordReader in(bytes);
+    in.skip(kReminderListMagic.size());
+    const quint32 count = in.integer<quint32>();
+    // Each record takes at least 41 bytes: a count past that is damage, not a list.
+    if (!in.ok() || count > quint64(bytes.size()) / 41) return std::nullopt;
+    QList<SecretaryReminder> list;
+    list.reserve(count);
+    EnumNames<RepeatInterval> repeats;
+    for (quint32 i = 0; i < count; ++i) {
+        SecretaryReminder& r = list.emplaceBack();
+        r.id = in.uuid();
+        r.title = in.string();
+        const auto flags = in.integer<quint8>();
+        if (flags & reminderHasNotes) r.notes = in.string();
+        const auto when = in.integer<qint64>();
+        const std::optional<RepeatInterval> repeat = repeats(in.rawString());
+        const auto created = in.integer<qint64>();
+        if (!in.ok() || !repeat) return std::nullopt;
+        r.reminderDate = dateAt(when);
+        r.repeatInterval = *repeat;
+        r.isCompleted = flags & reminderCompleted;
+        r.createdAt = dateAt(created);
+    }
+    if (!in.atEnd()) return std::nullopt;
+    return list;
 }
 
 QByteArray journalPut(const QJsonValue& record) {

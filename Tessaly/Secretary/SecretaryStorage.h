@@ -37,12 +37,19 @@ bool acceptsRecord(const R& record, const QString& what) {
 // valid creation date (JSON refuses it too).
 std::optional<QByteArray> encodeTaskList(const QList<SecretaryTask>& list, QString* error = nullptr);
 std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes);
+// The reminder list's, alike: "TSREMB01", then the records; a list stored as JSON still
+// loads. Nothing when a reminder has no valid date or creation date.
+std::optional<QByteArray> encodeReminderList(const QList<SecretaryReminder>& list, QString* error = nullptr);
+std::optional<QList<SecretaryReminder>> decodeReminderList(const QByteArray& bytes);
 
-// A list's stored bytes: the task list's encoding for tasks, JSON for every other list.
+// A list's stored bytes: the lists' own encodings for tasks and reminders, JSON for
+// every other list.
 template <typename T>
 std::optional<QByteArray> encodeList(const QList<T>& list, QString* error = nullptr) {
     if constexpr (std::is_same_v<T, SecretaryTask>)
         return encodeTaskList(list, error);
+    else if constexpr (std::is_same_v<T, SecretaryReminder>)
+        return encodeReminderList(list, error);
     else
         return ts::json::encode(list, error);
 }
@@ -50,8 +57,21 @@ template <typename T>
 std::optional<QList<T>> decodeList(const QByteArray& bytes) {
     if constexpr (std::is_same_v<T, SecretaryTask>)
         return decodeTaskList(bytes);
+    else if constexpr (std::is_same_v<T, SecretaryReminder>)
+        return decodeReminderList(bytes);
     else
         return ts::json::decode<QList<T>>(bytes);
+}
+
+// Reads the list stored under the key in its encoding; nothing when nothing is stored.
+// Bytes that do not decode are kept aside as loadStoredValue() keeps them.
+template <typename T>
+std::optional<QList<T>> loadList(const QString& key, SecureStore& store) {
+    const std::optional<QByteArray> bytes = store.data(key);
+    if (!bytes) return std::nullopt;
+    if (std::optional<QList<T>> list = decodeList<T>(*bytes)) return list;
+    ts::detail::keepUnreadableCopy(key, *bytes, store);
+    return std::nullopt;
 }
 
 // Journal entries of a list of records with ids: a record put (it replaces the first
@@ -146,9 +166,9 @@ bool allNumbersFinite(const QList<T>& list) {
     return true;
 }
 
-// Writes the list as a JSON array under the key; a list that cannot be encoded is not
-// written. The encoding happens on the store's worker; a list with a number that JSON
-// cannot hold is refused here, at once.
+// Writes the list under the key in its encoding (encodeList()); a list that cannot be
+// encoded is not written. The encoding happens on the store's worker; a list with a
+// number that JSON cannot hold is refused here, at once.
 template <typename T>
 void saveRecords(const QList<T>& list, const QString& key, SecureStore& store) {
     if (!allNumbersFinite(list)) {
@@ -159,7 +179,7 @@ void saveRecords(const QList<T>& list, const QString& key, SecureStore& store) {
     }
     storeLater(key, store, [list, key]() -> std::optional<QByteArray> {
         QString error;
-        auto bytes = ts::json::encode(list, &error);
+        auto bytes = encodeList(list, &error);
         if (!bytes) logEncodingFailure(key, error);
         return bytes;
     });

@@ -203,7 +203,7 @@ TEST_F(SecretaryManagerTest, UnreadableStoredListIsKeptAsideAndReplacedByTheNext
     EXPECT_EQ(stored(SecretaryManager::remindersKey + QStringLiteral(".unreadable")), bad);
 
     reopened.addReminder(reminder(QStringLiteral("new"), at(7, 9, 0)));
-    EXPECT_EQ(titles(*json::decode<QList<SecretaryReminder>>(stored(SecretaryManager::remindersKey))),
+    EXPECT_EQ(titles(*secretary::decodeReminderList(stored(SecretaryManager::remindersKey))),
               QStringList{QStringLiteral("new")});
     EXPECT_EQ(stored(SecretaryManager::remindersKey + QStringLiteral(".unreadable")), bad);
 }
@@ -722,6 +722,80 @@ TEST_F(SecretaryManagerTest, TheTaskEncodingReadsWhatEarlierVersionsWroteAndRefu
     ASSERT_GE(name, 0);  // "Follow Up", as UTF-16
     unknownCategory[name + 1] = 'X';
     EXPECT_EQ(secretary::decodeTaskList(unknownCategory), std::nullopt);
+}
+
+// The reminders stored as JSON by an older version load as they are and take the
+// reminder encoding at the next save, every field as it was; a reminder without a valid
+// date refuses the save, so what was stored stays.
+TEST_F(SecretaryManagerTest, RemindersStoredAsJsonLoadAndTakeTheReminderEncodingAtTheNextSave) {
+    SecretaryReminder full =
+        reminder(QStringLiteral("Ünïcode ✓ \U0001F600"), at(6, 12, 30, 5, 123), true, RepeatInterval::weekly);
+    full.notes = QStringLiteral("line one\nline two");
+    const SecretaryReminder bare = reminder(QString(), at(7, 9, 0));
+    store.setData(*json::encode(QList<SecretaryReminder>{full, bare}), SecretaryManager::remindersKey);
+    store.flush();
+
+    SecretaryManager reopened(store, clockFunction());
+    ASSERT_EQ(reopened.reminders().size(), 2);
+    EXPECT_EQ(json::encode(reopened.reminders()), json::encode(QList<SecretaryReminder>{full, bare}));
+    reopened.addReminder(reminder(QStringLiteral("new"), at(8, 9, 0)));
+    store.flush();
+    const QByteArray converted = stored(SecretaryManager::remindersKey);
+    EXPECT_TRUE(converted.startsWith("TSREMB01"));
+    SecretaryManager again(store, clockFunction());
+    EXPECT_EQ(json::encode(again.reminders()), json::encode(reopened.reminders()));
+    EXPECT_TRUE(again.reminders()[1].title.isEmpty());
+    EXPECT_FALSE(again.reminders()[1].notes);
+
+    SecretaryReminder undated = reminder(QStringLiteral("undated"), at(8, 9, 0));
+    undated.reminderDate = QDateTime();
+    EXPECT_EQ(secretary::encodeReminderList({full, undated}), std::nullopt);
+    again.addReminder(undated);
+    store.flush();
+    EXPECT_EQ(stored(SecretaryManager::remindersKey), converted);
+}
+
+// The reminder encoding as this version writes it reads field for field and is written
+// back byte for byte; a cut, overlong or altered copy is refused, never read as a shorter
+// or garbled list.
+TEST_F(SecretaryManagerTest, TheReminderEncodingReadsWhatItWroteAndRefusesDamage) {
+    SecretaryReminder full;
+    full.id = QUuid(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"));
+    full.title = QStringLiteral("Ünïcode ✓ \U0001F600");
+    full.notes = QStringLiteral("line one\nline two");
+    full.reminderDate = QDateTime(QDate(2024, 6, 12), QTime(12, 30, 5, 123), Qt::UTC);
+    full.repeatInterval = RepeatInterval::monthly;
+    full.isCompleted = true;
+    full.createdAt = QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC);
+    SecretaryReminder bare;
+    bare.id = QUuid(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000001}"));
+    bare.title = QStringLiteral("");
+    bare.reminderDate = QDateTime(QDate(2024, 6, 13), QTime(8, 0), Qt::UTC);
+    bare.createdAt = QDateTime(QDate(2024, 6, 2), QTime(10, 0), Qt::UTC);
+    const QByteArray written = QByteArray::fromHex(
+        "545352454d423031000000026f1c2a3b4d5e4f608a7b9c0d1e2f3a4b0000001800dc006e00ef0063006f006400650020"
+        "27130020d83dde000300000022006c0069006e00650020006f006e0065000a006c0069006e0065002000740077006f00"
+        "0001900c6d41430000000e004d006f006e00740068006c00790000018fd306f6800a1b2c3d0000400080000000000000"
+        "01000000000000000190109c580000000008004e006f006e00650000018fd8644100");
+
+    const std::optional<QList<SecretaryReminder>> read = secretary::decodeReminderList(written);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2);
+    EXPECT_EQ(json::encode(*read), json::encode(QList<SecretaryReminder>{full, bare}));
+    EXPECT_EQ(read->at(0).reminderDate, full.reminderDate);
+    EXPECT_EQ(read->at(0).notes, full.notes);
+    EXPECT_FALSE(read->at(1).title.isNull());
+    EXPECT_FALSE(read->at(1).notes || read->at(1).isCompleted);
+    EXPECT_EQ(secretary::encodeReminderList(*read), written);
+
+    for (qsizetype cut = 8; cut < written.size(); ++cut)
+        EXPECT_EQ(secretary::decodeReminderList(written.first(cut)), std::nullopt) << cut;
+    EXPECT_EQ(secretary::decodeReminderList(written + '\0'), std::nullopt);
+    QByteArray unknownRepeat = written;
+    const qsizetype name = unknownRepeat.indexOf(QByteArray::fromHex("004d006f006e00740068006c0079"));
+    ASSERT_GE(name, 0);  // "Monthly", as UTF-16
+    unknownRepeat[name + 1] = 'X';
+    EXPECT_EQ(secretary::decodeReminderList(unknownRepeat), std::nullopt);
 }
 
 // A large list is read in parts at once: every record lands in its place, and damage in

@@ -157,7 +157,7 @@ TEST_F(HouseholdPackTest, APackFromOneHomeImportsIntoAnotherOnceWithOneSave) {
     EXPECT_EQ(bins.repeatInterval, RepeatInterval::none);  // the repeat does not travel
     EXPECT_TRUE(receiver.reminders()[2].isCompleted);
     EXPECT_EQ(
-        ts::json::decode<QList<SecretaryReminder>>(otherStore.data(SecretaryManager::remindersKey).value())->size(), 4);
+        secretary::decodeReminderList(otherStore.data(SecretaryManager::remindersKey).value())->size(), 4);
     // Only the open reminder ahead gets a notification.
     const auto pending = center->pendingNotificationRequests();
     ASSERT_EQ(pending.size(), 1);

@@ -173,7 +173,7 @@ for path in sorted(glob.glob(sys.argv[1] + '/*/*.ics')):
             dentistMoved = request.content.body == u"Dentist";
     EXPECT_TRUE(dentistMoved);
     // The pulled edit is stored at once.
-    EXPECT_EQ(ts::json::decode<QList<SecretaryReminder>>(stored(SecretaryManager::remindersKey))->size(), 4);
+    EXPECT_EQ(secretary::decodeReminderList(stored(SecretaryManager::remindersKey))->size(), 4);
 }
 
 TEST_F(ReminderListSyncTest, ARenamedListIsMadeAnewAndNothingIsDeleted) {

@@ -216,6 +216,11 @@ QList<QFont> ContentView::openingFonts() {
           ts::design::TextStyle::caption, ts::design::TextStyle::caption2})
         for (const QFont::Weight weight : {QFont::Normal, QFont::Bold})
             fonts << ts::design::textStyleFont(style, weight);
+    // The sidebar's title and rows, at the display's text scale.
+    const DisplaySettingsManager& display = DisplaySettingsManager::shared();
+    const double f = display.fontScale();
+    fonts << ts::design::designFont(22 * f, QFont::Bold, display.fontDesign())
+          << ts::design::designFont(15 * f, QFont::Medium, display.fontDesign());
     return fonts;
 }
 

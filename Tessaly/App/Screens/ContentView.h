@@ -36,7 +36,7 @@ public:
     // and each section's) and those of the Today screen it opens on (the dashboard's
     // toolbar and the command centre).
     static QStringList openingSymbols();
-    // The fonts of the Today screen's cards, at the text styles' sizes.
+    // The fonts of the Today screen's cards, at the text styles' sizes, and the sidebar's.
     static QList<QFont> openingFonts();
 
     AppRouter& router() const { return m_router; }

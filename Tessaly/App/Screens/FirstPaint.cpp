@@ -22,6 +22,7 @@
 #include <fontconfig/fontconfig.h>
 #include <functional>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -138,19 +139,23 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
         fontconfig->m_listedByWorker = true;
         listed = fontconfig->m_listed;
     }
-    FontWorker worker(QThread::create([setUp = std::move(fontconfigSetUp), listed]() mutable {
-                          if (setUp.joinable()) setUp.join();
-                          QFontDatabase::families();
-                          if (listed) listed->count_down();
-                          ts::design::loadSymbolFont();
-                          ts::design::prepareSymbols(ContentView::openingSymbols());
-                          ts::design::prepareFontMatches(ContentView::openingFonts());
-                          ts::design::prepareCardShadow();
-                      }),
-                      [](QThread* thread) {
-                          thread->wait();
-                          delete thread;
-                      });
+    FontWorker worker(
+        QThread::create([setUp = std::move(fontconfigSetUp), listed, fonts = ContentView::openingFonts()]() mutable {
+            if (setUp.joinable()) setUp.join();
+            QFontDatabase::families();
+            if (listed) listed->count_down();
+            // The symbol font first: adding it makes fontconfig's answers start over.
+            ts::design::loadSymbolFont();
+            // fontconfig's answers for the first screen's engines, beside the symbols'
+            // pictures: the window's show asks for them.
+            std::jthread matches([&fonts] { ts::design::prepareFontMatches(fonts); });
+            ts::design::prepareSymbols(ContentView::openingSymbols());
+            ts::design::prepareCardShadow();
+        }),
+        [](QThread* thread) {
+            thread->wait();
+            delete thread;
+        });
     worker->setObjectName(QStringLiteral("font database"));
     worker->start();
     return worker;

@@ -95,6 +95,45 @@ QPalette darkPalette() {
 
 // WCAG's figures: black on white 21:1, the same colour 1:1, and the ratios the design's own
 // tints have on white (yellow 1.5:1, which is why tints are adjusted as text).
+// A text label answers a layout's heights as a plain label does, and anew once its text,
+// font, margins or style change.
+TEST(TextLabel, HeightsForWidthsFollowWhatTheyDependOn) {
+    TextLabel remembered;
+    QLabel plain;
+    const auto compare = [&](const char* step) {
+        for (int width : {40, 90, 160, 90, 40, 320, 90})
+            EXPECT_EQ(remembered.heightForWidth(width), plain.heightForWidth(width)) << step << " at " << width;
+    };
+    const auto both = [&](auto&& change) {
+        change(static_cast<QLabel&>(remembered));
+        change(plain);
+    };
+    both([](QLabel& l) {
+        l.setWordWrap(true);
+        l.setText(QStringLiteral("A line long enough to wrap at the narrower widths a layout asks about"));
+    });
+    compare("first text");
+    const int narrow = remembered.heightForWidth(40);
+    both([](QLabel& l) { l.setText(QStringLiteral("Short")); });
+    compare("shorter text");
+    EXPECT_LT(remembered.heightForWidth(40), narrow);
+    both([](QLabel& l) { l.setFont(textStyleFont(TextStyle::title, QFont::Bold)); });
+    compare("larger font");
+    both([](QLabel& l) { l.setMargin(9); });
+    compare("margin");
+    both([](QLabel& l) { l.setIndent(30); });
+    compare("indent");
+    both([](QLabel& l) { l.setContentsMargins(4, 12, 4, 12); });
+    compare("contents margins");
+    both([](QLabel& l) { l.setStyleSheet(QStringLiteral("QLabel { font-size: 31px; }")); });
+    compare("style sheet");
+    both([](QLabel& l) {
+        l.setTextFormat(Qt::RichText);
+        l.setText(QStringLiteral("<b>Rich</b> text that is long enough to wrap at the narrow widths"));
+    });
+    compare("rich text");
+}
+
 TEST(DesignContrast, RatiosFollowWCAG) {
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
     EXPECT_NEAR(contrastRatio(systemBlue(), systemBlue()), 1.0, 0.001);

@@ -233,8 +233,28 @@ QString literalText(const QString& text) {
     return out.replace(u'&', QStringLiteral("&&"));
 }
 
+int TextLabel::heightForWidth(int width) const {
+    const Inputs now{text(), font(), margin(), indent(), contentsMargins(), alignment(), wordWrap(), textFormat()};
+    if (!(now == m_inputs)) {
+        m_inputs = now;
+        m_heights.clear();
+    }
+    for (const auto& [known, height] : std::as_const(m_heights))
+        if (known == width) return height;
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() == 8) m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    // A style or palette may change the metrics without changing the font asked for.
+    m_heights.clear();
+    QLabel::changeEvent(event);
+}
+
 QLabel* plainTextLabel(const QString& text, TextStyle style, QFont::Weight weight) {
-    auto* label = new QLabel(text);
+    auto* label = new TextLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(textStyleFont(style, weight));

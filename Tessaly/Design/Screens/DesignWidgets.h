@@ -53,7 +53,33 @@ QString literalText(const QString& text);
 // The text styles screens name, as desktop sizes (headline is semibold).
 enum class TextStyle { title, title2, title3, headline, body, subheadline, caption, caption2 };
 QFont textStyleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
-// A word-wrapped plain-text label in a text style.
+// A label that keeps the heights it gave for the widths a layout asked about, until what
+// they depend on changes: as a screen is built, its layouts ask a wrapped label the same
+// few widths many times, and each answer lays the text out anew.
+class TextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Inputs {
+        QString text;
+        QFont font;
+        int margin = 0, indent = 0;
+        QMargins contents;
+        Qt::Alignment alignment;
+        bool wordWrap = false;
+        Qt::TextFormat format = Qt::AutoText;
+        bool operator==(const Inputs&) const = default;
+    };
+    mutable Inputs m_inputs;
+    mutable QList<std::pair<int, int>> m_heights;  // (width, height), the latest last
+};
+
+// A word-wrapped plain-text label (a TextLabel) in a text style.
 QLabel* plainTextLabel(const QString& text, TextStyle style, QFont::Weight weight = QFont::Normal);
 
 // Draws a design symbol (or a ligature of the symbol font) of `size` pixels centred in

@@ -53,7 +53,7 @@ QHash<QString, SecretaryDashboardView::ViewFactory>& factories() {
 }
 
 QLabel* textLabel(const QString& text, TextStyle style, QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text);
+    auto* label = new ts::design::TextLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(textStyleFont(style, weight));
     return label;
@@ -374,8 +374,17 @@ void SecretaryDashboardView::buildAllNow() {
     m_secretary.makeDailyBriefing();
     m_rebuildPending = false;
     m_buildAll = true;
+    // The column shows again once every card is in, so it is laid out once, not once a
+    // card; its first paint is the pass's.
+    QWidget* column = m_scroll->widget();
+    column->hide();
     rebuild();
+    column->show();
     m_buildAll = false;
+    if (!m_cards.isEmpty() && !m_paintPending) {
+        m_paintPending = true;
+        for (QWidget* widget : watchedForPaint()) widget->installEventFilter(this);
+    }
 }
 
 void SecretaryDashboardView::scheduleRebuild() {
@@ -670,7 +679,7 @@ QWidget* SecretaryDashboardView::briefingCard() {
         auto* mark = new SymbolLabel(QStringLiteral("apple.intelligence"));
         mark->setColor(systemIndigo());
         row->addWidget(mark, 0, Qt::AlignTop);
-        auto* text = new QLabel(secretary::inlineMarkdownHtml(*ai));
+        auto* text = new ts::design::TextLabel(secretary::inlineMarkdownHtml(*ai));
         text->setObjectName(QStringLiteral("aiBriefing"));
         text->setTextFormat(Qt::RichText);
         text->setWordWrap(true);

@@ -131,7 +131,16 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
     };
 
     std::optional<KeychainRead> refusal;
-    for (const auto& place : places()) {
+    // When this start's backend is the one recorded as holding the key (or none is), it is
+    // asked alone first: finding the others may take a session-bus round trip.
+    std::vector<std::shared_ptr<KeychainBackend>> order{main};
+    bool allListed = false;
+    if (!recorded.isEmpty() && recorded != main->name()) {
+        order = places();
+        allListed = true;
+    }
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const std::shared_ptr<KeychainBackend> place = order[at];
         const KeychainRead stored = place->read(m_service, m_account);
         if (stored.found()) {
             if (stored.data.size() != crypto::kKeySize)
@@ -156,6 +165,11 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
         }
         // A backend that may hold the key but cannot say so now: no new key may be made.
         if (stored.isError() && !refusal && (place == main || place->name() == recorded)) refusal = stored;
+        if (at + 1 == order.size() && !allListed) {
+            allListed = true;
+            for (const auto& other : places())
+                if (other != main) order.push_back(other);
+        }
     }
     if (refusal) return fail(refusal->status, refusal->message);
     if (m_options.sealedFilesExist && m_options.sealedFilesExist())

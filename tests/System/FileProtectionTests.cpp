@@ -176,6 +176,7 @@ protected:
         chosen = std::make_unique<Keychain>(main);
         FileProtection::Options options;
         options.otherBackends = [this](const std::shared_ptr<KeychainBackend>& m) {
+            ++othersListed;
             std::vector<std::shared_ptr<KeychainBackend>> others;
             for (const auto& b : {std::static_pointer_cast<KeychainBackend>(secretService),
                                   std::static_pointer_cast<KeychainBackend>(file)})
@@ -196,7 +197,30 @@ protected:
     std::shared_ptr<MemoryKeychainBackend> file = std::make_shared<MemoryKeychainBackend>(QStringLiteral("file"));
     Preferences record{QDir(test::homeFolder()).filePath(QStringLiteral("config/preferences.json"))};
     std::unique_ptr<Keychain> chosen;
+    int othersListed = 0;  // finding them may ask the session bus
 };
+
+// The backend of this start that holds the key is asked alone; the others are looked for
+// only when it lacks the key or another backend is recorded as holding it.
+TEST_F(DataKeyBackendsTest, TheOtherBackendsAreLookedForOnlyWhenThisStartsBackendLacksTheKey) {
+    ASSERT_TRUE(startWith(file)->writeFile(path(QStringLiteral("a.json")), "sealed"));
+    othersListed = 0;
+    EXPECT_EQ(startWith(file)->readFile(path(QStringLiteral("a.json"))).data, QByteArray("sealed"));
+    EXPECT_EQ(othersListed, 0);
+
+    record.removeAll();  // nothing recorded: this start's backend is still asked first
+    EXPECT_EQ(startWith(file)->readFile(path(QStringLiteral("a.json"))).data, QByteArray("sealed"));
+    EXPECT_EQ(othersListed, 0);
+
+    // Recorded elsewhere: that backend comes first.
+    EXPECT_EQ(startWith(secretService)->readFile(path(QStringLiteral("a.json"))).data, QByteArray("sealed"));
+    EXPECT_EQ(othersListed, 1);
+    EXPECT_TRUE(holdsKey(*secretService));
+    record.set(FileProtection::recordKey(), QStringLiteral("file"));
+    EXPECT_EQ(startWith(file)->readFile(path(QStringLiteral("a.json"))).data, QByteArray("sealed"));
+    EXPECT_EQ(othersListed, 2);
+    EXPECT_TRUE(holdsKey(*file));
+}
 
 TEST_F(DataKeyBackendsTest, TheKeyMovesToTheBackendOfEachStartAndTheDataStaysReadable) {
     ASSERT_TRUE(startWith(file)->writeFile(path(QStringLiteral("a.json")), "written without a Secret Service"));

@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -165,6 +166,14 @@ int main(int argc, char** argv) {
         fontconfigSetUp.finish();
         parser.process(arguments);
     }
+    // On a desktop, the menu bar's set-up asks the session bus whether a global menu shows
+    // it: the connection to the bus (a bus started on demand included) is made on a worker
+    // while the window is built, not in that call on this thread. Headless platforms ask
+    // nothing.
+    const bool headless =
+        QGuiApplication::platformName() == u"offscreen" || QGuiApplication::platformName() == u"minimal";
+    std::jthread sessionBus;
+    if (!headless) sessionBus = std::jthread([] { QDBusConnection::sessionBus(); });
     QStringList requests = openRequests(parser.positionalArguments());
     // Files named on the command line wait in the share inbox, as anything shared
     // into Tessaly does; the running instance (or this one) lists it again.

@@ -38,6 +38,29 @@ constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 enum TaskFlags : quint8 { hasDescription = 1, hasDueDate = 2, completed = 4, hasCompletedAt = 8 };
 enum ReminderFlags : quint8 { reminderHasNotes = 1, reminderCompleted = 2 };
 
+// A list's encoding as it is written: the magic, the record count, then the records the
+// caller writes to out().
+class ListEncoding {
+public:
+    ListEncoding(const QByteArray& magic, qsizetype count, qsizetype bytesPerRecord)
+        : m_bytes(reserved(magic.size() + 4 + count * bytesPerRecord)) {
+        m_out.setVersion(kStreamVersion);
+        m_out.writeRawData(magic.constData(), int(magic.size()));
+        m_out << quint32(count);
+    }
+    QDataStream& out() { return m_out; }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    static QByteArray reserved(qsizetype size) {
+        QByteArray bytes;
+        bytes.reserve(size);
+        return bytes;
+    }
+    QByteArray m_bytes;
+    QDataStream m_out{&m_bytes, QIODevice::WriteOnly};
+};
+
 qint64 milliseconds(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 QDateTime dateAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
 
@@ -48,12 +71,8 @@ std::optional<QByteArray> encodeTaskList(const QList<SecretaryTask>& list, QStri
         if (!t.createdAt.isValid() || (t.dueDate && !t.dueDate->isValid()) ||
             (t.completedAt && !t.completedAt->isValid()))
             return ts::json::encode(list, error);  // refused there, with why
-    QByteArray bytes;
-    bytes.reserve(kTaskListMagic.size() + 4 + list.size() * 160);
-    bytes.append(kTaskListMagic);
-    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
-    out.setVersion(kStreamVersion);
-    out << quint32(list.size());
+    ListEncoding encoding(kTaskListMagic, list.size(), 160);
+    QDataStream& out = encoding.out();
     for (const SecretaryTask& t : list) {
         const quint8 flags = (t.description ? hasDescription : 0) | (t.dueDate ? hasDueDate : 0) |
                              (t.isCompleted ? completed : 0) | (t.completedAt ? hasCompletedAt : 0);
@@ -64,7 +83,7 @@ std::optional<QByteArray> encodeTaskList(const QList<SecretaryTask>& list, QStri
         if (t.completedAt) out << milliseconds(*t.completedAt);
         out << t.tags << t.attachments << milliseconds(t.createdAt);
     }
-    return bytes;
+    return encoding.bytes();
 }
 
 namespace {
@@ -272,19 +291,15 @@ std::optional<QByteArray> encodeReminderList(const QList<SecretaryReminder>& lis
     for (const SecretaryReminder& r : list)
         if (!r.reminderDate.isValid() || !r.createdAt.isValid())
             return ts::json::encode(list, error);  // refused there, with why
-    QByteArray bytes;
-    bytes.reserve(kReminderListMagic.size() + 4 + list.size() * 96);
-    bytes.append(kReminderListMagic);
-    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
-    out.setVersion(kStreamVersion);
-    out << quint32(list.size());
+    ListEncoding encoding(kReminderListMagic, list.size(), 96);
+    QDataStream& out = encoding.out();
     for (const SecretaryReminder& r : list) {
         const quint8 flags = (r.notes ? reminderHasNotes : 0) | (r.isCompleted ? reminderCompleted : 0);
         out << r.id << r.title << flags;
         if (r.notes) out << *r.notes;
         out << milliseconds(r.reminderDate) << ts::rawValue(r.repeatInterval) << milliseconds(r.createdAt);
     }
-    return bytes;
+    return encoding.bytes();
 }
 
 std::optional<QList<SecretaryReminder>> decodeReminderList(const QByteArray& bytes) {

@@ -677,6 +677,19 @@ TEST_F(SecretaryManagerTest, AListStoredAsJsonLoadsAndTakesTheTaskEncodingAtItsN
     EXPECT_EQ(secretary::decodeTaskList(damaged + "xxxxxxx"), std::nullopt);
 }
 
+// Every cut copy of an encoding and one with a byte more are refused, and so is one whose
+// stored name (`name`, as UTF-16) names no value once a letter is changed.
+template <typename Decode>
+void expectDamageRefused(const QByteArray& written, const QByteArray& name, Decode decode) {
+    for (qsizetype cut = 8; cut < written.size(); ++cut) EXPECT_EQ(decode(written.first(cut)), std::nullopt) << cut;
+    EXPECT_EQ(decode(written + '\0'), std::nullopt);
+    QByteArray unknown = written;
+    const qsizetype at = unknown.indexOf(name);
+    ASSERT_GE(at, 0);
+    unknown[at + 1] = 'X';
+    EXPECT_EQ(decode(unknown), std::nullopt);
+}
+
 // The task encoding as earlier versions wrote it still reads, field for field, and a cut or
 // overlong copy of it is refused, never read as a shorter or garbled list.
 TEST_F(SecretaryManagerTest, TheTaskEncodingReadsWhatEarlierVersionsWroteAndRefusesDamage) {
@@ -714,14 +727,8 @@ TEST_F(SecretaryManagerTest, TheTaskEncodingReadsWhatEarlierVersionsWroteAndRefu
     // What is read is written back byte for byte.
     EXPECT_EQ(secretary::encodeTaskList(*read), written);
 
-    for (qsizetype cut = 8; cut < written.size(); ++cut)
-        EXPECT_EQ(secretary::decodeTaskList(written.first(cut)), std::nullopt) << cut;
-    EXPECT_EQ(secretary::decodeTaskList(written + '\0'), std::nullopt);
-    QByteArray unknownCategory = written;
-    const qsizetype name = unknownCategory.indexOf(QByteArray::fromHex("0046006f006c006c006f0077002000550070"));
-    ASSERT_GE(name, 0);  // "Follow Up", as UTF-16
-    unknownCategory[name + 1] = 'X';
-    EXPECT_EQ(secretary::decodeTaskList(unknownCategory), std::nullopt);
+    expectDamageRefused(written, QByteArray::fromHex("0046006f006c006c006f0077002000550070"),  // "Follow Up"
+                        &secretary::decodeTaskList);
 }
 
 // The reminders stored as JSON by an older version load as they are and take the
@@ -788,14 +795,8 @@ TEST_F(SecretaryManagerTest, TheReminderEncodingReadsWhatItWroteAndRefusesDamage
     EXPECT_FALSE(read->at(1).notes || read->at(1).isCompleted);
     EXPECT_EQ(secretary::encodeReminderList(*read), written);
 
-    for (qsizetype cut = 8; cut < written.size(); ++cut)
-        EXPECT_EQ(secretary::decodeReminderList(written.first(cut)), std::nullopt) << cut;
-    EXPECT_EQ(secretary::decodeReminderList(written + '\0'), std::nullopt);
-    QByteArray unknownRepeat = written;
-    const qsizetype name = unknownRepeat.indexOf(QByteArray::fromHex("004d006f006e00740068006c0079"));
-    ASSERT_GE(name, 0);  // "Monthly", as UTF-16
-    unknownRepeat[name + 1] = 'X';
-    EXPECT_EQ(secretary::decodeReminderList(unknownRepeat), std::nullopt);
+    expectDamageRefused(written, QByteArray::fromHex("004d006f006e00740068006c0079"),  // "Monthly"
+                        &secretary::decodeReminderList);
 }
 
 // A large list is read in parts at once: every record lands in its place, and damage in

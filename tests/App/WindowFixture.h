@@ -1,6 +1,7 @@
 #pragma once
 // The application's window as main() builds it, over a preference file of the test's
 // own, shown at 1280 × 800 in the regular size class.
+#include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
@@ -48,6 +49,14 @@ struct WiredWindow {
         window->resize(1280, 860);
         window->show();
     }
+    // Ends as main() does: what the window's work left waiting (a coroutine on a timer of
+    // its own) settles once the window is gone.
+    ~WiredWindow() {
+        window.reset();
+        ts::settleAfterQuit();
+    }
+    WiredWindow(const WiredWindow&) = delete;
+    WiredWindow& operator=(const WiredWindow&) = delete;
     bool exposed() { return QTest::qWaitForWindowExposed(&*window); }
 
     static AppHooks& wiredHooks() {

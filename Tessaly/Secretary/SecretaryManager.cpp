@@ -704,8 +704,7 @@ void SecretaryManager::loadAllInBackground() {
             list = loadStoredList<T>(key, *store);
             nothing = !list && !store->isLocked(key) && !store->data(key);
         };
-        // The other lists are read beside the tasks: the reminders' text takes longer to
-        // decode than the tasks' records.
+        // The other lists are read beside the tasks, on a thread of their own.
         std::thread others([&loaded, &read] {
             read(loaded.reminders, loaded.nothing[1], remindersKey);
             read(loaded.meetings, loaded.nothing[2], meetingsKey);

@@ -92,10 +92,12 @@ namespace {
 // list's records decode without a device call per field.
 class RecordReader {
 public:
-    explicit RecordReader(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+    explicit RecordReader(QByteArrayView bytes)
+        : m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_size(bytes.size()) {}
 
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_at == m_end; }
+    qsizetype size() const { return m_size; }
     void skip(qsizetype n) { take(n); }
 
     template <typename I>
@@ -160,6 +162,7 @@ private:
 
     const char* m_at;
     const char* m_end;
+    qsizetype m_size;  // of all the bytes read
     bool m_ok = true;
 };
 
@@ -182,6 +185,15 @@ private:
     std::vector<std::pair<QByteArray, E>> m_known;
 };
 using CategoryNames = EnumNames<TaskCategory>;
+
+// Steps over the magic and reads the record count; nothing when the bytes could not hold
+// that many records of at least `leastBytes` each (damage, not a list).
+std::optional<quint32> recordCount(RecordReader& in, const QByteArray& magic, qsizetype leastBytes) {
+    in.skip(magic.size());
+    const quint32 count = in.integer<quint32>();
+    if (!in.ok() || count > quint64(in.size()) / quint64(leastBytes)) return std::nullopt;
+    return count;
+}
 
 }  // namespace
 
@@ -237,10 +249,9 @@ constexpr unsigned kMostParts = 4;
 std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     if (!bytes.startsWith(kTaskListMagic)) return ts::json::decode<QList<SecretaryTask>>(bytes);
     RecordReader in(bytes);
-    in.skip(kTaskListMagic.size());
-    const quint32 count = in.integer<quint32>();
-    // Each record takes at least 40 bytes: a count past that is damage, not a list.
-    if (!in.ok() || count > quint64(bytes.size()) / 40) return std::nullopt;
+    const std::optional<quint32> counted = recordCount(in, kTaskListMagic, 40);
+    if (!counted) return std::nullopt;
+    const quint32 count = *counted;
     const unsigned parts = std::clamp<unsigned>(
         std::min(count / kTasksPerPart, std::max(1u, std::thread::hardware_concurrency())), 1, kMostParts);
     if (parts == 1) {
@@ -305,10 +316,9 @@ std::optional<QByteArray> encodeReminderList(const QList<SecretaryReminder>& lis
 std::optional<QList<SecretaryReminder>> decodeReminderList(const QByteArray& bytes) {
     if (!bytes.startsWith(kReminderListMagic)) return ts::json::decode<QList<SecretaryReminder>>(bytes);
     RecordReader in(bytes);
-    in.skip(kReminderListMagic.size());
-    const quint32 count = in.integer<quint32>();
-    // Each record takes at least 41 bytes: a count past that is damage, not a list.
-    if (!in.ok() || count > quint64(bytes.size()) / 41) return std::nullopt;
+    const std::optional<quint32> counted = recordCount(in, kReminderListMagic, 41);
+    if (!counted) return std::nullopt;
+    const quint32 count = *counted;
     QList<SecretaryReminder> list;
     list.reserve(count);
     EnumNames<RepeatInterval> repeats;

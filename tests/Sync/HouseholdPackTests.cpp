@@ -156,8 +156,7 @@ TEST_F(HouseholdPackTest, APackFromOneHomeImportsIntoAnotherOnceWithOneSave) {
     EXPECT_EQ(bins.reminderDate, at(7, 19, 0));
     EXPECT_EQ(bins.repeatInterval, RepeatInterval::none);  // the repeat does not travel
     EXPECT_TRUE(receiver.reminders()[2].isCompleted);
-    EXPECT_EQ(
-        secretary::decodeReminderList(otherStore.data(SecretaryManager::remindersKey).value())->size(), 4);
+    EXPECT_EQ(secretary::decodeReminderList(otherStore.data(SecretaryManager::remindersKey).value())->size(), 4);
     // Only the open reminder ahead gets a notification.
     const auto pending = center->pendingNotificationRequests();
     ASSERT_EQ(pending.size(), 1);

@@ -68,9 +68,6 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
 
     m_undo = ts::design::makeUndoStack(this);
     buildMenus(app);
-    // The menu bar is measured now (its font's set-up and its titles' shaping), while the
-    // window is built, rather than in the window's first show.
-    menuBar()->heightForWidth(width());
 
     // Changes an earlier quit could not write are named once, at this start.
     if (const QStringList notSaved = SecureStore::shared().takeNotSavedAtLastQuit(); !notSaved.isEmpty())
@@ -111,6 +108,11 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     CorvaneConsentCenter& consent = CorvaneConsentCenter::shared();
     connect(&consent, &CorvaneConsentCenter::presentedChanged, this, &MainWindow::presentConsentSheet);
     presentConsentSheet(consent.isPresented());
+
+    // The menu bar is measured now (its font's set-up and its titles' shaping), while the
+    // window is built, rather than in the window's first show; last, so that the font
+    // worker has its font's answers ready.
+    menuBar()->heightForWidth(width());
 }
 
 void MainWindow::buildMenus(TessalyApp& app) {

@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     ts::keepQtsPoolSmall();
+    // What the stores read and the launch steps that need not be in the first frame come
+    // after it.
+    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);

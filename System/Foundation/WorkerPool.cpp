@@ -29,4 +29,17 @@ QThreadPool& orderedWriter() {
 
 void keepQtsPoolSmall() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
 
+namespace {
+FirstFrameGate firstFrameGate = nullptr;
+}  // namespace
+
+void setFirstFrameGate(FirstFrameGate gate) { firstFrameGate = gate; }
+
+void afterAwaitedFirstFrame(const QObject* context, std::function<void()> work) {
+    if (firstFrameGate)
+        firstFrameGate(context, std::move(work));
+    else
+        work();
+}
+
 }  // namespace ts

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -24,9 +25,18 @@ QThreadPool& orderedWriter();
 // object exists.
 void keepQtsPoolSmall();
 
+// Work that need not run ahead of the window's first frame: held by the gate the
+// application sets until that frame is painted, when one is awaited; else run at once.
+// Nothing runs once `context` is gone.
+using FirstFrameGate = void (*)(const QObject* context, std::function<void()> work);
+void setFirstFrameGate(FirstFrameGate gate);
+void afterAwaitedFirstFrame(const QObject* context, std::function<void()> work);
+
 // Runs `read` on the worker pool and hands its result to `publish(*owner, result)` on the
 // main thread, unless `owner` is gone by then: how the stores read without making the
-// window wait. `read` touches nothing but what it was given.
+// window wait. `read` touches nothing but what it was given. A result that comes while
+// the window's first frame is awaited is handed over after it, rather than ahead of its
+// paint.
 template <typename Owner, typename Read, typename Publish>
 void readOnWorker(Owner* owner, Read read, Publish publish) {
     workerPool().start([self = QPointer<Owner>(owner), read = std::move(read), publish = std::move(publish)] {
@@ -34,7 +44,10 @@ void readOnWorker(Owner* owner, Read read, Publish publish) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, result, publish] {
-                if (self) publish(*self, std::move(*result));
+                if (!self) return;
+                afterAwaitedFirstFrame(self, [self, result, publish] {
+                    if (self) publish(*self, std::move(*result));
+                });
             },
             Qt::QueuedConnection);
     });

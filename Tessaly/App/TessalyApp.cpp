@@ -1,5 +1,6 @@
 #include "Tessaly/App/TessalyApp.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/Life/AppRouter.h"
@@ -46,8 +47,11 @@ void TessalyApp::init() {
 
 bool TessalyApp::rootContentAppeared() {
     if (!m_preferences.boolValue(QString::fromLatin1(kHasCompletedOnboardingKey), false)) m_showingOnboarding = true;
-    later(this, [this] { m_hooks.run(step::refreshCatalogs); });
-    later(this, [this] { m_hooks.run(step::refreshConnections); });
+    // After the window's first frame, which they need not be in.
+    ts::afterAwaitedFirstFrame(this, [this] {
+        later(this, [this] { m_hooks.run(step::refreshCatalogs); });
+        later(this, [this] { m_hooks.run(step::refreshConnections); });
+    });
     return m_showingOnboarding;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application's window as main() builds it, over a preference file of the test's
 // own, shown at 1280 × 800 in the regular size class.
+#include "System/Foundation/WorkerPool.h"
 #include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
@@ -9,6 +10,7 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/App/AppTestSupport.h"
@@ -44,6 +46,7 @@ struct WiredWindow {
     std::optional<MainWindow> window;
 
     explicit WiredWindow(ts::Preferences& prefs) : app(prefs, wiredHooks(), AppRouter::shared()) {
+        ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
         app.init();
         window.emplace(app);
         window->resize(1280, 860);

@@ -1,5 +1,7 @@
 #include "Tessaly/Design/Screens/FirstFrame.h"
 
+#include "System/Foundation/WorkerPool.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
@@ -85,4 +87,35 @@ TEST(FirstFrame, ReleasedWorkRunsOneItemATurn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 5000));
     EXPECT_EQ(order,
               (QStringList{QStringLiteral("first"), QStringLiteral("queued by the first"), QStringLiteral("second")}));
+}
+
+// A store's read that comes back while the window's first frame is awaited is handed over
+// after that frame's paint, not ahead of it; with no frame awaited, as soon as it comes.
+TEST(FirstFrame, ReadsComeAfterTheAwaitedFirstFrame) {
+    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
+    QObject store;
+    {
+        QWidget window;
+        window.resize(200, 100);
+        ts::design::awaitFirstFrame(&window);
+        bool paintedFirst = false, published = false;
+        // The result is on the main thread's queue before the window's paint is.
+        ts::readOnWorker(
+            &store, [] { return 7; },
+            [&](QObject&, int) {
+                paintedFirst = ts::design::hasPaintedFirstFrame(&window);
+                published = true;
+            });
+        ts::workerPool().waitForDone();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return published; }, 5000));
+        EXPECT_TRUE(paintedFirst) << "handed over ahead of the first paint";
+    }
+    bool published = false;
+    ts::readOnWorker(
+        &store, [] { return 7; }, [&](QObject&, int) { published = true; });
+    ts::workerPool().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(published) << "no frame awaited: in the first turn after it came";
+    ts::setFirstFrameGate(nullptr);
 }

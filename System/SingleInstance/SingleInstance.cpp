@@ -17,11 +17,14 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ts {
@@ -49,8 +52,31 @@ int takeInstanceLock(const QString& path) {
                               QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) + '\n' +
                               QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
                               QSysInfo::bootUniqueId() + '\n';
-    if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::write(fd, holder.constData(), size_t(holder.size()));
+    // Written over what the last holder wrote and then cut to its length, not emptied first:
+    // emptying frees the file's block, which a file system mounted to discard freed blocks
+    // does at once, on this thread.
+    if (::pwrite(fd, holder.constData(), size_t(holder.size()), 0) == ssize_t(holder.size())) [[maybe_unused]]
+        const int cut = ::ftruncate(fd, off_t(holder.size()));
+    return fd;
+}
+
+// A listening socket at `path`, readable and writable by this user alone, or -1. As Qt's
+// user-access option makes it, without the folder that option makes and removes around
+// it (removing a folder frees its block, which may be discarded on this thread): the
+// socket lies in a folder of this user's alone, and it takes no connection before it
+// is narrowed.
+int listeningSocket(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.size() >= qsizetype(sizeof address.sun_path)) return -1;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(native.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return -1;
     }
     return fd;
 }
@@ -210,9 +236,12 @@ bool SingleInstance::becomePrimary(QString* error) {
     // Holding the lock, any socket left in the folder is stale.
     QLocalServer::removeServer(socketPath());
     auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath())) {
-        if (error) *error = server->errorString();
+    const int socket = listeningSocket(socketPath());
+    if (socket < 0 || !server->listen(qintptr(socket))) {
+        if (error)
+            *error = socket < 0 ? QStringLiteral("cannot listen on %1: %2").arg(socketPath(), qt_error_string(errno))
+                                : server->errorString();
+        // A descriptor handed to the server is the server's to close.
         delete server;
         ::close(lock);
         return false;

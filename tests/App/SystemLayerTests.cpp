@@ -70,7 +70,7 @@ TEST(SingleInstance, ALockFileLeftByAnEndedInstanceHoldsNothing) {
     // What an instance that was killed leaves behind: its lock file, naming it.
     QFile left(folder + QStringLiteral("/tessaly.lock"));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    left.write("999999\ntessaly\nhost\n");
+    left.write("999999\ntessaly\nhost\n" + QByteArray(600, 'x') + "\n");
     left.close();
     {
         ts::SingleInstance first(folder);
@@ -79,9 +79,16 @@ TEST(SingleInstance, ALockFileLeftByAnEndedInstanceHoldsNothing) {
         EXPECT_FALSE(second.becomePrimary()) << "held while the first one runs";
         QFile lock(folder + QStringLiteral("/tessaly.lock"));
         ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(
-            lock.readAll().startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + "\n")))
+        const QByteArray holder = lock.readAll();
+        EXPECT_TRUE(holder.startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + "\n")))
             << "the file names the instance that holds it";
+        EXPECT_FALSE(holder.contains("xxx")) << "nothing of the longer record before it is left";
+        EXPECT_EQ(holder.count('\n'), 5) << holder.constData();
+        // The socket takes connections from this user alone.
+        struct stat socket {};
+        ASSERT_EQ(::stat(QFile::encodeName(first.socketPath()).constData(), &socket), 0);
+        EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+        EXPECT_EQ(socket.st_mode & 0777, 0600u);
     }
     EXPECT_TRUE(ts::SingleInstance(folder).becomePrimary()) << "let go with the instance";
 }

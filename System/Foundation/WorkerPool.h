@@ -27,7 +27,7 @@ void keepQtsPoolSmall();
 
 // Work that need not run ahead of the window's first frame: held by the gate the
 // application sets until that frame is painted, when one is awaited; else run at once.
-// Nothing runs once `context` is gone.
+// Nothing runs once `context` is gone. Both on the main thread.
 using FirstFrameGate = void (*)(const QObject* context, std::function<void()> work);
 void setFirstFrameGate(FirstFrameGate gate);
 void afterAwaitedFirstFrame(const QObject* context, std::function<void()> work);

@@ -55,12 +55,14 @@ int takeInstanceLock(const QString& path) {
     // Written over what the last holder wrote and then cut to its length, not emptied first:
     // emptying frees the file's block, which a file system mounted to discard freed blocks
     // does at once, on this thread.
-    if (::pwrite(fd, holder.constData(), size_t(holder.size()), 0) == ssize_t(holder.size())) [[maybe_unused]]
-        const int cut = ::ftruncate(fd, off_t(holder.size()));
+    if (::pwrite(fd, holder.constData(), size_t(holder.size()), 0) == ssize_t(holder.size())) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(holder.size()));
+    }
     return fd;
 }
 
-// A listening socket at `path`, readable and writable by this user alone, or -1. As Qt's
+// A listening socket at `path`, readable and writable by this user alone, or -1 (with
+// errno set). As Qt's
 // user-access option makes it, without the folder that option makes and removes around
 // it (removing a folder frees its block, which may be discarded on this thread): the
 // socket lies in a folder of this user's alone, and it takes no connection before it
@@ -75,7 +77,9 @@ int listeningSocket(const QString& path) {
     if (fd < 0) return -1;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(native.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int failure = errno;
         ::close(fd);
+        errno = failure;
         return -1;
     }
     return fd;
@@ -237,9 +241,10 @@ bool SingleInstance::becomePrimary(QString* error) {
     QLocalServer::removeServer(socketPath());
     auto* server = new QLocalServer(this);
     const int socket = listeningSocket(socketPath());
+    const int failure = errno;
     if (socket < 0 || !server->listen(qintptr(socket))) {
         if (error)
-            *error = socket < 0 ? QStringLiteral("cannot listen on %1: %2").arg(socketPath(), qt_error_string(errno))
+            *error = socket < 0 ? QStringLiteral("cannot listen on %1: %2").arg(socketPath(), qt_error_string(failure))
                                 : server->errorString();
         // A descriptor handed to the server is the server's to close.
         delete server;

@@ -62,11 +62,10 @@ int takeInstanceLock(const QString& path) {
 }
 
 // A listening socket at `path`, readable and writable by this user alone, or -1 (with
-// errno set). As Qt's
-// user-access option makes it, without the folder that option makes and removes around
-// it (removing a folder frees its block, which may be discarded on this thread): the
-// socket lies in a folder of this user's alone, and it takes no connection before it
-// is narrowed.
+// errno set). As Qt's user-access option makes it, without the folder that option makes
+// and removes around it (removing a folder frees its block, which may be discarded on
+// this thread): the socket lies in a folder of this user's alone, and it takes no
+// connection before it is narrowed.
 int listeningSocket(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     sockaddr_un address{};

@@ -79,7 +79,8 @@ TEST(SingleInstance, ALockFileLeftByAnEndedInstanceHoldsNothing) {
         EXPECT_FALSE(second.becomePrimary()) << "held while the first one runs";
         QFile lock(folder + QStringLiteral("/tessaly.lock"));
         ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
-        const QByteArray holder = lock.readAll();
+        // The record is a few lines: the read is bounded well past it.
+        const QByteArray holder = lock.read(4096);
         EXPECT_TRUE(holder.startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + "\n")))
             << "the file names the instance that holds it";
         EXPECT_FALSE(holder.contains("xxx")) << "nothing of the longer record before it is left";

@@ -11,6 +11,7 @@
 // bounded wait when a change does; the next start names what was not saved. Quit in the
 // window says what waits, and Quit Without Saving ends it.
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
@@ -201,6 +202,11 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     ASSERT_TRUE(
         ts::test::waitUntil([&] { return bus.calls(kPrompt).count(QStringLiteral("Prompt")) > programPrompts; }, 10000))
         << "the window's keychain asked the keyring to create its collection";
+    // The stores' first reads are all handed over before the keyring answers: what their
+    // first loads write (the workflow catalogue) then waits for the key, rather than coming
+    // after the refusal and having the data notice tell it instead of this bar.
+    ASSERT_TRUE(ts::workerPool().waitForDone(10000));
+    for (int turn = 0; turn < 20; ++turn) apptest::settle();
     ASSERT_TRUE(bus.dismissPrompt());
     ASSERT_TRUE(ts::test::waitUntil([&] { return activity.state() == ts::KeychainActivity::State::refused; }, 10000));
     apptest::settle();

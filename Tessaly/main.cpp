@@ -317,6 +317,10 @@ int main(int argc, char** argv) {
     if (ts::app::exitAfterTodayContentRequested()) ts::app::exitAfterTodayContent(window);
     if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared(), window);
     if (!noWindow) {
+        // At the frame it shows with before its show, so that the window's first layout
+        // is the one of its first frame.
+        window.winId();
+        ContentView::fitWindowToScreen(window);
         window.show();
         ts::app::prefaultBackingStore(window);
         if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });

@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -73,10 +74,12 @@ struct Root {
     ContentView* view = new ContentView(router, display, prefs, hooks);
     MainWindow window{app, view};
 
-    Root() {
+    Root() : Root(true) {}
+    explicit Root(bool shown) {
         accessibility.setMagnifyEnabled(false);
         view->setSizeClass(ts::design::SizeClass::regular);
         window.resize(1280, 800);
+        if (!shown) return;
         window.show();
         settle();
     }
@@ -478,6 +481,28 @@ TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
     EXPECT_LE(r.window.minimumWidth(), available.width());
     EXPECT_LE(r.window.minimumHeight(), available.height());
     EXPECT_TRUE(available.contains(r.window.geometry())) << r.window.geometry().width();
+}
+
+// Fitted to its screen before its show, as the program shows it, the window keeps that
+// frame through the show: what it lays out first is what its first frame shows.
+TEST(RootView, AWindowFittedBeforeItsShowShowsAtThatFrame) {
+    Root r(false);
+    r.window.winId();
+    ContentView::fitWindowToScreen(r.window);
+    const QSize fitted = r.window.size();
+    ASSERT_NE(fitted, QSize(1280, 800)) << "the screen's frame differs from the one it was built at";
+    struct Resizes : QObject {
+        QList<QSize> sizes;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) sizes << static_cast<QResizeEvent*>(event)->size();
+            return false;
+        }
+    } resizes;
+    r.window.installEventFilter(&resizes);
+    r.window.show();
+    settle();
+    ASSERT_FALSE(resizes.sizes.isEmpty());
+    for (const QSize& size : std::as_const(resizes.sizes)) EXPECT_EQ(size, fitted);
 }
 
 TEST(RootView, TodayOpensPlanMyDayAndMeetingPrepOverTheDashboard) {

@@ -462,21 +462,24 @@ void ContentView::setSharedImport(std::optional<SharedImportRequest> item) {
     presentPending(this, m_sharedImportSheet, m_sharedImport, std::move(item), &makeSharedImportSheet);
 }
 
+void ContentView::fitWindowToScreen(QWidget& window) {
+    // The window's minimum size, and a larger frame while it is narrow. Both stay inside
+    // the screen's work area, less the window manager's decorations.
+    QRectF available;
+    if (const QScreen* screen = window.screen()) {
+        QMargins decorations;
+        if (const QWindow* handle = window.windowHandle()) decorations = handle->frameMargins();
+        available = QRectF(screen->availableGeometry().marginsRemoved(decorations));
+        if (const auto frame = ts::app::requestedWindowFrame(window.width(), screen->size(), available))
+            window.setGeometry(frame->toRect());
+    }
+    window.setMinimumSize(ts::app::minimumWindowSize(available.size()).toSize());
+}
+
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_layoutWidget) rebuild();
-    // The window's minimum size, and a larger first frame while it is narrow.
-    // Both stay inside the screen's work area, less the window manager's decorations.
-    QWidget* window = this->window();
-    QRectF available;
-    if (const QScreen* screen = window->screen()) {
-        QMargins decorations;
-        if (const QWindow* handle = window->windowHandle()) decorations = handle->frameMargins();
-        available = QRectF(screen->availableGeometry().marginsRemoved(decorations));
-        if (const auto frame = ts::app::requestedWindowFrame(window->width(), screen->size(), available))
-            window->setGeometry(frame->toRect());
-    }
-    window->setMinimumSize(ts::app::minimumWindowSize(available.size()).toSize());
+    fitWindowToScreen(*window());
     // The launch task, after the first frame: nothing awaits its calls.
     ts::design::afterFirstFrame(this, this, [this] {
         m_hooks.run(step::refreshIntelligenceHub);

@@ -38,6 +38,9 @@ public:
     static QStringList openingSymbols();
     // The fonts of the Today screen's cards, at the text styles' sizes, and the sidebar's.
     static QList<QFont> openingFonts();
+    // Gives `window` its minimum size within its screen, and a larger frame while it is
+    // narrow; the view does this for its window when it is first shown.
+    static void fitWindowToScreen(QWidget& window);
 
     AppRouter& router() const { return m_router; }
     ts::Preferences& preferences() const { return m_preferences; }

@@ -61,8 +61,9 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     TSAccessibilityModifier::install(this, TSAccessibility::shared());
     TSThemeModifier::install(TSThemeManager::shared());
     setCentralWidget(m_content);
-    // The window starts at its least size within the screen, so the layout the root view
-    // builds first is the one of the first frame.
+    // The window starts at its least size within the screen; the program fits it to the
+    // screen before its show (ContentView::fitWindowToScreen), so that the layout the root
+    // view builds first is the one of the first frame.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(ts::app::minimumWindowSize(QSizeF(screen->availableGeometry().size())).toSize());
 

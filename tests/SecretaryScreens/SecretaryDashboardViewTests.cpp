@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -314,6 +315,52 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
     titles.sort();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("File the tax return"), QStringLiteral("Water the garden")}));
     EXPECT_EQ(view->findChildren<ReminderRowView*>().size(), 1);
+}
+
+// Built before the window's first frame, the cards stop once they fill the window: those
+// below come in the passes after it, one a pass, and meanwhile the column counts as showing
+// the day. A change in those passes may change the cards in view: it waits for them.
+TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheWindowsBottomAndTheCardsBelowFollow) {
+    using ts::test::makeTask;
+    secretary.addTask(makeTask(QStringLiteral("Water the garden")));
+    secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
+    const TopCardStandIns tops;
+    const QStringList every{QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection"),
+                            QStringLiteral("briefingCard"),   QStringLiteral("statisticsStrip"),
+                            QStringLiteral("planMyDay"),      QStringLiteral("quickActions"),
+                            QStringLiteral("tasksCard"),      QStringLiteral("remindersCard")};
+
+    auto tall = dashboard();
+    tall->resize(800, 4000);
+    tall->show();
+    EXPECT_EQ(columnCards(*tall), every) << "all fit: all are built at once";
+    EXPECT_FALSE(tall->cardsPending());
+    EXPECT_TRUE(tall->showsContent());
+    tall.reset();
+
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a change meanwhile" : "no change");
+        auto view = dashboard();
+        view->resize(800, 360);
+        view->show();
+        const QStringList first = columnCards(*view);
+        ASSERT_GE(first.size(), 3) << first.join(u',').toStdString();
+        ASSERT_LT(first.size(), every.size()) << "the cards past the window's bottom wait";
+        EXPECT_EQ(first, every.mid(0, first.size()));
+        int filled = 0;
+        for (QWidget* card : view->cards()) filled = std::max(filled, card->geometry().bottom());
+        EXPECT_GE(filled, view->findChild<QScrollArea*>()->viewport()->height()) << "the view is filled";
+        EXPECT_TRUE(view->cardsPending());
+        EXPECT_TRUE(view->showsContent());
+        if (changed) {
+            secretary.addTask(makeTask(QStringLiteral("File the tax return")));
+            EXPECT_FALSE(view->showsContent());
+        }
+        settle(*view);
+        EXPECT_EQ(columnCards(*view), every);
+        EXPECT_TRUE(view->showsContent());
+        if (changed) EXPECT_EQ(view->findChildren<TaskRowView*>().size(), 2);
+    }
 }
 
 // A card that comes below the others paints by itself: the cards on screen above it are not

@@ -388,6 +388,8 @@ void SecretaryDashboardView::buildAllNow() {
 }
 
 void SecretaryDashboardView::scheduleRebuild() {
+    // Whatever asks for a pass, the cards in view may change in it.
+    m_belowViewPending = false;
     if (m_rebuildPending) return;
     m_rebuildPending = true;
     // Not before the window's first frame (see the constructor).
@@ -494,6 +496,14 @@ void SecretaryDashboardView::rebuild() {
     bool changed = false;
     bool deferred = false;
     QWidget* built = nullptr;
+    // A pass that builds every card stops at the view's bottom, as the cards' sizes tell it:
+    // what lies below is not seen in the frame it is built for, and comes a card a turn.
+    // Before the window's first layout the view is not at its size yet: the window's height
+    // bounds it.
+    const int viewBottom = window()->height();
+    int filled = m_column->contentsMargins().top();
+    const auto fill = [&](const QWidget* card) { filled += card->sizeHint().height() + m_column->spacing(); };
+    const auto belowView = [&] { return m_buildAll && viewBottom > 0 && filled >= viewBottom; };
     // A top card still to come is this pass's card; the others wait for the next passes.
     while (!m_topCardsToBuild.isEmpty() && (!built || m_buildAll)) {
         const ViewFactory factory = factories().value(m_topCardsToBuild.takeFirst());
@@ -505,6 +515,12 @@ void SecretaryDashboardView::rebuild() {
             changed = true;
         }
     }
+    if (m_buildAll)
+        for (const QWidget* top : std::as_const(m_topCards)) fill(top);
+    // Every card left for the next passes is below the view (in the passes that follow such a
+    // build, unless something asked for a pass meanwhile, the cards left are those).
+    const bool belowViewBefore = m_belowViewPending;
+    bool belowViewOnly = true;
     bool goneOnScreen = false;  // a card taken out where it could be seen
     QList<Card> kept;
     for (const Wanted& w : wanted) {
@@ -519,8 +535,10 @@ void SecretaryDashboardView::rebuild() {
         // One card a turn of the event loop, top first, so that no turn builds, lays out
         // and paints the whole column; the card it replaces stays until its turn, marked
         // to be built anew.
-        if (changed && !m_buildAll) {
+        const bool below = belowView();
+        if ((changed && !m_buildAll) || below) {
             deferred = true;
+            belowViewOnly = belowViewOnly && (below || belowViewBefore);
             const auto old = std::find_if(m_cards.begin(), m_cards.end(),
                                           [&](const Card& c) { return c.widget && c.name == w.name; });
             if (old != m_cards.end()) {
@@ -535,6 +553,7 @@ void SecretaryDashboardView::rebuild() {
         widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
         kept.append({w.name, w.content, widget});
         changed = true;
+        if (m_buildAll) fill(widget);
     }
     for (const Card& gone : std::as_const(m_cards)) {
         if (!gone.widget) continue;
@@ -562,7 +581,10 @@ void SecretaryDashboardView::rebuild() {
     }
     if (changed) QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
-    if (deferred || !m_topCardsToBuild.isEmpty()) scheduleRebuild();
+    if (deferred || !m_topCardsToBuild.isEmpty()) {
+        scheduleRebuild();
+        m_belowViewPending = (m_buildAll || belowViewBefore) && belowViewOnly && m_topCardsToBuild.isEmpty();
+    }
     // What changed on screen is painted in the window's next paint pass, which may come after
     // several passes here. The column paints only what it newly covers when it grows, so a
     // card built in place paints by itself: the first paint of the column or of any card
@@ -572,7 +594,7 @@ void SecretaryDashboardView::rebuild() {
         for (QWidget* widget : watchedForPaint()) widget->installEventFilter(this);
     // Not before the appearance has made the day's briefing (cards built before the window's
     // first frame show one made for them): its pass releases.
-    if (m_aiBriefingHeld && m_appearanceStarted && showsContent()) {
+    if (m_aiBriefingHeld && m_appearanceStarted && showsContent() && !m_rebuildPending) {
         m_aiBriefingHeld = false;
         // After the paint of what the passes changed on screen.
         if (m_paintPending)
@@ -595,7 +617,8 @@ void SecretaryDashboardView::unwatchPaint() {
 }
 
 bool SecretaryDashboardView::showsContent() const {
-    return !m_secretary.isLoading() && m_secretary.dailyBriefing() && !m_rebuildPending && !m_cards.isEmpty();
+    return !m_secretary.isLoading() && m_secretary.dailyBriefing() && (!m_rebuildPending || m_belowViewPending) &&
+           !m_cards.isEmpty();
 }
 
 QList<QWidget*> SecretaryDashboardView::cards() const {

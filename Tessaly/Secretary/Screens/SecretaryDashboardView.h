@@ -38,8 +38,9 @@ public:
     // Whether cards wait for a later turn of the event loop to be built (anew).
     bool cardsPending() const { return m_rebuildPending; }
     // Whether the column shows what the stores hold: the secretary's lists are in, the
-    // day's briefing is made, and every card is built for them (the AI summary and the
-    // top cards fill in as their data comes).
+    // day's briefing is made, and every card in view is built for them (the AI summary and
+    // the top cards fill in as their data comes; cards below the view's bottom, left by
+    // the build before the window's first frame, come in the passes after it).
     bool showsContent() const;
     // The column's cards below the top ones, top first.
     QList<QWidget*> cards() const;
@@ -146,6 +147,7 @@ private:
     bool m_aiBriefingHeld = true;      // until the cards first show the day
     bool m_paintPending = false;       // what the cards changed on screen is not painted yet
     bool m_paintAwaited = false;       // the AI briefing waits for that paint
-    bool m_buildAll = false;           // this pass builds every card, not one
+    bool m_buildAll = false;           // this pass builds every card in view, not one
+    bool m_belowViewPending = false;   // the pending pass is for cards below the view only
     bool m_appearanceStarted = false;  // the first appearance has made its briefing
 };

@@ -108,7 +108,10 @@ TEST(LLMMonitorView, FiguresFollowTheRecordsAndClearingEmptiesThem) {
     LLMUsageTracker tracker(prefs);
     const QDateTime now = QDateTime::currentDateTime();
     QList<LLMUsageRecord> records;
-    for (int i = 0; i < 3; ++i) records.append(record(QStringLiteral("Groq"), 1200, true, now.addSecs(-60 * i)));
+    // A minute apart, but never before today's start (a run just after midnight).
+    for (int i = 0; i < 3; ++i)
+        records.append(
+            record(QStringLiteral("Groq"), 1200, true, std::max(now.addSecs(-60 * i), now.date().startOfDay())));
     records.append(record(QStringLiteral("Anthropic"), 400, false, now, QString(400, u'e')));
     records.append(record(QStringLiteral("Groq"), 800, true, now.addDays(-20)));
     tracker.setRecords(records);

@@ -358,7 +358,7 @@ TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheWindowsBottomAndTheCardsBelowFo
         }
         settle(*view);
         EXPECT_EQ(columnCards(*view), every);
-        EXPECT_TRUE(view->showsContent());
+        EXPECT_TRUE(ts::test::waitUntil([&] { return view->showsContent(); }));
         if (changed) EXPECT_EQ(view->findChildren<TaskRowView*>().size(), 2);
     }
 }

@@ -127,7 +127,8 @@ TEST_F(SourceScreensTest, AddedPresetLeavesSuggestionsButACaseVariantKeepsItAndT
 }
 
 TEST_F(SourceScreensTest, StateLineFollowsItsPrecedence) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Midday: two minutes before it are the same day.
+    const QDateTime now = QDateTime(QDate::currentDate(), QTime(12, 0)).toUTC();
     DataSource s = source(SourceKind::feed, "Feed");
     struct Case {
         const char* what;

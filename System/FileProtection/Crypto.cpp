@@ -34,9 +34,17 @@ TS_LAZY_FUNCTION(libcrypto, EVP_aes_256_gcm)
 TS_LAZY_FUNCTION(libcrypto, EVP_sha256)
 TS_LAZY_FUNCTION(libcrypto, HMAC)
 TS_LAZY_FUNCTION(libcrypto, PKCS5_PBKDF2_HMAC)
+TS_LAZY_FUNCTION(libcrypto, OPENSSL_init_crypto)
 
 bool loaded() {
-    if (libcrypto().available()) return true;
+    if (libcrypto().available()) {
+        // Without OpenSSL's clean-up at exit: it ends the clean-up of each thread's state (the
+        // error queue of a failed decryption, say), so a worker that used a primitive and ends
+        // after it (the pool's threads end after the exit handlers) would leave that behind.
+        static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+        (void)initialised;
+        return true;
+    }
     static std::once_flag warned;
     std::call_once(warned, [] { qWarning("libcrypto cannot be loaded: %s", qPrintable(libcrypto().error())); });
     return false;

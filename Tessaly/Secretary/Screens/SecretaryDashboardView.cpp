@@ -517,10 +517,9 @@ void SecretaryDashboardView::rebuild() {
     }
     if (m_buildAll)
         for (const QWidget* top : std::as_const(m_topCards)) fill(top);
-    // Every card left for the next passes is below the view (in the passes that follow such a
-    // build, unless something asked for a pass meanwhile, the cards left are those).
+    // The passes that follow such a build leave only cards below the view, unless something
+    // asked for a pass meanwhile (which clears this).
     const bool belowViewBefore = m_belowViewPending;
-    bool belowViewOnly = true;
     bool goneOnScreen = false;  // a card taken out where it could be seen
     QList<Card> kept;
     for (const Wanted& w : wanted) {
@@ -538,7 +537,6 @@ void SecretaryDashboardView::rebuild() {
         const bool below = belowView();
         if ((changed && !m_buildAll) || below) {
             deferred = true;
-            belowViewOnly = belowViewOnly && (below || belowViewBefore);
             const auto old = std::find_if(m_cards.begin(), m_cards.end(),
                                           [&](const Card& c) { return c.widget && c.name == w.name; });
             if (old != m_cards.end()) {
@@ -583,7 +581,7 @@ void SecretaryDashboardView::rebuild() {
     // The next pass reads the stores again, so a change meanwhile is built once, as it is then.
     if (deferred || !m_topCardsToBuild.isEmpty()) {
         scheduleRebuild();
-        m_belowViewPending = (m_buildAll || belowViewBefore) && belowViewOnly && m_topCardsToBuild.isEmpty();
+        m_belowViewPending = m_buildAll || belowViewBefore;
     }
     // What changed on screen is painted in the window's next paint pass, which may come after
     // several passes here. The column paints only what it newly covers when it grows, so a

@@ -8,6 +8,7 @@
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/AppDelegate.h"
 #include "Tessaly/App/AppHooks.h"
+#include "Tessaly/AISettings/LocalLLMDiscovery.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/AskCommand.h"
 #include "Tessaly/App/IntentCommand.h"
@@ -309,6 +310,8 @@ int main(int argc, char** argv) {
 
     // Connecting to the session bus waits on it: after the first frame.
     whenShown(&instance, [&instance] { exportIntentsOnSessionBus(&instance); });
+    // The saved local model servers are asked over the network: after the first frame too.
+    whenShown(&LocalLLMDiscovery::shared(), [] { LocalLLMDiscovery::shared().connectSavedServers(); });
 
     // Calendar access is granted by the user in a dialog; Escape decides nothing.
     installCalendarAccessPrompt(&window);

@@ -117,7 +117,6 @@ void configureAIEngine() {
             for (const LocalModelInfo& model : server->models) installed.models.append(model.name);
             return installed;
         });
-    discovery.connectSavedServers();
     readSecretsAtLaunch();
     // After the keyring refused, the user's "Try Again" asks for them once more.
     static bool retrying = false;

@@ -674,13 +674,7 @@ void SecretaryManager::loadAll() {
     const bool wasLoading = isLoading();
     m_loading.reset();  // a background read still running is superseded
     load(m_tasks, tasksKey, &SecretaryManager::tasksChanged);
-    const bool remindersRead = load(m_reminders, remindersKey, &SecretaryManager::remindersChanged);
-    // A reminder whose save a kill cut short may have left its notification behind. The
-    // first time the list could be read, such notifications are withdrawn.
-    if (remindersRead && !m_orphansWithdrawn) {
-        m_orphansWithdrawn = true;
-        withdrawOrphanedReminderNotifications(m_reminders);
-    }
+    if (load(m_reminders, remindersKey, &SecretaryManager::remindersChanged)) withdrawOrphansOnce();
     load(m_meetings, meetingsKey, &SecretaryManager::meetingsChanged);
     load(m_notes, notesKey, &SecretaryManager::notesChanged);
     load(m_emailDrafts, emailDraftsKey, &SecretaryManager::emailDraftsChanged);
@@ -688,6 +682,15 @@ void SecretaryManager::loadAll() {
     // A briefing made before the lists were read counts them now.
     if (m_dailyBriefing) makeDailyBriefing();
     if (wasLoading) Q_EMIT loadingChanged();
+}
+
+// A reminder whose save a kill cut short may have left its notification behind. The first
+// time the list could be read, such notifications are withdrawn: after the window's first
+// frame, against the list as it is then.
+void SecretaryManager::withdrawOrphansOnce() {
+    if (m_orphansWithdrawn) return;
+    m_orphansWithdrawn = true;
+    ts::afterAwaitedFirstFrame(this, [this] { withdrawOrphanedReminderNotifications(m_reminders); });
 }
 
 // ---- background loading ------------------------------------------------------------------
@@ -785,12 +788,8 @@ void SecretaryManager::publishLoaded(Loaded loaded) {
         m_todayTasks.positions = std::move(loaded.taskLists->today);
         m_overdueTasks.positions = std::move(loaded.taskLists->overdue);
     });
-    const bool remindersRead =
-        publish(m_reminders, loaded.reminders, loaded.nothing[1], &SecretaryManager::remindersChanged);
-    if (remindersRead && !m_orphansWithdrawn) {
-        m_orphansWithdrawn = true;
-        withdrawOrphanedReminderNotifications(m_reminders);
-    }
+    if (publish(m_reminders, loaded.reminders, loaded.nothing[1], &SecretaryManager::remindersChanged))
+        withdrawOrphansOnce();
     publish(m_meetings, loaded.meetings, loaded.nothing[2], &SecretaryManager::meetingsChanged);
     publish(m_notes, loaded.notes, loaded.nothing[3], &SecretaryManager::notesChanged);
     publish(m_emailDrafts, loaded.emailDrafts, loaded.nothing[4], &SecretaryManager::emailDraftsChanged);

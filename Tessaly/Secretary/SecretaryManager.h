@@ -209,6 +209,7 @@ private:
     void invalidateReminderLists();
     void invalidateMeetingLists();
     void scheduleMidnight();
+    void withdrawOrphansOnce();
 
     SecureStore& m_store;
     Clock m_clock;

@@ -1,3 +1,4 @@
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Secretary/ReminderNotifications.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Secretary/SecretaryFixture.h"
@@ -391,11 +392,22 @@ TEST_F(SecretaryManagerTest, AtStartPendingNotificationsOfLostRemindersAreWithdr
     ASSERT_TRUE(center->add(followUp));
     ASSERT_EQ(center->pendingNotificationRequests().size(), 3);
 
-    manager = std::make_unique<SecretaryManager>(store, clockFunction());  // the next start
+    // The next start, whose window's first frame is awaited: the withdrawal waits for it,
+    // and then keeps a reminder added meanwhile.
+    static std::vector<std::function<void()>> held;
+    held.clear();
+    ts::setFirstFrameGate([](const QObject*, std::function<void()> work) { held.push_back(std::move(work)); });
+    manager = std::make_unique<SecretaryManager>(store, clockFunction());
+    EXPECT_EQ(center->pendingNotificationRequests().size(), 3);
+    const SecretaryReminder added = reminder(QStringLiteral("Added before the frame"), clock.addSecs(600));
+    manager->addReminder(added);
+    ts::setFirstFrameGate(nullptr);
+    ASSERT_EQ(held.size(), 1u);
+    held.front()();
     QStringList pending;
     for (const auto& r : center->pendingNotificationRequests()) pending << r.identifier;
     pending.sort();
-    QStringList expected{json::uuidText(kept.id), followUp.identifier};
+    QStringList expected{json::uuidText(kept.id), json::uuidText(added.id), followUp.identifier};
     expected.sort();
     EXPECT_EQ(pending, expected);
 }

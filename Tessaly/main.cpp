@@ -37,6 +37,8 @@
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
+#include "Tessaly/Settings/TSThemeManager.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -270,6 +272,10 @@ int main(int argc, char** argv) {
     // Every window and sheet fits the screen's work area.
     ts::design::fitWindowsToScreen();
     fontconfigSetUp.awaitReady();
+    // The theme's palette is the application's before the first widget is made: set once
+    // widgets exist, it reaches them in a posted event, which resolves it again through
+    // every widget built until then.
+    TSThemeModifier::install(TSThemeManager::shared());
     MainWindow window(app);
     ContentView& content = *window.contentView();
     auto& lifecycle = ts::ApplicationLifecycle::shared();

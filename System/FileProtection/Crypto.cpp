@@ -17,7 +17,7 @@ namespace {
 // libcrypto loads with the first use of a primitive (a start that reads no protected
 // file pays nothing for it); without it every primitive fails as documented.
 LazyLibrary& libcrypto() {
-    static LazyLibrary library(TS_SONAME_CRYPTO);
+    static LazyLibrary library(TS_SONAME_CRYPTO, LazyLibrary::Binding::ownDependenciesFirst);
     return library;
 }
 TS_LAZY_FUNCTION(libcrypto, CRYPTO_memcmp)

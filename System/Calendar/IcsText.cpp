@@ -1,5 +1,7 @@
 #include "System/Calendar/IcsText.h"
 
+#include "System/Calendar/IcalLibrary.h"
+
 #include <QList>
 #include <array>
 #include <optional>

@@ -185,6 +185,30 @@ TEST_F(ICSParserTest, FilesOfOtherProgramsAgreeWithThePeer) {
     }
 }
 
+// A file icalendar itself writes (its zone parameters, escapes and folds), read by both.
+TEST_F(ICSParserTest, FileWrittenByThePeerAgreesWithThePeer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("written.ics"));
+    QProcess peer;
+    peer.start(ts::test::systemPython(), {QStringLiteral(TESSALY_TEST_DATA "/ics_peer.py"), "write", path});
+    if (!peer.waitForFinished(30000) || peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0)
+        TS_PEER_MISSING("python3-icalendar: " + peer.readAllStandardError().toStdString());
+    const QDateTime from(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(2026, 12, 31), QTime(0, 0), Qt::UTC);
+    // Five of the series' six (one taken out), the day and the event with texts.
+    compareWithPeer(path, from, to, 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto events = ICSParser::read(file.readAll(), from, to);
+    ASSERT_TRUE(events);
+    QStringList weekly;
+    for (const ICSParser::Event& e : *events)
+        if (e.uid.startsWith(u"peer-weekly|"))
+            weekly << e.start.toTimeZone(QTimeZone("Europe/Berlin")).toString("MM-dd HH:mm");
+    EXPECT_EQ(weekly, QStringList({"03-16 09:00", "03-23 09:00", "04-06 09:00", "04-13 09:00", "04-20 09:00"}));
+}
+
 TEST_F(ICSParserTest, TextsAndLengthsOfOtherProgramsFiles) {
     const auto read = [](const char* name) {
         QFile file(QStringLiteral(TESSALY_TEST_DATA "/calendars/") + QString::fromLatin1(name));

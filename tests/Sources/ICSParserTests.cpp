@@ -42,9 +42,9 @@ using ICSParserTest = BerlinZone;
 
 // The occurrences of the file in [from, to] as the peer reads them and as the reader
 // reads its bytes must be the same, and at least `atLeast`. Locations compare unless
-// `locations` is false.
+// `locations` is false. What the reader read goes to `events` when given.
 void compareWithPeer(const QString& path, const QDateTime& from, const QDateTime& to, qsizetype atLeast,
-                     bool locations = true) {
+                     bool locations = true, QList<ICSParser::Event>* events = nullptr) {
     QProcess peer;
     peer.start(ts::test::systemPython(),
                {QStringLiteral(TESSALY_TEST_DATA "/ics_peer.py"), path, QString::number(from.toSecsSinceEpoch()),
@@ -77,6 +77,7 @@ void compareWithPeer(const QString& path, const QDateTime& from, const QDateTime
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto read = ICSParser::read(file.readAll(), from, to);
     ASSERT_TRUE(read);
+    if (events) *events = *read;
     QList<Occurrence> ours;
     for (const ICSParser::Event& e : *read)
         ours << Occurrence{e.uid.section(u'|', 0, 0),   e.start.toSecsSinceEpoch(),
@@ -171,14 +172,11 @@ TEST_F(ICSParserTest, FilesOfOtherProgramsAgreeWithThePeer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = QStringLiteral(TESSALY_TEST_DATA "/calendars/") + QString::fromLatin1(c.file);
-        compareWithPeer(path, from, to, 1);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const auto events = ICSParser::read(file.readAll(), from, to);
-        ASSERT_TRUE(events);
+        QList<ICSParser::Event> events;
+        ASSERT_NO_FATAL_FAILURE(compareWithPeer(path, from, to, 1, true, &events));
         for (const auto& [uid, expected] : c.starts) {
             QStringList got;
-            for (const ICSParser::Event& e : *events)
+            for (const ICSParser::Event& e : events)
                 if (e.uid.section(u'|', 0, 0) == uid) got << e.start.toTimeZone(berlin).toString("yyyy-MM-ddTHH:mm");
             EXPECT_EQ(got, expected) << uid.toStdString();
         }
@@ -197,13 +195,10 @@ TEST_F(ICSParserTest, FileWrittenByThePeerAgreesWithThePeer) {
     const QDateTime from(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime to(QDate(2026, 12, 31), QTime(0, 0), Qt::UTC);
     // Five of the series' six (one taken out), the day and the event with texts.
-    compareWithPeer(path, from, to, 7);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto events = ICSParser::read(file.readAll(), from, to);
-    ASSERT_TRUE(events);
+    QList<ICSParser::Event> events;
+    ASSERT_NO_FATAL_FAILURE(compareWithPeer(path, from, to, 7, true, &events));
     QStringList weekly;
-    for (const ICSParser::Event& e : *events)
+    for (const ICSParser::Event& e : events)
         if (e.uid.startsWith(u"peer-weekly|"))
             weekly << e.start.toTimeZone(QTimeZone("Europe/Berlin")).toString("MM-dd HH:mm");
     EXPECT_EQ(weekly, QStringList({"03-16 09:00", "03-23 09:00", "04-06 09:00", "04-13 09:00", "04-20 09:00"}));

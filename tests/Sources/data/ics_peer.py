@@ -15,7 +15,6 @@ import icalendar
 import recurring_ical_events
 
 
-
 def write(path):
     """Writes a calendar as icalendar makes one: a weekly series in a named zone across a
     clock change with one occurrence taken out, a day, and texts it escapes and folds."""

@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     ts::app::FontconfigSetUp fontconfigSetUp;
 
     QApplication application(argc, argv);
-    ts::keepQtsPoolSmall();
+    ts::prepareUiThread();
     // What the stores read and the launch steps that need not be in the first frame come
     // after it.
     ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);

@@ -4,6 +4,7 @@
 // picked, the content waited for and the screen's repaint after it; the UI thread's
 // longest event meanwhile, until the screen has settled, is measured by the benchmarks'
 // probe.
+#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
@@ -48,6 +49,7 @@ struct SmartImportRun {
 inline int runSmartImport(int argc, char** argv, const QString& path, const std::function<void()>& starting,
                           const std::function<int(const SmartDocumentImporter&, const SmartImportRun&)>& finished) {
     QApplication app(argc, argv);
+    ts::prepareUiThread();  // as main() does
     ts::Preferences prefs(QDir(qEnvironmentVariable("TESSALY_HOME")).filePath(QStringLiteral("prefs.json")));
     ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
     CorvaneAISettings settings{prefs};

@@ -1,6 +1,7 @@
 #include "System/Foundation/WorkerPool.h"
 
 #include <QCoreApplication>
+#include <QVariantAnimation>
 
 namespace ts {
 
@@ -28,6 +29,19 @@ QThreadPool& orderedWriter() {
 }
 
 void keepQtsPoolSmall() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
+
+void makeAnimationTimers() {
+    // Starting an animation makes both of the thread's timers; it never ticks.
+    QVariantAnimation animation;
+    animation.setDuration(1000);
+    animation.start();
+    animation.stop();
+}
+
+void prepareUiThread() {
+    keepQtsPoolSmall();
+    makeAnimationTimers();
+}
 
 namespace {
 FirstFrameGate firstFrameGate = nullptr;

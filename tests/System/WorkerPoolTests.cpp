@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
+#include <QVariantAnimation>
 #include <atomic>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +49,61 @@ TEST(WorkerPool, TallFillsGoOnWhileOneOfQtsPoolThreadsIsBusy) {
 
     EXPECT_FALSE(waited) << "the fill waited for the busy thread";
     for (const int row : {0, 500, 999}) EXPECT_EQ(qGray(image.pixel(32, row)), 127) << row;
+}
+
+// A library opened on first use holds the dynamic loader's lock for the whole opening. A
+// thread whose animation timers were made beforehand starts its first animation meanwhile
+// without waiting for the opening to end.
+TEST(WorkerPool, FirstAnimationOfAPreparedThreadDoesNotWaitForALibraryBeingOpened) {
+    int signal[2], release[2];
+    ASSERT_EQ(pipe(signal), 0);
+    ASSERT_EQ(pipe(release), 0);
+    qputenv("TS_HELD_OPEN_SIGNAL", QByteArray::number(signal[1]));
+    qputenv("TS_HELD_OPEN_RELEASE", QByteArray::number(release[0]));
+
+    QSemaphore prepared, go, done;
+    std::atomic<bool> letGo{false}, waited{false};
+    // A thread of its own, on which no animation has run yet.
+    QThread* animating = QThread::create([&] {
+        ts::makeAnimationTimers();
+        prepared.release();
+        go.acquire();
+        QVariantAnimation animation;
+        animation.setDuration(1000);
+        animation.start();
+        animation.stop();
+        waited = letGo.load();
+        done.release();
+    });
+    animating->start();
+    ASSERT_TRUE(prepared.tryAcquire(1, 10000));
+
+    void* handle = nullptr;
+    QThread* opening = QThread::create([&] { handle = dlopen(TS_HELD_OPEN_MODULE, RTLD_NOW | RTLD_LOCAL); });
+    opening->start();
+    char byte = 0;
+    ASSERT_EQ(read(signal[0], &byte, 1), 1);  // the opening now holds the loader's lock
+    go.release();
+    // Ends the opening after a while if the animation waits for it, so that a failure ends
+    // instead of hanging.
+    if (!done.tryAcquire(1, 20000)) {
+        letGo = true;
+        ASSERT_EQ(write(release[1], &byte, 1), 1);
+        done.acquire();
+    } else {
+        ASSERT_EQ(write(release[1], &byte, 1), 1);
+    }
+    opening->wait();
+    animating->wait();
+    delete opening;
+    delete animating;
+    for (const int fd : {signal[0], signal[1], release[0], release[1]}) close(fd);
+    qunsetenv("TS_HELD_OPEN_SIGNAL");
+    qunsetenv("TS_HELD_OPEN_RELEASE");
+
+    ASSERT_NE(handle, nullptr) << dlerror();
+    dlclose(handle);
+    EXPECT_FALSE(waited) << "the first animation waited for the library's opening";
 }
 
 }  // namespace

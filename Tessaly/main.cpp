@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     ts::app::FontconfigSetUp fontconfigSetUp;
 
     QApplication application(argc, argv);
-    ts::prepareUiThread();
+    ts::keepQtsPoolSmall();
     // What the stores read and the launch steps that need not be in the first frame come
     // after it.
     ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
@@ -330,6 +330,9 @@ int main(int argc, char** argv) {
     if (ts::app::exitAfterFirstPaintRequested()) ts::app::exitAfterFirstPaint(window);
     if (ts::app::exitAfterTodayContentRequested()) ts::app::exitAfterTodayContent(window);
     if (ts::app::exitAfterListsLoadedRequested()) ts::app::exitAfterListsLoaded(SecretaryManager::shared(), window);
+    // Before the first animation of any screen, none of which then waits for a library a
+    // worker is opening.
+    ts::makeAnimationTimers();
     if (!noWindow) {
         // At the frame it shows with before its show, so that the window's first layout
         // is the one of its first frame.

@@ -38,11 +38,6 @@ void makeAnimationTimers() {
     animation.stop();
 }
 
-void prepareUiThread() {
-    keepQtsPoolSmall();
-    makeAnimationTimers();
-}
-
 namespace {
 FirstFrameGate firstFrameGate = nullptr;
 }  // namespace

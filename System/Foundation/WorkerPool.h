@@ -30,12 +30,9 @@ void keepQtsPoolSmall();
 // takes the dynamic loader's lock. A worker holds that lock for the whole opening of a
 // library loaded on first use (the PDF reader's, with the fifteen libraries it pulls in,
 // takes 20-40 ms), so that first animation, painted on the UI thread, would wait for it.
-// Needs the application object.
+// Needs the application object. On the UI thread, called as the main window is shown
+// (whose layout makes them then in any case), rather than while libcrypto is being opened.
 void makeAnimationTimers();
-
-// What the application's start does for the UI thread, once the application object exists:
-// Qt's pool kept small and the animation timers made.
-void prepareUiThread();
 
 // Work that need not run ahead of the window's first frame: held by the gate the
 // application sets until that frame is painted, when one is awaited; else run at once.

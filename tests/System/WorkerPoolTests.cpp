@@ -7,8 +7,8 @@
 #include <QVariantAnimation>
 #include <atomic>
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     ts::keepQtsPoolSmall();
+    ts::keepFillsOnThisThread();
     // What the stores read and the launch steps that need not be in the first frame come
     // after it.
     ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);

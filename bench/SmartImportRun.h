@@ -49,9 +49,10 @@ struct SmartImportRun {
 inline int runSmartImport(int argc, char** argv, const QString& path, const std::function<void()>& starting,
                           const std::function<int(const SmartDocumentImporter&, const SmartImportRun&)>& finished) {
     QApplication app(argc, argv);
-    // As main() does: Qt's pool kept small, and the animation timers made before the screen's
-    // first animation.
+    // As main() does: Qt's pool kept small, the UI thread's fills done in place, and the
+    // animation timers made before the screen's first animation.
     ts::keepQtsPoolSmall();
+    ts::keepFillsOnThisThread();
     ts::makeAnimationTimers();
     ts::Preferences prefs(QDir(qEnvironmentVariable("TESSALY_HOME")).filePath(QStringLiteral("prefs.json")));
     ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};

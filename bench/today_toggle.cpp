@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
     qputenv("TESSALY_KEYCHAIN", "file");
     TimedApplication app(argc, argv);
     app.trace = trace;
-    ts::keepQtsPoolSmall();  // as main() does
+    // As main() does.
+    ts::keepQtsPoolSmall();
+    ts::keepFillsOnThisThread();
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
     // The style main() sets: without it the menu bar's standard icons are read from image
     // files, which loads every image-format plug-in on the UI thread.

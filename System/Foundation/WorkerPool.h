@@ -25,6 +25,15 @@ QThreadPool& orderedWriter();
 // object exists.
 void keepQtsPoolSmall();
 
+// Has the calling thread do Qt's fills, image conversions and smooth scaling itself, rather
+// than splitting each over Qt's global pool and waiting for every piece. For what a window
+// paints the split costs far more than it saves: a scroll bar's paint takes 0.8 ms split
+// and 0.08 ms done in place, the rest being the pool's threads woken and waited for. Qt
+// splits only on a thread that is not one of that pool's own, and asks the pool; for this
+// thread the pool now answers that it is. Other threads get Qt's own answer. For the UI
+// thread, once.
+void keepFillsOnThisThread();
+
 // Makes the calling thread's animation timers now. Qt keeps them in storage of the thread's
 // own, made by its first animation (a busy bar's, a style's fade), and making such storage
 // takes the dynamic loader's lock. A worker holds that lock for the whole opening of a

@@ -51,6 +51,58 @@ TEST(WorkerPool, TallFillsGoOnWhileOneOfQtsPoolThreadsIsBusy) {
     for (const int row : {0, 500, 999}) EXPECT_EQ(qGray(image.pixel(32, row)), 127) << row;
 }
 
+// With every thread of Qt's pool held by other work, a tall fill on a thread that does its
+// own fills finishes without waiting for that work, where a fill split over the pool would.
+// Every other thread gets Qt's own answer to whether it is one of the pool's.
+TEST(WorkerPool, AThreadThatDoesItsOwnFillsDoesNotWaitForQtsPool) {
+    ts::keepQtsPoolSmall();
+    QThreadPool& qtPool = *QThreadPool::globalInstance();
+    const int threads = qtPool.maxThreadCount();
+    QSemaphore held, release, done;
+    for (int i = 0; i < threads; ++i)
+        qtPool.start([&] {
+            held.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(held.tryAcquire(threads, 5000));
+
+    std::atomic<bool> letGo{false}, waited{false};
+    int gray = -1;
+    QThread* filling = QThread::create([&] {
+        ts::keepFillsOnThisThread();
+        QImage image(64, 1000, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.fillRect(image.rect(), QColor(0, 0, 0, 128));
+        }
+        waited = letGo.load();
+        gray = qGray(image.pixel(32, 999));
+        done.release();
+    });
+    filling->start();
+    // Lets the pool's threads go after a while if the fill waits on them, so that a failure
+    // ends instead of hanging.
+    if (!done.tryAcquire(1, 20000)) {
+        letGo = true;
+        release.release(threads);
+        done.acquire();
+    } else {
+        release.release(threads);
+    }
+    filling->wait();
+    delete filling;
+    qtPool.waitForDone();
+    EXPECT_FALSE(waited) << "the fill waited for Qt's pool";
+    EXPECT_EQ(gray, 127);
+
+    std::atomic<bool> poolThreadIsPools{false};
+    qtPool.start([&] { poolThreadIsPools = qtPool.contains(QThread::currentThread()); });
+    qtPool.waitForDone();
+    EXPECT_TRUE(poolThreadIsPools);
+    EXPECT_FALSE(qtPool.contains(QThread::currentThread()));
+}
+
 // A library opened on first use holds the dynamic loader's lock for the whole opening. A
 // thread whose animation timers were made beforehand starts its first animation meanwhile
 // without waiting for the opening to end.

@@ -1,8 +1,9 @@
 #pragma once
 // The pools the application's own background work runs on (store reads and writes, file
-// parsing, font preparation). Qt's global pool is left to Qt: its image conversions and
-// smooth scaling on the UI thread split the image over that pool and wait for every piece,
-// so a long read queued there would hold up a paint.
+// parsing, font preparation). Qt's global pool is left to Qt: its fills, image conversions
+// and smooth scaling on a thread that paints (the UI thread aside: keepFillsOnThisThread)
+// split the image over that pool and wait for every piece, so a long read queued there
+// would hold up a paint.
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>

@@ -267,7 +267,6 @@ int main(int argc, char** argv) {
     ChiefOfStaff::setLoadInBackground(true);
     TessalyApp app(ts::Preferences::standard(), hooks, AppRouter::shared());
     app.init();
-    SecretaryDashboardView::prepareFirstBuild();
     // After the AI set-up of the launch sequence, as the launch sequence's last
     // act there.
     ts::capture::startScreenCaptureIfRequested([] { TessalyApp::openSettingsCommand(); });
@@ -282,6 +281,8 @@ int main(int argc, char** argv) {
     // widgets exist, it reaches them in a posted event, which resolves it again through
     // every widget built until then.
     TSThemeModifier::install(TSThemeManager::shared());
+    // With fontconfig set up and the theme's colours in place, as its sign pictures need.
+    SecretaryDashboardView::prepareFirstBuild();
     MainWindow window(app);
     ContentView& content = *window.contentView();
     auto& lifecycle = ts::ApplicationLifecycle::shared();

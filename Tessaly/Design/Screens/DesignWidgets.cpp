@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -185,31 +184,6 @@ void prepareText(const QString& text, const QFont& font) {
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-}
-
-QImage signPicture(const QString& sign, const QFont& font, const QColor& color, double devicePixelRatio) {
-    static QMutex mutex;
-    static QHash<QString, QImage> pictures;
-    const QString key =
-        sign + u'\n' + font.key() + u'\n' + QString::number(color.rgba()) + u'\n' + QString::number(devicePixelRatio);
-    {
-        const QMutexLocker lock(&mutex);
-        if (const auto found = pictures.constFind(key); found != pictures.cend()) return *found;
-    }
-    const QFontMetricsF metrics(font);
-    const QSizeF size(std::max(1.0, metrics.horizontalAdvance(sign)), metrics.height());
-    QImage picture((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(devicePixelRatio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(QPointF(0, metrics.ascent()), sign);
-    }
-    const QMutexLocker lock(&mutex);
-    return *pictures.insert(key, picture);
 }
 
 QFont symbolFont(double size) {

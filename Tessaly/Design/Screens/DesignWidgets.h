@@ -37,10 +37,6 @@ void forgetSymbolOutlines();
 // that font neither searches for them nor waits on the disk (a colour emoji font is some
 // 10 MB).
 void prepareText(const QString& text, const QFont& font);
-// A sign (an emoji) in `font`, drawn once into a picture of one line's height and the sign's
-// advance, from any thread, and kept: Qt decodes a colour glyph's bitmap again at every
-// paint, so labels that open with one of a few signs show this picture instead.
-QImage signPicture(const QString& sign, const QFont& font, const QColor& color, double devicePixelRatio);
 // The platform's text-size factor: the application font against a 10-point body text.
 double platformTextSizeFactor();
 // TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.

@@ -3,9 +3,11 @@
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Json.h"
 #include "System/Foundation/WorkerPool.h"
+#include "System/Paths/Paths.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
+#include "Tessaly/Design/Screens/SignPictures.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/CalendarManager.h"
@@ -106,17 +108,22 @@ QDialog* standIn(const QString& name, const QString& title, QWidget* parent) {
 // once and kept; their text colour is the label's.
 QColor briefingSignColor() { return QApplication::palette().color(QPalette::WindowText); }
 
-// Once a process, a worker reads the emoji font and draws the briefing's sign pictures, so
-// that the briefing card's first layout and paint on the UI thread do neither (the font's
-// file may have to come from disk, and its glyphs are pictures to decode).
+// Once a process, a worker takes the briefing's sign pictures from the last start's file or,
+// when the fonts changed since, reads the emoji font, draws them and keeps them for the
+// next start: the briefing card's first layout and paint on the UI thread do neither (the
+// font's file may have to come from disk, and its glyphs are pictures to decode).
 void prepareBriefingSigns() {
     static std::once_flag once;
     std::call_once(once, [] {
         ts::workerPool().start([font = textStyleFont(TextStyle::subheadline), color = briefingSignColor(),
                                 ratio = qApp->devicePixelRatio()] {
             const QStringList signs = SecretaryManager::briefingSigns();
+            const QString kept = ts::paths::cacheFolder() + QStringLiteral("/briefing-signs");
+            if (ts::design::restoreSignPictures(kept, signs, font, color, ratio)) return;
             ts::design::prepareText(signs.join(u' '), font);
-            for (const QString& sign : signs) ts::design::signPicture(sign, font, color, ratio);
+            QString why;
+            if (!ts::design::keepSignPictures(kept, signs, font, color, ratio, &why))
+                qWarning("The briefing's sign pictures were not kept: %s", qPrintable(why));
         });
     });
 }

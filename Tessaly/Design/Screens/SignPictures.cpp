@@ -1,0 +1,185 @@
+#include "Tessaly/Design/Screens/SignPictures.h"
+
+#include "System/Paths/Paths.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <algorithm>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+
+namespace ts::design {
+
+namespace {
+
+// A kept file is a few pictures of a line's height: anything larger is not one.
+constexpr qint64 kMostFileBytes = 1 << 20;
+constexpr quint32 kMostPictures = 64;
+constexpr quint32 kMostPictureSide = 512;
+
+struct Pictures {
+    QMutex mutex;
+    QHash<QString, QImage> byKey;
+
+    static Pictures& shared() {
+        static Pictures pictures;
+        return pictures;
+    }
+};
+
+QString pictureKey(const QString& sign, const QFont& font, const QColor& color, double devicePixelRatio) {
+    return sign + u'\n' + font.key() + u'\n' + QString::number(color.rgba()) + u'\n' +
+           QString::number(devicePixelRatio);
+}
+
+// A path with its change time and size, or that it is missing.
+void addStat(QByteArray& out, const QByteArray& path) {
+    struct stat st {};
+    out += path;
+    if (::stat(path.constData(), &st) == 0)
+        out += ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+               QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(st.st_size));
+    else
+        out += " missing";
+    out += '\n';
+}
+
+void addStats(QByteArray& out, FcStrList* list) {
+    if (!list) return;
+    while (const FcChar8* path = FcStrListNext(list)) addStat(out, QByteArray(reinterpret_cast<const char*>(path)));
+    FcStrListDone(list);
+}
+
+// A picture as its size and premultiplied pixels, row by row: reading it back needs no
+// image format (and no search for image plug-ins).
+void writePicture(QDataStream& out, const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out << quint32(image.width()) << quint32(image.height());
+    for (int y = 0; y < image.height(); ++y)
+        out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+}
+
+bool readPicture(QDataStream& in, QImage& picture) {
+    quint32 width = 0, height = 0;
+    in >> width >> height;
+    if (in.status() != QDataStream::Ok || width == 0 || height == 0 || width > kMostPictureSide ||
+        height > kMostPictureSide)
+        return false;
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return false;
+    for (int y = 0; y < image.height(); ++y)
+        if (in.readRawData(reinterpret_cast<char*>(image.scanLine(y)), int(width) * 4) != int(width) * 4) return false;
+    picture = image;
+    return in.status() == QDataStream::Ok;
+}
+
+}  // namespace
+
+QImage signPicture(const QString& sign, const QFont& font, const QColor& color, double devicePixelRatio) {
+    Pictures& pictures = Pictures::shared();
+    const QString key = pictureKey(sign, font, color, devicePixelRatio);
+    {
+        const QMutexLocker lock(&pictures.mutex);
+        if (const auto found = pictures.byKey.constFind(key); found != pictures.byKey.cend()) return *found;
+    }
+    const QFontMetricsF metrics(font);
+    const QSizeF size(std::max(1.0, metrics.horizontalAdvance(sign)), metrics.height());
+    QImage picture((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QPointF(0, metrics.ascent()), sign);
+    }
+    const QMutexLocker lock(&pictures.mutex);
+    return *pictures.byKey.insert(key, picture);
+}
+
+void forgetSignPictures() {
+    Pictures& pictures = Pictures::shared();
+    const QMutexLocker lock(&pictures.mutex);
+    pictures.byKey.clear();
+}
+
+QByteArray signPictureFingerprint() {
+    QByteArray out = "qt " + QByteArray(qVersion()) + '\n';
+    out += "platform " + QGuiApplication::platformName().toUtf8() + '\n';
+    addStat(out, QFile::encodeName(QCoreApplication::applicationFilePath()));
+    out += "fontconfig " + QByteArray::number(FcGetVersion()) + '\n';
+    // The files fontconfig read, the folders it lists fonts from (a font added or removed
+    // changes its folder), and the user's configuration, which may not exist yet.
+    FcConfig* config = FcConfigGetCurrent();
+    addStats(out, FcConfigGetConfigFiles(config));
+    addStats(out, FcConfigGetFontDirs(config));
+    const QByteArray configHome =
+        qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? qgetenv("HOME") + "/.config" : qgetenv("XDG_CONFIG_HOME");
+    addStat(out, configHome + "/fontconfig/fonts.conf");
+    addStat(out, configHome + "/fontconfig/conf.d");
+    return out;
+}
+
+bool restoreSignPictures(const QString& path, const QStringList& signs, const QFont& font, const QColor& color,
+                         double devicePixelRatio) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostFileBytes) return false;
+    QDataStream in(file.readAll());
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0, version = 0, count = 0;
+    QByteArray fingerprint;
+    in >> magic >> version >> fingerprint >> count;
+    if (in.status() != QDataStream::Ok || magic != kSignPicturesMagic || version != kSignPicturesVersion ||
+        count > kMostPictures || fingerprint != signPictureFingerprint())
+        return false;
+    QHash<QString, QImage> read;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        QImage image;
+        if (!(in >> key, readPicture(in, image))) return false;
+        read.insert(key, image);
+    }
+    if (!in.atEnd()) return false;
+    QHash<QString, QImage> wanted;
+    for (const QString& sign : signs) {
+        const QString key = pictureKey(sign, font, color, devicePixelRatio);
+        const auto found = read.constFind(key);
+        if (found == read.cend()) return false;
+        QImage image = *found;
+        image.setDevicePixelRatio(devicePixelRatio);
+        wanted.insert(key, image);
+    }
+    Pictures& pictures = Pictures::shared();
+    const QMutexLocker lock(&pictures.mutex);
+    pictures.byKey.insert(wanted);
+    return true;
+}
+
+bool keepSignPictures(const QString& path, const QStringList& signs, const QFont& font, const QColor& color,
+                      double devicePixelRatio, QString* error) {
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << kSignPicturesMagic << kSignPicturesVersion << signPictureFingerprint() << quint32(signs.size());
+        for (const QString& sign : signs) {
+            out << pictureKey(sign, font, color, devicePixelRatio);
+            writePicture(out, signPicture(sign, font, color, devicePixelRatio));
+        }
+    }
+    if (!ts::paths::ensurePrivateFolder(QFileInfo(path).absolutePath())) {
+        if (error) *error = QStringLiteral("cannot make the folder of %1").arg(path);
+        return false;
+    }
+    return ts::paths::writeFileAtomically(path, bytes, error);
+}
+
+}  // namespace ts::design

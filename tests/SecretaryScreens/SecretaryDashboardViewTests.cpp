@@ -317,10 +317,10 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
     EXPECT_EQ(view->findChildren<ReminderRowView*>().size(), 1);
 }
 
-// Built before the window's first frame, the cards stop once they fill the window: those
+// Built before the window's first frame, the cards stop once they fill the view: those
 // below come in the passes after it, one a pass, and meanwhile the column counts as showing
 // the day. A change in those passes may change the cards in view: it waits for them.
-TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheWindowsBottomAndTheCardsBelowFollow) {
+TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheViewsBottomAndTheCardsBelowFollow) {
     using ts::test::makeTask;
     secretary.addTask(makeTask(QStringLiteral("Water the garden")));
     secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
@@ -348,8 +348,20 @@ TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheWindowsBottomAndTheCardsBelowFo
         ASSERT_LT(first.size(), every.size()) << "the cards past the window's bottom wait";
         EXPECT_EQ(first, every.mid(0, first.size()));
         int filled = 0;
+        const QScrollArea* scroll = view->findChild<QScrollArea*>();
+        const int viewHeight = scroll->viewport()->height();
         for (QWidget* card : view->cards()) filled = std::max(filled, card->geometry().bottom());
-        EXPECT_GE(filled, view->findChild<QScrollArea*>()->viewport()->height()) << "the view is filled";
+        EXPECT_GE(filled, viewHeight) << "the view is filled";
+        // Where each card comes by the sizes the cards ask for, as the build counts them: none
+        // built starts below the view (the window's bottom lies further down, past the toolbar).
+        const auto* column = static_cast<const QBoxLayout*>(scroll->widget()->layout());
+        int top = column->contentsMargins().top();
+        for (int i = 0; i < column->count(); ++i) {
+            const QWidget* card = column->itemAt(i)->widget();
+            if (!card) continue;
+            EXPECT_LT(top, viewHeight) << "built below the view: " << qPrintable(card->objectName());
+            top += card->sizeHint().height() + column->spacing();
+        }
         EXPECT_TRUE(view->cardsPending());
         EXPECT_TRUE(view->showsContent());
         if (changed) {

@@ -505,9 +505,11 @@ void SecretaryDashboardView::rebuild() {
     QWidget* built = nullptr;
     // A pass that builds every card stops at the view's bottom, as the cards' sizes tell it:
     // what lies below is not seen in the frame it is built for, and comes a card a turn.
-    // Before the window's first layout the view is not at its size yet: the window's height
-    // bounds it.
-    const int viewBottom = window()->height();
+    // Before the window's first layout the view is not at its size yet: it reaches from where
+    // the window's layout put its top (below the toolbar, or the window's top before any
+    // layout) to the window's bottom.
+    const int viewTop = m_scroll->viewport()->mapTo(window(), QPoint(0, 0)).y();
+    const int viewBottom = window()->height() - std::clamp(viewTop, 0, window()->height());
     int filled = m_column->contentsMargins().top();
     const auto fill = [&](const QWidget* card) { filled += card->sizeHint().height() + m_column->spacing(); };
     const auto belowView = [&] { return m_buildAll && viewBottom > 0 && filled >= viewBottom; };

@@ -2,7 +2,6 @@
 
 #include "System/Paths/Paths.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -114,7 +113,8 @@ void forgetSignPictures() {
 QByteArray signPictureFingerprint() {
     QByteArray out = "qt " + QByteArray(qVersion()) + '\n';
     out += "platform " + QGuiApplication::platformName().toUtf8() + '\n';
-    addStat(out, QFile::encodeName(QCoreApplication::applicationFilePath()));
+    // The program's file, through the link the kernel keeps to it: safe from any thread.
+    addStat(out, "/proc/self/exe");
     out += "fontconfig " + QByteArray::number(FcGetVersion()) + '\n';
     // The files fontconfig read, the folders it lists fonts from (a font added or removed
     // changes its folder), and the user's configuration, which may not exist yet.

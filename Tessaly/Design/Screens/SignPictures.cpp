@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
+#include <QStringDecoder>
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -63,6 +64,23 @@ void writePicture(QDataStream& out, const QImage& picture) {
     out << quint32(image.width()) << quint32(image.height());
     for (int y = 0; y < image.height(); ++y)
         out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+}
+
+// A block as QDataStream writes a QByteArray or a QString (its length in bytes, then the
+// bytes), refused when its length runs past what is left of the stream.
+bool readBlock(QDataStream& in, QByteArray& block) {
+    quint32 length = 0;
+    in >> length;
+    if (in.status() != QDataStream::Ok || qint64(length) > in.device()->bytesAvailable()) return false;
+    block.resize(qsizetype(length));
+    return in.readRawData(block.data(), int(length)) == int(length);
+}
+
+bool readKey(QDataStream& in, QString& key) {
+    QByteArray utf16;
+    if (!readBlock(in, utf16) || utf16.size() % 2 != 0) return false;
+    key = QStringDecoder(QStringDecoder::Utf16BE).decode(utf16);
+    return true;
 }
 
 bool readPicture(QDataStream& in, QImage& picture) {
@@ -130,21 +148,26 @@ QByteArray signPictureFingerprint() {
 
 bool restoreSignPictures(const QString& path, const QStringList& signs, const QFont& font, const QColor& color,
                          double devicePixelRatio) {
+    // A regular file, read one byte past the bound: a file that grew meanwhile is caught too.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostFileBytes) return false;
-    QDataStream in(file.readAll());
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.read(kMostFileBytes + 1);
+    if (bytes.size() > kMostFileBytes || file.error() != QFileDevice::NoError) return false;
+    QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0, count = 0;
     QByteArray fingerprint;
-    in >> magic >> version >> fingerprint >> count;
+    in >> magic >> version;
     if (in.status() != QDataStream::Ok || magic != kSignPicturesMagic || version != kSignPicturesVersion ||
-        count > kMostPictures || fingerprint != signPictureFingerprint())
+        !readBlock(in, fingerprint) || fingerprint != signPictureFingerprint())
         return false;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > kMostPictures) return false;
     QHash<QString, QImage> read;
     for (quint32 i = 0; i < count; ++i) {
         QString key;
         QImage image;
-        if (!(in >> key, readPicture(in, image))) return false;
+        if (!readKey(in, key) || !readPicture(in, image)) return false;
         read.insert(key, image);
     }
     if (!in.atEnd()) return false;

@@ -321,6 +321,8 @@ int main(int argc, char** argv) {
     });
 #endif
 
+    // fontconfig's answers for the first screen's fonts are kept for the next start.
+    whenShown(&window, [] { ts::workerPool().start(&ts::app::keepFontMatches); });
     // Connecting to the session bus waits on it: after the first frame.
     whenShown(&instance, [&instance] { exportIntentsOnSessionBus(&instance); });
     // The saved local model servers are asked over the network: after the first frame too.

@@ -1,10 +1,18 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FontMatchCache.h"
 
+#include "tests/Support/TestSupport.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <gtest/gtest.h>
@@ -12,6 +20,11 @@
 namespace font_match_cache_tests {
 
 using ts::design::fontMatchCounts;
+using ts::design::forgetFontMatches;
+using ts::design::keepFontMatches;
+using ts::design::restoreFontMatches;
+using ts::test::readFileBytes;
+using ts::test::writeFileBytes;
 
 // fontconfig's own functions, beside the program's, which stand in front of them.
 template <typename Function>
@@ -123,6 +136,168 @@ TEST(FontMatchCache, PreparedFontsAreSetUpWithoutAskingFontconfig) {
     const auto after = fontMatchCounts();
     EXPECT_EQ(after.answered, before.answered);
     EXPECT_GE(after.remembered - before.remembered, 4) << "two engines, each a substitution and a match";
+}
+
+// The same elements, each with the same values in the same order and the same bindings.
+bool sameElements(const FcPattern* a, const FcPattern* b) {
+    if (FcPatternObjectCount(a) != FcPatternObjectCount(b)) return false;
+    FcPatternIter it;
+    FcPatternIterStart(a, &it);
+    if (!FcPatternIterIsValid(a, &it)) return true;
+    do {
+        const char* object = FcPatternIterGetObject(a, &it);
+        FcPatternIter other;
+        if (!FcPatternFindIter(b, &other, object)) return false;
+        const int count = FcPatternIterValueCount(a, &it);
+        if (FcPatternIterValueCount(b, &other) != count) return false;
+        for (int i = 0; i < count; ++i) {
+            FcValue x, y;
+            FcValueBinding xb = FcValueBindingStrong, yb = FcValueBindingStrong;
+            if (FcPatternIterGetValue(a, &it, i, &x, &xb) != FcResultMatch ||
+                FcPatternIterGetValue(b, &other, i, &y, &yb) != FcResultMatch || xb != yb || !FcValueEqual(x, y))
+                return false;
+        }
+    } while (FcPatternIterNext(a, &it));
+    return true;
+}
+
+// Sizes no other test asks for, so that each start here makes its answers anew.
+const char* const kKeptNames[] = {
+    "DejaVu Sans:pixelsize=27:file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:index=0",
+    "Sans Serif:slant=0:pixelsize=29", "monospace:weight=200:pixelsize=31", "serif:slant=100:pixelsize=33"};
+const QByteArray kFingerprint = "fonts as they stand";
+
+// Text with the NULs in it.
+template <std::size_t N>
+QByteArray text(const char (&bytes)[N]) {
+    return QByteArray(bytes, N - 1);
+}
+
+// Answers kept by one start, in a file of its own.
+class KeptFontMatches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("cache/font-matches"));
+        forgetFontMatches();
+        for (const char* name : kKeptNames) ask(name, true);
+        QString error;
+        ASSERT_TRUE(keepFontMatches(m_path, kFingerprint, &error)) << qPrintable(error);
+        m_file = readFileBytes(m_path);
+        ASSERT_FALSE(m_file.isEmpty());
+        forgetFontMatches();
+    }
+    void TearDown() override { forgetFontMatches(); }
+
+    // Whether each name is answered from memory (true) or by fontconfig (false), checked
+    // the same for all of them.
+    static std::optional<bool> answeredFromMemory() {
+        std::optional<bool> fromMemory;
+        for (const char* name : kKeptNames) {
+            const auto before = fontMatchCounts();
+            ask(name, true);
+            const auto after = fontMatchCounts();
+            const bool remembered = after.remembered - before.remembered == 2 && after.answered == before.answered;
+            const bool asked = after.answered - before.answered == 2 && after.remembered == before.remembered;
+            if (remembered == asked || (fromMemory && *fromMemory != remembered)) return std::nullopt;
+            fromMemory = remembered;
+        }
+        return fromMemory;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    QByteArray m_file;
+};
+
+TEST_F(KeptFontMatches, ComeBackAsFontconfigGivesThemAndAreNotAskedAgain) {
+    ASSERT_TRUE(restoreFontMatches(m_path, kFingerprint));
+    for (const char* name : kKeptNames) {
+        SCOPED_TRACE(name);
+        const Answer fontconfigs = ask(name, false);
+        const auto before = fontMatchCounts();
+        const Answer restored = ask(name, true);
+        const auto after = fontMatchCounts();
+        EXPECT_EQ(after.answered, before.answered);
+        EXPECT_EQ(after.remembered - before.remembered, 2);
+        EXPECT_TRUE(sameElements(restored.substituted.get(), fontconfigs.substituted.get()));
+        ASSERT_TRUE(restored.match);
+        EXPECT_TRUE(sameElements(restored.match.get(), fontconfigs.match.get()));
+        EXPECT_EQ(restored.result, fontconfigs.result);
+        EXPECT_FALSE(fileOf(restored.match.get()).empty());
+    }
+    // Nothing was made since the restore: keeping writes nothing.
+    ASSERT_TRUE(QFile::remove(m_path));
+    EXPECT_TRUE(keepFontMatches(m_path, kFingerprint));
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+}
+
+TEST_F(KeptFontMatches, DamagedOrOtherFilesRestoreNothing) {
+    const int fingerprintLength = int(qFromBigEndian<quint32>(m_file.constData() + 8));
+    const int fonts = 12 + fingerprintLength;  // where the counts of fonts stand
+    const auto changed = [this](int at, QByteArray bytes) {
+        return QByteArray(m_file).replace(at, bytes.size(), bytes);
+    };
+    const auto plus = [this](int at, int by) {
+        QByteArray bytes = m_file;
+        qToBigEndian<qint32>(qFromBigEndian<qint32>(bytes.constData() + at) + by, bytes.data() + at);
+        return bytes;
+    };
+    // A file of one answer, written as a start would write it.
+    const auto oneAnswer = [](const QByteArray& key, const QByteArray& substituted, const QByteArray& file) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        const FcFontSet* system = FcConfigGetFonts(nullptr, FcSetSystem);
+        const FcFontSet* application = FcConfigGetFonts(nullptr, FcSetApplication);
+        out << ts::design::kFontMatchesMagic << ts::design::kFontMatchesVersion << kFingerprint
+            << qint32(system ? system->nfont : -1) << qint32(application ? application->nfont : -1);
+        if (file.isEmpty())
+            out << quint32(1) << key << substituted << quint32(0);
+        else
+            out << quint32(0) << quint32(1) << key << qint32(FcResultMatch) << file << qint32(0) << QByteArray("s");
+        return bytes;
+    };
+    const QByteArray key = text("family=sSDejaVu Sans\0;\npixelsize=sD1.bp+4;\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QByteArray fingerprint = kFingerprint;
+    } cases[] = {
+        {"empty", {}},
+        {"cut in the fingerprint", m_file.left(14)},
+        {"cut in the answers", m_file.left(m_file.size() / 2)},
+        {"one byte short", m_file.chopped(1)},
+        {"one byte more", m_file + 'x'},
+        {"another magic", changed(0, "XXXX")},
+        {"another version", changed(4, QByteArray("\0\0\0\x09", 4))},
+        {"another fingerprint", m_file, "fonts since changed"},
+        {"another count of installed fonts", plus(fonts, 1)},
+        {"another count of added fonts", plus(fonts + 4, 1)},
+        {"more answers than are kept", changed(fonts + 8, QByteArray("\0\x01\0\0", 4))},
+        {"a match with a font no longer installed", oneAnswer(key, {}, "/usr/share/fonts/gone.ttf")},
+        {"a pattern no start writes", oneAnswer(key, text("family=sXDejaVu Sans\0;\n"), {})},
+        {"a pattern cut short", oneAnswer(key, text("family=sSDejaVu Sans\0;"), {})},
+        {"a number that is none", oneAnswer(key, "pixelsize=sDzz;\n", {})},
+        {"an element's name that is none", oneAnswer(key, text("fam ily=sSDejaVu Sans\0;\n"), {})},
+    };
+    // The checks can tell: the whole file restores, and a file of one good answer does.
+    ASSERT_TRUE(restoreFontMatches(m_path, kFingerprint));
+    EXPECT_EQ(answeredFromMemory(), true);
+    forgetFontMatches();
+    ASSERT_TRUE(writeFileBytes(m_path, oneAnswer(key, text("family=sSDejaVu Sans\0;\n"), {})));
+    EXPECT_TRUE(restoreFontMatches(m_path, kFingerprint));
+    forgetFontMatches();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileBytes(m_path, c.bytes));
+        EXPECT_FALSE(restoreFontMatches(m_path, c.fingerprint));
+        // Nothing of a refused file stands in memory.
+        EXPECT_EQ(answeredFromMemory(), false);
+        forgetFontMatches();
+    }
+    ASSERT_TRUE(QFile::remove(m_path));
+    EXPECT_FALSE(restoreFontMatches(m_path, kFingerprint));
 }
 
 }  // namespace font_match_cache_tests

@@ -1,5 +1,8 @@
 #include "System/Paths/Paths.h"
+#include "Tessaly/Design/Screens/KeptFiles.h"
 #include "Tessaly/Design/Screens/SignPictures.h"
+
+#include "tests/Support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +15,8 @@
 namespace sign_pictures_tests {
 
 using namespace ts::design;
+using ts::test::readFileBytes;
+using ts::test::writeFileBytes;
 
 const QStringList kSigns{QStringLiteral("⚠️"), QStringLiteral("✅")};
 const QString kLast = kSigns.last();
@@ -21,17 +26,6 @@ QFont signFont() {
     QFont font = QApplication::font();
     font.setPixelSize(15);
     return font;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 bool lastRowIsWhite(const QImage& image) {
@@ -53,11 +47,11 @@ protected:
         m_drawn = signPicture(kLast, signFont(), Qt::black, kRatio);
         ASSERT_FALSE(m_drawn.isNull());
         ASSERT_FALSE(lastRowIsWhite(m_drawn));
-        m_file = readAll(m_path);
+        m_file = readFileBytes(m_path);
         ASSERT_GT(m_file.size(), m_drawn.width() * 4);
         m_file.replace(m_file.size() - m_drawn.width() * 4, m_drawn.width() * 4,
                        QByteArray(m_drawn.width() * 4, '\xff'));
-        writeAll(m_path, m_file);
+        ASSERT_TRUE(writeFileBytes(m_path, m_file));
         forgetSignPictures();
     }
     void TearDown() override { forgetSignPictures(); }
@@ -128,7 +122,7 @@ TEST_F(SignPictures, DamagedFilesRestoreNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeAll(m_path, c.bytes);
+        ASSERT_TRUE(writeFileBytes(m_path, c.bytes));
         EXPECT_FALSE(restore());
         EXPECT_FALSE(lastRowIsWhite(last()));
         forgetSignPictures();
@@ -136,20 +130,20 @@ TEST_F(SignPictures, DamagedFilesRestoreNothing) {
     QFile::remove(m_path);
     EXPECT_FALSE(restore());
     // The whole file again: the same bytes restore.
-    writeAll(m_path, m_file);
+    ASSERT_TRUE(writeFileBytes(m_path, m_file));
     EXPECT_TRUE(restore());
 }
 
-TEST(SignPictureFingerprint, FollowsTheUsersFontConfiguration) {
+TEST(FontFingerprint, FollowsTheUsersFontConfiguration) {
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const QByteArray before = signPictureFingerprint();
-    EXPECT_EQ(signPictureFingerprint(), before);
+    const QByteArray before = fontFingerprint();
+    EXPECT_EQ(fontFingerprint(), before);
     ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("fontconfig")));
-    writeAll(config.filePath(QStringLiteral("fontconfig/fonts.conf")), "<fontconfig/>");
-    EXPECT_NE(signPictureFingerprint(), before);
+    ASSERT_TRUE(writeFileBytes(config.filePath(QStringLiteral("fontconfig/fonts.conf")), "<fontconfig/>"));
+    EXPECT_NE(fontFingerprint(), before);
     if (saved.isNull())
         qunsetenv("XDG_CONFIG_HOME");
     else

@@ -5,6 +5,7 @@
 #include "System/Keychain/KeychainActivity.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
@@ -19,6 +20,16 @@
 namespace ts::test {
 
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
+
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 void drainKeychainThread() {
     KeychainThread::run([] {}).waitForFinished();

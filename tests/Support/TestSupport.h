@@ -33,6 +33,10 @@ bool saveScreenshot(class QWidget& widget, const QString& name);
 // The build's "screenshots" folder, made when missing.
 QString screenshotFolder();
 
+// A file's bytes (none when it cannot be read), and a file written whole (false when not).
+QByteArray readFileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
+
 // Spins the event loop until pred() is true or msecs pass; returns pred(). A wait for work
 // to end, not a check of its speed: the bound allows for the sanitizer pass on a busy machine,
 // where a 15 MB import took more than 5 s.

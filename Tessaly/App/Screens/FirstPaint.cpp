@@ -1,8 +1,10 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 
+#include "System/Paths/Paths.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FontMatchCache.h"
+#include "Tessaly/Design/Screens/KeptFiles.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -108,6 +110,8 @@ private:
 // Writes `line` and ends the process at once, without the usual shutdown: that would wait
 // for writes that need the data key, which a keyring still asking the user never gives
 // (the modes measure and test the start, nothing after).
+QString keptFontMatchesPath() { return ts::paths::cacheFolder() + QStringLiteral("/font-matches"); }
+
 [[noreturn]] void writeAndExit(const char* line, int status = 0) {
     std::fputs(line, status == 0 ? stdout : stderr);
     std::fflush(stdout);
@@ -146,9 +150,15 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
             if (listed) listed->count_down();
             // The symbol font first: adding it makes fontconfig's answers start over.
             ts::design::loadSymbolFont();
-            // fontconfig's answers for the first screen's engines, beside the symbols'
-            // pictures: the window's show asks for them.
-            std::jthread matches([&fonts] { ts::design::prepareFontMatches(fonts); });
+            // fontconfig's answers for the first screen's engines, which the window's show
+            // asks for: those the last start kept, or else made beside the symbols' pictures
+            // and kept at once (a start may not last past its first frame).
+            std::jthread matches;
+            if (!ts::design::restoreFontMatches(keptFontMatchesPath(), ts::design::fontFingerprint()))
+                matches = std::jthread([&fonts] {
+                    ts::design::prepareFontMatches(fonts);
+                    keepFontMatches();
+                });
             ts::design::prepareSymbols(ContentView::openingSymbols());
             ts::design::prepareCardShadow();
         }),
@@ -159,6 +169,12 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
     worker->setObjectName(QStringLiteral("font database"));
     worker->start();
     return worker;
+}
+
+void keepFontMatches() {
+    QString why;
+    if (!ts::design::keepFontMatches(keptFontMatchesPath(), ts::design::fontFingerprint(), &why))
+        qWarning("fontconfig's answers were not kept: %s", qPrintable(why));
 }
 
 void prefaultBackingStore(QWidget& window) {

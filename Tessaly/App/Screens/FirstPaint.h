@@ -21,6 +21,9 @@ namespace ts::app {
 using FontWorker = std::unique_ptr<QThread, void (*)(QThread*)>;
 class FontconfigSetUp;
 FontWorker startFontWorker(FontconfigSetUp* fontconfig = nullptr);
+// The worker first takes fontconfig's answers the last start kept; this keeps those of
+// this start (after the first frame, on a worker: they are the first screen's).
+void keepFontMatches();
 
 // fontconfig's own set-up (reading its configuration and font cache, most of the font
 // database's cost) needs no application object: it starts first thing, and the font

@@ -1,15 +1,24 @@
 #include "Tessaly/Design/Screens/FontMatchCache.h"
 
+#include "Tessaly/Design/Screens/KeptFiles.h"
+
+#include <QDataStream>
 #include <QHash>
 #include <QtGlobal>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ts::design {
@@ -105,10 +114,13 @@ std::optional<std::string> keyOf(const FcPattern* pattern) {
                 break;
             case FcTypeInteger: key += 'I' + std::to_string(value.u.i); break;
             case FcTypeBool: key += 'B' + std::to_string(value.u.b); break;
-            case FcTypeDouble:
-                std::snprintf(number, sizeof number, "D%a", value.u.d);
-                key += number;
+            case FcTypeDouble: {
+                // Exact, and the same in every locale.
+                const auto written = std::to_chars(number, number + sizeof number, value.u.d, std::chars_format::hex);
+                key += 'D';
+                key.append(number, written.ptr);
                 break;
+            }
             default: simple = false; break;
             }
             key += ';';
@@ -117,6 +129,81 @@ std::optional<std::string> keyOf(const FcPattern* pattern) {
     });
     if (!simple) return std::nullopt;
     return key;
+}
+
+// The pattern `keyOf` wrote, or none for text it cannot have written.
+FcPattern* patternOfKey(std::string_view key) {
+    FcPattern* pattern = FcPatternCreate();
+    const auto fail = [pattern] {
+        FcPatternDestroy(pattern);
+        return nullptr;
+    };
+    std::size_t at = 0;
+    while (at < key.size()) {
+        const std::size_t equals = key.find('=', at);
+        if (equals == std::string_view::npos || equals == at || equals - at > 64) return fail();
+        const std::string object(key.substr(at, equals - at));
+        if (!std::all_of(object.begin(), object.end(), [](char c) { return std::isalnum(uchar(c)) || c == '_'; }))
+            return fail();
+        at = equals + 1;
+        while (at < key.size() && key[at] != '\n') {
+            if (key.size() - at < 3 || (key[at] != 'w' && key[at] != 's')) return fail();
+            const bool weak = key[at] == 'w';
+            const char type = key[at + 1];
+            at += 2;
+            FcValue value{};
+            const char* const begin = key.data() + at;
+            const char* const end = key.data() + key.size();
+            std::from_chars_result read{begin, std::errc::invalid_argument};
+            switch (type) {
+            case 'S': {
+                const std::size_t nul = key.find('\0', at);
+                if (nul == std::string_view::npos) return fail();
+                value.type = FcTypeString;
+                value.u.s = reinterpret_cast<const FcChar8*>(begin);
+                read = {key.data() + nul + 1, std::errc()};
+                break;
+            }
+            case 'I':
+                value.type = FcTypeInteger;
+                read = std::from_chars(begin, end, value.u.i);
+                break;
+            case 'B':
+                value.type = FcTypeBool;
+                read = std::from_chars(begin, end, value.u.b);
+                break;
+            case 'D':
+                value.type = FcTypeDouble;
+                read = std::from_chars(begin, end, value.u.d, std::chars_format::hex);
+                break;
+            default: return fail();
+            }
+            if (read.ec != std::errc() || read.ptr == end || *read.ptr != ';') return fail();
+            const bool added = weak ? FcPatternAddWeak(pattern, object.c_str(), value, FcTrue)
+                                    : FcPatternAdd(pattern, object.c_str(), value, FcTrue);
+            if (!added) return fail();
+            at = std::size_t(read.ptr - key.data()) + 1;
+        }
+        if (at >= key.size()) return fail();
+        ++at;
+    }
+    return pattern;
+}
+
+// The bindings of the pattern's values, element after element: "w" weak, "s" strong and
+// "=" the same as the value before (which no public call adds back).
+std::string bindingsOf(const FcPattern* pattern) {
+    std::string bindings;
+    forEachObject(pattern, [&](FcPatternIter& it) {
+        const int count = FcPatternIterValueCount(pattern, &it);
+        for (int i = 0; i < count; ++i) {
+            FcValue value;
+            FcValueBinding binding = FcValueBindingStrong;
+            FcPatternIterGetValue(pattern, &it, i, &value, &binding);
+            bindings += binding == FcValueBindingWeak ? 'w' : binding == FcValueBindingStrong ? 's' : '=';
+        }
+    });
+    return bindings;
 }
 
 // Gives `target` the elements of `source`, whose values `keyOf` accepts.
@@ -140,6 +227,30 @@ void replaceElements(FcPattern* target, const FcPattern* source) {
 }
 
 enum Table { substitutions, matches };
+
+constexpr std::size_t kMostAnswers = 512;
+
+struct PatternDestroy {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using OwnedPattern = std::unique_ptr<FcPattern, PatternDestroy>;
+
+// Answers as a file keeps them: the fonts' counts they were made with, each substitution's
+// pattern in `keyOf`'s form, and each match by its font's file and face (none for no
+// match), which fontconfig's preparation of that font for the pattern gives again.
+struct KeptAnswers {
+    int systemFonts = -1, applicationFonts = -1;
+    std::vector<std::pair<std::string, std::string>> substitutions;
+    struct Match {
+        std::string key;
+        FcResult result = FcResultNoMatch;
+        std::string file;
+        int index = 0;
+        std::string bindings;
+        OwnedPattern answer;  // as remembered, to check the kept form against
+    };
+    std::vector<Match> matches;
+};
 
 // What fontconfig answered, by the call's pattern, for one generation. Emptied as the
 // program exits or fontconfig is finished (fontconfig's patterns hold their parts by
@@ -174,9 +285,55 @@ public:
     void remember(Table table, std::string key, const Generation& generation, FcPattern* answer, FcResult result) {
         const std::lock_guard lock(m_mutex);
         if (!m_closed && generation == m_generation && m_tables[table].size() < kMostAnswers &&
+            m_tables[table].emplace(key, Answer{answer, result}).second) {
+            m_learned[table].insert(std::move(key));
+            return;
+        }
+        if (answer) FcPatternDestroy(answer);
+    }
+
+    // Keeps an answer an earlier start kept (taking it over), for this generation.
+    void adopt(Table table, std::string key, const Generation& generation, FcPattern* answer, FcResult result) {
+        const std::lock_guard lock(m_mutex);
+        if (!m_closed && !(generation == m_generation)) startOver(generation);
+        // An answer made here already is the kept one: nothing to keep again.
+        m_learned[table].erase(key);
+        if (!m_closed && m_tables[table].size() < kMostAnswers &&
             m_tables[table].emplace(std::move(key), Answer{answer, result}).second)
             return;
         if (answer) FcPatternDestroy(answer);
+    }
+
+    // The generation's answers, written out, when fontconfig gave one since the last time.
+    std::optional<KeptAnswers> takeLearned() {
+        const std::lock_guard lock(m_mutex);
+        if (m_closed || (m_learned[substitutions].empty() && m_learned[matches].empty())) return std::nullopt;
+        for (auto& learned : m_learned) learned.clear();
+        KeptAnswers kept;
+        kept.systemFonts = m_generation.systemFonts;
+        kept.applicationFonts = m_generation.applicationFonts;
+        for (const auto& [key, answer] : m_tables[substitutions])
+            if (std::optional<std::string> substituted = keyOf(answer.pattern))
+                kept.substitutions.push_back({key, std::move(*substituted)});
+        for (const auto& [key, answer] : m_tables[matches]) {
+            KeptAnswers::Match match{key, answer.result, {}, 0, {}, {}};
+            FcChar8* file = nullptr;
+            if (answer.pattern && (FcPatternGetString(answer.pattern, FC_FILE, 0, &file) != FcResultMatch ||
+                                   FcPatternGetInteger(answer.pattern, FC_INDEX, 0, &match.index) != FcResultMatch))
+                continue;
+            if (file) match.file = reinterpret_cast<const char*>(file);
+            if (answer.pattern) {
+                match.bindings = bindingsOf(answer.pattern);
+                match.answer.reset(FcPatternDuplicate(answer.pattern));
+            }
+            kept.matches.push_back(std::move(match));
+        }
+        return kept;
+    }
+
+    void forget() {
+        const std::lock_guard lock(m_mutex);
+        startOver(m_generation);
     }
 
     void close() {
@@ -186,7 +343,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMostAnswers = 512;
     struct Answer {
         FcPattern* pattern;
         FcResult result;
@@ -198,12 +354,14 @@ private:
                 if (answer.pattern) FcPatternDestroy(answer.pattern);
             table.clear();
         }
+        for (auto& learned : m_learned) learned.clear();
         m_generation = generation;
     }
 
     std::mutex m_mutex;
     Generation m_generation;
     bool m_closed = false;
+    std::unordered_set<std::string> m_learned[2];  // the answers made since the last restore or keep
     std::unordered_map<std::string, Answer> m_tables[2];
 };
 
@@ -239,9 +397,104 @@ std::optional<Face> faceOf(const QFont& font) {
     return face;
 }
 
+// The font of the current configuration's sets with this file and face.
+FcPattern* fontOf(const std::string& file, int index) {
+    for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet* fonts = FcConfigGetFonts(nullptr, set);
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcChar8* name = nullptr;
+            int face = 0;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &name) == FcResultMatch &&
+                FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &face) == FcResultMatch && face == index &&
+                file == reinterpret_cast<const char*>(name))
+                return fonts->fonts[i];
+        }
+    }
+    return nullptr;
+}
+
+// The pattern's values, bound as `bindings` says.
+OwnedPattern withBindings(const FcPattern* pattern, std::string_view bindings) {
+    OwnedPattern bound(FcPatternCreate());
+    std::size_t at = 0;
+    bool whole = true;
+    forEachObject(pattern, [&](FcPatternIter& it) {
+        const char* object = FcPatternIterGetObject(pattern, &it);
+        const int count = FcPatternIterValueCount(pattern, &it);
+        for (int i = 0; i < count && whole; ++i, ++at) {
+            FcValue value;
+            FcValueBinding binding = FcValueBindingStrong;
+            whole = at < bindings.size() && (bindings[at] == 'w' || bindings[at] == 's') &&
+                    FcPatternIterGetValue(pattern, &it, i, &value, &binding) == FcResultMatch &&
+                    (bindings[at] == 'w' ? FcPatternAddWeak(bound.get(), object, value, FcTrue)
+                                         : FcPatternAdd(bound.get(), object, value, FcTrue));
+        }
+    });
+    if (!whole || at != bindings.size()) return nullptr;
+    return bound;
+}
+
+// fontconfig's answer to a match of the pattern written as `key`, given the font it chose:
+// what FcFontMatch makes of its choice, its values bound as FcFontMatch bound them.
+OwnedPattern preparedMatch(const std::string& key, const KeptAnswers::Match& match) {
+    if (match.file.empty()) return nullptr;
+    const OwnedPattern pattern(patternOfKey(key));
+    FcPattern* font = pattern ? fontOf(match.file, match.index) : nullptr;
+    const OwnedPattern prepared(font ? FcFontRenderPrepare(nullptr, pattern.get(), font) : nullptr);
+    return prepared ? withBindings(prepared.get(), match.bindings) : nullptr;
+}
+
+// A kept file holds a few hundred answers at most, of a few kilobytes each.
+constexpr qint64 kMostKeptBytes = 8 << 20;
+constexpr quint32 kMostKeptBlock = 64 << 10;
+
+bool readText(QDataStream& in, std::string& text) {
+    QByteArray block;
+    if (!readKeptBlock(in, block) || block.size() > kMostKeptBlock) return false;
+    text = block.toStdString();
+    return true;
+}
+
+std::optional<KeptAnswers> readKeptAnswers(const QString& path, const QByteArray& fingerprint) {
+    const std::optional<QByteArray> bytes = readKeptFile(path, kMostKeptBytes);
+    if (!bytes) return std::nullopt;
+    QDataStream in(*bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0, version = 0, count = 0;
+    QByteArray written;
+    KeptAnswers kept;
+    in >> magic >> version;
+    if (in.status() != QDataStream::Ok || magic != kFontMatchesMagic || version != kFontMatchesVersion ||
+        !readKeptBlock(in, written) || written != fingerprint)
+        return std::nullopt;
+    in >> kept.systemFonts >> kept.applicationFonts >> count;
+    if (in.status() != QDataStream::Ok || count > kMostAnswers) return std::nullopt;
+    kept.substitutions.resize(count);
+    for (auto& [key, substituted] : kept.substitutions)
+        if (!readText(in, key) || !readText(in, substituted)) return std::nullopt;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > kMostAnswers) return std::nullopt;
+    kept.matches.resize(count);
+    for (KeptAnswers::Match& match : kept.matches) {
+        qint32 result = 0;
+        if (!readText(in, match.key)) return std::nullopt;
+        in >> result;
+        if (!readText(in, match.file)) return std::nullopt;
+        in >> match.index;
+        if (!readText(in, match.bindings)) return std::nullopt;
+        if (in.status() != QDataStream::Ok || result < FcResultMatch || result > FcResultOutOfMemory)
+            return std::nullopt;
+        match.result = FcResult(result);
+    }
+    if (!in.atEnd()) return std::nullopt;
+    return kept;
+}
+
 }  // namespace
 
 FontMatchCounts fontMatchCounts() { return t_counts; }
+
+void forgetFontMatches() { Answers::shared().forget(); }
 
 void prepareFontMatches(const QList<QFont>& fonts) {
     QHash<QString, std::optional<Face>> faces;
@@ -266,6 +519,69 @@ void prepareFontMatches(const QList<QFont>& fonts) {
     }
 }
 
+bool restoreFontMatches(const QString& path, const QByteArray& fingerprint) {
+    const std::optional<KeptAnswers> kept = readKeptAnswers(path, fingerprint);
+    const Generation generation = currentGeneration();
+    if (!kept || kept->systemFonts != generation.systemFonts || kept->applicationFonts != generation.applicationFonts)
+        return false;
+    // Every answer is made again before any is taken: a file that names a font no longer
+    // there, or text no key could be, gives none.
+    std::vector<std::pair<std::string, OwnedPattern>> substituted, matched;
+    for (const auto& [key, pattern] : kept->substitutions) {
+        substituted.emplace_back(key, OwnedPattern(patternOfKey(pattern)));
+        if (!substituted.back().second || !OwnedPattern(patternOfKey(key))) return false;
+    }
+    for (const KeptAnswers::Match& match : kept->matches) {
+        matched.emplace_back(match.key, preparedMatch(match.key, match));
+        if (!match.file.empty() && !matched.back().second) return false;
+    }
+    Answers& answers = Answers::shared();
+    for (auto& [key, pattern] : substituted)
+        answers.adopt(Table::substitutions, key, generation, pattern.release(), FcResultMatch);
+    for (std::size_t i = 0; i < matched.size(); ++i)
+        answers.adopt(Table::matches, matched[i].first, generation, matched[i].second.release(),
+                      kept->matches[i].result);
+    return true;
+}
+
+bool keepFontMatches(const QString& path, const QByteArray& fingerprint, QString* error) {
+    std::optional<KeptAnswers> kept = Answers::shared().takeLearned();
+    if (!kept) return true;
+    // Only what comes back as fontconfig gave it is kept.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << kFontMatchesMagic << kFontMatchesVersion << fingerprint << qint32(kept->systemFonts)
+            << qint32(kept->applicationFonts);
+        std::vector<const std::pair<std::string, std::string>*> substitutions;
+        for (const auto& entry : kept->substitutions) {
+            const OwnedPattern back(patternOfKey(entry.second));
+            const OwnedPattern asked(patternOfKey(entry.first));
+            if (back && asked && keyOf(back.get()) == entry.second && keyOf(asked.get()) == entry.first)
+                substitutions.push_back(&entry);
+        }
+        out << quint32(substitutions.size());
+        for (const auto* entry : substitutions)
+            out << QByteArray::fromStdString(entry->first) << QByteArray::fromStdString(entry->second);
+        std::vector<const KeptAnswers::Match*> matches;
+        for (const KeptAnswers::Match& match : kept->matches) {
+            const OwnedPattern asked(patternOfKey(match.key));
+            if (!asked || keyOf(asked.get()) != match.key) continue;
+            const OwnedPattern again = preparedMatch(match.key, match);
+            if (match.file.empty() ? !match.answer
+                                   : match.answer && again && FcPatternEqual(match.answer.get(), again.get()) &&
+                                         bindingsOf(again.get()) == match.bindings)
+                matches.push_back(&match);
+        }
+        out << quint32(matches.size());
+        for (const auto* match : matches)
+            out << QByteArray::fromStdString(match->key) << qint32(match->result)
+                << QByteArray::fromStdString(match->file) << qint32(match->index)
+                << QByteArray::fromStdString(match->bindings);
+    }
+    return writeKeptFile(path, bytes, error);
+}
 }  // namespace ts::design
 
 // The definitions every caller in the program reaches instead of fontconfig's (FcFini

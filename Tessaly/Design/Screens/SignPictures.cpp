@@ -1,19 +1,14 @@
 #include "Tessaly/Design/Screens/SignPictures.h"
 
-#include "System/Paths/Paths.h"
+#include "Tessaly/Design/Screens/KeptFiles.h"
 
 #include <QDataStream>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QStringDecoder>
 #include <algorithm>
-#include <fontconfig/fontconfig.h>
-#include <sys/stat.h>
 
 namespace ts::design {
 
@@ -39,24 +34,6 @@ QString pictureKey(const QString& sign, const QFont& font, const QColor& color, 
            QString::number(devicePixelRatio);
 }
 
-// A path with its change time and size, or that it is missing.
-void addStat(QByteArray& out, const QByteArray& path) {
-    struct stat st {};
-    out += path;
-    if (::stat(path.constData(), &st) == 0)
-        out += ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-               QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(st.st_size));
-    else
-        out += " missing";
-    out += '\n';
-}
-
-void addStats(QByteArray& out, FcStrList* list) {
-    if (!list) return;
-    while (const FcChar8* path = FcStrListNext(list)) addStat(out, QByteArray(reinterpret_cast<const char*>(path)));
-    FcStrListDone(list);
-}
-
 // A picture as its size and premultiplied pixels, row by row: reading it back needs no
 // image format (and no search for image plug-ins).
 void writePicture(QDataStream& out, const QImage& picture) {
@@ -66,19 +43,9 @@ void writePicture(QDataStream& out, const QImage& picture) {
         out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
 }
 
-// A block as QDataStream writes a QByteArray or a QString (its length in bytes, then the
-// bytes), refused when its length runs past what is left of the stream.
-bool readBlock(QDataStream& in, QByteArray& block) {
-    quint32 length = 0;
-    in >> length;
-    if (in.status() != QDataStream::Ok || qint64(length) > in.device()->bytesAvailable()) return false;
-    block.resize(qsizetype(length));
-    return in.readRawData(block.data(), int(length)) == int(length);
-}
-
 bool readKey(QDataStream& in, QString& key) {
     QByteArray utf16;
-    if (!readBlock(in, utf16) || utf16.size() % 2 != 0) return false;
+    if (!readKeptBlock(in, utf16) || utf16.size() % 2 != 0) return false;
     key = QStringDecoder(QStringDecoder::Utf16BE).decode(utf16);
     return true;
 }
@@ -128,38 +95,17 @@ void forgetSignPictures() {
     pictures.byKey.clear();
 }
 
-QByteArray signPictureFingerprint() {
-    QByteArray out = "qt " + QByteArray(qVersion()) + '\n';
-    out += "platform " + QGuiApplication::platformName().toUtf8() + '\n';
-    // The program's file, through the link the kernel keeps to it: safe from any thread.
-    addStat(out, "/proc/self/exe");
-    out += "fontconfig " + QByteArray::number(FcGetVersion()) + '\n';
-    // The files fontconfig read, the folders it lists fonts from (a font added or removed
-    // changes its folder), and the user's configuration, which may not exist yet.
-    FcConfig* config = FcConfigGetCurrent();
-    addStats(out, FcConfigGetConfigFiles(config));
-    addStats(out, FcConfigGetFontDirs(config));
-    const QByteArray configHome =
-        qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? qgetenv("HOME") + "/.config" : qgetenv("XDG_CONFIG_HOME");
-    addStat(out, configHome + "/fontconfig/fonts.conf");
-    addStat(out, configHome + "/fontconfig/conf.d");
-    return out;
-}
-
 bool restoreSignPictures(const QString& path, const QStringList& signs, const QFont& font, const QColor& color,
                          double devicePixelRatio) {
-    // A regular file, read one byte past the bound: a file that grew meanwhile is caught too.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.read(kMostFileBytes + 1);
-    if (bytes.size() > kMostFileBytes || file.error() != QFileDevice::NoError) return false;
-    QDataStream in(bytes);
+    const std::optional<QByteArray> bytes = readKeptFile(path, kMostFileBytes);
+    if (!bytes) return false;
+    QDataStream in(*bytes);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0, count = 0;
     QByteArray fingerprint;
     in >> magic >> version;
     if (in.status() != QDataStream::Ok || magic != kSignPicturesMagic || version != kSignPicturesVersion ||
-        !readBlock(in, fingerprint) || fingerprint != signPictureFingerprint())
+        !readKeptBlock(in, fingerprint) || fingerprint != fontFingerprint())
         return false;
     in >> count;
     if (in.status() != QDataStream::Ok || count > kMostPictures) return false;
@@ -192,17 +138,13 @@ bool keepSignPictures(const QString& path, const QStringList& signs, const QFont
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_4);
-        out << kSignPicturesMagic << kSignPicturesVersion << signPictureFingerprint() << quint32(signs.size());
+        out << kSignPicturesMagic << kSignPicturesVersion << fontFingerprint() << quint32(signs.size());
         for (const QString& sign : signs) {
             out << pictureKey(sign, font, color, devicePixelRatio);
             writePicture(out, signPicture(sign, font, color, devicePixelRatio));
         }
     }
-    if (!ts::paths::ensurePrivateFolder(QFileInfo(path).absolutePath())) {
-        if (error) *error = QStringLiteral("cannot make the folder of %1").arg(path);
-        return false;
-    }
-    return ts::paths::writeFileAtomically(path, bytes, error);
+    return writeKeptFile(path, bytes, error);
 }
 
 }  // namespace ts::design

@@ -18,15 +18,10 @@ QImage signPicture(const QString& sign, const QFont& font, const QColor& color, 
 // Drops the pictures kept in memory (they are drawn again as they are asked for).
 void forgetSignPictures();
 
-// What a sign's picture depends on beyond its sign, font, colour and pixel ratio: Qt's
-// version, the program's file, the platform, and fontconfig's version, configuration files
-// and font folders as they stand on disk. Call once fontconfig is set up.
-QByteArray signPictureFingerprint();
-
-// A file of pictures kept by an earlier start, with the fingerprint they were drawn under.
-// Restoring takes the pictures of these signs when the fingerprint is today's and the file
-// holds every one of them, and answers whether it did; a file that is missing, damaged,
-// cut short or from other fonts restores nothing.
+// A file of pictures kept by an earlier start, with the fingerprint (fontFingerprint()) they
+// were drawn under. Restoring takes the pictures of these signs when the fingerprint is
+// today's and the file holds every one of them, and answers whether it did; a file that is
+// missing, damaged, cut short or from other fonts restores nothing.
 bool restoreSignPictures(const QString& path, const QStringList& signs, const QFont& font, const QColor& color,
                          double devicePixelRatio);
 // Writes the pictures of these signs (drawn now where they are not kept yet) to the file,

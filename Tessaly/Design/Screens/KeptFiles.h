@@ -1,0 +1,27 @@
+#pragma once
+// What the program draws or asks of fontconfig once and keeps from one start to the next,
+// in files of the cache folder: their common fingerprint, and bounded reading and whole
+// writing of such a file.
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+#include <optional>
+
+namespace ts::design {
+
+// What fonts drawn and matched depend on beyond what was asked: Qt's version, the
+// program's file and name, the platform, fontconfig's version, configuration files and font
+// folders as they stand on disk, and the languages and desktop it takes from the
+// environment. Call once fontconfig is set up.
+QByteArray fontFingerprint();
+
+// A regular file's bytes, when it holds at most `mostBytes` (it is read one byte past the
+// bound, so a file that grew meanwhile is caught too).
+std::optional<QByteArray> readKeptFile(const QString& path, qint64 mostBytes);
+// A block as QDataStream writes a QByteArray (its length, then its bytes), refused when its
+// length runs past what is left of the stream.
+bool readKeptBlock(QDataStream& in, QByteArray& block);
+// Writes the file whole or not at all, in a private folder.
+bool writeKeptFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+}  // namespace ts::design

@@ -107,11 +107,11 @@ private:
     bool m_checkQueued = false;
 };
 
+QString keptFontMatchesPath() { return ts::paths::cacheFolder() + QStringLiteral("/font-matches"); }
+
 // Writes `line` and ends the process at once, without the usual shutdown: that would wait
 // for writes that need the data key, which a keyring still asking the user never gives
 // (the modes measure and test the start, nothing after).
-QString keptFontMatchesPath() { return ts::paths::cacheFolder() + QStringLiteral("/font-matches"); }
-
 [[noreturn]] void writeAndExit(const char* line, int status = 0) {
     std::fputs(line, status == 0 ? stdout : stderr);
     std::fflush(stdout);

@@ -21,8 +21,9 @@ namespace ts::app {
 using FontWorker = std::unique_ptr<QThread, void (*)(QThread*)>;
 class FontconfigSetUp;
 FontWorker startFontWorker(FontconfigSetUp* fontconfig = nullptr);
-// The worker first takes fontconfig's answers the last start kept; this keeps those of
-// this start (after the first frame, on a worker: they are the first screen's).
+// The worker first takes fontconfig's answers the last start kept, or makes them and keeps
+// them; this keeps what was answered since (the app calls it after the first frame, on a
+// worker).
 void keepFontMatches();
 
 // fontconfig's own set-up (reading its configuration and font cache, most of the font

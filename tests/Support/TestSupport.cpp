@@ -22,8 +22,11 @@ namespace ts::test {
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
 
 QByteArray readFileBytes(const QString& path) {
+    constexpr qint64 kMostBytes = qint64(64) << 20;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = file.read(kMostBytes + 1);
+    return bytes.size() > kMostBytes ? QByteArray() : bytes;
 }
 
 bool writeFileBytes(const QString& path, const QByteArray& bytes) {

@@ -33,7 +33,8 @@ bool saveScreenshot(class QWidget& widget, const QString& name);
 // The build's "screenshots" folder, made when missing.
 QString screenshotFolder();
 
-// A file's bytes (none when it cannot be read), and a file written whole (false when not).
+// A regular file's bytes, up to 64 MB (none when it cannot be read or is larger), and a
+// file written whole (false when not).
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
 

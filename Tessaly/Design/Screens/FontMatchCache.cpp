@@ -1,5 +1,6 @@
 #include "Tessaly/Design/Screens/FontMatchCache.h"
 
+#include "System/Paths/Paths.h"
 #include "Tessaly/Design/Screens/KeptFiles.h"
 
 #include <QDataStream>
@@ -580,7 +581,7 @@ bool keepFontMatches(const QString& path, const QByteArray& fingerprint, QString
                 << QByteArray::fromStdString(match->file) << qint32(match->index)
                 << QByteArray::fromStdString(match->bindings);
     }
-    return writeKeptFile(path, bytes, error);
+    return ts::paths::writeFileAtomically(path, bytes, error);
 }
 }  // namespace ts::design
 

@@ -1,7 +1,5 @@
 #include "Tessaly/Design/Screens/KeptFiles.h"
 
-#include "System/Paths/Paths.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -80,14 +78,6 @@ bool readKeptBlock(QDataStream& in, QByteArray& block) {
     if (in.status() != QDataStream::Ok || qint64(length) > in.device()->bytesAvailable()) return false;
     block.resize(qsizetype(length));
     return in.readRawData(block.data(), int(length)) == int(length);
-}
-
-bool writeKeptFile(const QString& path, const QByteArray& bytes, QString* error) {
-    if (!ts::paths::ensurePrivateFolder(QFileInfo(path).absolutePath())) {
-        if (error) *error = QStringLiteral("cannot make the folder of %1").arg(path);
-        return false;
-    }
-    return ts::paths::writeFileAtomically(path, bytes, error);
 }
 
 }  // namespace ts::design

@@ -1,7 +1,7 @@
 #pragma once
 // What the program draws or asks of fontconfig once and keeps from one start to the next,
-// in files of the cache folder: their common fingerprint, and bounded reading and whole
-// writing of such a file.
+// in files of the cache folder (written with ts::paths::writeFileAtomically, which makes a
+// private folder): their common fingerprint, and bounded reading of such a file.
 #include <QByteArray>
 #include <QDataStream>
 #include <QString>
@@ -21,7 +21,5 @@ std::optional<QByteArray> readKeptFile(const QString& path, qint64 mostBytes);
 // A block as QDataStream writes a QByteArray (its length, then its bytes), refused when its
 // length runs past what is left of the stream.
 bool readKeptBlock(QDataStream& in, QByteArray& block);
-// Writes the file whole or not at all, in a private folder.
-bool writeKeptFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace ts::design

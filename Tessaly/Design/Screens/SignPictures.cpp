@@ -1,5 +1,6 @@
 #include "Tessaly/Design/Screens/SignPictures.h"
 
+#include "System/Paths/Paths.h"
 #include "Tessaly/Design/Screens/KeptFiles.h"
 
 #include <QDataStream>
@@ -144,7 +145,7 @@ bool keepSignPictures(const QString& path, const QStringList& signs, const QFont
             writePicture(out, signPicture(sign, font, color, devicePixelRatio));
         }
     }
-    return writeKeptFile(path, bytes, error);
+    return ts::paths::writeFileAtomically(path, bytes, error);
 }
 
 }  // namespace ts::design

@@ -22,6 +22,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
+#include "Tessaly/Design/Screens/QuietTurn.h"
 #include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/AppVersion.h"
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
     // What the stores read and the launch steps that need not be in the first frame come
     // after it.
     ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
+    // The dashboard's cards and the work the first frame releases come a step a quiet turn:
+    // a step waits for a later turn when the UI thread has already worked 2 ms in this one.
+    ts::design::setQuietTurnBudget(std::chrono::milliseconds(2));
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);

@@ -1,5 +1,7 @@
 #include "Tessaly/Design/Screens/FirstFrame.h"
 
+#include "Tessaly/Design/Screens/QuietTurn.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -25,8 +27,8 @@ Waiting& waitingForAnyWindow() {
     return waiting;
 }
 
-// Work released by first frames, run one item a turn of the event loop, after a turn
-// in which what the paint itself queued runs: the items would otherwise all run in
+// Work released by first frames, run one item a turn of the event loop (a quiet one), after
+// a turn in which what the paint itself queued runs: the items would otherwise all run in
 // one pass of the loop, which then answers nothing else until the last is done.
 Waiting& released() {
     static Waiting waiting;
@@ -46,7 +48,7 @@ void runNextReleased() {
     if (queue.empty())
         draining = false;
     else
-        QTimer::singleShot(0, QCoreApplication::instance(), runNextReleased);
+        inQuietTurn(QCoreApplication::instance(), runNextReleased);
 }
 
 void handOut(Waiting waiting) {
@@ -55,7 +57,7 @@ void handOut(Waiting waiting) {
     for (auto& item : waiting) queue.push_back(std::move(item));
     if (std::exchange(draining, true)) return;
     QTimer::singleShot(0, QCoreApplication::instance(),
-                       [] { QTimer::singleShot(0, QCoreApplication::instance(), runNextReleased); });
+                       [] { inQuietTurn(QCoreApplication::instance(), runNextReleased); });
 }
 
 // Watches one window for its first paint and then hands out the waiting work.

@@ -23,7 +23,11 @@ TEST(ConnectionsHubSync, ProvidersInOrderAndAFailingAccountKeepsItsMessages) {
     f.script.api[MailProvider::outlook] = [&] { return MailAPIInbox{}; };
 
     ts::test::run(hub.syncMail());
-    EXPECT_EQ(f.script.calls, (QStringList{"gmail", "refresh"}));
+    // The accounts' fetches run side by side, each after its own sign-in: which calls first
+    // is up to the keychain's answers. Their outcomes are taken in account order.
+    QStringList calls = f.script.calls;
+    calls.sort();
+    EXPECT_EQ(calls, (QStringList{"gmail", "refresh"}));
     EXPECT_EQ(ids(hub.messages()), (QStringList{"new-g2", "new-g1", "old-o"}));
     EXPECT_EQ(hub.lastError(), QStringLiteral("Outlook: Sign-in failed: refresh refused"));
     EXPECT_FALSE(hub.lastEmailSync());          // not a successful synchronisation

@@ -423,7 +423,9 @@ TEST_F(SocialImportFilesTest, ArchiveBombsAreRefusedBeforeTheyAreRead) {
     getrusage(RUSAGE_SELF, &after);
     EXPECT_TRUE(message.contains("“bomb.zip” couldn't be read. Its files overlap one another"))
         << message.toStdString();
-    if (!ts::test::underAddressSanitizer()) EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 50 * 1024) << "kilobytes";
+    if (!ts::test::underAddressSanitizer()) {
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 50 * 1024) << "kilobytes";
+    }
 
     // Members that do not overlap but claim more than the archive's total between them.
     QMap<QString, QByteArray> members;

@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
     // What the stores read and the launch steps that need not be in the first frame come
     // after it.
     ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
-    // The dashboard's cards and the work the first frame releases come a step a quiet turn:
-    // a step waits for a later turn when the UI thread has already worked 2 ms in this one.
+    // The dashboard's cards and the work the first frame releases come one step a turn; a
+    // step waits for a later turn when the UI thread has already worked 2 ms in its own.
     ts::design::setQuietTurnBudget(std::chrono::milliseconds(2));
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));

@@ -112,6 +112,9 @@ NotificationStateFile::Outcome NotificationStateFile::apply(const std::function<
         outcome.written = true;
         return outcome;
     }
+    // Under the exclusive lock no other write is under way: the temporaries of writes
+    // that a kill cut short are no one's.
+    if (!m_temporariesCleared.exchange(true)) paths::removeAtomicWriteTemporariesOf(filePath());
     outcome.written = save(outcome.state);
     return outcome;
 }

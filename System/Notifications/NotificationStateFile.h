@@ -11,6 +11,7 @@
 #include "System/Notifications/NotificationTypes.h"
 
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -77,6 +78,7 @@ private:
 
     QString m_folder;
     FileProtection& m_protection;
+    std::atomic_bool m_temporariesCleared{false};
 };
 
 // Holds an flock(2) lock on a file for its lifetime.

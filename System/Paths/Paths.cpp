@@ -187,12 +187,29 @@ bool writeFileAtomicallyFrom(const QString& path,
     return true;
 }
 
-int removeAtomicWriteTemporaries(const QString& folder) {
+namespace {
+
+// Removes the temporaries of the folder (not below it) whose names `ours` takes.
+int removeTemporaries(const QDir& dir, const std::function<bool(const QString& name)>& ours) {
     int removed = 0;
-    const QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
-        if (isAtomicWriteTemporary(info.fileName()) && QFile::remove(info.absoluteFilePath())) ++removed;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (isAtomicWriteTemporary(name) && ours(name) && QFile::remove(dir.filePath(name))) ++removed;
     return removed;
+}
+
+}  // namespace
+
+int removeAtomicWriteTemporaries(const QString& folder) {
+    return removeTemporaries(QDir(folder), [](const QString&) { return true; });
+}
+
+int removeAtomicWriteTemporariesOf(const QString& path) {
+    const QFileInfo file(path);
+    // "<name>.tmp-" and six characters: not those of a longer name that starts alike.
+    const QString prefix = file.fileName() + QLatin1String(kTemporaryInfix);
+    return removeTemporaries(file.absoluteDir(), [&](const QString& name) {
+        return name.size() == prefix.size() + 6 && name.startsWith(prefix);
+    });
 }
 
 QStringList asideCopies(const QString& path) {

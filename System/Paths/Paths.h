@@ -46,6 +46,9 @@ bool writeFileAtomicallyFrom(const QString& path,
 bool isAtomicWriteTemporary(const QString& fileName);
 // Removes such files from the folder (not below it); returns how many.
 int removeAtomicWriteTemporaries(const QString& folder);
+// Removes those of one file ("<name>.tmp-XXXXXX" beside it); returns how many. Only its
+// one writer may call it, before a write: another write's temporary is not told apart.
+int removeAtomicWriteTemporariesOf(const QString& path);
 
 // Where a write stands when the hook runs: half the bytes are in the temporary file;
 // all of them are on disk but the file is not replaced yet; the file is replaced.

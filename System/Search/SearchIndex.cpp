@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <utility>
 
 namespace ts::search {
 
@@ -49,8 +50,10 @@ QList<SearchableItem> SearchIndex::load() const {
 
 bool SearchIndex::store(const QList<SearchableItem>& items) {
     const std::optional<QByteArray> bytes = ts::json::encode(items);
-    return bytes && ts::paths::ensurePrivateFolder(QFileInfo(m_path).absolutePath()) &&
-           m_protection->writeFile(m_path, *bytes);
+    if (!bytes || !ts::paths::ensurePrivateFolder(QFileInfo(m_path).absolutePath())) return false;
+    // What writes that a kill cut short left beside the file goes with the first write.
+    if (!std::exchange(m_temporariesCleared, true)) ts::paths::removeAtomicWriteTemporariesOf(m_path);
+    return m_protection->writeFile(m_path, *bytes);
 }
 
 bool SearchIndex::indexItems(const QList<SearchableItem>& added) {

@@ -55,6 +55,8 @@ private:
 
     QString m_path;
     FileProtection* m_protection;
+    // The writes come one at a time (the caller's single writer).
+    bool m_temporariesCleared = false;
 };
 
 }  // namespace ts::search

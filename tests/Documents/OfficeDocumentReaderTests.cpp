@@ -464,7 +464,9 @@ TEST(OfficeDocumentReader, OnlyRegularFilesOfBoundedSizeAreRead) {
     getrusage(RUSAGE_SELF, &after);
     EXPECT_TRUE(message.contains("“large.txt” couldn't be read: it is 1.5 GB, more than the 64 MB"))
         << "[" << message.toStdString() << "]";
-    if (!ts::test::underAddressSanitizer()) EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kilobytes";
+    if (!ts::test::underAddressSanitizer()) {
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kilobytes";
+    }
     const QString rtf = writeFile("large.rtf", "{\\rtf1 x}");
     ASSERT_TRUE(QFile::resize(rtf, qint64(65) << 20));
     EXPECT_TRUE(refusal(rtf).contains("more than the 64 MB"));

@@ -216,7 +216,9 @@ TEST(OfficeZip, AnInflationBombStaysBounded) {
     walk(archive, nullptr, {}, &report);
     EXPECT_EQ(report.tooLarge, 1);
     // AddressSanitizer keeps freed blocks in quarantine: the peak says nothing there
-    if (!ts::test::underAddressSanitizer()) EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+    if (!ts::test::underAddressSanitizer()) {
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+    }
 }
 
 TEST(OfficeZip, InflateRaw) {

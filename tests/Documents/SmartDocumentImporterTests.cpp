@@ -380,7 +380,9 @@ TEST_F(SmartImport, ImportsAreBounded) {
     ASSERT_TRUE(std::holds_alternative<QString>(heicResult));
     EXPECT_EQ(std::get<QString>(heicResult), std::get<QString>(pngResult));
     EXPECT_EQ(std::get<QString>(heicResult), "Could not load image");
-    if (!ts::test::underAddressSanitizer()) EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+    if (!ts::test::underAddressSanitizer()) {
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+    }
 
     // 1.5 GB of text, sparse on disk, and a named pipe.
     const QString large = writeFile("large.txt", "text");

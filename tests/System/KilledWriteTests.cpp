@@ -1,0 +1,79 @@
+#include "System/FileProtection/FileProtection.h"
+#include "System/Keychain/Keychain.h"
+#include "System/Notifications/NotificationStateFile.h"
+#include "System/Paths/Paths.h"
+#include "System/Search/SearchIndex.h"
+#include "tests/Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace killed_write_test {
+
+namespace {
+
+struct Writer {
+    const char* name;
+    QString fileName;
+    // One write of the file.
+    std::function<bool(const QString& folder, ts::FileProtection&)> write;
+};
+
+// The folder's files but its lock files.
+QStringList filesOf(const QString& folder) {
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".lock")); });
+    return files;
+}
+
+}  // namespace
+
+// A process killed in a write leaves a temporary beside the file; the file's next writer
+// clears those of its own file, and nothing else of the folder.
+TEST(KilledWrite, TheNextWriterClearsItsFilesTemporaries) {
+    const std::vector<Writer> writers{
+        {"search index", QStringLiteral("items.json"),
+         [](const QString& folder, ts::FileProtection& protection) {
+             ts::search::SearchIndex index(QDir(folder).filePath(QStringLiteral("items.json")), &protection);
+             ts::search::SearchableItem item;
+             item.uniqueIdentifier = QStringLiteral("a");
+             item.title = QStringLiteral("Title");
+             return index.indexItems({item}) && index.items().size() == 1;
+         }},
+        {"notification state", QStringLiteral("notifications.json"),
+         [](const QString& folder, ts::FileProtection& protection) {
+             ts::notifications::NotificationStateFile::UiThreadCallsAllowed allowed;
+             ts::notifications::NotificationStateFile file(folder, protection);
+             return file.update([](ts::notifications::NotificationState& state) {
+                 state.categories.append({QStringLiteral("c"), QString()});
+                 return true;
+             }) && file.read().categories.size() == 1;
+         }},
+    };
+    ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
+    ts::FileProtection protection{keychain, QStringLiteral("app.test.dataprotection")};
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString folder = QDir(ts::test::homeFolder()).filePath(w.fileName + QStringLiteral(".d"));
+        ASSERT_TRUE(ts::paths::ensurePrivateFolder(folder));
+        const QStringList stale{w.fileName + QStringLiteral(".tmp-Ab3dE9"), w.fileName + QStringLiteral(".tmp-000000")};
+        const QStringList kept{
+            QStringLiteral("other.json.tmp-Ab3dE9"),      // another file's
+            w.fileName + QStringLiteral(".tmp-Ab3dE9x"),  // not a temporary's name
+            w.fileName + QStringLiteral(".unreadable"),
+        };
+        for (const QString& name : stale + kept) {
+            QFile f(QDir(folder).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("left by a killed write");
+        }
+        ASSERT_TRUE(w.write(folder, protection));
+        QStringList expected = kept + QStringList{w.fileName};
+        expected.sort();
+        EXPECT_EQ(filesOf(folder), expected);
+    }
+}
+
+}  // namespace killed_write_test

@@ -6,7 +6,6 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -64,11 +63,8 @@ TEST(KilledWrite, TheNextWriterClearsItsFilesTemporaries) {
             w.fileName + QStringLiteral(".tmp-Ab3dE9x"),  // not a temporary's name
             w.fileName + QStringLiteral(".unreadable"),
         };
-        for (const QString& name : stale + kept) {
-            QFile f(QDir(folder).filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("left by a killed write");
-        }
+        for (const QString& name : stale + kept)
+            ASSERT_TRUE(ts::test::writeFileBytes(QDir(folder).filePath(name), "left by a killed write"));
         ASSERT_TRUE(w.write(folder, protection));
         QStringList expected = kept + QStringList{w.fileName};
         expected.sort();

@@ -461,13 +461,9 @@ std::optional<KeptAnswers> readKeptAnswers(const QString& path, const QByteArray
     if (!bytes) return std::nullopt;
     QDataStream in(*bytes);
     in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0, version = 0, count = 0;
-    QByteArray written;
+    if (!readKeptHeader(in, kFontMatchesMagic, kFontMatchesVersion, fingerprint)) return std::nullopt;
+    quint32 count = 0;
     KeptAnswers kept;
-    in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != kFontMatchesMagic || version != kFontMatchesVersion ||
-        !readKeptBlock(in, written) || written != fingerprint)
-        return std::nullopt;
     in >> kept.systemFonts >> kept.applicationFonts >> count;
     if (in.status() != QDataStream::Ok || count > kMostAnswers) return std::nullopt;
     kept.substitutions.resize(count);

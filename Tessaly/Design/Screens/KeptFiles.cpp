@@ -80,4 +80,12 @@ bool readKeptBlock(QDataStream& in, QByteArray& block) {
     return in.readRawData(block.data(), int(length)) == int(length);
 }
 
+bool readKeptHeader(QDataStream& in, quint32 magic, quint32 version, const QByteArray& fingerprint) {
+    quint32 writtenMagic = 0, writtenVersion = 0;
+    QByteArray written;
+    in >> writtenMagic >> writtenVersion;
+    return in.status() == QDataStream::Ok && writtenMagic == magic && writtenVersion == version &&
+           readKeptBlock(in, written) && written == fingerprint;
+}
+
 }  // namespace ts::design

@@ -21,5 +21,8 @@ std::optional<QByteArray> readKeptFile(const QString& path, qint64 mostBytes);
 // A block as QDataStream writes a QByteArray (its length, then its bytes), refused when its
 // length runs past what is left of the stream.
 bool readKeptBlock(QDataStream& in, QByteArray& block);
+// Reads a kept file's opening (its magic, its layout's version and the fingerprint it was
+// written under, fontFingerprint()'s form): true when all three are these.
+bool readKeptHeader(QDataStream& in, quint32 magic, quint32 version, const QByteArray& fingerprint);
 
 }  // namespace ts::design

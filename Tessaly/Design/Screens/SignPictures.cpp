@@ -102,12 +102,8 @@ bool restoreSignPictures(const QString& path, const QStringList& signs, const QF
     if (!bytes) return false;
     QDataStream in(*bytes);
     in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0, version = 0, count = 0;
-    QByteArray fingerprint;
-    in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != kSignPicturesMagic || version != kSignPicturesVersion ||
-        !readKeptBlock(in, fingerprint) || fingerprint != fontFingerprint())
-        return false;
+    if (!readKeptHeader(in, kSignPicturesMagic, kSignPicturesVersion, fontFingerprint())) return false;
+    quint32 count = 0;
     in >> count;
     if (in.status() != QDataStream::Ok || count > kMostPictures) return false;
     QHash<QString, QImage> read;

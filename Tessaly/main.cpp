@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
     // What the stores read and the launch steps that need not be in the first frame come
     // after it.
     ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
+    // So do the stores' reads themselves: on two cores, each one the launch starts takes
+    // its time from the window's build.
+    ts::holdReads();
     // The dashboard's cards and the work the first frame releases come one step a turn; a
     // step waits for a later turn when the UI thread has already worked 2 ms in its own.
     ts::design::setQuietTurnBudget(std::chrono::milliseconds(2));
@@ -325,6 +328,7 @@ int main(int argc, char** argv) {
     });
 #endif
 
+    whenShown(&window, &ts::releaseHeldReads);
     // fontconfig's answers for the first screen's fonts are kept for the next start.
     whenShown(&window, [] { ts::workerPool().start(&ts::app::keepFontMatches); });
     // Connecting to the session bus waits on it: after the first frame.

@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 #include <atomic>
 #include <dlfcn.h>
+#include <vector>
 
 namespace ts {
 
@@ -58,6 +59,35 @@ void afterAwaitedFirstFrame(const QObject* context, std::function<void()> work) 
         firstFrameGate(context, std::move(work));
     else
         work();
+}
+
+namespace {
+bool readsHeld = false;
+std::vector<std::function<void()>>& heldReads() {
+    static std::vector<std::function<void()>> held;
+    return held;
+}
+bool onMainThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+}  // namespace
+
+void holdReads() { readsHeld = true; }
+
+void releaseHeldReads() {
+    readsHeld = false;
+    // A read started here may ask for another: that one starts at once.
+    std::vector<std::function<void()>> held = std::move(heldReads());
+    heldReads().clear();
+    for (const auto& start : held) start();
+}
+
+void startRead(std::function<void()> start) {
+    if (readsHeld && onMainThread())
+        heldReads().push_back(std::move(start));
+    else
+        start();
 }
 
 }  // namespace ts

@@ -51,6 +51,15 @@ using FirstFrameGate = void (*)(const QObject* context, std::function<void()> wo
 void setFirstFrameGate(FirstFrameGate gate);
 void afterAwaitedFirstFrame(const QObject* context, std::function<void()> work);
 
+// While held, the reads readOnWorker is asked for on the main thread wait, in the order
+// they were asked for, until the hold is released. The application holds them from its
+// start until the window's first frame: the cores are the window's then, and what they
+// read is handed over only after that frame in any case. Both on the main thread.
+void holdReads();
+void releaseHeldReads();
+// Runs `start` now, or on the release when reads are held.
+void startRead(std::function<void()> start);
+
 // Runs `read` on the worker pool and hands its result to `publish(*owner, result)` on the
 // main thread, unless `owner` is gone by then: how the stores read without making the
 // window wait. `read` touches nothing but what it was given. A result that comes while
@@ -58,17 +67,20 @@ void afterAwaitedFirstFrame(const QObject* context, std::function<void()> work);
 // paint.
 template <typename Owner, typename Read, typename Publish>
 void readOnWorker(Owner* owner, Read read, Publish publish) {
-    workerPool().start([self = QPointer<Owner>(owner), read = std::move(read), publish = std::move(publish)] {
-        auto result = std::make_shared<std::invoke_result_t<const Read&>>(read());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result, publish] {
-                if (!self) return;
-                afterAwaitedFirstFrame(self, [self, result, publish] {
-                    if (self) publish(*self, std::move(*result));
-                });
-            },
-            Qt::QueuedConnection);
+    startRead([self = QPointer<Owner>(owner), read = std::move(read), publish = std::move(publish)] {
+        if (!self) return;
+        workerPool().start([self, read, publish] {
+            auto result = std::make_shared<std::invoke_result_t<const Read&>>(read());
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, result, publish] {
+                    if (!self) return;
+                    afterAwaitedFirstFrame(self, [self, result, publish] {
+                        if (self) publish(*self, std::move(*result));
+                    });
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,20 @@ TEST(FirstFrame, ReleasedWorkRunsOneItemATurn) {
               (QStringList{QStringLiteral("first"), QStringLiteral("queued by the first"), QStringLiteral("second")}));
 }
 
+namespace {
+
+// Whether a read for `store` is made and handed over in the first turn after it is asked for.
+bool handedOverInTheNextTurn(QObject& store) {
+    bool published = false;
+    ts::readOnWorker(
+        &store, [] { return 7; }, [&](QObject&, int) { published = true; });
+    ts::workerPool().waitForDone();
+    QCoreApplication::processEvents();
+    return published;
+}
+
+}  // namespace
+
 // A store's read that comes back while the window's first frame is awaited is handed over
 // after that frame's paint, not ahead of it; with no frame awaited, as soon as it comes.
 TEST(FirstFrame, ReadsComeAfterTheAwaitedFirstFrame) {
@@ -111,11 +127,46 @@ TEST(FirstFrame, ReadsComeAfterTheAwaitedFirstFrame) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return published; }, 5000));
         EXPECT_TRUE(paintedFirst) << "handed over ahead of the first paint";
     }
-    bool published = false;
+    EXPECT_TRUE(handedOverInTheNextTurn(store)) << "no frame awaited: in the first turn after it came";
+    ts::setFirstFrameGate(nullptr);
+}
+
+// Reads asked for while held start only on the release; one whose owner is gone by then
+// is never made; once released, reads start at once.
+TEST(FirstFrame, HeldReadsStartOnTheRelease) {
+    std::atomic<int> reads = 0;
+    QList<int> published;
+    QObject store;
+    auto gone = std::make_unique<QObject>();
+    bool goneRead = false;
+    ts::holdReads();
+    for (int i = 1; i <= 3; ++i)
+        ts::readOnWorker(
+            &store,
+            [i, &reads] {
+                ++reads;
+                return i;
+            },
+            [&](QObject&, int value) { published.append(value); });
     ts::readOnWorker(
-        &store, [] { return 7; }, [&](QObject&, int) { published = true; });
+        gone.get(),
+        [&goneRead] {
+            goneRead = true;
+            return 0;
+        },
+        [](QObject&, int) {});
+    gone.reset();
     ts::workerPool().waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(published) << "no frame awaited: in the first turn after it came";
-    ts::setFirstFrameGate(nullptr);
+    EXPECT_EQ(reads, 0) << "a held read was made";
+
+    ts::releaseHeldReads();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.size() == 3; }, 5000));
+    QList<int> sorted = published;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (QList<int>{1, 2, 3}));
+    ts::workerPool().waitForDone();
+    EXPECT_FALSE(goneRead) << "read for an owner that is gone";
+
+    EXPECT_TRUE(handedOverInTheNextTurn(store)) << "a read after the release was held";
 }

@@ -2,12 +2,12 @@
 
 #include "System/Foundation/LazyLibrary.h"
 
+#include <QMessageAuthenticationCode>
 #include <cerrno>
 #include <climits>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <sys/random.h>
 
 namespace ts::crypto {
@@ -32,7 +32,6 @@ TS_LAZY_FUNCTION(libcrypto, EVP_EncryptInit_ex)
 TS_LAZY_FUNCTION(libcrypto, EVP_EncryptUpdate)
 TS_LAZY_FUNCTION(libcrypto, EVP_aes_256_gcm)
 TS_LAZY_FUNCTION(libcrypto, EVP_sha256)
-TS_LAZY_FUNCTION(libcrypto, HMAC)
 TS_LAZY_FUNCTION(libcrypto, PKCS5_PBKDF2_HMAC)
 TS_LAZY_FUNCTION(libcrypto, OPENSSL_init_crypto)
 
@@ -192,14 +191,11 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
     return out;
 }
 
+// Qt's: it needs nothing loaded, and libcrypto's first HMAC readies its digests for about
+// a millisecond more than a cipher alone needs, on the start's way to the data key (whose
+// check is the one HMAC here, of a short message).
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& message) {
-    if (!loaded()) return {};
-    QByteArray out(32, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), u8(message), size_t(message.size()), u8(out), &length) ||
-        length != 32)
-        return {};
-    return out;
+    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
 }
 
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
@@ -211,7 +207,6 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
 void warmUp() {
     if (!loaded()) return;
     const QByteArray key(kKeySize, '\0');
-    hmacSha256(key, QByteArrayLiteral("warm-up"));
     aesGcmSeal(key, QByteArray(kGcmNonceSize, '\0'), QByteArrayLiteral("warm-up"));
 }
 

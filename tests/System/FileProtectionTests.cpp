@@ -501,6 +501,12 @@ TEST(CryptoTest, MatchesPublishedVectors) {
     // RFC 7914 section 11: PBKDF2-HMAC-SHA256("passwd", "salt", 1, 64), first 32 bytes.
     EXPECT_EQ(crypto::pbkdf2Sha256("passwd", "salt", 1, 32).toHex(),
               QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"));
+    // RFC 4231 test cases 2 and 6 (a key longer than the block).
+    EXPECT_EQ(crypto::hmacSha256("Jefe", "what do ya want for nothing?").toHex(),
+              QByteArray("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"));
+    EXPECT_EQ(
+        crypto::hmacSha256(QByteArray(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First").toHex(),
+        QByteArray("60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"));
     // AES-256-GCM with a zero key and nonce over 16 zero bytes (the GCM spec's test case 14).
     const auto sealed = crypto::aesGcmSeal(QByteArray(32, 0), QByteArray(12, 0), QByteArray(16, 0));
     ASSERT_TRUE(sealed);

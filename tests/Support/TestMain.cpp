@@ -1,9 +1,11 @@
 // The one main of every test program: a Qt application on the offscreen platform,
 // a fresh $TESSALY_HOME for each test, and a failure for every keychain call that
 // reaches the keyring on the UI thread (and every read or write of the notifications file there).
+#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Notifications/NotificationStateFile.h"
+#include "System/Preferences/Preferences.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,10 @@
 #include <memory>
 
 namespace {
+
+// How long a test's end waits for the writes it started; a test that left a worker blocked
+// is not waited for past it.
+constexpr int kMostWaitMs = 30000;
 
 class FreshHome : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
@@ -31,6 +37,11 @@ class FreshHome : public testing::EmptyTestEventListener {
     }
     void OnTestEnd(const testing::TestInfo&) override {
         ts::test::drainKeychainThread();
+        // What the test left to write goes into its own folder before the folder is removed,
+        // rather than making the folder again afterwards.
+        ts::workerPool().waitForDone(kMostWaitMs);
+        ts::orderedWriter().waitForDone(kMostWaitMs);
+        ts::Preferences::flushAll();
         ts::KeychainActivity::shared().resetForTesting();
         if (qEnvironmentVariableIsSet("TESSALY_KEEP_TEST_HOME")) m_dir->setAutoRemove(false);
         m_dir.reset();

@@ -1,6 +1,5 @@
 #include "Tessaly/Design/Screens/FontMatchCache.h"
 
-#include "System/Paths/Paths.h"
 #include "Tessaly/Design/Screens/KeptFiles.h"
 
 #include <QDataStream>
@@ -577,7 +576,7 @@ bool keepFontMatches(const QString& path, const QByteArray& fingerprint, QString
                 << QByteArray::fromStdString(match->file) << qint32(match->index)
                 << QByteArray::fromStdString(match->bindings);
     }
-    return ts::paths::writeFileAtomically(path, bytes, error);
+    return writeKeptFile(path, bytes, error);
 }
 }  // namespace ts::design
 

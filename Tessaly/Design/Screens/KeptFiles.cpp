@@ -1,8 +1,11 @@
 #include "Tessaly/Design/Screens/KeptFiles.h"
 
+#include "System/Paths/Paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMutex>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +65,13 @@ QByteArray fontFingerprint() {
     out += "program " + QByteArray(program, length > 0 ? qsizetype(length) : 0) + '\n';
     out += "desktop " + qgetenv("XDG_CURRENT_DESKTOP") + '\n';
     return out;
+}
+
+bool writeKeptFile(const QString& path, const QByteArray& bytes, QString* error) {
+    static QMutex writing;
+    const QMutexLocker lock(&writing);
+    ts::paths::removeAtomicWriteTemporariesOf(path);
+    return ts::paths::writeFileAtomically(path, bytes, error);
 }
 
 std::optional<QByteArray> readKeptFile(const QString& path, qint64 mostBytes) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the program draws or asks of fontconfig once and keeps from one start to the next,
-// in files of the cache folder (written with ts::paths::writeFileAtomically, which makes a
-// private folder): their common fingerprint, and bounded reading of such a file.
+// in files of the cache folder: their common fingerprint, their writing, and bounded
+// reading of such a file.
 #include <QByteArray>
 #include <QDataStream>
 #include <QString>
@@ -14,6 +14,12 @@ namespace ts::design {
 // folders as they stand on disk, and the languages and desktop it takes from the
 // environment. Call once fontconfig is set up.
 QByteArray fontFingerprint();
+
+// Writes a kept file whole (ts::paths::writeFileAtomically, which makes a private folder),
+// first removing the temporaries that writes of it cut short left beside it. One kept file
+// is written at a time, so no write of it is under way then: a start is the one process of
+// its data folder.
+bool writeKeptFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // A regular file's bytes, when it holds at most `mostBytes` (it is read one byte past the
 // bound, so a file that grew meanwhile is caught too).

@@ -1,6 +1,5 @@
 #include "Tessaly/Design/Screens/SignPictures.h"
 
-#include "System/Paths/Paths.h"
 #include "Tessaly/Design/Screens/KeptFiles.h"
 
 #include <QDataStream>
@@ -141,7 +140,7 @@ bool keepSignPictures(const QString& path, const QStringList& signs, const QFont
             writePicture(out, signPicture(sign, font, color, devicePixelRatio));
         }
     }
-    return ts::paths::writeFileAtomically(path, bytes, error);
+    return writeKeptFile(path, bytes, error);
 }
 
 }  // namespace ts::design

@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 #include <atomic>
 #include <dlfcn.h>
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -78,9 +79,7 @@ void holdReads() { readsHeld = true; }
 void releaseHeldReads() {
     readsHeld = false;
     // A read started here may ask for another: that one starts at once.
-    std::vector<std::function<void()>> held = std::move(heldReads());
-    heldReads().clear();
-    for (const auto& start : held) start();
+    for (const auto& start : std::exchange(heldReads(), {})) start();
 }
 
 void startRead(std::function<void()> start) {

@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/CountText.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/Runs.h"
 #include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Secretary/ReminderNotifications.h"
@@ -22,6 +23,10 @@
 using ts::Calendar;
 
 namespace {
+
+// Tasks per run of the pass that finds the derived task lists, and the most runs.
+constexpr std::size_t kTasksPerRun = 20000;
+constexpr unsigned kMostRuns = 4;
 
 // The records that `keep` picks, stably ordered by `key` (a number, smallest first):
 // the sort moves pairs of key and index, never the records.
@@ -426,31 +431,50 @@ void SecretaryManager::findTaskLists(bool withOverdue) {
 SecretaryManager::TaskListPositions SecretaryManager::findTaskPositions(const QList<SecretaryTask>& all, bool pending,
                                                                         bool today, bool overdue, qint64 start,
                                                                         qint64 end, qint64 current) {
-    TaskListPositions found;
-    std::vector<qint8> levelAt;  // each open task's priority, -1 for the others
     constexpr int levels = int(TaskPriority::urgent) + 1;
-    std::array<qsizetype, levels + 1> first{};
-    QList<qsizetype> todays, overdues;
+    // A long list is read in runs at once (the pass reads every record: tens of megabytes at
+    // 100,000 tasks), each run's finds in list order, joined in run order.
+    struct Run {
+        std::array<qsizetype, levels + 1> first{};
+        QList<qsizetype> todays, overdues;
+    };
+    const unsigned runs = ts::runsFor(size_t(all.size()), kTasksPerRun, kMostRuns);
+    const qsizetype perRun = (all.size() + runs - 1) / runs;
+    std::vector<Run> found(runs);
+    std::vector<qint8> levelAt;  // each open task's priority, -1 for the others
     if (pending) levelAt.assign(size_t(all.size()), -1);
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const SecretaryTask& t = all[i];
-        if (pending && !t.isCompleted) {
-            const int l = std::clamp(int(ts::rawValue(t.priority)), 0, levels - 1);
-            levelAt[size_t(i)] = qint8(l);
-            ++first[size_t(levels - 1 - l) + 1];
+    ts::inRuns(runs, [&](unsigned run) {
+        Run& mine = found[run];
+        const qsizetype last = std::min(all.size(), (run + 1) * perRun);
+        for (qsizetype i = run * perRun; i < last; ++i) {
+            const SecretaryTask& t = all[i];
+            if (pending && !t.isCompleted) {
+                const int l = std::clamp(int(ts::rawValue(t.priority)), 0, levels - 1);
+                levelAt[size_t(i)] = qint8(l);
+                ++mine.first[size_t(levels - 1 - l) + 1];
+            }
+            if (today && task_due::within(t, start, end)) mine.todays.append(i);
+            if (overdue && task_due::overdue(t, current)) mine.overdues.append(i);
         }
-        if (today && task_due::within(t, start, end)) todays.append(i);
-        if (overdue && task_due::overdue(t, current)) overdues.append(i);
-    }
-    if (today) found.today = std::move(todays);
-    if (overdue) found.overdue = std::move(overdues);
-    if (!pending) return found;
+    });
+    TaskListPositions lists;
+    const auto joined = [&](QList<qsizetype> Run::*part) {
+        QList<qsizetype> out = std::move(found[0].*part);
+        for (unsigned run = 1; run < runs; ++run) out.append(found[run].*part);
+        return out;
+    };
+    if (today) lists.today = joined(&Run::todays);
+    if (overdue) lists.overdue = joined(&Run::overdues);
+    if (!pending) return lists;
+    std::array<qsizetype, levels + 1> first{};
+    for (const Run& run : found)
+        for (size_t k = 1; k < first.size(); ++k) first[k] += run.first[k];
     for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
     QList<qsizetype> out(first.back());
     for (qsizetype i = 0; i < all.size(); ++i)
         if (const int l = levelAt[size_t(i)]; l >= 0) out[first[size_t(levels - 1 - l)]++] = i;
-    found.pending = std::move(out);
-    return found;
+    lists.pending = std::move(out);
+    return lists;
 }
 
 const QList<qsizetype>& SecretaryManager::pendingTaskPositions() {

@@ -1,6 +1,7 @@
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
 #include "System/Foundation/Memory.h"
+#include "System/Foundation/Runs.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
@@ -9,7 +10,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace secretary {
@@ -252,8 +252,7 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     const std::optional<quint32> counted = recordCount(in, kTaskListMagic, 40);
     if (!counted) return std::nullopt;
     const quint32 count = *counted;
-    const unsigned parts = std::clamp<unsigned>(
-        std::min(count / kTasksPerPart, std::max(1u, std::thread::hardware_concurrency())), 1, kMostParts);
+    const unsigned parts = ts::runsFor(count, kTasksPerPart, kMostParts);
     if (parts == 1) {
         QList<SecretaryTask> list;
         list.reserve(count);
@@ -277,21 +276,21 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     // list the memory's first touch costs as much as the reading.
     auto [header, records] = QTypedArrayData<SecretaryTask>::allocate(count);
     QArrayDataPointer<SecretaryTask> storage(header, records);  // owns the memory, holds no record yet
+    // Huge pages for the whole at once: each part changing its own stretch of the mapping
+    // would hold up the page faults of the others.
+    ts::allowHugePages(records, size_t(count) * sizeof(SecretaryTask));
     std::atomic<bool> failed{false};
     const auto readPart = [&](unsigned part) {
         const quint32 begin = part * perPart;
         const quint32 end = std::min(count, begin + perPart);
-        ts::prepareForWriting(records + begin, size_t(end - begin) * sizeof(SecretaryTask));
+        ts::populateForWriting(records + begin, size_t(end - begin) * sizeof(SecretaryTask));
         std::uninitialized_default_construct(records + begin, records + end);
         RecordReader reader = starts[part];
         CategoryNames categories;
         for (quint32 i = begin; i < end; ++i)
             if (!readTask(reader, records[i], categories)) return failed.store(true);
     };
-    std::vector<std::thread> helpers;
-    for (unsigned part = 1; part < unsigned(starts.size()); ++part) helpers.emplace_back(readPart, part);
-    readPart(0);
-    for (std::thread& helper : helpers) helper.join();
+    ts::inRuns(unsigned(starts.size()), readPart);
     // Every record is constructed (a failed read stops after its part's construction).
     storage.size = count;
     if (failed) return std::nullopt;

@@ -48,6 +48,37 @@ struct SecretaryManagerTest : SecretaryFixture {
     }
 };
 
+// A long list's derived lists are found in runs at once: joined, they are the lists one
+// pass in list order finds, across every boundary between runs.
+TEST_F(SecretaryManagerTest, ALongListsDerivedListsAreThoseOfOnePass) {
+    const QDateTime now = clock.toUTC();
+    QList<SecretaryTask> tasks;
+    for (int i = 0; i < 90001; ++i) {
+        // Due from two days before today to two days after, some undated, some done.
+        std::optional<QDateTime> due = at(4 + i % 5, i % 24, (i * 7) % 60);
+        if (i % 11 == 0) due.reset();
+        tasks << task(QString::number(i), TaskPriority(i % 4), due, i % 9 == 0);
+    }
+    manager->setTasks(tasks);
+    manager->invalidateDerivedLists();
+
+    QList<qsizetype> today, overdue, open;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const SecretaryTask& t = tasks[i];
+        if (t.dueDate && *t.dueDate >= at(6, 0, 0) && *t.dueDate < at(7, 0, 0)) today << i;
+        if (t.dueDate && !t.isCompleted && *t.dueDate < now) overdue << i;
+        if (!t.isCompleted) open << i;
+    }
+    // Urgent first; list order within a priority.
+    std::stable_sort(open.begin(), open.end(),
+                     [&](qsizetype a, qsizetype b) { return tasks[a].priority > tasks[b].priority; });
+    ASSERT_GT(today.size(), 10000);
+    ASSERT_GT(overdue.size(), 10000);
+    EXPECT_EQ(manager->todayTaskPositions(), today);
+    EXPECT_EQ(manager->overdueTaskPositions(), overdue);
+    EXPECT_EQ(manager->pendingTaskPositions(), open);
+}
+
 TEST_F(SecretaryManagerTest, DerivedListsAtTheirBoundaries) {
     const QDateTime now = clock.toUTC();
     manager->setTasks({

@@ -25,8 +25,8 @@ using ts::Calendar;
 namespace {
 
 // Tasks per run of the pass that finds the derived task lists, and the most runs.
-constexpr std::size_t kTasksPerRun = 20000;
-constexpr unsigned kMostRuns = 4;
+constexpr std::size_t kTasksPerRun = 12500;
+constexpr unsigned kMostRuns = 8;
 
 // The records that `keep` picks, stably ordered by `key` (a number, smallest first):
 // the sort moves pairs of key and index, never the records.

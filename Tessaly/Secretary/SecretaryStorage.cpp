@@ -241,8 +241,8 @@ bool skipTask(RecordReader& in) {
 }
 
 // Records per part of a large list read in parallel, and the most parts.
-constexpr quint32 kTasksPerPart = 20000;
-constexpr unsigned kMostParts = 4;
+constexpr quint32 kTasksPerPart = 12500;
+constexpr unsigned kMostParts = 8;
 
 }  // namespace
 

@@ -83,7 +83,8 @@ void releaseHeldReads() {
 }
 
 void startRead(std::function<void()> start) {
-    if (readsHeld && onMainThread())
+    // The flag is the main thread's: no other thread reads it.
+    if (onMainThread() && readsHeld)
         heldReads().push_back(std::move(start));
     else
         start();

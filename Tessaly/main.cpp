@@ -283,14 +283,17 @@ int main(int argc, char** argv) {
 
     // Every window and sheet fits the screen's work area.
     ts::design::fitWindowsToScreen();
-    fontconfigSetUp.awaitReady();
     // The theme's palette is the application's before the first widget is made: set once
     // widgets exist, it reaches them in a posted event, which resolves it again through
     // every widget built until then.
     TSThemeModifier::install(TSThemeManager::shared());
+    // The window's build uses no font: it goes on while the font worker finishes, and the
+    // first use of fonts, the menu bar's measure, waits for it.
+    MainWindow window(app);
+    fontconfigSetUp.awaitReady();
     // With fontconfig set up and the theme's colours in place, as its sign pictures need.
     SecretaryDashboardView::prepareFirstBuild();
-    MainWindow window(app);
+    window.measureMenuBar();
     ContentView& content = *window.contentView();
     auto& lifecycle = ts::ApplicationLifecycle::shared();
     QObject::connect(&lifecycle, &ts::ApplicationLifecycle::phaseChanged, &app, [&](ts::ScenePhase phase) {

@@ -109,12 +109,9 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     CorvaneConsentCenter& consent = CorvaneConsentCenter::shared();
     connect(&consent, &CorvaneConsentCenter::presentedChanged, this, &MainWindow::presentConsentSheet);
     presentConsentSheet(consent.isPresented());
-
-    // The menu bar is measured now (its font's set-up and its titles' shaping), while the
-    // window is built, rather than in the window's first show; last, so that the font
-    // worker has its font's answers ready.
-    menuBar()->heightForWidth(width());
 }
+
+void MainWindow::measureMenuBar() { menuBar()->heightForWidth(width()); }
 
 void MainWindow::buildMenus(TessalyApp& app) {
     const auto command = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys,

@@ -293,6 +293,7 @@ int main(int argc, char** argv) {
     fontconfigSetUp.awaitReady();
     // With fontconfig set up and the theme's colours in place, as its sign pictures need.
     SecretaryDashboardView::prepareFirstBuild();
+    ContentView::prepareOpeningIcons();
     window.measureMenuBar();
     ContentView& content = *window.contentView();
     auto& lifecycle = ts::ApplicationLifecycle::shared();

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextLayout>
+#include <QThread>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -537,4 +538,45 @@ TEST(DesignWidgets, CardShadowFallsOnEverySide) {
     EXPECT_TRUE(darker(100 - 2, 150)) << "left";
     EXPECT_TRUE(darker(300 + 1, 150)) << "right";
     EXPECT_EQ(image.pixelColor(200, 80 + 140 + 30), ground) << "beyond the blur";
+}
+
+// An icon's picture is drawn once for its symbol, colour and size, by whichever thread
+// asks first, and is the one drawing the symbol gives.
+TEST(DesignWidgets, SymbolIconPicturesAreKeptBySymbolColourAndSize) {
+    forgetSymbolIcons();
+    const auto drawn = [](const QString& symbol, const QColor& color, int size) {
+        QImage image(size * 2, size * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        drawSymbol(p, QRectF(0, 0, size, size), symbol, size, color);
+        p.end();
+        return image;
+    };
+    const auto picture = [](const QIcon& icon, int size) {
+        return icon.pixmap(QSize(size, size), 2.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QString bell = QStringLiteral("bell"), trash = QStringLiteral("trash");
+    const QColor red(200, 30, 30), blue(30, 30, 200);
+    QThread* worker = QThread::create([&] { prepareSymbolIcons({{bell, red, 16}, {bell, blue, 16}}); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    delete worker;
+    ASSERT_EQ(keptSymbolIcons().size(), 2);
+
+    struct Case {
+        QString symbol;
+        QColor color;
+        int size;
+    };
+    for (const Case& c : {Case{bell, red, 16}, Case{bell, blue, 16}, Case{bell, red, 24}, Case{trash, red, 16}}) {
+        const QImage expected = drawn(c.symbol, c.color, c.size);
+        EXPECT_EQ(picture(symbolIcon(c.symbol, c.color, c.size), c.size), expected)
+            << c.symbol.toStdString() << ' ' << c.color.name().toStdString() << ' ' << c.size;
+    }
+    // The two drawn on the UI thread are kept beside the worker's.
+    EXPECT_EQ(keptSymbolIcons().size(), 4);
+    EXPECT_NE(picture(symbolIcon(bell, red, 16), 16), picture(symbolIcon(bell, blue, 16), 16));
+    forgetSymbolIcons();
+    EXPECT_TRUE(keptSymbolIcons().isEmpty());
 }

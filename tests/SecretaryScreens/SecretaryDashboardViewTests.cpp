@@ -475,9 +475,10 @@ TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks)
                                          QStringLiteral("today-dashboard-attention")));
 }
 
-// The font worker prepares the dashboard's opening symbols: a day with a row of every kind
-// and category, and an attention item of every area, draws none beside them (each other
-// would take its outline on the UI thread as the dashboard first paints).
+// The font worker prepares the dashboard's opening symbols, and a worker its opening icons: a
+// day with a row of every kind and category, and an attention item of every area, draws
+// none beside them (each other would take its outline, or draw its icon, on the UI thread
+// as the dashboard is first built and painted).
 TEST_F(DashboardViewTest, TheOpeningDrawsOnlyThePreparedSymbols) {
     const TopCardStandIns standIns;
     const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(secretary_fixture::berlin()).date();
@@ -504,6 +505,9 @@ TEST_F(DashboardViewTest, TheOpeningDrawsOnlyThePreparedSymbols) {
     ts::design::forgetSymbolOutlines();
     ts::design::prepareSymbols(SecretaryDashboardView::openingSymbols());
     const QStringList prepared = ts::design::outlinedSymbols();
+    ts::design::forgetSymbolIcons();
+    ts::design::prepareSymbolIcons(SecretaryDashboardView::openingIcons());
+    const QList<ts::design::SymbolIconKey> preparedIcons = ts::design::keptSymbolIcons();
     auto view = dashboard();
     view->resize(900, 2400);
     showAndSettle(*view);
@@ -515,6 +519,13 @@ TEST_F(DashboardViewTest, TheOpeningDrawsOnlyThePreparedSymbols) {
     for (const QString& ligature : ts::design::outlinedSymbols())
         if (!prepared.contains(ligature)) drawnBeside << ligature;
     EXPECT_TRUE(drawnBeside.isEmpty()) << drawnBeside.join(u' ').toStdString();
+    QStringList iconsBeside;
+    for (const ts::design::SymbolIconKey& icon : ts::design::keptSymbolIcons())
+        if (std::none_of(preparedIcons.begin(), preparedIcons.end(), [&](const ts::design::SymbolIconKey& made) {
+                return made.symbol == icon.symbol && made.color == icon.color && made.size == icon.size;
+            }))
+            iconsBeside << QStringLiteral("%1 %2 %3").arg(icon.symbol, icon.color.name()).arg(icon.size);
+    EXPECT_TRUE(iconsBeside.isEmpty()) << iconsBeside.join(u", ").toStdString();
 }
 
 TEST_F(DashboardViewTest, MenuAndTilesOpenTheirSheets) {

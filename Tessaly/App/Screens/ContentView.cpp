@@ -1,5 +1,6 @@
 #include "Tessaly/App/Screens/ContentView.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AISettings/Screens/AISettingsWindow.h"
 #include "Tessaly/Agents/Screens/WorkflowViews.h"
@@ -208,6 +209,11 @@ QStringList ContentView::openingSymbols() {
     for (RootSection section : ts::allCases<RootSection>()) symbols.append(ts::symbolName(section));
     return symbols + SecretaryDashboardView::openingSymbols() + DontForgetCard::openingSymbols() +
            CommandCenterSection::openingSymbols();
+}
+
+void ContentView::prepareOpeningIcons() {
+    ts::workerPool().start([icons = SecretaryDashboardView::openingIcons() + DontForgetCard::openingIcons() +
+                                    CommandCenterSection::openingIcons()] { ts::design::prepareSymbolIcons(icons); });
 }
 
 QList<QFont> ContentView::openingFonts() {

@@ -38,6 +38,9 @@ public:
     static QStringList openingSymbols();
     // The fonts of the Today screen's cards, at the text styles' sizes, and the sidebar's.
     static QList<QFont> openingFonts();
+    // Starts a worker drawing the icons the first frame's views make (their colours are the
+    // theme's: call once it is in place).
+    static void prepareOpeningIcons();
     // Gives `window` its minimum size within its screen, and a larger frame while it is
     // narrow; the view does this for its window when it is first shown.
     static void fitWindowToScreen(QWidget& window);

@@ -73,6 +73,10 @@ QStringList CommandCenterSection::openingSymbols() {
             QStringLiteral("play.circle.fill")};
 }
 
+QList<ts::design::SymbolIconKey> CommandCenterSection::openingIcons() {
+    return {{openingSymbols().at(1), brandPrimary(), 18}, {QStringLiteral("calendar.badge.plus"), brandPrimary(), 16}};
+}
+
 CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     : TSCard(16, parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("CommandCenterSection"));
@@ -148,7 +152,7 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     planHeader->addStretch();
     auto* settings = new QToolButton;
     settings->setObjectName(QStringLiteral("plannerSettings"));
-    settings->setIcon(symbolIcon(openingSymbols().at(1), brandPrimary(), 18));
+    settings->setIcon(symbolIcon(openingIcons().at(0)));
     settings->setAutoRaise(true);
     settings->setToolTip(QStringLiteral("Planner settings"));
     settings->setAccessibleName(QStringLiteral("Planner settings"));
@@ -167,8 +171,8 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     m_plan->setItemDelegate(new PlanBlockRowDelegate(startFocus, m_plan));
     m_plan->setModel(m_planModel);
     plan->addWidget(m_plan);
-    m_focusBlocks = new QPushButton(symbolIcon(QStringLiteral("calendar.badge.plus"), brandPrimary(), 16),
-                                    QStringLiteral("Put focus blocks on my calendar"));
+    m_focusBlocks =
+        new QPushButton(symbolIcon(openingIcons().at(1)), QStringLiteral("Put focus blocks on my calendar"));
     m_focusBlocks->setObjectName(QStringLiteral("focusBlocksToCalendar"));
     connect(m_focusBlocks, &QPushButton::clicked, this,
             [this] { showResult(m_services.staff->addFocusBlocksToCalendar()); });

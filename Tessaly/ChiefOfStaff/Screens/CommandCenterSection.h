@@ -52,6 +52,8 @@ public:
     // The symbols the section draws as it opens: the brief's and the plan's headers, and
     // the plan rows' start button.
     static QStringList openingSymbols();
+    // The symbol icons its build makes.
+    static QList<ts::design::SymbolIconKey> openingIcons();
 
     QLabel* briefLabel() const { return m_brief; }
     QPushButton* allLink() const { return m_all; }

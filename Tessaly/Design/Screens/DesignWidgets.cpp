@@ -261,15 +261,78 @@ QToolButton* iconButton(const QString& name, const QString& symbol, const QColor
     return button;
 }
 
-QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    drawSymbol(p, QRectF(0, 0, size, size), symbol, size, color);
-    p.end();
-    return QIcon(pixmap);
+namespace {
+
+// Symbol icons' pictures, at twice their size, by symbol, colour and size.
+class SymbolIcons {
+public:
+    static SymbolIcons& shared() {
+        static SymbolIcons table;
+        return table;
+    }
+
+    QImage picture(const SymbolIconKey& key) {
+        const QString id = idOf(key);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const auto found = m_pictures.constFind(id); found != m_pictures.cend()) return found->picture;
+        }
+        // Drawn outside the lock: the UI thread's look-ups never wait on a worker's drawing.
+        QImage made(key.size * 2, key.size * 2, QImage::Format_ARGB32_Premultiplied);
+        made.setDevicePixelRatio(2);
+        made.fill(Qt::transparent);
+        {
+            QPainter p(&made);
+            drawSymbol(p, QRectF(0, 0, key.size, key.size), key.symbol, key.size, key.color);
+        }
+        const std::lock_guard lock(m_mutex);
+        if (m_pictures.size() >= kMostPictures) m_pictures.clear();
+        m_pictures.insert(id, {key, made});
+        return made;
+    }
+
+    QList<SymbolIconKey> keys() {
+        const std::lock_guard lock(m_mutex);
+        QList<SymbolIconKey> keys;
+        for (const Kept& kept : std::as_const(m_pictures)) keys << kept.key;
+        return keys;
+    }
+
+    void clear() {
+        const std::lock_guard lock(m_mutex);
+        m_pictures.clear();
+    }
+
+private:
+    // A few hundred icons at the sizes the screens use take a few megabytes.
+    static constexpr qsizetype kMostPictures = 256;
+
+    struct Kept {
+        SymbolIconKey key;
+        QImage picture;
+    };
+
+    static QString idOf(const SymbolIconKey& key) {
+        return key.symbol + u'|' + QString::number(key.color.rgba(), 16) + u'|' + QString::number(key.size);
+    }
+
+    std::mutex m_mutex;
+    QHash<QString, Kept> m_pictures;
+};
+
+}  // namespace
+
+QIcon symbolIcon(const QString& symbol, const QColor& color, int size) { return symbolIcon({symbol, color, size}); }
+
+QIcon symbolIcon(const SymbolIconKey& icon) { return QIcon(QPixmap::fromImage(SymbolIcons::shared().picture(icon))); }
+
+void prepareSymbolIcons(const QList<SymbolIconKey>& icons) {
+    for (const SymbolIconKey& icon : icons) SymbolIcons::shared().picture(icon);
 }
+
+QList<SymbolIconKey> keptSymbolIcons() { return SymbolIcons::shared().keys(); }
+
+void forgetSymbolIcons() { SymbolIcons::shared().clear(); }
 
 QPushButton* backButton(const QString& text) {
     auto* b = new QPushButton(symbolIcon(QStringLiteral("chevron.left"), brandPrimary(), 16), text);

@@ -83,8 +83,23 @@ QLabel* plainTextLabel(const QString& text, TextStyle style, QFont::Weight weigh
 void drawSymbol(QPainter& painter, const QRectF& rect, QStringView symbol, double size, const QBrush& brush);
 void drawSymbolLigature(QPainter& painter, const QRectF& rect, const QString& ligature, double size,
                         const QBrush& brush);
-// An icon that draws a design symbol in one colour.
+// What a symbol icon's picture is drawn from.
+struct SymbolIconKey {
+    QString symbol;
+    QColor color;
+    int size = 24;
+};
+// An icon that draws a design symbol in one colour. Its picture is drawn once a process
+// for each symbol, colour and size, and kept.
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);
+QIcon symbolIcon(const SymbolIconKey& icon);
+// Draws and keeps these icons' pictures, from any thread: a worker does it for the first
+// frame's icons while the window is built, and symbolIcon then only takes them.
+void prepareSymbolIcons(const QList<SymbolIconKey>& icons);
+// The icons whose pictures are kept so far, and dropping them all (they are drawn again as
+// they are asked for).
+QList<SymbolIconKey> keptSymbolIcons();
+void forgetSymbolIcons();
 // A borderless button of a symbol, named `name`, with `label` as its tool tip and accessible name.
 class QToolButton* iconButton(const QString& name, const QString& symbol, const QColor& color, const QString& label,
                               int size);

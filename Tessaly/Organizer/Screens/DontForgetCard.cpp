@@ -31,6 +31,10 @@ QStringList DontForgetCard::openingSymbols() {
            DontForget::rowSymbols();
 }
 
+QList<ts::design::SymbolIconKey> DontForgetCard::openingIcons() {
+    return {{openingSymbols().at(1), textOnFill(brandPrimary())}, {openingSymbols().at(2), brandPrimary()}};
+}
+
 DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent), m_stores(std::move(stores)) {
     setObjectName(QStringLiteral("DontForgetCard"));
     if (!m_stores.secretary) m_stores.secretary = &SecretaryManager::shared();
@@ -49,8 +53,7 @@ DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent),
     icon->setColor(brandPrimary());
     header->addWidget(icon);
     header->addWidget(life_ui::textLabel(QStringLiteral("Don't forget"), TextStyle::headline, QFont::DemiBold), 1);
-    auto* dump =
-        new QPushButton(symbolIcon(openingSymbols().at(1), textOnFill(brandPrimary())), QStringLiteral("Brain Dump"));
+    auto* dump = new QPushButton(symbolIcon(openingIcons().at(0)), QStringLiteral("Brain Dump"));
     dump->setObjectName(QStringLiteral("brainDumpButton"));
     connect(dump, &QPushButton::clicked, this, [this] { openBrainDump(); });
     header->addWidget(dump);
@@ -67,7 +70,7 @@ DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent),
     column->addWidget(m_list);
 
     m_footer = new QHBoxLayout;
-    auto* where = new QPushButton(symbolIcon(openingSymbols().at(2), brandPrimary()), QStringLiteral("Where is it?"));
+    auto* where = new QPushButton(symbolIcon(openingIcons().at(1)), QStringLiteral("Where is it?"));
     where->setObjectName(QStringLiteral("whereIsIt"));
     connect(where, &QPushButton::clicked, this, [this] { openThings(); });
     m_footer->addWidget(where);

@@ -7,6 +7,9 @@
 #include <QFrame>
 #include <functional>
 
+namespace ts::design {
+struct SymbolIconKey;
+}
 class ChoreStore;
 class HouseholdRowsModel;
 class ListStore;
@@ -37,6 +40,8 @@ public:
 
     // The symbols of the header, its buttons and the rows, which the card draws as it opens.
     static QStringList openingSymbols();
+    // The symbol icons its build makes.
+    static QList<ts::design::SymbolIconKey> openingIcons();
 
     QStringList rowTexts() const;
     QStringList footerTexts() const;

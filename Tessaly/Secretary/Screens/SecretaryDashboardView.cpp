@@ -270,6 +270,25 @@ QStringList SecretaryDashboardView::openingSymbols() {
     return symbols;
 }
 
+QList<ts::design::SymbolIconKey> SecretaryDashboardView::openingIcons() {
+    // The toolbar's, the plan button's, the AI summary's and the meetings' buttons', then
+    // the add menu's.
+    QList<ts::design::SymbolIconKey> icons{
+        {QStringLiteral("waveform.circle.fill"), systemBlue(), 26},
+        {QStringLiteral("mic.circle.fill"), systemIndigo(), 26},
+        {QStringLiteral("plus.circle.fill"), brandPrimary(), 26},
+        {QStringLiteral("calendar.day.timeline.leading"), Qt::white, 18},
+        {QStringLiteral("doc.on.doc"), brandPrimary(), 14},
+        {QStringLiteral("trash"), systemRed(), 14},
+        {QStringLiteral("sparkles"), brandPrimary(), 16},
+        {QStringLiteral("record.circle"), systemRed(), 16},
+    };
+    for (const char* entry :
+         {"checklist", "calendar.badge.plus", "bell.badge.plus", "note.text.badge.plus", "envelope.badge.plus"})
+        icons.append({QString::fromLatin1(entry), brandPrimary(), 16});
+    return icons;
+}
+
 void SecretaryDashboardView::buildToolbar(QVBoxLayout* page) {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("dashboardToolbar"));

@@ -1,6 +1,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/PictureTable.h"
 #include "Tessaly/Design/SymbolTable.h"
 
 #include <QApplication>
@@ -263,76 +264,48 @@ QToolButton* iconButton(const QString& name, const QString& symbol, const QColor
 
 namespace {
 
-// Symbol icons' pictures, at twice their size, by symbol, colour and size.
-class SymbolIcons {
-public:
-    static SymbolIcons& shared() {
-        static SymbolIcons table;
-        return table;
-    }
+// Symbol icons' pictures, at twice their size, by symbol, colour and size: a few hundred at
+// the sizes the screens use take a few megabytes.
+PictureTable& symbolIconPictures() {
+    static PictureTable table(256);
+    return table;
+}
 
-    QImage picture(const SymbolIconKey& key) {
-        const QString id = idOf(key);
-        {
-            const std::lock_guard lock(m_mutex);
-            if (const auto found = m_pictures.constFind(id); found != m_pictures.cend()) return found->picture;
-        }
-        // Drawn outside the lock: the UI thread's look-ups never wait on a worker's drawing.
+QString symbolIconId(const SymbolIconKey& key) {
+    return key.symbol + u'|' + QString::number(key.color.rgba(), 16) + u'|' + QString::number(key.size);
+}
+
+QImage symbolIconPicture(const SymbolIconKey& key) {
+    return symbolIconPictures().picture(symbolIconId(key), [&] {
         QImage made(key.size * 2, key.size * 2, QImage::Format_ARGB32_Premultiplied);
         made.setDevicePixelRatio(2);
         made.fill(Qt::transparent);
-        {
-            QPainter p(&made);
-            drawSymbol(p, QRectF(0, 0, key.size, key.size), key.symbol, key.size, key.color);
-        }
-        const std::lock_guard lock(m_mutex);
-        if (m_pictures.size() >= kMostPictures) m_pictures.clear();
-        m_pictures.insert(id, {key, made});
+        QPainter p(&made);
+        drawSymbol(p, QRectF(0, 0, key.size, key.size), key.symbol, key.size, key.color);
+        p.end();
         return made;
-    }
-
-    QList<SymbolIconKey> keys() {
-        const std::lock_guard lock(m_mutex);
-        QList<SymbolIconKey> keys;
-        for (const Kept& kept : std::as_const(m_pictures)) keys << kept.key;
-        return keys;
-    }
-
-    void clear() {
-        const std::lock_guard lock(m_mutex);
-        m_pictures.clear();
-    }
-
-private:
-    // A few hundred icons at the sizes the screens use take a few megabytes.
-    static constexpr qsizetype kMostPictures = 256;
-
-    struct Kept {
-        SymbolIconKey key;
-        QImage picture;
-    };
-
-    static QString idOf(const SymbolIconKey& key) {
-        return key.symbol + u'|' + QString::number(key.color.rgba(), 16) + u'|' + QString::number(key.size);
-    }
-
-    std::mutex m_mutex;
-    QHash<QString, Kept> m_pictures;
-};
+    });
+}
 
 }  // namespace
 
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size) { return symbolIcon({symbol, color, size}); }
 
-QIcon symbolIcon(const SymbolIconKey& icon) { return QIcon(QPixmap::fromImage(SymbolIcons::shared().picture(icon))); }
+QIcon symbolIcon(const SymbolIconKey& icon) { return QIcon(QPixmap::fromImage(symbolIconPicture(icon))); }
 
 void prepareSymbolIcons(const QList<SymbolIconKey>& icons) {
-    for (const SymbolIconKey& icon : icons) SymbolIcons::shared().picture(icon);
+    for (const SymbolIconKey& icon : icons) symbolIconPicture(icon);
 }
 
-QList<SymbolIconKey> keptSymbolIcons() { return SymbolIcons::shared().keys(); }
+QList<SymbolIconKey> keptSymbolIcons() {
+    QList<SymbolIconKey> icons;
+    for (const QString& id : symbolIconPictures().keys())
+        icons.append({id.section(u'|', 0, 0), QColor::fromRgba(id.section(u'|', 1, 1).toUInt(nullptr, 16)),
+                      id.section(u'|', 2, 2).toInt()});
+    return icons;
+}
 
-void forgetSymbolIcons() { SymbolIcons::shared().clear(); }
+void forgetSymbolIcons() { symbolIconPictures().clear(); }
 
 QPushButton* backButton(const QString& text) {
     auto* b = new QPushButton(symbolIcon(QStringLiteral("chevron.left"), brandPrimary(), 16), text);

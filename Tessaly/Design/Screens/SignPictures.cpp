@@ -1,11 +1,11 @@
 #include "Tessaly/Design/Screens/SignPictures.h"
 
 #include "Tessaly/Design/Screens/KeptFiles.h"
+#include "Tessaly/Design/Screens/PictureTable.h"
 
 #include <QDataStream>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QMutex>
 #include <QPainter>
 #include <QStringDecoder>
 #include <algorithm>
@@ -19,15 +19,10 @@ constexpr qint64 kMostFileBytes = 1 << 20;
 constexpr quint32 kMostPictures = 64;
 constexpr quint32 kMostPictureSide = 512;
 
-struct Pictures {
-    QMutex mutex;
-    QHash<QString, QImage> byKey;
-
-    static Pictures& shared() {
-        static Pictures pictures;
-        return pictures;
-    }
-};
+PictureTable& pictures() {
+    static PictureTable table;
+    return table;
+}
 
 QString pictureKey(const QString& sign, const QFont& font, const QColor& color, double devicePixelRatio) {
     return sign + u'\n' + font.key() + u'\n' + QString::number(color.rgba()) + u'\n' +
@@ -67,33 +62,22 @@ bool readPicture(QDataStream& in, QImage& picture) {
 }  // namespace
 
 QImage signPicture(const QString& sign, const QFont& font, const QColor& color, double devicePixelRatio) {
-    Pictures& pictures = Pictures::shared();
-    const QString key = pictureKey(sign, font, color, devicePixelRatio);
-    {
-        const QMutexLocker lock(&pictures.mutex);
-        if (const auto found = pictures.byKey.constFind(key); found != pictures.byKey.cend()) return *found;
-    }
-    const QFontMetricsF metrics(font);
-    const QSizeF size(std::max(1.0, metrics.horizontalAdvance(sign)), metrics.height());
-    QImage picture((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(devicePixelRatio);
-    picture.fill(Qt::transparent);
-    {
+    return pictures().picture(pictureKey(sign, font, color, devicePixelRatio), [&] {
+        const QFontMetricsF metrics(font);
+        const QSizeF size(std::max(1.0, metrics.horizontalAdvance(sign)), metrics.height());
+        QImage picture((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(devicePixelRatio);
+        picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font);
         painter.setPen(color);
         painter.drawText(QPointF(0, metrics.ascent()), sign);
-    }
-    const QMutexLocker lock(&pictures.mutex);
-    return *pictures.byKey.insert(key, picture);
+        return picture;
+    });
 }
 
-void forgetSignPictures() {
-    Pictures& pictures = Pictures::shared();
-    const QMutexLocker lock(&pictures.mutex);
-    pictures.byKey.clear();
-}
+void forgetSignPictures() { pictures().clear(); }
 
 bool restoreSignPictures(const QString& path, const QStringList& signs, const QFont& font, const QColor& color,
                          double devicePixelRatio) {
@@ -122,9 +106,7 @@ bool restoreSignPictures(const QString& path, const QStringList& signs, const QF
         image.setDevicePixelRatio(devicePixelRatio);
         wanted.insert(key, image);
     }
-    Pictures& pictures = Pictures::shared();
-    const QMutexLocker lock(&pictures.mutex);
-    pictures.byKey.insert(wanted);
+    pictures().insert(wanted);
     return true;
 }
 

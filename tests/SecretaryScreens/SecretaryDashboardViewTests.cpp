@@ -15,6 +15,7 @@
 #include "tests/Secretary/SecretaryFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/AI/LLMError.h"
 
 #include <QAction>
@@ -75,6 +76,10 @@ struct DashboardViewTest : SecretaryFixture {
                                                              DisplaySettingsManager::shared());
         view->model().setDayContext([]() -> QCoro::Task<QString> { co_return QStringLiteral("DATE: now\nday"); });
         return view;
+    }
+    void seedATaskAndAReminder() {
+        secretary.addTask(ts::test::makeTask(QStringLiteral("Water the garden")));
+        secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
     }
     void showAndSettle(SecretaryDashboardView& view) {
         view.show();
@@ -260,6 +265,14 @@ struct TopCardStandIns {
     }
 };
 
+// Every card of a day with a task and a reminder (seedATaskAndAReminder), in order.
+QStringList everyCard() {
+    return {QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection"),
+            QStringLiteral("briefingCard"),   QStringLiteral("statisticsStrip"),
+            QStringLiteral("planMyDay"),      QStringLiteral("quickActions"),
+            QStringLiteral("tasksCard"),      QStringLiteral("remindersCard")};
+}
+
 // One card a pass, top cards first, each pass two turns of the event loop after the last
 // (the turn between is left to the paint); a change while the rest wait is built once, as
 // it is then, and the cards it made stale go.
@@ -322,13 +335,9 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
 // the day. A change in those passes may change the cards in view: it waits for them.
 TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheViewsBottomAndTheCardsBelowFollow) {
     using ts::test::makeTask;
-    secretary.addTask(makeTask(QStringLiteral("Water the garden")));
-    secretary.addReminder(ts::test::makeReminder(QStringLiteral("Call Mum"), clock.addDays(1)));
+    seedATaskAndAReminder();
     const TopCardStandIns tops;
-    const QStringList every{QStringLiteral("DontForgetCard"), QStringLiteral("CommandCenterSection"),
-                            QStringLiteral("briefingCard"),   QStringLiteral("statisticsStrip"),
-                            QStringLiteral("planMyDay"),      QStringLiteral("quickActions"),
-                            QStringLiteral("tasksCard"),      QStringLiteral("remindersCard")};
+    const QStringList every = everyCard();
 
     auto tall = dashboard();
     tall->resize(800, 4000);
@@ -373,6 +382,56 @@ TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheViewsBottomAndTheCardsBelowFoll
         EXPECT_TRUE(ts::test::waitUntil([&] { return view->showsContent(); }));
         if (changed) EXPECT_EQ(view->findChildren<TaskRowView*>().size(), 2);
     }
+}
+
+// Lists still being read when the window shows, but read by its first exposure, are in its
+// first frame: every card in view is built at that exposure. Read after the first frame,
+// they come in the passes after it, as before.
+TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirstFrame) {
+    seedATaskAndAReminder();
+    const TopCardStandIns tops;
+    const QStringList every = everyCard();
+    SecureStore::setSharedForTesting(&store);
+    SecretaryManager::setLoadInBackground(true);
+    for (const bool beforeFirstFrame : {true, false}) {
+        SCOPED_TRACE(beforeFirstFrame ? "read before the first frame" : "read after it");
+        ts::test::WorkersHeld workers;
+        SecretaryManager reading(store, clockFunction());
+        ASSERT_TRUE(reading.isLoading());
+        SecretaryDashboardView view(reading, *calendar, sources, router, DisplaySettingsManager::shared());
+        view.model().setDayContext([]() -> QCoro::Task<QString> { co_return QStringLiteral("DATE: now\nday"); });
+        view.resize(800, 4000);
+        struct FirstPaint : QObject {
+            SecretaryDashboardView* view = nullptr;
+            std::optional<QStringList> cards;  // in the column as the window's first frame is painted
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (watched == view && event->type() == QEvent::Paint && !cards) cards = columnCards(*view);
+                return false;
+            }
+        } first;
+        first.view = &view;
+        view.installEventFilter(&first);
+        view.show();
+        EXPECT_TRUE(columnCards(view).isEmpty()) << "nothing read at the show";
+        if (!beforeFirstFrame) ASSERT_TRUE(ts::test::waitUntil([&] { return first.cards.has_value(); }));
+        // Read to the end, and handed over at the next turn of the event loop.
+        workers.release();
+        ASSERT_TRUE(ts::workerPool().waitForDone(30000));
+        ASSERT_TRUE(reading.isLoading());
+        ASSERT_TRUE(ts::test::waitUntil([&] { return first.cards.has_value(); }));
+        if (beforeFirstFrame) {
+            EXPECT_EQ(first.cards->join(u',').toStdString(), every.join(u',').toStdString());
+            EXPECT_TRUE(view.showsContent());
+        } else {
+            EXPECT_TRUE(first.cards->isEmpty());
+        }
+        ASSERT_TRUE(ts::test::waitUntil([&] { return view.showsContent() && !view.cardsPending(); }));
+        EXPECT_EQ(columnCards(view).join(u',').toStdString(), every.join(u',').toStdString());
+        EXPECT_EQ(view.findChildren<TaskRowView*>().size(), 1);
+        view.hide();
+    }
+    SecretaryManager::setLoadInBackground(false);
+    SecureStore::setSharedForTesting(nullptr);
 }
 
 // A card that comes below the others paints by itself: the cards on screen above it are not

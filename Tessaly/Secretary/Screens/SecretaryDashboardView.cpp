@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <mutex>
 
 using namespace ts::design;
@@ -348,6 +349,18 @@ void SecretaryDashboardView::openLife() {
 }
 
 bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_firstExposeWatched && event->type() == QEvent::Expose && m_firstExposeWatched->isExposed()) {
+        // The window's first frame is painted in this event, next.
+        stopWatchingFirstExpose();
+        if (m_cards.isEmpty() && isVisible() && !ts::design::hasPaintedFirstFrame(this) &&
+            m_secretary.publishIfRead()) {
+            buildAllNow();
+            // The column's new size reaches the scroll area in posted layout requests:
+            // handled now, the frame shows the cards laid out.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (m_paintPending && event->type() == QEvent::Paint && watchesPaint(watched)) {
         m_paintPending = false;
         unwatchPaint();
@@ -372,8 +385,14 @@ void SecretaryDashboardView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown with the window, before its first frame, when the lists were read while the
     // window was built: every card is built now, in this pass, so that the first frame
-    // shows the day. Otherwise the cards come after that frame, a card a turn.
-    if (m_cards.isEmpty() && !ts::design::hasPaintedFirstFrame(this) && m_secretary.publishIfRead()) buildAllNow();
+    // shows the day; read by the window's first exposure, at that exposure. Otherwise the
+    // cards come after that frame, a card a turn.
+    if (m_cards.isEmpty() && !ts::design::hasPaintedFirstFrame(this)) {
+        if (m_secretary.publishIfRead())
+            buildAllNow();
+        else
+            watchFirstExpose();
+    }
     // The first appearance (briefing, calendar, AI summary) starts after the window's first frame.
     m_model->willAppear();
     ts::design::afterFirstFrame(this, this, [this] {
@@ -388,11 +407,24 @@ void SecretaryDashboardView::showEvent(QShowEvent* event) {
 
 void SecretaryDashboardView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    stopWatchingFirstExpose();
     m_model->disappear();
     // Hidden before the paint the AI briefing waited for: the next appearance waits no more.
     m_paintPending = m_paintAwaited = false;
     unwatchPaint();
     if (!m_aiBriefingHeld) m_model->releaseAIBriefing();
+}
+
+void SecretaryDashboardView::watchFirstExpose() {
+    QWindow* handle = window()->windowHandle();
+    if (!handle || m_firstExposeWatched) return;
+    m_firstExposeWatched = handle;
+    handle->installEventFilter(this);
+}
+
+void SecretaryDashboardView::stopWatchingFirstExpose() {
+    if (m_firstExposeWatched) m_firstExposeWatched->removeEventFilter(this);
+    m_firstExposeWatched = nullptr;
 }
 
 void SecretaryDashboardView::buildAllNow() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 #include <vector>
 
@@ -110,7 +111,37 @@ private:
     bool m_released = false;
 };
 
+// Watches a window for its first exposure that shows it, then runs its work and goes.
+class FirstExposureWatcher : public QObject {
+public:
+    FirstExposureWatcher(QWindow* window, const QObject* context, std::function<void()> work)
+        : QObject(window), m_window(window), m_context(context), m_work(std::move(work)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && m_work) {
+            m_window->removeEventFilter(this);
+            if (m_context) std::exchange(m_work, nullptr)();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow* m_window;
+    QPointer<const QObject> m_context;
+    std::function<void()> m_work;
+};
+
 }  // namespace
+
+void atFirstExposure(QWidget* widget, const QObject* context, std::function<void()> work) {
+    QWindow* handle = widget->window()->windowHandle();
+    if (!handle || hasPaintedFirstFrame(widget)) return;
+    new FirstExposureWatcher(handle, context, std::move(work));
+}
 
 bool hasPaintedFirstFrame(const QWidget* widget) { return widget->window()->property(kPainted).toBool(); }
 

@@ -16,6 +16,11 @@ bool hasPaintedFirstFrame(const QWidget* widget);
 // once the context is gone.
 void afterFirstFrame(const QWidget* widget, const QObject* context, std::function<void()> work);
 
+// Runs the work at the first exposure of the widget's window that shows it, in that event
+// just before the window paints its first frame. Nothing runs when that frame is painted
+// already, or once the context is gone.
+void atFirstExposure(QWidget* widget, const QObject* context, std::function<void()> work);
+
 // Counts the window's first frame as awaited from now on, before it is shown: what its
 // content hands to afterPendingFirstFrame while it shows waits for that frame.
 void awaitFirstFrame(QWidget* window);

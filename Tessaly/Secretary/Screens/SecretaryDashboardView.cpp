@@ -38,7 +38,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <mutex>
 
 using namespace ts::design;
@@ -349,18 +348,6 @@ void SecretaryDashboardView::openLife() {
 }
 
 bool SecretaryDashboardView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_firstExposeWatched && event->type() == QEvent::Expose && m_firstExposeWatched->isExposed()) {
-        // The window's first frame is painted in this event, next.
-        stopWatchingFirstExpose();
-        if (m_cards.isEmpty() && isVisible() && !ts::design::hasPaintedFirstFrame(this) &&
-            m_secretary.publishIfRead()) {
-            buildAllNow();
-            // The column's new size reaches the scroll area in posted layout requests:
-            // handled now, the frame shows the cards laid out.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     if (m_paintPending && event->type() == QEvent::Paint && watchesPaint(watched)) {
         m_paintPending = false;
         unwatchPaint();
@@ -391,7 +378,15 @@ void SecretaryDashboardView::showEvent(QShowEvent* event) {
         if (m_secretary.publishIfRead())
             buildAllNow();
         else
-            watchFirstExpose();
+            ts::design::atFirstExposure(this, this, [this] {
+                if (!m_cards.isEmpty() || !isVisible() || ts::design::hasPaintedFirstFrame(this) ||
+                    !m_secretary.publishIfRead())
+                    return;
+                buildAllNow();
+                // The column's new size reaches the scroll area in posted layout requests:
+                // handled now, the frame shows the cards laid out.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            });
     }
     // The first appearance (briefing, calendar, AI summary) starts after the window's first frame.
     m_model->willAppear();
@@ -407,24 +402,11 @@ void SecretaryDashboardView::showEvent(QShowEvent* event) {
 
 void SecretaryDashboardView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    stopWatchingFirstExpose();
     m_model->disappear();
     // Hidden before the paint the AI briefing waited for: the next appearance waits no more.
     m_paintPending = m_paintAwaited = false;
     unwatchPaint();
     if (!m_aiBriefingHeld) m_model->releaseAIBriefing();
-}
-
-void SecretaryDashboardView::watchFirstExpose() {
-    QWindow* handle = window()->windowHandle();
-    if (!handle || m_firstExposeWatched) return;
-    m_firstExposeWatched = handle;
-    handle->installEventFilter(this);
-}
-
-void SecretaryDashboardView::stopWatchingFirstExpose() {
-    if (m_firstExposeWatched) m_firstExposeWatched->removeEventFilter(this);
-    m_firstExposeWatched = nullptr;
 }
 
 void SecretaryDashboardView::buildAllNow() {

@@ -27,7 +27,6 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-class QWindow;
 class SecretaryDashboardModel;
 class SecretaryManager;
 
@@ -109,10 +108,6 @@ private:
     void rebuild();
     // Every card at once, from the lists in memory.
     void buildAllNow();
-    // Watches the window's first exposure, for lists read between the show and the first
-    // frame: every card is built then.
-    void watchFirstExpose();
-    void stopWatchingFirstExpose();
     QWidget* card(const QString& name, int spacing, QVBoxLayout** body);
     QWidget* briefingCard();
     QWidget* statisticsStrip();
@@ -162,6 +157,4 @@ private:
     bool m_buildAll = false;           // this pass builds every card in view, not one
     bool m_belowViewPending = false;   // the pending pass is for cards below the view only
     bool m_appearanceStarted = false;  // the first appearance has made its briefing
-    // The window, until its first exposure.
-    QPointer<QWindow> m_firstExposeWatched;
 };

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -43,10 +44,27 @@ class FreshHome : public testing::EmptyTestEventListener {
         ts::orderedWriter().waitForDone(kMostWaitMs);
         ts::Preferences::flushAll();
         ts::KeychainActivity::shared().resetForTesting();
-        if (qEnvironmentVariableIsSet("TESSALY_KEEP_TEST_HOME")) m_dir->setAutoRemove(false);
+        if (qEnvironmentVariableIsSet("TESSALY_KEEP_TEST_HOME"))
+            m_dir->setAutoRemove(false);
+        else if (m_dir->isValid())
+            m_removed.append(m_dir->path());
         m_dir.reset();
     }
+
+public:
+    // A shared object made in an earlier test (the notification centre of that test's
+    // folder, say) may still touch its folder after the folder is removed, making it again:
+    // the program's end removes whatever came back.
+    void removeFoldersMadeAgain() {
+        ts::workerPool().waitForDone(kMostWaitMs);
+        ts::orderedWriter().waitForDone(kMostWaitMs);
+        for (const QString& path : std::as_const(m_removed))
+            if (QFileInfo::exists(path)) QDir(path).removeRecursively();
+    }
+
+private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_removed;
 };
 
 }  // namespace
@@ -57,12 +75,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
+    auto* freshHome = new FreshHome;
+    testing::UnitTest::GetInstance()->listeners().Append(freshHome);
     ts::Keychain::setUiThreadCallHandler([](const QString& call) {
         ADD_FAILURE() << call.toStdString() << ": the UI thread must not wait on the keyring";
     });
     ts::notifications::NotificationStateFile::setUiThreadCallHandler([](const QString& call) {
         ADD_FAILURE() << call.toStdString() << ": the UI thread must not wait on the notifications file";
     });
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    freshHome->removeFoldersMadeAgain();
+    return failed;
 }

@@ -52,10 +52,11 @@ QString loadedSymbolFamily() {
 
 int pixels(double size) { return std::max(1, int(std::lround(size))); }
 
-// A symbol's outline at kOutlineSize pixels, baseline at 0, and its advance.
+// A symbol's outline at kOutlineSize pixels, baseline at 0, its advance and the font's
+// ascent and descent at that size.
 struct SymbolOutline {
     QPainterPath path;
-    double advance = 0;
+    double advance = 0, ascent = 0, descent = 0;
 };
 constexpr double kOutlineSize = 64;
 
@@ -65,7 +66,6 @@ constexpr double kOutlineSize = 64;
 struct SymbolOutlines {
     std::mutex mutex;
     QHash<QString, SymbolOutline> outlines;
-    double ascent = 0, descent = 0;
 
     static SymbolOutlines& shared() {
         static SymbolOutlines table;
@@ -73,16 +73,25 @@ struct SymbolOutlines {
     }
 
     SymbolOutline outline(const QString& ligature) {
-        const std::lock_guard lock(mutex);
-        if (const auto found = outlines.constFind(ligature); found != outlines.cend()) return *found;
+        {
+            const std::lock_guard lock(mutex);
+            if (const auto found = outlines.constFind(ligature); found != outlines.cend()) return *found;
+        }
+        // Made outside the lock: the UI thread missing a symbol makes it at once rather than
+        // wait for a worker that is making others (and may not be running: on two cores it
+        // shares them with the start's other work).
         const QFont font = symbolFont(kOutlineSize);
         const QFontMetricsF metrics(font);
-        ascent = metrics.ascent();
-        descent = metrics.descent();
         SymbolOutline made;
         made.path.addText(QPointF(0, 0), font, ligature);
         made.advance = metrics.horizontalAdvance(ligature);
-        return *outlines.insert(ligature, made);
+        made.ascent = metrics.ascent();
+        made.descent = metrics.descent();
+        const std::lock_guard lock(mutex);
+        // One another thread made meanwhile stands.
+        auto found = outlines.find(ligature);
+        if (found == outlines.end()) found = outlines.insert(ligature, std::move(made));
+        return *found;
     }
 };
 
@@ -90,12 +99,11 @@ struct SymbolOutlines {
 
 void drawSymbolLigature(QPainter& painter, const QRectF& rect, const QString& ligature, double size,
                         const QBrush& brush) {
-    SymbolOutlines& table = SymbolOutlines::shared();
-    const SymbolOutline outline = table.outline(ligature);
+    const SymbolOutline outline = SymbolOutlines::shared().outline(ligature);
     const double scale = pixels(size) / kOutlineSize;
     // Centred as one line of text is: the advance across, ascent and descent down.
     const double x = rect.left() + (rect.width() - outline.advance * scale) / 2;
-    const double y = rect.top() + (rect.height() + (table.ascent - table.descent) * scale) / 2;
+    const double y = rect.top() + (rect.height() + (outline.ascent - outline.descent) * scale) / 2;
     const QPainterPath path = QTransform(scale, 0, 0, scale, x, y).map(outline.path);
     const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -23,6 +23,11 @@ namespace {
 // is not waited for past it.
 constexpr int kMostWaitMs = 30000;
 
+void waitForTheWorkers() {
+    ts::workerPool().waitForDone(kMostWaitMs);
+    ts::orderedWriter().waitForDone(kMostWaitMs);
+}
+
 class FreshHome : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaly-test-XXXXXX"));
@@ -40,8 +45,7 @@ class FreshHome : public testing::EmptyTestEventListener {
         ts::test::drainKeychainThread();
         // What the test left to write goes into its own folder before the folder is removed,
         // rather than making the folder again afterwards.
-        ts::workerPool().waitForDone(kMostWaitMs);
-        ts::orderedWriter().waitForDone(kMostWaitMs);
+        waitForTheWorkers();
         ts::Preferences::flushAll();
         ts::KeychainActivity::shared().resetForTesting();
         if (qEnvironmentVariableIsSet("TESSALY_KEEP_TEST_HOME"))
@@ -56,8 +60,7 @@ public:
     // folder, say) may still touch its folder after the folder is removed, making it again:
     // the program's end removes whatever came back.
     void removeFoldersMadeAgain() {
-        ts::workerPool().waitForDone(kMostWaitMs);
-        ts::orderedWriter().waitForDone(kMostWaitMs);
+        waitForTheWorkers();
         for (const QString& path : std::as_const(m_removed))
             if (QFileInfo::exists(path)) QDir(path).removeRecursively();
     }

@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
@@ -23,12 +24,18 @@ QString reminderIdentifier(const QUuid& id) { return QStringLiteral("habit_") + 
 }  // namespace
 
 HabitTracker& HabitTracker::shared() {
-    static HabitTracker* tracker = new HabitTracker(SecureStore::shared());
+    static HabitTracker* tracker = new HabitTracker(SecureStore::shared(), {}, {}, {}, nullptr, true);
     return *tracker;
 }
 
-HabitTracker::HabitTracker(SecureStore& store, Clock clock, Ask ask, ProfileSource profile, QObject* parent)
-    : QObject(parent), m_store(store), m_clock(std::move(clock)), m_ask(std::move(ask)), m_profile(std::move(profile)) {
+HabitTracker::HabitTracker(SecureStore& store, Clock clock, Ask ask, ProfileSource profile, QObject* parent,
+                           bool inBackground)
+    : QObject(parent),
+      m_store(store),
+      m_clock(std::move(clock)),
+      m_ask(std::move(ask)),
+      m_profile(std::move(profile)),
+      m_inBackground(inBackground) {
     if (!m_ask) m_ask = life::sharedEngineAsk();
     if (!m_profile)
         m_profile = [] {
@@ -59,25 +66,70 @@ void HabitTracker::setCompletions(QList<HabitCompletion> completions) {
 // ---- persistence ------------------------------------------------------------------------
 
 void HabitTracker::load() {
-    auto habits = loadStoredValue<QList<Habit>>(habitsKey, m_store);
-    auto completions = loadStoredValue<QList<HabitCompletion>>(completionsKey, m_store);
-    if (habits) m_habits = std::move(*habits);
-    if (completions) m_completions = std::move(*completions);
+    SecureStore* store = &m_store;
+    // The day index of a year of completions is built with them, off the window's thread.
+    auto read = [store] {
+        Stored stored{loadStoredValue<QList<Habit>>(habitsKey, *store),
+                      loadStoredValue<QList<HabitCompletion>>(completionsKey, *store),
+                      {}};
+        if (stored.completions) stored.days = completedDaysOf(*stored.completions);
+        return stored;
+    };
+    if (!m_inBackground) {
+        publish(read());
+        return;
+    }
+    const quint64 generation = m_load.begin();
+    ts::readOnWorker(this, read, [generation](HabitTracker& self, Stored stored) {
+        const std::optional<bool> changedMeanwhile =
+            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
+        if (!changedMeanwhile || !*changedMeanwhile) return;
+        // The changes made while it was out are on top now.
+        self.rebuildCompletedDays();
+        self.saveHabits();
+        self.saveCompletions();
+        Q_EMIT self.habitsChanged();
+        Q_EMIT self.completionsChanged();
+        Q_EMIT self.changed();
+    });
+}
+
+void HabitTracker::publish(Stored stored) {
+    if (stored.habits) m_habits = std::move(*stored.habits);
     // Observers read streaks and completions when told: the day index is renewed first.
-    rebuildCompletedDays();
-    if (habits) Q_EMIT habitsChanged();
-    if (completions) Q_EMIT completionsChanged();
+    if (stored.completions) {
+        m_completions = std::move(*stored.completions);
+        m_completedDays = std::move(stored.days);
+    } else {
+        rebuildCompletedDays();
+    }
+    if (stored.habits) Q_EMIT habitsChanged();
+    if (stored.completions) Q_EMIT completionsChanged();
     Q_EMIT changed();
 }
 
-void HabitTracker::saveHabits() { saveStoredValue(m_habits, habitsKey, m_store); }
-void HabitTracker::saveCompletions() { saveStoredValue(m_completions, completionsKey, m_store); }
-
-void HabitTracker::rebuildCompletedDays() {
-    QHash<QUuid, QSet<QDateTime>> days;
-    for (const HabitCompletion& c : m_completions) days[c.habitId].insert(dayStart(c.date));
-    m_completedDays = std::move(days);
+void HabitTracker::change(const std::function<void()>& apply, int lists) {
+    apply();
+    if (lists & completionList) rebuildCompletedDays();
+    if (m_load.keep(apply)) return;
+    if (lists & habitList) saveHabits();
+    if (lists & completionList) saveCompletions();
 }
+
+void HabitTracker::saveHabits() {
+    if (!m_load.isLoading()) saveStoredValue(m_habits, habitsKey, m_store);
+}
+void HabitTracker::saveCompletions() {
+    if (!m_load.isLoading()) saveStoredValue(m_completions, completionsKey, m_store);
+}
+
+HabitTracker::CompletedDays HabitTracker::completedDaysOf(const QList<HabitCompletion>& completions) {
+    CompletedDays days;
+    for (const HabitCompletion& c : completions) days[c.habitId].insert(dayStart(c.date));
+    return days;
+}
+
+void HabitTracker::rebuildCompletedDays() { m_completedDays = completedDaysOf(m_completions); }
 
 const QSet<QDateTime>* HabitTracker::daysOf(const QUuid& habitId) const {
     const auto it = m_completedDays.constFind(habitId);
@@ -88,58 +140,63 @@ const QSet<QDateTime>* HabitTracker::daysOf(const QUuid& habitId) const {
 
 std::optional<QString> HabitTracker::addHabit(const Habit& habit) {
     if (habit.targetValue && !std::isfinite(*habit.targetValue)) return QStringLiteral("The target must be a number.");
-    m_habits.prepend(habit);
+    change([this, habit] { m_habits.prepend(habit); }, habitList);
     Q_EMIT habitsChanged();
     Q_EMIT changed();
-    saveHabits();
     scheduleReminder(habit);
     return std::nullopt;
 }
 
 void HabitTracker::toggleCompletion(const QUuid& habitId, const QDateTime& date) {
-    const QDateTime day = dayStart(date);
-    const auto it = std::find_if(m_completions.begin(), m_completions.end(), [&](const HabitCompletion& c) {
-        return c.habitId == habitId && Calendar::isSameDay(c.date, date);
-    });
-    const bool adding = it == m_completions.end();
-    if (adding) {
-        HabitCompletion completion;
-        completion.habitId = habitId;
-        completion.date = day;
-        m_completions.append(completion);
-    } else {
-        m_completions.erase(it);
-    }
-    rebuildCompletedDays();
+    HabitCompletion completion;
+    completion.habitId = habitId;
+    completion.date = dayStart(date);
+    // Removes the day's completion or adds this one, on the lists as they are when applied.
+    const auto toggle = [this, completion, date] {
+        const auto it = std::find_if(m_completions.begin(), m_completions.end(), [&](const HabitCompletion& c) {
+            return c.habitId == completion.habitId && Calendar::isSameDay(c.date, date);
+        });
+        if (it == m_completions.end())
+            m_completions.append(completion);
+        else
+            m_completions.erase(it);
+    };
+    const bool adding = !isCompleted(habitId, date);
+    change(toggle, completionList);
     Q_EMIT completionsChanged();
     Q_EMIT changed();
     if (adding) Q_EMIT significantEvent();
-    saveCompletions();
 }
 
 void HabitTracker::deleteHabit(const QUuid& habitId) {
-    m_habits.removeIf([&](const Habit& h) { return h.id == habitId; });
+    change(
+        [this, habitId] {
+            m_habits.removeIf([&](const Habit& h) { return h.id == habitId; });
+            m_completions.removeIf([&](const HabitCompletion& c) { return c.habitId == habitId; });
+        },
+        habitList | completionList);
     Q_EMIT habitsChanged();
-    m_completions.removeIf([&](const HabitCompletion& c) { return c.habitId == habitId; });
-    rebuildCompletedDays();
     Q_EMIT completionsChanged();
     Q_EMIT changed();
-    saveHabits();
-    saveCompletions();
     cancelReminder(habitId);
 }
 
 void HabitTracker::restoreHabit(const Habit& habit, qsizetype position, const QList<HabitCompletion>& completions) {
-    if (std::any_of(m_habits.begin(), m_habits.end(), [&](const Habit& h) { return h.id == habit.id; })) return;
-    m_habits.insert(std::clamp<qsizetype>(position, 0, m_habits.size()), habit);
+    const auto listed = [this](const QUuid& id) {
+        return std::any_of(m_habits.begin(), m_habits.end(), [&](const Habit& h) { return h.id == id; });
+    };
+    if (listed(habit.id)) return;
+    change(
+        [this, listed, habit, position, completions] {
+            if (listed(habit.id)) return;
+            m_habits.insert(std::clamp<qsizetype>(position, 0, m_habits.size()), habit);
+            for (const HabitCompletion& c : completions)
+                if (c.habitId == habit.id) m_completions.append(c);
+        },
+        habitList | completionList);
     Q_EMIT habitsChanged();
-    for (const HabitCompletion& c : completions)
-        if (c.habitId == habit.id) m_completions.append(c);
-    rebuildCompletedDays();
     Q_EMIT completionsChanged();
     Q_EMIT changed();
-    saveHabits();
-    saveCompletions();
     scheduleReminder(habit);
 }
 

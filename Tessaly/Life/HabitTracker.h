@@ -11,6 +11,7 @@
 #include "Tessaly/Life/HabitRecords.h"
 #include "Tessaly/Life/LifeAIRequest.h"
 #include "Tessaly/Life/LifeSources.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -34,10 +35,11 @@ public:
     using ProfileSource = std::function<Profile()>;
 
     static HabitTracker& shared();
-    // Loads both lists and registers the reload closure. Empty functions take the system
-    // clock, the shared AI engine and the shared profile.
+    // Loads both lists and registers the reload closure; `inBackground` reads them on the
+    // worker pool (the application's tracker), else at once. Empty functions take the
+    // system clock, the shared AI engine and the shared profile.
     explicit HabitTracker(SecureStore& store, Clock clock = {}, Ask ask = {}, ProfileSource profile = {},
-                          QObject* parent = nullptr);
+                          QObject* parent = nullptr, bool inBackground = false);
 
     inline static const QString habitsKey = QStringLiteral("habit_tracker_habits");
     inline static const QString completionsKey = QStringLiteral("habit_tracker_completions");
@@ -52,6 +54,8 @@ public:
     const QList<Habit>& habits() const { return m_habits; }
     const QList<HabitCompletion>& completions() const { return m_completions; }
     bool isProcessing() const { return m_requests.busy(); }
+    // A background read is out: the lists are what changed since, until it is back.
+    bool isLoading() const { return m_load.isLoading(); }
     // Replace a list and announce it, without saving (tests).
     void setHabits(QList<Habit> habits);
     void setCompletions(QList<HabitCompletion> completions);
@@ -102,6 +106,8 @@ public:
 
     // ---- persistence --------------------------------------------------------------------
     void load();
+    // Nothing is written while a background read is out: what changed is written once it
+    // is back.
     void saveHabits();
     void saveCompletions();
 
@@ -130,6 +136,18 @@ private:
         const HabitTracker& m_tracker;
     };
 
+    using CompletedDays = QHash<QUuid, QSet<QDateTime>>;
+    struct Stored {
+        std::optional<QList<Habit>> habits;
+        std::optional<QList<HabitCompletion>> completions;
+        CompletedDays days;  // of the completions read
+    };
+    void publish(Stored stored);
+    // Applies a change now and, while a read is out, once more on top of what it brings;
+    // the lists named are written when no read is out.
+    enum Lists { habitList = 1, completionList = 2 };
+    void change(const std::function<void()>& apply, int lists);
+    static CompletedDays completedDaysOf(const QList<HabitCompletion>& completions);
     void rebuildCompletedDays();
     const QSet<QDateTime>* daysOf(const QUuid& habitId) const;
 
@@ -139,7 +157,9 @@ private:
     ProfileSource m_profile;
     QList<Habit> m_habits;
     QList<HabitCompletion> m_completions;
-    QHash<QUuid, QSet<QDateTime>> m_completedDays;
+    CompletedDays m_completedDays;
+    bool m_inBackground = false;
+    BackgroundLoad m_load;
     life::RequestCount m_requests{[this](bool busy) {
         Q_EMIT isProcessingChanged(busy);
         Q_EMIT changed();

@@ -45,7 +45,7 @@ struct HabitTest : secretary_fixture::SecretaryFixture {
         SecretaryFixture::SetUp();
         tracker = make();
     }
-    std::unique_ptr<HabitTracker> make() {
+    std::unique_ptr<HabitTracker> make(bool inBackground = false) {
         return std::make_unique<HabitTracker>(
             store, clockFunction(),
             [this](CorvaneAIClient::Request request) -> QCoro::Task<CorvaneAIResponse> {
@@ -55,7 +55,7 @@ struct HabitTest : secretary_fixture::SecretaryFixture {
                 response.text = QStringLiteral("Keep going.\n");
                 co_return response;
             },
-            [this] { return profile; });
+            [this] { return profile; }, nullptr, inBackground);
     }
     // Completions of the habit on each of `count` days ending `lastDaysAgo` days before today.
     QList<HabitCompletion> run(const Habit& h, int count, int lastDaysAgo = 0) const {
@@ -282,6 +282,40 @@ TEST_F(HabitTest, UndecodableHabitsAreKeptAsideAndReloadsFillTheLists) {
     store.runReloaders();
     ASSERT_EQ(tracker->habits().size(), 1);
     EXPECT_EQ(tracker->habits()[0].name, QStringLiteral("Walk"));
+}
+
+TEST_F(HabitTest, ChangesWhileTheListsAreReadInTheBackgroundLandOnTopOfThem) {
+    const Habit walk = habit("Walk"), read = habit("Read");
+    store.setData(ts::json::encode(QList<Habit>{walk, read}).value(), HabitTracker::habitsKey);
+    store.setData(ts::json::encode(run(walk, 3, 1) + run(read, 2, 1)).value(), HabitTracker::completionsKey);
+    const QByteArray storedHabits = stored(HabitTracker::habitsKey);
+    tracker = make(true);
+    ASSERT_TRUE(tracker->isLoading());
+    EXPECT_TRUE(tracker->habits().isEmpty());
+
+    // Before the read is back: today's walk done, a habit added, one deleted. Nothing is
+    // written over what was not read yet.
+    const Habit swim = habit("Swim");
+    tracker->toggleCompletion(walk.id, clock);
+    ASSERT_FALSE(tracker->addHabit(swim));
+    tracker->deleteHabit(read.id);
+    EXPECT_EQ(stored(HabitTracker::habitsKey), storedHabits);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !tracker->isLoading(); }));
+    QStringList names;
+    for (const Habit& h : tracker->habits()) names << h.name;
+    EXPECT_EQ(names, (QStringList{"Swim", "Walk"}));
+    EXPECT_EQ(tracker->completions().size(), 4);  // the walk's three days and today
+    EXPECT_EQ(tracker->currentStreak(walk.id), 4);
+    EXPECT_FALSE(tracker->isCompleted(read.id, ts::Calendar::addDays(clock, -1)));
+
+    // What is kept is the lists with the changes on them.
+    store.flush();
+    tracker = make();
+    EXPECT_EQ(tracker->habits().size(), 2);
+    EXPECT_EQ(tracker->completions().size(), 4);
+    EXPECT_TRUE(tracker->isCompleted(walk.id, clock));
 }
 
 TEST_F(HabitTest, RemindersRingDailyWhateverTheWeekdays) {

@@ -434,7 +434,7 @@ TEST(TodayHabitsCard, StartersProgressAndWater) {
     EXPECT_TRUE(card.starterChips()->isVisible());
     card.starterChips()->chip(QStringLiteral("Read 10 pages"))->click();
     ASSERT_EQ(f.habits.habits().size(), 2);
-    const Habit added = f.habits.habits().last();
+    const Habit added = f.habits.habits().first();  // added in front, as every new habit
     EXPECT_EQ(added.category, HabitCategory::learning);
     EXPECT_EQ(added.icon, QStringLiteral("book.fill"));
     EXPECT_EQ(added.colorName, QStringLiteral("orange"));

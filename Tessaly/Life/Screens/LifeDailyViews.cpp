@@ -686,11 +686,9 @@ void TodayHabitsCard::addStarter(const QString& name) {
         Habit h = starter;
         h.id = QUuid::createUuid();
         h.createdAt = m_tracker.now();
-        QList<Habit> habits = m_tracker.habits();
-        habits.append(h);
-        m_tracker.setHabits(habits);
-        m_tracker.saveHabits();
-        m_tracker.scheduleReminder(h);
+        // Through the tracker, so that a change made while its lists are read is kept; a
+        // starter's target is a set number, which it does not refuse.
+        static_cast<void>(m_tracker.addHabit(h));
         return;
     }
 }

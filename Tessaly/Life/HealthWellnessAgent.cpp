@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -14,13 +15,19 @@
 using ts::Calendar;
 
 HealthWellnessAgent& HealthWellnessAgent::shared() {
-    static HealthWellnessAgent* agent = new HealthWellnessAgent(SecureStore::shared(), ts::Preferences::standard());
+    static HealthWellnessAgent* agent =
+        new HealthWellnessAgent(SecureStore::shared(), ts::Preferences::standard(), {}, {}, nullptr, true);
     return *agent;
 }
 
 HealthWellnessAgent::HealthWellnessAgent(SecureStore& store, ts::Preferences& preferences, Clock clock, Ask ask,
-                                         QObject* parent)
-    : QObject(parent), m_store(store), m_preferences(preferences), m_clock(std::move(clock)), m_ask(std::move(ask)) {
+                                         QObject* parent, bool inBackground)
+    : QObject(parent),
+      m_store(store),
+      m_preferences(preferences),
+      m_clock(std::move(clock)),
+      m_ask(std::move(ask)),
+      m_inBackground(inBackground) {
     if (!m_ask) m_ask = life::sharedEngineAsk();
     loadAll();
     m_store.registerReloader([self = QPointer<HealthWellnessAgent>(this)] {
@@ -46,10 +53,51 @@ TS_WELLNESS_SETTER(setCheckIns, m_checkIns, WellnessCheckIn, checkInsChanged)
 // ---- persistence ------------------------------------------------------------------------
 
 void HealthWellnessAgent::loadAll() {
-    if (auto logs = loadStoredValue<QList<WaterLog>>(waterKey, m_store)) setWaterLogs(std::move(*logs));
-    if (auto logs = loadStoredValue<QList<SleepLog>>(sleepKey, m_store)) setSleepLogs(std::move(*logs));
-    if (auto entries = loadStoredValue<QList<MoodEntry>>(moodKey, m_store)) setMoodEntries(std::move(*entries));
-    if (auto checkIns = loadStoredValue<QList<WellnessCheckIn>>(checkInKey, m_store)) setCheckIns(std::move(*checkIns));
+    SecureStore* store = &m_store;
+    auto read = [store] {
+        return Stored{loadStoredValue<QList<WaterLog>>(waterKey, *store),
+                      loadStoredValue<QList<SleepLog>>(sleepKey, *store),
+                      loadStoredValue<QList<MoodEntry>>(moodKey, *store),
+                      loadStoredValue<QList<WellnessCheckIn>>(checkInKey, *store)};
+    };
+    if (!m_inBackground) {
+        publish(read());
+        return;
+    }
+    const quint64 generation = m_load.begin();
+    ts::readOnWorker(this, read, [generation](HealthWellnessAgent& self, Stored stored) {
+        const std::optional<bool> changedMeanwhile =
+            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
+        if (changedMeanwhile && *changedMeanwhile) self.writeKeptChanges();
+    });
+}
+
+void HealthWellnessAgent::publish(Stored stored) {
+    if (stored.water) setWaterLogs(std::move(*stored.water));
+    if (stored.sleep) setSleepLogs(std::move(*stored.sleep));
+    if (stored.moods) setMoodEntries(std::move(*stored.moods));
+    if (stored.checkIns) setCheckIns(std::move(*stored.checkIns));
+}
+
+void HealthWellnessAgent::writeKeptChanges() {
+    saveWaterLogs();
+    saveSleepLogs();
+    saveMoodEntries();
+    saveCheckIns();
+    // The changes made while the read was out are on top of it now.
+    Q_EMIT waterLogsChanged();
+    Q_EMIT sleepLogsChanged();
+    Q_EMIT moodEntriesChanged();
+    Q_EMIT checkInsChanged();
+    Q_EMIT changed();
+}
+
+void HealthWellnessAgent::change(const std::function<void()>& apply, void (HealthWellnessAgent::*save)(),
+                                 void (HealthWellnessAgent::*announce)()) {
+    apply();
+    Q_EMIT(this->*announce)();
+    Q_EMIT changed();
+    if (!m_load.keep(apply)) (this->*save)();
 }
 
 void HealthWellnessAgent::loadSettings() {
@@ -57,10 +105,18 @@ void HealthWellnessAgent::loadSettings() {
     Q_EMIT changed();
 }
 
-void HealthWellnessAgent::saveWaterLogs() { saveStoredValue(m_waterLogs, waterKey, m_store); }
-void HealthWellnessAgent::saveSleepLogs() { saveStoredValue(m_sleepLogs, sleepKey, m_store); }
-void HealthWellnessAgent::saveMoodEntries() { saveStoredValue(m_moodEntries, moodKey, m_store); }
-void HealthWellnessAgent::saveCheckIns() { saveStoredValue(m_checkIns, checkInKey, m_store); }
+void HealthWellnessAgent::saveWaterLogs() {
+    if (!m_load.isLoading()) saveStoredValue(m_waterLogs, waterKey, m_store);
+}
+void HealthWellnessAgent::saveSleepLogs() {
+    if (!m_load.isLoading()) saveStoredValue(m_sleepLogs, sleepKey, m_store);
+}
+void HealthWellnessAgent::saveMoodEntries() {
+    if (!m_load.isLoading()) saveStoredValue(m_moodEntries, moodKey, m_store);
+}
+void HealthWellnessAgent::saveCheckIns() {
+    if (!m_load.isLoading()) saveStoredValue(m_checkIns, checkInKey, m_store);
+}
 
 // ---- changes ------------------------------------------------------------------------------
 
@@ -72,38 +128,36 @@ bool HealthWellnessAgent::logWater(double amount) {
     WaterLog log;
     log.amount = amount;
     log.date = now();
-    m_waterLogs.append(log);
-    Q_EMIT waterLogsChanged();
-    Q_EMIT changed();
-    saveWaterLogs();
+    change([this, log] { m_waterLogs.append(log); }, &HealthWellnessAgent::saveWaterLogs,
+           &HealthWellnessAgent::waterLogsChanged);
     return true;
 }
 
 bool HealthWellnessAgent::removeLastWaterToday() {
     for (qsizetype i = m_waterLogs.size() - 1; i >= 0; --i) {
         if (!isToday(m_waterLogs[i].date)) continue;
-        m_waterLogs.removeAt(i);
-        Q_EMIT waterLogsChanged();
-        Q_EMIT changed();
-        saveWaterLogs();
+        removeWaterLog(m_waterLogs[i].id);
         return true;
     }
     return false;
 }
 
 void HealthWellnessAgent::removeWaterLog(const QUuid& id) {
-    if (m_waterLogs.removeIf([&](const WaterLog& l) { return l.id == id; }) == 0) return;
-    Q_EMIT waterLogsChanged();
-    Q_EMIT changed();
-    saveWaterLogs();
+    const auto remove = [this, id] { m_waterLogs.removeIf([&](const WaterLog& l) { return l.id == id; }); };
+    if (std::none_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return l.id == id; })) return;
+    change(remove, &HealthWellnessAgent::saveWaterLogs, &HealthWellnessAgent::waterLogsChanged);
 }
 
 void HealthWellnessAgent::restoreWaterLog(const WaterLog& log, qsizetype position) {
-    if (std::any_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return l.id == log.id; })) return;
-    m_waterLogs.insert(std::clamp<qsizetype>(position, 0, m_waterLogs.size()), log);
-    Q_EMIT waterLogsChanged();
-    Q_EMIT changed();
-    saveWaterLogs();
+    const auto listed = [this](const QUuid& id) {
+        return std::any_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return l.id == id; });
+    };
+    if (listed(log.id)) return;
+    change(
+        [this, listed, log, position] {
+            if (!listed(log.id)) m_waterLogs.insert(std::clamp<qsizetype>(position, 0, m_waterLogs.size()), log);
+        },
+        &HealthWellnessAgent::saveWaterLogs, &HealthWellnessAgent::waterLogsChanged);
 }
 
 void HealthWellnessAgent::logSleep(const QDateTime& bedtime, const QDateTime& wakeTime, SleepQuality quality) {
@@ -112,24 +166,18 @@ void HealthWellnessAgent::logSleep(const QDateTime& bedtime, const QDateTime& wa
     log.wakeTime = wakeTime;
     log.duration = static_cast<double>(bedtime.msecsTo(wakeTime)) / 1000.0 / 3600.0;
     log.quality = quality;
-    m_sleepLogs.append(log);
-    Q_EMIT sleepLogsChanged();
-    Q_EMIT changed();
-    saveSleepLogs();
+    change([this, log] { m_sleepLogs.append(log); }, &HealthWellnessAgent::saveSleepLogs,
+           &HealthWellnessAgent::sleepLogsChanged);
 }
 
 void HealthWellnessAgent::addMoodEntry(const MoodEntry& entry) {
-    m_moodEntries.append(entry);
-    Q_EMIT moodEntriesChanged();
-    Q_EMIT changed();
-    saveMoodEntries();
+    change([this, entry] { m_moodEntries.append(entry); }, &HealthWellnessAgent::saveMoodEntries,
+           &HealthWellnessAgent::moodEntriesChanged);
 }
 
 void HealthWellnessAgent::addCheckIn(const WellnessCheckIn& checkIn) {
-    m_checkIns.append(checkIn);
-    Q_EMIT checkInsChanged();
-    Q_EMIT changed();
-    saveCheckIns();
+    change([this, checkIn] { m_checkIns.append(checkIn); }, &HealthWellnessAgent::saveCheckIns,
+           &HealthWellnessAgent::checkInsChanged);
 }
 
 // ---- figures --------------------------------------------------------------------------------

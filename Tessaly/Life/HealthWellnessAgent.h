@@ -7,6 +7,7 @@
 #include "Tessaly/Life/LifeAIRequest.h"
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/WellnessRecords.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -22,10 +23,11 @@ public:
     using Ask = life::EngineAsk;
 
     static HealthWellnessAgent& shared();
-    // Loads the lists, registers the reload closure and reads the settings. Empty
+    // Loads the lists, registers the reload closure and reads the settings; `inBackground`
+    // reads the lists on the worker pool (the application's agent), else at once. Empty
     // functions take the system clock and the shared AI engine.
     HealthWellnessAgent(SecureStore& store, ts::Preferences& preferences, Clock clock = {}, Ask ask = {},
-                        QObject* parent = nullptr);
+                        QObject* parent = nullptr, bool inBackground = false);
 
     inline static const QString waterKey = QStringLiteral("wellness_water_logs");
     inline static const QString sleepKey = QStringLiteral("wellness_sleep_logs");
@@ -44,6 +46,8 @@ public:
     const QList<MoodEntry>& moodEntries() const { return m_moodEntries; }
     const QList<WellnessCheckIn>& wellnessCheckIns() const { return m_checkIns; }
     bool isProcessing() const { return m_requests.busy(); }
+    // A background read is out: the lists are what changed since, until it is back.
+    bool isLoading() const { return m_load.isLoading(); }
     double dailyWaterGoal() const { return m_settings.waterGoal; }
     double targetSleepHours() const { return m_settings.sleepTarget; }
     double breakReminderInterval() const { return m_settings.breakInterval; }
@@ -95,6 +99,8 @@ public:
     // ---- persistence -----------------------------------------------------------------
     void loadAll();
     void loadSettings();
+    // Nothing is written while a background read is out: what changed is written once it
+    // is back.
     void saveWaterLogs();
     void saveSleepLogs();
     void saveMoodEntries();
@@ -122,6 +128,19 @@ private:
         const HealthWellnessAgent& m_agent;
     };
 
+    struct Stored {
+        std::optional<QList<WaterLog>> water;
+        std::optional<QList<SleepLog>> sleep;
+        std::optional<QList<MoodEntry>> moods;
+        std::optional<QList<WellnessCheckIn>> checkIns;
+    };
+    void publish(Stored stored);
+    void writeKeptChanges();
+    // Applies a change to one list now and, while a read is out, once more on top of what
+    // it brings; announces it, and writes the list when no read is out.
+    void change(const std::function<void()>& apply, void (HealthWellnessAgent::*save)(),
+                void (HealthWellnessAgent::*announce)());
+
     QDateTime weekStart() const;
     bool isToday(const QDateTime& date) const;
 
@@ -134,6 +153,8 @@ private:
     QList<MoodEntry> m_moodEntries;
     QList<WellnessCheckIn> m_checkIns;
     WellnessSettings m_settings;
+    bool m_inBackground = false;
+    BackgroundLoad m_load;
     life::RequestCount m_requests{[this](bool busy) {
         Q_EMIT isProcessingChanged(busy);
         Q_EMIT changed();

@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Platform/StoredValue.h"
@@ -77,16 +78,18 @@ NotificationRequest reminderRequest(QString identifier, QString title, QString b
 // ---- creation, lists ------------------------------------------------------------------
 
 LifeAdminAgent& LifeAdminAgent::shared() {
-    static LifeAdminAgent* agent = new LifeAdminAgent(SecureStore::shared());
+    static LifeAdminAgent* agent = new LifeAdminAgent(SecureStore::shared(), {}, {}, {}, nullptr, true);
     return *agent;
 }
 
-LifeAdminAgent::LifeAdminAgent(SecureStore& store, Clock clock, Ask ask, Headline headline, QObject* parent)
+LifeAdminAgent::LifeAdminAgent(SecureStore& store, Clock clock, Ask ask, Headline headline, QObject* parent,
+                               bool inBackground)
     : QObject(parent),
       m_store(store),
       m_clock(std::move(clock)),
       m_ask(std::move(ask)),
-      m_headline(std::move(headline)) {
+      m_headline(std::move(headline)),
+      m_inBackground(inBackground) {
     if (!m_ask) m_ask = life::sharedEngineAsk();
     if (!m_headline) m_headline = [] { return ProfileManager::shared().profile().headline; };
     loadAll();
@@ -111,26 +114,71 @@ TS_LIFE_ADMIN_SETTER(setImportantDates, m_importantDates, ImportantDate, importa
 
 // ---- persistence ------------------------------------------------------------------------
 
-template <typename T>
-void LifeAdminAgent::load(QList<T>& list, const QString& key, void (LifeAdminAgent::*signal)()) {
-    std::optional<QList<T>> stored = loadStoredValue<QList<T>>(key, m_store);
-    if (!stored) return;
-    list = std::move(*stored);
-    Q_EMIT(this->*signal)();
+void LifeAdminAgent::loadAll() {
+    SecureStore* store = &m_store;
+    auto read = [store] {
+        return Stored{loadStoredValue<QList<Bill>>(billsKey, *store),
+                      loadStoredValue<QList<Subscription>>(subsKey, *store),
+                      loadStoredValue<QList<Warranty>>(warrantiesKey, *store),
+                      loadStoredValue<QList<ImportantDate>>(datesKey, *store)};
+    };
+    if (!m_inBackground) {
+        publish(read());
+        return;
+    }
+    const quint64 generation = m_load.begin();
+    ts::readOnWorker(this, read, [generation](LifeAdminAgent& self, Stored stored) {
+        const std::optional<bool> changedMeanwhile =
+            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
+        if (changedMeanwhile && *changedMeanwhile) self.writeKeptChanges();
+    });
 }
 
-void LifeAdminAgent::loadAll() {
-    load(m_bills, billsKey, &LifeAdminAgent::billsChanged);
-    load(m_subscriptions, subsKey, &LifeAdminAgent::subscriptionsChanged);
-    load(m_warranties, warrantiesKey, &LifeAdminAgent::warrantiesChanged);
-    load(m_importantDates, datesKey, &LifeAdminAgent::importantDatesChanged);
+void LifeAdminAgent::publish(Stored stored) {
+    if (stored.bills) m_bills = std::move(*stored.bills);
+    if (stored.subscriptions) m_subscriptions = std::move(*stored.subscriptions);
+    if (stored.warranties) m_warranties = std::move(*stored.warranties);
+    if (stored.dates) m_importantDates = std::move(*stored.dates);
+    if (stored.bills) Q_EMIT billsChanged();
+    if (stored.subscriptions) Q_EMIT subscriptionsChanged();
+    if (stored.warranties) Q_EMIT warrantiesChanged();
+    if (stored.dates) Q_EMIT importantDatesChanged();
     Q_EMIT changed();
 }
 
-void LifeAdminAgent::saveBills() { saveStoredValue(m_bills, billsKey, m_store); }
-void LifeAdminAgent::saveSubscriptions() { saveStoredValue(m_subscriptions, subsKey, m_store); }
-void LifeAdminAgent::saveWarranties() { saveStoredValue(m_warranties, warrantiesKey, m_store); }
-void LifeAdminAgent::saveImportantDates() { saveStoredValue(m_importantDates, datesKey, m_store); }
+void LifeAdminAgent::writeKeptChanges() {
+    saveBills();
+    saveSubscriptions();
+    saveWarranties();
+    saveImportantDates();
+    // The changes made while the read was out are on top of it now.
+    Q_EMIT billsChanged();
+    Q_EMIT subscriptionsChanged();
+    Q_EMIT warrantiesChanged();
+    Q_EMIT importantDatesChanged();
+    Q_EMIT changed();
+}
+
+void LifeAdminAgent::change(const std::function<void()>& apply, void (LifeAdminAgent::*save)(),
+                            void (LifeAdminAgent::*announce)()) {
+    apply();
+    Q_EMIT(this->*announce)();
+    Q_EMIT changed();
+    if (!m_load.keep(apply)) (this->*save)();
+}
+
+void LifeAdminAgent::saveBills() {
+    if (!m_load.isLoading()) saveStoredValue(m_bills, billsKey, m_store);
+}
+void LifeAdminAgent::saveSubscriptions() {
+    if (!m_load.isLoading()) saveStoredValue(m_subscriptions, subsKey, m_store);
+}
+void LifeAdminAgent::saveWarranties() {
+    if (!m_load.isLoading()) saveStoredValue(m_warranties, warrantiesKey, m_store);
+}
+void LifeAdminAgent::saveImportantDates() {
+    if (!m_load.isLoading()) saveStoredValue(m_importantDates, datesKey, m_store);
+}
 
 // ---- changes ---------------------------------------------------------------------------
 
@@ -142,43 +190,34 @@ std::optional<QString> LifeAdminAgent::amountError(double amount) {
 
 std::optional<QString> LifeAdminAgent::addBill(const Bill& bill) {
     if (auto error = amountError(bill.amount)) return error;
-    m_bills.prepend(bill);
-    Q_EMIT billsChanged();
-    Q_EMIT changed();
-    saveBills();
+    change([this, bill] { m_bills.prepend(bill); }, &LifeAdminAgent::saveBills, &LifeAdminAgent::billsChanged);
     scheduleBillReminder(bill);
     return std::nullopt;
 }
 
 std::optional<QString> LifeAdminAgent::addSubscription(const Subscription& subscription) {
     if (auto error = amountError(subscription.amount)) return error;
-    m_subscriptions.prepend(subscription);
-    Q_EMIT subscriptionsChanged();
-    Q_EMIT changed();
-    saveSubscriptions();
+    change([this, subscription] { m_subscriptions.prepend(subscription); }, &LifeAdminAgent::saveSubscriptions,
+           &LifeAdminAgent::subscriptionsChanged);
     return std::nullopt;
 }
 
 void LifeAdminAgent::removeSubscription(const QUuid& id) {
-    if (m_subscriptions.removeIf([&](const Subscription& s) { return s.id == id; }) == 0) return;
-    Q_EMIT subscriptionsChanged();
-    Q_EMIT changed();
-    saveSubscriptions();
+    const auto matches = [id](const Subscription& s) { return s.id == id; };
+    if (std::none_of(m_subscriptions.begin(), m_subscriptions.end(), matches)) return;
+    change([this, matches] { m_subscriptions.removeIf(matches); }, &LifeAdminAgent::saveSubscriptions,
+           &LifeAdminAgent::subscriptionsChanged);
 }
 
 void LifeAdminAgent::addWarranty(const Warranty& warranty) {
-    m_warranties.prepend(warranty);
-    Q_EMIT warrantiesChanged();
-    Q_EMIT changed();
-    saveWarranties();
+    change([this, warranty] { m_warranties.prepend(warranty); }, &LifeAdminAgent::saveWarranties,
+           &LifeAdminAgent::warrantiesChanged);
     if (warranty.expiryDate) scheduleWarrantyReminder(warranty, *warranty.expiryDate);
 }
 
 void LifeAdminAgent::addImportantDate(const ImportantDate& date) {
-    m_importantDates.prepend(date);
-    Q_EMIT importantDatesChanged();
-    Q_EMIT changed();
-    saveImportantDates();
+    change([this, date] { m_importantDates.prepend(date); }, &LifeAdminAgent::saveImportantDates,
+           &LifeAdminAgent::importantDatesChanged);
     scheduleDateReminder(date);
 }
 
@@ -200,27 +239,26 @@ std::optional<QDateTime> LifeAdminAgent::nextDueDate(const Bill& bill) {
 }
 
 void LifeAdminAgent::markBillPaid(const QUuid& id) {
-    auto it = std::find_if(m_bills.begin(), m_bills.end(), [&](const Bill& b) { return b.id == id; });
-    if (it == m_bills.end()) return;
-    it->lastPaidDate = now();
-    it->paidCount += 1;
-    if (it->isRecurring)
-        if (const auto next = nextDueDate(*it); next && next->isValid()) it->dueDate = *next;
-    const Bill paid = *it;
-    Q_EMIT billsChanged();
-    Q_EMIT changed();
-    saveBills();
+    const auto it = std::find_if(m_bills.cbegin(), m_bills.cend(), [&](const Bill& b) { return b.id == id; });
+    if (it == m_bills.cend()) return;
+    Bill paid = *it;
+    paid.lastPaidDate = now();
+    paid.paidCount += 1;
+    if (paid.isRecurring)
+        if (const auto next = nextDueDate(paid); next && next->isValid()) paid.dueDate = *next;
+    change([this, paid] { replaceBill(paid); }, &LifeAdminAgent::saveBills, &LifeAdminAgent::billsChanged);
     scheduleBillReminder(paid);
 }
 
 void LifeAdminAgent::updateBill(const Bill& bill) {
-    auto it = std::find_if(m_bills.begin(), m_bills.end(), [&](const Bill& b) { return b.id == bill.id; });
-    if (it == m_bills.end()) return;
-    *it = bill;
-    Q_EMIT billsChanged();
-    Q_EMIT changed();
-    saveBills();
+    if (std::none_of(m_bills.cbegin(), m_bills.cend(), [&](const Bill& b) { return b.id == bill.id; })) return;
+    change([this, bill] { replaceBill(bill); }, &LifeAdminAgent::saveBills, &LifeAdminAgent::billsChanged);
     scheduleBillReminder(bill);
+}
+
+void LifeAdminAgent::replaceBill(const Bill& bill) {
+    const auto it = std::find_if(m_bills.begin(), m_bills.end(), [&](const Bill& b) { return b.id == bill.id; });
+    if (it != m_bills.end()) *it = bill;
 }
 
 bool LifeAdminAgent::isOverdue(const Bill& bill, const QDateTime& now) {

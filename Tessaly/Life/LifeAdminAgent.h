@@ -13,6 +13,7 @@
 #include "Tessaly/Life/LifeAIRequest.h"
 #include "Tessaly/Life/LifeAdminRecords.h"
 #include "Tessaly/Life/LifeSources.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -32,9 +33,11 @@ public:
 
     static LifeAdminAgent& shared();
     // A store on the given protected store; loads the lists and registers its reload
-    // closure. Empty functions take the system clock, the shared engine and the profile.
+    // closure. `inBackground` reads the lists on the worker pool (the application's
+    // store), else at once. Empty functions take the system clock, the shared engine and
+    // the profile.
     explicit LifeAdminAgent(SecureStore& store, Clock clock = {}, Ask ask = {}, Headline headline = {},
-                            QObject* parent = nullptr);
+                            QObject* parent = nullptr, bool inBackground = false);
 
     inline static const QString billsKey = QStringLiteral("life_admin_bills");
     inline static const QString subsKey = QStringLiteral("life_admin_subscriptions");
@@ -64,6 +67,8 @@ public:
     void setImportantDates(QList<ImportantDate> dates);
     // An AI review is running.
     bool isProcessing() const { return m_requests.busy(); }
+    // A background read is out: the lists are what changed since, until it is back.
+    bool isLoading() const { return m_load.isLoading(); }
 
     // ---- changes ---------------------------------------------------------------------
     // Each puts a valid record at the front of its list, saves the list and schedules the
@@ -161,8 +166,19 @@ private:
         const LifeAdminAgent& m_agent;
     };
 
-    template <typename T>
-    void load(QList<T>& list, const QString& key, void (LifeAdminAgent::*signal)());
+    struct Stored {
+        std::optional<QList<Bill>> bills;
+        std::optional<QList<Subscription>> subscriptions;
+        std::optional<QList<Warranty>> warranties;
+        std::optional<QList<ImportantDate>> dates;
+    };
+    void publish(Stored stored);
+    void writeKeptChanges();
+    // Applies a change to one list now and, while a read is out, once more on top of what
+    // it brings; announces it, and writes the list when no read is out.
+    void change(const std::function<void()>& apply, void (LifeAdminAgent::*save)(), void (LifeAdminAgent::*announce)());
+    // Puts `bill` in place of the listed bill with its id, if there is one.
+    void replaceBill(const Bill& bill);
 
     SecureStore& m_store;
     Clock m_clock;
@@ -172,6 +188,8 @@ private:
     QList<Subscription> m_subscriptions;
     QList<Warranty> m_warranties;
     QList<ImportantDate> m_importantDates;
+    bool m_inBackground = false;
+    BackgroundLoad m_load;
     life::RequestCount m_requests{[this](bool busy) {
         Q_EMIT isProcessingChanged(busy);
         Q_EMIT changed();

@@ -60,7 +60,7 @@ struct LifeAdminTest : secretary_fixture::SecretaryFixture {
         SecretaryFixture::SetUp();
         agent = make();
     }
-    std::unique_ptr<LifeAdminAgent> make() {
+    std::unique_ptr<LifeAdminAgent> make(bool inBackground = false) {
         return std::make_unique<LifeAdminAgent>(
             store, clockFunction(),
             [this](CorvaneAIClient::Request request) -> QCoro::Task<CorvaneAIResponse> {
@@ -70,7 +70,7 @@ struct LifeAdminTest : secretary_fixture::SecretaryFixture {
                 response.text = answer;
                 co_return response;
             },
-            [this] { return headline; });
+            [this] { return headline; }, nullptr, inBackground);
     }
     std::optional<NotificationRequest> pending(const QString& identifier) const {
         for (const NotificationRequest& r : center->pendingNotificationRequests())
@@ -376,6 +376,38 @@ TEST_F(LifeAdminTest, UndecodableListsAreKeptAsideAndReloadsReplaceLists) {
     EXPECT_EQ(agent->subscriptions().size(), 1);
     EXPECT_GE(changed.size(), 1);
     EXPECT_EQ(stored(LifeAdminAgent::datesKey + ".unreadable"), QByteArray("{"));
+}
+
+TEST_F(LifeAdminTest, ChangesWhileTheListsAreReadInTheBackgroundLandOnTopOfThem) {
+    store.setData(ts::json::encode(QList<Bill>{bill("Rent", 900, clock)}).value(), LifeAdminAgent::billsKey);
+    store.setData(ts::json::encode(QList<Subscription>{subscription("Music", 9.99, SubscriptionCycle::monthly)}).value(),
+                  LifeAdminAgent::subsKey);
+    const QByteArray storedBills = stored(LifeAdminAgent::billsKey);
+    agent = make(true);
+    ASSERT_TRUE(agent->isLoading());
+    EXPECT_TRUE(agent->bills().isEmpty());
+
+    // Before the read is back: a bill added and paid, a subscription added. Nothing is
+    // written over what was not read yet.
+    const Bill power = bill("Power", 60, clock);
+    ASSERT_FALSE(agent->addBill(power));
+    agent->markBillPaid(power.id);
+    ASSERT_FALSE(agent->addSubscription(subscription("News", 5, SubscriptionCycle::monthly)));
+    EXPECT_EQ(stored(LifeAdminAgent::billsKey), storedBills);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !agent->isLoading(); }));
+    ASSERT_EQ(agent->bills().size(), 2);
+    EXPECT_EQ(agent->bills()[0].name, QStringLiteral("Power"));
+    EXPECT_EQ(agent->bills()[0].paidCount, 1);
+    EXPECT_EQ(agent->bills()[1].name, QStringLiteral("Rent"));
+    EXPECT_EQ(agent->subscriptions().size(), 2);
+
+    store.flush();
+    agent = make();
+    ASSERT_EQ(agent->bills().size(), 2);
+    EXPECT_EQ(agent->bills()[0].paidCount, 1);
+    EXPECT_EQ(agent->subscriptions().size(), 2);
 }
 
 TEST_F(LifeAdminTest, ReviewPromptsAreSentExactlyThroughTheEngine) {

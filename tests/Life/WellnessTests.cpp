@@ -62,7 +62,7 @@ struct WellnessTest : secretary_fixture::SecretaryFixture {
         SecretaryFixture::SetUp();
         agent = make();
     }
-    std::unique_ptr<HealthWellnessAgent> make() {
+    std::unique_ptr<HealthWellnessAgent> make(bool inBackground = false) {
         return std::make_unique<HealthWellnessAgent>(
             store, preferences, clockFunction(),
             [this](CorvaneAIClient::Request request) -> QCoro::Task<CorvaneAIResponse> {
@@ -71,7 +71,8 @@ struct WellnessTest : secretary_fixture::SecretaryFixture {
                 CorvaneAIResponse response;
                 response.text = QStringLiteral(" Drink water. ");
                 co_return response;
-            });
+            },
+            nullptr, inBackground);
     }
 };
 
@@ -220,6 +221,38 @@ TEST_F(WellnessTest, ChangesSaveAndUndecodableListsAreKeptAside) {
     EXPECT_EQ(agent->sleepLogs().size(), 2);
     EXPECT_EQ(agent->moodEntries().size(), 1);
     EXPECT_EQ(agent->wellnessCheckIns().size(), 1);
+}
+
+TEST_F(WellnessTest, ChangesWhileTheListsAreReadInTheBackgroundLandOnTopOfThem) {
+    const WaterLog morning = water(1, wellnessAt(5, 6, 8));
+    store.setData(ts::json::encode(QList<WaterLog>{morning, water(2, wellnessAt(5, 5, 9))}).value(),
+                  HealthWellnessAgent::waterKey);
+    store.setData(ts::json::encode(QList<MoodEntry>{mood(MoodLevel::low, wellnessAt(5, 5, 9))}).value(),
+                  HealthWellnessAgent::moodKey);
+    const QByteArray storedWater = stored(HealthWellnessAgent::waterKey);
+    agent = make(true);
+    ASSERT_TRUE(agent->isLoading());
+    EXPECT_TRUE(agent->waterLogs().isEmpty());
+
+    // Logged before the read is back: nothing is written over what was not read yet.
+    EXPECT_TRUE(agent->logWater(0.5));
+    agent->addMoodEntry(mood(MoodLevel::good, clock));
+    EXPECT_EQ(stored(HealthWellnessAgent::waterKey), storedWater);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !agent->isLoading(); }));
+    EXPECT_EQ(agent->waterLogs().size(), 3);
+    EXPECT_EQ(agent->todayWaterTotal(), 1.5);
+    ASSERT_EQ(agent->moodEntries().size(), 2);
+    EXPECT_EQ(agent->moodEntries()[1].mood, MoodLevel::good);
+
+    // Undone today's glass goes, the others stay; what is kept is the lists with the changes.
+    EXPECT_TRUE(agent->removeLastWaterToday());
+    store.flush();
+    agent = make();
+    EXPECT_EQ(agent->waterLogs().size(), 2);
+    EXPECT_EQ(agent->waterLogs()[0].id, morning.id);
+    EXPECT_EQ(agent->moodEntries().size(), 2);
 }
 
 TEST_F(WellnessTest, InsightPromptIsSentExactly) {

@@ -380,8 +380,9 @@ TEST_F(LifeAdminTest, UndecodableListsAreKeptAsideAndReloadsReplaceLists) {
 
 TEST_F(LifeAdminTest, ChangesWhileTheListsAreReadInTheBackgroundLandOnTopOfThem) {
     store.setData(ts::json::encode(QList<Bill>{bill("Rent", 900, clock)}).value(), LifeAdminAgent::billsKey);
-    store.setData(ts::json::encode(QList<Subscription>{subscription("Music", 9.99, SubscriptionCycle::monthly)}).value(),
-                  LifeAdminAgent::subsKey);
+    store.setData(
+        ts::json::encode(QList<Subscription>{subscription("Music", 9.99, SubscriptionCycle::monthly)}).value(),
+        LifeAdminAgent::subsKey);
     const QByteArray storedBills = stored(LifeAdminAgent::billsKey);
     agent = make(true);
     ASSERT_TRUE(agent->isLoading());

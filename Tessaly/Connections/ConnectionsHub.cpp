@@ -17,6 +17,7 @@
 #include "Tessaly/Secretary/CalendarManager.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFuture>
@@ -135,7 +136,15 @@ private:
 };
 
 ConnectionsHub& ConnectionsHub::shared() {
-    static ConnectionsHub* hub = new ConnectionsHub(CalendarManager::shared());
+    static ConnectionsHub* hub = new ConnectionsHub(Setup{CalendarManager::shared(),
+                                                          KeychainManager::shared(),
+                                                          ts::FileProtection::standard(),
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          true});
     return *hub;
 }
 
@@ -160,20 +169,27 @@ ConnectionsHub::ConnectionsHub(Setup setup, QObject* parent)
       m_readers(withStandardReaders(std::move(setup.readers))) {
     m_calendarAuthorized = m_calendar.eventStore().authorizationStatus(ts::calendar::EntityType::event) ==
                            ts::calendar::AuthorizationStatus::fullAccess;
+    m_inBackground = setup.inBackground;
     createExcludedDirectory(m_directory);
-    loadMail();
-    loadSocial();
+    if (m_inBackground) {
+        readInBackground();
+    } else {
+        loadMail();
+        loadSocial();
+    }
     m_mailFile.reloadWhenReadable(this, nullptr, [this] {
+        if (m_inBackground) return readInBackground();
         loadMail();
         rebuildInsights();
         Q_EMIT changed();
     });
     m_socialFile.reloadWhenReadable(this, nullptr, [this] {
+        if (m_inBackground) return readInBackground();
         loadSocial();
         rebuildInsights();
         Q_EMIT changed();
     });
-    rebuildInsights();
+    if (!m_inBackground) rebuildInsights();
 }
 
 QString ConnectionsHub::providerLabel(MailProvider provider) {
@@ -215,6 +231,10 @@ void ConnectionsHub::loadMail() {
         cache = decodeMailCache(bytes);
         return cache.has_value();
     });
+    applyMail(std::move(cache));
+}
+
+void ConnectionsHub::applyMail(std::optional<MailCache> cache) {
     m_mailAccounts.clear();
     m_imapAccounts.clear();
     m_messages.clear();
@@ -234,6 +254,7 @@ void ConnectionsHub::loadMail() {
 }
 
 void ConnectionsHub::saveMail() {
+    if (m_reading) return;  // nothing replaces the file before it is read
     MailCache cache;
     for (auto it = m_mailAccounts.cbegin(); it != m_mailAccounts.cend(); ++it)
         cache.accounts.insert(ts::rawValue(it.key()), it.value());
@@ -275,6 +296,51 @@ void ConnectionsHub::loadSocial() {
     m_social = social.value_or(QMap<SocialPlatform, SocialPlatformData>());
 }
 
+struct ConnectionsHub::Stored {
+    SealedRecordFile::Fetched mailFile;
+    SealedRecordFile::Fetched socialFile;
+    std::optional<MailCache> mail;
+    std::optional<QMap<SocialPlatform, SocialPlatformData>> social;
+};
+
+void ConnectionsHub::readInBackground() {
+    const quint64 generation = ++m_readGeneration;
+    m_reading = true;
+    ts::readOnWorker(
+        this,
+        [mail = m_mailFile.path(), social = m_socialFile.path(), protection = &m_mailFile.protection()] {
+            Stored stored;
+            stored.mailFile = SealedRecordFile::fetch(mail, *protection, [&](const QByteArray& bytes) {
+                stored.mail = decodeMailCache(bytes);
+                return stored.mail.has_value();
+            });
+            stored.socialFile = SealedRecordFile::fetch(social, *protection, [&](const QByteArray& bytes) {
+                stored.social = decodeSocial(bytes);
+                return stored.social.has_value();
+            });
+            // What was decoded goes back; the files' bytes are let go of here.
+            stored.mailFile.file.data.clear();
+            stored.socialFile.file.data.clear();
+            return stored;
+        },
+        [generation](ConnectionsHub& self, Stored stored) {
+            if (generation != self.m_readGeneration) return;
+            self.m_mailFile.settle(stored.mailFile);
+            self.m_socialFile.settle(stored.socialFile);
+            self.applyMail(std::move(stored.mail));
+            self.m_social = std::move(stored.social).value_or(QMap<SocialPlatform, SocialPlatformData>());
+            self.m_reading = false;
+            Q_EMIT self.readEnded();
+            Q_EMIT self.changed();
+            self.rebuildInsightsInBackground();
+        });
+}
+
+QCoro::Task<void> ConnectionsHub::untilRead() {
+    QPointer<ConnectionsHub> self(this);
+    while (self && self->m_reading) co_await qCoro(self.data(), &ConnectionsHub::readEnded);
+}
+
 void ConnectionsHub::setSocial(QMap<SocialPlatform, SocialPlatformData> social) {
     m_social = std::move(social);
     Q_EMIT changed();
@@ -292,6 +358,7 @@ std::optional<QByteArray> ConnectionsHub::encodeSocial(const QMap<SocialPlatform
 }
 
 void ConnectionsHub::saveSocial() {
+    if (m_reading) return;  // nothing replaces the file before it is read
     QString error;
     const std::optional<QByteArray> bytes = encodeSocial(m_social, &error);
     QDir().mkpath(m_directory);
@@ -315,6 +382,9 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
         return outcome;
     });
     const SocialImportOutcome outcome = co_await reading;
+    if (!self) co_return;
+    QCoro::Task<void> stored = untilRead();
+    co_await std::move(stored);
     if (!self) co_return;
     if (outcome.error) {
         m_lastError = outcome.error;
@@ -358,6 +428,9 @@ QCoro::Task<void> ConnectionsHub::linkSocialHandle(QString handle, SocialPlatfor
         co_return;
     }
     if (!self) co_return;
+    QCoro::Task<void> stored = untilRead();
+    co_await std::move(stored);
+    if (!self) co_return;
     m_social.insert(platform, std::move(*data));
     m_lastError.reset();
     QCoro::Task<void> saving = saveSocialOnWorker();
@@ -366,6 +439,9 @@ QCoro::Task<void> ConnectionsHub::linkSocialHandle(QString handle, SocialPlatfor
 
 QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
     QPointer<ConnectionsHub> self(this);
+    QCoro::Task<void> stored = untilRead();
+    co_await std::move(stored);
+    if (!self) co_return;
     QList<std::pair<SocialPlatform, QString>> linked;
     for (auto it = m_social.cbegin(); it != m_social.cend(); ++it)
         if (it->source == u"live" && it->profile) linked.append({it.key(), it->profile->handle});
@@ -387,6 +463,11 @@ QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
 }
 
 void ConnectionsHub::eraseAll() {
+    // A read still out brings nothing: the files are gone.
+    if (std::exchange(m_reading, false)) {
+        ++m_readGeneration;
+        Q_EMIT readEnded();
+    }
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
     m_social.clear();
     // The files go with the copies kept aside of them.
@@ -455,7 +536,10 @@ void ConnectionsHub::needSignIn(MailProvider provider, const QString& reason) {
 }
 
 QCoro::Task<void> ConnectionsHub::syncMail() {
-    if (!hasAnyConnection()) co_return;
+    QPointer<ConnectionsHub> alive(this);
+    QCoro::Task<void> stored = untilRead();
+    co_await std::move(stored);
+    if (!alive || !hasAnyConnection()) co_return;
     const BusyMark busy(this);
     QList<EmailMessage> collected;
     QStringList failures;
@@ -587,6 +671,10 @@ QCoro::Task<void> ConnectionsHub::connectProvider(MailProvider provider) {
         Q_EMIT changed();
         co_return;
     }
+    QPointer<ConnectionsHub> alive(this);
+    QCoro::Task<void> stored = untilRead();
+    co_await std::move(stored);
+    if (!alive) co_return;
     m_mailAccounts.insert(provider, providerLabel(provider));
     m_signInNeeded.remove(provider);
     m_lastError.reset();
@@ -654,6 +742,10 @@ QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password
         co_return false;
     }
 
+    QPointer<ConnectionsHub> alive(this);
+    QCoro::Task<void> stored = untilRead();
+    co_await std::move(stored);
+    if (!alive) co_return false;
     const BusyMark busy(this);
     IMAPAccount account = IMAPAccount::make(email, preset, server, port);
     for (const IMAPAccount& existing : std::as_const(m_imapAccounts))
@@ -853,7 +945,10 @@ QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
 QCoro::Task<void> ConnectionsHub::refreshIfStale() {
     // The calendar is read on a worker while the mail syncs; both are in when this ends.
     QCoro::Task<void> calendar = loadCalendarDigest();
-    if (hasAnyConnection() && !(m_lastEmailSync && m_lastEmailSync->secsTo(now()) <= kStaleMailSeconds)) {
+    QPointer<ConnectionsHub> alive(this);
+    QCoro::Task<void> stored = untilRead();
+    co_await std::move(stored);
+    if (alive && hasAnyConnection() && !(m_lastEmailSync && m_lastEmailSync->secsTo(now()) <= kStaleMailSeconds)) {
         QCoro::Task<void> syncing = syncMail();
         co_await std::move(syncing);
     }
@@ -918,6 +1013,17 @@ void ConnectionsHub::publishInsights(Insights insights) {
 void ConnectionsHub::rebuildInsights() {
     ++m_insightsGeneration;
     publishInsights(buildInsights(insightsInput()));
+}
+
+void ConnectionsHub::rebuildInsightsInBackground() {
+    const quint64 generation = ++m_insightsGeneration;
+    ts::readOnWorker(
+        this, [input = insightsInput()] { return buildInsights(input); },
+        [generation](ConnectionsHub& self, Insights insights) {
+            if (generation != self.m_insightsGeneration) return;
+            self.publishInsights(std::move(insights));
+            Q_EMIT self.changed();
+        });
 }
 
 QCoro::Task<void> ConnectionsHub::rebuildInsightsOnWorker() {

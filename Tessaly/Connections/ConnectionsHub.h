@@ -73,6 +73,8 @@ public:
         Clock clock;
         Readers readers = {};
         SocialClients social = {};
+        // Both files are read on the worker pool (the application's hub), else at once.
+        bool inBackground = false;
     };
 
     // The file layout of "mail.json".
@@ -105,7 +107,9 @@ public:
     // <data folder>/Connections
     static QString defaultDirectory();
 
-    // Creates the folder and loads both files.
+    // Creates the folder and loads both files. While they are read in the background the
+    // hub shows neither; what changes the mail or the social data waits for them, and
+    // nothing is written over them before they are in.
     explicit ConnectionsHub(Setup setup, QObject* parent = nullptr);
     // On the application's keyring, file protection and folder.
     explicit ConnectionsHub(CalendarManager& calendar, Clock clock = {}, QObject* parent = nullptr);
@@ -137,6 +141,8 @@ public:
     // before they load the calendar.
     void setCalendarAuthorized(bool authorized);
     bool isBusy() const { return m_busy > 0; }
+    // The files are being read in the background.
+    bool isReading() const { return m_reading; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     // A mail account of any kind is connected (calendar and social data do not count).
     bool hasAnyConnection() const { return !m_mailAccounts.isEmpty() || !m_imapAccounts.isEmpty(); }
@@ -228,6 +234,8 @@ Q_SIGNALS:
     void changed();
     // The findings changed.
     void signalsChanged();
+    // The files' background read is over (read, or dropped by an erase).
+    void readEnded();
 
 private:
     class BusyMark;
@@ -242,6 +250,14 @@ private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     void loadMail();
     void loadSocial();
+    void applyMail(std::optional<MailCache> cache);
+    struct Stored;
+    // Reads both files on the worker pool and publishes them, then their insights.
+    void readInBackground();
+    // Until the background read is over; at once when none is out.
+    QCoro::Task<void> untilRead();
+    // The insights built on a worker and published, announced with changed().
+    void rebuildInsightsInBackground();
     void sortNewestFirst(QList<EmailMessage>& messages) const;
     QCoro::Task<std::optional<QString>> readSecret(QString account);
     void needSignIn(MailProvider provider, const QString& reason);
@@ -271,6 +287,9 @@ private:
     int m_calendarLoads = 0;
     quint64 m_calendarGeneration = 0;
     quint64 m_insightsGeneration = 0;
+    bool m_inBackground = false;
+    bool m_reading = false;
+    quint64 m_readGeneration = 0;
     QList<QFuture<void>> m_calendarWork;  // reads and writes on workers
     int m_busy = 0;
     std::optional<QString> m_lastError;

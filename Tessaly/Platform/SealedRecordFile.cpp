@@ -22,8 +22,19 @@ SealedRecordFile::~SealedRecordFile() { m_pending.waitForFinished(); }
 
 std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const QByteArray&)>& decodes) {
     m_pending.waitForFinished();
+    return settle(fetch(m_path, m_protection, decodes));
+}
+
+SealedRecordFile::Fetched SealedRecordFile::fetch(const QString& path, ts::FileProtection& protection,
+                                                  const std::function<bool(const QByteArray&)>& decodes) {
+    Fetched fetched{protection.readFile(path)};
+    fetched.decoded = fetched.file.ok() && decodes(fetched.file.data);
+    return fetched;
+}
+
+std::optional<QByteArray> SealedRecordFile::settle(const Fetched& fetched) {
     m_locked = false;
-    const ts::ProtectedRead file = m_protection.readFile(m_path);
+    const ts::ProtectedRead& file = fetched.file;
     switch (file.status) {
     case ts::ProtectedRead::Status::notFound: m_notices.setLocked(m_owner, std::nullopt); return std::nullopt;
     case ts::ProtectedRead::Status::locked:
@@ -35,7 +46,7 @@ std::optional<QByteArray> SealedRecordFile::read(const std::function<bool(const 
         return std::nullopt;
     case ts::ProtectedRead::Status::ok:
         m_notices.setLocked(m_owner, std::nullopt);
-        if (decodes(file.data)) return file.data;
+        if (fetched.decoded) return file.data;
         break;
     case ts::ProtectedRead::Status::damaged: m_notices.setLocked(m_owner, std::nullopt); break;
     }

@@ -5,6 +5,7 @@
 // data notices name it. While the file exists but cannot be opened (the data key is
 // locked), writes are refused so the file is never replaced by a list that lacks its
 // content; the notices hear of the lock and of each refused write.
+#include "System/FileProtection/FileProtection.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QByteArray>
@@ -14,9 +15,6 @@
 #include <optional>
 
 class DataNotices;
-namespace ts {
-class FileProtection;
-}
 class QObject;
 class SecureStore;
 
@@ -36,6 +34,17 @@ public:
     // The file's bytes when `decodes` accepts them; nothing for a missing file, a locked
     // one, or one that does not decode (then kept aside).
     std::optional<QByteArray> read(const std::function<bool(const QByteArray&)>& decodes);
+    // read() in two halves, for a store that reads on a worker: fetch() reads and decodes
+    // there and touches nothing of the file's object; settle() tells what came of it on
+    // the file's thread, as read() does (the lock, the notices, the copy kept aside).
+    struct Fetched {
+        ts::ProtectedRead file;
+        bool decoded = false;
+    };
+    static Fetched fetch(const QString& path, ts::FileProtection& protection,
+                         const std::function<bool(const QByteArray&)>& decodes);
+    std::optional<QByteArray> settle(const Fetched& fetched);
+    ts::FileProtection& protection() const { return m_protection; }
     // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
     bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
     // The bytes `encode` gives (or nothing, with its reason in `error`).

@@ -107,6 +107,44 @@ TEST_F(ConnectionsHubSocialTest, ImportPublishesWhatTheSpotBuildGives) {
     EXPECT_EQ(hub.signals(), findings);
 }
 
+// The application's hub reads its files on a worker: until they are in it shows neither,
+// writes nothing over them, and an import waits for them; an erase drops the read.
+TEST_F(ConnectionsHubSocialTest, FilesReadInTheBackgroundComeInBeforeAnImportApplies) {
+    ASSERT_TRUE(f.addIMAP(QStringLiteral("me@example.test")));
+    ts::test::run(f.hub->importSocial({exportFile(3)}, SocialPlatform::mastodon));
+    const QString mailPath = f.directory() + QStringLiteral("/mail.json");
+    const QByteArray mail = f.protection.readFile(mailPath).data;
+    ASSERT_FALSE(mail.isEmpty());
+    {
+        ts::test::WorkersHeld workers;
+        ConnectionsHub& hub = f.make(f.clients(), true);
+        EXPECT_TRUE(hub.isReading());
+        EXPECT_TRUE(hub.social().isEmpty());
+        EXPECT_FALSE(hub.hasAnyConnection());
+        hub.saveMail();
+        QCoro::Task<void> importing = hub.importSocial({exportFile(2)}, SocialPlatform::instagram);
+        workers.release();
+        ts::test::run(std::move(importing));
+        EXPECT_FALSE(hub.isReading());
+        ASSERT_EQ(hub.imapAccounts().size(), 1);
+        EXPECT_EQ(hub.messages().size(), 1);
+        EXPECT_EQ(hub.social().value(SocialPlatform::mastodon).activities.size(), 3);
+        EXPECT_EQ(hub.social().value(SocialPlatform::instagram).activities.size(), 2);
+        EXPECT_EQ(hub.socialDigest().total30, 5);
+        EXPECT_EQ(f.protection.readFile(mailPath).data, mail);
+        EXPECT_EQ(socialFile().keys(), (QStringList{"instagram", "mastodon"}));
+    }
+    ts::test::WorkersHeld workers;
+    ConnectionsHub& hub = f.make(f.clients(), true);
+    hub.eraseAll();
+    EXPECT_FALSE(hub.isReading());
+    workers.release();
+    ts::test::drainWorkers();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hub.social().isEmpty());
+    EXPECT_FALSE(hub.hasAnyConnection());
+}
+
 // A hub closed while the download is read takes nothing and writes nothing.
 TEST_F(ConnectionsHubSocialTest, ImportOfAClosedHubPublishesNothing) {
     const QString file = f.directory() + QStringLiteral("/social.json");

@@ -135,10 +135,12 @@ struct HubFixture {
     }
 
     ConnectionsHub& make() { return make(clients()); }
-    ConnectionsHub& make(ConnectionsHub::MailClients with) {
+    // `inBackground`: the files are read on the worker pool, as the application's hub reads them.
+    ConnectionsHub& make(ConnectionsHub::MailClients with, bool inBackground = false) {
         hub.reset();
-        hub = std::make_unique<ConnectionsHub>(ConnectionsHub::Setup{
-            calendar, secrets, protection, directory(), std::move(with), [this] { return clock; }, readers, social});
+        hub = std::make_unique<ConnectionsHub>(ConnectionsHub::Setup{calendar, secrets, protection, directory(),
+                                                                     std::move(with), [this] { return clock; },
+                                                                     readers, social, inBackground});
         return *hub;
     }
 

@@ -139,8 +139,8 @@ struct HubFixture {
     ConnectionsHub& make(ConnectionsHub::MailClients with, bool inBackground = false) {
         hub.reset();
         hub = std::make_unique<ConnectionsHub>(ConnectionsHub::Setup{calendar, secrets, protection, directory(),
-                                                                     std::move(with), [this] { return clock; },
-                                                                     readers, social, inBackground});
+                                                                     std::move(with), [this] { return clock; }, readers,
+                                                                     social, inBackground});
         return *hub;
     }
 

@@ -27,19 +27,20 @@ QString meetingsFolder(const std::optional<QString>& baseFolder) {
 
 MeetingRecordStore& MeetingRecordStore::shared() {
     static MeetingRecordStore* instance =
-        new MeetingRecordStore(std::nullopt, ts::FileProtection::standard(), &SecureStore::shared());
+        new MeetingRecordStore(std::nullopt, ts::FileProtection::standard(), &SecureStore::shared(), nullptr, true);
     return *instance;
 }
 
 MeetingRecordStore::MeetingRecordStore(std::optional<QString> baseFolder, ts::FileProtection& protection,
-                                       SecureStore* reloads, QObject* parent)
+                                       SecureStore* reloads, QObject* parent, bool inBackground)
     : QObject(parent),
       m_folder(meetingsFolder(baseFolder)),
       m_audioFolder(QDir(m_folder).filePath(QStringLiteral("Audio"))),
       m_draftFolder(QDir(m_folder).filePath(QStringLiteral("Drafts"))),
       m_protection(protection),
       m_file(QDir(m_folder).filePath(QStringLiteral("meetings.json")), protection, QStringLiteral("MeetingRecordStore"),
-             TSAppLogger::Category::secretary) {
+             TSAppLogger::Category::secretary),
+      m_inBackground(inBackground) {
     // A folder that cannot be made shows later, as an empty list or a failed save.
     ts::paths::ensurePrivateFolder(m_audioFolder);
     load();
@@ -56,26 +57,68 @@ MeetingRecordStore::MeetingRecordStore(std::optional<QString> baseFolder, ts::Fi
     });
 }
 
-void MeetingRecordStore::load() {
-    std::optional<QList<MeetingRecord>> loaded;
-    m_file.read([&](const QByteArray& bytes) {
-        loaded = ts::json::decode<QList<MeetingRecord>>(bytes);
-        return loaded.has_value();
-    });
-    m_records = loaded.value_or(QList<MeetingRecord>());
-    std::stable_sort(m_records.begin(), m_records.end(),
+void MeetingRecordStore::sortNewestFirst(QList<MeetingRecord>& records) {
+    std::stable_sort(records.begin(), records.end(),
                      [](const MeetingRecord& a, const MeetingRecord& b) { return a.date > b.date; });
-    recoverInterrupted();
+}
+
+void MeetingRecordStore::load() {
+    if (!m_inBackground) {
+        std::optional<QList<MeetingRecord>> loaded;
+        m_file.read([&](const QByteArray& bytes) {
+            loaded = ts::json::decode<QList<MeetingRecord>>(bytes);
+            return loaded.has_value();
+        });
+        publish(std::move(loaded));
+        recoverInterrupted();
+        return;
+    }
+    struct Stored {
+        SealedRecordFile::Fetched file;
+        std::optional<QList<MeetingRecord>> records;
+    };
+    const quint64 generation = m_load.begin();
+    ts::readOnWorker(
+        this,
+        [path = m_file.path(), protection = &m_protection] {
+            Stored stored;
+            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
+                stored.records = ts::json::decode<QList<MeetingRecord>>(bytes);
+                return stored.records.has_value();
+            });
+            stored.file.file.data.clear();  // what was decoded goes back
+            if (stored.records) sortNewestFirst(*stored.records);
+            return stored;
+        },
+        [generation](MeetingRecordStore& self, Stored stored) {
+            const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, [&] {
+                self.m_file.settle(stored.file);
+                self.m_records = std::move(stored.records).value_or(QList<MeetingRecord>());
+            });
+            if (!changedMeanwhile) return;
+            if (*changedMeanwhile) self.save();
+            Q_EMIT self.changed();
+            self.recoverInterrupted();
+        });
+}
+
+void MeetingRecordStore::publish(std::optional<QList<MeetingRecord>> records) {
+    m_records = std::move(records).value_or(QList<MeetingRecord>());
+    sortNewestFirst(m_records);
 }
 
 bool MeetingRecordStore::upsert(const MeetingRecord& record) {
-    const auto found =
-        std::find_if(m_records.begin(), m_records.end(), [&](const MeetingRecord& r) { return r.id == record.id; });
-    if (found != m_records.end())
-        *found = record;
-    else
-        m_records.prepend(record);
+    const auto apply = [this, record] {
+        const auto found =
+            std::find_if(m_records.begin(), m_records.end(), [&](const MeetingRecord& r) { return r.id == record.id; });
+        if (found != m_records.end())
+            *found = record;
+        else
+            m_records.prepend(record);
+    };
+    apply();
     Q_EMIT changed();
+    if (m_load.keep(apply)) return true;
     return save();
 }
 
@@ -166,8 +209,7 @@ void MeetingRecordStore::adopt(Interrupted found) {
         added << record.id;
     }
     if (!added.isEmpty()) {
-        std::stable_sort(m_records.begin(), m_records.end(),
-                         [](const MeetingRecord& a, const MeetingRecord& b) { return a.date > b.date; });
+        sortNewestFirst(m_records);
         Q_EMIT changed();
         // Unsaved, the drafts stay for the next try.
         if (!save()) return;
@@ -180,6 +222,7 @@ void MeetingRecordStore::adopt(Interrupted found) {
 }
 
 bool MeetingRecordStore::save() {
+    if (m_load.isLoading()) return false;  // nothing replaces the file before it is read
     QString error;
     const std::optional<QByteArray> bytes = ts::json::encode(m_records, &error);
     return m_file.write(bytes, error);

@@ -9,6 +9,7 @@
 // and transcript, and an audio file that no record names becomes a record of its own,
 // so none is left behind unlisted. Running recordings of this process are left alone.
 #include "Tessaly/Meetings/MeetingRecords.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QObject>
@@ -26,9 +27,10 @@ public:
     static MeetingRecordStore& shared();
 
     // Below `baseFolder`, or the data folder when none is given. `reloads` (may be null)
-    // reads the file again after a restore.
+    // reads the file again after a restore. `inBackground` reads the file on the worker
+    // pool (the application's store), else at once.
     MeetingRecordStore(std::optional<QString> baseFolder, ts::FileProtection& protection,
-                       SecureStore* reloads = nullptr, QObject* parent = nullptr);
+                       SecureStore* reloads = nullptr, QObject* parent = nullptr, bool inBackground = false);
 
     const QList<MeetingRecord>& records() const { return m_records; }
     // <base>/Meetings, holding meetings.json.
@@ -38,10 +40,15 @@ public:
     // <base>/Meetings/Drafts, where running recordings keep their sealed drafts.
     const QString& draftFolder() const { return m_draftFolder; }
     bool isLocked() const { return m_file.isLocked(); }
+    // A background read is out: the list is what changed since, until it is back.
+    bool isLoading() const { return m_load.isLoading(); }
 
     // Replaces the record of the same id where it stands, or puts a new one first, then
     // saves. The list keeps the change even when the save fails; answers whether it saved.
+    // While a background read is out the change is kept, applied again on top of what it
+    // brings and saved then (true).
     bool upsert(const MeetingRecord& record);
+    // Nothing is written while a background read is out (false).
     bool save();
 
     // Looks for interrupted recordings on a worker and adds them; done after each load.
@@ -63,7 +70,9 @@ Q_SIGNALS:
 
 private:
     void load();
+    void publish(std::optional<QList<MeetingRecord>> records);
     void adopt(Interrupted found);
+    static void sortNewestFirst(QList<MeetingRecord>& records);
 
     QString m_folder;
     QString m_audioFolder;
@@ -73,4 +82,6 @@ private:
     bool m_draftsLocked = false;
     SealedRecordFile m_file;
     QList<MeetingRecord> m_records;
+    bool m_inBackground = false;
+    BackgroundLoad m_load;
 };

@@ -1,20 +1,22 @@
 #include "Tessaly/Secretary/ExpenseTracker.h"
 
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
 #include <QPointer>
+#include <algorithm>
 
 using ts::Calendar;
 
 ExpenseTracker& ExpenseTracker::shared() {
-    static ExpenseTracker* tracker = new ExpenseTracker(SecureStore::shared());
+    static ExpenseTracker* tracker = new ExpenseTracker(SecureStore::shared(), {}, nullptr, true);
     return *tracker;
 }
 
-ExpenseTracker::ExpenseTracker(SecureStore& store, Clock clock, QObject* parent)
-    : QObject(parent), m_store(store), m_clock(std::move(clock)) {
+ExpenseTracker::ExpenseTracker(SecureStore& store, Clock clock, QObject* parent, bool inBackground)
+    : QObject(parent), m_store(store), m_clock(std::move(clock)), m_inBackground(inBackground) {
     loadExpenses();
     m_store.registerReloader([self = QPointer<ExpenseTracker>(this)] {
         if (self) self->loadExpenses();
@@ -39,22 +41,26 @@ void ExpenseTracker::setBudgets(QList<Budget> budgets) {
 
 bool ExpenseTracker::addExpense(const Expense& expense) {
     if (!secretary::acceptsRecord(expense, QStringLiteral("an expense"))) return false;
-    m_expenses.append(expense);
-    clearTotalThisMonth();
+    change([this, expense] { m_expenses.append(expense); });
     Q_EMIT expensesChanged();
     Q_EMIT changed();
-    saveExpenses();
     return true;
 }
 
 void ExpenseTracker::deleteExpense(const QUuid& id) {
-    const bool removed = m_expenses.removeIf([&](const Expense& e) { return e.id == id; }) > 0;
-    clearTotalThisMonth();
-    if (removed) {
+    const auto matches = [id](const Expense& e) { return e.id == id; };
+    const bool listed = std::any_of(m_expenses.cbegin(), m_expenses.cend(), matches);
+    change([this, matches] { m_expenses.removeIf(matches); });
+    if (listed) {
         Q_EMIT expensesChanged();
         Q_EMIT changed();
     }
-    saveExpenses();
+}
+
+void ExpenseTracker::change(const std::function<void()>& apply) {
+    apply();
+    clearTotalThisMonth();
+    if (!m_load.keep(apply)) saveExpenses();
 }
 
 double ExpenseTracker::totalThisMonth() {
@@ -71,10 +77,32 @@ double ExpenseTracker::totalThisMonth() {
     return total;
 }
 
-void ExpenseTracker::saveExpenses() { secretary::saveRecords(m_expenses, expensesKey, m_store); }
+void ExpenseTracker::saveExpenses() {
+    if (!m_load.isLoading()) secretary::saveRecords(m_expenses, expensesKey, m_store);
+}
 
 void ExpenseTracker::loadExpenses() {
-    if (auto stored = loadStoredValue<QList<Expense>>(expensesKey, m_store)) {
+    SecureStore* store = &m_store;
+    auto read = [store] { return loadStoredValue<QList<Expense>>(expensesKey, *store); };
+    if (!m_inBackground) {
+        publish(read());
+        return;
+    }
+    const quint64 generation = m_load.begin();
+    ts::readOnWorker(this, read, [generation](ExpenseTracker& self, std::optional<QList<Expense>> stored) {
+        const std::optional<bool> changedMeanwhile =
+            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
+        if (!changedMeanwhile || !*changedMeanwhile) return;
+        // The changes made while it was out are on top now.
+        self.clearTotalThisMonth();
+        self.saveExpenses();
+        Q_EMIT self.expensesChanged();
+        Q_EMIT self.changed();
+    });
+}
+
+void ExpenseTracker::publish(std::optional<QList<Expense>> stored) {
+    if (stored) {
         m_expenses = std::move(*stored);
         clearTotalThisMonth();
         Q_EMIT expensesChanged();

@@ -4,6 +4,7 @@
 //
 // Writers append to or change expenses(), call saveExpenses() and then
 // clearTotalThisMonth() (addExpense() does all of it).
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
 #include <QObject>
@@ -18,7 +19,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static ExpenseTracker& shared();
-    explicit ExpenseTracker(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
+    // `inBackground` reads the list on the worker pool (the application's tracker), else
+    // at once.
+    explicit ExpenseTracker(SecureStore& store, Clock clock = {}, QObject* parent = nullptr, bool inBackground = false);
     ~ExpenseTracker() override;
 
     inline static const QString expensesKey = QStringLiteral("secretary_expenses");
@@ -34,12 +37,16 @@ public:
     bool addExpense(const Expense& expense);
     // Removes every expense with the id, saves (even when nothing matched), clears the total.
     void deleteExpense(const QUuid& id);
+    // A background read is out: the list is what changed since, until it is back.
+    bool isLoading() const { return m_load.isLoading(); }
 
     // The sum of this calendar month's amounts, cached until the list changes or the
     // month does.
     double totalThisMonth();
     void clearTotalThisMonth() { m_totalThisMonth.reset(); }
 
+    // Nothing is written while a background read is out: what changed is written once it
+    // is back.
     void saveExpenses();
     QDateTime now() const;
     // Reads the stored list; undecodable bytes are kept aside under the key followed by
@@ -52,8 +59,15 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Applies a change now and, while a read is out, once more on top of what it brings;
+    // writes the list when no read is out.
+    void change(const std::function<void()>& apply);
+    void publish(std::optional<QList<Expense>> stored);
+
     SecureStore& m_store;
     Clock m_clock;
+    bool m_inBackground = false;
+    BackgroundLoad m_load;
     QList<Expense> m_expenses;
     QList<Budget> m_budgets;
     std::optional<double> m_totalThisMonth;

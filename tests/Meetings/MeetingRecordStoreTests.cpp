@@ -73,6 +73,28 @@ TEST(MeetingRecordStore, NoFileUntilTheFirstUpsertThenNewestFirst) {
     EXPECT_EQ(again.records().at(0), loaded.records().last());
 }
 
+// The application's store reads on a worker: a recording saved before the read is back
+// goes first on top of it, and nothing is written over the file before that.
+TEST(MeetingRecordStore, ARecordSavedWhileTheFileIsReadInTheBackgroundLandsOnTopOfIt) {
+    design_test::ProtectedStore s;
+    const QList<MeetingRecord> onDisk{recordAt(QStringLiteral("old"), day(1)), recordAt(QStringLiteral("new"), day(9))};
+    QDir().mkpath(baseFolder() + QStringLiteral("/Meetings"));
+    ASSERT_TRUE(s.protection.writeFile(meetingsFile(), *ts::json::encode(onDisk)));
+    const QByteArray before = s.protection.readFile(meetingsFile()).data;
+    MeetingRecordStore store(baseFolder(), s.protection, nullptr, nullptr, true);
+    ASSERT_TRUE(store.isLoading());
+    EXPECT_TRUE(store.records().isEmpty());
+    EXPECT_TRUE(store.upsert(recordAt(QStringLiteral("standup"), day(3))));
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(s.protection.readFile(meetingsFile()).data, before);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(titles(store.records()), (QStringList{"standup", "new", "old"}));
+    MeetingRecordStore again(baseFolder(), s.protection);
+    EXPECT_EQ(titles(again.records()), (QStringList{"new", "standup", "old"}));
+}
+
 TEST(MeetingRecordStore, UndecodableFileIsKeptAside) {
     design_test::ProtectedStore s;
     QJsonObject missingReports =

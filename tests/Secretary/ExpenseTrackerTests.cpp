@@ -26,10 +26,10 @@ TEST_F(ExpenseTrackerTest, MonthTotalCountsThisCalendarMonthOnly) {
     ExpenseTracker tracker(store, clockFunction());
     EXPECT_EQ(tracker.totalThisMonth(), 0.0);
     tracker.setExpenses({
-        expense(10, berlinTime(2024, 5, 1)),                   // first instant of May in Berlin
-        expense(-2.5, berlinTime(2024, 5, 31, 23, 59)),        // refunds count as they are
-        expense(100, berlinTime(2023, 5, 15)),                 // same month last year
-        expense(1000, berlinTime(2024, 4, 30, 23, 59, 999)),   // last moment of April
+        expense(10, berlinTime(2024, 5, 1)),                  // first instant of May in Berlin
+        expense(-2.5, berlinTime(2024, 5, 31, 23, 59)),       // refunds count as they are
+        expense(100, berlinTime(2023, 5, 15)),                // same month last year
+        expense(1000, berlinTime(2024, 4, 30, 23, 59, 999)),  // last moment of April
         expense(7, berlinTime(2024, 6, 1)),
     });
     tracker.clearTotalThisMonth();
@@ -69,6 +69,34 @@ TEST_F(ExpenseTrackerTest, WritersSaveAndDeleteRemovesEveryMatch) {
     EXPECT_EQ(json::decode<QList<Expense>>(stored(ExpenseTracker::expensesKey))->size(), 1);
 }
 
+TEST_F(ExpenseTrackerTest, ChangesWhileTheListIsReadInTheBackgroundLandOnTopOfIt) {
+    const Expense rent = expense(900, clock, QStringLiteral("Rent"));
+    store.setData(json::encode(QList<Expense>{rent, expense(4, clock, QStringLiteral("Bus"))}).value(),
+                  ExpenseTracker::expensesKey);
+    const QByteArray before = stored(ExpenseTracker::expensesKey);
+    ExpenseTracker tracker(store, clockFunction(), nullptr, true);
+    ASSERT_TRUE(tracker.isLoading());
+    EXPECT_TRUE(tracker.expenses().isEmpty());
+
+    // Added, one taken back, and a stored one deleted before the read is back: nothing is
+    // written over what was not read yet.
+    const Expense taxi = expense(12, clock, QStringLiteral("Taxi"));
+    ASSERT_TRUE(tracker.addExpense(taxi));
+    ASSERT_TRUE(tracker.addExpense(expense(3, clock, QStringLiteral("Coffee"))));
+    tracker.deleteExpense(tracker.expenses().last().id);
+    tracker.deleteExpense(rent.id);
+    EXPECT_EQ(stored(ExpenseTracker::expensesKey), before);
+
+    test::drainWorkers();
+    ASSERT_TRUE(test::waitUntil([&] { return !tracker.isLoading(); }));
+    QStringList titles;
+    for (const Expense& e : tracker.expenses()) titles << e.title;
+    EXPECT_EQ(titles, (QStringList{"Bus", "Taxi"}));
+    EXPECT_DOUBLE_EQ(tracker.totalThisMonth(), 16);
+    ExpenseTracker reopened(store, clockFunction());
+    EXPECT_EQ(reopened.expenses().size(), 2);
+}
+
 TEST_F(ExpenseTrackerTest, ANonFiniteAmountIsRefusedAndTheStoredListKept) {
     ExpenseTracker tracker(store, clockFunction());
     ASSERT_TRUE(tracker.addExpense(expense(12, clock)));
@@ -85,7 +113,8 @@ TEST_F(ExpenseTrackerTest, ANonFiniteAmountIsRefusedAndTheStoredListKept) {
 }
 
 TEST_F(ExpenseTrackerTest, UnreadableExpensesAreKeptAsideAndARestoreIsReloaded) {
-    const QByteArray bad = R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"x","amount":1,"category":"Food"}])";
+    const QByteArray bad =
+        R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"x","amount":1,"category":"Food"}])";
     store.setData(bad, ExpenseTracker::expensesKey);
     ExpenseTracker tracker(store, clockFunction());
     EXPECT_TRUE(tracker.expenses().isEmpty());

@@ -2,7 +2,6 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
-#include "System/Foundation/WorkerPool.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
@@ -75,23 +74,18 @@ void HabitTracker::load() {
         if (stored.completions) stored.days = completedDaysOf(*stored.completions);
         return stored;
     };
-    if (!m_inBackground) {
-        publish(read());
-        return;
-    }
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(this, read, [generation](HabitTracker& self, Stored stored) {
-        const std::optional<bool> changedMeanwhile =
-            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
-        if (!changedMeanwhile || !*changedMeanwhile) return;
-        // The changes made while it was out are on top now.
-        self.rebuildCompletedDays();
-        self.saveHabits();
-        self.saveCompletions();
-        Q_EMIT self.habitsChanged();
-        Q_EMIT self.completionsChanged();
-        Q_EMIT self.changed();
-    });
+    m_load.read(
+        this, m_inBackground, read, [](HabitTracker& self, Stored stored) { self.publish(std::move(stored)); },
+        [](HabitTracker& self, bool changedMeanwhile) {
+            if (!changedMeanwhile) return;
+            // The changes made while it was out are on top now.
+            self.rebuildCompletedDays();
+            self.saveHabits();
+            self.saveCompletions();
+            Q_EMIT self.habitsChanged();
+            Q_EMIT self.completionsChanged();
+            Q_EMIT self.changed();
+        });
 }
 
 void HabitTracker::publish(Stored stored) {

@@ -2,7 +2,6 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
-#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -60,16 +59,11 @@ void HealthWellnessAgent::loadAll() {
                       loadStoredValue<QList<MoodEntry>>(moodKey, *store),
                       loadStoredValue<QList<WellnessCheckIn>>(checkInKey, *store)};
     };
-    if (!m_inBackground) {
-        publish(read());
-        return;
-    }
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(this, read, [generation](HealthWellnessAgent& self, Stored stored) {
-        const std::optional<bool> changedMeanwhile =
-            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
-        if (changedMeanwhile && *changedMeanwhile) self.writeKeptChanges();
-    });
+    m_load.read(
+        this, m_inBackground, read, [](HealthWellnessAgent& self, Stored stored) { self.publish(std::move(stored)); },
+        [](HealthWellnessAgent& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.writeKeptChanges();
+        });
 }
 
 void HealthWellnessAgent::publish(Stored stored) {

@@ -2,7 +2,6 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Platform/StoredValue.h"
@@ -122,16 +121,11 @@ void LifeAdminAgent::loadAll() {
                       loadStoredValue<QList<Warranty>>(warrantiesKey, *store),
                       loadStoredValue<QList<ImportantDate>>(datesKey, *store)};
     };
-    if (!m_inBackground) {
-        publish(read());
-        return;
-    }
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(this, read, [generation](LifeAdminAgent& self, Stored stored) {
-        const std::optional<bool> changedMeanwhile =
-            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
-        if (changedMeanwhile && *changedMeanwhile) self.writeKeptChanges();
-    });
+    m_load.read(
+        this, m_inBackground, read, [](LifeAdminAgent& self, Stored stored) { self.publish(std::move(stored)); },
+        [](LifeAdminAgent& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.writeKeptChanges();
+        });
 }
 
 void LifeAdminAgent::publish(Stored stored) {

@@ -63,23 +63,12 @@ void MeetingRecordStore::sortNewestFirst(QList<MeetingRecord>& records) {
 }
 
 void MeetingRecordStore::load() {
-    if (!m_inBackground) {
-        std::optional<QList<MeetingRecord>> loaded;
-        m_file.read([&](const QByteArray& bytes) {
-            loaded = ts::json::decode<QList<MeetingRecord>>(bytes);
-            return loaded.has_value();
-        });
-        publish(std::move(loaded));
-        recoverInterrupted();
-        return;
-    }
     struct Stored {
         SealedRecordFile::Fetched file;
         std::optional<QList<MeetingRecord>> records;
     };
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(
-        this,
+    m_load.read(
+        this, m_inBackground,
         [path = m_file.path(), protection = &m_protection] {
             Stored stored;
             stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
@@ -90,21 +79,15 @@ void MeetingRecordStore::load() {
             if (stored.records) sortNewestFirst(*stored.records);
             return stored;
         },
-        [generation](MeetingRecordStore& self, Stored stored) {
-            const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, [&] {
-                self.m_file.settle(stored.file);
-                self.m_records = std::move(stored.records).value_or(QList<MeetingRecord>());
-            });
-            if (!changedMeanwhile) return;
-            if (*changedMeanwhile) self.save();
-            Q_EMIT self.changed();
+        [](MeetingRecordStore& self, Stored stored) {
+            self.m_file.settle(stored.file);
+            self.m_records = std::move(stored.records).value_or(QList<MeetingRecord>());
+        },
+        [](MeetingRecordStore& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.save();
+            if (self.m_inBackground) Q_EMIT self.changed();
             self.recoverInterrupted();
         });
-}
-
-void MeetingRecordStore::publish(std::optional<QList<MeetingRecord>> records) {
-    m_records = std::move(records).value_or(QList<MeetingRecord>());
-    sortNewestFirst(m_records);
 }
 
 bool MeetingRecordStore::upsert(const MeetingRecord& record) {

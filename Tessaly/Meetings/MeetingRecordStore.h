@@ -70,7 +70,6 @@ Q_SIGNALS:
 
 private:
     void load();
-    void publish(std::optional<QList<MeetingRecord>> records);
     void adopt(Interrupted found);
     static void sortNewestFirst(QList<MeetingRecord>& records);
 

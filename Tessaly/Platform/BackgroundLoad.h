@@ -3,6 +3,8 @@
 // read is out applies at once, is kept, and applies once more on top of what the read
 // brings; the owner writes only once the newest read is back, so no write replaces
 // stored data that was not read yet.
+#include "System/Foundation/WorkerPool.h"
+
 #include <QList>
 #include <functional>
 #include <optional>
@@ -33,6 +35,25 @@ public:
         const bool changedMeanwhile = !m_replay.isEmpty();
         m_replay.clear();
         return changedMeanwhile;
+    }
+
+    // How an owner reads its state: `read` (which touches nothing but what it was given)
+    // runs at once, or on the worker pool when `inBackground`; `publish(owner, result)`
+    // takes the newest read's result, the changes kept meanwhile go on top of it, and
+    // `finished(owner, changedMeanwhile)` follows (the owner writes what changed).
+    template <typename Owner, typename Read, typename Publish, typename Finished>
+    void read(Owner* owner, bool inBackground, Read read, Publish publish, Finished finished) {
+        if (!inBackground) {
+            publish(*owner, read());
+            finished(*owner, false);
+            return;
+        }
+        const quint64 generation = begin();
+        ts::readOnWorker(owner, std::move(read), [this, generation, publish, finished](Owner& self, auto result) {
+            const std::optional<bool> changedMeanwhile =
+                this->finish(generation, [&] { publish(self, std::move(result)); });
+            if (changedMeanwhile) finished(self, *changedMeanwhile);
+        });
     }
 
 private:

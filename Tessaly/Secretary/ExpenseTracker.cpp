@@ -1,7 +1,6 @@
 #include "Tessaly/Secretary/ExpenseTracker.h"
 
 #include "System/Foundation/Calendar.h"
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
@@ -84,21 +83,17 @@ void ExpenseTracker::saveExpenses() {
 void ExpenseTracker::loadExpenses() {
     SecureStore* store = &m_store;
     auto read = [store] { return loadStoredValue<QList<Expense>>(expensesKey, *store); };
-    if (!m_inBackground) {
-        publish(read());
-        return;
-    }
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(this, read, [generation](ExpenseTracker& self, std::optional<QList<Expense>> stored) {
-        const std::optional<bool> changedMeanwhile =
-            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
-        if (!changedMeanwhile || !*changedMeanwhile) return;
-        // The changes made while it was out are on top now.
-        self.clearTotalThisMonth();
-        self.saveExpenses();
-        Q_EMIT self.expensesChanged();
-        Q_EMIT self.changed();
-    });
+    m_load.read(
+        this, m_inBackground, read,
+        [](ExpenseTracker& self, std::optional<QList<Expense>> stored) { self.publish(std::move(stored)); },
+        [](ExpenseTracker& self, bool changedMeanwhile) {
+            if (!changedMeanwhile) return;
+            // The changes made while it was out are on top now.
+            self.clearTotalThisMonth();
+            self.saveExpenses();
+            Q_EMIT self.expensesChanged();
+            Q_EMIT self.changed();
+        });
 }
 
 void ExpenseTracker::publish(std::optional<QList<Expense>> stored) {

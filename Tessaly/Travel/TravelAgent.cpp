@@ -2,7 +2,6 @@
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/AI/LLMError.h"
 #include "Tessaly/Platform/SecureStore.h"
@@ -59,16 +58,11 @@ void TravelAgent::load() {
         return Stored{loadStoredValue<QList<Trip>>(tripsKey, *store),
                       loadStoredValue<QList<PackingTemplate>>(templatesKey, *store)};
     };
-    if (!m_services.background) {
-        publish(read());
-        return;
-    }
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(this, read, [generation](TravelAgent& self, Stored stored) {
-        const std::optional<bool> changedMeanwhile =
-            self.m_load.finish(generation, [&] { self.publish(std::move(stored)); });
-        if (changedMeanwhile && *changedMeanwhile) self.saveTrips();
-    });
+    m_load.read(
+        this, m_services.background, read, [](TravelAgent& self, Stored stored) { self.publish(std::move(stored)); },
+        [](TravelAgent& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.saveTrips();
+        });
 }
 
 void TravelAgent::publish(Stored stored) {

@@ -2,8 +2,8 @@
 // The one store of the user's expenses, kept in the protected store under
 // "secretary_expenses", with the total spent in the current calendar month.
 //
-// Writers append to or change expenses(), call saveExpenses() and then
-// clearTotalThisMonth() (addExpense() does all of it).
+// Changes go through addExpense() and deleteExpense(), which save the list and clear the
+// month's total; the application's tracker reads the list on the worker pool.
 #include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 

@@ -332,7 +332,8 @@ void ConnectionsHub::readInBackground() {
             self.m_reading = false;
             Q_EMIT self.readEnded();
             Q_EMIT self.changed();
-            self.rebuildInsightsInBackground();
+            QCoro::Task<void> rebuilding = self.rebuildInsightsOnWorker();
+            QCoro::connect(std::move(rebuilding), &self, [hub = &self] { Q_EMIT hub->changed(); });
         });
 }
 
@@ -1013,17 +1014,6 @@ void ConnectionsHub::publishInsights(Insights insights) {
 void ConnectionsHub::rebuildInsights() {
     ++m_insightsGeneration;
     publishInsights(buildInsights(insightsInput()));
-}
-
-void ConnectionsHub::rebuildInsightsInBackground() {
-    const quint64 generation = ++m_insightsGeneration;
-    ts::readOnWorker(
-        this, [input = insightsInput()] { return buildInsights(input); },
-        [generation](ConnectionsHub& self, Insights insights) {
-            if (generation != self.m_insightsGeneration) return;
-            self.publishInsights(std::move(insights));
-            Q_EMIT self.changed();
-        });
 }
 
 QCoro::Task<void> ConnectionsHub::rebuildInsightsOnWorker() {

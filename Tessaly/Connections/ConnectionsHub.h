@@ -256,8 +256,6 @@ private:
     void readInBackground();
     // Until the background read is over; at once when none is out.
     QCoro::Task<void> untilRead();
-    // The insights built on a worker and published, announced with changed().
-    void rebuildInsightsInBackground();
     void sortNewestFirst(QList<EmailMessage>& messages) const;
     QCoro::Task<std::optional<QString>> readSecret(QString account);
     void needSignIn(MailProvider provider, const QString& reason);

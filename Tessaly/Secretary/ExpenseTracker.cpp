@@ -97,13 +97,12 @@ void ExpenseTracker::loadExpenses() {
 }
 
 void ExpenseTracker::publish(std::optional<QList<Expense>> stored) {
+    clearTotalThisMonth();
     if (stored) {
         m_expenses = std::move(*stored);
-        clearTotalThisMonth();
         Q_EMIT expensesChanged();
         Q_EMIT changed();
     }
-    clearTotalThisMonth();
 }
 
 #include "moc_ExpenseTracker.cpp"

@@ -403,9 +403,15 @@ TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirs
         view.resize(800, 4000);
         struct FirstPaint : QObject {
             SecretaryDashboardView* view = nullptr;
-            std::optional<QStringList> cards;  // in the column as the window's first frame is painted
+            // In the column as the window's first frame is painted, and whether that frame
+            // shows the day (what comes after it, the appearance, asks for passes of its own).
+            std::optional<QStringList> cards;
+            bool showedContent = false;
             bool eventFilter(QObject* watched, QEvent* event) override {
-                if (watched == view && event->type() == QEvent::Paint && !cards) cards = columnCards(*view);
+                if (watched == view && event->type() == QEvent::Paint && !cards) {
+                    cards = columnCards(*view);
+                    showedContent = view->showsContent();
+                }
                 return false;
             }
         } first;
@@ -421,7 +427,7 @@ TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirs
         ASSERT_TRUE(ts::test::waitUntil([&] { return first.cards.has_value(); }));
         if (beforeFirstFrame) {
             EXPECT_EQ(first.cards->join(u',').toStdString(), every.join(u',').toStdString());
-            EXPECT_TRUE(view.showsContent());
+            EXPECT_TRUE(first.showedContent);
         } else {
             EXPECT_TRUE(first.cards->isEmpty());
         }

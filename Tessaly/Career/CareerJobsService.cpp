@@ -17,6 +17,7 @@
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -140,7 +141,7 @@ public:
 
 JobAlertService& JobAlertService::shared() {
     static auto* instance = new JobAlertService(defaultPath(), ts::FileProtection::standard(),
-                                                ts::Preferences::standard(), &SecureStore::shared());
+                                                ts::Preferences::standard(), &SecureStore::shared(), nullptr, true);
     return *instance;
 }
 
@@ -149,10 +150,11 @@ QString JobAlertService::defaultPath() {
 }
 
 JobAlertService::JobAlertService(QString path, ts::FileProtection& protection, ts::Preferences& preferences,
-                                 SecureStore* reloads, QObject* parent)
+                                 SecureStore* reloads, QObject* parent, bool inBackground)
     : QObject(parent),
       m_file(std::move(path), protection, QStringLiteral("JobAlertService"), TSAppLogger::Category::career),
-      m_preferences(preferences) {
+      m_preferences(preferences),
+      m_inBackground(inBackground) {
     fetcher = [this](QUrl url, ts::CancellationToken cancel) { return fetchFeedData(std::move(url), cancel); };
     load();
     m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
@@ -163,17 +165,36 @@ JobAlertService::~JobAlertService() = default;
 QDateTime JobAlertService::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 void JobAlertService::load() {
-    std::optional<QList<SavedJobSearch>> loaded;
-    m_file.read([&](const QByteArray& bytes) {
-        loaded = ts::json::decode<QList<SavedJobSearch>>(bytes);
-        return loaded.has_value();
-    });
-    m_searches = loaded.value_or(QList<SavedJobSearch>());
+    struct Stored {
+        SealedRecordFile::Fetched file;
+        std::optional<QList<SavedJobSearch>> searches;
+    };
+    m_load.read(
+        this, m_inBackground,
+        [path = m_file.path(), protection = &m_file.protection()] {
+            Stored stored;
+            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
+                stored.searches = ts::json::decode<QList<SavedJobSearch>>(bytes);
+                return stored.searches.has_value();
+            });
+            stored.file.file.data.clear();  // what was decoded goes back
+            return stored;
+        },
+        [](JobAlertService& self, Stored stored) {
+            self.m_file.settle(stored.file);
+            self.m_searches = std::move(stored.searches).value_or(QList<SavedJobSearch>());
+        },
+        [](JobAlertService& self, bool) {
+            Q_EMIT self.changed();
+            Q_EMIT self.readEnded();
+        });
 }
 
-void JobAlertService::reload() {
-    load();
-    Q_EMIT changed();
+void JobAlertService::reload() { load(); }
+
+QCoro::Task<void> JobAlertService::untilRead() {
+    QPointer<JobAlertService> self(this);
+    while (self && self->isLoading()) co_await qCoro(self.data(), &JobAlertService::readEnded);
 }
 
 int JobAlertService::totalNewCount() const {
@@ -184,6 +205,7 @@ int JobAlertService::totalNewCount() const {
 }
 
 void JobAlertService::save() {
+    if (m_load.isLoading()) return;
     QString error;
     const std::optional<QByteArray> bytes = ts::json::encode(m_searches, &error);
     m_file.write(bytes, error);
@@ -315,6 +337,10 @@ QList<SavedJobSearch>::iterator JobAlertService::findSearch(const QUuid& id) {
 
 QCoro::Task<void> JobAlertService::refreshSearch(SavedJobSearch search, bool notify, bool force,
                                                  ts::CancellationToken cancel) {
+    QPointer<JobAlertService> self(this);
+    QCoro::Task<void> read = untilRead();
+    co_await std::move(read);
+    if (!self) co_return;
     auto stored = findSearch(search.id);
     if (stored == m_searches.end()) co_return;
     SavedJobSearch updated = *stored;
@@ -414,6 +440,10 @@ void JobAlertService::handleJobAlertTaskShared(ts::BackgroundTask* task) {
 }
 
 QCoro::Task<void> JobAlertService::refreshAlertSearches(ts::CancellationToken cancel) {
+    QPointer<JobAlertService> self(this);
+    QCoro::Task<void> read = untilRead();
+    co_await std::move(read);
+    if (!self) co_return;
     const QList<SavedJobSearch> searches = m_searches;
     for (const SavedJobSearch& search : searches)
         if (search.alertsEnabled) co_await refreshSearch(search, true, false, cancel);

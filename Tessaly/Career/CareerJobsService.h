@@ -6,6 +6,7 @@
 #include "System/Foundation/Cancellation.h"
 #include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/Career/JobListing.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QCoro/QCoroTask>
@@ -57,11 +58,15 @@ public:
     static QString defaultPath();
     // Reads the file; an undecodable one is kept aside and the list starts empty. Read
     // again when a locked file opens and after a restore (through `reloads`).
+    // `inBackground` reads it on the worker pool: the searches are empty until `changed`
+    // says they are in, the refreshes wait for them, and nothing is written before.
     JobAlertService(QString path, ts::FileProtection& protection, ts::Preferences& preferences,
-                    SecureStore* reloads = nullptr, QObject* parent = nullptr);
+                    SecureStore* reloads = nullptr, QObject* parent = nullptr, bool inBackground = false);
     ~JobAlertService() override;
 
     const QList<SavedJobSearch>& searches() const { return m_searches; }
+    // A read of the file is out.
+    bool isLoading() const { return m_load.isLoading(); }
     bool isRefreshing() const { return m_isRefreshing; }
     // The unreachable message after a fetch in which every source failed.
     const std::optional<QString>& error() const { return m_error; }
@@ -69,7 +74,8 @@ public:
     int totalNewCount() const;
     const QString& path() const { return m_file.path(); }
 
-    // Writes every search; a failure is logged and memory keeps its state.
+    // Writes every search; a failure is logged and memory keeps its state. Nothing while a
+    // read is out: the file would lose what was not read yet.
     void save();
     void reload();
 
@@ -125,15 +131,20 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The newest read of the file is in.
+    void readEnded();
 
 private:
     void load();
+    QCoro::Task<void> untilRead();
     QDateTime now() const;
     QList<SavedJobSearch>::iterator findSearch(const QUuid& id);
     QCoro::Task<void> refreshAlertSearches(ts::CancellationToken cancel);
 
     SealedRecordFile m_file;
     ts::Preferences& m_preferences;
+    const bool m_inBackground = false;
+    BackgroundLoad m_load;
     QList<SavedJobSearch> m_searches;
     bool m_isRefreshing = false;
     std::optional<QString> m_error;

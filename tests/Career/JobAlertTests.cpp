@@ -80,8 +80,8 @@ protected:
 
     void seed(const QList<SavedJobSearch>& searches) { writeRaw(path, *ts::json::encode(searches)); }
 
-    std::unique_ptr<JobAlertService> service(bool stubbed = true) {
-        auto s = std::make_unique<JobAlertService>(path, p.protection, preferences);
+    std::unique_ptr<JobAlertService> service(bool stubbed = true, bool inBackground = false) {
+        auto s = std::make_unique<JobAlertService>(path, p.protection, preferences, nullptr, nullptr, inBackground);
         s->setClock([this] { return clock; });
         s->setSkillsSource([] { return QStringList{QStringLiteral("SQL"), QStringLiteral("Spark")}; });
         if (stubbed)
@@ -140,6 +140,39 @@ TEST_F(JobAlertTest, RefreshFiltersScoresSortsAndCountsUnseenBeforeTheCap) {
     EXPECT_EQ(alerts->searches()[0].newCount, 1);
 
     // A restart reads the saved file.
+    EXPECT_EQ(service()->searches(), alerts->searches());
+}
+
+// Read on the worker pool: until the searches are in, a refresh waits for them and nothing
+// is written over the file; then the refresh goes on with the stored search.
+TEST_F(JobAlertTest, RefreshesWaitForTheSearchesReadInTheBackground) {
+    bodies.insert(QStringLiteral("/api/remote-jobs"), remotiveReply(2));
+    bodies.insert(QStringLiteral("/api/job-board-api"), R"({"data":[]})");
+    SavedJobSearch s = search(QStringLiteral("data engineer"));
+    s.seenIDs = {QStringLiteral("remotive-1000")};
+    seed({s, search(QStringLiteral("analyst"), false)});
+    const QByteArray before = readRaw(path);
+
+    auto alerts = service(true, true);
+    int announced = 0;
+    QObject::connect(alerts.get(), &JobAlertService::changed, [&] { ++announced; });
+    ASSERT_TRUE(alerts->isLoading());
+    EXPECT_TRUE(alerts->searches().isEmpty());
+    QCoro::Task<void> refresh = alerts->refreshSearch(s, false, true);
+    alerts->save();
+    EXPECT_TRUE(fetched.isEmpty());
+    EXPECT_EQ(readRaw(path), before);
+
+    ts::test::drainWorkers();
+    ts::test::run(std::move(refresh));
+    EXPECT_FALSE(alerts->isLoading());
+    EXPECT_GE(announced, 1);
+    ASSERT_EQ(alerts->searches().size(), 2);
+    const SavedJobSearch& refreshed = alerts->searches()[0];
+    EXPECT_EQ(ids(refreshed.results), (QStringList{"remotive-1001", "remotive-1000"}));
+    EXPECT_EQ(refreshed.newCount, 1);
+    EXPECT_EQ(refreshed.seenIDs, s.seenIDs);
+    EXPECT_EQ(alerts->searches()[1].keywords, QStringLiteral("analyst"));
     EXPECT_EQ(service()->searches(), alerts->searches());
 }
 
@@ -340,7 +373,9 @@ TEST_F(JobAlertTest, BackgroundTaskRefreshesAlertSearchesAfterSubmittingTheNext)
     EXPECT_TRUE(fetched.isEmpty());
     QPointer<ts::BackgroundTask> guard(task);
     ASSERT_TRUE(ts::test::waitUntil([&] { return !guard || guard->isCompleted(); }));
-    if (guard) { EXPECT_EQ(guard->completion(), true); }
+    if (guard) {
+        EXPECT_EQ(guard->completion(), true);
+    }
     EXPECT_TRUE(alerts->searches()[0].lastChecked);
     EXPECT_FALSE(alerts->searches()[1].lastChecked);
     EXPECT_TRUE(alerts->searches()[2].lastChecked);

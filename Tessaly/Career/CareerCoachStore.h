@@ -2,8 +2,13 @@
 // The career coach's material: STAR stories, job offers being weighed, mock-interview
 // practice sessions and the weekly application goal, kept sealed in "Career/coach.json".
 // Every change of a list or the goal goes through one call that saves the whole store.
+//
+// The application's store reads on the worker pool. A change made while a read is out
+// shows at once and is made again on what the read brings: a list's change record by
+// record (by id), the goal as its value; nothing is written before the read is back.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QDateTime>
@@ -96,11 +101,12 @@ public:
     static CareerCoachStore& shared();
     // <data folder>/Career/coach.json
     static QString defaultPath();
-    // Loads the file without saving; an undecodable one is kept aside as
+    // Loads the file without saving, at once or on the worker pool when `inBackground`
+    // (the application's store); an undecodable one is kept aside as
     // "coach.json.unreadable" and the store starts with its defaults. Read again when a
     // locked file opens and after a restore (through `reloads`).
     CareerCoachStore(QString path, ts::FileProtection& protection, SecureStore* reloads = nullptr,
-                     QObject* parent = nullptr);
+                     QObject* parent = nullptr, bool inBackground = false);
 
     const QList<STARStory>& stories() const { return m_stories; }
     const QList<JobOffer>& offers() const { return m_offers; }
@@ -108,6 +114,8 @@ public:
     const QList<PracticeSession>& sessions() const { return m_sessions; }
     int weeklyGoal() const { return m_weeklyGoal; }
     const QString& path() const { return m_file.path(); }
+    // A background read is out: the values are what changed since, until it is back.
+    bool isLoading() const { return m_load.isLoading(); }
 
     // Each replaces its value, announces the change and saves the whole store.
     void setStories(QList<STARStory> stories);
@@ -116,9 +124,11 @@ public:
     void setWeeklyGoal(int goal);
     void addSession(PracticeSession session);
 
-    // Writes the store (at most the first 50 sessions); nothing while loading. A failure
-    // is logged and memory keeps its values.
+    // Writes the store (at most the first 50 sessions); nothing while a background read is
+    // out. A failure is logged and memory keeps its values.
     void save();
+    // Reads the file again, in the background when the store reads so; `changed` follows
+    // once the values are in.
     void reload();
 
 Q_SIGNALS:
@@ -126,6 +136,10 @@ Q_SIGNALS:
 
 private:
     void load();
+    // Makes `records` the list; while a read is out, what that did to the list shown is
+    // made again on the one it brings (records not listed there go first or last).
+    template <typename Record>
+    void replace(QList<Record>& list, QList<Record> records, bool newFirst);
     void commit();
 
     SealedRecordFile m_file;
@@ -133,5 +147,6 @@ private:
     QList<JobOffer> m_offers;
     QList<PracticeSession> m_sessions;
     int m_weeklyGoal = defaultWeeklyGoal;
-    bool m_loading = false;
+    bool m_inBackground = false;
+    BackgroundLoad m_load;
 };

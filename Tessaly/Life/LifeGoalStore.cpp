@@ -2,6 +2,7 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Paths/Paths.h"
+#include "Tessaly/Platform/RecordChanges.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QPointer>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -27,7 +30,7 @@ bool allFinite(const QList<LifeGoal>& goals) {
 
 LifeGoalStore& LifeGoalStore::shared() {
     static LifeGoalStore* instance =
-        new LifeGoalStore(defaultPath(), ts::FileProtection::standard(), &SecureStore::shared());
+        new LifeGoalStore(defaultPath(), ts::FileProtection::standard(), &SecureStore::shared(), nullptr, true);
     return *instance;
 }
 
@@ -35,29 +38,57 @@ QString LifeGoalStore::defaultPath() {
     return QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Life/goals.json"));
 }
 
-LifeGoalStore::LifeGoalStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent)
-    : QObject(parent), m_file(std::move(path), protection, QStringLiteral("LifeGoalStore")) {
+LifeGoalStore::LifeGoalStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent,
+                             bool inBackground)
+    : QObject(parent),
+      m_file(std::move(path), protection, QStringLiteral("LifeGoalStore")),
+      m_inBackground(inBackground) {
     load();
     m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
 }
 
 void LifeGoalStore::load() {
-    m_loading = true;
-    std::optional<QList<LifeGoal>> loaded;
-    m_file.read([&](const QByteArray& bytes) {
-        loaded = ts::json::decode<QList<LifeGoal>>(bytes);
-        return loaded && allFinite(*loaded);
-    });
-    m_goals = loaded && allFinite(*loaded) ? std::move(*loaded) : QList<LifeGoal>();
-    m_loading = false;
+    struct Stored {
+        SealedRecordFile::Fetched file;
+        std::optional<QList<LifeGoal>> goals;
+    };
+    // The goals shown when the read is handed over.
+    const auto shown = std::make_shared<QList<LifeGoal>>();
+    m_load.read(
+        this, m_inBackground,
+        [path = m_file.path(), protection = &m_file.protection()] {
+            Stored stored;
+            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
+                stored.goals = ts::json::decode<QList<LifeGoal>>(bytes);
+                return stored.goals && allFinite(*stored.goals);
+            });
+            stored.file.file.data.clear();  // what was decoded goes back
+            if (!stored.file.decoded) stored.goals.reset();
+            return stored;
+        },
+        [shown](LifeGoalStore& self, Stored stored) {
+            self.m_file.settle(stored.file);
+            *shown = std::exchange(self.m_goals, std::move(stored.goals).value_or(QList<LifeGoal>()));
+        },
+        [shown](LifeGoalStore& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.save();
+            // Those who read the list while the read was out hear of what it changed.
+            if (self.m_inBackground && self.m_goals != *shown) Q_EMIT self.changed();
+        });
 }
 
 void LifeGoalStore::reload() {
     load();
-    Q_EMIT changed();
+    if (!m_inBackground) Q_EMIT changed();
 }
 
 void LifeGoalStore::commit(QList<LifeGoal> goals) {
+    // While a read is out, what the change did to the goals shown is made again on the
+    // goals it brings.
+    if (m_load.isLoading()) {
+        const auto change = RecordChanges<LifeGoal>::between(m_goals, goals);
+        m_load.keep([this, change] { change.applyTo(m_goals, RecordChanges<LifeGoal>::Added::atEnd); });
+    }
     m_goals = std::move(goals);
     Q_EMIT changed();
     save();
@@ -124,7 +155,7 @@ void LifeGoalStore::checkIn(const QSet<QUuid>& goalIds, const QHash<QUuid, doubl
 }
 
 void LifeGoalStore::save() {
-    if (m_loading) return;
+    if (m_load.isLoading()) return;  // nothing replaces the file before it is read
     QString error;
     const std::optional<QByteArray> bytes = ts::json::encode(m_goals, &error);
     m_file.write(bytes, error);

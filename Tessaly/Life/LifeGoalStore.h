@@ -8,7 +8,12 @@
 // all (the data key is locked), changes stay in memory and nothing is written over it.
 // The store reads the file again after a backup restore and when protected data becomes
 // available.
+//
+// The application's store reads on the worker pool. A change made while a read is out
+// shows at once and is made again, goal by goal, on the list the read brings; nothing is
+// written before it is back.
 #include "Tessaly/Life/LifeGoal.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QHash>
@@ -28,15 +33,17 @@ public:
     // <data folder>/Life/goals.json
     static QString defaultPath();
 
-    // Loads the file at once. `reloads` (may be null) runs the store's reload after a
-    // restore.
+    // Loads the file at once, or on the worker pool when `inBackground` (the application's
+    // store). `reloads` (may be null) runs the store's reload after a restore.
     LifeGoalStore(QString path, ts::FileProtection& protection, SecureStore* reloads = nullptr,
-                  QObject* parent = nullptr);
+                  QObject* parent = nullptr, bool inBackground = false);
 
     const QList<LifeGoal>& goals() const { return m_goals; }
     QString path() const { return m_file.path(); }
     // The file exists but could not be read: changes are not written.
     bool isLocked() const { return m_file.isLocked(); }
+    // A background read is out: the list is what changed since, until it is back.
+    bool isLoading() const { return m_load.isLoading(); }
 
     // Replaces the whole list. False, and nothing changes, when a value is not finite.
     bool setGoals(QList<LifeGoal> goals);
@@ -52,8 +59,10 @@ public:
     void checkIn(const QSet<QUuid>& goalIds, const QHash<QUuid, double>& values, const QDateTime& now);
 
     // Writes the whole list; failures are logged and the list in memory keeps the change.
+    // Nothing is written while a background read is out.
     void save();
-    // Reads the file again (after a restore or an unlock).
+    // Reads the file again (after a restore or an unlock), in the background when the store
+    // reads so; `changed` follows once the list is in.
     void reload();
 
 Q_SIGNALS:
@@ -65,5 +74,6 @@ private:
 
     SealedRecordFile m_file;
     QList<LifeGoal> m_goals;
-    bool m_loading = false;
+    bool m_inBackground = false;
+    BackgroundLoad m_load;
 };

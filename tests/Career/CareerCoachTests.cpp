@@ -22,6 +22,12 @@ QJsonObject storedJSON(career_test::Protection& p) {
     return QJsonDocument::fromJson(p.protection.readFile(coachFile()).data).object();
 }
 
+STARStory story(const QString& title) {
+    STARStory s;
+    s.title = title;
+    return s;
+}
+
 }  // namespace
 
 TEST(CareerCoachStore, StartsWithDefaultsAndWritesNothingUntilTheFirstChange) {
@@ -105,6 +111,86 @@ TEST(CareerCoachStore, UndecodableFilesAreKeptAsideAndLoadingWritesNothing) {
     CareerCoachStore store(coachFile(), p.protection);
     EXPECT_EQ(store.weeklyGoal(), 7);
     EXPECT_EQ(readRaw(coachFile()), good);
+}
+
+// The application's store reads on a worker. What changes before the read is back shows
+// at once and is made again on what the read brings: a list's change record by record
+// (new sessions first, other records last), the goal as its value; the records read stay
+// unless a change removed them, and nothing is written before the read is back.
+TEST(CareerCoachStore, ChangesWhileTheFileIsReadInTheBackgroundLandOnTopOfIt) {
+    career_test::Protection p;
+    const STARStory launch = story(QStringLiteral("Launch"));
+    JobOffer acme, beta;
+    acme.company = QStringLiteral("Acme");
+    beta.company = QStringLiteral("Beta");
+    PracticeSession old;
+    old.role = QStringLiteral("Old");
+    {
+        CareerCoachStore writer(coachFile(), p.protection);
+        writer.setStories({launch});
+        writer.setOffers({acme, beta});
+        writer.addSession(old);
+        writer.setWeeklyGoal(7);
+    }
+    QByteArray stored = p.protection.readFile(coachFile()).data;
+
+    CareerCoachStore store(coachFile(), p.protection, nullptr, nullptr, true);
+    ASSERT_TRUE(store.isLoading());
+    EXPECT_TRUE(store.stories().isEmpty() && store.offers().isEmpty() && store.sessions().isEmpty());
+    QSignalSpy changed(&store, &CareerCoachStore::changed);
+    STARStory rescue = story(QStringLiteral("Rescue"));
+    JobOffer gamma;
+    gamma.company = QStringLiteral("Gamma");
+    PracticeSession fresh;
+    fresh.role = QStringLiteral("Fresh");
+    store.setStories({rescue});
+    store.setOffers({gamma});
+    store.addSession(fresh);
+    store.setWeeklyGoal(12);
+    EXPECT_EQ(store.stories(), QList<STARStory>{rescue});
+    EXPECT_EQ(store.weeklyGoal(), 12);
+    EXPECT_EQ(changed.count(), 4);
+    store.save();
+    EXPECT_EQ(p.protection.readFile(coachFile()).data, stored);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(store.stories(), (QList<STARStory>{launch, rescue}));
+    EXPECT_EQ(store.offers(), (QList<JobOffer>{acme, beta, gamma}));
+    EXPECT_EQ(store.sessions(), (QList<PracticeSession>{fresh, old}));
+    EXPECT_EQ(store.weeklyGoal(), 12);
+    EXPECT_EQ(changed.count(), 5) << "what was read is told";
+
+    // Read again (a restore brought a story the list shown lacks): records removed and
+    // changed by a whole list set apply by id to what is read; the goal is left as read.
+    const STARStory pitch = story(QStringLiteral("Pitch"));
+    {
+        CareerCoachStore restored(coachFile(), p.protection);
+        restored.setStories(restored.stories() + QList<STARStory>{pitch});
+        restored.setWeeklyGoal(5);
+    }
+    stored = p.protection.readFile(coachFile()).data;
+    store.reload();
+    ASSERT_TRUE(store.isLoading());
+    rescue.result = QStringLiteral("Saved the launch");
+    JobOffer accepted = beta;
+    accepted.status = JobOffer::Status::accepted;
+    store.setStories({rescue});
+    store.setOffers({accepted, gamma});
+    store.setSessions({old});
+    EXPECT_EQ(p.protection.readFile(coachFile()).data, stored);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(store.stories(), (QList<STARStory>{rescue, pitch}));
+    EXPECT_EQ(store.offers(), (QList<JobOffer>{accepted, gamma}));
+    EXPECT_EQ(store.sessions(), QList<PracticeSession>{old});
+    EXPECT_EQ(store.weeklyGoal(), 5);
+    CareerCoachStore again(coachFile(), p.protection);
+    EXPECT_EQ(again.stories(), store.stories());
+    EXPECT_EQ(again.offers(), store.offers());
+    EXPECT_EQ(again.sessions(), store.sessions());
+    EXPECT_EQ(again.weeklyGoal(), 5);
 }
 
 TEST(CareerCoachStore, AFailedSaveIsLoggedAndMemoryKeepsItsValues) {

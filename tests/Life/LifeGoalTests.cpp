@@ -36,6 +36,17 @@ LifeGoal goal(QList<KeyResult> krs = {}, QStringList milestones = {}, QSet<QStri
 
 QByteArray plainFile(design_test::ProtectedStore& s, const QString& path) { return s.protection.readFile(path).data; }
 
+QStringList titles(const QList<LifeGoal>& goals) {
+    QStringList out;
+    for (const LifeGoal& g : goals) out << g.title;
+    return out;
+}
+
+LifeGoal titled(const QString& title, LifeGoal g) {
+    g.title = title;
+    return g;
+}
+
 }  // namespace
 
 TEST(LifeGoal, ProgressSharesKeyResultsAndMilestones) {
@@ -204,6 +215,64 @@ TEST(LifeGoalStore, UndecodableFilesAreKeptAsideBeforeTheFirstSave) {
         EXPECT_EQ(plainFile(s, path + QStringLiteral(".unreadable")), c.bytes) << c.name;
         EXPECT_EQ(LifeGoalStore(path, s.protection).goals().size(), 1) << c.name;
     }
+}
+
+// The application's store reads on a worker. What changes before the read is back shows
+// at once and is made again, goal by goal, on what the read brings: the goals it read stay
+// unless a change removed them, and nothing is written before it is back.
+TEST(LifeGoalStore, ChangesWhileTheFileIsReadInTheBackgroundLandOnTopOfIt) {
+    design_test::ProtectedStore s;
+    const QString path = QDir(ts::test::homeFolder()).filePath(QStringLiteral("data/Life/goals.json"));
+    const LifeGoal run = titled("Run", goal({kr(1, 10)}, {"A"})), read = titled("Read", goal({kr(2, 10)}));
+    ASSERT_TRUE(LifeGoalStore(path, s.protection).setGoals({run, read}));
+    QByteArray stored = plainFile(s, path);
+
+    LifeGoalStore store(path, s.protection, nullptr, nullptr, true);
+    ASSERT_TRUE(store.isLoading());
+    EXPECT_TRUE(store.goals().isEmpty());
+    QSignalSpy changed(&store, &LifeGoalStore::changed);
+    // A whole list set, then changes by position on it.
+    LifeGoal learn = titled("Learn", goal({kr(0, 3)}, {"M"}));
+    ASSERT_TRUE(store.setGoals({learn, titled("Drop", goal())}));
+    store.toggleMilestone(0, QStringLiteral("M"));
+    store.setKeyResultValue(0, 0, 2);
+    store.deleteAtOffsets({1});
+    learn.completedMilestones = {QStringLiteral("M")};
+    learn.keyResults[0].current = 2;
+    EXPECT_EQ(store.goals(), QList<LifeGoal>{learn});
+    EXPECT_EQ(changed.count(), 4);
+    store.save();
+    EXPECT_EQ(plainFile(s, path), stored);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(store.goals(), (QList<LifeGoal>{run, read, learn}));
+    EXPECT_EQ(changed.count(), 5) << "what was read is told";
+    EXPECT_EQ(LifeGoalStore(path, s.protection).goals(), store.goals());
+
+    // Read again (a restore brought a goal the list shown lacks): a goal removed and one
+    // changed by position, and a whole list set with one more, apply by id to what is read.
+    const LifeGoal write = titled("Write", goal());
+    LifeGoalStore(path, s.protection).upsert(write);
+    stored = plainFile(s, path);
+    const int toldBefore = changed.count();
+    store.reload();
+    store.reload();  // the newer read is the one that counts
+    ASSERT_TRUE(store.isLoading());
+    store.deleteAtOffsets({0});
+    store.setKeyResultValue(0, 0, 9);
+    const LifeGoal sleep = titled("Sleep", goal());
+    ASSERT_TRUE(store.setGoals(store.goals() + QList<LifeGoal>{sleep}));
+    EXPECT_EQ(titles(store.goals()), (QStringList{"Read", "Learn", "Sleep"}));
+    EXPECT_EQ(plainFile(s, path), stored);
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !store.isLoading(); }));
+    LifeGoal readOn = read;
+    readOn.keyResults[0].current = 9;
+    EXPECT_EQ(store.goals(), (QList<LifeGoal>{readOn, learn, write, sleep}));
+    EXPECT_EQ(changed.count(), toldBefore + 4) << "three changes, then the newer read";
+    EXPECT_EQ(LifeGoalStore(path, s.protection).goals(), store.goals());
 }
 
 TEST(LifeGoalStore, ARestoreThroughTheBackupIsSeenAtOnce) {

@@ -28,7 +28,9 @@
 #include <QSslConfiguration>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -169,6 +171,8 @@ void JobAlertService::load() {
         SealedRecordFile::Fetched file;
         std::optional<QList<SavedJobSearch>> searches;
     };
+    // The searches shown when the read is handed over.
+    const auto shown = std::make_shared<QList<SavedJobSearch>>();
     m_load.read(
         this, m_inBackground,
         [path = m_file.path(), protection = &m_file.protection()] {
@@ -180,17 +184,21 @@ void JobAlertService::load() {
             stored.file.file.data.clear();  // what was decoded goes back
             return stored;
         },
-        [](JobAlertService& self, Stored stored) {
+        [shown](JobAlertService& self, Stored stored) {
             self.m_file.settle(stored.file);
-            self.m_searches = std::move(stored.searches).value_or(QList<SavedJobSearch>());
+            *shown = std::exchange(self.m_searches, std::move(stored.searches).value_or(QList<SavedJobSearch>()));
         },
-        [](JobAlertService& self, bool) {
-            Q_EMIT self.changed();
+        [shown](JobAlertService& self, bool) {
+            // Those who read the searches while the read was out hear of what it changed.
+            if (self.m_inBackground && self.m_searches != *shown) Q_EMIT self.changed();
             Q_EMIT self.readEnded();
         });
 }
 
-void JobAlertService::reload() { load(); }
+void JobAlertService::reload() {
+    load();
+    if (!m_inBackground) Q_EMIT changed();
+}
 
 QCoro::Task<void> JobAlertService::untilRead() {
     QPointer<JobAlertService> self(this);

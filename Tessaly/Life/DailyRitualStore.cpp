@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -20,7 +21,7 @@ bool hasFiniteSleep(const JournalEntry& e) { return !e.sleepHours || std::isfini
 
 DailyRitualStore& DailyRitualStore::shared() {
     static DailyRitualStore* instance =
-        new DailyRitualStore(defaultPath(), ts::FileProtection::standard(), &SecureStore::shared());
+        new DailyRitualStore(defaultPath(), ts::FileProtection::standard(), &SecureStore::shared(), nullptr, true);
     return *instance;
 }
 
@@ -28,8 +29,11 @@ QString DailyRitualStore::defaultPath() {
     return QDir(ts::paths::dataFolder()).filePath(QStringLiteral("Life/journal.json"));
 }
 
-DailyRitualStore::DailyRitualStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent)
-    : QObject(parent), m_file(std::move(path), protection, QStringLiteral("DailyRitualStore")) {
+DailyRitualStore::DailyRitualStore(QString path, ts::FileProtection& protection, SecureStore* reloads, QObject* parent,
+                                   bool inBackground)
+    : QObject(parent),
+      m_file(std::move(path), protection, QStringLiteral("DailyRitualStore")),
+      m_inBackground(inBackground) {
     load();
     m_file.reloadWhenReadable(this, reloads, [this] { reload(); });
 }
@@ -40,18 +44,41 @@ void DailyRitualStore::sortNewestFirst(QList<JournalEntry>& entries) {
 }
 
 void DailyRitualStore::load() {
-    std::optional<QList<JournalEntry>> loaded;
-    m_file.read([&](const QByteArray& bytes) {
-        loaded = ts::json::decode<QList<JournalEntry>>(bytes);
-        return loaded && std::all_of(loaded->begin(), loaded->end(), hasFiniteSleep);
-    });
-    m_entries = loaded.value_or(QList<JournalEntry>());
-    sortNewestFirst(m_entries);
+    struct Stored {
+        SealedRecordFile::Fetched file;
+        std::optional<QList<JournalEntry>> entries;
+    };
+    m_load.read(
+        this, m_inBackground,
+        [path = m_file.path(), protection = &m_file.protection()] {
+            Stored stored;
+            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
+                stored.entries = ts::json::decode<QList<JournalEntry>>(bytes);
+                if (stored.entries && !std::all_of(stored.entries->begin(), stored.entries->end(), hasFiniteSleep))
+                    stored.entries.reset();
+                return stored.entries.has_value();
+            });
+            stored.file.file.data.clear();  // what was decoded goes back
+            if (stored.entries) sortNewestFirst(*stored.entries);
+            return stored;
+        },
+        [](DailyRitualStore& self, Stored stored) {
+            self.m_file.settle(stored.file);
+            self.m_shownBeforeRead =
+                std::exchange(self.m_entries, std::move(stored.entries).value_or(QList<JournalEntry>()));
+        },
+        [](DailyRitualStore& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.save();
+            // What the screens show changes only when the read brought something.
+            const bool shownChanged = self.m_entries != std::exchange(self.m_shownBeforeRead, {});
+            if (self.m_inBackground && shownChanged) Q_EMIT self.changed();
+        });
 }
 
 void DailyRitualStore::reload() {
     load();
-    Q_EMIT changed();
+    // A read in the background tells it itself, once back.
+    if (!m_load.isLoading()) Q_EMIT changed();
 }
 
 std::optional<JournalEntry> DailyRitualStore::entry(const QDateTime& moment) const {
@@ -60,39 +87,53 @@ std::optional<JournalEntry> DailyRitualStore::entry(const QDateTime& moment) con
     return std::nullopt;
 }
 
-void DailyRitualStore::update(const QDateTime& moment, const std::function<void(JournalEntry&)>& change) {
-    const QDateTime day = ts::Calendar::startOfDay(moment);
-    JournalEntry e = entry(day).value_or(JournalEntry{});
-    if (!e.date.isValid()) e.date = day;
+void DailyRitualStore::update(const QDateTime& moment, std::function<void(JournalEntry&)> change) {
+    // A day without an entry gets this one, the same id each time the change runs.
+    JournalEntry fresh;
+    fresh.date = ts::Calendar::startOfDay(moment);
+    const auto apply = [this, fresh, change = std::move(change)] { return applyToDay(fresh, change); };
+    if (!apply()) return;
+    Q_EMIT changed();
+    if (!m_load.keep(apply)) save();
+}
+
+bool DailyRitualStore::applyToDay(const JournalEntry& fresh, const std::function<void(JournalEntry&)>& change) {
+    JournalEntry e = entry(fresh.date).value_or(fresh);
     change(e);
-    if (!hasFiniteSleep(e)) return;  // could never be saved again
-    m_entries.removeIf([&](const JournalEntry& other) { return ts::Calendar::isSameDay(other.date, day); });
+    if (!hasFiniteSleep(e)) return false;  // could never be saved again
+    m_entries.removeIf([&](const JournalEntry& other) { return ts::Calendar::isSameDay(other.date, fresh.date); });
     if (!e.isEmpty()) m_entries.append(e);
     sortNewestFirst(m_entries);
-    Q_EMIT changed();
-    save();
+    return true;
 }
 
 void DailyRitualStore::remove(const QSet<QUuid>& ids) {
-    if (m_entries.removeIf([&](const JournalEntry& e) { return ids.contains(e.id); }) == 0) return;
-    Q_EMIT changed();
-    save();
+    const auto apply = [this, ids] {
+        return m_entries.removeIf([&](const JournalEntry& e) { return ids.contains(e.id); }) > 0;
+    };
+    const bool removed = apply();
+    if (removed) Q_EMIT changed();
+    // While a read is out, the ids may also name entries it brings.
+    if (!m_load.keep(apply) && removed) save();
 }
 
 void DailyRitualStore::restore(const QList<JournalEntry>& entries) {
-    qsizetype added = 0;
-    for (const JournalEntry& e : entries) {
-        const bool taken = std::any_of(m_entries.begin(), m_entries.end(), [&](const JournalEntry& other) {
-            return other.id == e.id || ts::Calendar::isSameDay(other.date, e.date);
-        });
-        if (taken || !hasFiniteSleep(e)) continue;
-        m_entries.append(e);
-        ++added;
-    }
-    if (added == 0) return;
-    sortNewestFirst(m_entries);
-    Q_EMIT changed();
-    save();
+    const auto apply = [this, entries] {
+        qsizetype added = 0;
+        for (const JournalEntry& e : entries) {
+            const bool taken = std::any_of(m_entries.begin(), m_entries.end(), [&](const JournalEntry& other) {
+                return other.id == e.id || ts::Calendar::isSameDay(other.date, e.date);
+            });
+            if (taken || !hasFiniteSleep(e)) continue;
+            m_entries.append(e);
+            ++added;
+        }
+        if (added > 0) sortNewestFirst(m_entries);
+        return added > 0;
+    };
+    const bool added = apply();
+    if (added) Q_EMIT changed();
+    if (!m_load.keep(apply) && added) save();
 }
 
 int DailyRitualStore::streak(const QDateTime& moment) const {
@@ -102,6 +143,7 @@ int DailyRitualStore::streak(const QDateTime& moment) const {
 }
 
 void DailyRitualStore::save() {
+    if (m_load.isLoading()) return;  // nothing replaces the file before it is read
     QString error;
     const std::optional<QByteArray> bytes = ts::json::encode(m_entries, &error);
     m_file.write(bytes, error);

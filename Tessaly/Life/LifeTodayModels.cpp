@@ -35,7 +35,20 @@ void DailyCheckIn::prefill() {
     intention = entry ? entry->intention : QString();
     gratitude = entry ? entry->gratitude : QString();
     reflection = entry ? entry->reflection : QString();
+    m_prefilled = {intention, gratitude, reflection};
     if (const auto mood = m_wellness.todaysMood()) energy = mood->energy;
+}
+
+void DailyCheckIn::refill() {
+    const std::optional<JournalEntry> entry = m_journal.entry(now());
+    const auto refill = [](QString& text, QString& prefilled, const QString& stored) {
+        if (text != prefilled) return;  // edited: left as typed
+        text = stored;
+        prefilled = stored;
+    };
+    refill(intention, m_prefilled.intention, entry ? entry->intention : QString());
+    refill(gratitude, m_prefilled.gratitude, entry ? entry->gratitude : QString());
+    refill(reflection, m_prefilled.reflection, entry ? entry->reflection : QString());
 }
 
 std::optional<MoodLevel> DailyCheckIn::mood() const {
@@ -57,16 +70,32 @@ std::optional<SleepLog> DailyCheckIn::lastNightSleep() const { return m_wellness
 
 void DailyCheckIn::save() {
     const QDateTime at = now();
-    const bool logSleep = m_phase == Phase::morning && !m_wellness.lastNightSleep();
-    m_journal.update(at, [&](JournalEntry& e) {
-        if (m_phase == Phase::morning) {
+    const bool morning = m_phase == Phase::morning;
+    const bool logSleep = morning && !m_wellness.lastNightSleep();
+    // Only the texts edited since they were filled in (or saved) are written: the change
+    // may run again on the day's entry as read from the file, whose other texts stay.
+    const auto edited = [](const QString& text, QString& filled) -> std::optional<QString> {
+        if (text == filled) return std::nullopt;
+        filled = text.trimmed();
+        return filled;
+    };
+    std::optional<QString> newIntention, newGratitude, newReflection;
+    if (morning) {
+        newIntention = edited(intention, m_prefilled.intention);
+    } else {
+        newGratitude = edited(gratitude, m_prefilled.gratitude);
+        newReflection = edited(reflection, m_prefilled.reflection);
+    }
+    const std::optional<double> sleep = logSleep ? std::optional<double>(sleepHours) : std::nullopt;
+    m_journal.update(at, [morning, at, newIntention, newGratitude, newReflection, sleep](JournalEntry& e) {
+        if (morning) {
             if (!e.morningAt) e.morningAt = at;
-            e.intention = intention.trimmed();
-            if (logSleep) e.sleepHours = sleepHours;
+            if (newIntention) e.intention = *newIntention;
+            if (sleep) e.sleepHours = sleep;
         } else {
             if (!e.eveningAt) e.eveningAt = at;
-            e.gratitude = gratitude.trimmed();
-            e.reflection = reflection.trimmed();
+            if (newGratitude) e.gratitude = *newGratitude;
+            if (newReflection) e.reflection = *newReflection;
         }
     });
     if (logSleep) {
@@ -75,7 +104,10 @@ void DailyCheckIn::save() {
         m_wellness.logSleep(wake.addSecs(qint64(std::llround(-sleepHours * 3600))), wake, sleepQuality);
     }
     const std::optional<JournalEntry> entry = m_journal.entry(at);
-    if (!entry || !entry->mood) m_journal.update(at, [](JournalEntry& e) { e.mood = MoodLevel::okay; });
+    if (!entry || !entry->mood)
+        m_journal.update(at, [](JournalEntry& e) {
+            if (!e.mood) e.mood = MoodLevel::okay;
+        });
     m_saved = true;
 }
 

@@ -42,6 +42,9 @@ public:
 
     // Today's texts from the journal, and the energy of today's latest mood.
     void prefill();
+    // Today's texts from the journal again, where they are as the last fill left them
+    // (the journal changed under them: its read came back, a restore); edited ones stay.
+    void refill();
     // Today's journal mood, or none.
     std::optional<MoodLevel> mood() const;
     // Sets today's journal mood and adds a mood entry with the chosen energy.
@@ -49,7 +52,8 @@ public:
     // Last night's sleep as logged, or none (the card then asks for it).
     std::optional<SleepLog> lastNightSleep() const;
     // Saves the current phase's part of today's entry (and last night's sleep, once);
-    // an entry without a mood gets "okay".
+    // an entry without a mood gets "okay". Of the texts, those edited since they were
+    // filled in or saved are written.
     void save();
 
 private:
@@ -59,6 +63,12 @@ private:
     Clock m_clock;
     Phase m_phase;
     bool m_saved = false;
+    struct Texts {
+        QString intention;
+        QString gratitude;
+        QString reflection;
+    };
+    Texts m_prefilled;  // the texts as last filled in from the journal or saved
 };
 
 // ---- suggested next actions ----------------------------------------------------------------

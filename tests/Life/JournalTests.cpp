@@ -96,6 +96,66 @@ TEST(Journal, TwoEntriesOfOneDayCollapseIntoTheLaterOne) {
     EXPECT_EQ(store.entries().at(0).id, late.id);
 }
 
+// The application's journal reads on a worker: what changes before the read is back lands
+// on the entries it brings, each day's stored texts kept, and nothing is written before.
+TEST(Journal, ChangesWhileTheFileIsReadInTheBackgroundLandOnTopOfIt) {
+    life_test::ZoneScope zone;
+    design_test::ProtectedStore s;
+    const auto stored = [](QDateTime date, QString intention, QString reflection) {
+        JournalEntry e;
+        e.date = date;
+        e.mood = MoodLevel::okay;
+        e.intention = intention;
+        e.reflection = reflection;
+        return e;
+    };
+    const JournalEntry monday = stored(day(2026, 3, 9), QStringLiteral("Plan"), QStringLiteral("Calm"));
+    const JournalEntry sunday = stored(day(2026, 3, 8), {}, QStringLiteral("Rest"));
+    const JournalEntry saturday = stored(day(2026, 3, 7), QStringLiteral("Gone"), {});
+    ASSERT_TRUE(
+        s.protection.writeFile(journalPath(), *ts::json::encode(QList<JournalEntry>{monday, sunday, saturday})));
+    const QByteArray before = s.protection.readFile(journalPath()).data;
+
+    DailyRitualStore store(journalPath(), s.protection, &s.store, nullptr, true);
+    ASSERT_TRUE(store.isLoading());
+    EXPECT_TRUE(store.entries().isEmpty());
+    QSignalSpy changed(&store, &DailyRitualStore::changed);
+
+    // Before the read is back: Monday's mood (the day is stored), Tuesday's intention (a
+    // new day), Saturday removed, and a Friday entry made and removed again.
+    store.update(at(2026, 3, 9, 8), [](JournalEntry& e) { e.mood = MoodLevel::great; });
+    store.update(at(2026, 3, 10, 7), [](JournalEntry& e) { e.intention = QStringLiteral("New"); });
+    store.update(at(2026, 3, 6, 9), [](JournalEntry& e) { e.gratitude = QStringLiteral("brief"); });
+    ASSERT_EQ(store.entries().size(), 3);
+    EXPECT_EQ(store.entry(at(2026, 3, 9))->mood, MoodLevel::great) << "shown at once";
+    store.remove({saturday.id, store.entry(at(2026, 3, 6))->id});
+    EXPECT_EQ(store.entries().size(), 2);
+    EXPECT_EQ(changed.count(), 4);
+    store.save();
+    EXPECT_EQ(s.protection.readFile(journalPath()).data, before) << "nothing written over what was not read";
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(changed.count(), 5) << "the entries read are announced";
+    JournalEntry moody = monday;
+    moody.mood = MoodLevel::great;
+    ASSERT_EQ(store.entries().size(), 3);
+    EXPECT_EQ(store.entries().at(0).intention, QStringLiteral("New"));
+    EXPECT_EQ(store.entries().at(1), moody) << "the stored entry of the day, with the mood on it";
+    EXPECT_EQ(store.entries().at(2), sunday);
+
+    DailyRitualStore again(journalPath(), s.protection);
+    EXPECT_EQ(again.entries(), store.entries());
+
+    // A restore is read again in the background too.
+    ASSERT_TRUE(s.protection.writeFile(journalPath(), before));
+    s.store.runReloaders();
+    EXPECT_TRUE(store.isLoading());
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(store.entries(), (QList<JournalEntry>{monday, sunday, saturday}));
+}
+
 TEST(Journal, UndecodableFileIsKeptAsideAndARestoreIsSeen) {
     design_test::ProtectedStore s;
     const QByteArray bad =

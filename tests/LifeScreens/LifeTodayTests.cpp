@@ -135,6 +135,40 @@ TEST(DailyCheckInCard, PhaseAndMorningSaves) {
     EXPECT_EQ(card.intentionField()->toPlainText(), QStringLiteral("Ship the draft"));
 }
 
+// Over a journal still being read: the evening saved before the read is back writes only
+// the text typed, so the day's stored texts and mood stay, and the texts read fill the
+// fields not edited.
+TEST(DailyCheckInCard, AReflectionSavedWhileTheJournalIsReadKeepsTheDaysStoredEntry) {
+    Fixture f;
+    f.now = at(2026, 3, 10, 20);
+    f.journal.update(f.now, [](JournalEntry& e) {
+        e.mood = MoodLevel::great;
+        e.intention = QStringLiteral("Write");
+        e.gratitude = QStringLiteral("Tea");
+        e.reflection = QStringLiteral("Earlier");
+    });
+    DailyRitualStore late(dataPath(QStringLiteral("Life/journal.json")), f.s.protection, nullptr, nullptr, true);
+    DailyCheckInCard card(late, f.wellness, [&f] { return f.now; });
+    card.show();
+    ASSERT_TRUE(late.isLoading());
+    EXPECT_TRUE(card.gratitudeField()->toPlainText().isEmpty());
+    card.reflectionField()->setPlainText(QStringLiteral(" Went well "));
+    card.saveButton()->click();
+
+    ts::test::drainWorkers();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !late.isLoading(); }));
+    const auto entry = late.entry(f.now);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->reflection, QStringLiteral("Went well"));
+    EXPECT_EQ(entry->gratitude, QStringLiteral("Tea"));
+    EXPECT_EQ(entry->intention, QStringLiteral("Write"));
+    EXPECT_EQ(entry->mood, MoodLevel::great) << "the default mood is for a day without one";
+    EXPECT_EQ(entry->eveningAt, f.now);
+    EXPECT_EQ(card.gratitudeField()->toPlainText(), QStringLiteral("Tea"));
+    EXPECT_EQ(card.reflectionField()->toPlainText(), QStringLiteral(" Went well "));
+    EXPECT_TRUE(card.moodButton(MoodLevel::great)->isChecked());
+}
+
 // The Today list's sections follow the state of today.
 TEST(LifeTodayList, SectionsFollowTheStateOfToday) {
     TodayFixture f;

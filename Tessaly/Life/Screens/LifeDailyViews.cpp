@@ -458,7 +458,12 @@ DailyCheckInCard::DailyCheckInCard(DailyRitualStore& journal, HealthWellnessAgen
     });
     column->addWidget(m_save);
 
-    connect(&journal, &DailyRitualStore::changed, this, &DailyCheckInCard::refresh);
+    // The journal read late (or restored) fills in the texts not edited yet.
+    connect(&journal, &DailyRitualStore::changed, this, [this] {
+        m_checkIn.refill();
+        fillFields();
+        refresh();
+    });
     connect(&wellness, &HealthWellnessAgent::changed, this, &DailyCheckInCard::refresh);
     m_checkIn.prefill();
     fillFields();

@@ -46,27 +46,13 @@ CareerCoachStore::CareerCoachStore(QString path, ts::FileProtection& protection,
 }
 
 void CareerCoachStore::load() {
-    struct Stored {
-        SealedRecordFile::Fetched file;
-        std::optional<CoachStorage> storage;
-    };
     // The values shown when the read is handed over.
     const auto shown = std::make_shared<CoachStorage>();
-    m_load.read(
-        this, m_inBackground,
-        [path = m_file.path(), protection = &m_file.protection()] {
-            Stored stored;
-            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
-                stored.storage = ts::json::decode<CoachStorage>(bytes);
-                return stored.storage.has_value();
-            });
-            stored.file.file.data.clear();  // what was decoded goes back
-            return stored;
-        },
-        [shown](CareerCoachStore& self, Stored stored) {
-            self.m_file.settle(stored.file);
+    m_load.readFile<CoachStorage>(
+        this, m_inBackground, m_file, [](const CoachStorage&) { return true; },
+        [shown](CareerCoachStore& self, std::optional<CoachStorage> stored) {
             *shown = valuesOf(self);
-            CoachStorage storage = std::move(stored.storage).value_or(CoachStorage());
+            CoachStorage storage = std::move(stored).value_or(CoachStorage());
             self.m_stories = std::move(storage.stories);
             self.m_offers = std::move(storage.offers);
             self.m_sessions = std::move(storage.sessions);

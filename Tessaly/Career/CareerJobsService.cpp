@@ -167,26 +167,12 @@ JobAlertService::~JobAlertService() = default;
 QDateTime JobAlertService::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 void JobAlertService::load() {
-    struct Stored {
-        SealedRecordFile::Fetched file;
-        std::optional<QList<SavedJobSearch>> searches;
-    };
     // The searches shown when the read is handed over.
     const auto shown = std::make_shared<QList<SavedJobSearch>>();
-    m_load.read(
-        this, m_inBackground,
-        [path = m_file.path(), protection = &m_file.protection()] {
-            Stored stored;
-            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
-                stored.searches = ts::json::decode<QList<SavedJobSearch>>(bytes);
-                return stored.searches.has_value();
-            });
-            stored.file.file.data.clear();  // what was decoded goes back
-            return stored;
-        },
-        [shown](JobAlertService& self, Stored stored) {
-            self.m_file.settle(stored.file);
-            *shown = std::exchange(self.m_searches, std::move(stored.searches).value_or(QList<SavedJobSearch>()));
+    m_load.readFile<QList<SavedJobSearch>>(
+        this, m_inBackground, m_file, [](const QList<SavedJobSearch>&) { return true; },
+        [shown](JobAlertService& self, std::optional<QList<SavedJobSearch>> searches) {
+            *shown = std::exchange(self.m_searches, std::move(searches).value_or(QList<SavedJobSearch>()));
         },
         [shown](JobAlertService& self, bool) {
             // Those who read the searches while the read was out hear of what it changed.

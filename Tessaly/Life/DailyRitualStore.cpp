@@ -44,28 +44,15 @@ void DailyRitualStore::sortNewestFirst(QList<JournalEntry>& entries) {
 }
 
 void DailyRitualStore::load() {
-    struct Stored {
-        SealedRecordFile::Fetched file;
-        std::optional<QList<JournalEntry>> entries;
-    };
-    m_load.read(
-        this, m_inBackground,
-        [path = m_file.path(), protection = &m_file.protection()] {
-            Stored stored;
-            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
-                stored.entries = ts::json::decode<QList<JournalEntry>>(bytes);
-                if (stored.entries && !std::all_of(stored.entries->begin(), stored.entries->end(), hasFiniteSleep))
-                    stored.entries.reset();
-                return stored.entries.has_value();
-            });
-            stored.file.file.data.clear();  // what was decoded goes back
-            if (stored.entries) sortNewestFirst(*stored.entries);
-            return stored;
+    m_load.readFile<QList<JournalEntry>>(
+        this, m_inBackground, m_file,
+        [](QList<JournalEntry>& entries) {
+            if (!std::all_of(entries.begin(), entries.end(), hasFiniteSleep)) return false;
+            sortNewestFirst(entries);
+            return true;
         },
-        [](DailyRitualStore& self, Stored stored) {
-            self.m_file.settle(stored.file);
-            self.m_shownBeforeRead =
-                std::exchange(self.m_entries, std::move(stored.entries).value_or(QList<JournalEntry>()));
+        [](DailyRitualStore& self, std::optional<QList<JournalEntry>> entries) {
+            self.m_shownBeforeRead = std::exchange(self.m_entries, std::move(entries).value_or(QList<JournalEntry>()));
         },
         [](DailyRitualStore& self, bool changedMeanwhile) {
             if (changedMeanwhile) self.save();

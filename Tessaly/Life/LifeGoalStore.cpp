@@ -48,27 +48,12 @@ LifeGoalStore::LifeGoalStore(QString path, ts::FileProtection& protection, Secur
 }
 
 void LifeGoalStore::load() {
-    struct Stored {
-        SealedRecordFile::Fetched file;
-        std::optional<QList<LifeGoal>> goals;
-    };
     // The goals shown when the read is handed over.
     const auto shown = std::make_shared<QList<LifeGoal>>();
-    m_load.read(
-        this, m_inBackground,
-        [path = m_file.path(), protection = &m_file.protection()] {
-            Stored stored;
-            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
-                stored.goals = ts::json::decode<QList<LifeGoal>>(bytes);
-                return stored.goals && allFinite(*stored.goals);
-            });
-            stored.file.file.data.clear();  // what was decoded goes back
-            if (!stored.file.decoded) stored.goals.reset();
-            return stored;
-        },
-        [shown](LifeGoalStore& self, Stored stored) {
-            self.m_file.settle(stored.file);
-            *shown = std::exchange(self.m_goals, std::move(stored.goals).value_or(QList<LifeGoal>()));
+    m_load.readFile<QList<LifeGoal>>(
+        this, m_inBackground, m_file, [](const QList<LifeGoal>& goals) { return allFinite(goals); },
+        [shown](LifeGoalStore& self, std::optional<QList<LifeGoal>> goals) {
+            *shown = std::exchange(self.m_goals, std::move(goals).value_or(QList<LifeGoal>()));
         },
         [shown](LifeGoalStore& self, bool changedMeanwhile) {
             if (changedMeanwhile) self.save();

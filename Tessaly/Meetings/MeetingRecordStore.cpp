@@ -63,25 +63,14 @@ void MeetingRecordStore::sortNewestFirst(QList<MeetingRecord>& records) {
 }
 
 void MeetingRecordStore::load() {
-    struct Stored {
-        SealedRecordFile::Fetched file;
-        std::optional<QList<MeetingRecord>> records;
-    };
-    m_load.read(
-        this, m_inBackground,
-        [path = m_file.path(), protection = &m_protection] {
-            Stored stored;
-            stored.file = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
-                stored.records = ts::json::decode<QList<MeetingRecord>>(bytes);
-                return stored.records.has_value();
-            });
-            stored.file.file.data.clear();  // what was decoded goes back
-            if (stored.records) sortNewestFirst(*stored.records);
-            return stored;
+    m_load.readFile<QList<MeetingRecord>>(
+        this, m_inBackground, m_file,
+        [](QList<MeetingRecord>& records) {
+            sortNewestFirst(records);
+            return true;
         },
-        [](MeetingRecordStore& self, Stored stored) {
-            self.m_file.settle(stored.file);
-            self.m_records = std::move(stored.records).value_or(QList<MeetingRecord>());
+        [](MeetingRecordStore& self, std::optional<QList<MeetingRecord>> records) {
+            self.m_records = std::move(records).value_or(QList<MeetingRecord>());
         },
         [](MeetingRecordStore& self, bool changedMeanwhile) {
             if (changedMeanwhile) self.save();

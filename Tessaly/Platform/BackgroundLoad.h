@@ -3,7 +3,9 @@
 // read is out applies at once, is kept, and applies once more on top of what the read
 // brings; the owner writes only once the newest read is back, so no write replaces
 // stored data that was not read yet.
+#include "System/Foundation/Json.h"
 #include "System/Foundation/WorkerPool.h"
+#include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QList>
 #include <functional>
@@ -54,6 +56,37 @@ public:
                 this->finish(generation, [&] { publish(self, std::move(result)); });
             if (changedMeanwhile) finished(self, *changedMeanwhile);
         });
+    }
+
+    // read() of a sealed record file holding one JSON value: the bytes are decoded to
+    // `Value` on the worker and `prepare(value)` runs there too (it may sort; false turns
+    // the value down as one that does not decode, and the file is kept aside); `file`
+    // tells what came of the read on the main thread, and `publish(owner, value)` takes
+    // the value, none for a missing, locked or undecodable file.
+    template <typename Value, typename Owner, typename Prepare, typename Publish, typename Finished>
+    void readFile(Owner* owner, bool inBackground, SealedRecordFile& file, Prepare prepare, Publish publish,
+                  Finished finished) {
+        struct Stored {
+            SealedRecordFile::Fetched fetched;
+            std::optional<Value> value;
+        };
+        read(
+            owner, inBackground,
+            [path = file.path(), protection = &file.protection(), prepare] {
+                Stored stored;
+                stored.fetched = SealedRecordFile::fetch(path, *protection, [&](const QByteArray& bytes) {
+                    stored.value = ts::json::decode<Value>(bytes);
+                    if (stored.value && !prepare(*stored.value)) stored.value.reset();
+                    return stored.value.has_value();
+                });
+                stored.fetched.file.data.clear();  // what was decoded goes back
+                return stored;
+            },
+            [file = &file, publish](Owner& self, Stored stored) {
+                file->settle(stored.fetched);
+                publish(self, std::move(stored.value));
+            },
+            std::move(finished));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -44,6 +45,8 @@ void DailyRitualStore::sortNewestFirst(QList<JournalEntry>& entries) {
 }
 
 void DailyRitualStore::load() {
+    // The entries shown when the read is handed over.
+    const auto shown = std::make_shared<QList<JournalEntry>>();
     m_load.readFile<QList<JournalEntry>>(
         this, m_inBackground, m_file,
         [](QList<JournalEntry>& entries) {
@@ -51,14 +54,13 @@ void DailyRitualStore::load() {
             sortNewestFirst(entries);
             return true;
         },
-        [](DailyRitualStore& self, std::optional<QList<JournalEntry>> entries) {
-            self.m_shownBeforeRead = std::exchange(self.m_entries, std::move(entries).value_or(QList<JournalEntry>()));
+        [shown](DailyRitualStore& self, std::optional<QList<JournalEntry>> entries) {
+            *shown = std::exchange(self.m_entries, std::move(entries).value_or(QList<JournalEntry>()));
         },
-        [](DailyRitualStore& self, bool changedMeanwhile) {
+        [shown](DailyRitualStore& self, bool changedMeanwhile) {
             if (changedMeanwhile) self.save();
-            // What the screens show changes only when the read brought something.
-            const bool shownChanged = self.m_entries != std::exchange(self.m_shownBeforeRead, {});
-            if (self.m_inBackground && shownChanged) Q_EMIT self.changed();
+            // Those who read the entries while the read was out hear of what it changed.
+            if (self.m_inBackground && self.m_entries != *shown) Q_EMIT self.changed();
         });
 }
 

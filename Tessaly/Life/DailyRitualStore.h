@@ -71,5 +71,4 @@ private:
     QList<JournalEntry> m_entries;
     bool m_inBackground = false;
     BackgroundLoad m_load;
-    QList<JournalEntry> m_shownBeforeRead;  // while a read's entries take their place
 };

@@ -66,8 +66,7 @@ void DailyRitualStore::load() {
 
 void DailyRitualStore::reload() {
     load();
-    // A read in the background tells it itself, once back.
-    if (!m_load.isLoading()) Q_EMIT changed();
+    if (!m_inBackground) Q_EMIT changed();
 }
 
 std::optional<JournalEntry> DailyRitualStore::entry(const QDateTime& moment) const {

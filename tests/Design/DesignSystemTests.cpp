@@ -461,9 +461,53 @@ TEST(DesignWidgets, BadgeAndStatCardFollowTheDisplaySettings) {
 
     settings.setZoomLevel(1);
     TSStatCard card(QStringLiteral("12"), QStringLiteral("Tasks"), QStringLiteral("checklist"), systemBlue(), settings);
-    EXPECT_EQ(card.layout()->contentsMargins(), QMargins(14, 10, 14, 10));
-    EXPECT_EQ(card.contentsMargins(), QMargins(0, 0, 0, 0));
-    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("statValue"))->font().pixelSize(), 30);
+    EXPECT_EQ(card.contentsMargins(), QMargins(14, 10, 14, 10));
+    EXPECT_EQ(card.valueFont().pixelSize(), 30);
+}
+
+// A stat card is one widget: it paints its symbol and value in its colour on the first line
+// and its caption below in the secondary colour, inside its insets, and its size holds both.
+TEST(DesignWidgets, StatCardPaintsItsLinesInsideItsInsets) {
+    Stores s;
+    DisplaySettingsManager settings(s.prefs, s.accessibility);
+    s.accessibility.setMagnifyEnabled(false);
+    const QColor color(0, 0, 255);
+    TSStatCard card(QStringLiteral("128"), QStringLiteral("A rather long caption"), QStringLiteral("checklist"), color,
+                    settings);
+    EXPECT_TRUE(card.findChildren<QWidget*>().isEmpty());
+    const QSize caption = QFontMetrics(designFont(11)).boundingRect(QStringLiteral("A rather long caption")).size();
+    const QSize hint = card.sizeHint();
+    EXPECT_GE(hint.width(), caption.width() + 28);
+    EXPECT_GE(hint.height(), QFontMetrics(card.valueFont()).height() + caption.height() + 20);
+    card.resize(hint);
+    QImage image(hint, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    card.render(&image, {}, {}, QWidget::DrawChildren);
+    // The caption's ink: anything in its line apart from the card's face.
+    const QColor face = image.pixelColor(card.contentsRect().topLeft());
+    const auto near = [](QColor a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    const int split = card.contentsMargins().top() + QFontMetrics(card.valueFont()).height();
+    int valueAbove = 0, valueBelow = 0, captionBelow = 0, outsideInsets = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const bool inInsets = card.contentsRect().contains(x, y);
+            if (near(pixel, color)) {
+                (y < split ? valueAbove : valueBelow) += 1;
+                outsideInsets += inInsets ? 0 : 1;
+            }
+            if (!near(pixel, face) && !near(pixel, color) && y >= split && inInsets) ++captionBelow;
+        }
+    EXPECT_GT(valueAbove, 20);
+    EXPECT_EQ(valueBelow, 0);
+    EXPECT_EQ(outsideInsets, 0);
+    EXPECT_GT(captionBelow, 20);
+
+    settings.setBaseFontScale(2);
+    EXPECT_GT(card.sizeHint().width(), hint.width());
+    EXPECT_GT(card.sizeHint().height(), hint.height());
 }
 
 // The card's face pieced from its picture looks as the rounded path draws it: corners,

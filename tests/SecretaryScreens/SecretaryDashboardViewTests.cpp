@@ -181,11 +181,8 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
     EXPECT_EQ(visible<ReminderRowView>(*view).size(), 3);
     EXPECT_EQ(visible<SecretaryActionButton>(*view).size(), 6);
     QStringList values;
-    for (auto* card : view->findChildren<ts::design::TSStatCard*>()) {
-        QStringList texts;
-        for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
-        values << texts.join(u'/');
-    }
+    for (auto* card : view->findChildren<ts::design::TSStatCard*>())
+        values << card->valueText() + u'/' + card->labelText();
     EXPECT_EQ(values, (QStringList{QStringLiteral("1/Overdue"), QStringLiteral("0/Chores Due"),
                                    QStringLiteral("0/Renewals"), QStringLiteral("72/Life Score")}));
     // The briefing's lines: each sign a drawn picture beside the rest of its line, which the
@@ -193,7 +190,7 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
     const auto briefing = secretary.dailyBriefing();
     ASSERT_TRUE(briefing);
     const auto highlights = visible<QLabel>(*view, QStringLiteral("briefingHighlight"));
-    const auto signs = visible<QLabel>(*view, QStringLiteral("briefingSign"));
+    QList<QPixmap> signs;
     QStringList lines;
     qsizetype signed_ = 0;
     for (auto* label : highlights) {
@@ -203,12 +200,16 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
         ++signed_;
         EXPECT_TRUE(SecretaryManager::briefingSigns().contains(name.section(u' ', 0, 0)));
         EXPECT_EQ(name.section(u' ', 1), label->text());
+        auto* line = dynamic_cast<BriefingLineLabel*>(label);
+        ASSERT_NE(line, nullptr) << name.toStdString();
+        signs << line->sign();
+        // The text starts beside the sign, not over it.
+        EXPECT_GE(line->contentsRect().left(), line->sign().deviceIndependentSize().width());
     }
     EXPECT_EQ(lines, briefing->highlights);
     ASSERT_EQ(signed_, 4) << "the seeded day has an overdue task, meetings, a task and a reminder due";
-    EXPECT_EQ(signs.size(), signed_);
-    for (auto* sign : signs) {
-        const QImage picture = sign->pixmap().toImage();
+    for (const QPixmap& sign : signs) {
+        const QImage picture = sign.toImage();
         ASSERT_FALSE(picture.isNull());
         bool drawn = false;
         for (int y = 0; y < picture.height() && !drawn; ++y)
@@ -318,11 +319,9 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
                                                QStringLiteral("planMyDay"), QStringLiteral("quickActions"),
                                                QStringLiteral("tasksCard"), QStringLiteral("remindersCard")}));
     EXPECT_EQ(view->findChildren<ts::design::TSStatCard*>().size(), 4);
-    auto* overdue = view->findChild<QWidget*>(QStringLiteral("statOverdue"));
+    auto* overdue = view->findChild<ts::design::TSStatCard*>(QStringLiteral("statOverdue"));
     ASSERT_NE(overdue, nullptr);
-    QStringList texts;
-    for (auto* label : overdue->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_EQ(texts.join(u'/'), QStringLiteral("1/Overdue"));
+    EXPECT_EQ(overdue->valueText() + u'/' + overdue->labelText(), QStringLiteral("1/Overdue"));
     QStringList titles;
     for (auto* row : view->findChildren<TaskRowView*>()) titles << row->task().title;
     titles.sort();

@@ -600,27 +600,51 @@ void TSBadge::paintEvent(QPaintEvent* event) {
 
 // ---- TSStatCard ----------------------------------------------------------------
 
+namespace {
+
+// The size a plain-text label of one line gives its text.
+QSize lineSize(const QFont& font, const QString& text) {
+    return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
+}
+
+}  // namespace
+
+QSize StatFace::size() const {
+    const int side = pixels(symbolSize * 1.2);
+    const QSize number = lineSize(valueFont, value), label = lineSize(captionFont, caption);
+    return {std::max(side + spacing + number.width(), label.width()),
+            std::max(side, number.height()) + spacing + label.height()};
+}
+
+void StatFace::paint(QPainter& painter, const QRect& area, const QColor& captionColor) const {
+    const int side = pixels(symbolSize * 1.2);
+    const QSize number = lineSize(valueFont, value), label = lineSize(captionFont, caption);
+    const int rowHeight = std::max(side, number.height());
+    const int top = area.top() + std::max(0, (area.height() - size().height()) / 2);
+    // An odd pixel left over goes to the left, as a row of two stretches gives it.
+    const int left = area.left() + (std::max(0, area.width() - (side + spacing + number.width())) + 1) / 2;
+    drawSymbolLigature(painter, QRectF(left, top, side, rowHeight), materialIconName(symbol), symbolSize, color);
+    painter.setPen(color);
+    painter.setFont(valueFont);
+    painter.drawText(QRect(left + side + spacing, top, number.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     value);
+    painter.setPen(captionColor);
+    painter.setFont(captionFont);
+    painter.drawText(QRect(area.left(), top + rowHeight + spacing, area.width(), label.height()), Qt::AlignCenter,
+                     caption);
+}
+
 TSStatCard::TSStatCard(const QString& value, const QString& label, const QString& icon, const QColor& color,
                        DisplaySettingsManager& settings, QWidget* parent)
-    : TSCard(0, parent), m_settings(settings), m_color(color) {
-    m_icon = new SymbolLabel(icon);
-    m_icon->setColor(color);
-    m_value = new QLabel(value);
-    m_value->setTextFormat(Qt::PlainText);
-    m_value->setObjectName(QStringLiteral("statValue"));
-    m_label = new QLabel(label);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setObjectName(QStringLiteral("statLabel"));
-    m_label->setAlignment(Qt::AlignCenter);
-
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(m_icon);
-    row->addWidget(m_value);
-    row->addStretch();
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(row);
-    column->addWidget(m_label);
+    : TSCard(0, parent), m_settings(settings) {
+    m_face.symbol = icon;
+    m_face.value = value;
+    m_face.color = color;
+    m_face.caption = label;
+    setAccessibleName(label);
+    setAccessibleDescription(value);
+    // Cards in a row share its room.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     restyle();
     connect(&settings, &DisplaySettingsManager::changed, this, &TSStatCard::restyle);
 }
@@ -632,20 +656,25 @@ StatCardMetrics TSStatCard::metrics() const {
 void TSStatCard::restyle() {
     const StatCardMetrics m = metrics();
     const FontDesign d = m_settings.fontDesign();
-    const int h = pixels(m.horizontalInset), v = pixels(m.verticalInset), s = pixels(m.spacing);
-    layout()->setContentsMargins(h, v, h, v);
-    setContentsMargins(0, 0, 0, 0);
-    static_cast<QVBoxLayout*>(layout())->setSpacing(s);
-    static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())->setSpacing(s);
-    m_icon->setPointSize(m.iconSize);
-    m_value->setFont(designFont(m.valueSize, QFont::Bold, d));
-    m_label->setFont(designFont(m.labelSize, QFont::Normal, d));
-    QPalette valuePalette = m_value->palette();
-    valuePalette.setColor(QPalette::WindowText, m_color);
-    m_value->setPalette(valuePalette);
-    QPalette labelPalette = m_label->palette();
-    labelPalette.setColor(QPalette::WindowText, secondaryLabel(palette()));
-    m_label->setPalette(labelPalette);
+    const int h = pixels(m.horizontalInset), v = pixels(m.verticalInset);
+    setContentsMargins(h, v, h, v);
+    m_face.spacing = pixels(m.spacing);
+    m_face.symbolSize = m.iconSize;
+    m_face.valueFont = designFont(m.valueSize, QFont::Bold, d);
+    m_face.captionFont = designFont(m.labelSize, QFont::Normal, d);
+    updateGeometry();
+    update();
+}
+
+QSize TSStatCard::sizeHint() const {
+    const QMargins m = contentsMargins();
+    return m_face.size().grownBy(m);
+}
+
+void TSStatCard::paintEvent(QPaintEvent* event) {
+    TSCard::paintEvent(event);
+    QPainter p(this);
+    m_face.paint(p, contentsRect(), secondaryLabel(palette()));
 }
 
 void PaintedRowDelegate::paintBackground(QPainter* painter, const QStyleOptionViewItem& option,

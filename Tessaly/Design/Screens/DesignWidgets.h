@@ -172,20 +172,42 @@ private:
 };
 
 // The statistic card: a symbol and a bold value over a secondary label, on a card.
+// A symbol and a value side by side over a caption, each line centred, as the stat
+// cards and the briefing's counts show them. Painted by one widget: a screen shows many.
+struct StatFace {
+    QString symbol;
+    double symbolSize = 11;  // the glyph's pixel size
+    QString value;
+    QFont valueFont;
+    QColor color;  // of the symbol and the value
+    QString caption;
+    QFont captionFont;
+    int spacing = 4;  // between the symbol and the value, and above the caption
+
+    QSize size() const;
+    // Paints the face centred in `area`, the caption in `captionColor`.
+    void paint(QPainter& painter, const QRect& area, const QColor& captionColor) const;
+};
+
 class TSStatCard : public TSCard {
     Q_OBJECT
 public:
     TSStatCard(const QString& value, const QString& label, const QString& icon, const QColor& color,
                DisplaySettingsManager& settings, QWidget* parent = nullptr);
     StatCardMetrics metrics() const;
+    QString valueText() const { return m_face.value; }
+    QString labelText() const { return m_face.caption; }
+    QFont valueFont() const { return m_face.valueFont; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void restyle();
     DisplaySettingsManager& m_settings;
-    SymbolLabel* m_icon;
-    QLabel* m_value;
-    QLabel* m_label;
-    QColor m_color;
+    StatFace m_face;
 };
 
 // The colours a painted row draws its content in. A selected row draws every part of it

@@ -130,27 +130,19 @@ void prepareBriefingSigns() {
 }
 
 // A line of the briefing: its sign drawn from the kept picture beside the rest of the text.
-// The whole line is the text label's accessible name.
 QWidget* briefingHighlight(const QString& line) {
-    auto* text = textLabel(line, TextStyle::subheadline);
-    text->setObjectName(QStringLiteral("briefingHighlight"));
-    text->setWordWrap(true);
     const QString sign = line.section(u' ', 0, 0);
-    if (!SecretaryManager::briefingSigns().contains(sign)) return text;
-    text->setText(line.mid(sign.size() + 1));
-    text->setAccessibleName(line);
-    auto* picture = new QLabel;
-    picture->setObjectName(QStringLiteral("briefingSign"));
-    picture->setPixmap(
-        QPixmap::fromImage(signPicture(sign, text->font(), briefingSignColor(), qApp->devicePixelRatio())));
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(qRound(QFontMetricsF(text->font()).horizontalAdvance(u' ')));
-    layout->addWidget(picture, 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
-    return row;
+    if (!SecretaryManager::briefingSigns().contains(sign)) {
+        auto* text = textLabel(line, TextStyle::subheadline);
+        text->setObjectName(QStringLiteral("briefingHighlight"));
+        text->setWordWrap(true);
+        return text;
+    }
+    const QFont font = textStyleFont(TextStyle::subheadline);
+    auto* text =
+        new BriefingLineLabel(line, sign, signPicture(sign, font, briefingSignColor(), qApp->devicePixelRatio()), font);
+    text->setObjectName(QStringLiteral("briefingHighlight"));
+    return text;
 }
 
 }  // namespace

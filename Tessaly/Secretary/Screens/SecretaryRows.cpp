@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace ts::design;
 
@@ -329,38 +330,41 @@ BriefingStatBadge::BriefingStatBadge(int value, const QString& label, const QStr
                                      QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("briefingStatBadge"));
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(4);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    row->addStretch();
-    auto* symbol = new SymbolLabel(icon);
-    symbol->setPointSize(lineHeight(TextStyle::caption));
-    symbol->setColor(color);
-    row->addWidget(symbol);
-    auto* number = new QLabel(QString::number(value));
-    number->setObjectName(QStringLiteral("badgeValue"));
-    number->setFont(textStyleFont(TextStyle::body, QFont::Bold));
-    QPalette pal = number->palette();
-    pal.setColor(QPalette::WindowText, color);
-    number->setPalette(pal);
-    row->addWidget(number);
-    row->addStretch();
-    column->addLayout(row);
-    auto* caption = new QLabel(label);
-    caption->setObjectName(QStringLiteral("badgeLabel"));
-    caption->setTextFormat(Qt::PlainText);
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setFont(textStyleFont(TextStyle::caption2));
-    pal = caption->palette();
-    pal.setColor(QPalette::WindowText, secondaryLabel(palette()));
-    caption->setPalette(pal);
-    column->addWidget(caption);
+    m_face.symbol = icon;
+    m_face.symbolSize = lineHeight(TextStyle::caption);
+    m_face.value = QString::number(value);
+    m_face.valueFont = textStyleFont(TextStyle::body, QFont::Bold);
+    m_face.color = color;
+    m_face.caption = label;
+    m_face.captionFont = textStyleFont(TextStyle::caption2);
+    setAccessibleName(label);
+    setAccessibleDescription(m_face.value);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-QString BriefingStatBadge::valueText() const { return findChild<QLabel*>(QStringLiteral("badgeValue"))->text(); }
+void BriefingStatBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    m_face.paint(p, rect(), secondaryLabel(palette()));
+}
+
+BriefingLineLabel::BriefingLineLabel(const QString& line, const QString& sign, const QImage& picture, const QFont& font)
+    : TextLabel(line.mid(sign.size() + 1)), m_sign(QPixmap::fromImage(picture)) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFont(font);
+    setAccessibleName(line);
+    // The text starts a space's width after the sign; a sign taller than the text sets the
+    // line's height.
+    const QSizeF drawn = m_sign.deviceIndependentSize();
+    setContentsMargins(int(std::ceil(drawn.width())) + qRound(QFontMetricsF(font).horizontalAdvance(u' ')), 0, 0, 0);
+    setMinimumHeight(int(std::ceil(drawn.height())));
+}
+
+void BriefingLineLabel::paintEvent(QPaintEvent* event) {
+    TextLabel::paintEvent(event);
+    QPainter p(this);
+    p.drawPixmap(QPointF(0, 0), m_sign);
+}
 
 SecretaryActionButton::SecretaryActionButton(const QString& icon, const QString& title, const QColor& color,
                                              std::function<void()> action, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -181,7 +182,30 @@ class BriefingStatBadge : public QWidget {
 public:
     BriefingStatBadge(int value, const QString& label, const QString& icon, const QColor& color,
                       QWidget* parent = nullptr);
-    QString valueText() const;
+    QString valueText() const { return m_face.value; }
+    QString labelText() const { return m_face.caption; }
+    QSize sizeHint() const override { return m_face.size(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ts::design::StatFace m_face;
+};
+
+// A line of the briefing that opens with a sign: the sign's picture drawn at its top left,
+// the rest of the line wrapped beside it. The whole line is its accessible name.
+class BriefingLineLabel : public ts::design::TextLabel {
+public:
+    BriefingLineLabel(const QString& line, const QString& sign, const QImage& picture, const QFont& font);
+    QPixmap sign() const { return m_sign; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_sign;
 };
 
 // A tile with a symbol and a caption that runs its action when pressed.

@@ -365,8 +365,10 @@ void SymbolLabel::setGradient(std::function<QLinearGradient(const QRectF&)> grad
     update();
 }
 
+int SymbolLabel::sideFor(double size) { return pixels(size * 1.2); }
+
 QSize SymbolLabel::sizeHint() const {
-    const int side = pixels(m_size * 1.2);
+    const int side = sideFor(m_size);
     return {side, side};
 }
 
@@ -609,28 +611,28 @@ QSize lineSize(const QFont& font, const QString& text) {
 
 }  // namespace
 
+StatFace::Layout StatFace::layout() const {
+    return {SymbolLabel::sideFor(symbolSize), lineSize(valueFont, value), lineSize(captionFont, caption)};
+}
+
 QSize StatFace::size() const {
-    const int side = pixels(symbolSize * 1.2);
-    const QSize number = lineSize(valueFont, value), label = lineSize(captionFont, caption);
-    return {std::max(side + spacing + number.width(), label.width()),
-            std::max(side, number.height()) + spacing + label.height()};
+    const Layout l = layout();
+    return {std::max(l.rowWidth(spacing), l.label.width()), l.height(spacing)};
 }
 
 void StatFace::paint(QPainter& painter, const QRect& area, const QColor& captionColor) const {
-    const int side = pixels(symbolSize * 1.2);
-    const QSize number = lineSize(valueFont, value), label = lineSize(captionFont, caption);
-    const int rowHeight = std::max(side, number.height());
-    const int top = area.top() + std::max(0, (area.height() - size().height()) / 2);
+    const Layout l = layout();
+    const int top = area.top() + std::max(0, (area.height() - l.height(spacing)) / 2);
     // An odd pixel left over goes to the left, as a row of two stretches gives it.
-    const int left = area.left() + (std::max(0, area.width() - (side + spacing + number.width())) + 1) / 2;
-    drawSymbolLigature(painter, QRectF(left, top, side, rowHeight), materialIconName(symbol), symbolSize, color);
+    const int left = area.left() + (std::max(0, area.width() - l.rowWidth(spacing)) + 1) / 2;
+    drawSymbolLigature(painter, QRectF(left, top, l.side, l.rowHeight()), materialIconName(symbol), symbolSize, color);
     painter.setPen(color);
     painter.setFont(valueFont);
-    painter.drawText(QRect(left + side + spacing, top, number.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     value);
+    painter.drawText(QRect(left + l.side + spacing, top, l.number.width(), l.rowHeight()),
+                     Qt::AlignLeft | Qt::AlignVCenter, value);
     painter.setPen(captionColor);
     painter.setFont(captionFont);
-    painter.drawText(QRect(area.left(), top + rowHeight + spacing, area.width(), label.height()), Qt::AlignCenter,
+    painter.drawText(QRect(area.left(), top + l.rowHeight() + spacing, area.width(), l.label.height()), Qt::AlignCenter,
                      caption);
 }
 

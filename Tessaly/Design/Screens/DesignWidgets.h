@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 class DisplaySettingsManager;
@@ -124,6 +125,8 @@ public:
     void setGradient(std::function<QLinearGradient(const QRectF&)> gradient);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The square a symbol of `size` pixels takes.
+    static int sideFor(double size);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -171,7 +174,6 @@ private:
     DisplaySettingsManager& m_settings;
 };
 
-// The statistic card: a symbol and a bold value over a secondary label, on a card.
 // A symbol and a value side by side over a caption, each line centred, as the stat
 // cards and the briefing's counts show them. Painted by one widget: a screen shows many.
 struct StatFace {
@@ -187,8 +189,19 @@ struct StatFace {
     QSize size() const;
     // Paints the face centred in `area`, the caption in `captionColor`.
     void paint(QPainter& painter, const QRect& area, const QColor& captionColor) const;
+
+private:
+    struct Layout {
+        int side;  // the symbol's square
+        QSize number, label;
+        int rowHeight() const { return std::max(side, number.height()); }
+        int rowWidth(int spacing) const { return side + spacing + number.width(); }
+        int height(int spacing) const { return rowHeight() + spacing + label.height(); }
+    };
+    Layout layout() const;
 };
 
+// The statistic card: a symbol and a bold value over a secondary label, on a card.
 class TSStatCard : public TSCard {
     Q_OBJECT
 public:

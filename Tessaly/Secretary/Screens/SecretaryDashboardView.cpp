@@ -132,15 +132,15 @@ void prepareBriefingSigns() {
 // A line of the briefing: its sign drawn from the kept picture beside the rest of the text.
 QWidget* briefingHighlight(const QString& line) {
     const QString sign = line.section(u' ', 0, 0);
-    if (!SecretaryManager::briefingSigns().contains(sign)) {
-        auto* text = textLabel(line, TextStyle::subheadline);
-        text->setObjectName(QStringLiteral("briefingHighlight"));
+    QLabel* text = nullptr;
+    if (SecretaryManager::briefingSigns().contains(sign)) {
+        const QFont font = textStyleFont(TextStyle::subheadline);
+        text = new BriefingLineLabel(line, sign, signPicture(sign, font, briefingSignColor(), qApp->devicePixelRatio()),
+                                     font);
+    } else {
+        text = textLabel(line, TextStyle::subheadline);
         text->setWordWrap(true);
-        return text;
     }
-    const QFont font = textStyleFont(TextStyle::subheadline);
-    auto* text =
-        new BriefingLineLabel(line, sign, signPicture(sign, font, briefingSignColor(), qApp->devicePixelRatio()), font);
     text->setObjectName(QStringLiteral("briefingHighlight"));
     return text;
 }

@@ -183,7 +183,6 @@ public:
     BriefingStatBadge(int value, const QString& label, const QString& icon, const QColor& color,
                       QWidget* parent = nullptr);
     QString valueText() const { return m_face.value; }
-    QString labelText() const { return m_face.caption; }
     QSize sizeHint() const override { return m_face.size(); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -1,6 +1,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FontMatchCache.h"
 
+#include "tests/Design/KeptFileCases.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QDataStream>
@@ -233,18 +234,13 @@ TEST_F(KeptFontMatches, ComeBackAsFontconfigGivesThemAndAreNotAskedAgain) {
 }
 
 TEST_F(KeptFontMatches, DamagedOrOtherFilesRestoreNothing) {
-    const int fingerprintLength = int(qFromBigEndian<quint32>(m_file.constData() + 8));
-    const int fonts = 12 + fingerprintLength;  // where the counts of fonts stand
-    const auto changed = [this](int at, QByteArray bytes) {
-        return QByteArray(m_file).replace(at, bytes.size(), bytes);
-    };
-    const auto plus = [this](int at, int by) {
-        QByteArray bytes = m_file;
-        qToBigEndian<qint32>(qFromBigEndian<qint32>(bytes.constData() + at) + by, bytes.data() + at);
-        return bytes;
-    };
-    // A file of one answer, written as a start would write it.
-    const auto oneAnswer = [](const QByteArray& key, const QByteArray& substituted, const QByteArray& file) {
+    const int fonts = ts::test::keptHeaderEnd(m_file);  // where the counts of fonts stand
+    const auto changed = [this](int at, const QByteArray& bytes) { return ts::test::withBytesAt(m_file, at, bytes); };
+    const auto plus = [this](int at, int by) { return ts::test::withNumberAdded(m_file, at, by); };
+    // A file of one answer, written as a start would write it: a substitution, or a match
+    // of the font in `file` (face 0) to the pattern `matched`.
+    const auto oneAnswer = [](const QByteArray& key, const QByteArray& substituted, const QByteArray& file,
+                              const QByteArray& matched = {}) {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_4);
@@ -255,37 +251,36 @@ TEST_F(KeptFontMatches, DamagedOrOtherFilesRestoreNothing) {
         if (file.isEmpty())
             out << quint32(1) << key << substituted << quint32(0);
         else
-            out << quint32(0) << quint32(1) << key << qint32(FcResultMatch) << file << qint32(0) << QByteArray("s");
+            out << quint32(0) << quint32(1) << key << qint32(FcResultMatch) << file << qint32(0) << matched;
         return bytes;
     };
     const QByteArray key = text("family=sSDejaVu Sans\0;\npixelsize=sD1.bp+4;\n");
-    const struct {
-        const char* what;
-        QByteArray bytes;
-        QByteArray fingerprint = kFingerprint;
-    } cases[] = {
-        {"empty", {}},
-        {"cut in the fingerprint", m_file.left(14)},
-        {"cut in the answers", m_file.left(m_file.size() / 2)},
-        {"one byte short", m_file.chopped(1)},
-        {"one byte more", m_file + 'x'},
-        {"another magic", changed(0, "XXXX")},
-        {"another version", changed(4, QByteArray("\0\0\0\x09", 4))},
-        {"another fingerprint", m_file, "fonts since changed"},
-        {"another count of installed fonts", plus(fonts, 1)},
-        {"another count of added fonts", plus(fonts + 4, 1)},
-        {"more answers than are kept", changed(fonts + 8, QByteArray("\0\x01\0\0", 4))},
-        {"a match with a font no longer installed", oneAnswer(key, {}, "/usr/share/fonts/gone.ttf")},
-        {"a pattern no start writes", oneAnswer(key, text("family=sXDejaVu Sans\0;\n"), {})},
-        {"a pattern cut short", oneAnswer(key, text("family=sSDejaVu Sans\0;"), {})},
-        {"a number that is none", oneAnswer(key, "pixelsize=sDzz;\n", {})},
-        {"an element's name that is none", oneAnswer(key, text("fam ily=sSDejaVu Sans\0;\n"), {})},
-    };
+    // A match's character set is the one of its font, by its place there.
+    const QByteArray installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const QByteArray matched = text("family=sSDejaVu Sans\0;\ncharset=sF0;\n");
+    const std::vector<ts::test::KeptFileCase> cases = ts::test::damagedKeptFiles(
+        m_file, kFingerprint,
+        {
+            {"another count of installed fonts", plus(fonts, 1)},
+            {"another count of added fonts", plus(fonts + 4, 1)},
+            {"more answers than are kept", changed(fonts + 8, QByteArray("\0\x01\0\0", 4))},
+            {"a match with a font no longer installed", oneAnswer(key, {}, "/usr/share/fonts/gone.ttf", matched)},
+            {"a match with a value its font does not have", oneAnswer(key, {}, installed, text("charset=sF7;\n"))},
+            {"a match with a font's value in its key", oneAnswer(matched, {}, installed, matched)},
+            {"a substitution with a font's value", oneAnswer(key, "charset=sF0;\n", {})},
+            {"a pattern no start writes", oneAnswer(key, text("family=sXDejaVu Sans\0;\n"), {})},
+            {"a pattern cut short", oneAnswer(key, text("family=sSDejaVu Sans\0;"), {})},
+            {"a number that is none", oneAnswer(key, "pixelsize=sDzz;\n", {})},
+            {"an element's name that is none", oneAnswer(key, text("fam ily=sSDejaVu Sans\0;\n"), {})},
+        });
     // The checks can tell: the whole file restores, and a file of one good answer does.
     ASSERT_TRUE(restoreFontMatches(m_path, kFingerprint));
     EXPECT_EQ(answeredFromMemory(), true);
     forgetFontMatches();
     ASSERT_TRUE(writeFileBytes(m_path, oneAnswer(key, text("family=sSDejaVu Sans\0;\n"), {})));
+    EXPECT_TRUE(restoreFontMatches(m_path, kFingerprint));
+    forgetFontMatches();
+    ASSERT_TRUE(writeFileBytes(m_path, oneAnswer(key, {}, installed, matched)));
     EXPECT_TRUE(restoreFontMatches(m_path, kFingerprint));
     forgetFontMatches();
     for (const auto& c : cases) {

@@ -84,16 +84,26 @@ void forEachObject(const FcPattern* pattern, Visit visit) {
     } while (FcPatternIterNext(pattern, &it));
 }
 
+// The value's place among the font's values of the element, if it has one.
+std::optional<int> placeInFont(const FcPattern* font, const char* object, const FcValue& value) {
+    FcValue candidate;
+    for (int i = 0; font && FcPatternGet(font, object, i, &candidate) == FcResultMatch; ++i)
+        if (FcValueEqual(candidate, value)) return i;
+    return std::nullopt;
+}
+
 // The pattern's elements, values and bindings written out exactly; none for a pattern with
-// values other than text, numbers and truth values or with a "same" binding (which the
-// public interface cannot add back).
-std::optional<std::string> keyOf(const FcPattern* pattern) {
+// a "same" binding (which the public interface cannot add back) or with values other than
+// text, numbers and truth values, except those that the element of `font` has (a match's
+// character set, say), which are written as their place there.
+std::optional<std::string> keyOf(const FcPattern* pattern, const FcPattern* font = nullptr) {
     std::string key;
     key.reserve(4096);
     bool simple = true;
     forEachObject(pattern, [&](FcPatternIter& it) {
         if (!simple) return;
-        key += FcPatternIterGetObject(pattern, &it);
+        const char* object = FcPatternIterGetObject(pattern, &it);
+        key += object;
         key += '=';
         const int count = FcPatternIterValueCount(pattern, &it);
         for (int i = 0; i < count && simple; ++i) {
@@ -121,7 +131,12 @@ std::optional<std::string> keyOf(const FcPattern* pattern) {
                 key.append(number, written.ptr);
                 break;
             }
-            default: simple = false; break;
+            default:
+                if (const std::optional<int> place = placeInFont(font, object, value))
+                    key += 'F' + std::to_string(*place);
+                else
+                    simple = false;
+                break;
             }
             key += ';';
         }
@@ -131,13 +146,12 @@ std::optional<std::string> keyOf(const FcPattern* pattern) {
     return key;
 }
 
-// The pattern `keyOf` wrote, or none for text it cannot have written.
-FcPattern* patternOfKey(std::string_view key) {
-    FcPattern* pattern = FcPatternCreate();
-    const auto fail = [pattern] {
-        FcPatternDestroy(pattern);
-        return nullptr;
-    };
+// Reads the text `keyOf` wrote (of `font`'s values, if it wrote any), giving `add` each
+// element's name, binding and value in turn: false for text it cannot have written or when
+// `add` refuses a value.
+template <typename Add>
+bool readKey(std::string_view key, const FcPattern* font, Add add) {
+    const auto fail = [] { return false; };
     std::size_t at = 0;
     while (at < key.size()) {
         const std::size_t equals = key.find('=', at);
@@ -176,18 +190,40 @@ FcPattern* patternOfKey(std::string_view key) {
                 value.type = FcTypeDouble;
                 read = std::from_chars(begin, end, value.u.d, std::chars_format::hex);
                 break;
+            case 'F': {
+                int place = -1;
+                read = std::from_chars(begin, end, place);
+                if (read.ec == std::errc() &&
+                    (place < 0 || !font || FcPatternGet(font, object.c_str(), place, &value) != FcResultMatch))
+                    return fail();
+                break;
+            }
             default: return fail();
             }
             if (read.ec != std::errc() || read.ptr == end || *read.ptr != ';') return fail();
-            const bool added = weak ? FcPatternAddWeak(pattern, object.c_str(), value, FcTrue)
-                                    : FcPatternAdd(pattern, object.c_str(), value, FcTrue);
-            if (!added) return fail();
+            if (!add(object.c_str(), weak, value)) return fail();
             at = std::size_t(read.ptr - key.data()) + 1;
         }
         if (at >= key.size()) return fail();
         ++at;
     }
-    return pattern;
+    return true;
+}
+
+// The pattern `keyOf` wrote, or none for text it cannot have written.
+FcPattern* patternOfKey(std::string_view key, const FcPattern* font = nullptr) {
+    FcPattern* pattern = FcPatternCreate();
+    const bool read = readKey(key, font, [pattern](const char* object, bool weak, const FcValue& value) {
+        return weak ? FcPatternAddWeak(pattern, object, value, FcTrue) : FcPatternAdd(pattern, object, value, FcTrue);
+    });
+    if (read) return pattern;
+    FcPatternDestroy(pattern);
+    return nullptr;
+}
+
+// Whether `keyOf` can have written the text (of text, numbers and truth values alone).
+bool isKeyText(std::string_view key) {
+    return readKey(key, nullptr, [](const char*, bool, const FcValue&) { return true; });
 }
 
 // The bindings of the pattern's values, element after element: "w" weak, "s" strong and
@@ -226,6 +262,31 @@ void replaceElements(FcPattern* target, const FcPattern* source) {
     });
 }
 
+// The current configuration's fonts by file and face, for many look-ups.
+class FontsByFile {
+public:
+    FontsByFile() {
+        for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
+            const FcFontSet* fonts = FcConfigGetFonts(nullptr, set);
+            for (int i = 0; fonts && i < fonts->nfont; ++i) {
+                FcChar8* name = nullptr;
+                int face = 0;
+                if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &name) == FcResultMatch &&
+                    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &face) == FcResultMatch)
+                    m_fonts.try_emplace(keyOf(reinterpret_cast<const char*>(name), face), fonts->fonts[i]);
+            }
+        }
+    }
+    const FcPattern* find(const std::string& file, int index) const {
+        const auto found = m_fonts.find(keyOf(file.c_str(), index));
+        return found == m_fonts.end() ? nullptr : found->second;
+    }
+
+private:
+    static std::string keyOf(const char* file, int index) { return file + ('\0' + std::to_string(index)); }
+    std::unordered_map<std::string, const FcPattern*> m_fonts;
+};
+
 enum Table { substitutions, matches };
 
 constexpr std::size_t kMostAnswers = 512;
@@ -237,7 +298,7 @@ using OwnedPattern = std::unique_ptr<FcPattern, PatternDestroy>;
 
 // Answers as a file keeps them: the fonts' counts they were made with, each substitution's
 // pattern in `keyOf`'s form, and each match by its font's file and face (none for no
-// match), which fontconfig's preparation of that font for the pattern gives again.
+// match) and its pattern in `keyOf`'s form of that font's values.
 struct KeptAnswers {
     int systemFonts = -1, applicationFonts = -1;
     std::vector<std::pair<std::string, std::string>> substitutions;
@@ -246,7 +307,7 @@ struct KeptAnswers {
         FcResult result = FcResultNoMatch;
         std::string file;
         int index = 0;
-        std::string bindings;
+        std::string pattern;
         OwnedPattern answer;  // as remembered, to check the kept form against
     };
     std::vector<Match> matches;
@@ -315,6 +376,7 @@ public:
         for (const auto& [key, answer] : m_tables[substitutions])
             if (std::optional<std::string> substituted = keyOf(answer.pattern))
                 kept.substitutions.push_back({key, std::move(*substituted)});
+        const FontsByFile fonts;
         for (const auto& [key, answer] : m_tables[matches]) {
             KeptAnswers::Match match{key, answer.result, {}, 0, {}, {}};
             FcChar8* file = nullptr;
@@ -323,7 +385,9 @@ public:
                 continue;
             if (file) match.file = reinterpret_cast<const char*>(file);
             if (answer.pattern) {
-                match.bindings = bindingsOf(answer.pattern);
+                std::optional<std::string> pattern = keyOf(answer.pattern, fonts.find(match.file, match.index));
+                if (!pattern) continue;
+                match.pattern = std::move(*pattern);
                 match.answer.reset(FcPatternDuplicate(answer.pattern));
             }
             kept.matches.push_back(std::move(match));
@@ -397,51 +461,9 @@ std::optional<Face> faceOf(const QFont& font) {
     return face;
 }
 
-// The font of the current configuration's sets with this file and face.
-FcPattern* fontOf(const std::string& file, int index) {
-    for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
-        const FcFontSet* fonts = FcConfigGetFonts(nullptr, set);
-        for (int i = 0; fonts && i < fonts->nfont; ++i) {
-            FcChar8* name = nullptr;
-            int face = 0;
-            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &name) == FcResultMatch &&
-                FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &face) == FcResultMatch && face == index &&
-                file == reinterpret_cast<const char*>(name))
-                return fonts->fonts[i];
-        }
-    }
-    return nullptr;
-}
-
-// The pattern's values, bound as `bindings` says.
-OwnedPattern withBindings(const FcPattern* pattern, std::string_view bindings) {
-    OwnedPattern bound(FcPatternCreate());
-    std::size_t at = 0;
-    bool whole = true;
-    forEachObject(pattern, [&](FcPatternIter& it) {
-        const char* object = FcPatternIterGetObject(pattern, &it);
-        const int count = FcPatternIterValueCount(pattern, &it);
-        for (int i = 0; i < count && whole; ++i, ++at) {
-            FcValue value;
-            FcValueBinding binding = FcValueBindingStrong;
-            whole = at < bindings.size() && (bindings[at] == 'w' || bindings[at] == 's') &&
-                    FcPatternIterGetValue(pattern, &it, i, &value, &binding) == FcResultMatch &&
-                    (bindings[at] == 'w' ? FcPatternAddWeak(bound.get(), object, value, FcTrue)
-                                         : FcPatternAdd(bound.get(), object, value, FcTrue));
-        }
-    });
-    if (!whole || at != bindings.size()) return nullptr;
-    return bound;
-}
-
-// fontconfig's answer to a match of the pattern written as `key`, given the font it chose:
-// what FcFontMatch makes of its choice, its values bound as FcFontMatch bound them.
-OwnedPattern preparedMatch(const std::string& key, const KeptAnswers::Match& match) {
-    if (match.file.empty()) return nullptr;
-    const OwnedPattern pattern(patternOfKey(key));
-    FcPattern* font = pattern ? fontOf(match.file, match.index) : nullptr;
-    const OwnedPattern prepared(font ? FcFontRenderPrepare(nullptr, pattern.get(), font) : nullptr);
-    return prepared ? withBindings(prepared.get(), match.bindings) : nullptr;
+// fontconfig's answer to a match, as kept, given the font it chose.
+OwnedPattern restoredMatch(const KeptAnswers::Match& match, const FcPattern* font) {
+    return OwnedPattern(font ? patternOfKey(match.pattern, font) : nullptr);
 }
 
 // A kept file holds a few hundred answers at most, of a few kilobytes each.
@@ -477,7 +499,7 @@ std::optional<KeptAnswers> readKeptAnswers(const QString& path, const QByteArray
         in >> result;
         if (!readText(in, match.file)) return std::nullopt;
         in >> match.index;
-        if (!readText(in, match.bindings)) return std::nullopt;
+        if (!readText(in, match.pattern)) return std::nullopt;
         if (in.status() != QDataStream::Ok || result < FcResultMatch || result > FcResultOutOfMemory)
             return std::nullopt;
         match.result = FcResult(result);
@@ -525,11 +547,17 @@ bool restoreFontMatches(const QString& path, const QByteArray& fingerprint) {
     std::vector<std::pair<std::string, OwnedPattern>> substituted, matched;
     for (const auto& [key, pattern] : kept->substitutions) {
         substituted.emplace_back(key, OwnedPattern(patternOfKey(pattern)));
-        if (!substituted.back().second || !OwnedPattern(patternOfKey(key))) return false;
+        if (!substituted.back().second || !isKeyText(key)) return false;
     }
+    const FontsByFile fonts;
     for (const KeptAnswers::Match& match : kept->matches) {
-        matched.emplace_back(match.key, preparedMatch(match.key, match));
-        if (!match.file.empty() && !matched.back().second) return false;
+        if (!isKeyText(match.key)) return false;
+        if (match.file.empty()) {
+            matched.emplace_back(match.key, nullptr);
+            continue;
+        }
+        matched.emplace_back(match.key, restoredMatch(match, fonts.find(match.file, match.index)));
+        if (!matched.back().second) return false;
     }
     Answers& answers = Answers::shared();
     for (auto& [key, pattern] : substituted)
@@ -561,20 +589,22 @@ bool keepFontMatches(const QString& path, const QByteArray& fingerprint, QString
         for (const auto* entry : substitutions)
             out << QByteArray::fromStdString(entry->first) << QByteArray::fromStdString(entry->second);
         std::vector<const KeptAnswers::Match*> matches;
+        const FontsByFile fonts;
         for (const KeptAnswers::Match& match : kept->matches) {
             const OwnedPattern asked(patternOfKey(match.key));
             if (!asked || keyOf(asked.get()) != match.key) continue;
-            const OwnedPattern again = preparedMatch(match.key, match);
+            const OwnedPattern again =
+                match.file.empty() ? nullptr : restoredMatch(match, fonts.find(match.file, match.index));
             if (match.file.empty() ? !match.answer
                                    : match.answer && again && FcPatternEqual(match.answer.get(), again.get()) &&
-                                         bindingsOf(again.get()) == match.bindings)
+                                         bindingsOf(again.get()) == bindingsOf(match.answer.get()))
                 matches.push_back(&match);
         }
         out << quint32(matches.size());
         for (const auto* match : matches)
             out << QByteArray::fromStdString(match->key) << qint32(match->result)
                 << QByteArray::fromStdString(match->file) << qint32(match->index)
-                << QByteArray::fromStdString(match->bindings);
+                << QByteArray::fromStdString(match->pattern);
     }
     return writeKeptFile(path, bytes, error);
 }

@@ -39,6 +39,6 @@ bool keepFontMatches(const QString& path, const QByteArray& fingerprint, QString
 
 // The file's layout, for a reader that checks it.
 inline constexpr quint32 kFontMatchesMagic = 0x5453464d;  // "TSFM"
-inline constexpr quint32 kFontMatchesVersion = 1;
+inline constexpr quint32 kFontMatchesVersion = 2;
 
 }  // namespace ts::design

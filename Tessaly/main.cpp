@@ -333,8 +333,9 @@ int main(int argc, char** argv) {
 #endif
 
     whenShown(&window, &ts::releaseHeldReads);
-    // fontconfig's answers for the first screen's fonts are kept for the next start.
-    whenShown(&window, [] { ts::workerPool().start(&ts::app::keepFontMatches); });
+    // fontconfig's answers for the first screen's fonts, and its symbols' outlines, are kept
+    // for the next start.
+    whenShown(&window, [] { ts::workerPool().start(&ts::app::keepFontAnswersAndOutlines); });
     // Connecting to the session bus waits on it: after the first frame.
     whenShown(&instance, [&instance] { exportIntentsOnSessionBus(&instance); });
     // The saved local model servers are asked over the network: after the first frame too.

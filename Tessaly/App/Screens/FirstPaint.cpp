@@ -108,6 +108,13 @@ private:
 };
 
 QString keptFontMatchesPath() { return ts::paths::cacheFolder() + QStringLiteral("/font-matches"); }
+QString keptSymbolOutlinesPath() { return ts::paths::cacheFolder() + QStringLiteral("/symbol-outlines"); }
+
+void keepSymbolOutlines(const QByteArray& fingerprint) {
+    QString why;
+    if (!ts::design::keepSymbolOutlines(keptSymbolOutlinesPath(), fingerprint, &why))
+        qWarning("the symbols' outlines were not kept: %s", qPrintable(why));
+}
 
 // Writes `line` and ends the process at once, without the usual shutdown: that would wait
 // for writes that need the data key, which a keyring still asking the user never gives
@@ -153,14 +160,19 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
             // fontconfig's answers for the first screen's engines, which the window's show
             // asks for: those the last start kept, or else made beside the symbols' pictures
             // and kept at once (a start may not last past its first frame).
+            const QByteArray fingerprint = ts::design::fontFingerprint();
             std::jthread matches;
-            if (!ts::design::restoreFontMatches(keptFontMatchesPath(), ts::design::fontFingerprint()))
+            if (!ts::design::restoreFontMatches(keptFontMatchesPath(), fingerprint))
                 matches = std::jthread([&fonts] {
                     ts::design::prepareFontMatches(fonts);
                     keepFontMatches();
                 });
+            // The symbols' outlines the last start kept; those missing are taken, and kept at
+            // once when there were none.
+            const bool outlinesRestored = ts::design::restoreSymbolOutlines(keptSymbolOutlinesPath(), fingerprint);
             ts::design::prepareSymbols(ContentView::openingSymbols());
             ts::design::prepareCardShadow();
+            if (!outlinesRestored) keepSymbolOutlines(fingerprint);
         }),
         [](QThread* thread) {
             thread->wait();
@@ -175,6 +187,11 @@ void keepFontMatches() {
     QString why;
     if (!ts::design::keepFontMatches(keptFontMatchesPath(), ts::design::fontFingerprint(), &why))
         qWarning("fontconfig's answers were not kept: %s", qPrintable(why));
+}
+
+void keepFontAnswersAndOutlines() {
+    keepFontMatches();
+    keepSymbolOutlines(ts::design::fontFingerprint());
 }
 
 void prefaultBackingStore(QWidget& window) {

@@ -25,6 +25,9 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig = nullptr);
 // them; this keeps what was answered since (the app calls it after the first frame, on a
 // worker).
 void keepFontMatches();
+// The worker takes the symbols' outlines the last start kept the same way, before it takes
+// the first frame's missing ones: this keeps fontconfig's answers and the outlines.
+void keepFontAnswersAndOutlines();
 
 // fontconfig's own set-up (reading its configuration and font cache, most of the font
 // database's cost) needs no application object: it starts first thing, and the font

@@ -1,6 +1,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/KeptFiles.h"
 #include "Tessaly/Design/Screens/PictureTable.h"
 #include "Tessaly/Design/SymbolTable.h"
 
@@ -66,6 +67,7 @@ constexpr double kOutlineSize = 64;
 struct SymbolOutlines {
     std::mutex mutex;
     QHash<QString, SymbolOutline> outlines;
+    bool taken = false;  // an outline was taken since the last restore or keep
 
     static SymbolOutlines& shared() {
         static SymbolOutlines table;
@@ -90,7 +92,10 @@ struct SymbolOutlines {
         const std::lock_guard lock(mutex);
         // One another thread made meanwhile stands.
         auto found = outlines.find(ligature);
-        if (found == outlines.end()) found = outlines.insert(ligature, std::move(made));
+        if (found == outlines.end()) {
+            found = outlines.insert(ligature, std::move(made));
+            taken = true;
+        }
         return *found;
     }
 };
@@ -139,6 +144,112 @@ void forgetSymbolOutlines() {
     SymbolOutlines& table = SymbolOutlines::shared();
     const std::lock_guard lock(table.mutex);
     table.outlines.clear();
+    table.taken = false;
+}
+
+namespace {
+
+// A few hundred outlines of some kilobytes each at most.
+constexpr qint64 kMostOutlineBytes = 8 << 20;
+constexpr quint32 kMostOutlines = 4096;
+
+QByteArray outlinesFingerprint(const QByteArray& fingerprint) {
+    QByteArray out = fingerprint;
+    addFileStamp(out, kSymbolFontFile);
+    return out;
+}
+
+// A path as QDataStream writes it: its count of elements, then each element's type and
+// point, its current subpath's start and its fill rule (none of these for no element),
+// each checked before Qt reads them.
+bool readPath(QDataStream& in, QPainterPath& path) {
+    QByteArray block;
+    if (!readKeptBlock(in, block)) return false;
+    QDataStream bytes(block);
+    bytes.setVersion(in.version());
+    qint32 count = -1;
+    bytes >> count;
+    if (count == 0 && block.size() == 4) {
+        path = QPainterPath();
+        return true;
+    }
+    if (count <= 0 || qint64(block.size()) != 12 + 20 * qint64(count)) return false;
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 type = -1;
+        double x = 0, y = 0;
+        bytes >> type >> x >> y;
+        if (type < QPainterPath::MoveToElement || type > QPainterPath::CurveToDataElement || !std::isfinite(x) ||
+            !std::isfinite(y))
+            return false;
+    }
+    qint32 start = -1, fillRule = -1;
+    bytes >> start >> fillRule;
+    if (start < 0 || start >= count || (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill)) return false;
+    bytes.device()->seek(0);
+    bytes >> path;
+    return bytes.status() == QDataStream::Ok && bytes.atEnd() && path.elementCount() == count;
+}
+
+}  // namespace
+
+bool restoreSymbolOutlines(const QString& path, const QByteArray& fingerprint) {
+    const std::optional<QByteArray> bytes = readKeptFile(path, kMostOutlineBytes);
+    if (!bytes) return false;
+    QDataStream in(*bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    if (!readKeptHeader(in, kSymbolOutlinesMagic, kSymbolOutlinesVersion, outlinesFingerprint(fingerprint)))
+        return false;
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > kMostOutlines) return false;
+    QHash<QString, SymbolOutline> kept;
+    for (quint32 i = 0; i < count; ++i) {
+        QByteArray ligature;
+        SymbolOutline outline;
+        if (!readKeptBlock(in, ligature) || !readPath(in, outline.path)) return false;
+        in >> outline.advance >> outline.ascent >> outline.descent;
+        if (in.status() != QDataStream::Ok) return false;
+        kept.insert(QString::fromUtf8(ligature), std::move(outline));
+    }
+    if (!in.atEnd() || kept.size() != qsizetype(count)) return false;
+    SymbolOutlines& table = SymbolOutlines::shared();
+    const std::lock_guard lock(table.mutex);
+    // An outline taken here already is the one kept.
+    bool takenHere = false;
+    for (auto it = table.outlines.cbegin(); it != table.outlines.cend(); ++it)
+        takenHere = takenHere || !kept.contains(it.key());
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        if (!table.outlines.contains(it.key())) table.outlines.insert(it.key(), it.value());
+    table.taken = takenHere;
+    return true;
+}
+
+bool keepSymbolOutlines(const QString& path, const QByteArray& fingerprint, QString* error) {
+    QHash<QString, SymbolOutline> outlines;
+    {
+        SymbolOutlines& table = SymbolOutlines::shared();
+        const std::lock_guard lock(table.mutex);
+        if (!table.taken) return true;
+        table.taken = false;
+        outlines = table.outlines;
+    }
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << kSymbolOutlinesMagic << kSymbolOutlinesVersion << outlinesFingerprint(fingerprint)
+            << quint32(outlines.size());
+        for (auto it = outlines.cbegin(); it != outlines.cend(); ++it) {
+            QByteArray path;
+            {
+                QDataStream pathOut(&path, QIODevice::WriteOnly);
+                pathOut.setVersion(out.version());
+                pathOut << it.value().path;
+            }
+            out << it.key().toUtf8() << path << it.value().advance << it.value().ascent << it.value().descent;
+        }
+    }
+    return writeKeptFile(path, bytes, error);
 }
 
 namespace {

@@ -33,6 +33,16 @@ void prepareSymbols(const QStringList& symbols);
 // again as they are drawn).
 QStringList outlinedSymbols();
 void forgetSymbolOutlines();
+// The outlines taken so far, kept from one start to the next under `fingerprint`
+// (fontFingerprint()) and the symbol font file's own. Restoring takes every outline of the
+// file, as it was taken, or none of a file that is missing, damaged, cut short or from
+// other fonts; keeping writes all outlines, whole or not at all, when one was taken since
+// the last restore or keep.
+bool restoreSymbolOutlines(const QString& path, const QByteArray& fingerprint);
+bool keepSymbolOutlines(const QString& path, const QByteArray& fingerprint, QString* error = nullptr);
+// The file's layout, for a reader that checks it.
+inline constexpr quint32 kSymbolOutlinesMagic = 0x5453534f;  // "TSSO"
+inline constexpr quint32 kSymbolOutlinesVersion = 1;
 // Lays out `text` in `font`, from any thread: the fallback fonts its characters need are
 // found and their files read, so that the UI thread's first use of the same characters in
 // that font neither searches for them nor waits on the disk (a colour emoji font is some

@@ -34,6 +34,8 @@ void addStats(QByteArray& out, FcStrList* list) {
 
 }  // namespace
 
+void addFileStamp(QByteArray& fingerprint, const QByteArray& path) { addStat(fingerprint, path); }
+
 QByteArray fontFingerprint() {
     QByteArray out = "qt " + QByteArray(qVersion()) + '\n';
     out += "platform " + QGuiApplication::platformName().toUtf8() + '\n';

@@ -14,6 +14,9 @@ namespace ts::design {
 // folders as they stand on disk, and the languages and desktop it takes from the
 // environment. Call once fontconfig is set up.
 QByteArray fontFingerprint();
+// Adds a line with the file's path, change time and size (or that it is missing) to a
+// fingerprint.
+void addFileStamp(QByteArray& fingerprint, const QByteArray& path);
 
 // Writes a kept file whole (ts::paths::writeFileAtomically, which makes a private folder),
 // first removing the temporaries that writes of it cut short left beside it. One kept file

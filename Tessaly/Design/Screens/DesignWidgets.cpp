@@ -208,7 +208,9 @@ bool restoreSymbolOutlines(const QString& path, const QByteArray& fingerprint) {
         SymbolOutline outline;
         if (!readKeptBlock(in, ligature) || !readPath(in, outline.path)) return false;
         in >> outline.advance >> outline.ascent >> outline.descent;
-        if (in.status() != QDataStream::Ok) return false;
+        if (in.status() != QDataStream::Ok || !std::isfinite(outline.advance) || !std::isfinite(outline.ascent) ||
+            !std::isfinite(outline.descent))
+            return false;
         kept.insert(QString::fromUtf8(ligature), std::move(outline));
     }
     if (!in.atEnd() || kept.size() != qsizetype(count)) return false;

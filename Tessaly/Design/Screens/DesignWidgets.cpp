@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -159,35 +160,56 @@ QByteArray outlinesFingerprint(const QByteArray& fingerprint) {
     return out;
 }
 
-// A path as QDataStream writes it: its count of elements, then each element's type and
-// point, its current subpath's start and its fill rule (none of these for no element),
-// each checked before Qt reads them.
+// A path as QDataStream writes it (its count of elements, each element's type and point,
+// its current subpath's start and its fill rule; the count alone for no element), made
+// again by the calls that made it: false for bytes those calls cannot have made.
 bool readPath(QDataStream& in, QPainterPath& path) {
     QByteArray block;
-    if (!readKeptBlock(in, block)) return false;
-    QDataStream bytes(block);
-    bytes.setVersion(in.version());
-    qint32 count = -1;
-    bytes >> count;
-    if (count == 0 && block.size() == 4) {
-        path = QPainterPath();
-        return true;
-    }
-    if (count <= 0 || qint64(block.size()) != 12 + 20 * qint64(count)) return false;
+    if (!readKeptBlock(in, block) || block.size() < 4) return false;
+    const char* at = block.constData();
+    const auto number = [&at] {
+        const auto value = qFromBigEndian<qint32>(at);
+        at += 4;
+        return value;
+    };
+    const auto point = [&at] {
+        const QPointF p(qFromBigEndian<double>(at), qFromBigEndian<double>(at + 8));
+        at += 16;
+        return p;
+    };
+    const qint32 count = number();
+    path = QPainterPath();
+    if (count == 0) return block.size() == 4;
+    if (count < 0 || qint64(block.size()) != 12 + 20 * qint64(count)) return false;
     for (qint32 i = 0; i < count; ++i) {
-        qint32 type = -1;
-        double x = 0, y = 0;
-        bytes >> type >> x >> y;
-        if (type < QPainterPath::MoveToElement || type > QPainterPath::CurveToDataElement || !std::isfinite(x) ||
-            !std::isfinite(y))
+        const qint32 type = number();
+        const QPointF p = point();
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return false;
+        if (type == QPainterPath::MoveToElement) {
+            path.moveTo(p);
+        } else if (type == QPainterPath::LineToElement && i > 0) {
+            path.lineTo(p);
+        } else if (type == QPainterPath::CurveToElement && i > 0 && i + 2 < count) {
+            QPointF control, end;
+            for (QPointF* data : {&control, &end}) {
+                if (number() != QPainterPath::CurveToDataElement) return false;
+                *data = point();
+            }
+            if (!std::isfinite(control.x()) || !std::isfinite(control.y()) || !std::isfinite(end.x()) ||
+                !std::isfinite(end.y()))
+                return false;
+            path.cubicTo(p, control, end);
+            i += 2;
+        } else {
             return false;
+        }
     }
-    qint32 start = -1, fillRule = -1;
-    bytes >> start >> fillRule;
-    if (start < 0 || start >= count || (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill)) return false;
-    bytes.device()->seek(0);
-    bytes >> path;
-    return bytes.status() == QDataStream::Ok && bytes.atEnd() && path.elementCount() == count;
+    number();  // the current subpath's start, which the calls above set
+    const qint32 fillRule = number();
+    if (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill) return false;
+    path.setFillRule(Qt::FillRule(fillRule));
+    // Each element made again as it stood (the calls drop none the first making kept).
+    return path.elementCount() == count;
 }
 
 }  // namespace

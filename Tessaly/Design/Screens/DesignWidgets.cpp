@@ -177,6 +177,7 @@ bool readPath(QDataStream& in, QPainterPath& path) {
         at += 16;
         return p;
     };
+    const auto finite = [](QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
     const qint32 count = number();
     path = QPainterPath();
     if (count == 0) return block.size() == 4;
@@ -184,7 +185,7 @@ bool readPath(QDataStream& in, QPainterPath& path) {
     for (qint32 i = 0; i < count; ++i) {
         const qint32 type = number();
         const QPointF p = point();
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return false;
+        if (!finite(p)) return false;
         if (type == QPainterPath::MoveToElement) {
             path.moveTo(p);
         } else if (type == QPainterPath::LineToElement && i > 0) {
@@ -195,9 +196,7 @@ bool readPath(QDataStream& in, QPainterPath& path) {
                 if (number() != QPainterPath::CurveToDataElement) return false;
                 *data = point();
             }
-            if (!std::isfinite(control.x()) || !std::isfinite(control.y()) || !std::isfinite(end.x()) ||
-                !std::isfinite(end.y()))
-                return false;
+            if (!finite(control) || !finite(end)) return false;
             path.cubicTo(p, control, end);
             i += 2;
         } else {

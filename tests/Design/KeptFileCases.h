@@ -33,9 +33,7 @@ inline QByteArray withNumberAdded(const QByteArray& file, int at, qint32 by) {
 // then the reader's own cases, each given `fingerprint`.
 inline std::vector<KeptFileCase> damagedKeptFiles(const QByteArray& file, const QByteArray& fingerprint,
                                                   std::initializer_list<std::pair<const char*, QByteArray>> own) {
-    const auto changed = [&file](int at, const QByteArray& bytes) {
-        return QByteArray(file).replace(at, bytes.size(), bytes);
-    };
+    const auto changed = [&file](int at, const QByteArray& bytes) { return withBytesAt(file, at, bytes); };
     std::vector<KeptFileCase> cases{
         {"empty", {}, fingerprint},
         {"cut in the fingerprint", file.left(14), fingerprint},

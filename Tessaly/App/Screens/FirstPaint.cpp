@@ -110,6 +110,12 @@ private:
 QString keptFontMatchesPath() { return ts::paths::cacheFolder() + QStringLiteral("/font-matches"); }
 QString keptSymbolOutlinesPath() { return ts::paths::cacheFolder() + QStringLiteral("/symbol-outlines"); }
 
+void keepFontMatches(const QByteArray& fingerprint) {
+    QString why;
+    if (!ts::design::keepFontMatches(keptFontMatchesPath(), fingerprint, &why))
+        qWarning("fontconfig's answers were not kept: %s", qPrintable(why));
+}
+
 void keepSymbolOutlines(const QByteArray& fingerprint) {
     QString why;
     if (!ts::design::keepSymbolOutlines(keptSymbolOutlinesPath(), fingerprint, &why))
@@ -163,9 +169,9 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
             const QByteArray fingerprint = ts::design::fontFingerprint();
             std::jthread matches;
             if (!ts::design::restoreFontMatches(keptFontMatchesPath(), fingerprint))
-                matches = std::jthread([&fonts] {
+                matches = std::jthread([&fonts, &fingerprint] {
                     ts::design::prepareFontMatches(fonts);
-                    keepFontMatches();
+                    keepFontMatches(fingerprint);
                 });
             // The symbols' outlines the last start kept; those missing are taken, and kept at
             // once when there were none.
@@ -183,15 +189,10 @@ FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
     return worker;
 }
 
-void keepFontMatches() {
-    QString why;
-    if (!ts::design::keepFontMatches(keptFontMatchesPath(), ts::design::fontFingerprint(), &why))
-        qWarning("fontconfig's answers were not kept: %s", qPrintable(why));
-}
-
 void keepFontAnswersAndOutlines() {
-    keepFontMatches();
-    keepSymbolOutlines(ts::design::fontFingerprint());
+    const QByteArray fingerprint = ts::design::fontFingerprint();
+    keepFontMatches(fingerprint);
+    keepSymbolOutlines(fingerprint);
 }
 
 void prefaultBackingStore(QWidget& window) {

@@ -21,12 +21,9 @@ namespace ts::app {
 using FontWorker = std::unique_ptr<QThread, void (*)(QThread*)>;
 class FontconfigSetUp;
 FontWorker startFontWorker(FontconfigSetUp* fontconfig = nullptr);
-// The worker first takes fontconfig's answers the last start kept, or makes them and keeps
-// them; this keeps what was answered since (the app calls it after the first frame, on a
-// worker).
-void keepFontMatches();
-// The worker takes the symbols' outlines the last start kept the same way, before it takes
-// the first frame's missing ones: this keeps fontconfig's answers and the outlines.
+// The worker first takes fontconfig's answers and the symbols' outlines the last start kept,
+// or makes them and keeps them; this keeps what was answered and outlined since (the app
+// calls it after the first frame, on a worker).
 void keepFontAnswersAndOutlines();
 
 // fontconfig's own set-up (reading its configuration and font cache, most of the font

@@ -45,6 +45,7 @@
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,16 @@ bool answerPrintOnlyOptions(int argc, char** argv) {
     return true;
 }
 
+// Whether Qt will start a windowing platform, judged before it starts as Qt chooses:
+// the -platform option, then QT_QPA_PLATFORM, and a display to connect to.
+bool desktopPlatformExpected(int argc, char** argv) {
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) platform = argv[i + 1];
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +157,16 @@ int main(int argc, char** argv) {
 
     if (answerPrintOnlyOptions(argc, argv)) return 0;
 
+    // Qt takes the first thread that asks for its thread data as the main one: this one
+    // asks before any worker runs.
+    QThread::currentThread();
+    // On a desktop, the menu bar's set-up asks the session bus whether a global menu shows
+    // it, and the first label's text starts the accessibility bridge, which asks it too.
+    // The connection (a bus started on demand included, which forks this process while it
+    // is still small) is made on a worker while Qt starts, not in those calls on the UI
+    // thread. Headless platforms ask nothing.
+    std::jthread sessionBus;
+    if (desktopPlatformExpected(argc, argv)) sessionBus = std::jthread([] { QDBusConnection::sessionBus(); });
     // The data key's load, which the lists' read waits for, first loads libcrypto and
     // readies its primitives: a worker does that now, while Qt starts.
     std::jthread cryptoWarmUp(ts::crypto::warmUp);
@@ -178,21 +199,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QStringList arguments = ts::capture::withoutCaptureArguments(QApplication::arguments());
-    // Help and a bad option leave through exit(): the worker ends before that.
+    // Help and a bad option leave through exit(): the workers end before that.
     if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help")) ||
         parser.optionNames().contains(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version"))) {
         cryptoWarmUp.join();
+        if (sessionBus.joinable()) sessionBus.join();
         fontconfigSetUp.finish();
         parser.process(arguments);
     }
-    // On a desktop, the menu bar's set-up asks the session bus whether a global menu shows
-    // it: the connection to the bus (a bus started on demand included) is made on a worker
-    // while the window is built, not in that call on this thread. Headless platforms ask
-    // nothing.
-    const bool headless =
-        QGuiApplication::platformName() == u"offscreen" || QGuiApplication::platformName() == u"minimal";
-    std::jthread sessionBus;
-    if (!headless) sessionBus = std::jthread([] { QDBusConnection::sessionBus(); });
     QStringList requests = openRequests(parser.positionalArguments());
     // Files named on the command line wait in the share inbox, as anything shared
     // into Tessaly does; the running instance (or this one) lists it again.

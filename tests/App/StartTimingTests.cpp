@@ -4,6 +4,7 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/Support/PrivateBus.h"
 
 #include <QBackingStore>
 #include <QImage>
@@ -14,11 +15,22 @@
 
 namespace {
 
-TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
-    const QString home = ts::test::homeFolder() + QStringLiteral("/program");
+// The program's environment for a start in a data folder of its own, past the onboarding,
+// on the given platform and in the given timing mode.
+QProcessEnvironment startEnvironment(const QString& folder, const QString& platform, const char* mode) {
+    const QString home = ts::test::homeFolder() + u'/' + folder;
     ts::Preferences prefs(home + QStringLiteral("/config/preferences.json"));
     prefs.set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
     prefs.flush();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_HOME"), home);
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QString::fromLatin1(mode), QStringLiteral("1"));
+    return env;
+}
+
+TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
     const struct {
         const char* mode;
         QList<QByteArray> lines;
@@ -27,12 +39,7 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
                  {"TESSALY_EXIT_AFTER_LISTS_LOADED", {"lists loaded", "longest stall "}}};
     for (const auto& [mode, lines] : modes) {
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TESSALY_HOME"), home);
-        env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QString::fromLatin1(mode), QStringLiteral("1"));
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(startEnvironment(QStringLiteral("program"), QStringLiteral("offscreen"), mode));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(apptest::tessalyProgram(), {});
         ASSERT_TRUE(program.waitForFinished(60000)) << mode << " never ended";
@@ -43,6 +50,30 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
             at = out.indexOf(line, at);
             ASSERT_GE(at, 0) << mode << " wrote " << out.toStdString();
         }
+    }
+}
+
+// On an X server the program connects to the session bus on a worker while Qt starts, and
+// the menu bar and the accessibility bridge on the UI thread use that connection: each
+// start shows Today's content and ends. ctest runs this as DesktopStart, under xvfb-run,
+// with a session bus of the test's own.
+TEST(StartTiming, OnAnXServerEachStartShowsTodayAndEnds) {
+    if (!qEnvironmentVariableIsSet("TESSALY_END_TO_END"))
+        GTEST_SKIP() << "runs under Xvfb as the DesktopStart test of ctest";
+    ts::test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QProcessEnvironment env =
+        startEnvironment(QStringLiteral("desktop"), QStringLiteral("xcb"), "TESSALY_EXIT_AFTER_TODAY_CONTENT");
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE(start);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(apptest::tessalyProgram(), {});
+        ASSERT_TRUE(program.waitForFinished(60000)) << "the start never ended";
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(program.readAllStandardOutput().contains("today's content"));
     }
 }
 

@@ -1,5 +1,4 @@
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
-#include "System/FileProtection/Crypto.h"
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/WorkerPool.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
@@ -167,9 +166,6 @@ int main(int argc, char** argv) {
     // thread. Headless platforms ask nothing.
     std::jthread sessionBus;
     if (desktopPlatformExpected(argc, argv)) sessionBus = std::jthread([] { QDBusConnection::sessionBus(); });
-    // The data key's load, which the lists' read waits for, first loads libcrypto and
-    // readies its primitives: a worker does that now, while Qt starts.
-    std::jthread cryptoWarmUp(ts::crypto::warmUp);
     ts::app::FontconfigSetUp fontconfigSetUp;
 
     QApplication application(argc, argv);
@@ -202,7 +198,6 @@ int main(int argc, char** argv) {
     // Help and a bad option leave through exit(): the workers end before that.
     if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help")) ||
         parser.optionNames().contains(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version"))) {
-        cryptoWarmUp.join();
         if (sessionBus.joinable()) sessionBus.join();
         fontconfigSetUp.finish();
         parser.process(arguments);

@@ -4,58 +4,71 @@
 
 #include <QMessageAuthenticationCode>
 #include <cerrno>
-#include <climits>
+#include <gcrypt.h>
 #include <memory>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sys/random.h>
 
 namespace ts::crypto {
 
 namespace {
 
-// libcrypto loads with the first use of a primitive (a start that reads no protected
-// file pays nothing for it); without it every primitive fails as documented.
-LazyLibrary& libcrypto() {
-    static LazyLibrary library(TS_SONAME_CRYPTO, LazyLibrary::Binding::ownDependenciesFirst);
+// libgcrypt opens with the first use of a primitive. Qt's own libraries usually have it
+// loaded already (libsystemd links it), so that costs nothing more; without it every
+// primitive fails as documented.
+LazyLibrary& libgcrypt() {
+    static LazyLibrary library(TS_SONAME_GCRYPT);
     return library;
 }
-TS_LAZY_FUNCTION(libcrypto, CRYPTO_memcmp)
-TS_LAZY_FUNCTION(libcrypto, EVP_CIPHER_CTX_ctrl)
-TS_LAZY_FUNCTION(libcrypto, EVP_CIPHER_CTX_free)
-TS_LAZY_FUNCTION(libcrypto, EVP_CIPHER_CTX_new)
-TS_LAZY_FUNCTION(libcrypto, EVP_DecryptFinal_ex)
-TS_LAZY_FUNCTION(libcrypto, EVP_DecryptInit_ex)
-TS_LAZY_FUNCTION(libcrypto, EVP_DecryptUpdate)
-TS_LAZY_FUNCTION(libcrypto, EVP_EncryptFinal_ex)
-TS_LAZY_FUNCTION(libcrypto, EVP_EncryptInit_ex)
-TS_LAZY_FUNCTION(libcrypto, EVP_EncryptUpdate)
-TS_LAZY_FUNCTION(libcrypto, EVP_aes_256_gcm)
-TS_LAZY_FUNCTION(libcrypto, EVP_sha256)
-TS_LAZY_FUNCTION(libcrypto, PKCS5_PBKDF2_HMAC)
-TS_LAZY_FUNCTION(libcrypto, OPENSSL_init_crypto)
+TS_LAZY_FUNCTION(libgcrypt, gcry_check_version)
+TS_LAZY_FUNCTION(libgcrypt, gcry_control)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_open)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_close)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_setkey)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_setiv)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_authenticate)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_encrypt)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_decrypt)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_gettag)
+TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_checktag)
+TS_LAZY_FUNCTION(libgcrypt, gcry_kdf_derive)
 
 bool loaded() {
-    if (libcrypto().available()) {
-        // Without OpenSSL's clean-up at exit: it ends the clean-up of each thread's state (the
-        // error queue of a failed decryption, say), so a worker that used a primitive and ends
-        // after it (the pool's threads end after the exit handlers) would leave that behind.
-        static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
-        (void)initialised;
-        return true;
+    if (libgcrypt().available()) {
+        // Initialised once per process, by whichever user comes first (libsecret checks the
+        // same way); the version is the least that has all the calls below.
+        static const bool initialised = [] {
+            if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return true;
+            if (!gcry_check_version("1.8.0")) return false;
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+            return true;
+        }();
+        if (initialised) return true;
     }
     static std::once_flag warned;
-    std::call_once(warned, [] { qWarning("libcrypto cannot be loaded: %s", qPrintable(libcrypto().error())); });
+    std::call_once(warned, [] {
+        const QString why = libgcrypt().error();
+        qWarning("libgcrypt cannot be used: %s", why.isEmpty() ? "it is older than 1.8" : qPrintable(why));
+    });
     return false;
 }
 
-struct FreeContext {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+struct CloseCipher {
+    void operator()(gcry_cipher_hd_t cipher) const { gcry_cipher_close(cipher); }
 };
-using Context = std::unique_ptr<EVP_CIPHER_CTX, FreeContext>;
+using Cipher = std::unique_ptr<gcry_cipher_handle, CloseCipher>;
 
-auto u8(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
-auto u8(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+// AES-256-GCM keyed, with its nonce and associated data given; null when any step fails.
+Cipher gcmCipher(const QByteArray& key, const QByteArray& nonce, const QByteArray& associatedData) {
+    gcry_cipher_hd_t handle = nullptr;
+    if (gcry_cipher_open(&handle, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0) != 0) return nullptr;
+    Cipher cipher(handle);
+    if (gcry_cipher_setkey(handle, key.constData(), size_t(key.size())) != 0 ||
+        gcry_cipher_setiv(handle, nonce.constData(), size_t(nonce.size())) != 0 ||
+        (!associatedData.isEmpty() &&
+         gcry_cipher_authenticate(handle, associatedData.constData(), size_t(associatedData.size())) != 0))
+        return nullptr;
+    return cipher;
+}
 
 }  // namespace
 
@@ -75,22 +88,14 @@ QByteArray randomBytes(int n) {
 
 std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
                                      const QByteArray& associatedData) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || plain.size() > INT_MAX - 64 || !loaded())
-        return std::nullopt;
-    Context ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return std::nullopt;
-    int len = 0;
-    if (!associatedData.isEmpty() &&
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
-        return std::nullopt;
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || !loaded()) return std::nullopt;
+    const Cipher cipher = gcmCipher(key, nonce, associatedData);
+    if (!cipher) return std::nullopt;
     QByteArray out(plain.size() + kGcmTagSize, Qt::Uninitialized);
-    int written = 0;
-    if (!plain.isEmpty() && EVP_EncryptUpdate(ctx.get(), u8(out), &written, u8(plain), int(plain.size())) != 1)
+    if (!plain.isEmpty() && gcry_cipher_encrypt(cipher.get(), out.data(), size_t(plain.size()), plain.constData(),
+                                                size_t(plain.size())) != 0)
         return std::nullopt;
-    if (EVP_EncryptFinal_ex(ctx.get(), u8(out) + written, &len) != 1) return std::nullopt;
-    written += len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagSize, u8(out) + written) != 1) return std::nullopt;
-    out.truncate(written + kGcmTagSize);
+    if (gcry_cipher_gettag(cipher.get(), out.data() + plain.size(), kGcmTagSize) != 0) return std::nullopt;
     return out;
 }
 
@@ -108,20 +113,13 @@ bool aesGcmOpenInPlace(const QByteArray& key, const QByteArray& nonce, QByteArra
         !loaded())
         return false;
     const qsizetype textSize = bytes.size() - offset - kGcmTagSize;
-    if (textSize > INT_MAX - 64) return false;
-    Context ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1) return false;
-    int len = 0;
-    if (!associatedData.isEmpty() &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, u8(associatedData), int(associatedData.size())) != 1)
-        return false;
-    unsigned char* text = u8(bytes) + offset;  // detaches once, before any pointer is taken
-    QByteArray tag(reinterpret_cast<const char*>(text + textSize), kGcmTagSize);
-    int written = 0;
-    if (textSize > 0 && EVP_DecryptUpdate(ctx.get(), text, &written, text, int(textSize)) != 1) return false;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, u8(tag)) != 1) return false;
-    if (EVP_DecryptFinal_ex(ctx.get(), text + written, &len) != 1) return false;
-    bytes.truncate(offset + written + len);
+    const Cipher cipher = gcmCipher(key, nonce, associatedData);
+    if (!cipher) return false;
+    char* text = bytes.data() + offset;  // detaches once, before any pointer is taken
+    // Decrypted where it lies (no input buffer given); the tag after it is left as it is.
+    if (textSize > 0 && gcry_cipher_decrypt(cipher.get(), text, size_t(textSize), nullptr, 0) != 0) return false;
+    if (gcry_cipher_checktag(cipher.get(), text + textSize, kGcmTagSize) != 0) return false;
+    bytes.truncate(offset + textSize);
     bytes.remove(0, offset);  // moves the start, not the bytes
     return true;
 }
@@ -130,84 +128,60 @@ AesGcmStream::AesGcmStream(bool sealing, const QByteArray& key, const QByteArray
                            const QByteArray& associatedData)
     : m_sealing(sealing) {
     if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || !loaded()) return;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    if (!ctx) return;
-    int len = 0;
-    const bool ready =
-        (sealing ? EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce))
-                 : EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce))) == 1 &&
-        (associatedData.isEmpty() ||
-         (sealing ? EVP_EncryptUpdate(ctx, nullptr, &len, u8(associatedData), int(associatedData.size()))
-                  : EVP_DecryptUpdate(ctx, nullptr, &len, u8(associatedData), int(associatedData.size()))) == 1);
-    if (!ready) {
-        EVP_CIPHER_CTX_free(ctx);
-        return;
-    }
-    m_context = ctx;
+    m_context = gcmCipher(key, nonce, associatedData).release();
 }
 
 AesGcmStream::~AesGcmStream() {
-    if (m_context) EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(m_context));
+    if (m_context) gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_context));
 }
 
 std::optional<QByteArray> AesGcmStream::update(const QByteArray& piece) {
-    auto* ctx = static_cast<EVP_CIPHER_CTX*>(m_context);
-    if (!ctx || piece.size() > INT_MAX - 64) return std::nullopt;
+    auto* cipher = static_cast<gcry_cipher_hd_t>(m_context);
+    if (!cipher) return std::nullopt;
     if (piece.isEmpty()) return QByteArray();
-    QByteArray out(piece.size() + 16, Qt::Uninitialized);
-    int written = 0;
-    const int ok = m_sealing ? EVP_EncryptUpdate(ctx, u8(out), &written, u8(piece), int(piece.size()))
-                             : EVP_DecryptUpdate(ctx, u8(out), &written, u8(piece), int(piece.size()));
-    if (ok != 1) return std::nullopt;
-    out.truncate(written);
+    QByteArray out(piece.size(), Qt::Uninitialized);
+    const size_t size = size_t(piece.size());
+    const gcry_error_t failed = m_sealing ? gcry_cipher_encrypt(cipher, out.data(), size, piece.constData(), size)
+                                          : gcry_cipher_decrypt(cipher, out.data(), size, piece.constData(), size);
+    if (failed != 0) return std::nullopt;
     return out;
 }
 
 std::optional<QByteArray> AesGcmStream::finish(const QByteArray& tag) {
-    auto* ctx = static_cast<EVP_CIPHER_CTX*>(m_context);
-    if (!ctx) return std::nullopt;
-    unsigned char rest[32];
-    int len = 0;
+    auto* cipher = static_cast<gcry_cipher_hd_t>(m_context);
+    if (!cipher) return std::nullopt;
     if (m_sealing) {
-        if (EVP_EncryptFinal_ex(ctx, rest, &len) != 1 || len != 0) return std::nullopt;
         QByteArray out(kGcmTagSize, Qt::Uninitialized);
-        if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kGcmTagSize, u8(out)) != 1) return std::nullopt;
+        if (gcry_cipher_gettag(cipher, out.data(), kGcmTagSize) != 0) return std::nullopt;
         return out;
     }
-    QByteArray expected = tag;
-    if (expected.size() != kGcmTagSize ||
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kGcmTagSize, u8(expected)) != 1 ||
-        EVP_DecryptFinal_ex(ctx, rest, &len) != 1 || len != 0)
+    if (tag.size() != kGcmTagSize || gcry_cipher_checktag(cipher, tag.constData(), kGcmTagSize) != 0)
         return std::nullopt;
-    return expected;
+    return tag;
 }
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
-    if (!loaded()) return {};
+    if (iterations < 1 || length < 1 || !loaded()) return {};
     QByteArray out(length, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), u8(salt), int(salt.size()), iterations,
-                          EVP_sha256(), length, u8(out)) != 1)
+    if (gcry_kdf_derive(password.constData(), size_t(password.size()), GCRY_KDF_PBKDF2, GCRY_MD_SHA256,
+                        salt.constData(), size_t(salt.size()), static_cast<unsigned long>(iterations), size_t(length),
+                        out.data()) != 0)
         return {};
     return out;
 }
 
-// Qt's: it needs nothing loaded, and libcrypto's first HMAC readies its digests for about
-// a millisecond more than a cipher alone needs, on the start's way to the data key (whose
-// check is the one HMAC here, of a short message).
+// Qt's: it needs nothing loaded.
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& message) {
     return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
 }
 
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size()) return false;
-    if (a.isEmpty()) return true;
-    return loaded() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
-}
-
-void warmUp() {
-    if (!loaded()) return;
-    const QByteArray key(kKeySize, '\0');
-    aesGcmSeal(key, QByteArray(kGcmNonceSize, '\0'), QByteArrayLiteral("warm-up"));
+    // Every byte is looked at, whatever the first difference; `volatile` keeps the compiler
+    // from ending the loop early.
+    volatile unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) difference = difference | static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
 }
 
 }  // namespace ts::crypto

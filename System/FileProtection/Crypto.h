@@ -1,6 +1,6 @@
 #pragma once
 // The few primitives the application uses: secure random bytes (the kernel's), AES-256-GCM
-// and PBKDF2-HMAC-SHA256 (OpenSSL's), HMAC-SHA256 (Qt's).
+// and PBKDF2-HMAC-SHA256 (libgcrypt's), HMAC-SHA256 (Qt's).
 #include <QByteArray>
 #include <optional>
 
@@ -54,9 +54,5 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& message);
 
 // Equal bytes, compared in a time that does not depend on where they differ.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
-
-// Loads libcrypto and readies the cipher the protected files use, which the first use
-// would otherwise pay for (any thread; nothing secret).
-void warmUp();
 
 }  // namespace ts::crypto

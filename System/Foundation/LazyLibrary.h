@@ -22,16 +22,8 @@ namespace ts {
 
 class LazyLibrary {
 public:
-    // How the library's own references are bound. `ownDependenciesFirst` suits a library that
-    // needs nothing of the program's (libcrypto needs only C's library): its symbols are
-    // looked up among its own dependencies before all of the program's libraries, which
-    // halves its load, and with it the time the loader's lock (which thread starts and
-    // other loads wait for) is held.
-    enum class Binding { global, ownDependenciesFirst };
-
     // `name`: a shared-object name (found as the dynamic linker finds it) or a path.
-    explicit LazyLibrary(QByteArray name, Binding binding = Binding::global)
-        : m_name(std::move(name)), m_binding(binding) {}
+    explicit LazyLibrary(QByteArray name) : m_name(std::move(name)) {}
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
@@ -51,12 +43,7 @@ public:
 private:
     void* handle() {
         std::call_once(m_once, [this] {
-            int flags = RTLD_NOW | RTLD_LOCAL;
-#ifndef __SANITIZE_ADDRESS__
-            // The sanitizer's runtime refuses it: its interceptors must see every call.
-            if (m_binding == Binding::ownDependenciesFirst) flags |= RTLD_DEEPBIND;
-#endif
-            m_handle = dlopen(m_name.constData(), flags);
+            m_handle = dlopen(m_name.constData(), RTLD_NOW | RTLD_LOCAL);
             if (!m_handle) {
                 const char* why = dlerror();
                 m_error = QString::fromLocal8Bit(why ? QByteArray(why) : m_name);
@@ -66,7 +53,6 @@ private:
     }
 
     const QByteArray m_name;
-    const Binding m_binding;
     std::once_flag m_once;
     void* m_handle = nullptr;
     QString m_error;

@@ -41,7 +41,7 @@ void keepFillsOnThisThread();
 // library loaded on first use (the PDF reader's, with the fifteen libraries it pulls in,
 // takes 20-40 ms), so that first animation, painted on the UI thread, would wait for it.
 // Needs the application object. On the UI thread, called as the main window is shown
-// (whose layout makes them then in any case), rather than while libcrypto is being opened.
+// (whose layout makes them then in any case), before the stores' reads start.
 void makeAnimationTimers();
 
 // Work that need not run ahead of the window's first frame: held by the gate the

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -513,6 +515,77 @@ TEST(CryptoTest, MatchesPublishedVectors) {
     EXPECT_EQ(sealed->toHex(), QByteArray("cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919"));
     EXPECT_EQ(crypto::aesGcmOpen(QByteArray(32, 0), QByteArray(12, 0), *sealed), QByteArray(16, 0));
     EXPECT_FALSE(crypto::aesGcmOpen(QByteArray(32, 1), QByteArray(12, 0), *sealed));
+    // Test case 16: associated data, and a text that ends inside a block.
+    const QByteArray key = QByteArray::fromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
+    const QByteArray nonce = QByteArray::fromHex("cafebabefacedbaddecaf888");
+    const QByteArray associated = QByteArray::fromHex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
+    const QByteArray plain = QByteArray::fromHex(
+        "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de6"
+        "57ba637b39");
+    const auto withData = crypto::aesGcmSeal(key, nonce, plain, associated);
+    ASSERT_TRUE(withData);
+    EXPECT_EQ(withData->toHex(),
+              QByteArray("522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828"
+                         "838c5f61e6393ba7a0abcc9f662"
+                         "76fc6ece0f4e1768cddf8853bb2d551b"));
+    EXPECT_EQ(crypto::aesGcmOpen(key, nonce, *withData, associated), plain);
+    EXPECT_FALSE(crypto::aesGcmOpen(key, nonce, *withData, associated.left(19)));
+    EXPECT_FALSE(crypto::aesGcmOpen(key, nonce, *withData));
+}
+
+// Large files go through the cipher in pieces of any size: the same bytes and tag as one
+// call over the whole, and a changed byte or tag is caught at the end.
+TEST(CryptoTest, PiecesGiveWhatTheWholeGives) {
+    const QByteArray key = crypto::randomBytes(crypto::kKeySize);
+    const QByteArray nonce = crypto::randomBytes(crypto::kGcmNonceSize);
+    QByteArray plain(200'003, Qt::Uninitialized);
+    for (qsizetype i = 0; i < plain.size(); ++i) plain[i] = char(i * 31 + i / 7);
+    const auto whole = crypto::aesGcmSeal(key, nonce, plain, "TSP1");
+    ASSERT_TRUE(whole);
+    const QByteArray ciphertext = whole->left(plain.size());
+    const QByteArray tag = whole->right(crypto::kGcmTagSize);
+
+    const auto inPieces = [&](bool sealing, const QByteArray& input, QByteArray* output) {
+        auto stream = std::make_unique<crypto::AesGcmStream>(sealing, key, nonce, "TSP1");
+        EXPECT_TRUE(stream->isValid());
+        qsizetype at = 0;
+        for (int piece = 0; at < input.size(); ++piece) {
+            const qsizetype size = std::min<qsizetype>(input.size() - at, (piece % 5) * 4093 + piece % 3);
+            const auto out = stream->update(input.mid(at, size));
+            EXPECT_TRUE(out);
+            output->append(out.value_or(QByteArray()));
+            at += size;
+        }
+        return stream;
+    };
+    QByteArray sealedBytes;
+    auto sealing = inPieces(true, plain, &sealedBytes);
+    EXPECT_EQ(sealedBytes, ciphertext);
+    EXPECT_EQ(sealing->finish(), tag);
+
+    QByteArray opened;
+    auto opening = inPieces(false, ciphertext, &opened);
+    EXPECT_EQ(opened, plain);
+    EXPECT_EQ(opening->finish(tag), tag);
+
+    QByteArray changed = ciphertext;
+    changed[100'000] = char(changed[100'000] ^ 1);
+    QByteArray ignored;
+    EXPECT_FALSE(inPieces(false, changed, &ignored)->finish(tag));
+    QByteArray otherTag = tag;
+    otherTag[0] = char(otherTag[0] ^ 1);
+    EXPECT_FALSE(inPieces(false, ciphertext, &ignored)->finish(otherTag));
+    EXPECT_FALSE(inPieces(false, ciphertext, &ignored)->finish(tag.left(15)));
+    EXPECT_FALSE(crypto::AesGcmStream(false, key.left(31), nonce).isValid());
+}
+
+TEST(CryptoTest, ComparesWithoutRegardToWhereBytesDiffer) {
+    EXPECT_TRUE(crypto::constantTimeEquals({}, {}));
+    EXPECT_TRUE(crypto::constantTimeEquals("secret", "secret"));
+    EXPECT_FALSE(crypto::constantTimeEquals("secret", "secreT"));
+    EXPECT_FALSE(crypto::constantTimeEquals("secret", "Secret"));
+    EXPECT_FALSE(crypto::constantTimeEquals("secret", "secrets"));
+    EXPECT_TRUE(crypto::pbkdf2Sha256("passwd", "salt", 0, 32).isEmpty());
 }
 
 }  // namespace

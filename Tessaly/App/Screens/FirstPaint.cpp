@@ -1,5 +1,6 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 
+#include "System/Foundation/ThreadPlacement.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/App/Screens/ContentView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -134,11 +135,12 @@ void keepSymbolOutlines(const QByteArray& fingerprint) {
 
 }  // namespace
 
+// Away from the UI thread's CPU, which is making the application object meanwhile.
 FontconfigSetUp::FontconfigSetUp()
-    : m_thread([ready = m_ready] {
+    : m_thread(ts::startAwayFromThisCpu([ready = m_ready] {
           FcInit();
           ready->count_down();
-      }) {}
+      })) {}
 
 void FontconfigSetUp::finish() {
     if (m_thread.joinable()) m_thread.join();

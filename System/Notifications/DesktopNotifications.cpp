@@ -1,10 +1,12 @@
 #include "System/Notifications/DesktopNotifications.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QPointer>
 #include <QUuid>
+#include <utility>
 
 namespace ts::notifications {
 
@@ -36,18 +38,39 @@ bool serverMissing(const QDBusError& error) {
 DesktopNotifications::DesktopNotifications(const QString& busAddress, QObject* parent)
     : QObject(parent),
       m_connectionName(QStringLiteral("tessaly-notifications-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_bus(openBus(busAddress, m_connectionName)) {
-    if (!m_bus.isConnected()) return;
-    // Only the notification server's own signals count: the service name is resolved to
-    // its unique owner, so another peer on the bus cannot pose as the server.
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onNotificationClosed(uint, uint)));
+      m_ownConnection(!busAddress.isEmpty()),
+      m_bus(QString()) {
+    // The destructor waits for this thread, so `this` outlives it; so does the application's
+    // end, before Qt's D-Bus connections are taken down with the application object.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_opening.joinable()) m_opening.join();
+        });
+    m_opening = std::thread([this, busAddress] {
+        QDBusConnection bus = openBus(busAddress, m_connectionName);
+        if (bus.isConnected()) {
+            // Only the notification server's own signals count: the service name is resolved
+            // to its unique owner, so another peer on the bus cannot pose as the server.
+            bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                        SLOT(onActionInvoked(uint, QString)));
+            bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                        SLOT(onNotificationClosed(uint, uint)));
+        }
+        QMetaObject::invokeMethod(
+            this, [this, bus] { opened(bus); }, Qt::QueuedConnection);
+    });
 }
 
 DesktopNotifications::~DesktopNotifications() {
-    if (m_bus.name() == m_connectionName) QDBusConnection::disconnectFromBus(m_connectionName);
+    if (m_opening.joinable()) m_opening.join();
+    if (m_ownConnection) QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+void DesktopNotifications::opened(const QDBusConnection& bus) {
+    m_bus = bus;
+    m_opened = true;
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting& w : waiting) show(w.request, w.done);
 }
 
 QString DesktopNotifications::bodyText(const NotificationContent& content, bool serverReadsMarkup) {
@@ -58,6 +81,10 @@ QString DesktopNotifications::bodyText(const NotificationContent& content, bool 
 }
 
 void DesktopNotifications::show(const NotificationRequest& request, std::function<void(Outcome)> done) {
+    if (!m_opened) {
+        m_waiting.append({request, std::move(done)});
+        return;
+    }
     if (!m_bus.isConnected()) {
         done(Outcome::serverMissing);
         return;

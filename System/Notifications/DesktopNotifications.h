@@ -7,13 +7,16 @@
 #include <QHash>
 #include <QObject>
 #include <functional>
+#include <thread>
 
 namespace ts::notifications {
 
 class DesktopNotifications : public QObject {
     Q_OBJECT
 public:
-    // An empty address means the session bus.
+    // An empty address means the session bus. The bus is opened, and the server's signals
+    // subscribed to, on a thread of its own: both wait on the bus. Requests shown before
+    // that is done wait for it.
     explicit DesktopNotifications(const QString& busAddress, QObject* parent = nullptr);
     ~DesktopNotifications() override;
 
@@ -41,14 +44,23 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    void opened(const QDBusConnection& bus);
     void notify(const NotificationRequest& request, bool serverReadsMarkup, std::function<void(Outcome)> done);
 
     struct Shown {
         QString identifier;
         std::optional<QUrl> link;
     };
+    struct Waiting {
+        NotificationRequest request;
+        std::function<void(Outcome)> done;
+    };
     QString m_connectionName;
+    bool m_ownConnection;  // a connection of this object's own, to the given address
     QDBusConnection m_bus;
+    bool m_opened = false;
+    QList<Waiting> m_waiting;  // shown before the bus was open
+    std::thread m_opening;
     QHash<uint, Shown> m_shown;  // server id -> what this process showed
 };
 

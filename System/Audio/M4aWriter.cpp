@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -399,6 +400,59 @@ std::optional<double> M4aWriter::playableSeconds(const QString& path) {
     }
     avformat_close_input(&input);
     return seconds;
+}
+
+namespace {
+
+// Where a file of top-level MPEG-4 boxes stops reading back whole: after its header
+// (ftyp, moov) and its whole fragments (a moof with the mdat after it) and trailer boxes.
+// Nothing when it is whole, is not such a file, or has no whole header.
+std::optional<int64_t> endOfWholeFragments(int fd, int64_t size, bool* readFailed) {
+    int64_t offset = 0;
+    int64_t whole = -1;  // past the last whole box; -1 until the header is whole
+    bool fragmented = false;
+    bool awaitingData = false;  // a moof read, its mdat not yet
+    for (int index = 0; offset < size; ++index) {
+        unsigned char head[16];
+        const int64_t want = std::min<int64_t>(sizeof head, size - offset);
+        if (::pread(fd, head, size_t(want), offset) != want) {
+            *readFailed = true;
+            return std::nullopt;
+        }
+        if (want < 8) return whole >= 0 ? std::optional(whole) : std::nullopt;
+        const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
+        if (index == 0 && type != "ftyp") return std::nullopt;
+        fragmented = fragmented || type == "moof";
+        int64_t boxSize = (int64_t(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        int64_t headerSize = 8;
+        if (boxSize == 1 && want == 16) {
+            boxSize = 0;
+            for (int i = 8; i < 16; ++i) boxSize = (boxSize << 8) | head[i];
+            headerSize = 16;
+        }
+        if (boxSize < headerSize || boxSize > size - offset) {
+            // Cut short or damaged. A file that is not fragmented may hold samples for
+            // its index anywhere, so only a fragmented one is cut here.
+            return whole >= 0 && fragmented ? std::optional(whole) : std::nullopt;
+        }
+        offset += boxSize;
+        awaitingData = type == "moof";
+        if (type == "moov" || (whole >= 0 && !awaitingData)) whole = offset;
+    }
+    return awaitingData && whole >= 0 ? std::optional(whole) : std::nullopt;
+}
+
+}  // namespace
+
+bool M4aWriter::cutToWholeFragments(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool failed = ::fstat(fd, &info) != 0;
+    const std::optional<int64_t> end = failed ? std::nullopt : endOfWholeFragments(fd, info.st_size, &failed);
+    if (end) failed = ::ftruncate(fd, *end) != 0 || ::fdatasync(fd) != 0;
+    ::close(fd);
+    return !failed;
 }
 
 }  // namespace ts::audio

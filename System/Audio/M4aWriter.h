@@ -40,6 +40,11 @@ public:
     // The seconds of audio a file plays, found by reading its packets as a player would;
     // nothing when it holds no readable audio. For a file cut short, up to the cut.
     static std::optional<double> playableSeconds(const QString& path);
+    // Cuts a file of ours that a crash left inside a fragment back to its last whole
+    // fragment, so that it plays to its end without a fault. Files that are whole, or
+    // that are not fragmented M4A files with a whole header, are left as they are. False
+    // when the file could not be read or cut.
+    static bool cutToWholeFragments(const QString& path);
 
     struct State;
 

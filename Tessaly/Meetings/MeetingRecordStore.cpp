@@ -117,7 +117,12 @@ MeetingRecordStore::Interrupted MeetingRecordStore::findInterrupted(const QStrin
     Interrupted found;
     QSet<QString> covered = named;
     const auto playable = [&audioFolder](const QString& name) {
-        return ts::audio::M4aWriter::playableSeconds(QDir(audioFolder).filePath(name));
+        const QString path = QDir(audioFolder).filePath(name);
+        // A crash while a fragment was written leaves part of it, which would play as a fault.
+        if (!ts::audio::M4aWriter::cutToWholeFragments(path))
+            TSAppLogger::shared().logError(QStringLiteral("MeetingRecordStore: could not repair %1").arg(name),
+                                           TSAppLogger::Category::secretary);
+        return ts::audio::M4aWriter::playableSeconds(path);
     };
     const QFileInfoList drafts =
         QDir(draftFolder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks, QDir::Name);

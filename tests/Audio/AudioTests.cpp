@@ -2,6 +2,7 @@
 #include "System/Audio/M4aWriter.h"
 #include "System/Audio/RecordPermission.h"
 #include "System/Audio/WavFileInput.h"
+#include "tests/Audio/FfmpegDecode.h"
 #include "tests/Audio/ToneWav.h"
 #include "tests/Support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +20,7 @@
 #include <QtEndian>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #undef signals
@@ -101,6 +104,108 @@ TEST(M4aWriter, RefusesWhatItCannotWrite) {
     ASSERT_TRUE(writer);
     EXPECT_FALSE(writer->write(AudioBuffer{QByteArray(800, 0), floatFormat(8000, 1)}));
     EXPECT_TRUE(writer->write(AudioBuffer{QByteArray(800, 0), floatFormat(16000, 1)}));
+}
+
+namespace {
+
+// The top-level boxes of an MPEG-4 file: type and offset.
+QList<std::pair<QByteArray, qsizetype>> boxes(const QByteArray& file) {
+    QList<std::pair<QByteArray, qsizetype>> out;
+    for (qsizetype at = 0; at + 8 <= file.size();) {
+        const qsizetype size = qFromBigEndian<quint32>(file.constData() + at);
+        out.append({file.mid(at + 4, 4), at});
+        if (size < 8) break;
+        at += size;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A crash while a fragment is written leaves part of it: the file is cut back to its
+// whole fragments, which ffmpeg then decodes without a fault. Whole files, files that are
+// not fragmented M4A, and files with no whole header are left as they are.
+TEST(M4aWriter, AFileCutInAFragmentIsCutBackToItsWholeFragments) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) TS_PEER_MISSING("ffmpeg");
+    const QString dir = ts::test::homeFolder();
+    const QString whole = dir + QStringLiteral("/whole.m4a");
+    {
+        QString why;
+        auto writer = M4aWriter::create(whole, floatFormat(16000, 1), &why);
+        ASSERT_TRUE(writer) << why.toStdString();
+        for (int chunk = 0; chunk < 14; ++chunk) {  // 7 s of a tone, in half seconds
+            QByteArray samples(8000 * 4, Qt::Uninitialized);
+            for (int i = 0; i < 8000; ++i) {
+                const float value = 0.3f * float(std::sin(2 * M_PI * 440 * double(chunk * 8000 + i) / 16000));
+                std::memcpy(samples.data() + i * 4, &value, 4);
+            }
+            ASSERT_TRUE(writer->write({samples, floatFormat(16000, 1)}));
+        }
+        ASSERT_TRUE(writer->finish());
+    }
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wholeFile.readAll();
+    const auto [wholeSeconds, wholeErrors] = ts::test::ffmpegDecode(whole, 16000);
+    ASSERT_TRUE(wholeErrors.isEmpty()) << wholeErrors.toStdString();
+    EXPECT_NEAR(wholeSeconds, 7, 0.15);
+    QList<qsizetype> moofs;
+    qsizetype moov = -1;
+    for (const auto& [type, at] : boxes(bytes)) {
+        if (type == "moof") moofs << at;
+        if (type == "moov") moov = at;
+    }
+    ASSERT_GE(moofs.size(), 4) << "a fragment for each two seconds";
+    ASSERT_GT(moov, 0);
+
+    struct Case {
+        const char* where;
+        qsizetype cutAt;
+        qsizetype expectedSize;  // the file after the repair
+        double seconds;          // what then plays
+        bool faulty;             // ffmpeg reports the cut before the repair
+    };
+    const qsizetype moofSize = qFromBigEndian<quint32>(bytes.constData() + moofs[2]);
+    const Case cases[] = {
+        {"in the first fragment's data", moofs[1] - 100, moofs[0], 0, true},
+        {"in the third fragment's data", moofs[3] - 100, moofs[2], 4, true},
+        {"in a box's size", moofs[2] + 3, moofs[2], 4, false},
+        {"in the moof", moofs[2] + 40, moofs[2], 4, true},  // ffmpeg then reads nothing
+        {"after a whole moof", moofs[2] + moofSize + 4, moofs[2], 4, true},
+        {"in the header", moov + 20, moov + 20, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString path = dir + QStringLiteral("/cut.m4a");
+        QFile::remove(path);
+        QFile cut(path);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(c.cutAt));
+        cut.close();
+        EXPECT_EQ(!ts::test::ffmpegDecode(path, 16000).errors.isEmpty(), c.faulty);
+        EXPECT_TRUE(M4aWriter::cutToWholeFragments(path));
+        EXPECT_EQ(QFileInfo(path).size(), c.expectedSize);
+        if (c.seconds < 0) continue;
+        const auto [seconds, errors] = ts::test::ffmpegDecode(path, 16000);
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        EXPECT_NEAR(seconds, c.seconds, 0.15);
+        EXPECT_NEAR(M4aWriter::playableSeconds(path).value_or(0), c.seconds, 0.15);
+    }
+
+    EXPECT_TRUE(M4aWriter::cutToWholeFragments(whole));
+    EXPECT_EQ(QFileInfo(whole).size(), bytes.size());
+    // Not fragmented M4A: nothing cut, whatever its boxes say.
+    const QString other = dir + QStringLiteral("/other.m4a");
+    for (const QByteArray& content : {QByteArray("not audio, and longer than a box"),
+                                      QByteArray(bytes.left(moofs[0]) + QByteArray::fromHex("000010006d64617400"))}) {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        EXPECT_TRUE(M4aWriter::cutToWholeFragments(other));
+        EXPECT_EQ(QFileInfo(other).size(), content.size());
+    }
+    EXPECT_FALSE(M4aWriter::cutToWholeFragments(dir + QStringLiteral("/missing.m4a")));
 }
 
 TEST(WavFileInput, PauseStopsTheTapAndResumeGoesOnWhereItStopped) {

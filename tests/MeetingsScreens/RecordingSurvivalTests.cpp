@@ -10,6 +10,7 @@
 #include "Tessaly/Meetings/MeetingDraftFile.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/Screens/MeetingRecordingView.h"
+#include "tests/Audio/FfmpegDecode.h"
 #include "tests/Audio/ToneWav.h"
 #include "tests/Support/TestSupport.h"
 
@@ -195,36 +196,6 @@ QString startChild(QProcess& child, const QString& plan) {
     return told().value_or(QString());
 }
 
-struct Decoded {
-    double seconds = -1;
-    QString errors;
-};
-
-// The audio as ffmpeg decodes it: its length and what ffmpeg reported wrong.
-Decoded decode(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                  QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("1"),
-                  QStringLiteral("-ar"), QString::number(kRate), QStringLiteral("-")});
-    QByteArray samples;
-    while (ffmpeg.state() != QProcess::NotRunning || ffmpeg.bytesAvailable()) {
-        ffmpeg.waitForReadyRead(1000);
-        samples += ffmpeg.readAllStandardOutput();
-        if (ffmpeg.state() == QProcess::NotRunning) {
-            samples += ffmpeg.readAllStandardOutput();
-            break;
-        }
-    }
-    Decoded out;
-    out.errors = QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed();
-    if (ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0)
-        out.seconds = double(samples.size()) / 2 / kRate;
-    else
-        out.errors += QStringLiteral(" (exit %1)").arg(ffmpeg.exitCode());
-    return out;
-}
-
 QString transcript(const MeetingRecord& record) {
     QStringList texts;
     for (const TranscriptSegment& segment : record.segments) texts << segment.text;
@@ -250,13 +221,6 @@ TEST(RecordingSurvival, KilledAtAnyPointTheAudioPlaysAndTheTranscriptComesBackAt
         const double heard = told[1].toDouble();
         ASSERT_GE(heard, second);
 
-        // The audio plays, without a fault, up to the last fragment before the kill.
-        const QString audioPath = base() + QStringLiteral("/Meetings/Audio/") + audioName;
-        const Decoded audio = decode(audioPath);
-        EXPECT_TRUE(audio.errors.isEmpty()) << audio.errors.toStdString();
-        EXPECT_GE(audio.seconds, heard - ts::audio::M4aWriter::kFragmentSeconds - 1.0);
-        EXPECT_LE(audio.seconds, 60.5);
-
         // The sealed draft holds the transcript as far as the child saw it.
         ts::Keychain keychain(std::make_shared<ts::FileKeychainBackend>(keychainFile()));
         ts::FileProtection protection(keychain, QStringLiteral("app.test.dataprotection"));
@@ -280,6 +244,12 @@ TEST(RecordingSurvival, KilledAtAnyPointTheAudioPlaysAndTheTranscriptComesBackAt
         EXPECT_EQ(record.title, kTitle);
         EXPECT_EQ(record.audioFileName, audioName);
         EXPECT_EQ(transcript(record), transcript(*draft));
+        // Its audio plays, without a fault, up to the last fragment before the kill (a
+        // fragment the kill cut short is cut off).
+        const ts::test::Decoded audio = ts::test::ffmpegDecode(store.audioFolder() + u'/' + audioName, kRate);
+        EXPECT_TRUE(audio.errors.isEmpty()) << audio.errors.toStdString();
+        EXPECT_GE(audio.seconds, heard - ts::audio::M4aWriter::kFragmentSeconds - 1.0);
+        EXPECT_LE(audio.seconds, 60.5);
         EXPECT_NEAR(record.duration, audio.seconds, 0.2);
         EXPECT_TRUE(ts::test::waitUntil([&] { return !QFile::exists(draftPath); }));
         // Saved: a store opened later has it too, and no audio file is left unlisted.
@@ -318,7 +288,7 @@ TEST(RecordingSurvival, TheSessionEndingOrQuitWithStopAndSaveSavesTheRecording) 
         EXPECT_EQ(record.audioFileName, audioName);
         EXPECT_TRUE(transcript(record).startsWith(QStringLiteral("w1 w2 w3")));
         EXPECT_TRUE(QDir(store.draftFolder()).entryList(QDir::Files).isEmpty());
-        const Decoded audio = decode(store.audioFolder() + u'/' + audioName);
+        const ts::test::Decoded audio = ts::test::ffmpegDecode(store.audioFolder() + u'/' + audioName, kRate);
         EXPECT_TRUE(audio.errors.isEmpty()) << audio.errors.toStdString();
         EXPECT_GE(audio.seconds, 3 - 0.1);
     }

@@ -172,8 +172,9 @@ int main(int argc, char** argv) {
     ts::keepQtsPoolSmall();
     ts::keepFillsOnThisThread();
     // What the stores read and the launch steps that need not be in the first frame come
-    // after it.
-    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
+    // after it, and then in turns of the event loop not already busy: two results that
+    // arrive together would otherwise run in one pass with the paint the first one caused.
+    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrameInQuietTurn);
     // So do the stores' reads themselves: on two cores, each one the launch starts takes
     // its time from the window's build.
     ts::holdReads();

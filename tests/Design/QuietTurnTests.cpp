@@ -1,5 +1,7 @@
 #include "Tessaly/Design/Screens/QuietTurn.h"
 
+#include "Tessaly/Design/Screens/FirstFrame.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <ctime>
@@ -99,4 +101,26 @@ TEST_F(QuietTurn, StepsWaitForAQuietPassBoundedAndDropWithTheirContext) {
     ts::design::inQuietTurn(&context, [&] { ++ran; });
     pass();
     EXPECT_EQ(ran, 5);
+}
+
+// The gate results from other threads pass once the window is up: a quiet pass, never the
+// caller's; a pass already busy when the turn comes hands it on to the next.
+TEST_F(QuietTurn, ResultsAfterTheFirstFrameWaitForAQuietPass) {
+    QObject context;
+    int ran = 0;
+    ts::design::afterPendingFirstFrameInQuietTurn(&context, [&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    pass();
+    EXPECT_EQ(ran, 1);
+
+    QTimer::singleShot(0, &context, [] { work(4ms); });
+    ts::design::afterPendingFirstFrameInQuietTurn(&context, [&] { ++ran; });
+    pass();
+    EXPECT_EQ(ran, 1) << "the pass had worked 4 ms";
+    pass();
+    EXPECT_EQ(ran, 2);
+
+    // The plain form runs it at once, busy or not.
+    ts::design::afterPendingFirstFrame(&context, [&] { ++ran; });
+    EXPECT_EQ(ran, 3);
 }

@@ -157,12 +157,25 @@ void awaitFirstFrame(QWidget* window) {
     if (!hasPaintedFirstFrame(window)) FirstFrameWatcher::of(window->window());
 }
 
-void afterPendingFirstFrame(const QObject* context, std::function<void()> work) {
-    if (pendingWindows == 0) {
+namespace {
+
+void afterPending(const QObject* context, std::function<void()> work, bool quietly) {
+    if (pendingWindows > 0)
+        waitingForAnyWindow().push_back({QPointer<const QObject>(context), std::move(work)});
+    else if (quietly)
+        inQuietTurn(context, std::move(work));
+    else
         work();
-        return;
-    }
-    waitingForAnyWindow().push_back({QPointer<const QObject>(context), std::move(work)});
+}
+
+}  // namespace
+
+void afterPendingFirstFrame(const QObject* context, std::function<void()> work) {
+    afterPending(context, std::move(work), false);
+}
+
+void afterPendingFirstFrameInQuietTurn(const QObject* context, std::function<void()> work) {
+    afterPending(context, std::move(work), true);
 }
 
 }  // namespace ts::design

@@ -448,7 +448,7 @@ bool M4aWriter::cutToWholeFragments(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    bool failed = ::fstat(fd, &info) != 0;
+    bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
     const std::optional<int64_t> end = failed ? std::nullopt : endOfWholeFragments(fd, info.st_size, &failed);
     if (end) failed = ::ftruncate(fd, *end) != 0 || ::fdatasync(fd) != 0;
     ::close(fd);

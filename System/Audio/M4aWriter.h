@@ -43,7 +43,7 @@ public:
     // Cuts a file of ours that a crash left inside a fragment back to its last whole
     // fragment, so that it plays to its end without a fault. Files that are whole, or
     // that are not fragmented M4A files with a whole header, are left as they are. False
-    // when the file could not be read or cut.
+    // when the file could not be read or cut, or is not a regular file.
     static bool cutToWholeFragments(const QString& path);
 
     struct State;

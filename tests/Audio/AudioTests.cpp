@@ -20,7 +20,6 @@
 #include <QtEndian>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 
 #undef signals
@@ -133,18 +132,13 @@ TEST(M4aWriter, AFileCutInAFragmentIsCutBackToItsWholeFragments) {
         QString why;
         auto writer = M4aWriter::create(whole, floatFormat(16000, 1), &why);
         ASSERT_TRUE(writer) << why.toStdString();
-        for (int chunk = 0; chunk < 14; ++chunk) {  // 7 s of a tone, in half seconds
-            QByteArray samples(8000 * 4, Qt::Uninitialized);
-            for (int i = 0; i < 8000; ++i) {
-                const float value = 0.3f * float(std::sin(2 * M_PI * 440 * double(chunk * 8000 + i) / 16000));
-                std::memcpy(samples.data() + i * 4, &value, 4);
-            }
-            ASSERT_TRUE(writer->write({samples, floatFormat(16000, 1)}));
-        }
+        for (int chunk = 0; chunk < 14; ++chunk)  // 7 s of a tone, in half seconds
+            ASSERT_TRUE(writer->write({ts::test::toneSamples(16000, 1, 8000, chunk * 8000), floatFormat(16000, 1)}));
         ASSERT_TRUE(writer->finish());
     }
     QFile wholeFile(whole);
     ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    ASSERT_LT(wholeFile.size(), 1 << 20) << "7 s at 64 kbit/s";
     const QByteArray bytes = wholeFile.readAll();
     const auto [wholeSeconds, wholeErrors] = ts::test::ffmpegDecode(whole, 16000);
     ASSERT_TRUE(wholeErrors.isEmpty()) << wholeErrors.toStdString();

@@ -9,17 +9,22 @@
 
 namespace ts::test {
 
-inline void writeToneWav(const QString& path, int rate, int channels, double seconds) {
-    const qint64 frames = qint64(rate * seconds);
+// The tone's samples as interleaved little-endian floats, from frame `first` on.
+inline QByteArray toneSamples(int rate, int channels, qint64 frames, qint64 first = 0) {
     QByteArray data;
     data.reserve(frames * channels * 4);
-    for (qint64 i = 0; i < frames; ++i)
+    for (qint64 i = first; i < first + frames; ++i)
         for (int c = 0; c < channels; ++c) {
             const float value = 0.3f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
             char le[4];
             qToLittleEndian(value, le);
             data.append(le, 4);
         }
+    return data;
+}
+
+inline void writeToneWav(const QString& path, int rate, int channels, double seconds) {
+    const QByteArray data = toneSamples(rate, channels, qint64(rate * seconds));
     QByteArray head;
     auto u32 = [&head](quint32 v) {
         char le[4];

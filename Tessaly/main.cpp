@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -159,13 +160,19 @@ int main(int argc, char** argv) {
     // Qt takes the first thread that asks for its thread data as the main one: this one
     // asks before any worker runs.
     QThread::currentThread();
-    // On a desktop, the menu bar's set-up asks the session bus whether a global menu shows
-    // it, and the first label's text starts the accessibility bridge, which asks it too.
-    // The connection (a bus started on demand included, which forks this process while it
-    // is still small) is made on a worker while Qt starts, not in those calls on the UI
-    // thread. Headless platforms ask nothing.
+    // On a desktop, the first label's text starts the accessibility bridge, which asks the
+    // session bus. The connection (a bus started on demand included, which forks this
+    // process while it is still small) is made on a worker while Qt starts, not in that
+    // call on the UI thread; the worker then asks the bus whether a global menu shows the
+    // menu bars, which the menu bar's set-up would otherwise ask on the UI thread.
+    // Headless platforms ask nothing.
+    std::atomic<ts::app::GlobalMenu> globalMenu{ts::app::GlobalMenu::unknown};
     std::jthread sessionBus;
-    if (desktopPlatformExpected(argc, argv)) sessionBus = std::jthread([] { QDBusConnection::sessionBus(); });
+    if (desktopPlatformExpected(argc, argv))
+        sessionBus = std::jthread([&globalMenu] {
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            globalMenu = ts::app::askWhetherGlobalMenuShows(bus);
+        });
     ts::app::FontconfigSetUp fontconfigSetUp;
 
     QApplication application(argc, argv);
@@ -299,6 +306,7 @@ int main(int argc, char** argv) {
     TSThemeModifier::install(TSThemeManager::shared());
     // The window's build uses no font: it goes on while the font worker finishes, and the
     // first use of fonts, the menu bar's measure, waits for it.
+    ts::app::placeMenuBars(globalMenu);
     MainWindow window(app);
     fontconfigSetUp.awaitReady();
     // With fontconfig set up and the theme's colours in place, as its sign pictures need.

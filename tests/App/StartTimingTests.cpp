@@ -7,6 +7,8 @@
 #include "tests/Support/PrivateBus.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -99,6 +101,37 @@ TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
     ASSERT_EQ(static_cast<const QImage*>(store->paintDevice())->constBits(), bits);
     for (const QPoint at : {QPoint(0, 0), QPoint(450, 300), QPoint(899, 599)})
         EXPECT_EQ(QColor(image->pixel(at * image->devicePixelRatio())), QColor(200, 30, 40)) << at.x();
+}
+
+// The bus says whether a global menu shows the menu bars: no while no registrar owns its
+// name, yes once one does, no without a bus (as Qt finds). Only a no keeps the menu bars
+// in their windows; otherwise Qt asks for itself.
+TEST(StartTiming, TheGlobalMenuIsAskedOfTheBusAndOnlyItsAbsenceKeepsMenuBarsInWindows) {
+    using ts::app::GlobalMenu;
+    {
+        ts::test::PrivateBus bus;
+        ASSERT_FALSE(bus.address().isEmpty());
+        const QDBusConnection asker = QDBusConnection::connectToBus(bus.address(), QStringLiteral("menu-asker"));
+        QDBusConnection registrar = QDBusConnection::connectToBus(bus.address(), QStringLiteral("menu-registrar"));
+        ASSERT_TRUE(asker.isConnected());
+        EXPECT_EQ(ts::app::askWhetherGlobalMenuShows(asker), GlobalMenu::absent);
+        ASSERT_TRUE(registrar.registerService(QStringLiteral("com.canonical.AppMenu.Registrar")));
+        EXPECT_EQ(ts::app::askWhetherGlobalMenuShows(asker), GlobalMenu::present);
+        EXPECT_EQ(ts::app::askWhetherGlobalMenuShows(QDBusConnection(QStringLiteral("never-connected"))),
+                  GlobalMenu::absent);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("menu-asker"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("menu-registrar"));
+
+    const bool before = QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar, false);
+    for (const GlobalMenu answer : {GlobalMenu::unknown, GlobalMenu::present}) {
+        ts::app::placeMenuBars(answer);
+        EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar)) << int(answer);
+    }
+    ts::app::placeMenuBars(GlobalMenu::absent);
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar, before);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
@@ -214,6 +216,22 @@ void prefaultBackingStore(QWidget& window) {
     std::thread([start, length = end - start] {
         madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
     }).detach();
+}
+
+GlobalMenu askWhetherGlobalMenuShows(const QDBusConnection& bus) {
+    // Without a bus, Qt's own check finds no registrar.
+    if (!bus.isConnected()) return GlobalMenu::absent;
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QStringLiteral("com.canonical.AppMenu.Registrar");
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return GlobalMenu::unknown;
+    return reply.arguments().constFirst().toBool() ? GlobalMenu::present : GlobalMenu::absent;
+}
+
+void placeMenuBars(GlobalMenu answer) {
+    if (answer == GlobalMenu::absent) QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 }
 
 bool exitAfterFirstPaintRequested() { return qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_FIRST_PAINT"); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+class QDBusConnection;
 class QThread;
 class QWidget;
 class SecretaryManager;
@@ -58,6 +59,17 @@ private:
 // in, so the first paint writes into pages that are there rather than taking a page fault
 // for each (a fresh backing store of a large window costs thousands of them).
 void prefaultBackingStore(QWidget& window);
+
+// Whether a global menu shows the menu bars outside their windows: a registrar of them on
+// the session bus. Qt asks the bus for it, on the UI thread, when the first menu bar is
+// made; asked on the worker that connects the bus at the start instead, the answer is at
+// hand by then. Unknown when the bus did not answer.
+enum class GlobalMenu { unknown, absent, present };
+GlobalMenu askWhetherGlobalMenuShows(const QDBusConnection& bus);
+// Before the main window's menu bar is made: with no global menu, menu bars stay in their
+// windows from now on (what Qt would decide too, after asking the bus on this thread);
+// otherwise Qt asks, as it always does.
+void placeMenuBars(GlobalMenu answer);
 
 bool exitAfterFirstPaintRequested();
 // Ends the process once `window` has finished its first paint, writing the line

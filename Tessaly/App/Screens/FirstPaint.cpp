@@ -13,7 +13,8 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
@@ -220,14 +221,11 @@ void prefaultBackingStore(QWidget& window) {
 
 GlobalMenu askWhetherGlobalMenuShows(const QDBusConnection& bus) {
     // Without a bus, Qt's own check finds no registrar.
-    if (!bus.isConnected()) return GlobalMenu::absent;
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    ask << QStringLiteral("com.canonical.AppMenu.Registrar");
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return GlobalMenu::unknown;
-    return reply.arguments().constFirst().toBool() ? GlobalMenu::present : GlobalMenu::absent;
+    if (!bus.isConnected() || !bus.interface()) return GlobalMenu::absent;
+    const QDBusReply<bool> registered =
+        bus.interface()->isServiceRegistered(QStringLiteral("com.canonical.AppMenu.Registrar"));
+    if (!registered.isValid()) return GlobalMenu::unknown;
+    return registered.value() ? GlobalMenu::present : GlobalMenu::absent;
 }
 
 void placeMenuBars(GlobalMenu answer) {

@@ -4,6 +4,7 @@
 #include "System/Speech/SpeechRecognizer.h"
 #include "Tessaly/Meetings/SpeechMeetingRecognizer.h"
 #include "tests/Capture/VoiceFixture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -78,9 +79,7 @@ struct VoiceSpokenCommandTest : VoiceFixture {
         const qsizetype before = voice->commandHistory().size();
         voice->startListening();
         if (!voice->isListening()) return std::nullopt;
-        QDeadlineTimer deadline(30000);
-        while (voice->commandHistory().size() == before && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ts::test::waitUntil([&] { return voice->commandHistory().size() != before; }, 30000);
         voice->stopListening();
         if (voice->commandHistory().size() == before) return std::nullopt;
         return voice->commandHistory().first();
@@ -91,8 +90,10 @@ struct VoiceSpokenCommandTest : VoiceFixture {
 using namespace voice_spoken_tests;
 
 TEST_F(VoiceSpokenCommandTest, SpokenCommandsGoThroughTheFileSourceIntoTheHistory) {
-    if (!ts::SpeechRecognizer::create(QStringLiteral("en-US")))
-        TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
+    // Held for the whole test, so that each listener shares one loaded model, as the
+    // program's one listener does.
+    const std::unique_ptr<ts::SpeechRecognizer> model = ts::SpeechRecognizer::create(QStringLiteral("en-US"));
+    if (!model) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
     // The general en-US model hears flite's voice well enough for these commands; the
     // intent is checked, not each word.
     const std::pair<const char*, const char*> understood[]{

@@ -24,7 +24,9 @@ TEST(RecordingFromWav, GivesAnM4aOfTheInputAndATranscriptOfTheSentence) {
     if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
         TS_PEER_MISSING("ffprobe and flite");
-    if (!SpeechMeetingRecognizer::create(QStringLiteral("en-US"))) TS_PEER_MISSING("the en-US speech model");
+    // Held through the recording, so that the recorder's recogniser uses the model loaded here.
+    const auto model = SpeechMeetingRecognizer::create(QStringLiteral("en-US"));
+    if (!model) TS_PEER_MISSING("the en-US speech model");
     const QString dir = ts::test::homeFolder();
     const QString wav = dir + QStringLiteral("/sentence.wav");
     const QString sentence = QStringLiteral("please call me at nine tomorrow morning");

@@ -117,7 +117,15 @@ bool modelInstalled() { return ts::SpeechRecognizer::supportedLocales().contains
 
 }  // namespace
 
-TEST(SpeechRecognition, LocalesAndRecognizers) {
+// One recogniser is held for the suite, so that the tests' recognisers share one loaded
+// model, as the program's do.
+struct SpeechRecognition : ::testing::Test {
+    static void SetUpTestSuite() { held = ts::SpeechRecognizer::create(QStringLiteral("en-US")); }
+    static void TearDownTestSuite() { held.reset(); }
+    static inline std::unique_ptr<ts::SpeechRecognizer> held;
+};
+
+TEST_F(SpeechRecognition, LocalesAndRecognizers) {
     if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
     EXPECT_EQ(ts::SpeechRecognizer::authorizationStatus(), ts::SpeechAuthorizationStatus::authorized);
     const auto recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-us"));
@@ -129,7 +137,7 @@ TEST(SpeechRecognition, LocalesAndRecognizers) {
     EXPECT_FALSE(ts::SpeechRecognizer::create(QString()));
 }
 
-TEST(SpeechRecognition, SpokenSentenceIsRecognisedInOrder) {
+TEST_F(SpeechRecognition, SpokenSentenceIsRecognisedInOrder) {
     if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
     if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()) TS_PEER_MISSING("flite");
     const std::optional<Wave> wave = spoken(QStringLiteral("slt"));
@@ -150,7 +158,7 @@ TEST(SpeechRecognition, SpokenSentenceIsRecognisedInOrder) {
     }
 }
 
-TEST(SpeechRecognition, NothingArrivesAfterCancel) {
+TEST_F(SpeechRecognition, NothingArrivesAfterCancel) {
     if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
     if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()) TS_PEER_MISSING("flite");
     const std::optional<Wave> wave = spoken(QStringLiteral("slt"));
@@ -168,7 +176,7 @@ TEST(SpeechRecognition, NothingArrivesAfterCancel) {
     EXPECT_TRUE(request.isCancelled());
 }
 
-TEST(SpeechRecognition, UnsupportedFormatFailsTheRun) {
+TEST_F(SpeechRecognition, UnsupportedFormatFailsTheRun) {
     if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
     auto recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-US"));
     ts::SpeechRecognitionRequest request(*recognizer);

@@ -14,7 +14,7 @@ make_office_fixtures.py OUT    writes into OUT:
   words_descriptor.docx    words.docx rewritten by zipfile onto a stream it cannot seek
 
 The office suite's conversions run in two lanes at once when two cores are free, each lane
-with its own profile. With TESSALY_FIXTURE_CACHE set to a folder (scripts/test sets one for
+with its own profile and one office kept running for it. With TESSALY_FIXTURE_CACHE set to a folder (scripts/test sets one for
 its two passes), a finished set is kept there under a hash of this script and the versions of
 the programs that make the files, and a later run with the same hash copies it instead.
 """
@@ -22,11 +22,13 @@ import hashlib
 import io
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import zipfile
 import zlib
 
@@ -184,10 +186,55 @@ def rewrite_with_descriptors(source, target):
         f.write(stream.buffer.getvalue())
 
 
+def profile_url(profile):
+    return "file://" + os.path.abspath(os.path.join(out, profile))
+
+
+offices = {}  # profile -> the office kept running for it
+
+
+def start_office(profile):
+    """An office for the profile that stays running, holding one document open, so that each
+    conversion is handed to it rather than starting an office of its own (about two seconds
+    of processor time each). Not ready within the minute, it is stopped, and each conversion
+    starts its own."""
+    keep = os.path.join(out, profile + "-keep")
+    os.makedirs(keep, exist_ok=True)
+    # An empty text: a document of the fixtures' own would change the fonts their RTF lists.
+    open(os.path.join(keep, "keep.txt"), "w").close()
+    office = subprocess.Popen(["soffice", "-env:UserInstallation=" + profile_url(profile), "--headless",
+                               "--norestore", os.path.join(keep, "keep.txt")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    offices[profile] = office
+    # The office opens the document, and writes its lock file, once it takes requests.
+    lock = os.path.join(keep, ".~lock.keep.txt#")
+    deadline = time.monotonic() + 60
+    while not os.path.exists(lock) and office.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not os.path.exists(lock):
+        stop_office(profile)
+
+
+def stop_office(profile):
+    office = offices.pop(profile, None)
+    if office is None:
+        return
+    try:
+        os.killpg(office.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        office.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        os.killpg(office.pid, signal.SIGKILL)
+        office.wait()
+
+
 def soffice(profile, target, outdir, *files):
     os.makedirs(outdir, exist_ok=True)
-    profile = "file://" + os.path.abspath(os.path.join(out, profile))
-    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--norestore",
+    if profile not in offices:
+        start_office(profile)
+    subprocess.run(["soffice", "-env:UserInstallation=" + profile_url(profile), "--headless", "--norestore",
                     "--convert-to", target, "--outdir", outdir, *files],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
 
@@ -253,15 +300,19 @@ def run(lane):
         failures.append(e)
 
 
-if len(os.sched_getaffinity(0)) >= 2:
-    other = threading.Thread(target=run, args=(lane_rtf,))
-    other.start()
-    run(lane_odt)
-    other.join()
-else:
-    run(lane_rtf)
-    if not failures:
+try:
+    if len(os.sched_getaffinity(0)) >= 2:
+        other = threading.Thread(target=run, args=(lane_rtf,))
+        other.start()
         run(lane_odt)
+        other.join()
+    else:
+        run(lane_rtf)
+        if not failures:
+            run(lane_odt)
+finally:
+    for profile in list(offices):
+        stop_office(profile)
 if failures:
     raise failures[0]
 

@@ -266,6 +266,60 @@ function(_tessaly_targets_in dir var)
   set(${var} ${_targets} PARENT_SCOPE)
 endfunction()
 
+# _tessaly_own_shared_libraries(<var> <targets...>): the project's shared libraries that the
+# targets link, directly or through each other.
+function(_tessaly_own_shared_libraries var)
+  set(_found "")
+  set(_pending ${ARGN})
+  while(_pending)
+    list(POP_FRONT _pending _item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _item "${_item}")
+    if(NOT TARGET ${_item} OR _item IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_item})
+    get_target_property(_imported ${_item} IMPORTED)
+    if(_imported)
+      continue()
+    endif()
+    get_target_property(_type ${_item} TYPE)
+    if(_type STREQUAL "SHARED_LIBRARY")
+      list(APPEND _found ${_item})
+    endif()
+    get_target_property(_links ${_item} INTERFACE_LINK_LIBRARIES)
+    if(_links)
+      list(APPEND _pending ${_links})
+    endif()
+  endwhile()
+  set(${var} ${_found} PARENT_SCOPE)
+endfunction()
+
+# tessaly_link_module_objects(<program> <targets...>): with shared modules, the program links
+# the object files of the project's shared libraries that the targets bring, as the static
+# build does, rather than the libraries (which the tests link). Each start of the program
+# otherwise loads some 75 libraries and looks up tens of thousands of symbols across them:
+# about a tenth of a second of every start of the sanitizer build. With --as-needed the
+# libraries, still on its link line for their usage requirements, are not recorded as
+# needed, so that no module is loaded beside its copy in the program.
+function(tessaly_link_module_objects program)
+  _tessaly_own_shared_libraries(_libraries ${ARGN})
+  foreach(_library IN LISTS _libraries)
+    target_sources(${program} PRIVATE $<TARGET_OBJECTS:${_library}>)
+    # And what the library alone links (its private dependencies).
+    get_target_property(_links ${_library} LINK_LIBRARIES)
+    foreach(_link IN LISTS _links)
+      if(NOT _link IN_LIST _libraries AND NOT _link MATCHES "^::@")
+        target_link_libraries(${program} PRIVATE ${_link})
+      endif()
+    endforeach()
+  endforeach()
+  target_link_options(${program} PRIVATE LINKER:--as-needed)
+  add_custom_command(TARGET ${program} POST_BUILD
+                     COMMAND sh -c "! readelf -d \"$1\" | grep -E 'NEEDED.*lib(core|screens|system)_' >&2" sh
+                             $<TARGET_FILE:${program}>
+                     COMMENT "Checking that ${program} needs none of the modules' libraries" VERBATIM)
+endfunction()
+
 # tessaly_share_moc(): in a build that links the test code of TESSALY_TEST_CODE_FROM, every
 # target compiles the moc code that folder made for it instead of running moc again (some
 # 80 s of a two-core build): moc reads the headers alone, and none of them depends on the

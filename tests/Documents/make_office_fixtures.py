@@ -14,9 +14,10 @@ make_office_fixtures.py OUT    writes into OUT:
   words_descriptor.docx    words.docx rewritten by zipfile onto a stream it cannot seek
 
 The office suite's conversions run in two lanes at once when two cores are free, each lane
-with its own profile and one office kept running for it. With TESSALY_FIXTURE_CACHE set to a folder (scripts/test sets one for
-its two passes), a finished set is kept there under a hash of this script and the versions of
-the programs that make the files, and a later run with the same hash copies it instead.
+with its own profile and one office kept running for it. With TESSALY_FIXTURE_CACHE set to a
+folder (scripts/test sets one for its two passes), a finished set is kept there under a hash
+of this script and the versions of the programs that make the files, and a later run with the
+same hash copies it instead.
 """
 import hashlib
 import io
@@ -190,7 +191,7 @@ def profile_url(profile):
     return "file://" + os.path.abspath(os.path.join(out, profile))
 
 
-offices = {}  # profile -> the office kept running for it
+offices = {}  # profile -> the office kept running for it (None: it was not ready)
 
 
 def start_office(profile):
@@ -213,6 +214,7 @@ def start_office(profile):
         time.sleep(0.05)
     if not os.path.exists(lock):
         stop_office(profile)
+        offices[profile] = None
 
 
 def stop_office(profile):

@@ -320,6 +320,37 @@ function(tessaly_link_module_objects program)
                      COMMENT "Checking that ${program} needs none of the modules' libraries" VERBATIM)
 endfunction()
 
+# tessaly_quick_moc(): every target's moc runs through cmake/Moc.in, which leaves the
+# compiler's own include folders off moc's command line: moc followed the headers of the C++
+# library and the system included by every Qt header, some 60 s of a two-core build's 100 s
+# of moc, and made the same code without them.
+function(tessaly_quick_moc)
+  get_target_property(_moc Qt6::moc LOCATION)
+  if(NOT _moc)
+    return()
+  endif()
+  set(TESSALY_MOC_EXECUTABLE ${_moc})
+  set(TESSALY_MOC_IMPLICIT_INCLUDES "")
+  foreach(_dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    string(APPEND TESSALY_MOC_IMPLICIT_INCLUDES " \"${_dir}\"")
+  endforeach()
+  set(_wrapper ${CMAKE_BINARY_DIR}/tessaly-moc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/Moc.in ${_wrapper} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  _tessaly_targets_in(${CMAKE_SOURCE_DIR} _targets)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "UTILITY" OR _type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(_automoc ${_target} AUTOMOC)
+    if(_automoc)
+      set_target_properties(${_target} PROPERTIES AUTOMOC_EXECUTABLE ${_wrapper})
+    endif()
+  endforeach()
+endfunction()
+
 # tessaly_share_moc(): in a build that links the test code of TESSALY_TEST_CODE_FROM, every
 # target compiles the moc code that folder made for it instead of running moc again (some
 # 80 s of a two-core build): moc reads the headers alone, and none of them depends on the

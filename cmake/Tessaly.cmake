@@ -266,6 +266,23 @@ function(_tessaly_targets_in dir var)
   set(${var} ${_targets} PARENT_SCOPE)
 endfunction()
 
+# _tessaly_automoc_targets(<var>): the project's targets that run moc.
+function(_tessaly_automoc_targets var)
+  _tessaly_targets_in(${CMAKE_SOURCE_DIR} _targets)
+  set(_found "")
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "UTILITY" OR _type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(_automoc ${_target} AUTOMOC)
+    if(_automoc)
+      list(APPEND _found ${_target})
+    endif()
+  endforeach()
+  set(${var} ${_found} PARENT_SCOPE)
+endfunction()
+
 # _tessaly_own_shared_libraries(<var> <targets...>): the project's shared libraries that the
 # targets link, directly or through each other.
 function(_tessaly_own_shared_libraries var)
@@ -321,9 +338,9 @@ function(tessaly_link_module_objects program)
 endfunction()
 
 # tessaly_quick_moc(): every target's moc runs through cmake/Moc.in, which leaves the
-# compiler's own include folders off moc's command line: moc followed the headers of the C++
-# library and the system included by every Qt header, some 60 s of a two-core build's 100 s
-# of moc, and made the same code without them.
+# compiler's own include folders off moc's command line: moc followed the C++ library's and
+# the system's headers that every Qt header includes, about half its time in a clean build,
+# and made the same code without them.
 function(tessaly_quick_moc)
   get_target_property(_moc Qt6::moc LOCATION)
   if(NOT _moc)
@@ -338,17 +355,10 @@ function(tessaly_quick_moc)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/Moc.in ${_wrapper} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE)
-  _tessaly_targets_in(${CMAKE_SOURCE_DIR} _targets)
-  foreach(_target IN LISTS _targets)
-    get_target_property(_type ${_target} TYPE)
-    if(_type STREQUAL "UTILITY" OR _type STREQUAL "INTERFACE_LIBRARY")
-      continue()
-    endif()
-    get_target_property(_automoc ${_target} AUTOMOC)
-    if(_automoc)
-      set_target_properties(${_target} PROPERTIES AUTOMOC_EXECUTABLE ${_wrapper})
-    endif()
-  endforeach()
+  _tessaly_automoc_targets(_targets)
+  if(_targets)
+    set_target_properties(${_targets} PROPERTIES AUTOMOC_EXECUTABLE ${_wrapper})
+  endif()
 endfunction()
 
 # tessaly_share_moc(): in a build that links the test code of TESSALY_TEST_CODE_FROM, every
@@ -357,18 +367,10 @@ endfunction()
 # build's flags. That folder's moc steps are brought up to date first. A target that folder
 # does not have runs its own.
 function(tessaly_share_moc)
-  _tessaly_targets_in(${CMAKE_SOURCE_DIR} _targets)
+  _tessaly_automoc_targets(_targets)
   set(_steps "")
   set(_files "")
   foreach(_target IN LISTS _targets)
-    get_target_property(_type ${_target} TYPE)
-    if(_type STREQUAL "UTILITY" OR _type STREQUAL "INTERFACE_LIBRARY")
-      continue()
-    endif()
-    get_target_property(_automoc ${_target} AUTOMOC)
-    if(NOT _automoc)
-      continue()
-    endif()
     get_target_property(_binary_dir ${_target} BINARY_DIR)
     file(RELATIVE_PATH _relative ${CMAKE_BINARY_DIR} ${_binary_dir})
     cmake_path(APPEND TESSALY_TEST_CODE_FROM ${_relative} ${_target}_autogen OUTPUT_VARIABLE _from)

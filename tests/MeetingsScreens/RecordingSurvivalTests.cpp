@@ -45,18 +45,22 @@ QString wavFile() { return QDir(ts::test::homeFolder()).filePath(QStringLiteral(
 void writeTone(const QString& path, double seconds) { ts::test::writeToneWav(path, kRate, 1, seconds); }
 
 // Hears one word for each second of audio ("w1 w2 …"), as a recogniser reports a growing text.
+// A buffer counts as heard once its words are handed on, so the child, which acts on what
+// was heard, never ends the recording between the two (the audio thread only appends).
 std::atomic<qint64> g_heardFrames{0};
 struct WordPerSecondRun : MeetingRecognitionRun {
     MeetingRecognizer::ResultHandler handler;
     int said = 0;
     void append(const ts::audio::AudioBuffer& buffer) override {
-        const qint64 frames = g_heardFrames += buffer.frameCount();
+        const qint64 frames = g_heardFrames.load() + buffer.frameCount();
         const int seconds = int(frames / kRate);
-        if (seconds <= said) return;
-        said = seconds;
-        QStringList words;
-        for (int i = 1; i <= said; ++i) words << QStringLiteral("w%1").arg(i);
-        handler(MeetingRecognitionResult{words.join(u' '), false}, std::nullopt);
+        if (seconds > said) {
+            said = seconds;
+            QStringList words;
+            for (int i = 1; i <= said; ++i) words << QStringLiteral("w%1").arg(i);
+            handler(MeetingRecognitionResult{words.join(u' '), false}, std::nullopt);
+        }
+        g_heardFrames = frames;
     }
     void endAudio() override {}
     void cancel() override {}
@@ -286,7 +290,7 @@ TEST(RecordingSurvival, TheSessionEndingOrQuitWithStopAndSaveSavesTheRecording) 
         const MeetingRecord& record = store.records().first();
         EXPECT_EQ(record.title, kTitle);
         EXPECT_EQ(record.audioFileName, audioName);
-        EXPECT_TRUE(transcript(record).startsWith(QStringLiteral("w1 w2 w3")));
+        EXPECT_TRUE(transcript(record).startsWith(QStringLiteral("w1 w2 w3"))) << transcript(record).toStdString();
         EXPECT_TRUE(QDir(store.draftFolder()).entryList(QDir::Files).isEmpty());
         const ts::test::Decoded audio = ts::test::ffmpegDecode(store.audioFolder() + u'/' + audioName, kRate);
         EXPECT_TRUE(audio.errors.isEmpty()) << audio.errors.toStdString();

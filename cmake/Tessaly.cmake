@@ -363,7 +363,7 @@ endfunction()
 
 # tessaly_share_moc(): in a build that links the test code of TESSALY_TEST_CODE_FROM, every
 # target compiles the moc code that folder made for it instead of running moc again (some
-# 80 s of a two-core build): moc reads the headers alone, and none of them depends on the
+# 30 s of a two-core build): moc reads the headers alone, and none of them depends on the
 # build's flags. That folder's moc steps are brought up to date first. A target that folder
 # does not have runs its own.
 function(tessaly_share_moc)

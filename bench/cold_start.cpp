@@ -200,21 +200,26 @@ struct PromptingKeyring {
                        QStringLiteral("--template"),
                        QStringLiteral(TESSALY_SOURCE_DIR "/tests/App/data/prompting_secret_service.py")});
         if (!service.waitForStarted(5000)) return false;
-        // Up once the name answers on the bus.
+        // Up once the stand-in owns the name. The bus is asked who owns it: a call to the
+        // name itself would have the bus start the installed keyring, which then holds it.
         for (int i = 0; i < 100; ++i) {
             QProcess probe;
             probe.setProcessEnvironment(env);
             probe.start(QStringLiteral("dbus-send"),
                         {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                         QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                         QStringLiteral("org.freedesktop.DBus.Peer.Ping")});
-            if (probe.waitForFinished(2000) && probe.exitCode() == 0) return true;
+                         QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                         QStringLiteral("string:org.freedesktop.secrets")});
+            if (probe.waitForFinished(2000) && probe.exitCode() == 0 && probe.readAllStandardOutput().contains("true"))
+                return true;
             QThread::msleep(100);
         }
         return false;
     }
     ~PromptingKeyring() {
-        for (QProcess* p : {&service, &daemon}) {
+        // The bus first: with the stand-in gone, a start still running would have the bus
+        // start the installed keyring in its place.
+        for (QProcess* p : {&daemon, &service}) {
             p->kill();
             p->waitForFinished(3000);
         }

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace ts {
 
@@ -169,6 +170,20 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
             allListed = true;
             for (const auto& other : places())
                 if (other != main) order.push_back(other);
+        }
+    }
+    // Another process may have moved the key into this start's backend meanwhile: a move
+    // saves it there before removing it elsewhere, so a key gone from the backends asked
+    // after this one is in it now. Without this, that key would read as lost, or a new key
+    // would be saved over it.
+    if (const auto mainAt = std::find(order.begin(), order.end(), main);
+        mainAt != order.end() && std::next(mainAt) != order.end()) {
+        const KeychainRead moved = main->read(m_service, m_account);
+        if (moved.found()) {
+            if (moved.data.size() != crypto::kKeySize)
+                return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+            record(main->name());
+            return moved.data;
         }
     }
     if (refusal) return fail(refusal->status, refusal->message);

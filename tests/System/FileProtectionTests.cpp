@@ -242,6 +242,46 @@ TEST_F(DataKeyBackendsTest, TheKeyMovesToTheBackendOfEachStartAndTheDataStaysRea
     EXPECT_FALSE(holdsKey(*secretService));
 }
 
+// Another process moves the key into this start's backend while this one looks for it:
+// the key is saved there after this start asked it, and gone from the other backend by the
+// time this start asks that. It is the moved key that is found, whether files are sealed
+// with it yet or not, never a second key made over it.
+TEST_F(DataKeyBackendsTest, AKeyMovedByAnotherProcessWhileThisOneLooksIsFound) {
+    // The Secret Service stand-in, which hands its key over to `to` when it is next read.
+    class MovedAway : public MemoryKeychainBackend {
+    public:
+        using MemoryKeychainBackend::MemoryKeychainBackend;
+        std::shared_ptr<KeychainBackend> to;
+        KeychainRead read(const QString& service, const QString& account) override {
+            if (const KeychainRead held = MemoryKeychainBackend::read(service, account); to && held.found()) {
+                to->save(service, account, held.data);
+                MemoryKeychainBackend::remove(service, account);
+            }
+            return MemoryKeychainBackend::read(service, account);
+        }
+    };
+    const QString service = QStringLiteral("app.test.dataprotection");
+    for (const bool sealedYet : {true, false}) {
+        SCOPED_TRACE(sealedYet ? "files sealed with the key" : "nothing sealed yet");
+        auto moving = std::make_shared<MovedAway>(QStringLiteral("secret-service"));
+        secretService = moving;
+        file->removeAll(service);
+        const QString a = path(QStringLiteral("a.json"));
+        QFile::remove(a);
+        ASSERT_TRUE(startWith(secretService)->prepareKey().ok());
+        const QByteArray key = secretService->read(service, QStringLiteral("data-key")).data;
+        if (sealedYet) ASSERT_TRUE(startWith(secretService)->writeFile(a, "sealed"));
+        record.removeAll();  // a new folder's first start: this start's backend is asked first
+
+        moving->to = file;
+        auto looking = startWith(file);
+        EXPECT_TRUE(looking->prepareKey().ok());
+        EXPECT_EQ(file->read(service, QStringLiteral("data-key")).data, key) << "the moved key is kept";
+        EXPECT_FALSE(holdsKey(*secretService));
+        if (sealedYet) EXPECT_EQ(looking->readFile(a).data, QByteArray("sealed"));
+    }
+}
+
 // Sealed files whose key cannot be had now (its backend is unreachable, or no backend
 // holds it) read as locked and nothing is written: a second key would split the data.
 TEST_F(DataKeyBackendsTest, AKeyThatCannotBeHadNeverLeadsToASecondKey) {

@@ -270,7 +270,9 @@ TEST_F(DataKeyBackendsTest, AKeyMovedByAnotherProcessWhileThisOneLooksIsFound) {
         QFile::remove(a);
         ASSERT_TRUE(startWith(secretService)->prepareKey().ok());
         const QByteArray key = secretService->read(service, QStringLiteral("data-key")).data;
-        if (sealedYet) ASSERT_TRUE(startWith(secretService)->writeFile(a, "sealed"));
+        if (sealedYet) {
+            ASSERT_TRUE(startWith(secretService)->writeFile(a, "sealed"));
+        }
         record.removeAll();  // a new folder's first start: this start's backend is asked first
 
         moving->to = file;
@@ -278,7 +280,9 @@ TEST_F(DataKeyBackendsTest, AKeyMovedByAnotherProcessWhileThisOneLooksIsFound) {
         EXPECT_TRUE(looking->prepareKey().ok());
         EXPECT_EQ(file->read(service, QStringLiteral("data-key")).data, key) << "the moved key is kept";
         EXPECT_FALSE(holdsKey(*secretService));
-        if (sealedYet) EXPECT_EQ(looking->readFile(a).data, QByteArray("sealed"));
+        if (sealedYet) {
+            EXPECT_EQ(looking->readFile(a).data, QByteArray("sealed"));
+        }
     }
 }
 

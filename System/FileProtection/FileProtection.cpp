@@ -14,7 +14,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 namespace ts {
 
@@ -140,9 +139,15 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
         order = places();
         allListed = true;
     }
+    // Whether this start's backend answered that it lacks the key, and others were asked after.
+    bool mainLacks = false, othersAskedAfter = false;
     for (std::size_t at = 0; at < order.size(); ++at) {
         const std::shared_ptr<KeychainBackend> place = order[at];
         const KeychainRead stored = place->read(m_service, m_account);
+        if (place == main)
+            mainLacks = stored.notFound();
+        else if (mainLacks)
+            othersAskedAfter = true;
         if (stored.found()) {
             if (stored.data.size() != crypto::kKeySize)
                 return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
@@ -175,9 +180,8 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
     // Another process may have moved the key into this start's backend meanwhile: a move
     // saves it there before removing it elsewhere, so a key gone from the backends asked
     // after this one is in it now. Without this, that key would read as lost, or a new key
-    // would be saved over it.
-    if (const auto mainAt = std::find(order.begin(), order.end(), main);
-        mainAt != order.end() && std::next(mainAt) != order.end()) {
+    // would be saved over it. A backend that could not answer is not asked again.
+    if (mainLacks && othersAskedAfter) {
         const KeychainRead moved = main->read(m_service, m_account);
         if (moved.found()) {
             if (moved.data.size() != crypto::kKeySize)

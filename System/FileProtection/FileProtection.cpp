@@ -186,6 +186,9 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
         if (moved.found()) {
             if (moved.data.size() != crypto::kKeySize)
                 return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+            // As for a key found on the first look, past a keychain that could not be read.
+            if (refusal && refusal->status == KeychainStatus::failed && !passesCheck(moved.data))
+                return fail(refusal->status, refusal->message);
             record(main->name());
             return moved.data;
         }

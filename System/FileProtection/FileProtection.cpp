@@ -131,6 +131,21 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
     };
 
     std::optional<KeychainRead> refusal;
+    // Whether a key found may be taken; when not, the failure is set and nothing is to be taken.
+    auto takeable = [&](const QByteArray& key) {
+        if (key.size() != crypto::kKeySize) {
+            fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
+            return false;
+        }
+        // The keychain that should hold the key cannot be read (a damaged file): a key
+        // found elsewhere may belong to other files, and what it sealed would replace
+        // them. It is taken only when it passes the key's check.
+        if (refusal && refusal->status == KeychainStatus::failed && !passesCheck(key)) {
+            fail(refusal->status, refusal->message);
+            return false;
+        }
+        return true;
+    };
     // When this start's backend is the one recorded as holding the key (or none is), it is
     // asked alone first: finding the others may take a session-bus round trip.
     std::vector<std::shared_ptr<KeychainBackend>> order{main};
@@ -149,13 +164,7 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
         else if (mainLacks)
             othersAskedAfter = true;
         if (stored.found()) {
-            if (stored.data.size() != crypto::kKeySize)
-                return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
-            // The keychain that should hold the key cannot be read (a damaged file): a key
-            // found elsewhere may belong to other files, and what it sealed would replace
-            // them. It is taken only when it passes the key's check.
-            if (refusal && refusal->status == KeychainStatus::failed && !passesCheck(stored.data))
-                return fail(refusal->status, refusal->message);
+            if (!takeable(stored.data)) return std::nullopt;
             if (place == main) {
                 record(main->name());
             } else if (main->save(m_service, m_account, stored.data).ok()) {
@@ -184,11 +193,7 @@ std::optional<QByteArray> FileProtection::findOrMakeKey(KeychainResult* failure,
     if (mainLacks && othersAskedAfter) {
         const KeychainRead moved = main->read(m_service, m_account);
         if (moved.found()) {
-            if (moved.data.size() != crypto::kKeySize)
-                return fail(KeychainStatus::failed, QStringLiteral("the data key has the wrong size"));
-            // As for a key found on the first look, past a keychain that could not be read.
-            if (refusal && refusal->status == KeychainStatus::failed && !passesCheck(moved.data))
-                return fail(refusal->status, refusal->message);
+            if (!takeable(moved.data)) return std::nullopt;
             record(main->name());
             return moved.data;
         }

@@ -5,8 +5,8 @@
 
 namespace ts {
 
-// How many runs of at least `leastPerRun` items `count` items make: one per processor at
-// most, `mostRuns` at most, one at least.
+// How many runs of at least `leastPerRun` items `count` items make: one per processor this
+// thread may run on at most, `mostRuns` at most, one at least.
 unsigned runsFor(std::size_t count, std::size_t leastPerRun, unsigned mostRuns);
 
 // Calls `work(run)` for every run in [0, runs) at once, run 0 on the calling thread, and

@@ -38,6 +38,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -335,6 +336,8 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
 TEST(KeyringQuitChild, QuitsOnTermWithAChangeWaiting) {
     const QByteArray home = qgetenv("TESSALY_QUIT_CHILD");
     if (home.isEmpty()) GTEST_SKIP() << "a child of KeyringQuit";
+    // It ends by _Exit, past the removal of the folder made for this test: that folder goes now.
+    QDir(ts::test::homeFolder()).removeRecursively();
     qputenv("TESSALY_HOME", home);
     ts::FileProtection::standard().setLoadInBackground(true);
     ts::quitOnTerminationSignals();

@@ -523,7 +523,7 @@ ProtectedRead FileProtection::readFile(const QString& path) {
     // Read into pages asked for at once (a large list fills megabytes); what the file
     // grew by meanwhile follows.
     QByteArray bytes(qsizetype(std::max<qint64>(file.size(), 0)), Qt::Uninitialized);
-    ts::prepareForWriting(bytes.data(), size_t(bytes.size()));
+    ts::populateForWriting(bytes.data(), size_t(bytes.size()));
     const qint64 got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
     if (got < 0) return refused(ProtectedRead::Status::failed, file.errorString());
     bytes.truncate(got);

@@ -256,7 +256,7 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     if (parts == 1) {
         QList<SecretaryTask> list;
         list.reserve(count);
-        ts::prepareForWriting(const_cast<SecretaryTask*>(list.constData()), size_t(count) * sizeof(SecretaryTask));
+        ts::populateForWriting(const_cast<SecretaryTask*>(list.constData()), size_t(count) * sizeof(SecretaryTask));
         CategoryNames categories;
         for (quint32 i = 0; i < count; ++i)
             if (!readTask(in, list.emplaceBack(), categories)) return std::nullopt;
@@ -276,9 +276,6 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     // list the memory's first touch costs as much as the reading.
     auto [header, records] = QTypedArrayData<SecretaryTask>::allocate(count);
     QArrayDataPointer<SecretaryTask> storage(header, records);  // owns the memory, holds no record yet
-    // Huge pages for the whole at once: each part changing its own stretch of the mapping
-    // would hold up the page faults of the others.
-    ts::allowHugePages(records, size_t(count) * sizeof(SecretaryTask));
     std::atomic<bool> failed{false};
     const auto readPart = [&](unsigned part) {
         const quint32 begin = part * perPart;

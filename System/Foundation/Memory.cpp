@@ -13,7 +13,7 @@
 namespace ts {
 
 #ifdef __linux__
-// None below a megabyte, where faults cost too little to be worth a call.
+// Nothing below a megabyte, where faults cost too little to be worth a call.
 void populateForWriting(void* begin, std::size_t bytes) {
     if (bytes < (std::size_t(1) << 20)) return;
     static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));

@@ -4,9 +4,8 @@
 // much of its time in those faults otherwise.
 //
 // Ordinary pages, not huge ones: the call holds the address space's lock for its whole
-// range, and a huge page can take the kernel tens of milliseconds to find (compaction, or
-// a virtual machine's host handing the memory back), while the window's thread waits on
-// that lock to map memory of its own.
+// range, and a huge page can take the kernel tens of milliseconds to find and fill (by
+// compaction, say), while the window's thread waits on that lock to map memory of its own.
 #include <cstddef>
 
 namespace ts {

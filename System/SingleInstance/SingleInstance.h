@@ -12,8 +12,7 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace ts {
 
@@ -69,13 +68,17 @@ Q_SIGNALS:
     void messagesReceived(const QStringList& messages);
 
 private:
+    class Connection;
+
     void acceptConnection();
+    void take(Connection* connection);
     void deliverNext();
-    QCoro::Task<> answer(QLocalSocket* socket, QJsonObject request);
+    QCoro::Task<> answer(Connection* connection, QJsonObject request);
 
     QString m_folder;
-    int m_lock = -1;  // the lock file, held with flock() while this is the running instance
-    QLocalServer* m_server = nullptr;
+    int m_lock = -1;      // the lock file, held with flock() while this is the running instance
+    int m_listener = -1;  // the listening socket while this is the running instance
+    QSocketNotifier* m_listening = nullptr;
     RequestHandler m_requestHandler;
     QList<QStringList> m_waiting;  // batches not yet delivered
     bool m_delivering = false;

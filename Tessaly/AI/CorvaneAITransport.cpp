@@ -57,9 +57,7 @@ private:
 
 }  // namespace corvane_transport
 
-CorvaneNetworkTransport::CorvaneNetworkTransport(QNetworkAccessManager* manager)
-    : m_ownManager(manager ? nullptr : std::make_unique<QNetworkAccessManager>()),
-      m_manager(manager ? manager : m_ownManager.get()) {}
+CorvaneNetworkTransport::CorvaneNetworkTransport(QNetworkAccessManager* manager) : m_manager(manager) {}
 
 CorvaneNetworkTransport::~CorvaneNetworkTransport() = default;
 
@@ -72,6 +70,12 @@ QCoro::Task<CorvaneHTTPResponse> CorvaneNetworkTransport::send(CorvaneProviderRe
     // An idle timeout: the wait restarts whenever data moves.
     req.setTransferTimeout(timeoutMs);
 
+    // Its own manager is made for the first request: a start that sends none need not
+    // open the network library.
+    if (!m_manager) {
+        m_ownManager = std::make_unique<QNetworkAccessManager>();
+        m_manager = m_ownManager.get();
+    }
     QNetworkReply* raw = nullptr;
     if (request.method == "GET" && request.body.isEmpty())
         raw = m_manager->get(req);

@@ -9,8 +9,12 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -53,6 +57,35 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
             ASSERT_GE(at, 0) << mode << " wrote " << out.toStdString();
         }
     }
+}
+
+// The network library and the eleven it pulls in are opened the first time the program
+// talks to the network (a command that asks a model does: AskCommand), not at its start.
+TEST(StartTiming, TodaysContentShowsBeforeTheNetworkLibraryIsOpened) {
+    QTemporaryDir log;
+    ASSERT_TRUE(log.isValid());
+    QProcessEnvironment env =
+        startEnvironment(QStringLiteral("program"), QStringLiteral("offscreen"), "TESSALY_EXIT_AFTER_TODAY_CONTENT");
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), log.filePath(QStringLiteral("loader")));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(apptest::tessalyProgram(), {});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitCode(), 0);
+    QByteArray loaded;
+    for (const QFileInfo& file : QDir(log.path()).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        loaded += f.readAll();
+    }
+    ASSERT_TRUE(loaded.contains("file=libQt6Widgets.so.6")) << "the loader's record was written";
+    // Neither opened before the content (by the program's stand-ins for it) nor needed by
+    // the program itself; the modules built as shared libraries may need it.
+    const QRegularExpression early(
+        QStringLiteral(R"(file=libQt6Network\.so\.6 \[0\];  (dynamically loaded|needed by \S*/tessaly \[0\]))"));
+    const QRegularExpressionMatch match = early.match(QString::fromLocal8Bit(loaded));
+    EXPECT_FALSE(match.hasMatch()) << match.captured().toStdString();
 }
 
 // On an X server the program connects to the session bus on a worker while Qt starts, and

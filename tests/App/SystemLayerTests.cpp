@@ -4,6 +4,7 @@
 #include "tests/App/AppTestSupport.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -169,6 +170,54 @@ bool sendFrame(const QString& socketPath, const QStringList& links) {
 }
 
 }  // namespace
+
+// An answer larger than the socket takes at once reaches the asker whole; a later start
+// that leaves before its answer is ready costs the running instance nothing.
+TEST(SingleInstance, ALargeAnswerArrivesWholeAndAnAskerThatLeavesIsNoHarm) {
+    const QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("run"));
+    ts::SingleInstance running(folder);
+    QObject gate;
+    bool held = false;
+    const QString large(250 * 1000, u'a');
+    running.setRequestHandler([&](QJsonObject request) -> QCoro::Task<QJsonObject> {
+        if (request.value(QStringLiteral("hold")).toBool()) {
+            held = true;
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        }
+        co_return QJsonObject{{QStringLiteral("echo"), large}};
+    });
+    ASSERT_TRUE(running.becomePrimary());
+    const auto ask = [&] {
+        return std::async(std::launch::async, [&] {
+            QJsonObject answer;
+            const auto outcome = ts::SingleInstance(folder).request(QJsonObject{{QStringLiteral("ask"), 1}}, &answer);
+            return outcome == ts::SingleInstance::RequestOutcome::answered ? answer : QJsonObject();
+        });
+    };
+    auto first = ask();
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] { return first.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_EQ(first.get().value(QStringLiteral("echo")).toString(), large);
+
+    {
+        QLocalSocket leaving;
+        leaving.connectToServer(running.socketPath());
+        ASSERT_TRUE(leaving.waitForConnected(5000));
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("hold"), true}}).toJson();
+        QByteArray frame(4, '\0');
+        qToBigEndian<quint32>(quint32(body.size()), frame.data());
+        leaving.write(frame + body);
+        ASSERT_TRUE(leaving.waitForBytesWritten(5000));
+        ASSERT_TRUE(ts::test::waitUntil([&] { return held; }, 10000));
+    }
+    settle();
+    gate.setObjectName(QStringLiteral("answer now"));  // the answer is ready after its asker left
+    settle();
+    auto second = ask();
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_EQ(second.get().value(QStringLiteral("echo")).toString(), large);
+}
 
 // 8,000 links in one frame: the first 100 are taken, ten per turn of the event loop, so
 // that what else waits (input, a timer, a termination signal) runs between them. A

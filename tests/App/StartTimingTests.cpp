@@ -80,10 +80,12 @@ TEST(StartTiming, TodaysContentShowsBeforeTheNetworkLibraryIsOpened) {
         loaded += f.readAll();
     }
     ASSERT_TRUE(loaded.contains("file=libQt6Widgets.so.6")) << "the loader's record was written";
-    // Neither opened before the content (by the program's stand-ins for it) nor needed by
-    // the program itself; the modules built as shared libraries may need it.
-    const QRegularExpression early(
-        QStringLiteral(R"(file=libQt6Network\.so\.6 \[0\];  (dynamically loaded|needed by \S*/tessaly \[0\]))"));
+    // Not opened before the content by the program's stand-ins for it, nor needed by the
+    // program at its start, where the build delays it (not with the modules as shared
+    // libraries, the sanitizer build, which need it themselves).
+    const bool delayed = qEnvironmentVariableIsSet("TESSALY_TEST_DELAYED_NETWORK");
+    const QRegularExpression early(delayed ? QStringLiteral(R"(file=libQt6Network\.so\.6 \[0\];  \S+ \S+ by)")
+                                           : QStringLiteral(R"(file=libQt6Network\.so\.6 \[0\];  dynamically loaded)"));
     const QRegularExpressionMatch match = early.match(QString::fromLocal8Bit(loaded));
     EXPECT_FALSE(match.hasMatch()) << match.captured().toStdString();
 }

@@ -77,18 +77,12 @@ constexpr std::array<Metacall, sizeof...(Index)> lookups(std::integer_sequence<i
 }
 constexpr auto kLookups = lookups(std::make_integer_sequence<int, kMostObjects>());
 
-void open() {
+void openLibraries() {
     void* handles[8] = {};
     for (int i = 0; tessaly_delayed_libraries[i]; ++i) {
         // Global, as a library the program was linked with would be.
         handles[i] = dlopen(tessaly_delayed_libraries[i], RTLD_NOW | RTLD_GLOBAL);
         if (!handles[i]) fail("open", tessaly_delayed_libraries[i]);
-    }
-    for (std::uintptr_t i = 0; i < tessaly_delayed_counts[0]; ++i) {
-        const Function& function = tessaly_delayed_functions[i];
-        void* address = dlsym(handles[function.library], function.name);
-        if (!address) fail("find", function.name);
-        __atomic_store_n(&tessaly_delayed_slots[i], address, __ATOMIC_RELEASE);
     }
     // The library's code already reads the program's copies; looked up through its
     // handle, the name finds the library's own.
@@ -100,6 +94,14 @@ void open() {
         std::memcpy(static_cast<void*>(object.copy), original, object.size);
         if ((originals[i] = object.copy->d.static_metacall)) object.copy->d.static_metacall = kLookups[i];
     }
+    // Published last: a call on another thread that finds its slot filled goes on without
+    // waiting here, so the copies must be ready.
+    for (std::uintptr_t i = 0; i < tessaly_delayed_counts[0]; ++i) {
+        const Function& function = tessaly_delayed_functions[i];
+        void* address = dlsym(handles[function.library], function.name);
+        if (!address) fail("find", function.name);
+        __atomic_store_n(&tessaly_delayed_slots[i], address, __ATOMIC_RELEASE);
+    }
 }
 
 }  // namespace
@@ -107,6 +109,6 @@ void open() {
 // Called by a stand-in, on any thread, with its slot; the function to go on into.
 extern "C" __attribute__((visibility("hidden"))) void* tessalyDelayedResolve(unsigned slot) {
     static std::once_flag once;
-    std::call_once(once, open);
+    std::call_once(once, openLibraries);
     return __atomic_load_n(&tessaly_delayed_slots[slot], __ATOMIC_ACQUIRE);
 }

@@ -14,9 +14,14 @@ once open, binds its own uses of them to the program's, and the loader copies th
 library's contents into them. Other data has no stand-in: a program that uses any still
 needs the library at its start, which the build's check of the program refuses.
 
-The library knows its signals by their own addresses, where the program's pointers to them
-are the stand-ins': the loader puts a translation in front of each meta-object's lookup of
-a signal.
+The linker exports the stand-ins (the library it was given defines the same names), so
+every call into the library from outside it, the program's or another library's, passes
+through one: whoever opens the library first (a plugin that needs it, say), its code runs
+only after the loader has filled the meta-objects.
+
+The library knows its signals by their own addresses, where the pointers to them outside
+it are the stand-ins': the loader puts a translation in front of each meta-object's lookup
+of a signal.
 """
 import os
 import re

@@ -14,10 +14,10 @@ once open, binds its own uses of them to the program's, and the loader copies th
 library's contents into them. Other data has no stand-in: a program that uses any still
 needs the library at its start, which the build's check of the program refuses.
 
-The linker exports the stand-ins (the library it was given defines the same names), so
-every call into the library from outside it, the program's or another library's, passes
-through one: whoever opens the library first (a plugin that needs it, say), its code runs
-only after the loader has filled the meta-objects.
+OUT.list exports the stand-ins as well, so every call into the library from outside it,
+the program's or another library's, passes through one: whoever opens the library first
+(a plugin that needs it, say), its code runs only after the loader has filled the
+meta-objects.
 
 The library knows its signals by their own addresses, where the pointers to them outside
 it are the stand-ins': the loader puts a translation in front of each meta-object's lookup
@@ -113,7 +113,8 @@ def main():
     with open(out, "w") as f:
         f.write("\n".join(s) + "\n")
     with open(dynamic_list, "w") as f:
-        f.write("{\n" + "".join(f"  {name};\n" for _, name, _ in objects) + "};\n")
+        names = [name for _, name, _ in objects] + [name for _, name in functions]
+        f.write("{\n" + "".join(f"  {name};\n" for name in names) + "};\n")
 
 
 main()

@@ -59,7 +59,7 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
     }
 }
 
-// The network library and the eleven it pulls in are opened the first time the program
+// The network library and what it pulls in are opened the first time the program
 // talks to the network (a command that asks a model does: AskCommand), not at its start.
 TEST(StartTiming, TodaysContentShowsBeforeTheNetworkLibraryIsOpened) {
     QTemporaryDir log;

@@ -224,6 +224,7 @@ public:
         if (!isOpen()) return;
         m_sending += bytes;
         m_ending = true;
+        m_read.setEnabled(false);  // nothing more is taken; a peer that leaves fails the write
         writeMore();
     }
     // Ends the connection now, dropping what waits to be written.
@@ -236,7 +237,9 @@ private:
     void readMore() {
         bool ended = false;
         const qsizetype before = m_received.size();
-        while (true) {
+        // At most one frame's worth per turn: a peer that keeps writing cannot hold this
+        // thread or grow the buffer past it (the rest waits for the next turn).
+        while (m_received.size() < 4 + kMaximumMessageBytes) {
             char chunk[64 * 1024];
             const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
             if (n > 0) {
@@ -248,7 +251,7 @@ private:
             break;
         }
         // What came before the end is taken first.
-        if (m_received.size() > before && m_onReceived && !m_ending) {
+        if (m_received.size() > before && m_onReceived) {
             QPointer<Connection> alive(this);
             m_onReceived();
             if (!alive || m_fd < 0) return;

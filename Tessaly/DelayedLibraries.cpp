@@ -54,7 +54,7 @@ void* own(void* address) {
 // A meta-object's own lookup, and the one the program's copy of it calls instead: a
 // signal named by a pointer to its stand-in is looked up by the library's function.
 using Metacall = decltype(QMetaObject::Data::static_metacall);
-constexpr int kMostObjects = 64;
+constexpr int kMostObjects = 64;  // delayed_libraries.py refuses more
 Metacall originals[kMostObjects];
 
 template <int Index>
@@ -78,7 +78,7 @@ constexpr std::array<Metacall, sizeof...(Index)> lookups(std::integer_sequence<i
 constexpr auto kLookups = lookups(std::make_integer_sequence<int, kMostObjects>());
 
 void openLibraries() {
-    void* handles[8] = {};
+    void* handles[8] = {};  // delayed_libraries.py refuses more
     for (int i = 0; tessaly_delayed_libraries[i]; ++i) {
         // Global, as a library the program was linked with would be.
         handles[i] = dlopen(tessaly_delayed_libraries[i], RTLD_NOW | RTLD_GLOBAL);

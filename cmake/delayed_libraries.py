@@ -62,6 +62,9 @@ def main():
         functions += [(index, name) for name in library_functions if name not in seen]
         seen.update(library_functions)
         objects += [(index, name, size) for name, size in library_objects]
+    # The loader's limits (DelayedLibraries.cpp).
+    if len(sonames) > 8 or len(objects) > 64:
+        sys.exit("delayed_libraries.py: more libraries (8) or meta-objects (64) than the loader takes")
     for _, name in functions:
         if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", name):
             sys.exit(f"delayed_libraries.py: unexpected symbol name {name!r}")

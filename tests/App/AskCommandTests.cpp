@@ -59,6 +59,14 @@ int selectLocalServer(P provider, const FakeProviderServer& server) {
     return port;
 }
 
+// One body that answers both the health checks (the discovery's own and the command's, in
+// any number) and the chat request with `answer`.
+void answerEveryRequest(FakeProviderServer& server, const QString& answer) {
+    QJsonObject body = QJsonDocument::fromJson(FakeProviderServer::chatReply(answer)).object();
+    body[QStringLiteral("data")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("local-model")}}};
+    server.setDefaultReply({200, QJsonDocument(body).toJson(QJsonDocument::Compact)});
+}
+
 AskRun runAsk(const QString& prompt) { return runWithoutDisplay({QStringLiteral("--ask"), prompt}); }
 
 }  // namespace
@@ -91,12 +99,7 @@ TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
     // local request goes to that port.
     selectLocalServer(P::lmStudio, server);
 
-    // One body answers both the health checks (the discovery's own and the command's,
-    // in any number) and the chat request.
-    QJsonObject body =
-        QJsonDocument::fromJson(FakeProviderServer::chatReply(QStringLiteral("Hello from the local server."))).object();
-    body[QStringLiteral("data")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("local-model")}}};
-    server.setDefaultReply({200, QJsonDocument(body).toJson(QJsonDocument::Compact)});
+    answerEveryRequest(server, QStringLiteral("Hello from the local server."));
 
     const AskRun run = runAsk(QStringLiteral("hello"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -123,10 +126,7 @@ TEST(AskCommand, AnswersWhenTheNetworkLibraryWasOpenedBeforeTheProgramsFirstCall
         GTEST_SKIP() << "this build links the network library at the start";
     FakeProviderServer server;
     selectLocalServer(P::lmStudio, server);
-    QJsonObject body =
-        QJsonDocument::fromJson(FakeProviderServer::chatReply(QStringLiteral("Hello from the local server."))).object();
-    body[QStringLiteral("data")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("local-model")}}};
-    server.setDefaultReply({200, QJsonDocument(body).toJson(QJsonDocument::Compact)});
+    answerEveryRequest(server, QStringLiteral("Hello from the local server."));
     QProcessEnvironment preload;
     preload.insert(QStringLiteral("LD_PRELOAD"),
                    QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Network.so.6"));

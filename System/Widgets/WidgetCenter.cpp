@@ -41,6 +41,11 @@ bool WidgetCenter::reloadTimelines(const QString& kind) {
     return paths::writeFileAtomically(stampPath(kind), stamp);
 }
 
+int WidgetCenter::removeTemporariesOfCutWrites() {
+    return paths::removeAtomicWriteTemporaries(paths::groupContainer()) +
+           paths::removeAtomicWriteTemporaries(reloadsFolder());
+}
+
 std::optional<QDateTime> WidgetCenter::lastReload(const QString& kind) {
     if (!isPlainKind(kind)) return std::nullopt;
     QFile file(stampPath(kind));

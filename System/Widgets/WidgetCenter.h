@@ -25,6 +25,11 @@ public:
     static std::optional<QDateTime> lastReload(const QString& kind);
     // The file the host watches for a kind.
     static QString stampPath(const QString& kind);
+
+    // Removes the temporary files that writes of the container's files and stamps left
+    // when a kill cut them short; answers how many. Only on the thread that writes those
+    // files, before or between its writes: a write under way is not told apart.
+    static int removeTemporariesOfCutWrites();
 };
 
 }  // namespace ts

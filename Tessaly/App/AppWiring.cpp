@@ -18,6 +18,7 @@
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "System/Preferences/Preferences.h"
+#include "System/Widgets/WidgetCenter.h"
 #include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneModelCatalog.h"
 #include "Tessaly/AI/CorvaneTSHost.h"
@@ -310,7 +311,9 @@ void wireIntelligenceHub() {
     services.writeGlanceSnapshot = [](const QDateTime& now) {
         writeGlanceSnapshot(now, OrganizerReads::shared(), glanceWriter());
     };
-    // The widget's file is written and synced off the UI thread.
+    // The widget's file is written and synced off the UI thread, after what a killed
+    // start's writes of the widgets' files left is gone.
+    ts::orderedWriter().start([] { ts::WidgetCenter::removeTemporariesOfCutWrites(); });
     services.runWrite = [](std::function<void()> work) { ts::orderedWriter().start(std::move(work)); };
     hub.setServices(std::move(services));
     ConnectionsHub& connections = ConnectionsHub::shared();

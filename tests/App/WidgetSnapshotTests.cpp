@@ -1,3 +1,4 @@
+#include "System/Paths/Paths.h"
 #include "System/Widgets/GlanceSnapshot.h"
 #include "System/Widgets/LifeWidgetSnapshot.h"
 #include "System/Widgets/WidgetCenter.h"
@@ -113,4 +114,29 @@ TEST(WidgetSnapshots, FilesLieInTheGroupContainerAndReloadsAreStamped) {
     EXPECT_FALSE(ts::WidgetCenter::lastReload(QString::fromLatin1(kGlanceWidgetKind)));
     EXPECT_FALSE(ts::WidgetCenter::reloadTimelines(QStringLiteral("../escape")));
     EXPECT_FALSE(ts::WidgetCenter::reloadTimelines(QString()));
+}
+
+// A start killed in a write leaves a temporary beside a widget's file or stamp; the next
+// start's writer removes those, and nothing else of the container.
+TEST(WidgetSnapshots, TheTemporariesOfCutWritesAreRemoved) {
+    const QDir container(QFileInfo(*lifeWidgetSnapshotURL()).absolutePath());
+    const QString stamps = QFileInfo(ts::WidgetCenter::stampPath(QString::fromLatin1(kLifeWidgetKind))).absolutePath();
+    ASSERT_TRUE(ts::paths::ensurePrivateFolder(stamps));
+    ASSERT_TRUE(ts::paths::ensurePrivateFolder(container.filePath(QStringLiteral("IncomingShares"))));
+    const QStringList stale{
+        container.filePath(QStringLiteral("life-widget.json.tmp-Ab3dE9")),
+        container.filePath(QStringLiteral("glance-widget.json.tmp-000000")),
+        QDir(stamps).filePath(QStringLiteral("TessalyLifeWidget.stamp.tmp-zZ9yY8")),
+    };
+    const QStringList kept{
+        container.filePath(QStringLiteral("life-widget.json")),
+        container.filePath(QStringLiteral("life-widget.json.tmp-Ab3dE9x")),          // not a temporary's name
+        container.filePath(QStringLiteral("IncomingShares/share.json.tmp-Ab3dE9")),  // the inbox's own
+        QDir(stamps).filePath(QStringLiteral("TessalyLifeWidget.stamp")),
+    };
+    for (const QString& path : stale + kept) ASSERT_TRUE(ts::test::writeFileBytes(path, "left by a killed write"));
+    EXPECT_EQ(ts::WidgetCenter::removeTemporariesOfCutWrites(), stale.size());
+    for (const QString& path : stale) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_EQ(ts::WidgetCenter::removeTemporariesOfCutWrites(), 0);
 }

@@ -95,6 +95,7 @@
 
 #include <QTimer>
 #include <QUrl>
+#include <mutex>
 
 void configureAIEngine() {
     auto& discovery = LocalLLMDiscovery::shared();
@@ -262,10 +263,19 @@ void wireWorkSources() {
     };
 }
 
+// The widgets' files are written off the UI thread, in order; before the first write goes
+// what writes of them that a kill cut short left.
+void writeWidgetFile(std::function<void()> work) {
+    static std::once_flag cleared;
+    std::call_once(cleared,
+                   [] { ts::orderedWriter().start([] { ts::WidgetCenter::removeTemporariesOfCutWrites(); }); });
+    ts::orderedWriter().start(std::move(work));
+}
+
 // The glance widget's file: compared, written and reloaded off the UI thread, in order.
 GlanceSnapshotWriter glanceWriter() {
     GlanceSnapshotWriter::Options options;
-    options.runWrite = [](std::function<void()> work) { ts::orderedWriter().start(std::move(work)); };
+    options.runWrite = writeWidgetFile;
     return GlanceSnapshotWriter(std::move(options));
 }
 
@@ -311,10 +321,8 @@ void wireIntelligenceHub() {
     services.writeGlanceSnapshot = [](const QDateTime& now) {
         writeGlanceSnapshot(now, OrganizerReads::shared(), glanceWriter());
     };
-    // The widget's file is written and synced off the UI thread, after what a killed
-    // start's writes of the widgets' files left is gone.
-    ts::orderedWriter().start([] { ts::WidgetCenter::removeTemporariesOfCutWrites(); });
-    services.runWrite = [](std::function<void()> work) { ts::orderedWriter().start(std::move(work)); };
+    // The widget's file is written and synced off the UI thread.
+    services.runWrite = writeWidgetFile;
     hub.setServices(std::move(services));
     ConnectionsHub& connections = ConnectionsHub::shared();
     ConnectionsHub::Readers readers;

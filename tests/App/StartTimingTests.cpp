@@ -75,9 +75,10 @@ TEST(StartTiming, TodaysContentShowsBeforeTheNetworkLibraryIsOpened) {
     ASSERT_EQ(program.exitCode(), 0);
     QByteArray loaded;
     for (const QFileInfo& file : QDir(log.path()).entryInfoList(QDir::Files)) {
-        QFile f(file.filePath());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        loaded += f.readAll();
+        // Regular files of at most 64 MB; the loader's record of a start is a few tens of KB.
+        const QByteArray record = ts::test::readFileBytes(file.filePath());
+        ASSERT_FALSE(record.isEmpty()) << file.filePath().toStdString();
+        loaded += record;
     }
     ASSERT_TRUE(loaded.contains("file=libQt6Widgets.so.6")) << "the loader's record was written";
     // Not opened before the content by the program's stand-ins for it, nor needed by the

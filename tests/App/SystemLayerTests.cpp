@@ -157,15 +157,19 @@ QStringList floodOfLinks(int count) {
     return links;
 }
 
+// A frame as the running instance reads it: the body's length, then the body.
+QByteArray framed(const QByteArray& body) {
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    return frame + body;
+}
+
 // Sends one hand-over frame as any process of this user could, whatever its size.
 bool sendFrame(const QString& socketPath, const QStringList& links) {
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(5000)) return false;
-    const QByteArray body = QJsonDocument(QJsonArray::fromStringList(links)).toJson(QJsonDocument::Compact);
-    QByteArray frame(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), frame.data());
-    socket.write(frame + body);
+    socket.write(framed(QJsonDocument(QJsonArray::fromStringList(links)).toJson(QJsonDocument::Compact)));
     return socket.waitForBytesWritten(5000) && socket.waitForReadyRead(5000) && socket.readAll().startsWith("ok");
 }
 
@@ -203,10 +207,7 @@ TEST(SingleInstance, ALargeAnswerArrivesWholeAndAnAskerThatLeavesIsNoHarm) {
         QLocalSocket leaving;
         leaving.connectToServer(running.socketPath());
         ASSERT_TRUE(leaving.waitForConnected(5000));
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("hold"), true}}).toJson();
-        QByteArray frame(4, '\0');
-        qToBigEndian<quint32>(quint32(body.size()), frame.data());
-        leaving.write(frame + body);
+        leaving.write(framed(QJsonDocument(QJsonObject{{QStringLiteral("hold"), true}}).toJson()));
         ASSERT_TRUE(leaving.waitForBytesWritten(5000));
         ASSERT_TRUE(ts::test::waitUntil([&] { return held; }, 10000));
     }

@@ -2,6 +2,7 @@
 
 #include "System/FileProtection/Crypto.h"
 #include "System/Foundation/Memory.h"
+#include "System/Foundation/Runs.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
@@ -13,7 +14,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace ts {
 
@@ -35,6 +39,34 @@ KeyProblem problemOf(KeychainStatus status) {
 }
 
 const QByteArray kCheckMessage = QByteArrayLiteral("Tessaly data key check");
+
+// A large file is read in parts at once, each part's pages asked for and filled by a thread
+// of its own: the page faults and the copy of a list of megabytes do not all wait for one
+// thread where processors are free. False when a part could not be read whole (an error,
+// or the file cut short meanwhile): the caller then reads the file in order.
+constexpr std::size_t kLeastBytesPerReadPart = std::size_t(1) << 20;
+constexpr unsigned kMostReadParts = 8;
+
+bool readInParts(int fd, char* into, qint64 size) {
+    if (size < qint64(2 * kLeastBytesPerReadPart)) return false;
+    const unsigned parts = ts::runsFor(std::size_t(size), kLeastBytesPerReadPart, kMostReadParts);
+    if (parts < 2) return false;
+    constexpr qint64 alignment = 1 << 16;  // whole pages for each part
+    const qint64 perPart = ((size + parts - 1) / parts + alignment - 1) / alignment * alignment;
+    std::atomic<bool> whole{true};
+    ts::inRuns(parts, [&](unsigned part) {
+        const qint64 begin = std::min(size, qint64(part) * perPart);
+        const qint64 end = std::min(size, begin + perPart);
+        ts::populateForWriting(into + begin, std::size_t(end - begin));
+        for (qint64 at = begin; at < end;) {
+            const ssize_t got = ::pread(fd, into + at, std::size_t(end - at), at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return whole.store(false);
+            at += got;
+        }
+    });
+    return whole;
+}
 
 }  // namespace
 
@@ -523,8 +555,13 @@ ProtectedRead FileProtection::readFile(const QString& path) {
     // Read into pages asked for at once (a large list fills megabytes); what the file
     // grew by meanwhile follows.
     QByteArray bytes(qsizetype(std::max<qint64>(file.size(), 0)), Qt::Uninitialized);
-    ts::populateForWriting(bytes.data(), size_t(bytes.size()));
-    const qint64 got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
+    qint64 got = 0;
+    if (readInParts(file.handle(), bytes.data(), bytes.size()) && file.seek(bytes.size())) {
+        got = bytes.size();
+    } else {
+        ts::populateForWriting(bytes.data(), size_t(bytes.size()));
+        got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
+    }
     if (got < 0) return refused(ProtectedRead::Status::failed, file.errorString());
     bytes.truncate(got);
     bytes += file.readAll();

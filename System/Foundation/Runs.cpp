@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -16,9 +17,18 @@ unsigned runsFor(std::size_t count, std::size_t leastPerRun, unsigned mostRuns) 
 }
 
 void inRuns(unsigned runs, const std::function<void(unsigned run)>& work) {
+    // Every helper is started before any begins its run: a run asks for its memory under
+    // the address space's lock, and the next helper's stack, mapped under that lock, would
+    // wait for it (seven helpers took 5 ms to start rather than half a millisecond).
+    std::latch started(1);
     std::vector<std::thread> helpers;
     helpers.reserve(runs > 0 ? runs - 1 : 0);
-    for (unsigned run = 1; run < runs; ++run) helpers.emplace_back(work, run);
+    for (unsigned run = 1; run < runs; ++run)
+        helpers.emplace_back([&started, &work, run] {
+            started.wait();
+            work(run);
+        });
+    started.count_down();
     if (runs > 0) work(0);
     for (std::thread& helper : helpers) helper.join();
 }

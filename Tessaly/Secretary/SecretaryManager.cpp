@@ -659,8 +659,8 @@ struct StoredListRecord<secretary::SavedList<T>> {
 namespace {
 // The task list keeps a journal of single changes beside its file.
 template <typename T>
-std::optional<QList<T>> loadStoredList(const QString& key, SecureStore& store) {
-    if (key == SecretaryManager::tasksKey) return secretary::loadJournaledList<T>(key, store);
+std::optional<QList<T>> loadStoredList(const QString& key, SecureStore& store, QByteArray* decoded = nullptr) {
+    if (key == SecretaryManager::tasksKey) return secretary::loadJournaledList<T>(key, store, decoded);
     return secretary::loadList<T>(key, store);
 }
 }  // namespace
@@ -727,8 +727,12 @@ void SecretaryManager::loadAllInBackground() {
     SecureStore* store = &m_store;
     ts::workerPool().start([loading, store, self = QPointer<SecretaryManager>(this), at = now()] {
         Loaded loaded;
-        const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key) {
-            list = loadStoredList<T>(key, *store);
+        // The bytes the tasks came from go last, when the lists are on their way: unmapping
+        // them would hold up the lists, and this thread's and others' mappings meanwhile.
+        QByteArray taskBytes;
+        const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key,
+                                              QByteArray* decoded = nullptr) {
+            list = loadStoredList<T>(key, *store, decoded);
             nothing = !list && !store->isLocked(key) && !store->data(key);
         };
         // The other lists are read beside the tasks, on a thread of their own.
@@ -738,7 +742,7 @@ void SecretaryManager::loadAllInBackground() {
             read(loaded.notes, loaded.nothing[3], notesKey);
             read(loaded.emailDrafts, loaded.nothing[4], emailDraftsKey);
         });
-        read(loaded.tasks, loaded.nothing[0], tasksKey);
+        read(loaded.tasks, loaded.nothing[0], tasksKey, &taskBytes);
         // The task lists the screens ask for first, found here rather than in the UI
         // thread's first pass over a long list.
         if (loaded.tasks) {

@@ -260,10 +260,12 @@ void SavedList<T>::appendEntry(const QByteArray& entry, const QString& key, Secu
 }
 
 // Reads the list and replays its journal; nothing when nothing is stored (or the key is
-// locked). Bytes that do not decode are kept aside as loadStoredValue() keeps them.
+// locked). Bytes that do not decode are kept aside as loadStoredValue() keeps them. With
+// `decoded`, the bytes the list was decoded from are handed there, for the caller to let go
+// of once the list is on its way: unmapping the megabytes of a long list takes milliseconds.
 template <typename T>
-std::optional<QList<T>> loadJournaledList(const QString& key, SecureStore& store) {
-    const SecureStore::JournaledValue read = store.journaledData(key);
+std::optional<QList<T>> loadJournaledList(const QString& key, SecureStore& store, QByteArray* decoded = nullptr) {
+    SecureStore::JournaledValue read = store.journaledData(key);
     std::optional<QList<T>> list;
     if (read.value) {
         list = decodeList<T>(*read.value);
@@ -271,6 +273,7 @@ std::optional<QList<T>> loadJournaledList(const QString& key, SecureStore& store
             ts::detail::keepUnreadableCopy(key, *read.value, store);
             return std::nullopt;
         }
+        if (decoded) *decoded = std::move(*read.value);
     } else if (!read.entries.isEmpty()) {
         list.emplace();
     }

@@ -136,6 +136,30 @@ TEST_F(FileProtectionTest, FilesSealedAndOpenedInPiecesMatchWholeOnes) {
     EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files).size(), 2) << "no temporary left";
 }
 
+// A file of megabytes is read in parts at once: each part lands in its place (bytes with no
+// period, so a part read into another's place shows), and a byte changed in any part, or at
+// a part's edge, fails the whole read.
+TEST_F(FileProtectionTest, LargeFilesReadInPartsComeBackWhole) {
+    const QByteArray big = crypto::randomBytes(5 * 1024 * 1024 + 3);
+    ASSERT_TRUE(protection.writeFile(path(QStringLiteral("big.bin")), big));
+    const ProtectedRead back = protection.readFile(path(QStringLiteral("big.bin")));
+    ASSERT_TRUE(back.ok()) << back.message.toStdString();
+    EXPECT_EQ(back.data.size(), big.size());
+    EXPECT_TRUE(back.data == big) << "the bytes differ";
+
+    const QByteArray plain = QByteArray("[") + big.toHex() + "]";  // written before protection: read as it is
+    ASSERT_TRUE(paths::writeFileAtomically(path(QStringLiteral("plain.json")), plain));
+    EXPECT_TRUE(protection.readFile(path(QStringLiteral("plain.json"))).data == plain);
+
+    const QByteArray sealed = fileBytes(path(QStringLiteral("big.bin")));
+    for (const qsizetype at : {qsizetype(1) << 16, (qsizetype(1) << 20) + 1, sealed.size() / 2, sealed.size() - 20}) {
+        QByteArray changed = sealed;
+        changed[at] = char(changed[at] ^ 0x01);
+        ASSERT_TRUE(paths::writeFileAtomically(path(QStringLiteral("changed.bin")), changed));
+        EXPECT_FALSE(protection.readFile(path(QStringLiteral("changed.bin"))).ok()) << "byte " << at;
+    }
+}
+
 TEST_F(FileProtectionTest, LockedKeychainNeverLeadsToASecondKey) {
     ASSERT_TRUE(protection.writeFile(path(QStringLiteral("a.json")), "first"));
     const QByteArray key = keychain.read(protection.service(), QStringLiteral("data-key")).data;

@@ -727,8 +727,8 @@ void SecretaryManager::loadAllInBackground() {
     SecureStore* store = &m_store;
     ts::workerPool().start([loading, store, self = QPointer<SecretaryManager>(this), at = now()] {
         Loaded loaded;
-        // The bytes the tasks came from go last, when the lists are on their way: unmapping
-        // them would hold up the lists, and this thread's and others' mappings meanwhile.
+        // The bytes the tasks came from go last, once the lists are on their way: unmapping
+        // megabytes takes milliseconds, which the lists would otherwise wait for.
         QByteArray taskBytes;
         const auto read = [store]<typename T>(std::optional<QList<T>>& list, bool& nothing, const QString& key,
                                               QByteArray* decoded = nullptr) {

@@ -385,7 +385,7 @@ TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheViewsBottomAndTheCardsBelowFoll
 
 // Lists still being read when the window shows, but read by its first exposure, are in its
 // first frame: every card in view is built at that exposure. Read after the first frame,
-// they come in the passes after it, as before.
+// every card in view is built in the turn they arrive in.
 TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirstFrame) {
     seedATaskAndAReminder();
     const TopCardStandIns tops;
@@ -416,6 +416,11 @@ TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirs
         } first;
         first.view = &view;
         view.installEventFilter(&first);
+        // After the view's own answer to the arrival.
+        std::optional<QStringList> atArrival;
+        QObject::connect(&reading, &SecretaryManager::loadingChanged, &view, [&] {
+            if (!reading.isLoading() && !atArrival) atArrival = columnCards(view);
+        });
         view.show();
         EXPECT_TRUE(columnCards(view).isEmpty()) << "nothing read at the show";
         if (!beforeFirstFrame) ASSERT_TRUE(ts::test::waitUntil([&] { return first.cards.has_value(); }));
@@ -429,6 +434,8 @@ TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirs
             EXPECT_TRUE(first.showedContent);
         } else {
             EXPECT_TRUE(first.cards->isEmpty());
+            ASSERT_TRUE(ts::test::waitUntil([&] { return atArrival.has_value(); }));
+            EXPECT_EQ(atArrival->join(u',').toStdString(), every.join(u',').toStdString());
         }
         ASSERT_TRUE(ts::test::waitUntil([&] { return view.showsContent() && !view.cardsPending(); }));
         EXPECT_EQ(columnCards(view).join(u',').toStdString(), every.join(u',').toStdString());

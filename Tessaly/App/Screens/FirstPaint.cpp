@@ -85,17 +85,26 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
+    bool event(QEvent* event) override {
+        if (event->type() != checkType()) return QObject::event(event);
+        m_checkQueued = false;
+        check();
+        return true;
+    }
+
 private:
     static constexpr const char* kCardPainted = "ts.cardPainted";
 
-    // After the pass: its other widgets paint in it too.
+    static QEvent::Type checkType() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    // After the pass, whose other widgets paint in it too, and before the work queued
+    // meanwhile (cards built below the view), which changes nothing on screen.
     void checkLater() {
         if (m_checkQueued) return;
         m_checkQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_checkQueued = false;
-            check();
-        });
+        QCoreApplication::postEvent(this, new QEvent(checkType()), Qt::HighEventPriority);
     }
     void check() {
         if (!m_painted || !m_dashboard || !m_dashboard->isVisible() || !m_dashboard->showsContent()) return;

@@ -208,6 +208,11 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
 
     const auto redraw = [this] { scheduleRebuild(); };
     connect(&secretary, &SecretaryManager::changed, this, redraw);
+    // Lists read after the window's first frame make the cards in view in the turn they
+    // arrive in, not behind the work that frame released.
+    connect(&secretary, &SecretaryManager::loadingChanged, this, [this] {
+        if (buildsFirstCardsAtOnce() && ts::design::hasPaintedFirstFrame(this)) buildAllNow();
+    });
     connect(&secretary, &SecretaryManager::derivedListsChanged, this, redraw);
     connect(&sources, &DashboardSources::changed, this, redraw);
     connect(&display, &DisplaySettingsManager::changed, this, [this] {
@@ -420,6 +425,14 @@ void SecretaryDashboardView::buildAllNow() {
     }
 }
 
+// The first cards of a shown page built from the lists read (in place of none, or of those
+// built while they were read) come in one pass down to the view's bottom, as for the first
+// frame: a card a turn, each with its own layout and paint, would show the day many turns
+// later.
+bool SecretaryDashboardView::buildsFirstCardsAtOnce() const {
+    return !m_builtFromLists && isVisible() && !m_secretary.isLoading();
+}
+
 void SecretaryDashboardView::scheduleRebuild() {
     // Whatever asks for a pass, the cards in view may change in it.
     m_belowViewPending = false;
@@ -432,7 +445,10 @@ void SecretaryDashboardView::scheduleRebuild() {
     // quiet one, not a turn already busy with what arrived meanwhile.
     const auto pass = [this] {
         m_rebuildPending = false;
-        rebuild();
+        if (buildsFirstCardsAtOnce())
+            buildAllNow();
+        else
+            rebuild();
     };
     ts::design::afterPendingFirstFrame(this, [this, pass] {
         if (std::exchange(m_builtBelowFold, false))
@@ -455,6 +471,7 @@ QByteArray recordsContent(const QList<T>& records, int rows) {
 }  // namespace
 
 void SecretaryDashboardView::rebuild() {
+    if (!m_secretary.isLoading()) m_builtFromLists = true;
     struct Wanted {
         QString name;
         QByteArray content;

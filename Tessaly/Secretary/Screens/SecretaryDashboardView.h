@@ -108,6 +108,7 @@ private:
     void rebuild();
     // Every card at once, from the lists in memory.
     void buildAllNow();
+    bool buildsFirstCardsAtOnce() const;
     QWidget* card(const QString& name, int spacing, QVBoxLayout** body);
     QWidget* briefingCard();
     QWidget* statisticsStrip();
@@ -155,6 +156,7 @@ private:
     bool m_paintPending = false;       // what the cards changed on screen is not painted yet
     bool m_paintAwaited = false;       // the AI briefing waits for that paint
     bool m_buildAll = false;           // this pass builds every card in view, not one
+    bool m_builtFromLists = false;     // a pass has run with the lists read
     bool m_belowViewPending = false;   // the pending pass is for cards below the view only
     bool m_appearanceStarted = false;  // the first appearance has made its briefing
 };

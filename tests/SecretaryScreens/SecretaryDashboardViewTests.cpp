@@ -385,7 +385,7 @@ TEST_F(DashboardViewTest, TheFirstBuildStopsAtTheViewsBottomAndTheCardsBelowFoll
 
 // Lists still being read when the window shows, but read by its first exposure, are in its
 // first frame: every card in view is built at that exposure. Read after the first frame,
-// every card in view is built in the turn they arrive in.
+// every card in view is built at once, in the turn after their arrival.
 TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirstFrame) {
     seedATaskAndAReminder();
     const TopCardStandIns tops;
@@ -416,10 +416,13 @@ TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirs
         } first;
         first.view = &view;
         view.installEventFilter(&first);
-        // After the view's own answer to the arrival.
-        std::optional<QStringList> atArrival;
-        QObject::connect(&reading, &SecretaryManager::loadingChanged, &view, [&] {
-            if (!reading.isLoading() && !atArrival) atArrival = columnCards(view);
+        // The first pass of cards built from the lists read.
+        bool arrived = false;
+        std::optional<QStringList> firstFromLists;
+        QObject::connect(&reading, &SecretaryManager::loadingChanged, &view,
+                         [&] { arrived = arrived || !reading.isLoading(); });
+        QObject::connect(&view, &SecretaryDashboardView::cardsBuilt, &view, [&] {
+            if (arrived && !firstFromLists) firstFromLists = columnCards(view);
         });
         view.show();
         EXPECT_TRUE(columnCards(view).isEmpty()) << "nothing read at the show";
@@ -434,9 +437,9 @@ TEST_F(DashboardViewTest, ListsReadBetweenTheShowAndTheFirstExposureAreInTheFirs
             EXPECT_TRUE(first.showedContent);
         } else {
             EXPECT_TRUE(first.cards->isEmpty());
-            ASSERT_TRUE(ts::test::waitUntil([&] { return atArrival.has_value(); }));
-            EXPECT_EQ(atArrival->join(u',').toStdString(), every.join(u',').toStdString());
         }
+        ASSERT_TRUE(ts::test::waitUntil([&] { return firstFromLists.has_value(); }));
+        EXPECT_EQ(firstFromLists->join(u',').toStdString(), every.join(u',').toStdString());
         ASSERT_TRUE(ts::test::waitUntil([&] { return view.showsContent() && !view.cardsPending(); }));
         EXPECT_EQ(columnCards(view).join(u',').toStdString(), every.join(u',').toStdString());
         EXPECT_EQ(view.findChildren<TaskRowView*>().size(), 1);

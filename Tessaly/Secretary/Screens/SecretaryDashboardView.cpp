@@ -208,10 +208,12 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
 
     const auto redraw = [this] { scheduleRebuild(); };
     connect(&secretary, &SecretaryManager::changed, this, redraw);
-    // Lists read after the window's first frame make the cards in view in the turn they
-    // arrive in, not behind the work that frame released.
+    // Lists read after the window's first frame make the cards in view in the turn after
+    // their arrival, not behind the work that frame released.
     connect(&secretary, &SecretaryManager::loadingChanged, this, [this] {
-        if (buildsFirstCardsAtOnce() && ts::design::hasPaintedFirstFrame(this)) buildAllNow();
+        QTimer::singleShot(0, this, [this] {
+            if (buildsFirstCardsAtOnce() && ts::design::hasPaintedFirstFrame(this)) buildAllNow();
+        });
     });
     connect(&secretary, &SecretaryManager::derivedListsChanged, this, redraw);
     connect(&sources, &DashboardSources::changed, this, redraw);

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -97,12 +96,9 @@ void DontForgetCard::showEvent(QShowEvent* event) {
 
 void DontForgetCard::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     QColor tint = brandPrimary();
     tint.setAlphaF(0.08);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(path, tint);
+    paintRoundedFace(p, rect(), {tint, QColor(Qt::transparent), 14, 0.5, 0});
     QFrame::paintEvent(event);
 }
 

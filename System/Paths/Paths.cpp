@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
@@ -119,8 +118,14 @@ void setAtomicWriteHookForTesting(std::function<void(AtomicWriteStep step, const
 }
 
 bool isAtomicWriteTemporary(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral(R"(\.tmp-[A-Za-z0-9]{6}$)"));
-    return pattern.match(fileName).hasMatch();
+    // ".tmp-" and the six letters or digits mkstemp put in place of its X's, at the end.
+    constexpr qsizetype kRandom = 6;
+    const QLatin1StringView infix(kTemporaryInfix);
+    const QStringView name(fileName);
+    if (name.size() < infix.size() + kRandom || name.chopped(kRandom).right(infix.size()) != infix) return false;
+    return std::all_of(name.end() - kRandom, name.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {

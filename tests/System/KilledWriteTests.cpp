@@ -29,6 +29,30 @@ QStringList filesOf(const QString& folder) {
 
 }  // namespace
 
+// A write's temporary is its file's name, ".tmp-" and six ASCII letters or digits;
+// nothing else is taken for one.
+TEST(KilledWrite, TemporariesAreToldByTheirWholeSuffix) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } names[] = {
+        {"items.json.tmp-Ab3dE9", true},
+        {".tmp-000000", true},
+        {"x.tmp-zzzzZZ", true},
+        {"items.json.tmp-Ab3dE", false},
+        {"items.json.tmp-Ab3dE9x", false},
+        {"items.json.tmp-Ab_dE9", false},
+        {"items.json.tmp-Ab3d\u00e99", false},
+        {"items.json-tmp-Ab3dE9", false},
+        {"items.json.TMP-Ab3dE9", false},
+        {"tmp-Ab3dE9", false},
+        {"items.json.tmp-Ab3dE9\n", false},
+        {"", false},
+    };
+    for (const auto& [name, temporary] : names)
+        EXPECT_EQ(ts::paths::isAtomicWriteTemporary(QString::fromUtf8(name)), temporary) << name;
+}
+
 // A process killed in a write leaves a temporary beside the file; the file's next writer
 // clears those of its own file, and nothing else of the folder.
 TEST(KilledWrite, TheNextWriterClearsItsFilesTemporaries) {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -49,25 +50,74 @@ icu::TimeZone* createIcuZone(const QTimeZone& zone) {
 }
 
 // ICU date formatters are costly to build: one per kind, locale and zone and thread.
+using CreateDateFormat = std::function<icu::DateFormat*(const icu::Locale&, UErrorCode&)>;
+
+std::string dateFormatKey(const std::string& kind, const QByteArray& localeName, const QTimeZone& zone) {
+    return kind + '|' + localeName.toStdString() + '|' + zone.id().toStdString();
+}
+
+std::unique_ptr<icu::DateFormat> makeDateFormat(const QByteArray& localeName, const QTimeZone& zone,
+                                                const CreateDateFormat& create) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format(create(icu::Locale(localeName.constData()), status));
+    if (U_FAILURE(status) || !format) return nullptr;
+    format->adoptTimeZone(createIcuZone(zone));
+    return format;
+}
+
+// Formatters built ahead on some thread, each waiting for the first thread that formats
+// with its key; from then on it is that thread's alone.
+std::mutex preparedLock;
+std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> prepared;  // under preparedLock
+
 QString formatWithCachedDateFormat(const QDateTime& date, const std::string& kind, const QString& locale,
-                                   const QTimeZone& zone,
-                                   const std::function<icu::DateFormat*(const icu::Locale&, UErrorCode&)>& create) {
+                                   const QTimeZone& zone, const CreateDateFormat& create) {
     if (!date.isValid()) return {};
     thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> cache;
     const QByteArray localeName = formatterLocaleName(locale);
     const QTimeZone z = Calendar::resolvedZone(zone);
-    const std::string key = kind + '|' + localeName.toStdString() + '|' + z.id().toStdString();
+    const std::string key = dateFormatKey(kind, localeName, z);
     auto found = cache.find(key);
     if (found == cache.end()) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::DateFormat> format(create(icu::Locale(localeName.constData()), status));
-        if (U_FAILURE(status) || !format) return {};
-        format->adoptTimeZone(createIcuZone(z));
+        std::unique_ptr<icu::DateFormat> format;
+        {
+            const std::lock_guard lock(preparedLock);
+            if (const auto waiting = prepared.find(key); waiting != prepared.end()) {
+                format = std::move(waiting->second);
+                prepared.erase(waiting);
+            }
+        }
+        if (!format) format = makeDateFormat(localeName, z, create);
+        if (!format) return {};
         found = cache.emplace(key, std::move(format)).first;
     }
     icu::UnicodeString text;
     found->second->format(UDate(date.toMSecsSinceEpoch()), text);
     return fromIcuText(text);
+}
+
+void prepareCachedDateFormat(const std::string& kind, const QString& locale, const QTimeZone& zone,
+                             const CreateDateFormat& create) {
+    const QByteArray localeName = formatterLocaleName(locale);
+    const QTimeZone z = Calendar::resolvedZone(zone);
+    const std::string key = dateFormatKey(kind, localeName, z);
+    {
+        const std::lock_guard lock(preparedLock);
+        if (prepared.count(key)) return;
+    }
+    std::unique_ptr<icu::DateFormat> format = makeDateFormat(localeName, z, create);
+    if (!format) return;
+    // ICU builds a format's number formatters for good only after their first few uses.
+    icu::UnicodeString text;
+    for (int i = 0; i < 4; ++i) format->format(UDate(QDateTime::currentMSecsSinceEpoch()), text.remove());
+    const std::lock_guard lock(preparedLock);
+    prepared.try_emplace(key, std::move(format));
+}
+
+bool hasPreparedDateFormat(const std::string& kind, const QString& locale, const QTimeZone& zone) {
+    const std::string key = dateFormatKey(kind, formatterLocaleName(locale), Calendar::resolvedZone(zone));
+    const std::lock_guard lock(preparedLock);
+    return prepared.count(key) > 0;
 }
 
 icu::DateFormat::EStyle icuDateStyle(DateStyle style) {
@@ -181,13 +231,36 @@ QString Formatters::relativeDay(const QDateTime& date, const QDateTime& relative
     return relativeAcrossDays(date, relativeTo, days, locale, z);
 }
 
+namespace {
+
+std::string styleKind(DateStyle dateStyle, TimeStyle timeStyle) {
+    return "style:" + std::to_string(int(dateStyle)) + ':' + std::to_string(int(timeStyle));
+}
+
+CreateDateFormat styleFormat(DateStyle dateStyle, TimeStyle timeStyle) {
+    return [=](const icu::Locale& icuLocale, UErrorCode&) {
+        return icu::DateFormat::createDateTimeInstance(icuDateStyle(dateStyle), icuTimeStyle(timeStyle), icuLocale);
+    };
+}
+
+}  // namespace
+
 QString Formatters::dateTime(const QDateTime& date, DateStyle dateStyle, TimeStyle timeStyle, const QString& locale,
                              const QTimeZone& zone) {
     if (dateStyle == DateStyle::None && timeStyle == TimeStyle::None) return {};
-    const std::string kind = "style:" + std::to_string(int(dateStyle)) + ':' + std::to_string(int(timeStyle));
-    return formatWithCachedDateFormat(date, kind, locale, zone, [&](const icu::Locale& icuLocale, UErrorCode&) {
-        return icu::DateFormat::createDateTimeInstance(icuDateStyle(dateStyle), icuTimeStyle(timeStyle), icuLocale);
-    });
+    return formatWithCachedDateFormat(date, styleKind(dateStyle, timeStyle), locale, zone,
+                                      styleFormat(dateStyle, timeStyle));
+}
+
+void Formatters::prepareDateTime(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale,
+                                 const QTimeZone& zone) {
+    if (dateStyle == DateStyle::None && timeStyle == TimeStyle::None) return;
+    prepareCachedDateFormat(styleKind(dateStyle, timeStyle), locale, zone, styleFormat(dateStyle, timeStyle));
+}
+
+bool Formatters::hasPreparedDateTime(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale,
+                                     const QTimeZone& zone) {
+    return hasPreparedDateFormat(styleKind(dateStyle, timeStyle), locale, zone);
 }
 
 QString Formatters::date(const QDateTime& date, DateStyle style, const QString& locale, const QTimeZone& zone) {

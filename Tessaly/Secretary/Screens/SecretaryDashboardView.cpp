@@ -238,8 +238,8 @@ void SecretaryDashboardView::prepareFirstBuild() {
     prepareBriefingSigns();
     static std::once_flag once;
     std::call_once(once, [] {
-        // ICU reads a locale's data once a process; each thread then builds its own formats.
-        ts::workerPool().start([] { ts::Formatters::date(QDateTime::currentDateTimeUtc(), ts::DateStyle::Long); });
+        // The briefing's date format, built on a worker for the window's thread to take.
+        ts::workerPool().start([] { ts::Formatters::prepareDateTime(ts::DateStyle::Long, ts::TimeStyle::None); });
     });
 }
 

@@ -25,8 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 
 using namespace ts::design;
 
@@ -512,46 +510,21 @@ TEST(DesignWidgets, StatCardPaintsItsLinesInsideItsInsets) {
     EXPECT_GT(card.sizeHint().height(), hint.height());
 }
 
-// A face pieced from its picture looks as the rounded path draws it: corners, sides and
-// middle, for the card's opaque face with its border and for a translucent face with
-// none, on light and dark palettes, at pixel ratios 1 and 2, and on a face too small to
-// piece. The path's own edge pixels round a few levels apart from one place to another;
-// a piece one pixel off differs by tens.
-TEST(DesignWidgets, RoundedFacesMatchTheRoundedPath) {
-    using Paint = std::function<void(QPainter&, const QRect&, const QPalette&)>;
-    const auto pathOf = [](double radius, double inset, auto fill, auto border) -> Paint {
-        return [=](QPainter& p, const QRect& rect, const QPalette& palette) {
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset), radius, radius);
-            p.fillPath(path, fill(palette));
-            if (const std::optional<QColor> pen = border(palette)) {
-                p.setPen(QPen(*pen, CardMetrics::borderWidth));
-                p.drawPath(path);
-            }
-        };
-    };
-    const auto tint = [](const QPalette& palette) {
-        QColor c = primaryLabel(palette);
-        c.setAlphaF(0.08f);
-        return c;
-    };
-    const struct {
-        const char* name;
-        Paint path, pieced;
-    } faces[] = {
-        {"card",
-         pathOf(CardMetrics::cornerRadius, CardMetrics::borderWidth / 2, cardBackground,
-                [](const QPalette& palette) -> std::optional<QColor> {
-                    QColor border = primaryLabel(palette);
-                    border.setAlphaF(float(CardMetrics::borderOpacity));
-                    return border;
-                }),
-         [](QPainter& p, const QRect& r, const QPalette& pal) { paintCardFace(p, r, pal); }},
-        {"tint", pathOf(14, 0.5, tint, [](const QPalette&) { return std::optional<QColor>(); }),
-         [tint](QPainter& p, const QRect& r, const QPalette& pal) {
-             paintRoundedFace(p, r, {tint(pal), QColor(Qt::transparent), 14, 0.5, 0});
-         }},
+// The card's face pieced from its picture looks as the rounded path draws it: corners,
+// sides and middle, on light and dark palettes, at pixel ratios 1 and 2, and on a card
+// too small to piece. The path's own edge pixels round a few levels apart from one place
+// to another; a piece one pixel off differs by tens.
+TEST(DesignWidgets, CardFaceMatchesTheRoundedPath) {
+    const auto pathFace = [](QPainter& p, const QRect& rect, const QPalette& palette) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect).adjusted(0.25, 0.25, -0.25, -0.25), CardMetrics::cornerRadius,
+                            CardMetrics::cornerRadius);
+        p.fillPath(path, cardBackground(palette));
+        QColor border = primaryLabel(palette);
+        border.setAlphaF(float(CardMetrics::borderOpacity));
+        p.setPen(QPen(border, CardMetrics::borderWidth));
+        p.drawPath(path);
     };
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
@@ -559,34 +532,34 @@ TEST(DesignWidgets, RoundedFacesMatchTheRoundedPath) {
     QPalette light;
     light.setColor(QPalette::Window, QColor(240, 240, 240));
     light.setColor(QPalette::WindowText, QColor(10, 10, 10));
-    for (const auto& face : faces)
-        for (const QPalette& palette : {light, dark})
-            for (const int ratio : {1, 2})
-                for (const QSize size : {QSize(640, 300), QSize(41, 300), QSize(200, 39), QSize(30, 30)}) {
-                    const QRect area(QPoint(7, 5), size);
-                    const auto render = [&](const Paint& paint) {
-                        QImage image(QSize(660, 320) * ratio, QImage::Format_ARGB32_Premultiplied);
-                        image.setDevicePixelRatio(ratio);
-                        image.fill(QColor(200, 220, 240));
-                        QPainter p(&image);
-                        p.setClipRect(area);
-                        paint(p, area, palette);
-                        return image;
-                    };
-                    const QImage expected = render(face.path);
-                    const QImage pieced = render(face.pieced);
-                    int worst = 0;
-                    QPoint at;
-                    for (int y = 0; y < expected.height(); ++y)
-                        for (int x = 0; x < expected.width(); ++x) {
-                            const QRgb a = expected.pixel(x, y), b = pieced.pixel(x, y);
-                            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-                            if (d > worst) worst = d, at = QPoint(x, y);
-                        }
-                    EXPECT_LE(worst, 4) << face.name << ", ratio " << ratio << ", " << size.width() << "x"
-                                        << size.height() << ", at " << at.x() << "," << at.y();
-                }
+    for (const QPalette& palette : {light, dark})
+        for (const int ratio : {1, 2})
+            for (const QSize size : {QSize(640, 300), QSize(41, 300), QSize(200, 39), QSize(30, 30)}) {
+                const QRect card(QPoint(7, 5), size);
+                const auto render = [&](auto paint) {
+                    QImage image(QSize(660, 320) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(200, 220, 240));
+                    QPainter p(&image);
+                    p.setClipRect(card);
+                    paint(p, card, palette);
+                    return image;
+                };
+                const QImage expected = render(pathFace);
+                const QImage pieced =
+                    render([](QPainter& p, const QRect& r, const QPalette& pal) { paintCardFace(p, r, pal); });
+                int worst = 0;
+                QPoint at;
+                for (int y = 0; y < expected.height(); ++y)
+                    for (int x = 0; x < expected.width(); ++x) {
+                        const QRgb a = expected.pixel(x, y), b = pieced.pixel(x, y);
+                        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                        if (d > worst) worst = d, at = QPoint(x, y);
+                    }
+                EXPECT_LE(worst, 4) << "ratio " << ratio << ", card " << size.width() << "x" << size.height() << ", at "
+                                    << at.x() << "," << at.y();
+            }
 }
 
 // The card's shadow still falls around it, on every side, while its middle (under the

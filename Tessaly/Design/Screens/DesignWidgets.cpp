@@ -598,51 +598,45 @@ protected:
     }
 };
 
-// The face as the rounded path draws it: a costly fill on every row of a large face.
-void paintFacePath(QPainter& p, const QRectF& area, const RoundedFace& look) {
+// The face as the rounded path draws it: a costly fill on every row of a large card.
+void paintCardPath(QPainter& p, const QRectF& area, const QColor& background, const QColor& border) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = area.adjusted(look.inset, look.inset, -look.inset, -look.inset);
+    const QRectF r = area.adjusted(0.25, 0.25, -0.25, -0.25);
     QPainterPath path;
-    path.addRoundedRect(r, look.radius, look.radius);
-    p.fillPath(path, look.fill);
-    if (look.border.alpha() > 0) {
-        p.setPen(QPen(look.border, look.borderWidth));
-        p.drawPath(path);
-    }
+    path.addRoundedRect(r, CardMetrics::cornerRadius, CardMetrics::cornerRadius);
+    p.fillPath(path, background);
+    p.setPen(QPen(border, CardMetrics::borderWidth));
+    p.drawPath(path);
     p.restore();
 }
 
-// The length of straight side a face's picture holds, in points.
+// From the face's edge to where its sides run straight, and the length of straight side
+// its picture holds, in points.
+constexpr int kFaceEdge = int(CardMetrics::cornerRadius) + 2;
 constexpr int kFaceRun = 64;
+constexpr int kFaceSide = 2 * kFaceEdge + kFaceRun;
 
-// From a face's edge to where its sides run straight, in points.
-int faceEdge(const RoundedFace& look) { return int(std::ceil(look.radius)) + 2; }
-
-// A face a run longer than its two corners, at a whole pixel ratio: its corners are the
-// face's, and its straight runs repeat along any face's sides.
-const QImage& faceImage(const RoundedFace& look, int ratio) {
+// The face of a card a run longer than its two corners, at a whole pixel ratio: its
+// corners are the card's, and its straight runs repeat along any card's sides.
+const QImage& cardFaceImage(const QColor& background, const QColor& border, int ratio) {
     struct Face {
-        QRgb fill, border;
-        double radius, inset, borderWidth;
+        QRgb background, border;
         int ratio;
         QImage image;
     };
     static std::deque<Face> made;  // painting happens on the UI thread only; a deque keeps the pictures in place
     for (const Face& face : made)
-        if (face.fill == look.fill.rgba() && face.border == look.border.rgba() && face.radius == look.radius &&
-            face.inset == look.inset && face.borderWidth == look.borderWidth && face.ratio == ratio)
+        if (face.background == background.rgba() && face.border == border.rgba() && face.ratio == ratio)
             return face.image;
-    const int side = 2 * faceEdge(look) + kFaceRun;
-    QImage image(side * ratio, side * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kFaceSide * ratio, kFaceSide * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        paintFacePath(p, QRectF(0, 0, side, side), look);
+        paintCardPath(p, QRectF(0, 0, kFaceSide, kFaceSide), background, border);
     }
-    made.push_back(
-        {look.fill.rgba(), look.border.rgba(), look.radius, look.inset, look.borderWidth, ratio, std::move(image)});
+    made.push_back({background.rgba(), border.rgba(), ratio, std::move(image)});
     return made.back().image;
 }
 
@@ -650,19 +644,22 @@ const QImage& faceImage(const RoundedFace& look, int ratio) {
 
 void prepareCardShadow() { cardShadowImage(); }
 
-void paintRoundedFace(QPainter& p, const QRect& rect, const RoundedFace& look) {
+void paintCardFace(QPainter& p, const QRect& rect, const QPalette& palette) {
+    const QColor background = cardBackground(palette);
+    QColor border = primaryLabel(palette);
+    border.setAlphaF(float(CardMetrics::borderOpacity));
     const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
     const int whole = int(std::lround(ratio));
-    const int e = faceEdge(look);
+    const int e = kFaceEdge;
     if (whole < 1 || std::abs(ratio - whole) > 1e-6 || p.transform().type() > QTransform::TxTranslate ||
         rect.width() < 2 * e + 1 || rect.height() < 2 * e + 1) {
-        paintFacePath(p, rect, look);
+        paintCardPath(p, rect, background, border);
         return;
     }
     // Pieces are copied at their size, never scaled: a scaled copy is far slower, and
     // short pieces keep each copy small.
-    const QImage& face = faceImage(look, whole);
-    const int far = 2 * e + kFaceRun - e, w = rect.width(), h = rect.height();
+    const QImage& face = cardFaceImage(background, border, whole);
+    const int far = kFaceSide - e, w = rect.width(), h = rect.height();
     const int left = rect.left(), top = rect.top(), right = left + w - e, bottom = top + h - e;
     const auto copy = [&](int x, int y, int fromX, int fromY, int width, int height) {
         p.drawImage(QRectF(x, y, width, height), face,
@@ -682,15 +679,7 @@ void paintRoundedFace(QPainter& p, const QRect& rect, const RoundedFace& look) {
         copy(left, y, 0, e, e, run);
         copy(right, y, far, e, e, run);
     }
-    p.fillRect(QRect(left + e, top + e, w - 2 * e, h - 2 * e), look.fill);
-}
-
-void paintCardFace(QPainter& p, const QRect& rect, const QPalette& palette) {
-    QColor border = primaryLabel(palette);
-    border.setAlphaF(float(CardMetrics::borderOpacity));
-    paintRoundedFace(p, rect,
-                     {cardBackground(palette), border, CardMetrics::cornerRadius, CardMetrics::borderWidth / 2,
-                      CardMetrics::borderWidth});
+    p.fillRect(QRect(left + e, top + e, w - 2 * e, h - 2 * e), background);
 }
 
 TSCard::TSCard(double padding, QWidget* parent) : QFrame(parent) {

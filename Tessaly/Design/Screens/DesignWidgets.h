@@ -148,21 +148,9 @@ private:
     std::function<QLinearGradient(const QRectF&)> m_gradient;
 };
 
-// A rounded face: its fill, its border (none when clear) and the path's inset from the
-// face's rectangle, in points.
-struct RoundedFace {
-    QColor fill;
-    QColor border;
-    double radius = 0;
-    double inset = 0;
-    double borderWidth = 0;
-};
-// Paints `look` over `rect` as the antialiased rounded path would. On whole pixel ratios
-// the face is pieced from a picture of its corners and sides, made once per look, around
-// a plain fill: a large face costs a copy of its edges, not a path fill of every row.
-void paintRoundedFace(QPainter& painter, const QRect& rect, const RoundedFace& look);
 // Paints a card's face over `rect`: its background with 16-point rounded corners and a
-// faint border, in `palette`'s colours.
+// faint border, in `palette`'s colours. On whole pixel ratios the face is pieced from a
+// picture of its corners and sides, made once per colours, around a plain fill.
 void paintCardFace(QPainter& painter, const QRect& rect, const QPalette& palette);
 // Makes the picture the cards' shadows are drawn from, from any thread: a worker does it
 // while the window is built.

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -96,9 +97,12 @@ void DontForgetCard::showEvent(QShowEvent* event) {
 
 void DontForgetCard::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     QColor tint = brandPrimary();
     tint.setAlphaF(0.08);
-    paintRoundedFace(p, rect(), {tint, QColor(Qt::transparent), 14, 0.5, 0});
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    p.fillPath(path, tint);
     QFrame::paintEvent(event);
 }
 

@@ -52,16 +52,24 @@ icu::TimeZone* createIcuZone(const QTimeZone& zone) {
 // ICU date formatters are costly to build: one per kind, locale and zone and thread.
 using CreateDateFormat = std::function<icu::DateFormat*(const icu::Locale&, UErrorCode&)>;
 
-std::string dateFormatKey(const std::string& kind, const QByteArray& localeName, const QTimeZone& zone) {
-    return kind + '|' + localeName.toStdString() + '|' + zone.id().toStdString();
+// The locale and zone a formatter is for, the defaults resolved, and its key.
+struct DateFormatFor {
+    QByteArray localeName;
+    QTimeZone zone;
+    std::string key;
+};
+
+DateFormatFor dateFormatFor(const std::string& kind, const QString& locale, const QTimeZone& zone) {
+    DateFormatFor target{formatterLocaleName(locale), Calendar::resolvedZone(zone), {}};
+    target.key = kind + '|' + target.localeName.toStdString() + '|' + target.zone.id().toStdString();
+    return target;
 }
 
-std::unique_ptr<icu::DateFormat> makeDateFormat(const QByteArray& localeName, const QTimeZone& zone,
-                                                const CreateDateFormat& create) {
+std::unique_ptr<icu::DateFormat> makeDateFormat(const DateFormatFor& target, const CreateDateFormat& create) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateFormat> format(create(icu::Locale(localeName.constData()), status));
+    std::unique_ptr<icu::DateFormat> format(create(icu::Locale(target.localeName.constData()), status));
     if (U_FAILURE(status) || !format) return nullptr;
-    format->adoptTimeZone(createIcuZone(zone));
+    format->adoptTimeZone(createIcuZone(target.zone));
     return format;
 }
 
@@ -74,22 +82,20 @@ QString formatWithCachedDateFormat(const QDateTime& date, const std::string& kin
                                    const QTimeZone& zone, const CreateDateFormat& create) {
     if (!date.isValid()) return {};
     thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> cache;
-    const QByteArray localeName = formatterLocaleName(locale);
-    const QTimeZone z = Calendar::resolvedZone(zone);
-    const std::string key = dateFormatKey(kind, localeName, z);
-    auto found = cache.find(key);
+    const DateFormatFor target = dateFormatFor(kind, locale, zone);
+    auto found = cache.find(target.key);
     if (found == cache.end()) {
         std::unique_ptr<icu::DateFormat> format;
         {
             const std::lock_guard lock(preparedLock);
-            if (const auto waiting = prepared.find(key); waiting != prepared.end()) {
+            if (const auto waiting = prepared.find(target.key); waiting != prepared.end()) {
                 format = std::move(waiting->second);
                 prepared.erase(waiting);
             }
         }
-        if (!format) format = makeDateFormat(localeName, z, create);
+        if (!format) format = makeDateFormat(target, create);
         if (!format) return {};
-        found = cache.emplace(key, std::move(format)).first;
+        found = cache.emplace(target.key, std::move(format)).first;
     }
     icu::UnicodeString text;
     found->second->format(UDate(date.toMSecsSinceEpoch()), text);
@@ -98,24 +104,22 @@ QString formatWithCachedDateFormat(const QDateTime& date, const std::string& kin
 
 void prepareCachedDateFormat(const std::string& kind, const QString& locale, const QTimeZone& zone,
                              const CreateDateFormat& create) {
-    const QByteArray localeName = formatterLocaleName(locale);
-    const QTimeZone z = Calendar::resolvedZone(zone);
-    const std::string key = dateFormatKey(kind, localeName, z);
+    const DateFormatFor target = dateFormatFor(kind, locale, zone);
     {
         const std::lock_guard lock(preparedLock);
-        if (prepared.count(key)) return;
+        if (prepared.count(target.key)) return;
     }
-    std::unique_ptr<icu::DateFormat> format = makeDateFormat(localeName, z, create);
+    std::unique_ptr<icu::DateFormat> format = makeDateFormat(target, create);
     if (!format) return;
     // ICU builds a format's number formatters for good only after their first few uses.
     icu::UnicodeString text;
     for (int i = 0; i < 4; ++i) format->format(UDate(QDateTime::currentMSecsSinceEpoch()), text.remove());
     const std::lock_guard lock(preparedLock);
-    prepared.try_emplace(key, std::move(format));
+    prepared.try_emplace(target.key, std::move(format));
 }
 
 bool hasPreparedDateFormat(const std::string& kind, const QString& locale, const QTimeZone& zone) {
-    const std::string key = dateFormatKey(kind, formatterLocaleName(locale), Calendar::resolvedZone(zone));
+    const std::string key = dateFormatFor(kind, locale, zone).key;
     const std::lock_guard lock(preparedLock);
     return prepared.count(key) > 0;
 }

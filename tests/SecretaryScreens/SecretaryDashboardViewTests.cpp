@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -327,6 +328,82 @@ TEST_F(DashboardViewTest, CardsComeOneATurnInOrderAndAChangeMeanwhileLeavesNoSta
     titles.sort();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("File the tax return"), QStringLiteral("Water the garden")}));
     EXPECT_EQ(view->findChildren<ReminderRowView*>().size(), 1);
+}
+
+// A card is built anew when a record it shows changes, and kept when only records it does not
+// show change (the tasks card shows the first five open tasks, the reminders card the next
+// three reminders).
+TEST_F(DashboardViewTest, ACardIsBuiltAnewWhenARecordItShowsChangesAndOnlyThen) {
+    QList<SecretaryTask> tasks;
+    for (int i = 1; i <= 7; ++i) tasks.append(ts::test::makeTask(QStringLiteral("Task %1").arg(i)));
+    for (const SecretaryTask& task : tasks) secretary.addTask(task);
+    QList<SecretaryReminder> reminders;
+    for (int i = 1; i <= 4; ++i)
+        reminders.append(ts::test::makeReminder(QStringLiteral("Reminder %1").arg(i), clock.addDays(i)));
+    for (const SecretaryReminder& reminder : reminders) secretary.addReminder(reminder);
+    auto view = dashboard();
+    view->resize(800, 1600);
+    showAndSettle(*view);
+    const auto card = [&](const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); };
+    const auto shownTitles = [&] {
+        QStringList titles;
+        for (auto* row : card("tasksCard")->findChildren<TaskRowView*>()) titles << row->task().title;
+        return titles;
+    };
+    ASSERT_NE(card("tasksCard"), nullptr);
+    ASSERT_EQ(shownTitles().size(), 5);
+    ASSERT_FALSE(shownTitles().contains(QStringLiteral("Task 7")));
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* card;
+        bool rebuilt;
+    };
+    SecretaryTask hidden = tasks[6], shown = tasks[0];
+    SecretaryReminder hiddenReminder = reminders[3], shownReminder = reminders[0];
+    const Change changes[] = {
+        {"a task below the card's rows gets notes",
+         [&] {
+             hidden.description = QStringLiteral("Only in the list");
+             secretary.updateTask(hidden);
+         },
+         "tasksCard", false},
+        {"a shown task is renamed",
+         [&] {
+             shown.title = QStringLiteral("Task 1, renamed");
+             secretary.updateTask(shown);
+         },
+         "tasksCard", true},
+        {"a shown task gets notes",
+         [&] {
+             shown.description = QStringLiteral("Bring the forms");
+             secretary.updateTask(shown);
+         },
+         "tasksCard", true},
+        {"a reminder below the card's rows gets notes",
+         [&] {
+             hiddenReminder.notes = QStringLiteral("Only in the list");
+             secretary.updateReminder(hiddenReminder);
+         },
+         "remindersCard", false},
+        {"a shown reminder gets notes",
+         [&] {
+             shownReminder.notes = QStringLiteral("About Sunday");
+             secretary.updateReminder(shownReminder);
+         },
+         "remindersCard", true},
+    };
+    for (const Change& change : changes) {
+        const QPointer<QWidget> before = card(change.card);
+        ASSERT_FALSE(before.isNull()) << change.what;
+        change.make();
+        settle(*view);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NE(card(change.card), nullptr) << change.what;
+        EXPECT_EQ(card(change.card) != before.data(), change.rebuilt) << change.what;
+    }
+    EXPECT_TRUE(shownTitles().contains(QStringLiteral("Task 1, renamed")));
 }
 
 // Built before the window's first frame, the cards stop once they fill the view: those

@@ -19,6 +19,7 @@
 #include "Tessaly/Secretary/Screens/SecretaryRows.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Secretary/SecretaryStorage.h"
 #include "Tessaly/Sync/ReminderSyncService.h"
 
 #include <QApplication>
@@ -462,11 +463,15 @@ void SecretaryDashboardView::scheduleRebuild() {
 
 namespace {
 
-// What a card shows, as bytes to compare: the records it lists, in order.
+// What a card shows, as bytes to compare: the records it lists, in order. In the list's
+// stored encoding (the tasks' and reminders' own take microseconds where JSON takes tens
+// a record), or record by record as JSON when the list as a whole does not encode.
 template <typename T>
 QByteArray recordsContent(const QList<T>& records, int rows) {
+    const QList<T> shown = records.mid(0, rows);
+    if (std::optional<QByteArray> encoded = secretary::encodeList(shown)) return *std::move(encoded);
     QByteArray content;
-    for (const T& record : records.mid(0, rows)) content += ts::json::encode(record).value_or(QByteArray()) + '\n';
+    for (const T& record : shown) content += ts::json::encode(record).value_or(QByteArray()) + '\n';
     return content;
 }
 

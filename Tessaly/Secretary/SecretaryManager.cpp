@@ -43,6 +43,14 @@ QList<T> pickedInOrder(const QList<T>& list, auto&& keep, auto&& key) {
     return out;
 }
 
+// The reminders due after `time`, soonest first.
+QList<SecretaryReminder> remindersAfter(const QList<SecretaryReminder>& reminders, const QDateTime& time) {
+    const qint64 after = ts::timeOrderKey(time);
+    return pickedInOrder(
+        reminders, [&](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate) > after; },
+        [](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate); });
+}
+
 template <typename T>
 bool removeAllWithId(QList<T>& list, const QUuid& id) {
     return list.removeIf([&](const T& e) { return e.id == id; }) > 0;
@@ -67,10 +75,12 @@ std::atomic<bool> loadInBackground{false};
 // nothing at all is stored (read, empty).
 struct SecretaryManager::Loaded {
     std::optional<QList<SecretaryTask>> tasks;
-    // The read tasks' lists, found on the worker for the day that starts at `day`.
+    // The read tasks' lists and upcoming reminders, found on the worker for the day that
+    // starts at `day`.
     std::optional<TaskListPositions> taskLists;
     QDateTime day;
     std::optional<QList<SecretaryReminder>> reminders;
+    std::optional<QList<SecretaryReminder>> upcomingReminders;
     std::optional<QList<Meeting>> meetings;
     std::optional<QList<QuickNote>> notes;
     std::optional<QList<EmailDraft>> emailDrafts;
@@ -531,12 +541,7 @@ qsizetype SecretaryManager::overdueTaskCount() { return overdueTaskPositions().s
 
 QList<SecretaryReminder> SecretaryManager::upcomingReminders() {
     checkDay();
-    if (!m_upcomingReminders) {
-        const qint64 current = ts::timeOrderKey(now());
-        m_upcomingReminders = pickedInOrder(
-            m_reminders, [&](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate) > current; },
-            [](const SecretaryReminder& r) { return ts::timeOrderKey(r.reminderDate); });
-    }
+    if (!m_upcomingReminders) m_upcomingReminders = remindersAfter(m_reminders, now());
     return *m_upcomingReminders;
 }
 
@@ -735,9 +740,11 @@ void SecretaryManager::loadAllInBackground() {
             list = loadStoredList<T>(key, *store, decoded);
             nothing = !list && !store->isLocked(key) && !store->data(key);
         };
+        loaded.day = Calendar::startOfDay(at);
         // The other lists are read beside the tasks, on a thread of their own.
-        std::thread others([&loaded, &read] {
+        std::thread others([&loaded, &read, &at] {
             read(loaded.reminders, loaded.nothing[1], remindersKey);
+            if (loaded.reminders) loaded.upcomingReminders = remindersAfter(*loaded.reminders, at);
             read(loaded.meetings, loaded.nothing[2], meetingsKey);
             read(loaded.notes, loaded.nothing[3], notesKey);
             read(loaded.emailDrafts, loaded.nothing[4], emailDraftsKey);
@@ -746,7 +753,6 @@ void SecretaryManager::loadAllInBackground() {
         // The task lists the screens ask for first, found here rather than in the UI
         // thread's first pass over a long list.
         if (loaded.tasks) {
-            loaded.day = Calendar::startOfDay(at);
             loaded.taskLists = findTaskPositions(*loaded.tasks, true, true, true, ts::timeOrderKey(loaded.day),
                                                  ts::timeOrderKey(Calendar::startOfNextDay(at)), ts::timeOrderKey(at));
         }
@@ -816,7 +822,11 @@ void SecretaryManager::publishLoaded(Loaded loaded) {
         m_todayTasks.positions = std::move(loaded.taskLists->today);
         m_overdueTasks.positions = std::move(loaded.taskLists->overdue);
     });
-    if (publish(m_reminders, loaded.reminders, loaded.nothing[1], &SecretaryManager::remindersChanged))
+    if (publish(m_reminders, loaded.reminders, loaded.nothing[1], &SecretaryManager::remindersChanged, [&] {
+            checkDay();
+            if (loaded.upcomingReminders && loaded.day == m_cacheDay)
+                m_upcomingReminders = std::move(loaded.upcomingReminders);
+        }))
         withdrawOrphansOnce();
     publish(m_meetings, loaded.meetings, loaded.nothing[2], &SecretaryManager::meetingsChanged);
     publish(m_notes, loaded.notes, loaded.nothing[3], &SecretaryManager::notesChanged);

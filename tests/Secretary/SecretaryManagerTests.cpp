@@ -333,9 +333,9 @@ TEST_F(SecretaryManagerTest, ABriefingMadeBeforeTheListsAreReadCountsThemOnceThe
     }
 }
 
-// A background read finds the task lists with the tasks; they stand only for the day
-// they were found for.
-TEST_F(SecretaryManagerTest, TaskListsFoundWithABackgroundReadStandForTheirDay) {
+// A background read finds the task lists and the upcoming reminders with the lists; they
+// stand only for the day they were found for.
+TEST_F(SecretaryManagerTest, ListsFoundWithABackgroundReadStandForTheirDay) {
     clock = at(6, 23, 59, 0);
     for (const SecretaryTask& t : {task(QStringLiteral("tonight"), TaskPriority::low, at(6, 23, 59, 30)),
                                    task(QStringLiteral("yesterday"), TaskPriority::high, at(5, 12, 0)),
@@ -343,6 +343,10 @@ TEST_F(SecretaryManagerTest, TaskListsFoundWithABackgroundReadStandForTheirDay) 
                                    task(QStringLiteral("undated"), TaskPriority::urgent),
                                    task(QStringLiteral("tomorrow"), TaskPriority::medium, at(7, 9, 0))})
         manager->addTask(t);
+    for (const SecretaryReminder& r :
+         {reminder(QStringLiteral("tomorrow's call"), at(7, 9, 0)), reminder(QStringLiteral("at noon"), at(6, 12, 0)),
+          reminder(QStringLiteral("in half a minute"), at(6, 23, 59, 30))})
+        manager->addReminder(r);
     SecureStore::setSharedForTesting(&store);
     SecretaryManager::setLoadInBackground(true);
     {
@@ -352,6 +356,8 @@ TEST_F(SecretaryManagerTest, TaskListsFoundWithABackgroundReadStandForTheirDay) 
                                                             QStringLiteral("tomorrow"), QStringLiteral("tonight")}));
         EXPECT_EQ(titles(read.todayTasks()), (QStringList{QStringLiteral("tonight"), QStringLiteral("done tonight")}));
         EXPECT_EQ(titles(read.overdueTasks()), QStringList{QStringLiteral("yesterday")});
+        EXPECT_EQ(titles(read.upcomingReminders()),
+                  (QStringList{QStringLiteral("in half a minute"), QStringLiteral("tomorrow's call")}));
     }
     {
         // The read starts before midnight and its lists arrive after it.
@@ -360,6 +366,7 @@ TEST_F(SecretaryManagerTest, TaskListsFoundWithABackgroundReadStandForTheirDay) 
         ASSERT_TRUE(test::waitUntil([&] { return !late.isLoading(); }));
         EXPECT_EQ(titles(late.todayTasks()), QStringList{QStringLiteral("tomorrow")});
         EXPECT_EQ(titles(late.overdueTasks()), (QStringList{QStringLiteral("tonight"), QStringLiteral("yesterday")}));
+        EXPECT_EQ(titles(late.upcomingReminders()), QStringList{QStringLiteral("tomorrow's call")});
     }
     SecretaryManager::setLoadInBackground(false);
     SecureStore::setSharedForTesting(nullptr);

@@ -373,8 +373,8 @@ int main(int argc, char** argv) {
         // is the one of its first frame.
         window.winId();
         ContentView::fitWindowToScreen(window);
-        window.show();
         ts::app::prefaultBackingStore(window);
+        window.show();
         if (app.rootContentAppeared()) window.presentOnboarding([&app] { app.onboardingDisappeared(); });
     }
     // This start's own links go the way handed-over ones go: a few per turn of the loop.

@@ -115,8 +115,8 @@ TEST(StartTiming, OnAnXServerEachStartShowsTodayAndEnds) {
     }
 }
 
-// The backing store is sized before the first paint, which keeps it and paints into it
-// what the window shows, while the pages are mapped in beside it.
+// The backing store is sized before the window shows, and the show and its first paint
+// keep it and paint into it what the window shows, while the pages are mapped in beside it.
 TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
     QWidget window;
     window.resize(900, 600);
@@ -124,7 +124,10 @@ TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
     palette.setColor(QPalette::Window, QColor(200, 30, 40));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    window.show();
+    // Not yet created: there is no store to size.
+    ts::app::prefaultBackingStore(window);
+    EXPECT_EQ(window.backingStore(), nullptr);
+    window.winId();
     ts::app::prefaultBackingStore(window);
     QBackingStore* store = window.backingStore();
     ASSERT_NE(store, nullptr);
@@ -132,7 +135,9 @@ TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
     const auto* image = static_cast<const QImage*>(store->paintDevice());
     const uchar* bits = image->constBits();
     // The first paint comes with the window's exposure, the mapping thread done or not.
+    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.backingStore(), store);
     QCoreApplication::processEvents();
     ASSERT_EQ(static_cast<const QImage*>(store->paintDevice())->constBits(), bits);
     for (const QPoint at : {QPoint(0, 0), QPoint(450, 300), QPoint(899, 599)})

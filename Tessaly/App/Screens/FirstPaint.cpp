@@ -211,7 +211,7 @@ void keepFontAnswersAndOutlines() {
 
 void prefaultBackingStore(QWidget& window) {
     QBackingStore* store = window.backingStore();
-    if (!store || !window.isVisible()) return;
+    if (!store || !window.windowHandle()) return;
     // The size the first paint gives it, so that paint keeps this memory.
     if (store->size() != window.size()) store->resize(window.size());
     QPaintDevice* device = store->paintDevice();

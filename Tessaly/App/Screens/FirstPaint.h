@@ -55,9 +55,10 @@ private:
     bool m_handedOver = false;
 };
 
-// Sizes the shown window's backing store now and has a thread of its own map its memory
+// Sizes the created window's backing store now and has a thread of its own map its memory
 // in, so the first paint writes into pages that are there rather than taking a page fault
-// for each (a fresh backing store of a large window costs thousands of them).
+// for each (a fresh backing store of a large window costs thousands of them). Called
+// before the show, whose build of the first screen gives that thread its head start.
 void prefaultBackingStore(QWidget& window);
 
 // Whether a global menu shows the menu bars outside their windows: a registrar of them on

@@ -144,6 +144,18 @@ TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
         EXPECT_EQ(QColor(image->pixel(at * image->devicePixelRatio())), QColor(200, 30, 40)) << at.x();
 }
 
+// Only stores that hold their image once sized are asked for it before the first paint:
+// Wayland's has none until then.
+TEST(StartTiming, OnlyAStoreThatHoldsItsImageOnceSizedIsPrefaulted) {
+    for (const auto& [platform, holds] : {std::pair{"xcb", true},
+                                          {"offscreen", true},
+                                          {"wayland", false},
+                                          {"wayland-egl", false},
+                                          {"eglfs", false},
+                                          {"", false}})
+        EXPECT_EQ(ts::app::backingStoreHoldsImageOnceSized(QString::fromLatin1(platform)), holds) << platform;
+}
+
 // The bus says whether a global menu shows the menu bars: no while no registrar owns its
 // name, yes once one does, no without a bus (as Qt finds). Only a no keeps the menu bars
 // in their windows; otherwise Qt asks for itself.

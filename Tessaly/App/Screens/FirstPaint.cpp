@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QThread>
@@ -209,7 +210,12 @@ void keepFontAnswersAndOutlines() {
     keepSymbolOutlines(fingerprint);
 }
 
+bool backingStoreHoldsImageOnceSized(const QString& platform) {
+    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+}
+
 void prefaultBackingStore(QWidget& window) {
+    if (!backingStoreHoldsImageOnceSized(QGuiApplication::platformName())) return;
     QBackingStore* store = window.backingStore();
     if (!store || !window.windowHandle()) return;
     // The size the first paint gives it, so that paint keeps this memory.

@@ -8,6 +8,7 @@
 #include <thread>
 
 class QDBusConnection;
+class QString;
 class QThread;
 class QWidget;
 class SecretaryManager;
@@ -59,7 +60,12 @@ private:
 // in, so the first paint writes into pages that are there rather than taking a page fault
 // for each (a fresh backing store of a large window costs thousands of them). Called
 // before the show, whose build of the first screen gives that thread its head start.
+// Only on the platforms whose backing store holds its image once sized.
 void prefaultBackingStore(QWidget& window);
+// Whether the named platform's backing store makes its image when it is sized (X11's and
+// the offscreen one's). Wayland's makes its buffer at the first paint and has no paint
+// device before it.
+bool backingStoreHoldsImageOnceSized(const QString& platform);
 
 // Whether a global menu shows the menu bars outside their windows: a registrar of them on
 // the session bus. Qt asks the bus for it, on the UI thread, when the first menu bar is

@@ -126,6 +126,36 @@ std::optional<qint64> parseInteger(QStringView text) {
 
 bool isSpaceNotLineBreak(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
+QString cleanOutsideText(QStringView text, qsizetype maxCharacters) {
+    QString cleaned;
+    // Enough for the cap: a cluster rarely holds more than a few code units.
+    cleaned.reserve(std::min<qsizetype>(text.size(), maxCharacters * 4 + 16));
+    bool pendingSpace = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        const QChar::Category category = QChar::category(c);
+        const bool space = QChar::isSpace(c);
+        if (space) {
+            pendingSpace = !cleaned.isEmpty();
+        } else if (category != QChar::Other_Control && category != QChar::Other_Format &&
+                   category != QChar::Other_Surrogate) {
+            if (pendingSpace) cleaned.append(u' ');
+            pendingSpace = false;
+            cleaned.append(text.mid(i, units));
+            // Past the cap's worth of code units, the cap cannot grow the text back.
+            if (cleaned.size() > maxCharacters * 8 + 64) break;
+        }
+        i += units - 1;
+    }
+    if (simpleGraphemeCount(cleaned).value_or(maxCharacters + 1) <= maxCharacters) return cleaned;
+    return graphemePrefix(cleaned, maxCharacters);
+}
+
 QString trimmedOfSpaces(const QString& text) {
     qsizetype from = 0;
     qsizetype to = text.size();

@@ -39,6 +39,13 @@ QString trimmedOfSpaces(const QString& text);
 // a word is a run of letters and digits.
 QString capitalizedWords(const QString& text);
 
+// Text from outside (voice, intents, AI replies, recognised text, file names) made fit
+// for a title or a file name: characters of categories Cc and Cf dropped (white space
+// among them becomes a space), white space folded to single spaces and trimmed, and at
+// most `maxCharacters` user-perceived characters kept.
+inline constexpr qsizetype kOutsideTitleCharacters = 200;
+QString cleanOutsideText(QStringView text, qsizetype maxCharacters = kOutsideTitleCharacters);
+
 // HTML reduced to plain lines (see the definition for the order of the steps).
 QString stripHTMLToText(const QString& html);
 

@@ -93,3 +93,26 @@ TEST(Text, HtmlIsReducedToLines) {
     // Tags written as entities survive one pass and go with a second.
     EXPECT_EQ(stripHTMLToText(stripHTMLToText(QStringLiteral("&lt;p&gt;Hi&lt;/p&gt;"))), QStringLiteral("Hi"));
 }
+
+TEST(Text, OutsideTextLosesControlsAndFormatsAndKeepsItsCap) {
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("  Buy\tmilk \n\n now "), QStringLiteral("Buy milk now")},
+        {QStringLiteral("a\x1b[31mred\x07"), QStringLiteral("a[31mred")},
+        {QString::fromUtf16(u"invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe")},
+        {QString::fromUtf16(u"zero\u200Bwidth\uFEFF\u200F"), QStringLiteral("zerowidth")},
+        {QString(QChar(0)) + QStringLiteral("nul"), QStringLiteral("nul")},
+        {QString::fromUtf16(u"caf\u00E9 \U0001F600"), QString::fromUtf16(u"caf\u00E9 \U0001F600")},
+        {QString(QChar(0xD800)) + QStringLiteral("lone"), QStringLiteral("lone")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cleanOutsideText(c.in), c.out) << c.in.toStdString();
+
+    EXPECT_EQ(cleanOutsideText(QString(100'000, QLatin1Char('x'))).size(), kOutsideTitleCharacters);
+    // The cap counts what people see: a flag is one character, never cut in half.
+    QString flags;
+    for (int i = 0; i < 300; ++i) flags += QString::fromUtf16(u"\U0001F1EB\U0001F1F7");
+    EXPECT_EQ(cleanOutsideText(flags, 3),
+              QString::fromUtf16(u"\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7"));
+}

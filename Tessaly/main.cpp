@@ -49,7 +49,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
 #include <memory>
 #include <thread>
 
@@ -135,10 +134,6 @@ bool desktopPlatformExpected(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The heaps grow a few megabytes at a time rather than glibc's 128 KB: the start's
-    // workers would otherwise remap their arenas hundreds of times while the window is
-    // built, and each remapping holds up the page faults of every other thread.
-    mallopt(M_TOP_PAD, 4 << 20);
     // One AI request from the command line: no window, no single-instance
     // hand-over.
     if (isAskCommand(argc, argv)) return runAskCommand(argc, argv);

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -54,19 +55,8 @@ bool onTerminal(int descriptor) { return isatty(descriptor) == 1; }
 // Asks for the value on the terminal; nothing at the end of input or for an over-long line.
 std::optional<QString> askOnTerminal(const QString& title) {
     writeCommandOutput(stderr, title + QStringLiteral(": "));
-    // Read from C's stream, not the C++ one: the program then starts without setting up
-    // the C++ standard streams. An over-long line is read to its end all the same, so the
-    // next question reads the next line.
     std::string line;
-    bool tooLong = false;
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') {
-        if (line.size() == kMaximumTypedValue)
-            tooLong = true;
-        else
-            line.push_back(char(c));
-    }
-    if (tooLong || (c == EOF && line.empty())) return std::nullopt;
+    if (!std::getline(std::cin, line) || line.size() > kMaximumTypedValue) return std::nullopt;
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }
 

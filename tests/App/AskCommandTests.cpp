@@ -85,6 +85,12 @@ TEST(AskCommand, HelpVersionAndBadOptionsAnswerWithoutADisplay) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tessaly \\d+\\.\\d+\\.\\d+\n$")).match(version.out).hasMatch())
         << version.out.toStdString();
 
+    // Qt's own options pass by the program's, which answer all the same.
+    const AskRun withQtsOptions = runWithoutDisplay(
+        {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-reverse"), QStringLiteral("--version")});
+    EXPECT_EQ(withQtsOptions.exitCode, 0) << withQtsOptions.err.toStdString();
+    EXPECT_EQ(withQtsOptions.out, version.out);
+
     const AskRun bad = runWithoutDisplay({QStringLiteral("--no-such-option")});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("no-such-option"))) << bad.err.toStdString();

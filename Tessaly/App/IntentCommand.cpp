@@ -3,6 +3,7 @@
 #include "Tessaly/App/AskCommand.h"
 
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/CommandLine.h"
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
@@ -21,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -71,24 +74,47 @@ void notifyOnDesktop(const QString& title, const Result& result) {
     QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
 
+// Whether the process `pid` still runs.
+bool runs(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+// Starts an instance for the call: without its window, on the offscreen platform when no
+// display is there to start it on, its output apart from the caller's (who reads the
+// call's answer alone, and whose `$(…)` would otherwise wait for the instance to end).
+// It ends once it has answered. Its process id, or 0 when it could not be started.
+qint64 startInstanceForCalls(int argc, char** argv) {
+    QProcess instance;
+    instance.setProgram(QCoreApplication::applicationFilePath());
+    instance.setArguments({QStringLiteral("--") + QString::fromLatin1(kNoWindowOption)});
+    instance.setStandardInputFile(QProcess::nullDevice());
+    instance.setStandardOutputFile(QProcess::nullDevice());
+    instance.setStandardErrorFile(QProcess::nullDevice());
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!ts::windowSystemExpected(argc, argv) &&
+        (platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland"))) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        instance.setProcessEnvironment(environment);
+    }
+    qint64 pid = 0;
+    return instance.startDetached(&pid) ? pid : 0;
+}
+
 // Hands the call to the running instance; starts one when none answers.
-Result forward(const QString& name, const QHash<QString, QString>& values) {
-    ts::SingleInstance instance;
+Result forward(const QString& name, const QHash<QString, QString>& values, int argc, char** argv) {
+    const ts::SingleInstance instance;
     const QJsonObject request = ts::intents::callRequest(name, values);
     QJsonObject answer;
     auto outcome = instance.request(request, &answer);
-    if (outcome == ts::SingleInstance::RequestOutcome::noInstance) {
-        // The intent's answer is all the caller wants: the instance starts without its window.
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                     {QStringLiteral("--") + QString::fromLatin1(kNoWindowOption)}))
+    QElapsedTimer waited;
+    waited.start();
+    qint64 started = 0;
+    // Nothing took the call: start an instance for it (again, should the one started end
+    // first, such as one that found another starting) and ask until one answers.
+    while (outcome == ts::SingleInstance::RequestOutcome::noInstance && waited.elapsed() < 30000) {
+        if (!runs(started) && !(started = startInstanceForCalls(argc, argv)))
             return Result::failed(QStringLiteral("Tessaly is not running and could not be started"));
-        QElapsedTimer waited;
-        waited.start();
-        // A starting instance listens before it can answer: ask again until it does.
-        do {
-            QThread::msleep(200);
-            outcome = instance.request(request, &answer);
-        } while (outcome != ts::SingleInstance::RequestOutcome::answered && waited.elapsed() < 30000);
+        QThread::msleep(100);
+        outcome = instance.request(request, &answer);
     }
     if (outcome != ts::SingleInstance::RequestOutcome::answered)
         return Result::failed(QStringLiteral("the running Tessaly did not answer"));
@@ -115,8 +141,10 @@ int runIntentCommand(int argc, char** argv, IntentCommandWindows windows) {
         for (const ts::intents::Parameter& parameter : definition->parameters)
             if (!parameter.defaultValue && !given->contains(parameter.name)) missing << parameter;
     const bool terminal = onTerminal(STDIN_FILENO);
-    // A dialog asks for them when there is no terminal: only then a widgets application.
-    const bool dialogs = !terminal && !missing.isEmpty() && windows.makeApplication && windows.askInDialog;
+    // A dialog asks for them when there is no terminal but a display: only then a widgets
+    // application. With neither, the call fails at once, naming the first one missing.
+    const bool dialogs = !terminal && !missing.isEmpty() && windows.makeApplication && windows.askInDialog &&
+                         ts::windowSystemExpected(argc, argv);
 
     std::unique_ptr<QCoreApplication> ownApplication;
     if (!QCoreApplication::instance()) {
@@ -153,7 +181,7 @@ int runIntentCommand(int argc, char** argv, IntentCommandWindows windows) {
     }
     if (const auto checked = Registry::validate(*definition, raw); std::holds_alternative<QString>(checked))
         return finish(Result::invalid(std::get<QString>(checked)));
-    const Result result = forward(name, raw);
+    const Result result = forward(name, raw, argc, argv);
     // Run from a launcher's action (no terminal in a desktop session): the answer shows there.
     const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (!terminal && !onTerminal(STDOUT_FILENO) && desktop) notifyOnDesktop(definition->title, result);

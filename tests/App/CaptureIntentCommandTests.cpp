@@ -1,5 +1,5 @@
 // The capture and read-out intents from a shell: the real program runs as the instance
-// (started without its window, its AI a local server at a fake provider on 127.0.0.1, its
+// (offscreen, its AI a local server at a fake provider on 127.0.0.1, its
 // session bus a private one) and `tessaly intent` and gdbus call it.
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
@@ -59,7 +59,8 @@ struct CaptureIntentCommandTest : testing::Test {
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         running.setProcessEnvironment(env);
         running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        running.start(apptest::tessalyProgram(), {QStringLiteral("--no-window")});
+        // A start of its own (one started for a call would end once it has answered it).
+        running.start(apptest::tessalyProgram(), {});
         ASSERT_TRUE(running.waitForStarted());
         // Ready once it answers a call (asking directly never starts another instance).
         const ts::SingleInstance probe;

@@ -50,6 +50,9 @@ namespace ts::app {
 
 namespace {
 
+// An instance started for an intent call that no call reaches ends after this long.
+constexpr int kIntentInstanceWaitMSecs = 60000;
+
 void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
@@ -65,12 +68,13 @@ void describeOptions(QCommandLineParser& parser) {
                        "\n"
                        "Also:\n"
                        "  tessaly --ask PROMPT              asks the AI engine once and prints the answer\n"
-                       "  tessaly intent NAME [ARG=VALUE…]  runs an action in the running Tessaly\n"
+                       "  tessaly intent NAME [ARG=VALUE…]  runs an action in Tessaly and prints its answer\n"
                        "                                    (tessaly intent --help lists them)"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(QCommandLineOption(QString::fromLatin1(kNoWindowOption),
-                                        QStringLiteral("Starts without showing the window (an intent call's start).")));
+    parser.addOption(QCommandLineOption(
+        QString::fromLatin1(kNoWindowOption),
+        QStringLiteral("Starts without showing the window to answer intent calls, and ends once they are answered.")));
     parser.addPositionalArgument(QStringLiteral("URL|FILE"),
                                  QStringLiteral("Links to open, or files to add to the shared items."),
                                  QStringLiteral("[URL|FILE…]"));
@@ -308,7 +312,10 @@ void LaunchSequence::showWindow() {
     // Before the first animation of any screen, none of which then waits for a library a
     // worker is opening.
     ts::makeAnimationTimers();
-    if (!m_noWindow) presentWindow();
+    if (m_noWindow)
+        quitOnceIntentsAreAnswered();
+    else
+        presentWindow();
     // This start's own links go the way handed-over ones go: a few per turn of the loop.
     if (!m_requests.isEmpty()) m_instance->deliver(m_requests);
 }
@@ -334,7 +341,7 @@ void LaunchSequence::openRequest(const QString& request) {
 }
 
 void LaunchSequence::bringForward() {
-    // Started for intents: Tessaly opened later shows its window as a start does.
+    // Started for intents: Tessaly opened meanwhile shows its window as a start does.
     if (!m_presented) {
         presentWindow();
         return;
@@ -354,6 +361,15 @@ void LaunchSequence::presentWindow() {
     prefaultBackingStore(*m_window);
     m_window->show();
     if (m_app->rootContentAppeared()) m_window->presentOnboarding([this] { m_app->onboardingDisappeared(); });
+}
+
+void LaunchSequence::quitOnceIntentsAreAnswered() {
+    const auto quitUnlessShown = [this] {
+        if (!m_presented && m_instance->requestsInFlight() == 0) QCoreApplication::quit();
+    };
+    QObject::connect(m_instance.get(), &ts::SingleInstance::requestsAnswered, m_instance.get(), quitUnlessShown);
+    // Its caller may have gone before it asked.
+    QTimer::singleShot(kIntentInstanceWaitMSecs, m_instance.get(), quitUnlessShown);
 }
 
 }  // namespace ts::app

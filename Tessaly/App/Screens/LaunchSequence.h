@@ -50,7 +50,7 @@ public:
     void buildApplicationAndWindow();
     // The stores' reads and the other work that waits for the window's first frame.
     void startWhatWaitsForTheFirstFrame();
-    // Shows the window, unless this start is an intent call's (--no-window).
+    // Shows the window, unless this start only answers intents (--no-window).
     void showWindow();
     // Runs the event loop to the quit; the exit code.
     int exec();
@@ -61,6 +61,7 @@ private:
     void openRequest(const QString& request);
     void bringForward();
     void presentWindow();
+    void quitOnceIntentsAreAnswered();
 
     int& m_argc;
     char** m_argv;

@@ -4,6 +4,7 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/CommandLine.h"
+#include "System/Foundation/Text.h"
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
@@ -166,8 +167,8 @@ int runIntentCommand(int argc, char** argv, IntentCommandWindows windows) {
         return 0;
     }
     if (!definition)
-        return finish(Result::invalid(
-            QStringLiteral("there is no intent \"%1\" (tessaly intent --list shows them)").arg(name.left(60))));
+        return finish(Result::invalid(QStringLiteral("there is no intent \"%1\" (tessaly intent --list shows them)")
+                                          .arg(ts::cleanOutsideText(name, 60))));
     if (!given) return finish(Result::invalid(std::get<QString>(values)));
     QHash<QString, QString> raw = *given;
     const bool canShowDialogs = QCoreApplication::instance()->inherits("QGuiApplication");

@@ -53,7 +53,8 @@ TEST_F(IntentCommandTest, ListsEveryIntentWithItsParametersAndPhrases) {
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     for (const char* piece :
          {"plan-my-day", "approve-suggestions", "start-focus", "remember", "log-glass", "log-water", "complete-habit",
-          "end-focus", "minutes=5..180", "Start a focus session in Tessaly", "habitID=UUID", "(default: 45)"})
+          "end-focus", "minutes=5..180", "Start a focus session in Tessaly", "habitID=UUID", "(default: 45)",
+          "moodText=great|good|okay|low|bad", "priority=urgent|high|medium|low"})
         EXPECT_TRUE(run.out.contains(QLatin1String(piece))) << piece;
 }
 

@@ -3,6 +3,7 @@
 #include "System/BackgroundTasks/BackgroundTaskScheduler.h"
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/CommandLine.h"
+#include "System/Foundation/Text.h"
 #include "System/Foundation/WorkerPool.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/Lifecycle/TerminationSignals.h"
@@ -88,6 +89,9 @@ QStringList openRequests(const QStringList& arguments) {
     }
     return requests;
 }
+
+// A name from outside as the terminal is shown it: no control reaches it.
+QString echoed(const QString& name) { return ts::cleanOutsideText(name, 4096); }
 
 bool asksOnlyToPrint(const QCommandLineParser& parser) {
     return parser.isSet(QStringLiteral("help")) || parser.optionNames().contains(QStringLiteral("help-all")) ||
@@ -178,14 +182,14 @@ std::optional<int> LaunchSequence::readCommandLine() {
         QString why;
         QString linkTarget;
         if (!shareFileIntoInbox(request, group, &why, &linkTarget)) {
-            std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n", qPrintable(request),
+            std::fprintf(stderr, "tessaly: cannot add %s to the shared items: %s\n", qPrintable(echoed(request)),
                          qPrintable(why));
             return 1;
         }
         // A link names the file that was shared in its place.
-        const QString name = QFileInfo(request).fileName();
-        m_sharedFiles.append(linkTarget.isEmpty() ? name
-                                                  : QStringLiteral("%1 (%2 is a link to %1)").arg(linkTarget, name));
+        const QString name = echoed(QFileInfo(request).fileName());
+        m_sharedFiles.append(
+            linkTarget.isEmpty() ? name : QStringLiteral("%1 (%2 is a link to %1)").arg(echoed(linkTarget), name));
     }
     if (!m_sharedFiles.isEmpty()) links.append(QStringLiteral("tessaly://share"));
     m_requests = links;

@@ -236,4 +236,30 @@ TEST_F(WidgetHostTest, TheProgramCapturesSeededFilesAndQuits) {
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.png")}).size(), 9);
 }
 
+// Help and a bad option only print: without a display (and a platform that needs one)
+// they are answered, not ended by the missing window system.
+TEST(WidgetHostProgram, HelpAndABadOptionAnswerWithoutADisplay) {
+    const QString path = qEnvironmentVariable("TESSALY_WIDGETS_PROGRAM");
+    ASSERT_FALSE(path.isEmpty()) << "TESSALY_WIDGETS_PROGRAM is not set (ctest sets it)";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const struct {
+        const char* option;
+        int code;
+        const char* says;
+    } cases[] = {{"--help", 0, "--gallery"}, {"--no-such-option", 1, "no-such-option"}};
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(path, {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(program.waitForFinished(30000)) << c.option;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.option;
+        EXPECT_EQ(program.exitCode(), c.code) << c.option;
+        const QString said = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+        EXPECT_TRUE(said.contains(QLatin1String(c.says))) << c.option << ": " << said.toStdString();
+    }
+}
+
 }  // namespace widget_host_tests

@@ -302,6 +302,19 @@ std::optional<QTime> timeOf(const QRegularExpressionMatch& match, int hour) {
     return time.isValid() ? std::optional(time) : std::optional(QTime());
 }
 
+// Digits, and no word but a month's name: a date, even one that does not read ("Total",
+// "Balance on 30/09/2026" are not).
+bool meantAsDate(const QString& text) {
+    if (!hasDigit(text)) return false;
+    static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"), QRegularExpression::UseUnicodePropertiesOption);
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString found = it.next().captured(0).toLower();
+        if (monthOfName(found) == 0 && found != u"st" && found != u"nd" && found != u"rd" && found != u"th")
+            return false;
+    }
+    return true;
+}
+
 std::optional<DateCell> dateCell(const QString& text) {
     static const QRegularExpression yearFirst(QStringLiteral(
         "^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?)?\\s*"
@@ -437,11 +450,32 @@ DateOrder dateOrder(const QList<DateCell>& cells, const QList<QStringList>& tabl
         }
         return low ? low->daysTo(*high) : 0;
     };
+    // Statements list their rows in date order, one way or the other.
+    const auto inOrder = [&](bool first) {
+        bool up = true, down = true;
+        int steps = 0;
+        std::optional<QDate> previous;
+        for (const DateCell& cell : numeric) {
+            const auto day = dayOf(cell, first);
+            if (!day || !dayOf(cell, !first)) continue;
+            if (previous && *day != *previous) {
+                ++steps;
+                up = up && *day > *previous;
+                down = down && *day < *previous;
+            }
+            previous = day;
+        }
+        return steps >= 2 && (up || down);
+    };
+    const bool dayFirstInOrder = inOrder(true), monthFirstInOrder = inOrder(false);
     const qint64 daySpan = span(true), monthSpan = span(false);
     bool order;
     QString reason;
-    // Read the wrong way, a few weeks of rows spread over many months.
-    if (std::max(daySpan, monthSpan) > 92 && (daySpan * 2 < monthSpan || monthSpan * 2 < daySpan)) {
+    if (dayFirstInOrder != monthFirstInOrder) {
+        order = dayFirstInOrder;
+        reason = QStringLiteral("as the rows' dates suggest");
+    } else if (std::max(daySpan, monthSpan) > 92 && (daySpan * 2 < monthSpan || monthSpan * 2 < daySpan)) {
+        // Read the wrong way, a few weeks of rows spread over many months.
         order = daySpan < monthSpan;
         reason = QStringLiteral("as the rows' dates suggest");
     } else if (european) {
@@ -761,9 +795,9 @@ StatementImport parse(const QString& input, const QLocale& locale) {
     for (qsizetype r = header.row + 1; r < table.size(); ++r) {
         const QStringList& row = table[r];
         if (isBlank(row)) continue;
-        // Summaries, section titles and repeated headers have no date.
+        // Summaries, section titles and repeated headers have no date in the date column.
         const auto dateText = cellAt(row, columns.date);
-        if (!dateText || !hasDigit(*dateText)) continue;
+        if (!dateText || !meantAsDate(*dateText)) continue;
         const auto parts = dateCell(*dateText);
         const auto day = parts ? dateTimeOf(*parts, order.dayFirst) : std::nullopt;
         if (!day) {

@@ -265,7 +265,7 @@ TEST_F(StatementTest, StrayQuotesKeepEveryRowThatReads) {
 TEST_F(StatementTest, UnreadableRowsAreCountedAndACutFileIsRefused) {
     const StatementImport read = StatementImporter::parse(QStringLiteral(
         "Date,Description,Amount\n2024-01-03,Cable,-5.00\n2024-13-45,Bad date,-1.00\n2024-01-05,Bad amount,1.2.3\n"
-        "2024-01-09,Desk,-80.00\n\nTotal,,-86.00\nClosing balance,,120.00\n"));
+        "2024-01-09,Desk,-80.00\n\nTotal,,-86.00\nBalance on 09/01/2024,,120.00\n"));
     ASSERT_EQ(read.transactions.size(), 2);
     EXPECT_EQ(read.unreadableRows, 2);
     EXPECT_EQ(read.notices.value(0), QStringLiteral("2 rows couldn't be read and were left out."));

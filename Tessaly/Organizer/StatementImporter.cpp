@@ -388,7 +388,7 @@ std::optional<QDateTime> dateTimeOf(const DateCell& cell, bool dayFirst) {
     if (!day) return std::nullopt;
     QDateTime at;
     if (cell.offsetSeconds)
-        at = QDateTime(*day, *cell.time, QTimeZone(*cell.offsetSeconds)).toTimeZone(ts::Calendar::defaultTimeZone());
+        at = QDateTime(*day, *cell.time, QTimeZone(*cell.offsetSeconds)).toUTC();
     else
         at = ts::Calendar::dateAt(*day, cell.time.value_or(QTime(0, 0)));
     return at.isValid() ? std::optional(at) : std::nullopt;
@@ -514,13 +514,14 @@ QString countText(qsizetype count, const char* one, const char* many) {
     return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(count);
 }
 
-// Which way the signed amounts point: payments below zero (`true`) or above. Taken from a
-// running balance when the rows have one, then from the file's language, then from most
-// rows (and said).
+// A row read, with its running balance if the file has one.
 struct Read {
     StatementTransaction transaction;
     std::optional<double> balance;
 };
+
+// Whether payments are below zero (`true`) or above in a signed amount column, as the
+// running balance shows: nothing when there is none or it does not agree with itself.
 
 std::optional<bool> signFromBalance(const QList<Read>& rows) {
     int paymentsNegative = 0, paymentsPositive = 0;
@@ -790,7 +791,8 @@ StatementImport parse(const QString& input, const QLocale& locale) {
 
     QList<Read> read;
     QList<Suffix> suffixes;
-    QString ambiguousExample;
+    QString ambiguousExample;  // a cell whose lone mark could group or be decimal
+    double ambiguousValue = 0;
     int unreadable = 0, unpairedRead = 0;
     for (qsizetype r = header.row + 1; r < table.size(); ++r) {
         const QStringList& row = table[r];
@@ -836,7 +838,10 @@ StatementImport parse(const QString& input, const QLocale& locale) {
             continue;
         }
         for (const auto& [cell, reading] : cells)
-            if (reading && reading->ambiguous && ambiguousExample.isEmpty()) ambiguousExample = cell->trimmed();
+            if (reading && reading->ambiguous && ambiguousExample.isEmpty()) {
+                ambiguousExample = cell->trimmed();
+                ambiguousValue = reading->value;
+            }
         QString description;
         for (const qsizetype column : columns.descriptions)
             if (const auto cell = cellAt(row, column); cell && !cell->trimmed().isEmpty()) {
@@ -858,7 +863,8 @@ StatementImport parse(const QString& input, const QLocale& locale) {
         throw ImportError(ImportError::Kind::noRows);
     }
 
-    // The sign of a single amount column.
+    // The sign of a single amount column: from "DR" and "CR" after the amounts, else from a
+    // running balance, the file's language, or most rows (and said).
     if (columns.amount && !columns.debit) {
         const bool marked = std::any_of(suffixes.begin(), suffixes.end(), [](Suffix s) { return s != Suffix::none; });
         if (marked) {
@@ -900,10 +906,8 @@ StatementImport parse(const QString& input, const QLocale& locale) {
                                  "%1 rows have a quote mark that is never closed; they were read as written.");
     if (!order.notice.isEmpty()) out.notices << order.notice;
     if (!ambiguousExample.isEmpty() && !markReason.isEmpty())
-        out.notices << QStringLiteral("Amounts such as %1 were read with \u201c%2\u201d as the decimal mark, %3.")
-                           .arg(ambiguousExample,
-                                decimal == ts::DecimalMark::comma ? QStringLiteral(",") : QStringLiteral("."),
-                                markReason);
+        out.notices << QStringLiteral("Amounts such as \u201c%1\u201d were read as %2, %3.")
+                           .arg(ambiguousExample, QString::number(ambiguousValue, 'g', 15), markReason);
     return out;
 }
 

@@ -343,6 +343,36 @@ TEST_F(StatementTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
     EXPECT_EQ(read[0].description, QStringLiteral("Bäckerei"));
 }
 
+// A lone mark before three digits ("1,234") is read by the file's other amounts, else by
+// the file's language or the region, and said.
+TEST_F(StatementTest, AnOpenDecimalMarkIsTakenFromTheFileOrTheRegionAndSaid) {
+    const QString rows = QStringLiteral("2024-01-03;A;-1,234\n2024-01-04;B;-2,500\n");
+    const struct {
+        const char* name;
+        QString text;
+        const char* locale;
+        double first;
+        const char* notice;
+    } cases[] = {
+        {"US region", "Date;Description;Amount\n" + rows, "en_US", 1234,
+         "Amounts such as \u201c-1,234\u201d were read as -1234, as your region's number format suggests."},
+        {"German region", "Date;Description;Amount\n" + rows, "de_DE", 1.234,
+         "Amounts such as \u201c-1,234\u201d were read as -1.234, as your region's number format suggests."},
+        {"German headers", "Datum;Beschreibung;Betrag\n" + rows, "en_US", 1.234,
+         "Amounts such as \u201c-1,234\u201d were read as -1.234, as the file's language suggests."},
+        {"another row shows the mark", "Date;Description;Amount\n" + rows + "2024-01-05;C;-5,50\n", "en_US", 1.234,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StatementImport read = StatementImporter::parse(c.text, QLocale(QString::fromLatin1(c.locale)));
+        ASSERT_GE(read.transactions.size(), 2);
+        EXPECT_DOUBLE_EQ(read.transactions[0].amount, c.first);
+        EXPECT_EQ(read.notices.filter(QStringLiteral("Amounts such as")),
+                  c.notice ? QStringList{QString::fromUtf8(c.notice)} : QStringList());
+    }
+}
+
 const QString statements = QStringLiteral(TESSALY_TEST_DATA "/statements");
 
 // Exports as German, French, Spanish, British and American banks write them, read here

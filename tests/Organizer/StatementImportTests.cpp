@@ -331,7 +331,7 @@ TEST_F(StatementTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
     big.write("\n");
     big.close();
     EXPECT_EQ(kindOf(big.fileName()), Kind::tooLarge);
-    // Not UTF-8: read as ISO Latin-1.
+    // Not UTF-8: read as Windows-1252.
     QFile latin(folder.filePath(QStringLiteral("latin.csv")));
     ASSERT_TRUE(latin.open(QIODevice::WriteOnly));
     latin.write(

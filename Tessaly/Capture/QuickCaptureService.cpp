@@ -1,5 +1,6 @@
 #include "Tessaly/Capture/QuickCaptureService.h"
 
+#include "System/Foundation/AmountReader.h"
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
@@ -304,24 +305,14 @@ TaskCategory QuickCaptureService::taskCategory(const QString& word) {
 
 double QuickCaptureService::expenseAmount(const std::optional<QString>& details) {
     if (!details) return 0;
-    // A number: an optional currency sign, digits with optional grouping commas, and an
-    // optional fraction.
-    static const QRegularExpression amount(
-        QStringLiteral("(\\p{Sc}\\s*)?((?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)"));
-    std::optional<QString> first, marked;
-    for (auto it = amount.globalMatch(*details); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString digits = m.captured(2);
-        if (!first) first = digits;
-        if (!m.captured(1).isEmpty() || digits.contains(u'.')) {
-            marked = digits;
-            break;
-        }
-    }
-    const std::optional<QString> chosen = marked ? marked : first;
-    if (!chosen) return 0;
-    const std::optional<double> value = ts::parseDouble(QString(*chosen).remove(u','));
-    return value && std::isfinite(*value) ? *value : 0;
+    // The first amount with a currency sign or code or a fraction, else the first number.
+    const QList<ts::FoundAmount> amounts =
+        ts::findAmounts(*details, ts::decimalMarkOf(QLocale(ts::Calendar::defaultLocale())));
+    const auto marked = std::find_if(amounts.begin(), amounts.end(), [](const ts::FoundAmount& amount) {
+        return amount.currency || amount.reading.fractionDigits > 0;
+    });
+    if (marked != amounts.end()) return marked->reading.value;
+    return amounts.isEmpty() ? 0 : amounts.front().reading.value;
 }
 
 CapturedItem QuickCaptureService::execute(const ParsedCapture& capture) {

@@ -47,13 +47,16 @@ QString RecurringCharge::merchantKey(const QString& description) {
                                                   QStringLiteral("tst* "),
                                                   QStringLiteral("amzn mktp "),
                                                   QStringLiteral("visa ")};
+    // Letters of every script count (a name keeps its umlauts and accents).
+    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
     static const std::array<QRegularExpression, 5> cleaners{
-        QRegularExpression(QStringLiteral("[*#]")),
-        QRegularExpression(QStringLiteral("\\b\\d[\\d\\-/.]*\\b")),
-        QRegularExpression(QStringLiteral("\\b(www|com|inc|llc|ltd|co|us|usa|gb|uk|ca|ref|txn|id)\\b")),
+        QRegularExpression(QStringLiteral("[*#]"), unicode),
+        QRegularExpression(QStringLiteral("\\b\\d[\\d\\-/.]*\\b"), unicode),
+        QRegularExpression(QStringLiteral("\\b(www|com|inc|llc|ltd|co|us|usa|gb|uk|ca|ref|txn|id)\\b"), unicode),
         QRegularExpression(QStringLiteral("\\b(annual|annually|monthly|yearly|weekly|subscription|subscr|membership|"
-                                          "payment|bill|autopay|recurring|renewal|plan)\\b")),
-        QRegularExpression(QStringLiteral("[^a-z ]")),
+                                          "payment|bill|autopay|recurring|renewal|plan)\\b"),
+                           unicode),
+        QRegularExpression(QStringLiteral("[^\\p{L}\\p{M} ]"), unicode),
     };
     QString text = description.toLower();
     for (const QString& prefix : prefixes)

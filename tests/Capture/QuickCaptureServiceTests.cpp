@@ -1,3 +1,4 @@
+#include "System/Foundation/Calendar.h"
 #include "Tessaly/AI/LLMError.h"
 #include "Tessaly/Capture/QuickCaptureModels.h"
 #include "tests/AI/Caught.h"
@@ -362,6 +363,9 @@ TEST_F(QuickCaptureTest, AnExpenseAmountIsOneNumberOfTheDetails) {
         {QStringLiteral("3 tickets for \u20AC45"), 45},
         {QStringLiteral("Taxi 18 and tip 2"), 18},
         {QStringLiteral("12345"), 12345},
+        {QStringLiteral("Taxi 12,50 \u20AC"), 12.5},
+        {QStringLiteral("Fahrrad 1.234,56 \u20AC"), 1234.56},
+        {QStringLiteral("Rent 1,150.00"), 1150},
         {QStringLiteral("no amount"), 0},
         {QString(), 0},
         {std::nullopt, 0},
@@ -371,6 +375,10 @@ TEST_F(QuickCaptureTest, AnExpenseAmountIsOneNumberOfTheDetails) {
         SCOPED_TRACE(details.value_or(QStringLiteral("(none)")).left(40).toStdString());
         EXPECT_EQ(QuickCaptureService::expenseAmount(details), amount);
     }
+    // A lone mark before three digits is read as the region writes numbers.
+    EXPECT_EQ(QuickCaptureService::expenseAmount(QStringLiteral("Parking 1.500")), 1.5);
+    ts::Calendar::setDefaultLocale(QStringLiteral("de_DE"));
+    EXPECT_EQ(QuickCaptureService::expenseAmount(QStringLiteral("Parking 1.500")), 1500);
 }
 
 TEST_F(QuickCaptureTest, SuggestionsAreTheFirstFiveLinesWithoutTheirNumbers) {

@@ -177,6 +177,7 @@ ParsedCapture QuickCaptureService::parseReply(const QString& reply, const QStrin
     static const QStringList keys{QStringLiteral("TYPE:"),    QStringLiteral("TITLE:"),    QStringLiteral("DATE:"),
                                   QStringLiteral("TIME:"),    QStringLiteral("PRIORITY:"), QStringLiteral("CATEGORY:"),
                                   QStringLiteral("DETAILS:"), QStringLiteral("PEOPLE:")};
+    bool dateUnreadable = false;
     for (const QString& rawLine : splitAtNewlines(reply)) {
         const QString line = ts::trimmedOfSpaces(rawLine);
         const auto key = std::find_if(keys.cbegin(), keys.cend(), [&](const QString& k) { return line.startsWith(k); });
@@ -189,10 +190,15 @@ ParsedCapture QuickCaptureService::parseReply(const QString& reply, const QStrin
             if (!value.isEmpty()) parsed.title = value;
             break;
         case 2:
-            if (!none) parsed.date = parseDate(value, now);
+            if (!none) {
+                parsed.date = parseDate(value, now);
+                dateUnreadable = !parsed.date;
+            }
             break;
         case 3:
-            if (!none) parsed.date = applyTime(value, parsed.date.value_or(Calendar::startOfDay(now)));
+            // A time without a date is today's; with a date that does not read, no date.
+            if (!none && !dateUnreadable)
+                parsed.date = applyTime(value, parsed.date.value_or(Calendar::startOfDay(now)));
             break;
         case 4: parsed.priority = value.toLower(); break;
         case 5: parsed.category = value.toLower(); break;

@@ -64,6 +64,7 @@ TEST_F(QuickCaptureTest, RepliesAreReadLinebyLineWithDefaultsForWhatIsMissing) {
         {"TIME: 15:00\nDATE: 2025-03-14", CaptureType::task, {}, march14},
         {"DATE: tomorrow\nTIME: 9:30", CaptureType::task, {}, local(2024, 5, 7, 9, 30)},
         {"DATE: 2025-03-14T15:00:00\nTIME: NONE", CaptureType::task, {}, local(2025, 3, 14, 15)},
+        {"DATE: 2025-02-30\nTIME: 15:00", CaptureType::task, {}, {}},  // not today at 15:00
         {"DATE: 2025-03-14T15:00:00\nTIME: 15:00", CaptureType::task, {}, local(2025, 3, 14, 15)},
         {"PRIORITY: High\nCATEGORY: WORK", CaptureType::task, {}, {}, "high", "work"},
         {"PRIORITY: NONE\nCATEGORY:", CaptureType::task, {}, {}, "none", ""},

@@ -338,7 +338,11 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     // Working days only: a Saturday or a Sunday moves on to Monday.
     if (weekdaysOnly) {
         if (!due) due = today;
-        while (due && ts::Calendar::weekday(*due, zone) % 6 == 1) {
+        const auto weekend = [&](const QDateTime& day) {
+            const int weekday = ts::Calendar::weekday(day, zone);
+            return weekday == 1 || weekday == 7;
+        };
+        while (due && weekend(*due)) {
             const QDateTime next = ts::Calendar::addDays(*due, 1, zone);
             due = next.isValid() ? std::optional(next) : std::nullopt;
         }

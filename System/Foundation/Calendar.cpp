@@ -149,17 +149,22 @@ QDateTime Calendar::addDays(const QDateTime& date, int days, const QTimeZone& zo
     return resolveWallClock(local.date().addDays(days), local.time(), z);
 }
 
-// QDate::addMonths and addYears clamp to the last day of the month.
+QDate Calendar::dayInMonth(int year, int month, int day) {
+    const QDate first(year, month, 1);
+    if (!first.isValid() || day < 1 || day > 31) return {};
+    return QDate(year, month, std::min(day, first.daysInMonth()));
+}
+
 QDateTime Calendar::addMonths(const QDateTime& date, int months, const QTimeZone& zone) {
     const QTimeZone z = resolvedZone(zone);
     const QDateTime local = inZone(date, z);
-    return resolveWallClock(local.date().addMonths(months), local.time(), z);
+    const QDate day = local.date();
+    const QDate month = QDate(day.year(), day.month(), 1).addMonths(months);
+    return resolveWallClock(dayInMonth(month.year(), month.month(), day.day()), local.time(), z);
 }
 
 QDateTime Calendar::addYears(const QDateTime& date, int years, const QTimeZone& zone) {
-    const QTimeZone z = resolvedZone(zone);
-    const QDateTime local = inZone(date, z);
-    return resolveWallClock(local.date().addYears(years), local.time(), z);
+    return addMonths(date, years * 12, zone);
 }
 
 int Calendar::weekday(QDate date) { return date.dayOfWeek() % 7 + 1; }
@@ -220,7 +225,7 @@ QDateTime Calendar::nextDate(const QDateTime& after, const MatchingComponents& m
     const QDate last = first.addYears(8).addDays(2);
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         const auto wantedDay = [&] {
-            return matching.clampDay ? std::min(*matching.day, day.daysInMonth()) : *matching.day;
+            return matching.clampDay ? dayInMonth(day.year(), day.month(), *matching.day).day() : *matching.day;
         };
         if ((matching.month && day.month() != *matching.month) || (matching.day && day.day() != wantedDay()) ||
             (matching.weekday && weekday(day) != *matching.weekday))

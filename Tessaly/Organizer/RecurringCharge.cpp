@@ -1,5 +1,6 @@
 #include "Tessaly/Organizer/RecurringCharge.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 
 #include <QHash>
@@ -23,6 +24,19 @@ constexpr std::array<Cadence, 4> cadences{
     Cadence{85, 95, SubscriptionCycle::quarterly, 91.3, 2},
     Cadence{350, 380, SubscriptionCycle::annually, 365.25, 2},
 };
+
+// The charge after `last` by the calendar: the same weekday a week on, the same day of
+// the month (by the calendar's monthly rule) a month, a quarter or a year on.
+QDateTime nextCharge(const QDateTime& last, SubscriptionCycle cycle) {
+    switch (cycle) {
+    case SubscriptionCycle::weekly: return ts::Calendar::addDays(last, 7);
+    case SubscriptionCycle::monthly: return ts::Calendar::addMonths(last, 1);
+    case SubscriptionCycle::quarterly: return ts::Calendar::addMonths(last, 3);
+    case SubscriptionCycle::annually: return ts::Calendar::addYears(last, 1);
+    case SubscriptionCycle::lifetime: break;
+    }
+    return ts::Calendar::addMonths(last, 1);
+}
 
 }  // namespace
 
@@ -134,7 +148,7 @@ QList<RecurringCharge> RecurringCharge::detect(const QList<StatementTransaction>
         charge.lastAmount = charges.back().amount;
         charge.previousAmount = charges[charges.size() - 2].amount;
         charge.lastDate = charges.back().date;
-        charge.nextExpected = charge.lastDate.addMSecs(qint64(std::llround(cadence->period * 86400.0 * 1000.0)));
+        charge.nextExpected = nextCharge(charge.lastDate, cadence->cycle);
         charge.occurrences = int(charges.size());
         charge.annualCost = charge.lastAmount * 365.25 / cadence->period;
         charge.alreadyTracked = isTracked(key, trackedKeys);

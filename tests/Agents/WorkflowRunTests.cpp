@@ -240,8 +240,11 @@ TEST_F(WorkflowRunTest, DelaysReadTheirSeconds) {
         {"nan", 1000, "Waited 1.0 seconds"},
         {"3", 3000, "Waited 3.0 seconds"},
         {"0", 0, "Waited 0.0 seconds"},
-        {"1e9", INT_MAX, "Waited 1000000000.0 seconds"},
-        {"1e20", 1000, "Waited 1.0 seconds"},
+        // Beyond the longest wait a timer takes: that wait, and it is what the step reports.
+        {"1e9", INT_MAX, "Waited 2147483.647 seconds"},
+        {"1e20", INT_MAX, "Waited 2147483.647 seconds"},
+        {"2147483.647", INT_MAX, "Waited 2147483.647 seconds"},
+        {"2147483", 2147483000, "Waited 2147483.0 seconds"},
     };
     for (const auto& [prompt, msecs, text] : cases) {
         sleeps.clear();

@@ -517,7 +517,7 @@ TEST_F(StatementTest, RecurringChargesOfTheDetectionTable) {
     EXPECT_EQ(moviebox.previousAmount, 9.99);
     EXPECT_DOUBLE_EQ(moviebox.annualCost, 9.99 * 365.25 / 30.44);
     EXPECT_EQ(moviebox.lastDate, local(2024, 3, 3));
-    EXPECT_EQ(moviebox.nextExpected, local(2024, 3, 3).addMSecs(qint64(std::llround(30.44 * 86400000.0))));
+    EXPECT_EQ(moviebox.nextExpected, local(2024, 4, 3));  // the next 3rd, not 30.44 days on (2 April)
     EXPECT_TRUE(moviebox.alreadyTracked);
     EXPECT_FALSE(found[0].alreadyTracked);
     EXPECT_EQ(found[1].cycle, SubscriptionCycle::weekly);

@@ -454,13 +454,12 @@ AddTripView::AddTripView(TravelAgent& travel, QWidget* parent)
 }
 
 Trip AddTripView::trip() const {
+    // A trip runs from the start of its first day to the end of its last, in the user's zone.
     const QTimeZone zone = ts::Calendar::defaultTimeZone();
-    const QTime time = m_opened.toTimeZone(zone).time();
     Trip t;
     t.destination = m_destination->text();
-    t.startDate = ts::Calendar::dateAt(m_start->date(), time, zone);
-    const QTime endTime = m_opened.addSecs(604800).toTimeZone(zone).time();
-    t.endDate = ts::Calendar::dateAt(m_end->date(), endTime, zone);
+    t.startDate = ts::Calendar::dateAt(m_start->date(), 0, 0, 0, zone);
+    t.endDate = ts::Calendar::endOfDay(ts::Calendar::dateAt(m_end->date(), 0, 0, 0, zone), zone);
     t.purpose = TripPurpose(m_purpose->currentData().toInt());
     t.budget = parseBudget(m_budget->text());
     t.travelers = m_travelers->value();

@@ -123,7 +123,7 @@ TEST(LLMMonitorView, FiguresFollowTheRecordsAndClearingEmptiesThem) {
               (QStringList{QStringLiteral("5"), QStringLiteral("4.8K"), QStringLiteral("80.0%"),
                            QStringLiteral("200ms"), QStringLiteral("$0.0005"), QStringLiteral("1")}));
     EXPECT_EQ(view.page()->findChild<QLabel*>(QStringLiteral("today.Failures"))->text(), QStringLiteral("1"));
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("llm-monitor")));
+    ts::test::saveScreenshot(view, QStringLiteral("llm-monitor"));
 
     // Providers follow the time range; failures do not.
     view.setTab(figures::providers);

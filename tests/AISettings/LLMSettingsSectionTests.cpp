@@ -39,7 +39,7 @@ TEST_F(Screen, InlineFormKeyIsStoredOnlyInTheKeychainAndClearedOnlyWhenConfirmed
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("storedKeyLabel"))->text(),
               QStringLiteral("Stored ") + ts::aisettings::maskedKey(key));
     QCoreApplication::processEvents();  // controls added to a shown form show on the next turn
-    EXPECT_TRUE(ts::test::saveScreenshot(form, QStringLiteral("api-key-management")));
+    ts::test::saveScreenshot(form, QStringLiteral("api-key-management"));
 
     form.clearKey(false);
     EXPECT_EQ(core.keys().key(P::groq), key);

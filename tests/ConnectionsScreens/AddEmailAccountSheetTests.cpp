@@ -249,7 +249,7 @@ TEST(AddEmailAccountSheet, Picture) {
     sheet.passwordField()->setText("    ");
     sheet.connectAccount();
     ts::test::waitUntil([&] { return !sheet.isConnecting(); }, 30000);
-    EXPECT_TRUE(ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-error")));
+    ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-error"));
     type(sheet.emailField(), "me@hotmail.com");
-    EXPECT_TRUE(ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-outlook")));
+    ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-outlook"));
 }

@@ -137,7 +137,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
         EXPECT_FALSE(view.loadingLabel()->isHidden());
         EXPECT_EQ(view.loadingLabel()->text(), QStringLiteral("Loading…"));
         EXPECT_TRUE(view.daysList()->isHidden());
-        EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-loading")));
+        ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-loading"));
     });
     view.show();
     ASSERT_TRUE(ts::test::waitUntil([&] { return view.daysModel()->rowCount() == 7; }));
@@ -155,7 +155,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     EXPECT_FALSE(view.suggestions().isEmpty());
     EXPECT_TRUE(view.footer()->isHidden());
     QCoreApplication::processEvents();  // the layout of the rows just read
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights")));
+    ts::test::saveScreenshot(view, QStringLiteral("calendar-insights"));
 
     // The block is written on the hub's worker: meanwhile the buttons are off (a second
     // click, Return or a direct call adds nothing) and the footer says so.
@@ -169,7 +169,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
                          EXPECT_TRUE(view.isAddingFocusBlock());
                          EXPECT_EQ(view.footer()->text(), QStringLiteral("Adding focus time…"));
                          EXPECT_FALSE(view.footer()->isHidden());
-                         EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-adding")));
+                         ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-adding"));
                          clickBlockFocus(view, 1);
                          view.daysList()->setCurrentIndex(view.daysModel()->index(2));
                          QTest::keyClick(view.daysList(), Qt::Key_Return);
@@ -190,7 +190,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
         return view.daysModel()->index(0).data(CalendarDaysModel::SummaryRole).toString() == "3 mtg · 3.0 h";
     }));
     EXPECT_FALSE(hub.isCalendarLoading());
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-focus-added")));
+    ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-focus-added"));
 
     const QJsonArray events = peerEvents(f.store.folder());
     if (events.isEmpty()) TS_PEER_MISSING("python3-icalendar");

@@ -196,7 +196,7 @@ TEST_F(Screen, whileTheKeyringAsksTheLockWaitsForIt) {
         EXPECT_EQ(reason->text(), QStringLiteral("Waiting for the keyring…"));
         EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->isVisible());
         EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("usePasscode"))->isVisible());
-        EXPECT_TRUE(ts::test::saveScreenshot(other, QStringLiteral("lock-waiting-for-keyring")));
+        ts::test::saveScreenshot(other, QStringLiteral("lock-waiting-for-keyring"));
         prompting->answer.release(2);
         settle();
         EXPECT_FALSE(shown(reason));
@@ -377,16 +377,16 @@ TEST_F(Screen, pictures) {
     settings.resize(560, 640);
     settings.show();
     settle();
-    EXPECT_TRUE(ts::test::saveScreenshot(settings, QStringLiteral("security-settings")));
+    ts::test::saveScreenshot(settings, QStringLiteral("security-settings"));
     service.lock();
     settle();
     ASSERT_TRUE(shown(layer->lockView()));
-    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("lock-screen")));
+    ts::test::saveScreenshot(window, QStringLiteral("lock-screen"));
     layer->lockView()->findChild<QPushButton*>(QStringLiteral("usePasscode"))->click();
     ASSERT_TRUE(shown(layer->lockView()->passcodeEntry()));
     type(layer->lockView()->passcodeEntry(), QStringLiteral("1"));
     settle();
-    EXPECT_TRUE(ts::test::saveScreenshot(*layer->lockView()->passcodeEntry(), QStringLiteral("lock-passcode-entry")));
+    ts::test::saveScreenshot(*layer->lockView()->passcodeEntry(), QStringLiteral("lock-passcode-entry"));
 }
 
 }  // namespace

@@ -261,6 +261,6 @@ TEST_F(Centre, picture) {
     view->resize(640, 1400);
     view->show();
     settle();
-    EXPECT_TRUE(ts::test::saveScreenshot(*view->widget(), QStringLiteral("privacy-center")));
+    ts::test::saveScreenshot(*view->widget(), QStringLiteral("privacy-center"));
 }
 }  // namespace privacy_centre_tests

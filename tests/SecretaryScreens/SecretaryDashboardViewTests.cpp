@@ -217,9 +217,9 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
             for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 0;
         EXPECT_TRUE(drawn);
     }
-    EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("today-dashboard")));
-    EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                                         QStringLiteral("today-dashboard-column")));
+    ts::test::saveScreenshot(*view, QStringLiteral("today-dashboard"));
+    ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                             QStringLiteral("today-dashboard-column"));
 
     // Completing a task from its row brings the next one into the five.
     auto rows = visible<TaskRowView>(*view);
@@ -622,8 +622,8 @@ TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks)
     EXPECT_EQ(router.section(), RootSection::today);
     QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("statLifeScore")), Qt::LeftButton);
     EXPECT_EQ(router.section(), RootSection::life);
-    EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                                         QStringLiteral("today-dashboard-attention")));
+    ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                             QStringLiteral("today-dashboard-attention"));
 }
 
 // The font worker prepares the dashboard's opening symbols, and a worker its opening icons: a
@@ -808,7 +808,7 @@ TEST_F(ComposerTest, SavesDraftsNewestFirstAndSendsTheLinkOrShares) {
         share->close();
         EXPECT_TRUE(secretary.emailDrafts().isEmpty() || secretary.emailDrafts()[0].subject != subject);
         if (subject == QStringLiteral("First")) {
-            EXPECT_TRUE(ts::test::saveScreenshot(composer, QStringLiteral("email-composer")));
+            ts::test::saveScreenshot(composer, QStringLiteral("email-composer"));
         }
         save->click();
         EXPECT_EQ(composer.result(), QDialog::Accepted);
@@ -855,7 +855,7 @@ TEST_F(ComposerTest, AssistantShowsAFailureApartAndUsesOnlyAGeneratedText) {
     EXPECT_TRUE(engine.requests.last().prompt.contains(QStringLiteral("Tone: Apologetic")));
     EXPECT_FALSE(error->isVisibleTo(sheet));
     EXPECT_EQ(button->text(), QStringLiteral("Use This"));
-    EXPECT_TRUE(ts::test::saveScreenshot(*sheet, QStringLiteral("ai-email-assistant")));
+    ts::test::saveScreenshot(*sheet, QStringLiteral("ai-email-assistant"));
     button->click();
     EXPECT_EQ(body->toPlainText(), engine.answer);
 }

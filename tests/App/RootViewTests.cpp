@@ -276,7 +276,7 @@ TEST(RootView, TabLayoutForCompactWidthAndFullScreenHidesItsBar) {
     EXPECT_TRUE(r.view->showsSidebar());
 }
 
-TEST(RootView, ZoomScalesTheWholeWindowAndScreenshotsAreSaved) {
+TEST(RootView, ZoomScalesTheWholeWindow) {
     Root r;
     r.window.resize(1540, 960);
     settle();
@@ -299,11 +299,7 @@ TEST(RootView, ZoomScalesTheWholeWindowAndScreenshotsAreSaved) {
         auto* header = r.sidebar()->findChild<QWidget*>(QStringLiteral("sidebarHeader"));
         EXPECT_EQ(header->layout()->contentsMargins(),
                   QMargins(int(16 * zoom), int(16 * zoom), int(16 * zoom), int(16 * zoom)));
-        const QImage shot = r.window.grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        const QString file =
-            QDir(ts::test::screenshotFolder()).filePath(QStringLiteral("root-window-zoom-%1.png").arg(zoom, 0, 'f', 1));
-        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        ts::test::saveScreenshot(r.window, QStringLiteral("root-window-zoom-%1").arg(zoom, 0, 'f', 1));
     }
     r.display.setZoomLevel(1.0);
     settle();

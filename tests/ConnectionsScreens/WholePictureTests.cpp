@@ -275,7 +275,7 @@ TEST(WholePicture, OneActionShowsNoAddAllAndALongActionIsCut) {
     EXPECT_EQ(s.f.secretary.tasks().first().dueDate, ts::Calendar::addDays(s.f.now, 30));
 }
 
-TEST(WholePicture, PictureOverASeededDataFolder) {
+TEST(WholePicture, ASeededDataFolderGivesItsMovesPillarsAndPlan) {
     const QDateTime now = fixedNow();
     auto mail = [&](const QString& id, const QString& subject, qint64 ago) {
         return insights_test::mail(id, QStringLiteral("Ann Lee"), QStringLiteral("ann@example.test"), subject,

@@ -96,7 +96,7 @@ struct DashboardViewTest : SecretaryFixture {
 };
 
 // The day as the user keeps it: today at 09:30 in Berlin (the rows word times against the real clock).
-TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
+TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCards) {
     const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(secretary_fixture::berlin()).date();
     clock = QDateTime(today, QTime(9, 30), secretary_fixture::berlin());
     const auto at = [&](int dayOffset, int hour, int minute) {

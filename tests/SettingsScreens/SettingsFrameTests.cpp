@@ -325,7 +325,9 @@ TEST_F(Screen, ChangesGoOnTheWindowsUndoStack) {
     EXPECT_EQ(s.theme.appTheme(), QStringLiteral("Dark")) << "a reset can be taken back";
 }
 
-TEST_F(Screen, Pictures) {
+// Shown, the open AI section names the chosen provider and model, and More Settings opens
+// over the main list. Pictures of the three, to look at.
+TEST_F(Screen, TheOpenAISectionShowsTheChosenModelAndMoreSettingsOpensOverIt) {
     s.llm.setSelectedProvider(CorvaneProvider::anthropic);
     s.llm.setSelectedModel(QStringLiteral("claude-sonnet"));
     auto view = make();
@@ -334,9 +336,15 @@ TEST_F(Screen, Pictures) {
     ts::test::saveScreenshot(*view, QStringLiteral("settings-main"));
     view->setExpanded(SettingsSection::ai, true);
     settle();
+    auto* provider = named<TSSettingsRow>(*view, QStringLiteral("aiProviderRow"));
+    ASSERT_TRUE(provider);
+    EXPECT_TRUE(provider->isVisible());
+    EXPECT_EQ(provider->subtitle(), QStringLiteral("Anthropic — claude-sonnet"));
     ts::test::saveScreenshot(*view, QStringLiteral("settings-ai"));
     view->showMoreSettings();
     settle();
+    EXPECT_EQ(view->currentPageTitle(), QStringLiteral("More Settings"));
+    EXPECT_EQ(view->pageDepth(), 2);
     ts::test::saveScreenshot(*view, QStringLiteral("settings-more"));
 }
 

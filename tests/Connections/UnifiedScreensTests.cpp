@@ -383,8 +383,8 @@ TEST_F(FinanceScreenTest, TheSegmentIsThePreferenceSharedWithThePlanner) {
     EXPECT_EQ(view.findChild<EfficiencyChart*>(), nullptr);
 }
 
-// Pictures of the screens over seeded records, to look at.
-TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
+// Seeded records fill All Tasks and each finance segment; pictures of them, to look at.
+TEST_F(FinanceScreenTest, SeededRecordsFillAllTasksAndEachFinanceSegment) {
     seedFollowUps({followUp(QStringLiteral("Ana Ruiz"), QStringLiteral("Send the signed contract"), local(5, 9)),
                    followUp(QStringLiteral("Invoice Desk"), QString(), local(9, 9))});
     stores();
@@ -436,9 +436,14 @@ TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
     view.resize(760, 1000);
     const QStringList names{QStringLiteral("FinanceOverview"), QStringLiteral("FinanceFlexLeaks"),
                             QStringLiteral("FinanceProgress")};
+    const QStringList parts{QStringLiteral("byCategory"), QStringLiteral("flexCalculator"),
+                            QStringLiteral("efficiency")};
+    EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.value")), QStringLiteral("$194"));  // 64.50 + 129 this month
     for (int mode = 0; mode < 3; ++mode) {
         view.setFinanceMode(mode);
         QCoreApplication::processEvents();  // the scroll area takes the new content's size
+        EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("mode.%1").arg(mode))->isChecked()) << mode;
+        EXPECT_NE(view.findChild<QWidget*>(parts.at(mode)), nullptr) << mode;
         ts::test::saveScreenshot(view, names.at(mode));
     }
     ASSERT_NE(view.findChild<EfficiencyChart*>(), nullptr);

@@ -408,7 +408,8 @@ TEST_F(SocialHubTest, SuggestionsNeverAssumeAJobSearch) {
     EXPECT_FALSE(v->suggestionsSection()->isHidden());
 }
 
-TEST_F(SocialHubTest, PictureOfAnImportedDownload) {
+// What an imported download holds shows in the platform's row and the statistics.
+TEST_F(SocialHubTest, AnImportedDownloadShowsItsActivitiesInterestsAndPeople) {
     // A small download: posts with words, messages with people, likes at all hours.
     const qint64 now = f.clock.toSecsSinceEpoch();
     QByteArray posts = "[";
@@ -435,6 +436,18 @@ TEST_F(SocialHubTest, PictureOfAnImportedDownload) {
     waitIdle();
     ASSERT_TRUE(f.hub->social().contains(SocialPlatform::instagram)) << f.hub->lastError().value_or("").toStdString();
     EXPECT_FALSE(v->statisticsSection()->isHidden());
+    EXPECT_EQ(row(SocialPlatform::instagram).data(SocialPlatformsModel::DetailRole).toString(),
+              QStringLiteral("75 activities · imported now"));
+    QStringList lines;
+    for (int i = 0; i < v->statisticsModel()->rowCount(); ++i)
+        lines << v->statisticsModel()->index(i).data().toString();
+    // Hiking is in twelve posts and photography in nine; Ana wrote eight of the messages;
+    // 42 likes over 15 posts.
+    EXPECT_EQ(lines.filter(QStringLiteral("Interests: hiking, photography, ")).size(), 1)
+        << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Talk most with: Ana Lima, ")).size(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Average engagement 2.8 per post")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Instagram"));
     QApplication::processEvents();
     ts::test::saveScreenshot(*v, QStringLiteral("social-hub"));
 }

@@ -486,8 +486,9 @@ TEST_F(CalendarFeedsTest, RemovingACalendarDropsItsEventsAndTheSheetOffersOnlyCa
 
 // ---- pictures ------------------------------------------------------------------------------
 
-// Every screen over seeded sources refreshed a moment ago: showing them fetches nothing.
-TEST_F(CalendarFeedsTest, PicturesOfTheScreensOverSeededSources) {
+// Every screen over seeded sources refreshed a moment ago lists them, and showing them
+// fetches nothing. Pictures of each, to look at.
+TEST_F(CalendarFeedsTest, SeededSourcesAreListedOnEveryScreenWithoutAFetch) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     DataSource feed = source(SourceKind::feed, "Product recalls");
     feed.id = QUuid::fromString(QStringLiteral("5E1D0000-0000-4000-8000-000000000001"));
@@ -515,16 +516,26 @@ TEST_F(CalendarFeedsTest, PicturesOfTheScreensOverSeededSources) {
     SourcesHubView view(hub);
     view.resize(560, 760);
     view.show();
+    EXPECT_EQ(column(view.connectedModel()),
+              QStringList({"Product recalls", "School calendar", "Example careers", "Library opening hours"}));
+    EXPECT_EQ(column(view.quickLinksModel()), QStringList{"Team chat"});
     ts::test::saveScreenshot(view, "sources-hub");
-    view.openSource(feed.id);
+    SourceDetailView* detail = view.openSource(feed.id);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(column(detail->itemsModel()),
+              QStringList({"Space heaters recalled for fire hazard", "Children's chairs recalled"}));
+    EXPECT_EQ(column(detail->itemsModel(), DotRole), QStringList({"true", "false"}));
     ts::test::saveScreenshot(view, "sources-detail");
     view.back();
     AddSourceSheet* sheet = view.showAdd({QUuid::createUuid(), SourceKind::feed, {}, {}});
+    EXPECT_EQ(sheet->draft().kind, SourceKind::feed);
     ts::test::saveScreenshot(*sheet, "sources-add");
     sheet->close();
     CalendarFeedsView calendars(hub, &secretary);
     calendars.resize(560, 560);
     calendars.show();
+    EXPECT_EQ(column(calendars.calendarsModel()), QStringList{"School calendar"});
+    EXPECT_EQ(column(calendars.eventsModel()), QStringList({"Parents' evening", "Half-term holiday"}));
     ts::test::saveScreenshot(calendars, "subscribed-calendars");
     QTest::qWait(50);
     EXPECT_EQ(fetches, 0);

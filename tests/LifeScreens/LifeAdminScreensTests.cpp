@@ -367,7 +367,9 @@ TEST(LifeAdminHub, ReviewsOneAtATime) {
     EXPECT_TRUE(hub.reviews()->button()->isEnabled());
 }
 
-TEST(LifeAdminHub, LinksAndPicture) {
+// A link opens the dates' add form, a second one the hub on its bills; a picture of the hub,
+// to look at.
+TEST(LifeAdminHub, LinksOpenTheHubAndItsAddForm) {
     Fixture f;
     f.admin.setBills({bill(QStringLiteral("Electricity"), 84.2, days(f, -2), true),
                       bill(QStringLiteral("Phone"), 59.99, days(f, 9), true)});
@@ -380,6 +382,15 @@ TEST(LifeAdminHub, LinksAndPicture) {
     admin->addForm()->close();
     ASSERT_TRUE(hub.openPath({QStringLiteral("admin")}));
     admin = qobject_cast<LifeAdminHubView*>(hub.topScreen());
+    ASSERT_TRUE(admin);
+    EXPECT_FALSE(admin->addForm() && admin->addForm()->isVisible());
+    // The hub on its own opens on the bills: the late one apart.
+    EXPECT_EQ(admin->section(), LifeAdminSection::bills);
+    QStringList blocks = admin->blockTitles();
+    blocks.sort();
+    EXPECT_EQ(blocks, (QStringList{"All Bills", "Overdue", "Upcoming"}));
+    ASSERT_TRUE(admin->block(QStringLiteral("Overdue")));
+    EXPECT_EQ(admin->block(QStringLiteral("Overdue"))->rowCount(), 1);
     hub.resize(760, 900);
     hub.show();
     QCoreApplication::processEvents();

@@ -274,18 +274,33 @@ TEST(LifeHub, LinksOpenTheSectionOnASegmentOrScreen) {
     EXPECT_EQ(hub->segment(), LifeHubSegment::profile);
 }
 
-TEST(LifeHub, ProgressPicture) {
+// Shown at their common sizes, the Progress segment and the score card show every part;
+// pictures of both, to look at.
+TEST(LifeHub, TheProgressSegmentAndTheScoreCardShowEveryPart) {
     Fixture f;
     f.s.preferences.set(LifeHub::segmentKey, QStringLiteral("Progress"));
     LifeHubView hub(f.context());
-    qobject_cast<LifeProgressScienceView*>(hub.segmentContent())->showScore(68);
+    auto* progress = qobject_cast<LifeProgressScienceView*>(hub.segmentContent());
+    ASSERT_TRUE(progress);
+    progress->showScore(68);
     hub.resize(720, 760);
     hub.show();
     QCoreApplication::processEvents();
+    EXPECT_EQ(progress->ring()->text(), QStringLiteral("68"));
+    for (QWidget* part : {static_cast<QWidget*>(progress->ring()), static_cast<QWidget*>(progress->heading()),
+                          progress->chart(), static_cast<QWidget*>(progress->habitsLink())})
+        EXPECT_TRUE(part->isVisible()) << part->metaObject()->className();
     ts::test::saveScreenshot(hub, QStringLiteral("life-progress"));
     LifeScoreCard card(f.hub);
     card.showScores({{Pillar::health, 21}, {Pillar::habits, 11}, {Pillar::money, 15}, {Pillar::admin, 25}});
     card.resize(380, 110);
     card.show();
+    EXPECT_EQ(card.ring()->value(), 72);
+    QStringList values;
+    for (Pillar pillar : {Pillar::health, Pillar::habits, Pillar::money, Pillar::admin}) {
+        EXPECT_TRUE(card.pillarValue(pillar)->isVisible());
+        values << card.pillarValue(pillar)->text();
+    }
+    EXPECT_EQ(values, (QStringList{"21", "11", "15", "25"}));
     ts::test::saveScreenshot(card, QStringLiteral("life-score-card"));
 }

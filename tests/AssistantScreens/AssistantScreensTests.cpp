@@ -273,7 +273,7 @@ TEST_F(ScreensTest, ConversationsSearchPinRenameAndDeleteTheOpenOne) {
     EXPECT_EQ(ui::transcript(other), QStringLiteral("Coffee\n\nYou: coffee beans"));
 }
 
-TEST_F(ScreensTest, MarkdownRendersEveryBlockKindAndAStoredConversationIsPictured) {
+TEST_F(ScreensTest, MarkdownRendersEveryBlockKindAndAStoredConversationShowsItsRows) {
     const QString reply = QStringLiteral(
         "# Weekly plan\nHere is **what** to do, with `code` and a [link](https://example.com) and "
         "[bad](javascript:alert(1)).\n\n- Buy *milk*\n  - oat\n1. Call the bank\n> Keep receipts\n---\n"
@@ -307,6 +307,16 @@ TEST_F(ScreensTest, MarkdownRendersEveryBlockKindAndAStoredConversationIsPicture
     hub->show();
     QApplication::processEvents();
     EXPECT_EQ(hub->titleLabel()->text(), QStringLiteral("Seeded"));
+    // The stored rows as they were: the reminder's record with its route, the rich answer
+    // with its table, suggestion and follow-up.
+    ASSERT_EQ(chat().model()->rowCount(), 4);
+    const QString record = html(chat().model()->message(1), {true, false, false});
+    EXPECT_TRUE(record.contains(QStringLiteral("Added reminder: Call the bank")));
+    EXPECT_TRUE(record.contains(QStringLiteral("Groq · llama-3.3-70b-versatile")));
+    const QString rows = html(chat().model()->message(3), {true, false, false});
+    EXPECT_TRUE(rows.contains(QStringLiteral("<td>Mon</td><td>Taxes</td>")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("File taxes")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Make it shorter")));
     ts::test::saveScreenshot(*hub, QStringLiteral("assistant-conversation"));
 }
 

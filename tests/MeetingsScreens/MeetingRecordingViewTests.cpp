@@ -426,17 +426,30 @@ TEST(MeetingTranscriptModel, PlaceholderThenSegmentsThenFlags) {
     EXPECT_EQ(model.lastSegmentRow(), 0);
 }
 
-TEST(MeetingRecordingView, IdleScreenPicture) {
+// The idle screen of a prefilled meeting, then a recording: the clock, the level, the words
+// heard and the flag show. Pictures of both, to look at.
+TEST(MeetingRecordingView, TheRecordingShowsItsClockLevelWordsAndFlag) {
     Screen s(standup());
     s.view->resize(560, 760);
-    QTest::qWait(50);
+    EXPECT_EQ(s.find<QLineEdit>("meetingTitle")->text(), QStringLiteral("Weekly standup"));
+    EXPECT_EQ(s.find<QLabel>("clock")->text(), QStringLiteral("00:00"));
     ts::test::saveScreenshot(*s.view, QStringLiteral("MeetingRecordingView-idle"));
     s.startRecording();
-    s.rig.recognizer->runs[0]->partial(QStringLiteral("Let's go through the release checklist first."));
+    const QString words = QStringLiteral("Let's go through the release checklist first.");
+    s.rig.recognizer->runs[0]->partial(words);
     s.input->push(0.015f);
     s.rig.clock += 75;
-    QTest::qWait(700);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return s.recorder().elapsed() == 75; }));
     s.button("flag")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.find<QLabel>("clock")->text(), QStringLiteral("01:15"));
+    EXPECT_GT(s.view->findChild<LevelMeter*>()->litBars(), 0);
+    // The words heard, then the flag set on them.
+    const MeetingTranscriptModel& transcript = s.view->transcript();
+    ASSERT_EQ(transcript.rowCount(), 2);
+    EXPECT_EQ(transcript.index(0).data().toString(), words);
+    EXPECT_EQ(transcript.index(1).data(MeetingTranscriptModel::KindRole).toInt(),
+              int(MeetingTranscriptModel::Kind::highlight));
     ts::test::saveScreenshot(*s.view, QStringLiteral("MeetingRecordingView-recording"));
     s.recorder().discardRecording();
 }

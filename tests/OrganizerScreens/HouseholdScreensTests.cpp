@@ -120,6 +120,7 @@ TEST_F(HouseholdScreens, PlannerModesFollowTheSharedPreference) {
     planner.show();
     snap(planner, QStringLiteral("planner-progress"));
     planner.showMode(1);
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("plannerMatrix"));
     snap(planner, QStringLiteral("planner-matrix"));
     preferences.remove(OrganizerTasksRoot::modeKey);
 }

@@ -5,12 +5,15 @@
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Documents/Screens/CaptureView.h"
+#include "Tessaly/Organizer/PrescriptionParser.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Design/StoreFixture.h"
 #include "tests/Documents/FormattingFixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -20,11 +23,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QUndoStack>
 
 namespace {
@@ -74,6 +79,7 @@ struct CaptureScreen : FormattingFixture {
     std::unique_ptr<SecretaryManager> secretary;
     std::unique_ptr<PersonalCRM> crm;
     ScriptedRecognizer recognizer;
+    int labelTests = 0;  // how often a text was tested for a pharmacy label
     QStringList chosen;
     QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("Library/Captures"));
     std::unique_ptr<QWidget> window;
@@ -107,6 +113,10 @@ struct CaptureScreen : FormattingFixture {
         services.secretary = secretary.get();
         services.crm = crm.get();
         services.recognize = recognizer.recognizer();
+        services.looksLikeLabel = [this](const QString& text) {
+            ++labelTests;
+            return PrescriptionParser::looksLikeLabel(text);
+        };
         services.folder = [this] { return folder; };
         services.clock = [this] { return clock; };
         window = std::make_unique<QWidget>();
@@ -302,6 +312,13 @@ TEST_F(CaptureScreen, ALabelIsOfferedToTheMedicationReview) {
                                        }});
     capture("decideButton", kLabel, QStringLiteral("{}"));
     ASSERT_TRUE(shown("medicationOffer"));
+    // The page is tested once, when its text comes; typing in the cards tests it no more.
+    EXPECT_EQ(labelTests, 1);
+    child<QLineEdit>("titleField")->selectAll();
+    QTest::keyClicks(child<QLineEdit>("titleField"), QStringLiteral("Lisinopril label"));
+    EXPECT_EQ(view->session().extraction()->title, "Lisinopril label");
+    EXPECT_EQ(labelTests, 1);
+    EXPECT_TRUE(shown("medicationOffer"));
     auto* offer = child<QPushButton>("medicationOfferButton");
     EXPECT_EQ(offer->text(), "This looks like a medication — create reminders");
     offer->click();
@@ -434,7 +451,11 @@ TEST_F(CaptureScreen, SavingTwiceFilesTwoPDFsAndTheSharedCopyIsProtected) {
     EXPECT_NE(QFileInfo(shared).size(), QFileInfo(*view->session().savedPDF()).size());
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
     sheet->close();
-    // Copy Text puts the recognised text on the clipboard.
+    // Copy Text puts the recognised text on the clipboard, marked for clipboard managers to leave alone.
+    QGuiApplication::clipboard()->clear();
     click("copyTextButton");
     EXPECT_EQ(confirmation(), "Text copied.");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Lease\n\nPage two");
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(kClipboardSecretHintType), kClipboardSecretHint);
 }

@@ -55,6 +55,7 @@ CaptureSession::Services CaptureSession::Services::application() {
 
 CaptureSession::CaptureSession(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {
     if (!m_services.recognize) m_services.recognize = &recognizeText;
+    if (!m_services.looksLikeLabel) m_services.looksLikeLabel = &PrescriptionParser::looksLikeLabel;
     if (!m_services.folder) m_services.folder = [] { return folderURL(CorvaneFolder::captures); };
 }
 
@@ -76,10 +77,6 @@ void CaptureSession::dismissConfirmation() {
 void CaptureSession::setMedicationAdded(const QString& summary) {
     m_medicationAdded = summary;
     Q_EMIT changed();
-}
-
-bool CaptureSession::offersMedication() const {
-    return !m_recognizedText.isEmpty() && PrescriptionParser::looksLikeLabel(m_recognizedText);
 }
 
 QCoro::Task<void> CaptureSession::addPages(QList<QImage> pages) {
@@ -113,6 +110,7 @@ QCoro::Task<void> CaptureSession::processPages() {
     const QString text = co_await std::move(reading);
     if (!self || m_run != run) co_return;
     m_recognizedText = text;
+    m_offersMedication = !text.isEmpty() && m_services.looksLikeLabel(text);
     if (text.isEmpty()) {
         CaptureExtraction empty;
         empty.kind = m_hint.value_or(CaptureKind::document);
@@ -139,6 +137,7 @@ void CaptureSession::clear() {
     m_pages.clear();
     m_extraction.reset();
     m_recognizedText.clear();
+    m_offersMedication = false;
     m_medicationAdded.reset();
     m_savedPDF.reset();
     m_hint.reset();

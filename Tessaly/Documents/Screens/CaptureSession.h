@@ -30,7 +30,9 @@ public:
         ExpenseTracker* expenses = nullptr;
         SecretaryManager* secretary = nullptr;
         PersonalCRM* crm = nullptr;
-        Recognizer recognize;              // recognizeText unless given
+        Recognizer recognize;  // recognizeText unless given
+        // Whether a recognised text reads like a pharmacy label (the label reader unless given).
+        std::function<bool(const QString&)> looksLikeLabel;
         std::function<QString()> folder;   // the library's Captures folder unless given
         std::function<QDateTime()> clock;  // the system clock unless given
         static Services application();
@@ -55,8 +57,8 @@ public:
     const QSet<QString>& selectedTasks() const { return m_selectedTasks; }
     const std::optional<QString>& medicationAdded() const { return m_medicationAdded; }
     void setMedicationAdded(const QString& summary);
-    // The recognised text reads like a pharmacy label.
-    bool offersMedication() const;
+    // The recognised text reads like a pharmacy label: tested once, when the text comes.
+    bool offersMedication() const { return m_offersMedication; }
 
     // Appends the pages and reads all pages again.
     QCoro::Task<void> addPages(QList<QImage> pages);
@@ -102,6 +104,7 @@ private:
     std::optional<CaptureKind> m_hint;
     std::optional<CaptureExtraction> m_extraction;
     QString m_recognizedText;
+    bool m_offersMedication = false;
     bool m_processing = false;
     std::optional<QString> m_savedPDF;
     std::optional<QString> m_confirmation;

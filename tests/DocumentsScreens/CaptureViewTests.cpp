@@ -265,6 +265,13 @@ TEST_F(CaptureScreen, TenImagesOfWhichTwoAreNotMakeEightPagesAndOneRun) {
     EXPECT_EQ(seen, widths);
     EXPECT_EQ(child<QGroupBox>("pageStrip")->title(), "9 pages");
     EXPECT_EQ(child<QListView>("pagesList")->model()->index(8, 0).data(Qt::AccessibleTextRole), "Captured page 9");
+    // The two that are no pictures are named; Clear forgets them.
+    EXPECT_TRUE(shown("refusedImagesNote"));
+    EXPECT_EQ(child<QLabel>("refusedImagesNote")->text(),
+              "2 pictures were not read:\n3.png: it is not a picture this computer can read\n"
+              "7.png: it is not a picture this computer can read");
+    click("clearButton");
+    EXPECT_FALSE(shown("refusedImagesNote"));
 }
 
 TEST_F(CaptureScreen, ClearDuringARunDropsItsResult) {

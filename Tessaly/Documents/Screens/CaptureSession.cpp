@@ -1,11 +1,10 @@
 #include "Tessaly/Documents/Screens/CaptureSession.h"
 
 #include "System/Foundation/Formatters.h"
-#include "System/Images/ImageLoader.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Documents/CaptureAIExtraction.h"
 #include "Tessaly/Documents/CapturePDF.h"
-#include "Tessaly/Documents/RegularFile.h"
+#include "Tessaly/Documents/PictureFiles.h"
 #include "Tessaly/Organizer/PrescriptionParser.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
@@ -20,18 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// Regular image files, bounded in bytes (and, by the decoder, in pixels); others skipped.
-QList<QImage> loadCaptureImages(const QStringList& paths, qint64 maxBytes) {
-    QList<QImage> images;
-    for (const QString& path : paths) {
-        const std::optional<QByteArray> bytes = documents::readRegularFile(path, maxBytes, nullptr);
-        if (!bytes) continue;
-        QImage image = ts::decodeImage(*bytes);
-        if (!image.isNull()) images.append(std::move(image));
-    }
-    return images;
-}
 
 bool isCaptureExpenseCategory(const QString& text) { return ts::enumFromRaw<ExpenseCategory>(text).has_value(); }
 
@@ -92,10 +79,13 @@ QCoro::Task<void> CaptureSession::importImages(QStringList paths) {
     paths = paths.mid(0, maxImportedImages);
     if (paths.isEmpty()) co_return;
     const qint64 limit = maxImageBytes;
-    QFuture<QList<QImage>> loading = QtConcurrent::run(&loadCaptureImages, paths, limit);
-    QList<QImage> images = co_await loading;
-    if (!self || images.isEmpty()) co_return;
-    QCoro::Task<void> adding = addPages(std::move(images));
+    QFuture<documents::PictureFiles> loading = QtConcurrent::run(&documents::readPictureFiles, paths, limit);
+    documents::PictureFiles read = co_await loading;
+    if (!self) co_return;
+    m_refusedImages = documents::refusedPicturesText(read.refused);
+    Q_EMIT changed();
+    if (read.images.isEmpty()) co_return;
+    QCoro::Task<void> adding = addPages(std::move(read.images));
     co_await std::move(adding);
 }
 
@@ -135,6 +125,7 @@ QCoro::Task<void> CaptureSession::processPages() {
 void CaptureSession::clear() {
     ++m_run;
     m_pages.clear();
+    m_refusedImages.clear();
     m_extraction.reset();
     m_recognizedText.clear();
     m_offersMedication = false;

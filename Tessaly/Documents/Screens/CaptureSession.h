@@ -63,8 +63,11 @@ public:
     // Appends the pages and reads all pages again.
     QCoro::Task<void> addPages(QList<QImage> pages);
     // The first ten paths: regular image files of at most 40 MB, read off the UI thread;
-    // the others are skipped. One run over all pages follows when any was added.
+    // the others are refused, each named with why in refusedImages(). One run over all
+    // pages follows when any was added.
     QCoro::Task<void> importImages(QStringList paths);
+    // What the last import refused, and why; empty when it took every file.
+    const QString& refusedImages() const { return m_refusedImages; }
     QCoro::Task<void> processPages();
     void clear();
 
@@ -101,6 +104,7 @@ private:
 
     Services m_services;
     QList<QImage> m_pages;
+    QString m_refusedImages;
     std::optional<CaptureKind> m_hint;
     std::optional<CaptureExtraction> m_extraction;
     QString m_recognizedText;

@@ -110,6 +110,12 @@ TEST_F(PrescriptionScreensTest, TheReviewFormFollowsItsControlsAndSavesOnce) {
     EXPECT_EQ(labelText(view, "rxValue"), QStringLiteral("6012345"));
     EXPECT_EQ(labelText(view, "phoneValue"), QStringLiteral("(555) 123-4567"));
     EXPECT_TRUE(child<QPushButton>(view, "copyPhoneButton")->isVisible());
+    // Copy puts the number on the clipboard as the privacy setting has it: protected by default.
+    QGuiApplication::clipboard()->clear();
+    child<QPushButton>(view, "copyPhoneButton")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("(555) 123-4567"));
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(kClipboardSecretHintType), kClipboardSecretHint);
     EXPECT_TRUE(rowsText(view, "warningsText").contains(QStringLiteral("Avoid alcohol")));
     EXPECT_EQ(labelText(view, "lastsValue"), QStringLiteral("about 20 days"));
     EXPECT_EQ(labelText(view, "refillsValue"), QStringLiteral("3"));

@@ -11,11 +11,11 @@
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/RenewalStore.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCoro/QCoroFuture>
 #include <QDialog>
 #include <QFileDialog>
@@ -373,8 +373,7 @@ void PrescriptionReviewView::build() {
     phoneRow->addWidget(m_phone, 1);
     phoneRow->addWidget(copyPhone);
     rows->addWidget(m_phoneRow);
-    connect(copyPhone, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(m_review->draft().pharmacyPhone); });
+    connect(copyPhone, &QPushButton::clicked, this, [this] { copyToPasteboard(m_review->draft().pharmacyPhone); });
 
     // 8. Warnings on the label
     m_warningsSection = section(QStringLiteral("Warnings on the label"), &rows);

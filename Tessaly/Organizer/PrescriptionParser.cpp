@@ -745,7 +745,9 @@ QString capitalizedWords(const QString& text) { return capitalized(text); }
 
 QString fixRecognitionErrors(const QString& line) {
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    QString out = ts::trimmedOfSpaces(line);
+    // Controls and format characters (a right-to-left override, zero-width spaces) never
+    // reach a name the reader gives.
+    QString out = ts::cleanOutsideText(line, line.size());
     out.replace(spaces, QStringLiteral(" "));
     const QRegularExpression zeros = compile(QStringLiteral("\\b\\d[\\dOo]*(?=\\s?(?:MG|MCG|ML|G|IU)\\b)"), true);
     QList<QRegularExpressionMatch> matches;

@@ -403,6 +403,40 @@ TEST_F(CaptureScreen, ContactCardPutsTheContactFirst) {
     EXPECT_EQ(crm->contacts().at(1).name, "Existing");
 }
 
+// Titles made from the page or the AI reply lose controls and format characters (a
+// right-to-left override, zero-width spaces) before they name a file, a task or a record.
+TEST_F(CaptureScreen, TitlesFromThePageAreCleaned) {
+    capture("kindContract", QStringLiteral("Lease agreement"),
+            QStringLiteral("{\"kind\":\"Contract\",\"title\":\"Lease\\u202Efdp.exe\\u200B\",\"tasks\":"
+                           "[\"Pay\\u200B deposit\\u202E\",\"\\u200B\\u2066\"]}"));
+    click("savePDFButton");
+    EXPECT_EQ(confirmation(), "Saved to Tessaly › Files › Captures.");
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{"Leasefdp.exe.pdf"});
+    click("addTasksButton");
+    EXPECT_EQ(confirmation(), "1 task added.");
+    ASSERT_EQ(secretary->tasks().size(), 1);
+    EXPECT_EQ(secretary->tasks().at(0).title, "Pay deposit");
+    EXPECT_EQ(secretary->tasks().at(0).description, "Leasefdp.exe");
+    click("clearButton");
+
+    capture("kindBusinessCard", QStringLiteral("Jane Roe"),
+            QStringLiteral("{\"kind\":\"Business Card\",\"name\":\"\\u202EJane\\u200B Roe\\n\","
+                           "\"company\":\"Studio\\u2067 North\"}"));
+    click("addContactButton");
+    EXPECT_EQ(confirmation(), "Jane Roe added to Contacts.");
+    ASSERT_FALSE(crm->contacts().isEmpty());
+    EXPECT_EQ(crm->contacts().at(0).name, "Jane Roe");
+    EXPECT_EQ(crm->contacts().at(0).company, "Studio North");
+    click("clearButton");
+
+    capture("kindReceipt", QStringLiteral("Corner Cafe\nTotal 3.20"),
+            QStringLiteral("{\"kind\":\"Receipt\",\"merchant\":\"Corner\\u200B Cafe\\u202E\",\"amount\":3.2}"));
+    click("addExpenseButton");
+    confirmation();
+    ASSERT_EQ(expenses->expenses().size(), 1);
+    EXPECT_EQ(expenses->expenses().at(0).title, "Corner Cafe");
+}
+
 TEST_F(CaptureScreen, TasksAreAddedInAscendingOrder) {
     capture("kindContract", QStringLiteral("Lease agreement"),
             QStringLiteral("{\"kind\":\"Contract\",\"title\":\"Lease\",\"tasks\":[\"Renew by May\",\"Pay deposit\","

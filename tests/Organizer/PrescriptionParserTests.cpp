@@ -150,6 +150,12 @@ TEST(PrescriptionParser, EachRuleOfTheReader) {
         {"refills: 2", "REFILLS: 2", [](const PrescriptionDraft& d) { EXPECT_EQ(d.refills, count(2, "REFILLS: 2")); }},
         {"3 refills", "3 REFILLS LEFT BEFORE 06/01/2025",
          [](const PrescriptionDraft& d) { EXPECT_EQ(d.refills, count(3, "3 REFILLS")); }},
+        {"format characters", "AMOXI\u200BCILLIN 500MG CAPSULES\u202E\nPATIENT: \u202EJOHN\u2066 SMITH",
+         [](const PrescriptionDraft& d) {
+             EXPECT_EQ(d.name.value, "Amoxicillin");
+             EXPECT_EQ(d.name.source, QStringLiteral("AMOXICILLIN 500MG CAPSULES"));
+             EXPECT_EQ(d.patient, "John Smith");
+         }},
         {"recognition errors", "L1SINOPRIL 5OO MG\nTAKE l TABLET DAILY",
          [](const PrescriptionDraft& d) {
              EXPECT_EQ(d.strength.value, "500 mg");

@@ -1,6 +1,7 @@
 #include "Tessaly/Documents/Screens/CaptureSession.h"
 
 #include "System/Foundation/Formatters.h"
+#include "System/Foundation/Text.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Documents/CaptureAIExtraction.h"
 #include "Tessaly/Documents/CapturePDF.h"
@@ -22,12 +23,9 @@ namespace {
 
 bool isCaptureExpenseCategory(const QString& text) { return ts::enumFromRaw<ExpenseCategory>(text).has_value(); }
 
-QString trimCaptureName(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-    return text.mid(start, end - start);
-}
+// Recognised or AI text that becomes a title: controls and format characters dropped,
+// white space folded, the length capped.
+QString captureTitle(const QString& text) { return ts::cleanOutsideText(text); }
 
 }  // namespace
 
@@ -167,14 +165,16 @@ bool CaptureSession::canAddContact() const { return m_extraction && !contactName
 
 QString CaptureSession::amountText(double amount) { return QLocale().toString(amount, 'f', 2); }
 
-QString CaptureSession::contactName(const QString& name) { return trimCaptureName(name); }
+QString CaptureSession::contactName(const QString& name) { return captureTitle(name); }
 
 std::optional<Expense> CaptureSession::addExpense() {
     if (!canAddExpense()) return std::nullopt;
     const CaptureExtraction& e = *m_extraction;
     Expense expense;
     expense.id = QUuid::createUuid();
-    expense.title = !e.merchant.isEmpty() ? e.merchant : !e.title.isEmpty() ? e.title : QStringLiteral("Receipt");
+    expense.title = captureTitle(e.merchant);
+    if (expense.title.isEmpty()) expense.title = captureTitle(e.title);
+    if (expense.title.isEmpty()) expense.title = QStringLiteral("Receipt");
     expense.amount = *e.amount;
     expense.category = ts::enumFromRaw<ExpenseCategory>(e.expenseCategory).value_or(ExpenseCategory::other);
     expense.date = now();
@@ -190,8 +190,8 @@ std::optional<CRMContact> CaptureSession::addContact() {
     CRMContact contact;
     contact.id = QUuid::createUuid();
     contact.name = contactName(e.name);
-    contact.title = e.jobTitle;
-    contact.company = e.company;
+    contact.title = captureTitle(e.jobTitle);
+    contact.company = captureTitle(e.company);
     contact.email = e.email;
     contact.phone = e.phone;
     contact.website = e.website;
@@ -218,16 +218,21 @@ QList<SecretaryTask> CaptureSession::addSelectedTasks() {
     for (const QString& text : texts) {
         SecretaryTask task;
         task.id = QUuid::createUuid();
-        task.title = text;
-        if (m_extraction) task.description = m_extraction->title;
+        task.title = captureTitle(text);
+        if (task.title.isEmpty()) continue;
+        if (m_extraction) task.description = captureTitle(m_extraction->title);
         task.priority = priority;
         task.category = TaskCategory::work;
         task.createdAt = now();
         tasks.append(task);
     }
-    m_services.secretary->addTasks(tasks);
     m_selectedTasks.clear();
-    const qsizetype n = texts.size();
+    if (tasks.isEmpty()) {
+        Q_EMIT changed();
+        return {};
+    }
+    m_services.secretary->addTasks(tasks);
+    const qsizetype n = tasks.size();
     setConfirmation(QString::number(n) + QStringLiteral(" task") + (n == 1 ? QString() : QStringLiteral("s")) +
                     QStringLiteral(" added."));
     return tasks;

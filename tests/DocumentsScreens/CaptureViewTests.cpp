@@ -270,6 +270,7 @@ TEST_F(CaptureScreen, TenImagesOfWhichTwoAreNotMakeEightPagesAndOneRun) {
     EXPECT_EQ(child<QLabel>("refusedImagesNote")->text(),
               "2 pictures were not read:\n3.png: it is not a picture this computer can read\n"
               "7.png: it is not a picture this computer can read");
+    ts::test::saveScreenshot(*window, QStringLiteral("capture-refused-images"));
     click("clearButton");
     EXPECT_FALSE(shown("refusedImagesNote"));
 }

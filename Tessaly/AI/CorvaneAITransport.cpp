@@ -70,8 +70,7 @@ QCoro::Task<CorvaneHTTPResponse> CorvaneNetworkTransport::send(CorvaneProviderRe
     // An idle timeout: the wait restarts whenever data moves.
     req.setTransferTimeout(timeoutMs);
 
-    // Its own manager is made for the first request: a start that sends none need not
-    // open the network library.
+    // Its own manager is made for the first request: a start that sends none makes none.
     if (!m_manager) {
         m_ownManager = std::make_unique<QNetworkAccessManager>();
         m_manager = m_ownManager.get();

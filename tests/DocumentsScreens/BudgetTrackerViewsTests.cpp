@@ -1,12 +1,14 @@
 // The budget tracker's screens over stores on the test's folder, driven through their
 // named controls.
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Documents/Screens/BudgetTrackerViews.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "tests/Design/StoreFixture.h"
 #include "tests/Documents/FormattingFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 namespace {
 
@@ -121,6 +124,25 @@ TEST_F(BudgetScreens, NewPlanReadsTheAmountInTheCForm) {
         }
         QCoreApplication::processEvents();
     }
+}
+
+// Return creates the plan once it can be created, and never throws the typing away.
+TEST_F(BudgetScreens, ReturnInCreatePlanCreatesIt) {
+    ts::design::installDialogKeys(qApp);
+    makeHub();
+    NewBudgetPlanView* sheet = newPlan();
+    ASSERT_TRUE(sheet);
+    auto* name = named<QLineEdit>(sheet, "nameField");
+    EXPECT_EQ(sheet->focusWidget(), name);
+    QTest::keyClicks(name, QStringLiteral("Spring"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible()) << "no total yet: nothing to create, nothing cancelled";
+    auto* total = named<QLineEdit>(sheet, "totalBudgetField");
+    QTest::keyClicks(total, QStringLiteral("900"));
+    const qsizetype before = manager->plans().size();
+    QTest::keyClick(total, Qt::Key_Return);
+    ASSERT_EQ(manager->plans().size(), before + 1);
+    EXPECT_EQ(manager->plans().last().name, QStringLiteral("Spring"));
 }
 
 TEST_F(BudgetScreens, AYearOutsideTheListStillCreatesThatYear) {

@@ -1,4 +1,5 @@
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Meetings/MeetingDraftFile.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecordingDraft.h"
@@ -465,4 +466,18 @@ TEST(MeetingRecordingView, TheRecordLinkOpensTheScreenForItsMeeting) {
     EXPECT_EQ(openedTitle(QStringLiteral("tessaly://record-meeting")), QString());
     ts::app::registerScreenLink(QStringLiteral("record-meeting"), {});
     QTest::qWait(SecureStore::flushDelay.count() * 5);  // the meeting is on disk for a capture of this home
+}
+
+// The recorder opens where the user types: a Space typed at once goes into the title, and
+// never closes the screen (the rest of the typing then reached the window below).
+TEST(MeetingRecordingView, OpensOnItsTitleSoTypingNeverClosesIt) {
+    ts::design::installDialogKeys(qApp);
+    Screen s;
+    QWidget* focused = s.view->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_NE(focused, s.button("closeOrDiscard"));
+    EXPECT_EQ(focused, s.find<QLineEdit>("meetingTitle"));
+    QTest::keyClicks(focused, QStringLiteral(" x"));
+    EXPECT_TRUE(s.view->isVisible());
+    EXPECT_TRUE(s.finishes.isEmpty());
 }

@@ -1,5 +1,6 @@
 // The don't-forget card, the brain dump, the things registry and the medications screens
 // driven through their named controls.
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Organizer/ChoreStore.h"
@@ -267,6 +268,27 @@ TEST_F(AssistScreens, BrainDumpHandsOffTheLocalDayInDigits) {
 }
 
 // ---- Things -----------------------------------------------------------------------------------
+
+// In their windows, as the links open them: the brain dump opens on its text box, and
+// Return in the empty search of "Where Is It?" opens no suggestion's editor.
+TEST_F(AssistScreens, TheBrainDumpAndWhereIsItTakeTheKeysWhereTheUserTypes) {
+    ts::design::installDialogKeys(qApp);
+    auto* dump = new BrainDumpSheet(secretary.get(), nowFunction());
+    dump->show();
+    EXPECT_EQ(dump->focusWidget(), named<QPlainTextEdit>(*dump, QStringLiteral("dumpText")));
+    dump->close();
+
+    QWidget root;
+    QDialog* window =
+        household_ui::openScreenWindow(&root, QStringLiteral("thingsWindow"), QStringLiteral("Where Is It?"),
+                                       [&] { return new ThingsView(&things, nowFunction()); });
+    auto* search = named<QLineEdit>(*window, QStringLiteral("thingSearch"));
+    EXPECT_EQ(window->focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_FALSE(window->findChild<ThingEditor*>()) << "no Passport editor";
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+}
 
 TEST_F(AssistScreens, ThingsSuggestSearchAndEdit) {
     ThingsView view(&things, nowFunction());

@@ -173,7 +173,14 @@ void ContentView::setSizeClass(std::optional<ts::design::SizeClass> sizeClass) {
 
 void ContentView::scaleChanged(const ts::design::AdaptiveScale& scale) {
     const bool wantSidebar = scale.sizeClass == ts::design::SizeClass::regular;
-    if (wantSidebar != m_sidebarShown || !m_layoutWidget)
+    // The zoom reaches the whole window: its text styles and the font of its controls
+    // change, and the sections are built again at the new sizes.
+    const bool zoomed = !qFuzzyCompare(scale.zoomLevel, ts::design::contentZoom());
+    if (zoomed) {
+        ts::design::setContentZoom(scale.zoomLevel);
+        if (auto* modifier = TSAccessibilityModifier::of(window())) modifier->setZoom(scale.zoomLevel);
+    }
+    if (wantSidebar != m_sidebarShown || !m_layoutWidget || zoomed)
         rebuild();
     else
         restyleSidebar();

@@ -1,7 +1,7 @@
 #include "Tessaly/Documents/PictureFiles.h"
 
 #include "System/Images/ImageLoader.h"
-#include "Tessaly/Documents/RegularFile.h"
+#include "System/Paths/Paths.h"
 
 #include <QFileInfo>
 
@@ -9,15 +9,12 @@ namespace documents {
 
 PictureFiles readPictureFiles(const QStringList& paths, qint64 maxBytes) {
     PictureFiles out;
+    // A link could put any file in the picture's place: it is not followed.
+    const ts::paths::RegularFileRules rules{maxBytes, QStringLiteral("imported"), false};
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
         QString why;
-        // A link could put any file in the picture's place.
-        if (QFileInfo(path).isSymLink()) {
-            out.refused << name + QStringLiteral(": it is a link, not the picture itself");
-            continue;
-        }
-        const std::optional<QByteArray> bytes = readRegularFile(path, maxBytes, &why);
+        const std::optional<QByteArray> bytes = ts::paths::readRegularFile(path, rules, &why);
         QImage image = bytes ? ts::decodeImage(*bytes, &why) : QImage();
         if (image.isNull())
             out.refused << name + QStringLiteral(": ") + why;

@@ -380,7 +380,7 @@ TEST_F(PrescriptionScreensTest, RefusedPhotosAreNamedWithTheReason) {
             QStringLiteral("\nheader.png: its picture is 65535 × 65535 pixels, ") + tooMany +
             QStringLiteral("\nhuge.heic: its picture is 20000 × 20000 pixels, ") + tooMany,
         QStringLiteral("3 pictures were not read:\nbig.jpg: it is 41 MB, more than the 40 MB that can be imported\n"
-                       "link.png: it is a link, not the picture itself\npipe.png: it is not a regular file"),
+                       "link.png: it is a link, not a regular file\npipe.png: it is not a regular file"),
     };
     qsizetype choice = 0;
     PrescriptionCaptureView view(

@@ -212,5 +212,6 @@ TEST(LLMMonitorView, TheTokenCalendarCountsDaysWhereTheUserIs) {
     // 84 days ending on a Friday begin on a Saturday: six blanks, and today is slot 89,
     // the last row's Friday column.
     EXPECT_TRUE(blue(89));
-    EXPECT_FALSE(blue(88));  // Thursday
+    EXPECT_FALSE(blue(88));                                                    // Thursday
+    ts::test::saveScreenshot(view, QStringLiteral("monitor-calendar-tokyo"));  // a picture, no claim
 }

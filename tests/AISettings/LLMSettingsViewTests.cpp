@@ -260,6 +260,7 @@ TEST(AISettingsWindow, LinkOpensTheWindowOnTheNamedTab) {
 TEST_F(Screen, KeyIsSavedOnlyOnceTheKeyringHasItAndARefusalIsSaid) {
     settings.setSelectedProvider(P::groq);
     LLMSettingsView view(services());
+    view.resize(760, 1000);
     view.show();
     view.setSelectedTab(TSSettingsTab::setup);
     auto* save = view.findChild<QPushButton*>(QStringLiteral("saveKeyButton"));
@@ -284,9 +285,11 @@ TEST_F(Screen, KeyIsSavedOnlyOnceTheKeyringHasItAndARefusalIsSaid) {
     EXPECT_TRUE(saved->isHidden());
     backend->setFailing(false);
     EXPECT_TRUE(backend->read(core.keys().keychain.service, CorvaneAIKeys::account(P::groq)).notFound());
+    ts::test::saveScreenshot(view, QStringLiteral("setup-key-refused"));  // a picture to look at, no claim
 
     save->click();
     ASSERT_TRUE(ts::test::waitUntil([&] { return save->text() == QStringLiteral("Key Saved!"); }));
+    ts::test::saveScreenshot(view, QStringLiteral("setup-key-saved"));
     EXPECT_TRUE(error->isHidden());
     EXPECT_EQ(core.keys().key(P::groq), key);
     EXPECT_FALSE(allFiles().contains(key.toUtf8()));

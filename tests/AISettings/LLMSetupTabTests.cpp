@@ -8,6 +8,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -142,6 +143,8 @@ TEST_F(Screen, EachConnectionModeConnectsTheServerItNames) {
     EXPECT_TRUE(list->model()->index(0, 0).data(DiscoveredServersModel::activeRole).toBool());
     EXPECT_EQ(prefs.integerValue(LocalLLMDiscovery::customPortKey(P::lmStudio)), serverPort(lm));
     EXPECT_TRUE(child<QLabel>(view, "serverStatus")->text().startsWith(QStringLiteral("Using LM Studio")));
+    QApplication::processEvents();                                         // the card takes its new height
+    ts::test::saveScreenshot(view, QStringLiteral("setup-found-server"));  // a picture to look at, no claim
 }
 
 // What Ollama's card has and LM Studio's has not: no warning about network serving, a cloud
@@ -190,6 +193,7 @@ TEST_F(Screen, AnOptionalLocalKeyConnectsTheRemoteServer) {
     EXPECT_TRUE(isShown(view, "activeKeyBox"));
     EXPECT_EQ(child<QLabel>(view, "activeKeyText")->text(), QStringLiteral("Connected to ") + lm.baseURL());
     EXPECT_TRUE(child<ts::aisettings::SettingsCard>(view, "apiKeyCard")->tint().isValid());
+    ts::test::saveScreenshot(view, QStringLiteral("setup-optional-key-active"));  // a picture, no claim
 }
 
 // A health check that finds what was there announces nothing, and even a real change

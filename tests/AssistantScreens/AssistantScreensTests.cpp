@@ -417,6 +417,7 @@ TEST_F(ScreensTest, PlanMyDayShowsThePlanOrTheFailure) {
     EXPECT_TRUE(shown.contains(LLMError::unreadableAnswerText())) << shown.join(u'|').toStdString();
     EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("parse")));
     EXPECT_TRUE(view.openSettingsButton()->isVisible());
+    ts::test::saveScreenshot(view, QStringLiteral("plan-my-day-unreadable"));  // a picture, no claim
     groq.enqueue(FakeProviderServer::ok(QStringLiteral(
         R"({"overview":"Calm day","priorities":["Walk"],"blocks":[{"start":"09:00","end":"10:00","title":"Standup","category":"Meeting"},)"
         R"({"start":"10:00","end":"11:00","title":"Write","category":"Focus"}],"warnings":["No lunch"]})")));

@@ -476,8 +476,8 @@ QWidget* LLMSetupTab::cloudModeContent() {
     }
     column->addLayout(block);
     if (!ollama) {
-        auto* connectButton =
-            new QPushButton(design::symbolIcon(QStringLiteral("link"), Qt::white, 14), QStringLiteral("Connect"));
+        auto* connectButton = new QPushButton(design::symbolIcon(QStringLiteral("link"), design::brandPrimary(), 14),
+                                              QStringLiteral("Connect"));
         connectButton->setObjectName(QStringLiteral("connectCloudButton"));
         connect(connectButton, &QPushButton::clicked, this, [this] { startConnecting(Mode::cloud); });
         connect(m_cloudBase, &QLineEdit::returnPressed, connectButton, &QPushButton::click);
@@ -522,8 +522,8 @@ QWidget* LLMSetupTab::customModeContent() {
     column->addLayout(fields);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    auto* connectButton = new QPushButton(design::symbolIcon(QStringLiteral("checkmark.circle"), Qt::white, 14),
-                                          QStringLiteral("Connect"));
+    auto* connectButton = new QPushButton(
+        design::symbolIcon(QStringLiteral("checkmark.circle"), design::brandPrimary(), 14), QStringLiteral("Connect"));
     connectButton->setObjectName(QStringLiteral("connectHostButton"));
     connect(connectButton, &QPushButton::clicked, this, [this] { connectCustomHost(false); });
     auto* reset = new QPushButton(QStringLiteral("Reset"));
@@ -819,13 +819,13 @@ QCoro::Task<void> LLMSetupTab::saveKey() {
     if (m_state.isSavingKey || key.trimmed().isEmpty()) co_return;  // a blank field never deletes the saved key
     QPointer<LLMSetupTab> self(this);
     LLMSettingsManager* settings = &m_services.settings;
-    LocalLLMDiscovery* discovery = &m_services.discovery;
+    QPointer<LocalLLMDiscovery> discovery(&m_services.discovery);
     m_state.isSavingKey = true;
     m_state.keySaveError.reset();
     refreshKeyCard();
     QCoro::Task<std::optional<QString>> storing = storeProviderKey(settings, key, provider);
     const std::optional<QString> failure = co_await std::move(storing);
-    if (!failure && corvane::isLocal(provider)) {
+    if (!failure && corvane::isLocal(provider) && discovery) {
         // An optional key for a local server means its cloud or remote server.
         discovery->setMode(provider, Mode::cloud);
         connectInMode(discovery, settings, provider, Mode::cloud);

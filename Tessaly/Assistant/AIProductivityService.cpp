@@ -348,7 +348,7 @@ QCoro::Task<JudgeVerdict> JudgeEngine::review(QString request, QString draft, QS
     QString provider = QStringLiteral("AI");
     try {
         const CorvaneAIResponse response = co_await m_engine.ask(ask);
-        provider = response.route.name();
+        provider = response.answeredBy();
         if (const auto cut = cutJSONObject(response.text))
             if (const auto raw = ts::json::decode<RawJudge>(cut->toUtf8())) {
                 JudgeVerdict verdict;

@@ -151,7 +151,10 @@ CaptureExtraction extractOnDevice(const QString& text) {
         e.kind = CaptureKind::receipt;
         e.title = first.isEmpty() ? QStringLiteral("Receipt") : first;
         e.merchant = first;
-    } else if ((!e.email.isEmpty() || !e.phone.isEmpty()) && ts::graphemeCount(text) <= 499) {
+    } else if (int(!e.email.isEmpty()) + int(!e.phone.isEmpty()) + int(!e.website.isEmpty()) >= 2 &&
+               ts::graphemeCount(text) <= 499) {
+        // A card carries more than one way to reach its person; a mail with a support
+        // address or an order number is no card.
         e.kind = CaptureKind::businessCard;
         e.title = first;
         e.name = first;

@@ -126,12 +126,12 @@ TEST_F(WorkflowRunTest, AStepThatFailsEndsTheRunAndIsRecorded) {
         {step(WorkflowStepType::aiAnalyze, QStringLiteral("\u200B<script"), {}, QStringLiteral("Company Research")),
          step(WorkflowStepType::createTask, QStringLiteral("Never"))});
     EXPECT_TRUE(ai.requests.isEmpty());
-    EXPECT_EQ(o.error, QStringLiteral("Step 'Company Research' failed: Invalid response from server"));
+    EXPECT_EQ(o.error, QStringLiteral("Step 'Company Research' failed: ") + LLMError::unreadableAnswerText());
     ASSERT_EQ(engine->executionHistory().size(), 1);
     const WorkflowExecution& failed = engine->executionHistory()[0];
     EXPECT_EQ(failed.status, ExecutionStatus::failed);
     ASSERT_EQ(failed.stepResults.size(), 1);
-    EXPECT_EQ(failed.stepResults[0].error, QStringLiteral("Invalid response from server"));
+    EXPECT_EQ(failed.stepResults[0].error, LLMError::unreadableAnswerText());
     EXPECT_FALSE(failed.stepResults[0].output);
     EXPECT_TRUE(failed.completedAt);
     EXPECT_TRUE(secretary->tasks().isEmpty());

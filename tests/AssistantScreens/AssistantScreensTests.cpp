@@ -1,4 +1,5 @@
 #include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/AI/LLMError.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/AssistantScreenModels.h"
@@ -416,6 +417,17 @@ TEST_F(ScreensTest, PlanMyDayShowsThePlanOrTheFailure) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
     EXPECT_EQ(view.statusTitle()->text(), QStringLiteral("Couldn't Plan Your Day"));
     EXPECT_EQ(view.actionButton()->text(), QStringLiteral("Try Again"));
+    // A reply that is no plan reads as a sentence with what to do, and offers AI Settings.
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral("Sure! Here is a lovely plan for your day.")));
+    view.actionButton()->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
+    QStringList shown;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (label->isVisible()) shown << label->text();
+    EXPECT_TRUE(shown.contains(LLMError::unreadableAnswerText())) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("parse")));
+    EXPECT_TRUE(view.openSettingsButton()->isVisible());
+    ts::test::saveScreenshot(view, QStringLiteral("plan-my-day-unreadable"));  // a picture, no claim
     groq.enqueue(FakeProviderServer::ok(QStringLiteral(
         R"({"overview":"Calm day","priorities":["Walk"],"blocks":[{"start":"09:00","end":"10:00","title":"Standup","category":"Meeting"},)"
         R"({"start":"10:00","end":"11:00","title":"Write","category":"Focus"}],"warnings":["No lunch"]})")));

@@ -85,6 +85,35 @@ TEST(SheetKeys, ReturnPressesOnlyTheConfirmButtonAndOnlyWhileItIsEnabled) {
     }
 }
 
+// A sheet of one Done or Close button closes on Return; one whose only button is Cancel
+// does not cancel on it.
+TEST(SheetKeys, ASheetOfOneButtonTakesReturnForItUnlessItCancels) {
+    ts::design::installDialogKeys(qApp);
+    for (const auto& [standard, closes] :
+         {std::pair{QDialogButtonBox::Close, true}, std::pair{QDialogButtonBox::Cancel, false}}) {
+        QDialog dialog;
+        auto* column = new QVBoxLayout(&dialog);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
+        auto* box = new QDialogButtonBox(standard);
+        column->addWidget(box);
+        QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        dialog.show();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(!dialog.isVisible(), closes) << int(standard);
+    }
+    QDialog done;
+    auto* column = new QVBoxLayout(&done);
+    auto* field = new QLineEdit;
+    column->addWidget(field);
+    auto* button = new QPushButton(QStringLiteral("Done"));
+    column->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, &done, &QDialog::accept);
+    done.show();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(done.result(), QDialog::Accepted);
+}
+
 TEST(SheetKeys, EscapeAndCtrlWCancel) {
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         Sheet sheet;

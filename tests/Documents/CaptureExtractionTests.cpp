@@ -32,7 +32,7 @@ TEST(CaptureExtraction, ParseAmount) {
 }
 
 TEST(CaptureExtraction, OnDevice) {
-    const QString card = QStringLiteral("Jane Roe\nDesigner\njane@studio.example.com\nsecond@studio.example.com\n");
+    const QString card = QStringLiteral("Jane Roe\nDesigner\njane@studio.example.com\n+44 20 7946 0958\n");
     const QString filler = QString(u'x').repeated(60);
     auto padded = [&](int length) { return QString(card + filler.repeated(20)).left(length); };
     const struct {
@@ -76,7 +76,7 @@ TEST(CaptureExtraction, OnDevice) {
     EXPECT_EQ(contact.kind, CaptureKind::businessCard);
     EXPECT_EQ(contact.name, "Jane Roe");
     EXPECT_EQ(contact.email, "jane@studio.example.com");
-    EXPECT_EQ(contact.phone, "+1 (555) 010-4477");
+    EXPECT_EQ(contact.phone, "+44 20 7946 0958");
     EXPECT_EQ(contact.website, "http://www.studio.example.com");
     EXPECT_EQ(extractOnDevice("See example.com for details").website, "http://example.com");
 }

@@ -15,6 +15,7 @@
 #include "Tessaly/Organizer/Screens/SharedImportSheet.h"
 #include "tests/Organizer/OrganizerFixture.h"
 #include "tests/OrganizerScreens/ScreenTestHelpers.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -109,13 +110,28 @@ TEST_F(HouseholdScreens, PlannerModesFollowTheSharedPreference) {
     EXPECT_EQ(planner.chronotype(), QStringLiteral("Night Owl"));
     EXPECT_EQ(windowTexts(), before);
 
-    // The chart reads the fixed figures, cut to whole percents.
-    QStringList figures;
-    for (const auto& sample : PlannerProgressChart::samples())
-        figures << PlannerProgressChart::percentText(sample.fraction);
-    EXPECT_EQ(figures, (QStringList{"62%", "85%", "74%", "92%", "78%", "55%", "84%"}));
+    // The chart reads the week's tasks: with none due it says nothing is logged; then each
+    // day's share of its due tasks done, cut to whole percents, and a dash for a day with none.
     planner.showMode(3);
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("plannerProgress"));
+    auto* chart = named<PlannerProgressChart>(planner, QStringLiteral("progressChart"));
+    EXPECT_FALSE(chart->hasData());
+    EXPECT_FALSE(named<QWidget>(planner, QStringLiteral("progressEmpty"))->isHidden());
+    const auto due = [&](int daysAgo, bool done) {
+        SecretaryTask task = ts::test::makeTask(QStringLiteral("Task"));
+        task.dueDate = clock.toUTC().addDays(-daysAgo);
+        task.isCompleted = done;
+        secretary.addTask(task);
+    };
+    for (bool done : {true, true, false}) due(0, done);
+    due(2, false);
+    due(9, true);  // before the week
+    QStringList figures;
+    for (const auto& sample : chart->samples())
+        figures << sample.label + u' ' +
+                       (sample.fraction ? PlannerProgressChart::percentText(*sample.fraction) : QStringLiteral("—"));
+    EXPECT_EQ(figures, (QStringList{"Thu —", "Fri —", "Sat —", "Sun —", "Mon 0%", "Tue —", "Today 66%"}));
+    EXPECT_TRUE(named<QWidget>(planner, QStringLiteral("progressEmpty"))->isHidden());
     planner.resize(720, 560);
     planner.show();
     snap(planner, QStringLiteral("planner-progress"));

@@ -46,7 +46,7 @@ using namespace ts::calendar;
 struct ItemSources : DashboardSources {
     QList<DashboardAttentionItem> items;
     QList<DashboardAttentionItem> attentionItems() const override { return items; }
-    int lifeScore() const override { return 72; }
+    std::optional<int> lifeScore() const override { return 72; }
 };
 
 template <typename T>
@@ -858,6 +858,37 @@ TEST_F(ComposerTest, AssistantShowsAFailureApartAndUsesOnlyAGeneratedText) {
     ts::test::saveScreenshot(*sheet, QStringLiteral("ai-email-assistant"));
     button->click();
     EXPECT_EQ(body->toPlainText(), engine.answer);
+}
+
+// The tiles read the stores that hold their figures from the moment Today shows, even when
+// the application installs its sources after the dashboard was built (as it does after the
+// window's first frame); a life score with nothing logged is a dash, never a number.
+TEST_F(DashboardViewTest, TheTilesReadTheSourcesInstalledAfterTheDashboardAndShowNoScoreForNothing) {
+    struct Household : DashboardSources {
+        std::optional<int> score;
+        QList<ChoreDueInfo> chores() const override { return {ChoreDueInfo{}, ChoreDueInfo{}}; }
+        int renewalsNeedingAttention() const override { return 1; }
+        std::optional<int> lifeScore() const override { return score; }
+    } household;
+    auto view = std::make_unique<SecretaryDashboardView>(secretary, *calendar, DashboardSources::shared(), router,
+                                                         DisplaySettingsManager::shared());
+    view->model().setDayContext([]() -> QCoro::Task<QString> { co_return QStringLiteral("DATE: now\nday"); });
+    showAndSettle(*view);
+    const auto tile = [&](const char* name) {
+        auto* card = view->findChild<ts::design::TSStatCard*>(QString::fromLatin1(name));
+        return card ? card->valueText() : QString();
+    };
+    EXPECT_EQ(tile("statLifeScore"), QStringLiteral("—"));
+    DashboardSources::setShared(&household);
+    settle(*view);
+    EXPECT_EQ(tile("statChores"), QStringLiteral("2"));
+    EXPECT_EQ(tile("statRenewals"), QStringLiteral("1"));
+    EXPECT_EQ(tile("statLifeScore"), QStringLiteral("—"));
+    household.score = 64;
+    Q_EMIT household.changed();
+    settle(*view);
+    EXPECT_EQ(tile("statLifeScore"), QStringLiteral("64"));
+    DashboardSources::setShared(nullptr);
 }
 
 }  // namespace secretary_dashboard_view_tests

@@ -130,25 +130,42 @@ void returnClicks(QPlainTextEdit* field, QAbstractButton* button) {
 }
 
 QPushButton* confirmButton(const QDialog& dialog) {
-    QList<QDialogButtonBox*> boxes = dialog.findChildren<QDialogButtonBox*>();
-    const auto rejects = [&](const QPushButton* button) {
-        for (const QDialogButtonBox* box : std::as_const(boxes)) {
-            const QDialogButtonBox::ButtonRole role = box->buttonRole(const_cast<QPushButton*>(button));
-            if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole ||
-                role == QDialogButtonBox::DestructiveRole || role == QDialogButtonBox::HelpRole)
+    const QList<QDialogButtonBox*> boxes = dialog.findChildren<QDialogButtonBox*>();
+    // A button that throws away what was typed (or stands beside the point) is never the
+    // confirm button: a box's Cancel, Abort, No, Discard or Ignore, a destructive or help one,
+    // or one named Cancel.
+    const auto cancels = [&](QPushButton* button) {
+        if (button->text().remove(u'&').compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0) return true;
+        for (const QDialogButtonBox* box : boxes) {
+            if (!box->buttons().contains(button)) continue;
+            const QDialogButtonBox::StandardButton standard = box->standardButton(button);
+            const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+            if (standard == QDialogButtonBox::Cancel || standard == QDialogButtonBox::Abort ||
+                standard == QDialogButtonBox::No || standard == QDialogButtonBox::NoToAll ||
+                standard == QDialogButtonBox::Discard || standard == QDialogButtonBox::Ignore ||
+                role == QDialogButtonBox::NoRole || role == QDialogButtonBox::DestructiveRole ||
+                role == QDialogButtonBox::HelpRole)
                 return true;
         }
         return false;
     };
+    QList<QPushButton*> buttons;
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->isDefault() && !rejects(button) && button->window() == &dialog) return button;
-    for (const QDialogButtonBox* box : std::as_const(boxes))
+        if (button->window() == &dialog && !button->isHidden()) buttons << button;
+    // The default its author set, the accept button of its box, or a dialog's only button
+    // (a sheet of one Done or Close).
+    for (QPushButton* button : std::as_const(buttons))
+        if (button->isDefault() && !cancels(button)) return button;
+    for (const QDialogButtonBox* box : boxes)
         for (QAbstractButton* button : box->buttons()) {
             const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
-            if (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole ||
-                role == QDialogButtonBox::ApplyRole)
-                if (auto* push = qobject_cast<QPushButton*>(button)) return push;
+            auto* push = qobject_cast<QPushButton*>(button);
+            if (push && !cancels(push) &&
+                (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole ||
+                 role == QDialogButtonBox::ApplyRole))
+                return push;
         }
+    if (buttons.size() == 1 && !cancels(buttons.first())) return buttons.first();
     return nullptr;
 }
 

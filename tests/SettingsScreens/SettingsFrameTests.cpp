@@ -343,6 +343,8 @@ TEST_F(Screen, ChangesGoOnTheWindowsUndoStack) {
 TEST_F(Screen, TheOpenAISectionShowsTheChosenModelAndMoreSettingsOpensOverIt) {
     s.llm.setSelectedProvider(CorvaneProvider::anthropic);
     s.llm.setSelectedModel(QStringLiteral("claude-sonnet"));
+    s.ai.keys().setKey(QStringLiteral("sk-ant-0123456789abcdef"), CorvaneProvider::anthropic);
+    s.ai.bumpRevision();
     auto view = make();
     view->show();
     settle();

@@ -1,6 +1,7 @@
 #include "System/Foundation/Calendar.h"
 
 #include <unicode/calendar.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 
 #include <QMutex>
@@ -177,6 +178,18 @@ int Calendar::firstWeekday(const QString& locale) {
     if (U_FAILURE(status) || !calendar) return 1;
     const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
     return U_FAILURE(status) ? 1 : int(first);
+}
+
+int Calendar::weekOfYear(const QDateTime& date, const QTimeZone& zone, const QString& locale) {
+    const QDate day = inZone(date, resolvedZone(zone)).date();
+    const QString name = locale.isEmpty() ? defaultLocale() : locale;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(icu::Locale(name.toUtf8().constData()), status);
+    if (U_FAILURE(status)) return day.weekNumber();
+    calendar.clear();
+    calendar.set(day.year(), day.month() - 1, day.day());
+    const int week = calendar.get(UCAL_WEEK_OF_YEAR, status);
+    return U_FAILURE(status) ? day.weekNumber() : week;
 }
 
 int Calendar::weekday(const QDateTime& date, const QTimeZone& zone) {

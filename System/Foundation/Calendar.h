@@ -99,6 +99,10 @@ public:
     // The weekday a week begins on in the locale (1 = Sunday; empty: the default locale).
     static int firstWeekday(const QString& locale = {});
     static DateComponents components(const QDateTime& date, const QTimeZone& zone = {});
+    // The week of the year of the date's day in the zone, by the locale's weeks (its first
+    // weekday and the days a first week needs; empty: the default locale), not ISO's:
+    // 1 January 2021 is in week 1 in en_US and in week 53 in de_DE.
+    static int weekOfYear(const QDateTime& date, const QTimeZone& zone = {}, const QString& locale = {});
 
     // The first instant strictly after `after` matching the components; invalid when no
     // date within eight years matches (for example February 30).

@@ -98,9 +98,6 @@ SecretaryReminder reminderFor(const WeekendEngine::Pick& pick, const QDateTime& 
     return reminder;
 }
 
-int firstSeed(const QDateTime& now, const QTimeZone& zone) {
-    const QTimeZone z = zone.isValid() ? zone : Calendar::defaultTimeZone();
-    return now.toTimeZone(z).date().weekNumber();
-}
+int firstSeed(const QDateTime& now, const QTimeZone& zone) { return Calendar::weekOfYear(now, zone); }
 
 }  // namespace WeekendPlanner

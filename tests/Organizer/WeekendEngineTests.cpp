@@ -1,4 +1,5 @@
 #include "Tessaly/Organizer/WeekendEngine.h"
+#include "Tessaly/Organizer/WeekendPlanner.h"
 
 #include "System/Foundation/Formatters.h"
 #include "tests/Organizer/OrganizerFixture.h"
@@ -117,6 +118,27 @@ TEST_F(WeekendEngineTest, ChoosingSkipsUsedTitlesAndWrapsTheSeed) {
 TEST_F(WeekendEngineTest, APickIsIdentifiedByDayPartAndTitle) {
     const W::Pick p{saturday, "Afternoon", W::builtInIdeas()[1], "x"};
     EXPECT_EQ(p.id(), QString::number(saturday.toSecsSinceEpoch()) + "|Afternoon|Picnic in the park");
+}
+
+// The first seed is the calendar's week of year (the locale's first weekday and first
+// week), which differs from the ISO week around the new year.
+TEST_F(WeekendEngineTest, TheFirstSeedIsTheCalendarsWeekOfYear) {
+    const struct {
+        const char* locale;
+        QDateTime now;
+        int week;
+    } cases[] = {
+        {"en_US", local(2021, 1, 1, 12), 1},    // ISO: week 53 of 2020
+        {"en_US", local(2024, 12, 29, 12), 1},  // a Sunday; ISO: week 52
+        {"en_US", local(2024, 12, 28, 23, 59), 52}, {"en_US", local(2024, 5, 11, 12), 19},
+        {"de_DE", local(2021, 1, 1, 12), 53},       {"en_GB", local(2021, 1, 3, 12), 53},
+        {"en_GB", local(2021, 1, 4, 0, 30), 1},
+    };
+    for (const auto& c : cases) {
+        ts::Calendar::setDefaultLocale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(WeekendPlanner::firstSeed(c.now), c.week) << c.locale << " " << c.now.toString().toStdString();
+    }
+    ts::Calendar::setDefaultLocale(QStringLiteral("en_US"));
 }
 
 }  // namespace weekend_engine_tests

@@ -50,7 +50,8 @@ std::optional<DayWeather> forecastFor(const QDateTime& day, const QList<DayWeath
 }
 
 QString weatherValue(const DayWeather& day) {
-    return day.summary() + QStringLiteral(" · ") + QString::number(day.rainChance) + QStringLiteral("% rain");
+    if (!day.rainChance) return day.summary();
+    return day.summary() + QStringLiteral(" · ") + QString::number(*day.rainChance) + QStringLiteral("% rain");
 }
 
 namespace {

@@ -25,7 +25,7 @@ QList<SourceItem> calendarItems(const QList<SourceItem>& upcoming, const QList<Q
 // The first forecast day on the same calendar day, if any.
 std::optional<DayWeather> forecastFor(const QDateTime& day, const QList<DayWeather>& forecast,
                                       const QTimeZone& zone = {});
-// "<summary> · <n>% rain"
+// "<summary> · <n>% rain", the rain part when its chance is known.
 QString weatherValue(const DayWeather& day);
 // "Sat afternoon: Bike ride"
 QString rowTitle(const WeekendEngine::Pick& pick, const QString& locale = {});

@@ -166,6 +166,7 @@ bool MisbehavingServer::holdCallerWhileSending(qint64 bytes, int msecs) const {
 }
 
 void MisbehavingServer::holdCallerOnceSending() const {
+    if (m_behaviour != Behaviour::endlessChunked) return;
     waitUntil([this] { return m_sent > 0; });
     holdCallerWhileSending(m_sent + kHeldBytes, 1500);
 }

@@ -40,8 +40,9 @@ public:
     // have passed, as a busy window thread does: a transfer that reads ahead without bound
     // takes in all the server sends meanwhile. Returns whether the bytes were sent.
     bool holdCallerWhileSending(qint64 bytes, int msecs) const;
-    // Once the body has begun, holds the caller for a moment (1.5 s, or until 64 MB more
-    // went): long enough for a transfer without a bound to take in far past any limit.
+    // Once an endless body has begun, holds the caller for a moment (1.5 s, or until 64 MB
+    // more went): long enough for a transfer without a bound to take in far past any limit.
+    // Nothing for the other behaviours.
     void holdCallerOnceSending() const;
     // Once every connection has closed: whether the server sent no more than `limit` and
     // what the sockets' buffers on both sides hold (24 MB).

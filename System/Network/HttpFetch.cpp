@@ -119,8 +119,11 @@ QCoro::Task<FetchResult> fetch(QNetworkRequest request, FetchLimits limits, Canc
     exchange->limits = limits;
     QNetworkReply* reply = send(*manager, request, verb, body);
     exchange->reply = reply;
-    // Without a bound the transfer thread would take in the whole body ahead of the reads.
+    // Without a bound the transfer thread would take in the whole body ahead of the reads. A
+    // request with a body starts on the next turn, and only takes the bound given after that.
     reply->setReadBufferSize(readAheadBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(readAheadBytes); }, Qt::QueuedConnection);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange] { exchange->take(); });
     QObject::connect(reply, &QNetworkReply::finished, reply, [exchange] { exchange->finish(); });
     QObject::connect(reply, &QObject::destroyed, [exchange] { exchange->lose(); });

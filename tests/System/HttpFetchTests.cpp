@@ -75,24 +75,27 @@ TEST(HttpFetch, StallsTricklesAndEndlessBodiesEndAtTheirLimits) {
 
 // The body is counted as it arrives: an endless one is cut off near the limit, however long
 // the thread that reads it is busy, not after the transfer has taken in what the server could
-// send meanwhile.
+// send meanwhile. So for a request with a body too, which Qt starts differently.
 TEST(HttpFetch, AnEndlessBodyIsStoppedNearTheLimit) {
     constexpr qint64 limit = 1 << 20;
-    for (bool tls : {false, true}) {
-        MisbehavingServer server(Behaviour::endlessChunked, tls);
-        if (!server.listening()) TS_PEER_MISSING("openssl, for the test certificate");
-        QNetworkRequest request(server.base().resolved(QUrl(QStringLiteral("/endless"))));
-        if (tls) {
-            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-            configuration.addCaCertificates(server.certificates());
-            request.setSslConfiguration(configuration);
+    for (bool tls : {false, true})
+        for (const QByteArray verb : {QByteArray("GET"), QByteArray("POST")}) {
+            MisbehavingServer server(Behaviour::endlessChunked, tls);
+            if (!server.listening()) TS_PEER_MISSING("openssl, for the test certificate");
+            QNetworkRequest request(server.base().resolved(QUrl(QStringLiteral("/endless"))));
+            if (tls) {
+                QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+                configuration.addCaCertificates(server.certificates());
+                request.setSslConfiguration(configuration);
+            }
+            const QByteArray body = verb == "POST" ? QByteArray("grant_type=refresh_token") : QByteArray();
+            QCoro::Task<FetchResult> fetching = ts::network::fetch(request, {limit, 60000}, {}, nullptr, verb, body);
+            server.holdCallerOnceSending();
+            const FetchResult result = ts::test::run(std::move(fetching));
+            EXPECT_EQ(endName(result.end), endName(FetchResult::End::tooLarge)) << tls << verb.constData();
+            EXPECT_TRUE(server.sentNoMoreThan(limit))
+                << tls << verb.constData() << ": " << server.bytesSent() << " bytes sent";
         }
-        QCoro::Task<FetchResult> fetching = ts::network::fetch(request, {limit, 60000});
-        server.holdCallerOnceSending();
-        const FetchResult result = ts::test::run(std::move(fetching));
-        EXPECT_EQ(endName(result.end), endName(FetchResult::End::tooLarge)) << tls;
-        EXPECT_TRUE(server.sentNoMoreThan(limit)) << tls << ": " << server.bytesSent() << " bytes sent";
-    }
 }
 
 TEST(HttpFetch, KeepPrefixGivesTheBodysBeginning) {

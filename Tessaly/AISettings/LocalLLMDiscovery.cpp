@@ -208,7 +208,7 @@ LocalLLMDiscovery::LocalLLMDiscovery(ts::Preferences& preferences, QObject* pare
     : QObject(parent),
       m_preferences(preferences),
       m_interfaces(systemInterfaces),
-      m_transport(std::make_unique<CorvaneNetworkTransport>()) {
+      m_transport(std::make_unique<CorvaneNetworkTransport>(nullptr, CorvaneTransportLimits::probes())) {
     const auto readMode = [&](const char* key) {
         return ts::enumFromRawOr(m_preferences.stringValue(QString::fromLatin1(key)).value_or(QString()), Mode::local);
     };

@@ -114,6 +114,9 @@ QCoro::Task<FetchResult> fetch(QNetworkRequest request, FetchLimits limits, Canc
         manager = own;
     }
     if (limits.silenceMs > 0) request.setTransferTimeout(limits.silenceMs);
+    // HTTP/1.1 only: Qt's HTTP/2 takes in an answer without regard to the reply's read
+    // buffer (205 MB of an endless one by the time 1 MB was read), HTTP/1.1 stops reading.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     auto exchange = std::make_shared<Exchange>();
     exchange->limits = limits;

@@ -5,7 +5,8 @@
 // - The whole exchange has a deadline, from the request to the last byte (a server that
 //   trickles a byte now and then is stopped too), and may also end after a silence.
 // - The body is counted as it arrives: the transfer reads no further ahead than a small
-//   buffer, and the exchange is aborted as soon as the body passes the byte limit.
+//   buffer (over HTTP/1.1, which is why HTTP/2 is not used), and the exchange is aborted as
+//   soon as the body passes the byte limit.
 // - The awaiting coroutine goes on at a later turn of the event loop, never inside a signal
 //   of the reply, of its manager or of a timer, so whatever the caller does next (delete its
 //   network manager, itself, a screen) happens outside them. The reply, and a manager made

@@ -71,6 +71,9 @@ MisbehavingServer::MisbehavingServer(Behaviour behaviour, bool tls) : m_behaviou
                 configuration.setLocalCertificate(certificate().certificate);
                 configuration.setPrivateKey(certificate().key);
                 configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+                // As public servers do: HTTP/2 for a client that offers it (this server then
+                // fails it: it speaks HTTP/1.1 only), HTTP/1.1 otherwise.
+                configuration.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, "http/1.1"});
                 server->setSslConfiguration(configuration);
                 m_worker->server = std::move(server);
             } else {

@@ -1,7 +1,8 @@
 #pragma once
-// An HTTP server on 127.0.0.1 that answers every request badly in one way, on a thread of
-// its own (so it goes on writing while the thread under test is busy, as a remote server
-// does), over plain TCP or TLS with a certificate made for the test program by openssl.
+// An HTTP/1.1 server on 127.0.0.1 that answers every request badly in one way, on a thread
+// of its own (so it goes on writing while the thread under test is busy, as a remote server
+// does), over plain TCP or TLS with a certificate made for the test program by openssl. Over
+// TLS it offers HTTP/2 first, as public servers do, and fails a client that takes it.
 #include <QList>
 #include <QSslCertificate>
 #include <QString>

@@ -89,7 +89,14 @@ void Calendar::setDefaultTimeZone(const QTimeZone& zone) {
 QString Calendar::defaultLocale() {
     QMutexLocker lock(&calendarDefaultsMutex);
     if (!calendarDefaultLocaleName.isEmpty()) return calendarDefaultLocaleName;
-    return QString::fromLatin1(icu::Locale::getDefault().getName());
+    return systemLocale();
+}
+
+QString Calendar::systemLocale() {
+    const QString name = QString::fromLatin1(icu::Locale::getDefault().getName());
+    if (name.isEmpty() || name == u"root" || name.startsWith(QLatin1String("en_US_POSIX")))
+        return QStringLiteral("en_US");
+    return name;
 }
 
 void Calendar::setDefaultLocale(const QString& locale) {

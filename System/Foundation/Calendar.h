@@ -54,6 +54,9 @@ public:
     static void setDefaultTimeZone(const QTimeZone& zone);  // invalid zone: back to the system zone
     static QString defaultLocale();                         // ICU locale name, e.g. "en_US"
     static void setDefaultLocale(const QString& locale);    // empty: back to the system locale
+    // The system's ICU locale; "en_US" on a system without a language setting (the C and
+    // POSIX locales, whose money and dates read like nobody's: "$ 1321.45").
+    static QString systemLocale();
 
     // The instant of a wall-clock time on a day (gap and fold rules above).
     static QDateTime dateAt(QDate date, int hour, int minute, int second = 0, const QTimeZone& zone = {});

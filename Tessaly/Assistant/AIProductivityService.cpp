@@ -447,10 +447,11 @@ QList<CrossTabIssue> SecretaryAgentEngine::detectCrossTabIssues(SecretaryManager
             ++dueByDay[t.dueDate->toTimeZone(ts::Calendar::defaultTimeZone()).date()];
     for (auto it = dueByDay.cbegin(); it != dueByDay.cend(); ++it)
         if (it.value() > 6)
-            issues << CrossTabIssue{QStringLiteral("Overloaded day"),
-                                    QString::number(it.value()) + QStringLiteral(" tasks due on ") +
-                                        QLocale(QLocale::English).toString(it.key(), QStringLiteral("ddd d MMM")),
-                                    TessalyTab::today};
+            issues << CrossTabIssue{
+                QStringLiteral("Overloaded day"),
+                QString::number(it.value()) + QStringLiteral(" tasks due on ") +
+                    ts::Formatters::withSkeleton(ts::Calendar::dateAt(it.key(), 12, 0), QStringLiteral("EEEMMMd")),
+                TessalyTab::today};
     return issues;
 }
 

@@ -114,8 +114,9 @@ QString habitsReport(const HabitTracker& habits, const QDateTime& now) {
 }
 
 QString bills(const LifeAdminAgent& admin) {
-    QString text = QStringLiteral("Monthly costs: $") +
-                   whole(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + QStringLiteral(". ");
+    QString text = QStringLiteral("Monthly costs: ") +
+                   ts::Formatters::money(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) +
+                   QStringLiteral(". ");
     const qsizetype overdue = admin.overdueBills().size();
     const qsizetype soon = admin.upcomingBills().size();
     if (overdue > 0) text += QString::number(overdue) + QStringLiteral(" overdue. ");

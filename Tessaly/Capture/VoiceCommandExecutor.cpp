@@ -206,7 +206,8 @@ CommandResult habitsAnswer(const VoiceCommandSources& s) {
 
 CommandResult billsAnswer(const VoiceCommandSources& s) {
     const LifeAdminAgent& admin = s.lifeAdmin();
-    QString text = u"Monthly costs: $" + whole(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + u". ";
+    QString text = u"Monthly costs: " +
+                   ts::Formatters::money(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + u". ";
     const qsizetype overdue = admin.overdueBills().size();
     const QList<Bill> upcoming = admin.upcomingBills();
     if (overdue > 0) text += QString::number(overdue) + u" overdue. ";

@@ -16,13 +16,14 @@ struct Cadence {
     SubscriptionCycle cycle;
     double period;
     int minimum;  // charges needed
+    int perYear;  // charges in a year: a monthly one costs 12 of them, whatever the days
 };
 
 constexpr std::array<Cadence, 4> cadences{
-    Cadence{6, 8, SubscriptionCycle::weekly, 7, 3},
-    Cadence{26, 35, SubscriptionCycle::monthly, 30.44, 2},
-    Cadence{85, 95, SubscriptionCycle::quarterly, 91.3, 2},
-    Cadence{350, 380, SubscriptionCycle::annually, 365.25, 2},
+    Cadence{6, 8, SubscriptionCycle::weekly, 7, 3, 52},
+    Cadence{26, 35, SubscriptionCycle::monthly, 30.44, 2, 12},
+    Cadence{85, 95, SubscriptionCycle::quarterly, 91.3, 2, 4},
+    Cadence{350, 380, SubscriptionCycle::annually, 365.25, 2, 1},
 };
 
 // The charge after `last` by the calendar: the same weekday a week on, the same day of
@@ -150,7 +151,7 @@ QList<RecurringCharge> RecurringCharge::detect(const QList<StatementTransaction>
         charge.lastDate = charges.back().date;
         charge.nextExpected = nextCharge(charge.lastDate, cadence->cycle);
         charge.occurrences = int(charges.size());
-        charge.annualCost = charge.lastAmount * 365.25 / cadence->period;
+        charge.annualCost = charge.lastAmount * cadence->perYear;
         charge.alreadyTracked = isTracked(key, trackedKeys);
         out << charge;
     }

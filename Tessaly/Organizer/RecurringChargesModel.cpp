@@ -77,7 +77,7 @@ QList<RecurringCharge> RecurringChargesModel::increased() const {
 }
 
 QString RecurringChargesModel::money(double amount, const QString& locale) {
-    return ts::Formatters::currency(amount, ts::Formatters::currencyCode(locale), locale);
+    return ts::Formatters::money(amount, locale);
 }
 
 QString RecurringChargesModel::detailLine(const RecurringCharge& charge, const QString& locale) {

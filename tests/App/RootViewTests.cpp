@@ -11,8 +11,10 @@
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/LinkScheme.h"
 #include "Tessaly/Organizer/OrganizerShareLink.h"
@@ -789,4 +791,25 @@ TEST(RootView, EverySectionFitsAWindowOf680Pixels) {
         ts::test::saveScreenshot(r.window, QStringLiteral("narrow-%1").arg(ts::rawValue(section)));
     }
     EXPECT_FALSE(r.view->showsSidebar());
+}
+
+// Mail over IMAP works in Connected Apps: the onboarding's mail row offers it, and its
+// Connect opens the add-account sheet there.
+TEST(RootView, TheOnboardingConnectsMailThroughTheAddAccountSheet) {
+    Root r;
+    r.window.presentOnboarding();
+    OnboardingView* onboarding = r.window.onboarding();
+    ASSERT_TRUE(onboarding);
+    onboarding->flow().setPage(5);
+    settle();
+    auto* connect = onboarding->findChild<QPushButton*>(QStringLiteral("connect.mail"));
+    ASSERT_TRUE(connect);
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_FALSE(connect->toolTip().contains(QStringLiteral("later version")));
+    QTest::mouseClick(connect, Qt::LeftButton);
+    auto* sheet = onboarding->findChild<AddEmailAccountSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    ts::test::saveScreenshot(*sheet, QStringLiteral("onboarding-add-mail"));
+    sheet->reject();
 }

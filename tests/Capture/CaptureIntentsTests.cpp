@@ -173,7 +173,7 @@ TEST_F(CaptureIntentsTest, ReadOutsDescribeTheDay) {
     EXPECT_EQ(say(QStringLiteral("check-habits")), QStringLiteral("No habits due today."));
     EXPECT_EQ(say(QStringLiteral("get-briefing")),
               QStringLiteral("0 pending tasks. Habits 100% complete. 0 glasses of water. "));
-    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $0. All caught up!"));
+    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $0.00. All caught up!"));
     EXPECT_EQ(say(QStringLiteral("wellness-check")), QStringLiteral("Wellness score: not recorded. Water: 0/8. "));
     EXPECT_EQ(say(QStringLiteral("needs-attention")),
               QStringLiteral("Nothing urgent. Work health is 85 and your life score is 62."));
@@ -213,7 +213,7 @@ TEST_F(CaptureIntentsTest, ReadOutsDescribeTheDay) {
     bill.isRecurring = true;
     bill.dueDate = clock.addDays(-2);
     admin->setBills({bill});
-    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $120. 1 overdue. "));
+    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $120.00. 1 overdue. "));
 
     // Four attention items: three named.
     attention = {QStringLiteral("Pay the electricity bill"), QStringLiteral("Renew passport"),

@@ -231,7 +231,7 @@ TEST_F(VoiceExecutionTest, AnswersOverEmptyStores) {
         {"my schedule", "No meetings today"},
         {"my tasks", "No pending tasks"},
         {"my habits", "No habits due"},
-        {"bills", "Monthly costs: $0. All caught up!"},
+        {"bills", "Monthly costs: $0.00. All caught up!"},
         {"travel", "No trips"},
         {"inbox", "Inbox clear!"},
         {"wellness", "Wellness score: not recorded yet. Water: 0 of 8 glasses. "},
@@ -302,11 +302,11 @@ TEST_F(VoiceExecutionTest, AnswersForCountsOfOneStreaksBillsTripsAndWellness) {
 
     Bill rent{.name = QStringLiteral("Rent"), .amount = 200, .dueDate = at(5, 9, 0), .isRecurring = true};
     ASSERT_FALSE(admin->addBill(rent).has_value());
-    EXPECT_EQ(run(QStringLiteral("bills")).message, QStringLiteral("Monthly costs: $200. 1 overdue. "));
+    EXPECT_EQ(run(QStringLiteral("bills")).message, QStringLiteral("Monthly costs: $200.00. 1 overdue. "));
     Bill phone{.name = QStringLiteral("Phone"), .amount = 45.4, .dueDate = at(9, 9, 0), .isRecurring = true};
     ASSERT_FALSE(admin->addBill(phone).has_value());
     EXPECT_EQ(run(QStringLiteral("financial")).message,
-              QStringLiteral("Monthly costs: $245. 1 overdue. 1 due soon. Phone May 9, 2024. "));
+              QStringLiteral("Monthly costs: $245.40. 1 overdue. 1 due soon. Phone May 9, 2024. "));
 
     const auto addTrip = [this](const QString& destination, QDateTime start, QDateTime end) {
         Trip trip;

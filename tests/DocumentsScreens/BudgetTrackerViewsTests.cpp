@@ -169,10 +169,11 @@ TEST_F(BudgetScreens, OverviewCardAndItemCards) {
     EXPECT_FALSE(named(hub.get(), "overviewEmpty")->isVisibleTo(hub.get()));
     EXPECT_EQ(text(hub.get(), "monthLabel"), "March 2026");
     EXPECT_EQ(text(hub.get(), "planName"), "Launch");
-    EXPECT_EQ(text(hub.get(), "totalBudget"), "$180");
-    EXPECT_EQ(text(hub.get(), "plannedText"), "$270 / $180");
-    EXPECT_EQ(text(hub.get(), "spentText"), "$200 / $180");
-    EXPECT_EQ(text(hub.get(), "remainingValue"), "$-90");
+    // Whole amounts are written as the others are, with the locale's grouping and cents.
+    EXPECT_EQ(text(hub.get(), "totalBudget"), "$180.00");
+    EXPECT_EQ(text(hub.get(), "plannedText"), "$270.00 / $180.00");
+    EXPECT_EQ(text(hub.get(), "spentText"), "$200.01 / $180.00");
+    EXPECT_EQ(text(hub.get(), "remainingValue"), "-$90.00");
     EXPECT_EQ(text(hub.get(), "itemsValue"), "9");
     EXPECT_EQ(named<BudgetProgressBar>(hub.get(), "plannedBar")->fraction(), 1);
     EXPECT_EQ(named<BudgetProgressBar>(hub.get(), "spentBar")->color(), ts::design::systemRed());
@@ -273,14 +274,18 @@ TEST_F(BudgetScreens, PlanScreenItemsAddEditAndDelete) {
     Q_EMIT list->activated(list->model()->index(0, 0));
     auto* editor = qobject_cast<EditBudgetItemView*>(hub->pushed());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(text(editor, "varianceValue"), "$-20.00");
+    EXPECT_EQ(text(editor, "varianceValue"), "-$20.00");
     auto* actual = named<QLineEdit>(editor, "actualField");
     actual->setText(QStringLiteral("inf"));
     Q_EMIT actual->textEdited(actual->text());
     EXPECT_EQ(editor->item().actualAmount, 30);
+    // What the field writes (grouped, with the currency) reads back.
+    actual->setText(QStringLiteral("$1,234.50"));
+    Q_EMIT actual->textEdited(actual->text());
+    EXPECT_EQ(editor->item().actualAmount, 1234.5);
     actual->setText(QStringLiteral("$12.50"));
     Q_EMIT actual->textEdited(actual->text());
-    EXPECT_EQ(text(editor, "varianceValue"), "$-2.50");
+    EXPECT_EQ(text(editor, "varianceValue"), "-$2.50");
     auto* category = named<QComboBox>(editor, "categoryPicker");
     category->setCurrentIndex(category->findText("Travel"));
     Q_EMIT category->activated(category->currentIndex());

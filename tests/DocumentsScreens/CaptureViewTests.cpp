@@ -358,7 +358,7 @@ TEST_F(CaptureScreen, ExpenseCard) {
     type("amountField", QStringLiteral("1,234.5"));
     type("merchantField", QString());
     click("addExpenseButton");
-    EXPECT_EQ(confirmation(), "Expense of 1,234.50 added.");
+    EXPECT_EQ(confirmation(), "Expense of $1,234.50 added.");
     ASSERT_EQ(expenses->expenses().size(), 1);
     const Expense made = expenses->expenses().at(0);
     EXPECT_EQ(made.title, "Lunch");

@@ -230,8 +230,7 @@ TEST(LifeAdminRows, CountsColoursAndPay) {
     // The one money formatter, in the locale's currency (en_US here).
     EXPECT_EQ(ad::money(1234.5), QStringLiteral("$1,234.50"));
     EXPECT_EQ(ad::money(-3), QStringLiteral("-$3.00"));
-    EXPECT_EQ(ad::money(1234.5), ts::Formatters::currency(1234.5));
-    EXPECT_EQ(ad::money(12.4, 0), QStringLiteral("$12"));
+    EXPECT_EQ(ad::money(12), QStringLiteral("$12.00"));
 
     // Pay on a monthly bill moves its date a month on; the row follows.
     Bill phone = bill(QStringLiteral("Phone"), 30, at(2026, 3, 12, 12), true);
@@ -295,8 +294,8 @@ TEST(LifeAdminHub, OverviewAndBlocks) {
     Fixture f;
     LifeAdminHubView hub(f.admin, [&f] { return f.now; });
     EXPECT_EQ(hub.fixedCosts()->text(), QStringLiteral("Fixed costs: $0.00/mo"));
-    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$0"));
-    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$0"));
+    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$0.00"));
     EXPECT_EQ(hub.stat(2)->value(), QStringLiteral("0"));
     EXPECT_EQ(hub.stat(3)->value(), QStringLiteral("0"));
     EXPECT_FALSE(hub.overdueBadge()->isVisibleTo(&hub));
@@ -307,8 +306,9 @@ TEST(LifeAdminHub, OverviewAndBlocks) {
     f.admin.setBills({bill(QStringLiteral("Water"), 12.4, days(f, 20), true)});
     f.admin.setSubscriptions({subscription(QStringLiteral("Cloud"), 3.3, SubscriptionStatus::active)});
     EXPECT_EQ(hub.fixedCosts()->text(), QStringLiteral("Fixed costs: $15.70/mo"));
-    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$12"));
-    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$3"));
+    // The figures are written as the fixed costs beside them are: "$12.40", not "$12".
+    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$12.40"));
+    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$3.30"));
     f.admin.setSubscriptions({subscription(QStringLiteral("Trial"), 5, SubscriptionStatus::trial)});
     hub.show();
     QApplication::setActiveWindow(&hub);

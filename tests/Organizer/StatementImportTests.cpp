@@ -1,4 +1,5 @@
 #include "Tessaly/Organizer/RecurringCharge.h"
+#include "Tessaly/Organizer/RecurringChargesModel.h"
 #include "Tessaly/Organizer/StatementImporter.h"
 
 #include "System/Foundation/Calendar.h"
@@ -515,7 +516,7 @@ TEST_F(StatementTest, RecurringChargesOfTheDetectionTable) {
     EXPECT_EQ(moviebox.cycle, SubscriptionCycle::monthly);
     EXPECT_EQ(moviebox.occurrences, 3);
     EXPECT_EQ(moviebox.previousAmount, 9.99);
-    EXPECT_DOUBLE_EQ(moviebox.annualCost, 9.99 * 365.25 / 30.44);
+    EXPECT_DOUBLE_EQ(moviebox.annualCost, 9.99 * 12);
     EXPECT_EQ(moviebox.lastDate, local(2024, 3, 3));
     EXPECT_EQ(moviebox.nextExpected, local(2024, 4, 3));  // the next 3rd, not 30.44 days on (2 April)
     EXPECT_TRUE(moviebox.alreadyTracked);
@@ -530,6 +531,27 @@ TEST_F(StatementTest, RecurringChargesOfTheDetectionTable) {
     EXPECT_EQ(tracked.category, SubscriptionCategory::productivity);
     EXPECT_EQ(tracked.nextBillingDate, moviebox.nextExpected);
     EXPECT_EQ(tracked.notes, QStringLiteral("Found in a statement import: 3 charges, last on Mar 3, 2024."));
+}
+
+// A year of a charge is its charges in a year: $39 a month is $468 a year, not a figure
+// counted in days.
+TEST_F(StatementTest, AYearOfAChargeIsItsChargesInAYear) {
+    const QList<StatementTransaction> transactions{
+        charge(local(2024, 1, 1), "Coffee Club", 10),  charge(local(2024, 1, 8), "Coffee Club", 10),
+        charge(local(2024, 1, 15), "Coffee Club", 10), charge(local(2024, 1, 20), "Streamly", 39),
+        charge(local(2024, 2, 20), "Streamly", 39),    charge(local(2024, 1, 2), "Home Insure", 25),
+        charge(local(2024, 4, 2), "Home Insure", 25),  charge(local(2023, 1, 5), "Domain Names", 99),
+        charge(local(2024, 1, 5), "Domain Names", 99),
+    };
+    QMap<QString, double> yearly;
+    for (const RecurringCharge& c : RecurringCharge::detect(transactions, {})) yearly.insert(c.merchant, c.annualCost);
+    EXPECT_EQ(yearly, (QMap<QString, double>{
+                          {"coffee club", 520}, {"streamly", 468}, {"home insure", 100}, {"domain names", 99}}));
+    for (const RecurringCharge& c : RecurringCharge::detect(transactions, {}))
+        if (c.merchant == u"streamly")
+            EXPECT_TRUE(RecurringChargesModel::detailLine(c, QStringLiteral("en_US"))
+                            .startsWith(QStringLiteral("$39.00 monthly · $468.00/yr")))
+                << RecurringChargesModel::detailLine(c, QStringLiteral("en_US")).toStdString();
 }
 
 }  // namespace statement_tests

@@ -438,6 +438,13 @@ TEST_F(AssistScreens, MedicationAdherenceRefillsAndRows) {
     EXPECT_TRUE(schedule.startsWith(QStringLiteral("8:00"))) << schedule.toStdString();
     EXPECT_TRUE(schedule.endsWith(QStringLiteral(" · Mon Wed Fri"))) << schedule.toStdString();
     EXPECT_TRUE(column(list(view, "medList"), HouseholdRowsModel::DetailRole)[0].endsWith(QStringLiteral("every day")));
+    // A medicine taken only when needed has no schedule: it is listed "as needed", with its person.
+    EXPECT_EQ(column(list(view, "medList"), HouseholdRowsModel::DetailRole)[3], QStringLiteral("as needed"));
+    needed.person = QStringLiteral("Sam");
+    needed.withFood = true;
+    meds.upsert(needed, false);
+    EXPECT_EQ(column(list(view, "medList"), HouseholdRowsModel::DetailRole)[3],
+              QStringLiteral("Sam · as needed · with food"));
     EXPECT_EQ(column(list(view, "asNeededList")), QStringList{"Ibuprofen · 200 mg"});
     EXPECT_EQ(column(list(view, "asNeededList"), HouseholdRowsModel::DetailRole), QStringList{"Not taken yet"});
     view.logDose(0);

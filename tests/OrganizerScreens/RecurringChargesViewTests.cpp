@@ -102,7 +102,7 @@ TEST_F(RecurringChargesViewTest, StatementsShowTheirChargesYearlyCostAndPriceRis
                                                 QStringLiteral("spotify ab stockholm")}));
     EXPECT_EQ(child<QLabel>(view, "transactionsAnalysed")->text(), QStringLiteral("16"));
     EXPECT_EQ(child<QLabel>(view, "recurringChargeCount")->text(), QStringLiteral("3"));
-    const double yearly = (29.90 + 12.99 + 9.99) * 365.25 / 30.44;
+    const double yearly = (29.90 + 12.99 + 9.99) * 12;
     EXPECT_EQ(child<QLabel>(view, "yearlyCost")->text(), RecurringChargesModel::money(yearly));
     EXPECT_EQ(child<QPushButton>(view, "importStatementButton")->text(), QStringLiteral("Import Another Statement"));
     EXPECT_EQ(child<QPushButton>(view, "trackAllButton")->text(), QStringLiteral("Track All 3 New"));

@@ -87,7 +87,7 @@ TEST_F(TravelViewsTest, HubShowsTheTripUnderWayThenUpcomingThenTheLatestFivePast
                         PackingItem{QUuid::createUuid(), QStringLiteral("Map"), PackingCategory::other, false, 1}};
     over.itinerary = {ItineraryItem{}};
     agent->addTrip(over);
-    EXPECT_EQ(hub.activeCardLines().at(1), QStringLiteral("1 activities    50% packed    $-20 left"));
+    EXPECT_EQ(hub.activeCardLines().at(1), QStringLiteral("1 activities    50% packed    -$20.00 left"));
 
     hub.resize(560, 760);
     hub.show();
@@ -238,7 +238,7 @@ TEST_F(TravelViewsTest, ANewTripShowsOnlyItsHeaderTheLinkAndTheHelp) {
     TripDetailView view(*agent, trip.id);
     EXPECT_TRUE(view.packingCard()->isHidden());
     EXPECT_FALSE(view.expensesCard()->isHidden());
-    EXPECT_EQ(view.spentLabel()->text(), QStringLiteral("$250 / $1,500"));
+    EXPECT_EQ(view.spentLabel()->text(), QStringLiteral("$250.00 / $1,500.00"));
 
     Trip bare = makeTrip(QStringLiteral("Tromsø"), now().addDays(3), now().addDays(5));
     agent->addTrip(bare);

@@ -180,7 +180,7 @@ std::optional<Expense> CaptureSession::addExpense() {
     expense.date = now();
     if (!e.summary.isEmpty()) expense.notes = e.summary;
     if (!m_services.expenses->addExpense(expense)) return std::nullopt;
-    setConfirmation(QStringLiteral("Expense of ") + amountText(expense.amount) + QStringLiteral(" added."));
+    setConfirmation(QStringLiteral("Expense of ") + ts::Formatters::money(expense.amount) + QStringLiteral(" added."));
     return expense;
 }
 

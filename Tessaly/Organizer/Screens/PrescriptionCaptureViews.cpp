@@ -4,6 +4,7 @@
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Documents/CaptureExtraction.h"
@@ -256,7 +257,7 @@ void PrescriptionReviewView::build() {
     addRow->addWidget(textLabel(QStringLiteral("Add time")));
     m_newTime = new QTimeEdit(m_review->newTime);
     m_newTime->setObjectName(QStringLiteral("newTimeEdit"));
-    m_newTime->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss")));
+    ts::design::showAsLabels(m_newTime);
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("addTimeButton"));
     addRow->addWidget(m_newTime, 1);

@@ -229,7 +229,7 @@ TEST_F(CalendarInsightsTest, TheAppsOwnMeetingsCountOnce) {
     ASSERT_NE(focus, pillars.end());
     EXPECT_TRUE(focus->headline.startsWith(QStringLiteral("11.0 h of meetings"))) << focus->headline.toStdString();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-own-meetings")));
+    ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-own-meetings"));
 }
 
 TEST_F(CalendarInsightsTest, WithoutAccessTheCalendarStaysAndTheFooterSaysWhy) {

@@ -151,7 +151,7 @@ public:
     // What the last answer found missing; none before the first answer.
     const std::optional<VoiceReadiness>& readiness() const { return m_readiness; }
     bool isCheckingPermissions() const { return m_checkingPermissions; }
-    // What is missing and how to get it, a paragraph for each missing piece; empty when ready.
+    // What is missing and how to get it, a paragraph for each thing missing; empty when ready.
     static QString setupAdvice(const VoiceReadiness& readiness);
 
     QDateTime now() const;

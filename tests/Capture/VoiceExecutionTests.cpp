@@ -1,4 +1,5 @@
 #include "System/Foundation/Json.h"
+#include "System/Foundation/Text.h"
 #include "tests/Capture/VoiceFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
@@ -117,6 +118,43 @@ TEST_F(VoiceExecutionTest, NotesKeepSixtyCharactersAsTheirTitle) {
     EXPECT_EQ(note.title, QString(40, u'a') + QStringLiteral("\U0001F44D\U0001F3FD") + QString(19, u'b'));
     EXPECT_EQ(note.content, text);
     EXPECT_EQ(secretary->notes().size(), 2);
+}
+
+TEST_F(VoiceExecutionTest, TitlesFromVoiceLoseControlAndFormatCharactersAndAreCapped) {
+    // ESC, BEL, NUL and a right-to-left mark, then 100 KB of words.
+    const QString hostile = QStringLiteral("Pay\x1b[2J rent\a") + QChar(0) + QStringLiteral("\u200F now ") +
+                            QStringLiteral("word ").repeated(20000);
+    const auto clean = [](const QString& title) {
+        return std::none_of(title.begin(), title.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
+    };
+    failAI();
+    run(u"add task " + hostile);
+    run(u"remind me to " + hostile);
+    run(u"new meeting " + hostile);
+    run(u"draft email " + hostile);
+    const QStringList titles{secretary->tasks().last().title, secretary->reminders().last().title,
+                             secretary->meetings().last().title, secretary->emailDrafts().first().subject};
+    for (const QString& title : titles) {
+        EXPECT_TRUE(title.startsWith(u"Pay[2J rent now word word")) << title.left(40).toStdString();
+        EXPECT_TRUE(clean(title));
+        EXPECT_LE(ts::graphemeCount(title), ts::kOutsideTitleCharacters);
+    }
+    run(u"note " + hostile);
+    EXPECT_EQ(secretary->notes().first().title.left(16), QStringLiteral("Pay[2J rent now "));
+    EXPECT_TRUE(clean(secretary->notes().first().title));
+    EXPECT_LE(ts::graphemeCount(secretary->notes().first().title), voice_executor::noteTitleLength);
+
+    // A reading without a title takes the text it was given: cleaned and capped as well.
+    groq.setDefaultReply(FakeProviderServer::ok(QStringLiteral("TYPE: task")));
+    run(u"add task " + hostile);
+    EXPECT_TRUE(sentPrompt().contains(u"add task Pay[2J rent now word")) << "the reading gets the cleaned words";
+    EXPECT_LE(sentPrompt().size(), 20000) << "not 100 KB";
+    const QString read = secretary->tasks().last().title;
+    EXPECT_TRUE(read.contains(u"Pay[2J rent now")) << read.left(40).toStdString();
+    EXPECT_TRUE(clean(read));
+    EXPECT_LE(ts::graphemeCount(read), ts::kOutsideTitleCharacters);
 }
 
 TEST_F(VoiceExecutionTest, HabitsByNameThenTheFirstOpenDueOneThenNone) {

@@ -45,9 +45,8 @@ void keepFillsOnThisThread();
 void makeAnimationTimers();
 
 // Work that need not run ahead of the window's first frame: held by the gate the
-// application sets until that frame is painted, when one is awaited; after it, run when
-// the gate lets it (the application's: in a turn of the event loop not already busy).
-// Without a gate, run at once. Nothing runs once `context` is gone. Both on the main thread.
+// application sets until that frame is painted, when one is awaited; else run at once.
+// Nothing runs once `context` is gone. Both on the main thread.
 using FirstFrameGate = void (*)(const QObject* context, std::function<void()> work);
 void setFirstFrameGate(FirstFrameGate gate);
 void afterAwaitedFirstFrame(const QObject* context, std::function<void()> work);
@@ -64,8 +63,7 @@ void startRead(std::function<void()> start);
 // Runs `read` on the worker pool and hands its result to `publish(*owner, result)` on the
 // main thread, unless `owner` is gone by then: how the stores read without making the
 // window wait. `read` touches nothing but what it was given. It is handed over through
-// afterAwaitedFirstFrame: after the window's first frame rather than ahead of its paint,
-// and not in a pass of the event loop that is busy already.
+// afterAwaitedFirstFrame: after the window's first frame rather than ahead of its paint.
 template <typename Owner, typename Read, typename Publish>
 void readOnWorker(Owner* owner, Read read, Publish publish) {
     startRead([self = QPointer<Owner>(owner), read = std::move(read), publish = std::move(publish)] {

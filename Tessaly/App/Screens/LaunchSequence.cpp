@@ -23,7 +23,6 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
-#include "Tessaly/Design/Screens/QuietTurn.h"
 #include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/LinkScheme.h"
@@ -138,15 +137,10 @@ void LaunchSequence::startQt() {
     m_qt = std::make_unique<QApplication>(m_argc, m_argv);
     ts::keepQtsPoolSmall();
     ts::keepFillsOnThisThread();
-    // What waits for the first frame comes after it, in turns of the event loop not
-    // already busy: two results that arrive together would otherwise run in one pass with
-    // the paint the first one caused.
-    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrameInQuietTurn);
+    // What the stores read comes after the first frame.
+    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
     // The stores' reads wait for the first frame too (startWhatWaitsForTheFirstFrame).
     ts::holdReads();
-    // The dashboard's cards and the work the first frame releases come one step a turn; a
-    // step waits for a later turn when the UI thread has already worked 2 ms in its own.
-    ts::design::setQuietTurnBudget(std::chrono::milliseconds(2));
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);

@@ -7,7 +7,6 @@
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
-#include "Tessaly/Design/Screens/QuietTurn.h"
 #include "Tessaly/Design/Screens/SignPictures.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
@@ -444,8 +443,7 @@ void SecretaryDashboardView::scheduleRebuild() {
     // Not before the window's first frame (see the constructor).
     // Two turns on: the paint of what the last pass built (queued behind the events of the
     // turn that follows it) gets a turn of its own rather than sharing one with this pass;
-    // after a card built below the fold, which paints nothing, the next turn. Either way a
-    // quiet one, not a turn already busy with what arrived meanwhile.
+    // after a card built below the fold, which paints nothing, the next turn.
     const auto pass = [this] {
         m_rebuildPending = false;
         if (buildsFirstCardsAtOnce())
@@ -455,9 +453,9 @@ void SecretaryDashboardView::scheduleRebuild() {
     };
     ts::design::afterPendingFirstFrame(this, [this, pass] {
         if (std::exchange(m_builtBelowFold, false))
-            ts::design::inQuietTurn(this, pass);
+            QTimer::singleShot(0, this, pass);
         else
-            QTimer::singleShot(0, this, [this, pass] { ts::design::inQuietTurn(this, pass); });
+            QTimer::singleShot(0, this, [this, pass] { QTimer::singleShot(0, this, pass); });
     });
 }
 

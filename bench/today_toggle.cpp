@@ -10,7 +10,6 @@
 //   --trace names every UI-thread event over 8 ms on stderr, with its end time and the
 //   UI thread's CPU time in it (less swayed by other load than the wall time).
 #include "System/FileProtection/FileProtection.h"
-#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
@@ -64,9 +63,6 @@ int main(int argc, char** argv) {
     qputenv("TESSALY_KEYCHAIN", "file");
     bench::TimedApplication app(argc, argv);
     app.trace = trace;
-    // As main() does.
-    ts::keepQtsPoolSmall();
-    ts::keepFillsOnThisThread();
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
     // The style main() sets: without it the menu bar's standard icons are read from image
     // files, which loads every image-format plug-in on the UI thread.

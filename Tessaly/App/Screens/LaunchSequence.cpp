@@ -135,8 +135,6 @@ void LaunchSequence::startQt() {
     m_fontconfig.emplace();
 
     m_qt = std::make_unique<QApplication>(m_argc, m_argv);
-    ts::keepQtsPoolSmall();
-    ts::keepFillsOnThisThread();
     // What the stores read comes after the first frame.
     ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
     // The stores' reads wait for the first frame too (startWhatWaitsForTheFirstFrame).
@@ -307,9 +305,6 @@ void LaunchSequence::startWhatWaitsForTheFirstFrame() {
 }
 
 void LaunchSequence::showWindow() {
-    // Before the first animation of any screen, none of which then waits for a library a
-    // worker is opening.
-    ts::makeAnimationTimers();
     if (m_noWindow)
         quitOnceIntentsAreAnswered();
     else

@@ -138,8 +138,17 @@ Run runByScreen(const QString& program, const QProcessEnvironment& env, const QS
     const auto last = screen->last();
     if (qEnvironmentVariableIsSet("BENCH_SCREEN_TRACE")) {
         QByteArray times;
-        for (const auto at : screen->all())
-            times += QByteArray::number(std::chrono::duration<double, std::milli>(at - started).count(), 'f', 1) + ' ';
+        const auto changes = screen->all();
+        const auto areas = screen->areas();
+        for (std::size_t i = 0; i < changes.size() && i < areas.size(); ++i)
+            times +=
+                QByteArray::number(std::chrono::duration<double, std::milli>(changes[i] - started).count(), 'f', 1) +
+                QStringLiteral(" (%1x%2+%3+%4) ")
+                    .arg(areas[i].width)
+                    .arg(areas[i].height)
+                    .arg(areas[i].x)
+                    .arg(areas[i].y)
+                    .toLatin1();
         std::fprintf(stderr, "screen changes of %s: %s\n", qPrintable(QFileInfo(program).fileName()),
                      times.constData());
     }

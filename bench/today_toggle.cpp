@@ -13,7 +13,6 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
-#include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
@@ -87,7 +86,6 @@ int main(int argc, char** argv) {
     ts::FileProtection::standard().setLoadInBackground(true);
     SecretaryManager::setLoadInBackground(true);
     ChiefOfStaff::setLoadInBackground(true);
-    const ts::app::FontWorker fontWorker = ts::app::startFontWorker();
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);
     TessalyApp tessaly(ts::Preferences::standard(), hooks, AppRouter::shared());

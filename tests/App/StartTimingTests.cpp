@@ -6,13 +6,9 @@
 #include "tests/App/AppTestSupport.h"
 #include "tests/Support/PrivateBus.h"
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QImage>
 #include <QProcess>
-#include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,47 +73,6 @@ TEST(StartTiming, OnAnXServerEachStartShowsTodayAndEnds) {
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(program.readAllStandardOutput().contains("today's content"));
     }
-}
-
-// The backing store is sized before the window shows, and the show and its first paint
-// keep it and paint into it what the window shows, while the pages are mapped in beside it.
-TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
-    QWidget window;
-    window.resize(900, 600);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(200, 30, 40));
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
-    // Not yet created: there is no store to size.
-    ts::app::prefaultBackingStore(window);
-    EXPECT_EQ(window.backingStore(), nullptr);
-    window.winId();
-    ts::app::prefaultBackingStore(window);
-    QBackingStore* store = window.backingStore();
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->size(), window.size());
-    const auto* image = static_cast<const QImage*>(store->paintDevice());
-    const uchar* bits = image->constBits();
-    // The first paint comes with the window's exposure, the mapping thread done or not.
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_EQ(window.backingStore(), store);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(static_cast<const QImage*>(store->paintDevice())->constBits(), bits);
-    for (const QPoint at : {QPoint(0, 0), QPoint(450, 300), QPoint(899, 599)})
-        EXPECT_EQ(QColor(image->pixel(at * image->devicePixelRatio())), QColor(200, 30, 40)) << at.x();
-}
-
-// Only stores that hold their image once sized are asked for it before the first paint:
-// Wayland's has none until then.
-TEST(StartTiming, OnlyAStoreThatHoldsItsImageOnceSizedIsPrefaulted) {
-    for (const auto& [platform, holds] : {std::pair{"xcb", true},
-                                          {"offscreen", true},
-                                          {"wayland", false},
-                                          {"wayland-egl", false},
-                                          {"eglfs", false},
-                                          {"", false}})
-        EXPECT_EQ(ts::app::backingStoreHoldsImageOnceSized(QString::fromLatin1(platform)), holds) << platform;
 }
 
 // The bus says whether a global menu shows the menu bars: no while no registrar owns its

@@ -584,8 +584,8 @@ TEST(DesignWidgets, CardShadowFallsOnEverySide) {
     EXPECT_EQ(image.pixelColor(200, 80 + 140 + 30), ground) << "beyond the blur";
 }
 
-// An icon's picture is drawn once for its symbol, colour and size, by whichever thread
-// asks first, and is the one drawing the symbol gives.
+// An icon's picture is drawn once for its symbol, colour and size, and is the one drawing
+// the symbol gives.
 TEST(DesignWidgets, SymbolIconPicturesAreKeptBySymbolColourAndSize) {
     forgetSymbolIcons();
     const auto drawn = [](const QString& symbol, const QColor& color, int size) {
@@ -602,10 +602,8 @@ TEST(DesignWidgets, SymbolIconPicturesAreKeptBySymbolColourAndSize) {
     };
     const QString bell = QStringLiteral("bell"), trash = QStringLiteral("trash");
     const QColor red(200, 30, 30), blue(30, 30, 200);
-    QThread* worker = QThread::create([&] { prepareSymbolIcons({{bell, red, 16}, {bell, blue, 16}}); });
-    worker->start();
-    ASSERT_TRUE(worker->wait(30000));
-    delete worker;
+    symbolIcon(bell, red, 16);
+    symbolIcon(bell, blue, 16);
     ASSERT_EQ(keptSymbolIcons().size(), 2);
 
     struct Case {
@@ -618,7 +616,7 @@ TEST(DesignWidgets, SymbolIconPicturesAreKeptBySymbolColourAndSize) {
         EXPECT_EQ(picture(symbolIcon(c.symbol, c.color, c.size), c.size), expected)
             << c.symbol.toStdString() << ' ' << c.color.name().toStdString() << ' ' << c.size;
     }
-    // The two drawn on the UI thread are kept beside the worker's.
+    // The two new ones are kept beside the first two.
     EXPECT_EQ(keptSymbolIcons().size(), 4);
     EXPECT_NE(picture(symbolIcon(bell, red, 16), 16), picture(symbolIcon(bell, blue, 16), 16));
     forgetSymbolIcons();

@@ -3,12 +3,19 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
+#include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/ChiefOfStaff/StaffFixture.h"
 #include "tests/Support/PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QProcess>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +56,29 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
             ASSERT_GE(at, 0) << mode << " wrote " << out.toStdString();
         }
     }
+}
+
+// Today's content counts as shown only once the command centre says the day's brief: not
+// while it says it is getting the day ready (its refresh still on a worker), and not for a
+// centre that is hidden.
+TEST(StartTiming, TodaysContentWaitsForTheCommandCentresBrief) {
+    staff_test::StaffFixture f;
+    FocusSessionManager focus{[&] { return f.clock; }};
+    QWidget window;
+    EXPECT_TRUE(ts::app::commandCentreShowsBrief(window)) << "no command centre";
+    auto* centre = new CommandCenterSection(
+        CommandCenterSection::Services{&f.chief, &focus, &f.s.preferences, [&] { return f.clock; }, {}});
+    (new QVBoxLayout(&window))->addWidget(centre);
+    std::optional<ts::test::WorkersHeld> refreshHeld(std::in_place);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ts::app::commandCentreShowsBrief(window)) << centre->briefLabel()->text().toStdString();
+    centre->hide();
+    EXPECT_TRUE(ts::app::commandCentreShowsBrief(window));
+    centre->show();
+    refreshHeld.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ts::app::commandCentreShowsBrief(window); }, 30000));
 }
 
 // On an X server the program connects to the session bus on a worker while Qt starts, and

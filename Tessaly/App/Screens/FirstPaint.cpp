@@ -1,5 +1,7 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 
+#include "Tessaly/ChiefOfStaff/CommandCenter.h"
+#include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
@@ -44,7 +46,8 @@ private:
 
 // Calls `painted` once, after the paint pass from which the Today dashboard in the window
 // (built after the window's first frame) shows its content with each card on screen
-// painted since it was built (a card scrolled out of view is not awaited).
+// painted since it was built (a card scrolled out of view is not awaited), and its command
+// centre shows the day's brief, painted, rather than the line it shows before one.
 class ContentWatcher : public QObject {
 public:
     ContentWatcher(QWidget* window, std::function<void()> painted)
@@ -61,6 +64,11 @@ protected:
                 connect(m_dashboard, &SecretaryDashboardView::cardsBuilt, this, &ContentWatcher::checkLater);
         }
         if (!m_dashboard) return QObject::eventFilter(watched, event);
+        if (!m_centre) m_centre = m_window->findChild<CommandCenterSection*>();
+        if (m_centre && watched == m_centre->briefLabel()) {
+            m_paintedBrief = m_centre->briefLabel()->text();
+            checkLater();
+        }
         const QList<QWidget*> cards = m_dashboard->cards();
         for (QWidget* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget())
             if (cards.contains(widget)) {
@@ -96,12 +104,16 @@ private:
         if (!m_painted || !m_dashboard || !m_dashboard->isVisible() || !m_dashboard->showsContent()) return;
         for (QWidget* card : m_dashboard->cards())
             if (!card->visibleRegion().isEmpty() && !card->property(kCardPainted).toBool()) return;
+        if (!commandCentreShowsBrief(*m_window) || (m_centre && m_centre->briefLabel()->text() != m_paintedBrief))
+            return;
         QCoreApplication::instance()->removeEventFilter(this);
         std::exchange(m_painted, nullptr)();
     }
 
     QWidget* m_window;
     QPointer<SecretaryDashboardView> m_dashboard;
+    QPointer<CommandCenterSection> m_centre;
+    QString m_paintedBrief;  // the command centre's first line at its last paint
     std::function<void()> m_painted;
     bool m_checkQueued = false;
 };
@@ -117,6 +129,12 @@ private:
 }
 
 }  // namespace
+
+bool commandCentreShowsBrief(const QWidget& window) {
+    for (const CommandCenterSection* centre : window.findChildren<CommandCenterSection*>())
+        if (centre->isVisible() && centre->briefLabel()->text() == command_center::briefText(QString())) return false;
+    return true;
+}
 
 GlobalMenu askWhetherGlobalMenuShows(const QDBusConnection& bus) {
     // Without a bus, Qt's own check finds no registrar.

@@ -27,12 +27,16 @@ bool exitAfterFirstPaintRequested();
 // "first paint" to the standard output then (no tear-down follows).
 void exitAfterFirstPaint(QWidget& window);
 
+// Whether every command centre shown in `window` shows the day's brief rather than the
+// line it shows before one ("Getting your day ready…").
+bool commandCentreShowsBrief(const QWidget& window);
+
 bool exitAfterTodayContentRequested();
 // Ends the process once the Today dashboard in `window` shows its content
-// (SecretaryDashboardView::showsContent()) and each of its cards has been painted since
-// it was built, writing the line "today's content" then (no tear-down follows). A window
-// that opens on another section writes "no Today screen" to the standard error at its
-// first paint and ends with status 1.
+// (SecretaryDashboardView::showsContent()), each of its cards has been painted since it
+// was built and its command centre has painted the day's brief, writing the line "today's
+// content" then (no tear-down follows). A window that opens on another section writes "no
+// Today screen" to the standard error at its first paint and ends with status 1.
 void exitAfterTodayContent(QWidget& window);
 
 bool exitAfterListsLoadedRequested();

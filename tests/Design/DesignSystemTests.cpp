@@ -6,6 +6,7 @@
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
+#include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -348,6 +350,25 @@ TEST(AdaptiveDisplay, PublishesScalesAndAnimatesOnlyScaleChanges) {
     EXPECT_NEAR(modifier.windowScale(), 1.68, 1e-9);
     root.resize(600, 800);
     EXPECT_EQ(modifier.scale().sizeClass, SizeClass::compact);
+}
+
+// A search field's clear button is the style's own picture, drawn from the symbol font in
+// the field's placeholder colour rather than read from an image file (whose reading loads
+// every image-format plug-in on the UI thread).
+TEST(PaintedStandardIcons, TheClearButtonIsPaintedFromTheSymbolFont) {
+    ts::design::PaintedStandardIcons style;
+    QLineEdit field;
+    field.setStyle(&style);
+    const QColor placeholder = field.palette().color(QPalette::PlaceholderText);
+    QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(2);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        ts::design::drawSymbol(p, QRectF(0, 0, 16, 16), u"xmark.circle", 16, placeholder);
+    }
+    const QIcon icon = style.standardIcon(QStyle::SP_LineEditClearButton, nullptr, &field);
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
 }
 
 TEST(SymbolTable, MapsDesignNamesWithFallback) {

@@ -328,7 +328,9 @@ endfunction()
 # otherwise loads some 75 libraries and looks up tens of thousands of symbols across them:
 # about a tenth of a second of every start of the sanitizer build. With --as-needed the
 # libraries, still on its link line for their usage requirements, are not recorded as
-# needed, so that no module is loaded beside its copy in the program.
+# needed, so that no module is loaded beside its copy in the program. The program then
+# links what the modules link: a library a module finds with pkg_check_modules must be
+# found GLOBAL, so that its imported target is seen here.
 function(tessaly_link_module_objects program)
   _tessaly_own_shared_libraries(_libraries ${ARGN})
   foreach(_library IN LISTS _libraries)

@@ -196,14 +196,13 @@ TEST_F(SecretaryManagerTest, TaskOperationsFollowTheFirstMatchAndSaveTheList) {
     EXPECT_TRUE(manager->tasks().isEmpty());
 }
 
-// A save that waits for its flush does not hold a copy of the tasks: the next change
-// edits the same records instead of copying the whole list, and the flush writes the
-// list as it stands then.
-TEST_F(SecretaryManagerTest, AChangeWhileASaveWaitsEditsTheListInPlace) {
+// A save holds no copy of the tasks once it returns (the list is on disk then): the next
+// change edits the same records instead of copying the whole list.
+TEST_F(SecretaryManagerTest, AChangeAfterASaveEditsTheListInPlace) {
     const SecretaryTask first = task(QStringLiteral("first"));
     manager->addTask(first);
     manager->addTask(task(QStringLiteral("second")));
-    ASSERT_TRUE(store.hasPending(SecretaryManager::tasksKey));
+    ASSERT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     const SecretaryTask* records = manager->tasks().constData();
 
     manager->toggleTaskCompletion(first.id);
@@ -280,14 +279,15 @@ TEST_F(SecretaryManagerTest, BackgroundLoadingNeverLosesAChangeMadeMeanwhile) {
 
         store.runReloaders();  // a restore or an unlocked keyring reads again, in the background
         EXPECT_TRUE(test::waitUntil([&] { return loading.isLoading(); }));
+        const QByteArray before = *store.data(SecretaryManager::tasksKey);
         loading.addTask(task(QStringLiteral("added while loading")));
-        EXPECT_FALSE(loading.isLoading());
+        EXPECT_EQ(*store.data(SecretaryManager::tasksKey), before) << "nothing written over what is read";
+        EXPECT_TRUE(test::waitUntil([&] { return !loading.isLoading(); }));
         const QStringList all{QStringLiteral("stored A"), QStringLiteral("stored B"),
                               QStringLiteral("added while loading")};
         EXPECT_EQ(titles(loading.tasks()), all);
         EXPECT_EQ(titles(*storedTasks()), all);
-        QCoreApplication::processEvents();  // the finished read's own publication changes nothing
-        EXPECT_EQ(titles(loading.tasks()), all);
+        EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     }
     SecretaryManager::setLoadInBackground(false);
     SecureStore::setSharedForTesting(nullptr);
@@ -890,8 +890,7 @@ TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheList) {
     EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     manager->toggleTaskCompletion(tasks[0].id);
     EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), 0);
-    EXPECT_TRUE(store.hasPending(SecretaryManager::tasksKey));
-    store.flush();
+    EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     EXPECT_FALSE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
     EXPECT_EQ(json::encode(SecretaryManager(store, clockFunction()).tasks()), json::encode(manager->tasks()));
 }

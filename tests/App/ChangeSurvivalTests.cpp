@@ -191,6 +191,29 @@ QList<Case> cases() {
             return any(chief.memory(), [&](const MemoryFact& f) { return f.text == token; });
         }};
 
+    out << Case{
+        "a burst of 200 facts and 200 glasses of water",
+        [](Env& env, const QString& token, Acknowledged ack) {
+            auto* intents = leaked(new Intents(env));
+            auto* answered = leaked(new int(0));
+            const auto one = [answered, ack] {
+                if (++*answered == 400) ack();
+            };
+            for (int i = 0; i < 200; ++i) {
+                intents->perform(QStringLiteral("remember"),
+                                 {{QStringLiteral("fact"), token + QStringLiteral(" #%1").arg(i)}}, one);
+                intents->perform(QStringLiteral("log-water"), {{QStringLiteral("glasses"), QStringLiteral("1")}}, one);
+            }
+        },
+        [](Env& env, const QString& token) {
+            ChiefOfStaff::setLoadInBackground(false);
+            const ChiefOfStaff chief(env.store);
+            const HealthWellnessAgent wellness(env.store, env.preferences);
+            int facts = 0;
+            for (const MemoryFact& fact : chief.memory()) facts += fact.text.startsWith(token) ? 1 : 0;
+            return facts == 200 && wellness.waterLogs().size() == 200;
+        }};
+
     // ---- changes the screens make, one store each
     out << Case{"secretary note",
                 [](Env& env, const QString& token, Acknowledged ack) {

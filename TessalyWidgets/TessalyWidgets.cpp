@@ -28,6 +28,7 @@ constexpr std::array kFamilies{
     FamilyRow{WidgetFamily::systemMedium, "systemMedium", "Medium", {364, 170}},
     FamilyRow{WidgetFamily::accessoryCircular, "accessoryCircular", "Circular", {76, 76}},
     FamilyRow{WidgetFamily::accessoryRectangular, "accessoryRectangular", "Rectangular", {172, 76}},
+    FamilyRow{WidgetFamily::control, "control", "Control", {150, 44}},
 };
 const FamilyRow& row(WidgetFamily family) {
     for (const FamilyRow& r : kFamilies)
@@ -260,6 +261,21 @@ QWidget* assistantWidgetView(const WidgetContext& context, WidgetActions& action
     return surface;
 }
 
+QWidget* assistantControlView(WidgetActions& actions) {
+    auto* surface = new WidgetSurface(WidgetFamily::control, actions);
+    surface->setObjectName(QStringLiteral("askAssistantControl"));
+    surface->setAccessibleName(QStringLiteral("Ask Tessaly"));
+    surface->setToolTip(QStringLiteral("Opens the assistant."));
+    surface->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(surface);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->addWidget(symbolText(QStringLiteral("sparkles"), QStringLiteral("Ask Tessaly"), TextStyle::subheadline,
+                              QFont::DemiBold, assistantAccent()),
+                   0, Qt::AlignCenter);
+    surface->setLink(buildAssistantURL());
+    return surface;
+}
+
 QList<WidgetDescription> TessalyWidgetsBundle::widgets() const {
     using F = WidgetFamily;
     return {
@@ -276,6 +292,10 @@ QList<WidgetDescription> TessalyWidgetsBundle::widgets() const {
          QStringLiteral("Ask Tessaly"),
          QStringLiteral("Ask your private assistant a question in one tap."),
          {F::systemSmall, F::systemMedium}},
+        {QString::fromLatin1(kAssistantControlKind),
+         QStringLiteral("Ask Tessaly"),
+         QStringLiteral("Opens the assistant."),
+         {F::control}},
     };
 }
 
@@ -289,6 +309,8 @@ std::optional<WidgetTimeline> TessalyWidgetsBundle::timeline(const QString& kind
                               now.addSecs(glanceReloadSeconds)};
     if (kind == QLatin1String(kAssistantKind))
         return WidgetTimeline{assistantWidgetView(context, actions), std::nullopt};
+    if (kind == QLatin1String(kAssistantControlKind))
+        return WidgetTimeline{assistantControlView(actions), std::nullopt};
     return std::nullopt;
 }
 

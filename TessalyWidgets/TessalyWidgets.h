@@ -1,5 +1,6 @@
 #pragma once
-// The widget bundle: Life Score, Glance and Ask Tessaly, with their entries and views.
+// The widget bundle: the Life Score, Glance and Ask Tessaly widgets and the Ask Tessaly
+// control, with their entries and views.
 #include "System/Widgets/LifeWidgetSnapshot.h"
 #include "TessalyWidgets/WidgetBundle.h"
 
@@ -32,6 +33,8 @@ LifeEntry lifeEntry(const WidgetContext& context);
 
 QWidget* lifeWidgetView(const LifeEntry& entry, const WidgetContext& context, WidgetActions& actions);
 QWidget* assistantWidgetView(const WidgetContext& context, WidgetActions& actions);
+// The control: a button that opens "tessaly://assistant".
+QWidget* assistantControlView(WidgetActions& actions);
 
 class TessalyWidgetsBundle : public QObject, public WidgetBundle {
     Q_OBJECT

@@ -16,12 +16,13 @@ class QWidget;
 
 namespace tessaly_widgets {
 
-enum class WidgetFamily { systemSmall, systemMedium, accessoryCircular, accessoryRectangular };
+// `control` is a control's one form: a button beside the widgets.
+enum class WidgetFamily { systemSmall, systemMedium, accessoryCircular, accessoryRectangular, control };
 
-// "systemSmall", "systemMedium", "accessoryCircular", "accessoryRectangular".
+// "systemSmall", "systemMedium", "accessoryCircular", "accessoryRectangular", "control".
 QString familyName(WidgetFamily family);
 std::optional<WidgetFamily> familyNamed(const QString& name);
-// "Small", "Medium", "Circular", "Rectangular".
+// "Small", "Medium", "Circular", "Rectangular", "Control".
 QString familyTitle(WidgetFamily family);
 // The window size of a family; the accessory ones are compact.
 QSize familySize(WidgetFamily family);
@@ -31,6 +32,8 @@ struct WidgetDescription {
     QString displayName;
     QString description;
     QList<WidgetFamily> families;
+    // A control (a button) rather than a widget: offered in the gallery's controls.
+    bool isControl() const { return families == QList<WidgetFamily>{WidgetFamily::control}; }
 };
 
 struct WidgetContext {

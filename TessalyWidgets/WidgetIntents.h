@@ -13,9 +13,13 @@ struct WidgetIntent {
     QStringList parameters;
 };
 
-inline const WidgetIntent logWaterIntent{QStringLiteral("log-water"), QStringLiteral("Log a Glass of Water"), {}};
+// The widget's own water intent, which writes the snapshots anew ("log-water" is the
+// shortcut's, which does not).
+inline const WidgetIntent logWaterIntent{QStringLiteral("log-glass"), QStringLiteral("Log a Glass of Water"), {}};
 inline const WidgetIntent completeHabitIntent{
     QStringLiteral("complete-habit"), QStringLiteral("Complete Habit"), {QStringLiteral("habitID")}};
 inline const WidgetIntent endFocusIntent{QStringLiteral("end-focus"), QStringLiteral("End Focus Session"), {}};
+// Every intent the widgets run.
+inline const WidgetIntent* const widgetIntents[] = {&logWaterIntent, &completeHabitIntent, &endFocusIntent};
 
 }  // namespace tessaly_widgets

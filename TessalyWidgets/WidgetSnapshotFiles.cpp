@@ -1,6 +1,7 @@
 #include "TessalyWidgets/WidgetSnapshotFiles.h"
 
 #include "System/FileProtection/FileProtection.h"
+#include "System/Paths/Paths.h"
 
 namespace tessaly_widgets {
 
@@ -9,8 +10,13 @@ namespace {
 template <typename Snapshot>
 std::optional<Snapshot> load(const std::optional<QString>& path) {
     if (!path) return std::nullopt;
-    // Sealed or plain; a file the data key cannot open yet counts as none.
-    const ts::ProtectedRead read = ts::FileProtection::standard().readFile(*path);
+    // Only the application's own file: a regular file (no link, pipe or device put in its
+    // place) of a snapshot's size, sealed by the application. A file the data key cannot
+    // open yet counts as none.
+    const std::optional<QByteArray> bytes =
+        ts::paths::readRegularFile(*path, {kMaximumSnapshotBytes, QStringLiteral("read"), false}, nullptr);
+    if (!bytes || !ts::FileProtection::isSealed(*bytes)) return std::nullopt;
+    const ts::ProtectedRead read = ts::FileProtection::standard().open(*bytes);
     if (!read.ok()) return std::nullopt;
     return ts::json::decode<Snapshot>(read.data);
 }

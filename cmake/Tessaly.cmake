@@ -8,13 +8,6 @@ if(TESSALY_SHARED_MODULES)
 else()
   set(TESSALY_MODULE_KIND STATIC)
 endif()
-# The libraries the program opens at the first call of one of their functions rather than
-# at its start (CMakeLists.txt); not with the modules as shared libraries, which need them.
-set(TESSALY_DELAYED_LIBRARIES Qt6::Network QCoro6::Network)
-if(TESSALY_SHARED_MODULES)
-  set(TESSALY_DELAYED_LIBRARIES)
-endif()
-
 # Precompiled headers: the Qt and standard headers nearly every unit includes, parsed once
 # per kind of target (a module, a screen module, a test program) and reused by every target
 # of that kind (one .gch each: per target they took some 9 GB a build folder). They must be
@@ -168,9 +161,6 @@ endfunction()
 # or the tests' network namespace says (NetworkManager on the system bus out of reach,
 # GLib's network monitor the plain one that assumes a network).
 set(TESSALY_TEST_ENVIRONMENT "GIO_USE_NETWORK_MONITOR=base;DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent")
-if(TESSALY_DELAYED_LIBRARIES)
-  list(APPEND TESSALY_TEST_ENVIRONMENT "TESSALY_TEST_DELAYED_NETWORK=1")
-endif()
 # In the sanitizer build every finding ends the test with a failure (and so does a leak
 # found at exit); each suppression in tests/sanitizers names the library and the reason.
 if(TESSALY_SANITIZE)

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const auto transactions = StatementImporter::parse(text);
+        const auto transactions = StatementImporter::parse(text).transactions;
         if (transactions.isEmpty()) std::abort();
         for (const auto& transaction : transactions)
             if (!std::isfinite(transaction.amount) || !transaction.date.isValid()) std::abort();

@@ -548,6 +548,7 @@ struct CalendarStore::TodoFile {
     QString path;
     std::shared_ptr<icalcomponent> root;  // a VCALENDAR holding at least one VTODO
     icalcomponent* todo = nullptr;        // its first VTODO
+    QByteArray bytes;                     // the file as it was read
 };
 
 namespace {
@@ -559,17 +560,70 @@ bool endsCalendar(const QByteArray& bytes) {
     return trimmed.endsWith("END:VCALENDAR") || trimmed.endsWith("end:vcalendar");
 }
 
-// A wall-clock time in local time to the minute, without zone (a floating time).
-icaltimetype localMinute(const QDateTime& date) {
-    const QDateTime local = date.toTimeZone(Calendar::defaultTimeZone());
-    icaltimetype t = icaltime_null_time();
-    t.year = local.date().year();
-    t.month = local.date().month();
-    t.day = local.date().day();
-    t.hour = local.time().hour();
-    t.minute = local.time().minute();
-    t.second = 0;
+// The instant to the minute: a to-do's due carries no seconds.
+qint64 minuteOf(const QDateTime& date) {
+    const qint64 secs = date.toSecsSinceEpoch();
+    return secs >= 0 ? secs / 60 * 60 : -((-secs + 59) / 60 * 60);
+}
+
+// The wall clock of an instant in a zone, to the minute, without the zone attached (the
+// property's TZID names it).
+icaltimetype wallClockIn(icaltimezone* zone, const QDateTime& date) {
+    icaltimetype t = icaltime_from_timet_with_zone(static_cast<time_t>(minuteOf(date)), 0, zone);
+    t.zone = nullptr;
     return t;
+}
+
+// The calendar's VTIMEZONE for the IANA zone `id`, added from libical's zone data (from a
+// year before `from` on, under the plain IANA name) when the calendar has none. None
+// when libical does not know the zone.
+icaltimezone* calendarZone(icalcomponent* root, const QByteArray& id, const QDateTime& from, icalcomponent** added) {
+    if (icaltimezone* own = icalcomponent_get_timezone(root, id.constData())) return own;
+    icaltimezone* builtin = zoneNamed(id.constData());
+    icalcomponent* data = builtin ? icaltimezone_get_component(builtin) : nullptr;
+    if (!data) return nullptr;
+    icalcomponent* vtimezone = icalcomponent_new_clone(data);
+    const QDate start(from.toUTC().date().year() - 1, 1, 1);
+    icaltimezone_truncate_vtimezone(
+        vtimezone, utcTime(QDateTime(start.isValid() ? start : QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)),
+        icaltime_null_time(), 1);
+    removeAll(vtimezone, ICAL_TZID_PROPERTY);
+    icalcomponent_add_property(vtimezone, icalproperty_new_tzid(id.constData()));
+    icalcomponent_add_component(root, vtimezone);
+    *added = vtimezone;
+    return icalcomponent_get_timezone(root, id.constData());
+}
+
+// A DUE at `due` in the form the to-do's due had: a day stays a day when the new due
+// begins a day here, a time in a named zone stays in that zone, one in UTC stays in UTC.
+// A new due, or one that was floating, is written in the user's zone with its TZID (and
+// a VTIMEZONE), or in UTC where that zone has no name libical knows.
+icalproperty* dueProperty(icalcomponent* root, icalcomponent* vtodo, icalproperty* old, const QDateTime& due,
+                          icalcomponent** addedZone) {
+    const QTimeZone user = Calendar::defaultTimeZone();
+    const auto zoned = [](icaltimetype wall, const char* tzid) {
+        icalproperty* p = icalproperty_new_due(wall);
+        icalproperty_add_parameter(p, icalparameter_new_tzid(tzid));
+        return p;
+    };
+    if (old) {
+        const icaltimetype was = icalproperty_get_due(old);
+        const QDateTime local = due.toTimeZone(user);
+        if (was.is_date && local.isValid() && Calendar::startOfDay(due, user) == due)
+            return icalproperty_new_due(dateOnly(local.date()));
+        icalparameter* tzid = icalproperty_get_first_parameter(old, ICAL_TZID_PARAMETER);
+        if (icaltimezone* zone = tzid ? zoneOf(old, vtodo) : nullptr) {
+            const QByteArray name(icalparameter_get_tzid(tzid));
+            return zoned(wallClockIn(zone, due), name.constData());
+        }
+        if (!was.is_date && icaltime_is_utc(was))
+            return icalproperty_new_due(utcTime(QDateTime::fromSecsSinceEpoch(minuteOf(due), Qt::UTC)));
+    }
+    const QByteArray id = user.id();
+    if (id != "UTC" && !id.startsWith("UTC"))
+        if (icaltimezone* zone = calendarZone(root, id, due, addedZone))
+            return zoned(wallClockIn(zone, due), id.constData());
+    return icalproperty_new_due(utcTime(QDateTime::fromSecsSinceEpoch(minuteOf(due), Qt::UTC)));
 }
 
 std::optional<QDateTime> firstAbsoluteAlarm(icalcomponent* vtodo) {
@@ -607,47 +661,176 @@ void removeAllComponents(icalcomponent* c, icalcomponent_kind kind) {
     }
 }
 
-void fillTodo(icalcomponent* vtodo, const Todo& todo) {
+std::optional<qint64> minuteKey(const std::optional<QDateTime>& date) {
+    if (!date || !date->isValid()) return std::nullopt;
+    return minuteOf(*date);
+}
+
+std::optional<qint64> secondKey(const std::optional<QDateTime>& date) {
+    if (!date || !date->isValid()) return std::nullopt;
+    return date->toSecsSinceEpoch();
+}
+
+// What fillTodo changed: the names of the to-do's properties written anew, whether its
+// alarms were, and a VTIMEZONE it added to the calendar.
+struct TodoEdit {
+    QSet<QByteArray> properties;
+    bool alarms = false;
+    icalcomponent* addedZone = nullptr;
+    bool any() const { return !properties.isEmpty() || alarms; }
+};
+
+// Writes into the to-do what differs from what it holds, leaving every other property and
+// parameter as it was (a new to-do takes everything).
+TodoEdit fillTodo(icalcomponent* root, icalcomponent* vtodo, const Todo& todo, bool isNew) {
+    TodoEdit edit;
+    const Todo was = todoFrom(vtodo, QString());
     const icaltimetype now = utcTime(QDateTime::currentDateTimeUtc());
-    removeAll(vtodo, ICAL_DTSTAMP_PROPERTY);
-    icalcomponent_add_property(vtodo, icalproperty_new_dtstamp(now));
-    removeAll(vtodo, ICAL_LASTMODIFIED_PROPERTY);
-    icalcomponent_add_property(vtodo, icalproperty_new_lastmodified(now));
-    removeAll(vtodo, ICAL_SUMMARY_PROPERTY);
-    icalcomponent_add_property(vtodo, icalproperty_new_summary(cleanText(todo.title).toUtf8().constData()));
-    setOptionalText(vtodo, ICAL_DESCRIPTION_PROPERTY, todo.notes, icalproperty_new_description);
+    const auto cleaned = [](const std::optional<QString>& text) {
+        return text ? std::optional(cleanText(*text)) : std::nullopt;
+    };
+    if (isNew || was.title != cleanText(todo.title)) {
+        removeAll(vtodo, ICAL_SUMMARY_PROPERTY);
+        icalcomponent_add_property(vtodo, icalproperty_new_summary(cleanText(todo.title).toUtf8().constData()));
+        edit.properties << "SUMMARY";
+    }
+    if (isNew || was.notes != cleaned(todo.notes)) {
+        setOptionalText(vtodo, ICAL_DESCRIPTION_PROPERTY, todo.notes, icalproperty_new_description);
+        edit.properties << "DESCRIPTION";
+    }
+    if (isNew || was.completed != todo.completed) {
+        const bool wasCompleted = icalcomponent_get_first_property(vtodo, ICAL_COMPLETED_PROPERTY) != nullptr;
+        removeAll(vtodo, ICAL_STATUS_PROPERTY);
+        icalcomponent_add_property(
+            vtodo, icalproperty_new_status(todo.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+        if (todo.completed) {
+            if (!wasCompleted) icalcomponent_add_property(vtodo, icalproperty_new_completed(now));
+        } else {
+            removeAll(vtodo, ICAL_COMPLETED_PROPERTY);
+            removeAll(vtodo, ICAL_PERCENTCOMPLETE_PROPERTY);
+        }
+        edit.properties << "STATUS"
+                        << "COMPLETED"
+                        << "PERCENT-COMPLETE";
+    }
+    if (minuteKey(was.due) != minuteKey(todo.due)) {
+        icalproperty* old = icalcomponent_get_first_property(vtodo, ICAL_DUE_PROPERTY);
+        icalproperty* due =
+            todo.due && todo.due->isValid() ? dueProperty(root, vtodo, old, *todo.due, &edit.addedZone) : nullptr;
+        removeAll(vtodo, ICAL_DUE_PROPERTY);
+        if (due) {
+            // A to-do with a start keeps it; one with a length has no due date of its own.
+            removeAll(vtodo, ICAL_DURATION_PROPERTY);
+            icalcomponent_add_property(vtodo, due);
+            edit.properties << "DURATION";
+        }
+        edit.properties << "DUE";
+    }
+    if (secondKey(was.alarm) != secondKey(todo.alarm)) {
+        removeAllComponents(vtodo, ICAL_VALARM_COMPONENT);
+        if (todo.alarm) {
+            icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+            icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+            icalcomponent_add_property(alarm, icalproperty_new_description(cleanText(todo.title).toUtf8().constData()));
+            icaltriggertype trigger;
+            trigger.time = utcTime(*todo.alarm);
+            trigger.duration = icaldurationtype_null_duration();
+            icalproperty* p = icalproperty_new_trigger(trigger);
+            icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATETIME));
+            icalcomponent_add_property(alarm, p);
+            icalcomponent_add_component(vtodo, alarm);
+        }
+        edit.alarms = true;
+    }
+    if (edit.any()) {
+        edit.properties << "DTSTAMP"
+                        << "LAST-MODIFIED";
+        removeAll(vtodo, ICAL_DTSTAMP_PROPERTY);
+        icalcomponent_add_property(vtodo, icalproperty_new_dtstamp(now));
+        removeAll(vtodo, ICAL_LASTMODIFIED_PROPERTY);
+        icalcomponent_add_property(vtodo, icalproperty_new_lastmodified(now));
+    }
+    return edit;
+}
 
-    const bool wasCompleted = icalcomponent_get_first_property(vtodo, ICAL_COMPLETED_PROPERTY) != nullptr;
-    removeAll(vtodo, ICAL_STATUS_PROPERTY);
-    icalcomponent_add_property(
-        vtodo, icalproperty_new_status(todo.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
-    if (todo.completed) {
-        if (!wasCompleted) icalcomponent_add_property(vtodo, icalproperty_new_completed(now));
-    } else {
-        removeAll(vtodo, ICAL_COMPLETED_PROPERTY);
-        removeAll(vtodo, ICAL_PERCENTCOMPLETE_PROPERTY);
+// iCalendar text as logical lines, each with its folded continuation lines as they are.
+QList<QByteArray> logicalLines(const QByteArray& bytes) {
+    QList<QByteArray> out;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray line = bytes.mid(start, end - start);
+        if (!out.isEmpty() && (line.startsWith(' ') || line.startsWith('\t')))
+            out.last() += line;
+        else
+            out.append(line);
+        start = end;
+    }
+    return out;
+}
+
+// The component a BEGIN or END line names, upper-cased.
+QByteArray componentOf(const QByteArray& line) { return line.mid(line.indexOf(':') + 1).trimmed().toUpper(); }
+
+QByteArray serialized(char* text) {
+    const QByteArray out(text ? text : "");
+    free(text);
+    return out;
+}
+
+// The file as it was with only the edit applied to its first to-do: the properties written
+// anew replace theirs (and the alarms theirs), a VTIMEZONE added goes before the to-do,
+// and every other line stays byte for byte as another program wrote it.
+QByteArray editedFile(const QByteArray& original, icalcomponent* vtodo, const TodoEdit& edit) {
+    QByteArray replacement;
+    for (icalproperty* p = icalcomponent_get_first_property(vtodo, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(vtodo, ICAL_ANY_PROPERTY)) {
+        const QByteArray line = serialized(icalproperty_as_ical_string_r(p));
+        if (edit.properties.contains(contentLineName(line))) replacement += line;
+    }
+    if (edit.alarms)
+        for (icalcomponent* a = icalcomponent_get_first_component(vtodo, ICAL_VALARM_COMPONENT); a;
+             a = icalcomponent_get_next_component(vtodo, ICAL_VALARM_COMPONENT))
+            replacement += serialized(icalcomponent_as_ical_string_r(a));
+    QByteArray zone = edit.addedZone ? serialized(icalcomponent_as_ical_string_r(edit.addedZone)) : QByteArray();
+    if (!original.contains("\r\n")) {
+        replacement.replace("\r\n", "\n");
+        zone.replace("\r\n", "\n");
     }
 
-    removeAll(vtodo, ICAL_DUE_PROPERTY);
-    if (todo.due) {
-        // A to-do with a start keeps it; one with a length has no due date of its own.
-        removeAll(vtodo, ICAL_DURATION_PROPERTY);
-        icalcomponent_add_property(vtodo, icalproperty_new_due(localMinute(*todo.due)));
+    QByteArray out;
+    int depth = -1;  // inside the first to-do: 0, inside one of its components: more
+    bool done = false, skipping = false;
+    for (const QByteArray& line : logicalLines(original)) {
+        const QByteArray name = contentLineName(line);
+        if (depth < 0) {
+            if (!done && name == "BEGIN" && componentOf(line) == "VTODO") {
+                out += zone;
+                depth = 0;
+            }
+            out += line;
+            continue;
+        }
+        if (name == "BEGIN") {
+            if (++depth == 1) skipping = edit.alarms && componentOf(line) == "VALARM";
+        } else if (name == "END") {
+            if (depth == 0) {
+                out += replacement;
+                out += line;
+                depth = -1;
+                done = true;
+                continue;
+            }
+            if (depth-- == 1 && skipping) {
+                skipping = false;
+                continue;
+            }
+        } else if (depth == 0 && edit.properties.contains(name)) {
+            continue;
+        }
+        if (!skipping) out += line;
     }
-
-    removeAllComponents(vtodo, ICAL_VALARM_COMPONENT);
-    if (todo.alarm) {
-        icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(alarm, icalproperty_new_description(cleanText(todo.title).toUtf8().constData()));
-        icaltriggertype trigger;
-        trigger.time = utcTime(*todo.alarm);
-        trigger.duration = icaldurationtype_null_duration();
-        icalproperty* p = icalproperty_new_trigger(trigger);
-        icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATETIME));
-        icalcomponent_add_property(alarm, p);
-        icalcomponent_add_component(vtodo, alarm);
-    }
+    return out;
 }
 
 }  // namespace
@@ -685,7 +868,7 @@ std::optional<QList<CalendarStore::TodoFile>> CalendarStore::readTodoFiles(const
         if (!vtodo) continue;
         if (!icalcomponent_get_uid(vtodo) || !*icalcomponent_get_uid(vtodo))
             return fail(QStringLiteral("%1 has a to-do without identifier.").arg(info.fileName()));
-        result.append(TodoFile{info.filePath(), std::move(root), vtodo});
+        result.append(TodoFile{info.filePath(), std::move(root), vtodo, bytes});
     }
     return result;
 }
@@ -725,10 +908,13 @@ bool CalendarStore::saveTodo(Todo& todo, QString* error) {
         icalcomponent_add_property(vtodo, icalproperty_new_uid(uid.constData()));
         icalcomponent_add_component(root, vtodo);
     }
-    fillTodo(vtodo, todo);
-    char* ics = icalcomponent_as_ical_string_r(root);
-    const QByteArray bytes(ics ? ics : "");
-    free(ics);
+    const TodoEdit edit = fillTodo(root, vtodo, todo, !holder);
+    if (!edit.any()) {
+        icalcomponent_free(root);
+        return true;  // nothing differs: the file stays as it is
+    }
+    const QByteArray bytes =
+        holder ? editedFile(holder->bytes, vtodo, edit) : serialized(icalcomponent_as_ical_string_r(root));
     icalcomponent_free(root);
 
     const QString target = holder ? holder->path : itemPath(todo.calendarIdentifier, todo.identifier);

@@ -82,7 +82,9 @@ struct Todo {
     QString calendarIdentifier;  // the folder it lives in
     QString title;
     std::optional<QString> notes;
-    // Written to the minute, in local time; read as the instant it stands for (UTC).
+    // Read as the instant it stands for (UTC). Written to the minute in the form the
+    // to-do's due had (a day, a time in its named zone, UTC); a new due in the user's zone
+    // with its TZID and VTIMEZONE.
     std::optional<QDateTime> due;
     bool completed = false;
     // Written as the to-do's one absolute alarm (it replaces the alarms it had); read as
@@ -150,8 +152,11 @@ public:
     // too large, cut or damaged. Files holding no to-do are passed over.
     std::optional<QList<Todo>> todos(const QString& calendarIdentifier, QString* error = nullptr) const;
     // Creates the to-do in its list (empty identifier: a new upper-case UUID is given) or
-    // updates the one with its identifier there; properties the store does not model
-    // are kept. Written atomically. False with a reason when it cannot be saved.
+    // updates the one with its identifier there, writing only the values that differ from
+    // what it holds: other properties and parameters, the ones the store does not model
+    // included, are kept as another program wrote them, and a to-do that holds these
+    // values already is not written at all. Written atomically. False with a reason when
+    // it cannot be saved.
     bool saveTodo(Todo& todo, QString* error = nullptr);
     // Removes the file that holds the to-do; false with a reason when there is none or it
     // cannot be removed.

@@ -40,9 +40,11 @@ QString icalUnavailable();
     X(icaldurationtype_is_bad_duration)            \
     X(icaldurationtype_null_duration)              \
     X(icalparameter_get_tzid)                      \
+    X(icalparameter_new_tzid)                      \
     X(icalparameter_new_value)                     \
     X(icalparser_parse_string)                     \
     X(icalproperty_add_parameter)                  \
+    X(icalproperty_as_ical_string_r)               \
     X(icalproperty_free)                           \
     X(icalproperty_get_description)                \
     X(icalproperty_get_dtend)                      \
@@ -75,6 +77,7 @@ QString icalUnavailable();
     X(icalproperty_new_summary)                    \
     X(icalproperty_new_transp)                     \
     X(icalproperty_new_trigger)                    \
+    X(icalproperty_new_tzid)                       \
     X(icalproperty_new_uid)                        \
     X(icalproperty_new_url)                        \
     X(icalproperty_new_version)                    \
@@ -92,8 +95,10 @@ QString icalUnavailable();
     X(icaltime_null_time)                          \
     X(icaltimezone_get_builtin_timezone)           \
     X(icaltimezone_get_builtin_timezone_from_tzid) \
+    X(icaltimezone_get_component)                  \
     X(icaltimezone_get_utc_offset_of_utc_time)     \
     X(icaltimezone_get_utc_timezone)               \
+    X(icaltimezone_truncate_vtimezone)             \
     X(icalvalue_get_text)                          \
     X(icalvalue_new_text)
 

@@ -58,12 +58,6 @@ std::optional<QByteArray> valueOf(const QByteArray& line) {
     return std::nullopt;
 }
 
-QByteArray nameOf(const QByteArray& line) {
-    qsizetype end = 0;
-    while (end < line.size() && line[end] != ':' && line[end] != ';') ++end;
-    return line.left(end).trimmed().toUpper();
-}
-
 using Texts = std::array<std::optional<QString>, kTexts.size()>;
 
 // The texts of each event of the file, in file order.
@@ -74,7 +68,7 @@ QList<Texts> eventTexts(const QByteArray& bytes) {
     QList<Texts> events;
     QList<QByteArray> open;  // the components being read, innermost last
     for (const QByteArray& line : unfolded.split('\n')) {
-        const QByteArray name = nameOf(line);
+        const QByteArray name = contentLineName(line);
         const std::optional<QByteArray> value = valueOf(line);
         if (!value) continue;
         if (name == "BEGIN") {
@@ -91,6 +85,12 @@ QList<Texts> eventTexts(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+QByteArray contentLineName(const QByteArray& line) {
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != ':' && line[end] != ';') ++end;
+    return line.left(end).trimmed().toUpper();
+}
 
 void restoreTexts(icalcomponent* root, const QByteArray& bytes) {
     if (!root) return;

@@ -13,6 +13,9 @@ namespace ts::calendar {
 
 QString cleanText(const QString& text);
 
+// The name of a content line ("DUE;TZID=...:..." gives "DUE"), upper-cased.
+QByteArray contentLineName(const QByteArray& line);
+
 // Puts the exact texts of the file `bytes` into the events of `root`, its parse. Nothing
 // changes when the file's events cannot be matched with the parse one for one.
 void restoreTexts(icalcomponent* root, const QByteArray& bytes);

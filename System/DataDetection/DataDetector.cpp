@@ -47,15 +47,26 @@ void addLinks(const QString& text, QList<DetectedData>& out) {
     add(domain, QStringLiteral("http://"));
 }
 
+// A number written the way phone numbers are, not any run of digits (an order, a receipt,
+// a customer or VAT number): with a "+"; or with a leading 0 (trunk prefix) or an area code
+// in parentheses; or in three or more groups ending in one of at least three digits, ten
+// digits in all ("555-010-9999"); or, unbroken, 10 or 11 digits after a 0 or 11 after a 1.
 bool isPhoneNumber(QStringView candidate) {
     static const QRegularExpression date(
         QStringLiteral(R"(^(?:\d{4}[-./]\d{1,2}[-./]\d{1,2}|\d{1,2}[-./]\d{1,2}[-./]\d{2,4})$)"));
     static const QRegularExpression decimal(QStringLiteral(R"(^\d+[.,]\d{1,2}$)"));
+    static const QRegularExpression separators(QStringLiteral(R"([\s().-]+)"));
     const qsizetype digits = std::count_if(candidate.begin(), candidate.end(), [](QChar c) { return c.isDigit(); });
     if (digits < 7 || digits > 15) return false;
     if (candidate.count(u'(') != candidate.count(u')')) return false;
     const QString s = candidate.toString();
-    return !date.match(s).hasMatch() && !decimal.match(s).hasMatch();
+    if (date.match(s).hasMatch() || decimal.match(s).hasMatch()) return false;
+    if (s.startsWith(u'+')) return digits >= 8;
+    const QStringList groups = s.split(separators, Qt::SkipEmptyParts);
+    if (groups.size() == 1)
+        return (s.startsWith(u'0') && (digits == 10 || digits == 11)) || (s.startsWith(u'1') && digits == 11);
+    if (s.startsWith(u'0') || s.startsWith(u'(')) return digits >= 9;
+    return groups.size() >= 3 && groups.last().size() >= 3 && digits >= 10;
 }
 
 void addPhoneNumbers(const QString& text, QList<DetectedData>& out) {

@@ -1,7 +1,8 @@
 #pragma once
 // Links and phone numbers in plain text, in text order and without overlaps. E-mail
 // addresses come as "mailto:" links, web addresses written without a scheme ("www.…",
-// bare domains such as example.com) as "http://" links, phone numbers as written.
+// bare domains such as example.com) as "http://" links, phone numbers as written. A phone
+// number is told by its shape, so order, receipt and customer numbers are not taken for one.
 #include <QList>
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,5 @@
 #include "System/FileProtection/Crypto.h"
 
-#include "System/Foundation/LazyLibrary.h"
-
 #include <QMessageAuthenticationCode>
 #include <cerrno>
 #include <gcrypt.h>
@@ -12,44 +10,19 @@ namespace ts::crypto {
 
 namespace {
 
-// libgcrypt opens with the first use of a primitive. Qt's own libraries usually have it
-// loaded already (libsystemd links it), so that costs nothing more; without it every
-// primitive fails as documented.
-LazyLibrary& libgcrypt() {
-    static LazyLibrary library(TS_SONAME_GCRYPT);
-    return library;
-}
-TS_LAZY_FUNCTION(libgcrypt, gcry_check_version)
-TS_LAZY_FUNCTION(libgcrypt, gcry_control)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_open)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_close)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_setkey)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_setiv)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_authenticate)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_encrypt)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_decrypt)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_gettag)
-TS_LAZY_FUNCTION(libgcrypt, gcry_cipher_checktag)
-TS_LAZY_FUNCTION(libgcrypt, gcry_kdf_derive)
-
-bool loaded() {
-    if (libgcrypt().available()) {
-        // Initialised once per process, by whichever user comes first (libsecret checks the
-        // same way); the version is the least that has all the calls below.
-        static const bool initialised = [] {
-            if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return true;
-            if (!gcry_check_version("1.8.0")) return false;
-            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-            return true;
-        }();
-        if (initialised) return true;
-    }
-    static std::once_flag warned;
-    std::call_once(warned, [] {
-        const QString why = libgcrypt().error();
-        qWarning("libgcrypt cannot be used: %s", why.isEmpty() ? "it is older than 1.8" : qPrintable(why));
-    });
-    return false;
+// libgcrypt is initialised once per process, by whichever user comes first (libsecret
+// checks the same way); the version is the least that has all the calls below.
+bool ready() {
+    static const bool initialised = [] {
+        if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return true;
+        if (!gcry_check_version("1.8.0")) {
+            qWarning("libgcrypt cannot be used: it is older than 1.8");
+            return false;
+        }
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    return initialised;
 }
 
 struct CloseCipher {
@@ -72,8 +45,7 @@ Cipher gcmCipher(const QByteArray& key, const QByteArray& nonce, const QByteArra
 
 }  // namespace
 
-// From the kernel's generator: OpenSSL's keeps a generator per calling thread, which a
-// worker still running at exit (after OpenSSL's own clean-up) never frees.
+// From the kernel's generator, which needs no set-up and keeps nothing per thread.
 QByteArray randomBytes(int n) {
     if (n < 0) return {};
     QByteArray out(n, Qt::Uninitialized);
@@ -88,7 +60,7 @@ QByteArray randomBytes(int n) {
 
 std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
                                      const QByteArray& associatedData) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || !loaded()) return std::nullopt;
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || !ready()) return std::nullopt;
     const Cipher cipher = gcmCipher(key, nonce, associatedData);
     if (!cipher) return std::nullopt;
     QByteArray out(plain.size() + kGcmTagSize, Qt::Uninitialized);
@@ -110,7 +82,7 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& no
 bool aesGcmOpenInPlace(const QByteArray& key, const QByteArray& nonce, QByteArray& bytes, qsizetype offset,
                        const QByteArray& associatedData) {
     if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || offset < 0 || bytes.size() - offset < kGcmTagSize ||
-        !loaded())
+        !ready())
         return false;
     const qsizetype textSize = bytes.size() - offset - kGcmTagSize;
     const Cipher cipher = gcmCipher(key, nonce, associatedData);
@@ -127,7 +99,7 @@ bool aesGcmOpenInPlace(const QByteArray& key, const QByteArray& nonce, QByteArra
 AesGcmStream::AesGcmStream(bool sealing, const QByteArray& key, const QByteArray& nonce,
                            const QByteArray& associatedData)
     : m_sealing(sealing) {
-    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || !loaded()) return;
+    if (key.size() != kKeySize || nonce.size() != kGcmNonceSize || !ready()) return;
     m_context = gcmCipher(key, nonce, associatedData).release();
 }
 
@@ -161,7 +133,7 @@ std::optional<QByteArray> AesGcmStream::finish(const QByteArray& tag) {
 }
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
-    if (iterations < 1 || length < 1 || !loaded()) return {};
+    if (iterations < 1 || length < 1 || !ready()) return {};
     QByteArray out(length, Qt::Uninitialized);
     if (gcry_kdf_derive(password.constData(), size_t(password.size()), GCRY_KDF_PBKDF2, GCRY_MD_SHA256,
                         salt.constData(), size_t(salt.size()), static_cast<unsigned long>(iterations), size_t(length),
@@ -170,7 +142,6 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
     return out;
 }
 
-// Qt's: it needs nothing loaded.
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& message) {
     return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
 }

@@ -43,7 +43,7 @@ public:
 
 private:
     bool m_sealing;
-    void* m_context = nullptr;  // EVP_CIPHER_CTX
+    void* m_context = nullptr;  // gcry_cipher_hd_t
 };
 
 // PBKDF2 with HMAC-SHA256 over the bytes of the password as given.

@@ -1,6 +1,7 @@
 #include "System/Foundation/Calendar.h"
 
 #include <unicode/calendar.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 
 #include <QMutex>
@@ -88,7 +89,14 @@ void Calendar::setDefaultTimeZone(const QTimeZone& zone) {
 QString Calendar::defaultLocale() {
     QMutexLocker lock(&calendarDefaultsMutex);
     if (!calendarDefaultLocaleName.isEmpty()) return calendarDefaultLocaleName;
-    return QString::fromLatin1(icu::Locale::getDefault().getName());
+    return systemLocale();
+}
+
+QString Calendar::systemLocale() {
+    const QString name = QString::fromLatin1(icu::Locale::getDefault().getName());
+    if (name.isEmpty() || name == u"root" || name.startsWith(QLatin1String("en_US_POSIX")))
+        return QStringLiteral("en_US");
+    return name;
 }
 
 void Calendar::setDefaultLocale(const QString& locale) {
@@ -149,17 +157,22 @@ QDateTime Calendar::addDays(const QDateTime& date, int days, const QTimeZone& zo
     return resolveWallClock(local.date().addDays(days), local.time(), z);
 }
 
-// QDate::addMonths and addYears clamp to the last day of the month.
+QDate Calendar::dayInMonth(int year, int month, int day) {
+    const QDate first(year, month, 1);
+    if (!first.isValid() || day < 1 || day > 31) return {};
+    return QDate(year, month, std::min(day, first.daysInMonth()));
+}
+
 QDateTime Calendar::addMonths(const QDateTime& date, int months, const QTimeZone& zone) {
     const QTimeZone z = resolvedZone(zone);
     const QDateTime local = inZone(date, z);
-    return resolveWallClock(local.date().addMonths(months), local.time(), z);
+    const QDate day = local.date();
+    const QDate month = QDate(day.year(), day.month(), 1).addMonths(months);
+    return resolveWallClock(dayInMonth(month.year(), month.month(), day.day()), local.time(), z);
 }
 
 QDateTime Calendar::addYears(const QDateTime& date, int years, const QTimeZone& zone) {
-    const QTimeZone z = resolvedZone(zone);
-    const QDateTime local = inZone(date, z);
-    return resolveWallClock(local.date().addYears(years), local.time(), z);
+    return addMonths(date, years * 12, zone);
 }
 
 int Calendar::weekday(QDate date) { return date.dayOfWeek() % 7 + 1; }
@@ -172,6 +185,18 @@ int Calendar::firstWeekday(const QString& locale) {
     if (U_FAILURE(status) || !calendar) return 1;
     const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
     return U_FAILURE(status) ? 1 : int(first);
+}
+
+int Calendar::weekOfYear(const QDateTime& date, const QTimeZone& zone, const QString& locale) {
+    const QDate day = inZone(date, resolvedZone(zone)).date();
+    const QString name = locale.isEmpty() ? defaultLocale() : locale;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(icu::Locale(name.toUtf8().constData()), status);
+    if (U_FAILURE(status)) return day.weekNumber();
+    calendar.clear();
+    calendar.set(day.year(), day.month() - 1, day.day());
+    const int week = calendar.get(UCAL_WEEK_OF_YEAR, status);
+    return U_FAILURE(status) ? day.weekNumber() : week;
 }
 
 int Calendar::weekday(const QDateTime& date, const QTimeZone& zone) {
@@ -220,7 +245,7 @@ QDateTime Calendar::nextDate(const QDateTime& after, const MatchingComponents& m
     const QDate last = first.addYears(8).addDays(2);
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         const auto wantedDay = [&] {
-            return matching.clampDay ? std::min(*matching.day, day.daysInMonth()) : *matching.day;
+            return matching.clampDay ? dayInMonth(day.year(), day.month(), *matching.day).day() : *matching.day;
         };
         if ((matching.month && day.month() != *matching.month) || (matching.day && day.day() != wantedDay()) ||
             (matching.weekday && weekday(day) != *matching.weekday))

@@ -43,7 +43,7 @@ struct MatchingComponents {
     std::optional<int> minute = std::nullopt;
     std::optional<int> second = std::nullopt;
     // A day past the end of a month matches that month's last day (the 31st matches
-    // 30 April, 29 February matches 28 February), as month arithmetic clamps.
+    // 30 April, 29 February matches 28 February): the monthly rule of Calendar.
     bool clampDay = false;
 };
 
@@ -54,6 +54,9 @@ public:
     static void setDefaultTimeZone(const QTimeZone& zone);  // invalid zone: back to the system zone
     static QString defaultLocale();                         // ICU locale name, e.g. "en_US"
     static void setDefaultLocale(const QString& locale);    // empty: back to the system locale
+    // The system's ICU locale; "en_US" on a system without a language setting (the C and
+    // POSIX locales, whose money and dates read like nobody's: "$ 1321.45").
+    static QString systemLocale();
 
     // The instant of a wall-clock time on a day (gap and fold rules above).
     static QDateTime dateAt(QDate date, int hour, int minute, int second = 0, const QTimeZone& zone = {});
@@ -76,8 +79,20 @@ public:
     // time on the next, the remainder dropped toward zero (23 hours is 0, 36 hours is 1).
     static int wholeDaysBetween(const QDateTime& a, const QDateTime& b, const QTimeZone& zone = {});
 
-    // Day and month arithmetic keeping the wall-clock time; months and years clamp the
-    // day to the last day of the resulting month (Jan 31 + 1 month = Feb 28/29).
+    // Monthly dates follow one rule everywhere in the app (bills, subscriptions, repeating
+    // reminders, quick add, goals): a date keeps its day of the month, and in a month too
+    // short for that day it falls on the month's last day (the 31st gives 30 April, 28 or
+    // 29 February). The day is never carried into the next month: a rent, a bill or a
+    // payday set for the 31st belongs to the month it is in, and carrying would move the
+    // series to the 1st for good. A series counts from its first date (31 January
+    // monthly: 29 February, 31 March, 30 April), which the repeating notifications do;
+    // stepping from the last clamped date keeps the shorter day.
+    // The day `day` of a month under that rule; invalid for a month that does not exist
+    // or a day outside 1...31.
+    static QDate dayInMonth(int year, int month, int day);
+
+    // Day and month arithmetic keeping the wall-clock time; months and years follow the
+    // monthly rule above (Jan 31 + 1 month = Feb 28/29).
     static QDateTime addDays(const QDateTime& date, int days, const QTimeZone& zone = {});
     static QDateTime addMonths(const QDateTime& date, int months, const QTimeZone& zone = {});
     static QDateTime addYears(const QDateTime& date, int years, const QTimeZone& zone = {});
@@ -87,6 +102,10 @@ public:
     // The weekday a week begins on in the locale (1 = Sunday; empty: the default locale).
     static int firstWeekday(const QString& locale = {});
     static DateComponents components(const QDateTime& date, const QTimeZone& zone = {});
+    // The week of the year of the date's day in the zone, by the locale's weeks (its first
+    // weekday and the days a first week needs; empty: the default locale), not ISO's:
+    // 1 January 2021 is in week 1 in en_US and in week 53 in de_DE.
+    static int weekOfYear(const QDateTime& date, const QTimeZone& zone = {}, const QString& locale = {});
 
     // The first instant strictly after `after` matching the components; invalid when no
     // date within eight years matches (for example February 30).

@@ -92,7 +92,8 @@ std::optional<DetectedDate> detectDate(QStringView text, QDate today) {
             const auto match = matches.next();
             if (best && match.capturedStart(0) >= best->start) break;
             const QDate date = dateOf(match, rule.order, today);
-            if (!date.isValid()) continue;
+            const bool named = rule.order != Order::monthDayYear && rule.order != Order::dayMonthYear;
+            if (!date.isValid() && !named) continue;
             best = DetectedDate{match.capturedStart(0), match.capturedLength(0), date};
             break;
         }

@@ -12,12 +12,14 @@ namespace ts {
 struct DetectedDate {
     qsizetype start = 0;   // position of the matched text
     qsizetype length = 0;  // its length
-    QDate date;
+    QDate date;            // invalid when the text names a day that does not exist
     bool operator==(const DetectedDate&) const = default;
 };
 
-// The first date in the text (by position); nothing when there is none or the text names
-// a day that does not exist (31 April).
+// The first date in the text (by position); nothing when there is none. A month-name or
+// ISO date naming a day that does not exist ("31 April", "Feb 30", "2023-02-29") is found
+// with an invalid date, so that a reader can tell a wrong date from no date; a numeric
+// date that makes no day ("10/40") is no date.
 std::optional<DetectedDate> detectDate(QStringView text, QDate today);
 
 }  // namespace ts

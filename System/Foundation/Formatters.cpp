@@ -305,16 +305,11 @@ QString Formatters::withSkeleton(const QDateTime& date, const QString& skeleton,
         });
 }
 
-QString Formatters::editorFormat(const QString& skeleton, const QString& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(formatterLocaleName(locale).constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_FAILURE(status)) return {};
-    const QString pattern = fromIcuText(generator->getBestPattern(toIcuText(skeleton), status));
-    if (U_FAILURE(status)) return {};
+namespace {
 
-    // ICU field letters to Qt's; quoted text and other characters stay as they are.
+// An ICU date pattern as a display format of Qt's editors: ICU field letters to Qt's;
+// quoted text and other characters stay as they are.
+QString editorPattern(const QString& pattern) {
     QString out;
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
@@ -359,9 +354,34 @@ QString Formatters::editorFormat(const QString& skeleton, const QString& locale)
     return out.trimmed();
 }
 
+}  // namespace
+
+QString Formatters::editorFormat(const QString& skeleton, const QString& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(formatterLocaleName(locale).constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    if (U_FAILURE(status)) return {};
+    const QString pattern = fromIcuText(generator->getBestPattern(toIcuText(skeleton), status));
+    if (U_FAILURE(status)) return {};
+    return editorPattern(pattern);
+}
+
+QString Formatters::editorFormat(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale) {
+    if (dateStyle == DateStyle::None && timeStyle == TimeStyle::None) return {};
+    const icu::Locale icuLocale(formatterLocaleName(locale).constData());
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icuDateStyle(dateStyle), icuTimeStyle(timeStyle), icuLocale));
+    const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get());
+    if (!simple) return {};
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    return editorPattern(fromIcuText(pattern));
+}
+
 QString Formatters::currencyCode(const QString& locale) {
     QByteArray name = formatterLocaleName(locale);
-    const bool systemLocale = Calendar::defaultLocale() == QLatin1String(icu::Locale::getDefault().getName());
+    const bool systemLocale = Calendar::defaultLocale() == Calendar::systemLocale();
     if (locale.isEmpty() && systemLocale && qEnvironmentVariableIsEmpty("LC_ALL")) {
         // "de_DE.UTF-8@euro" names the country de_DE; "C" and "POSIX" name none.
         const QByteArray money = qgetenv("LC_MONETARY").split('.').first().split('@').first();
@@ -374,17 +394,15 @@ QString Formatters::currencyCode(const QString& locale) {
     return QString(reinterpret_cast<const QChar*>(code), 3);
 }
 
-QString Formatters::currency(double amount, const QString& code, const QString& locale, int maximumFractionDigits) {
+QString Formatters::currency(double amount, const QString& code, const QString& locale) {
     const QString currencyCodeText = code.isEmpty() ? currencyCode(locale) : code.toUpper();
     UErrorCode status = U_ZERO_ERROR;
     const icu::CurrencyUnit unit(icu::StringPiece(currencyCodeText.toStdString()), status);
     if (U_FAILURE(status)) return {};
-    if (maximumFractionDigits >= 0)
-        return formatNumber(
-            numberFormatterFor(locale).unit(unit).precision(icu::number::Precision::maxFraction(maximumFractionDigits)),
-            amount);
     return formatNumber(numberFormatterFor(locale).unit(unit), amount);
 }
+
+QString Formatters::money(double amount, const QString& locale) { return currency(amount, {}, locale); }
 
 QString Formatters::percent(double fraction, int maximumFractionDigits, const QString& locale, bool alwaysShowSign) {
     return formatNumber(numberFormatterFor(locale)

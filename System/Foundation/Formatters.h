@@ -61,15 +61,19 @@ public:
     // shows what the labels show: "yMdjmm" gives "M/d/yy, h:mm AP" in en_US and
     // "dd.MM.yy, HH:mm" in de_DE. Fields an editor cannot show (eras, zones) are left out.
     static QString editorFormat(const QString& skeleton, const QString& locale = {});
+    // The same for the date and time styles: "MMM d, yyyy" for Abbreviated in en_US.
+    static QString editorFormat(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale = {});
 
     // The locale's currency code, "USD" when the locale names none. Without a locale and
     // with the system's default locale, the user's money setting ($LC_MONETARY, unless
     // $LC_ALL overrides it) names the country when it is set.
     static QString currencyCode(const QString& locale = {});
-    // An empty code means currencyCode(locale). Fraction digits are the currency's own
-    // unless `maximumFractionDigits` is 0 or more (0: whole units, rounded).
-    static QString currency(double amount, const QString& code = {}, const QString& locale = {},
-                            int maximumFractionDigits = -1);
+    // An empty code means currencyCode(locale); the currency's own fraction digits.
+    static QString currency(double amount, const QString& code = {}, const QString& locale = {});
+    // The one money text of the screens: the amount in the user's currency with the
+    // locale's grouping and the currency's own decimals, whole amounts included:
+    // "$1,321.45", "$3,000.00", "-$40.00"; "1.234,50 €" in de_DE.
+    static QString money(double amount, const QString& locale = {});
     // 0.45 -> "45%".
     static QString percent(double fraction, int maximumFractionDigits = 0, const QString& locale = {},
                            bool alwaysShowSign = false);

@@ -30,6 +30,11 @@ std::optional<QByteArray> base64UrlDecode(QByteArrayView text);
 std::optional<double> parseDouble(QStringView text);
 std::optional<qint64> parseInteger(QStringView text);
 
+// Bytes in Windows-1252: ISO Latin-1 with printable characters in 0x80-0x9F (the euro
+// sign, dashes, curly quotes); unassigned bytes map to the control character of the same
+// value.
+QString fromWindows1252(QByteArrayView bytes);
+
 // White space other than line breaks (spaces, tabs and the other space separators).
 bool isSpaceNotLineBreak(QChar c);
 // The text without such white space at either end (line breaks stay).

@@ -46,14 +46,33 @@ bool looksLikeHeif(const QByteArray& bytes) {
     return brands.contains(bytes.mid(8, 4));
 }
 
-bool fitsAllocationLimit(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
+// Whether a picture of the size fits the limit Qt's readers keep to; `why` says how far it does not.
+bool fitsAllocationLimit(int width, int height, QString* why) {
+    if (width <= 0 || height <= 0) {
+        if (why) *why = QStringLiteral("it is not a picture this computer can read");
+        return false;
+    }
     const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;  // 0: no limit
-    return limit == 0 || qint64(width) * qint64(height) * 4 <= limit;
+    if (limit == 0 || qint64(width) * qint64(height) * 4 <= limit) return true;
+    if (why)
+        *why = QStringLiteral("its picture is %1 × %2 pixels, more than the %3 million pixels that can be read")
+                   .arg(width)
+                   .arg(height)
+                   .arg(limit / 4 / 1000000);
+    return false;
 }
 
-QImage decodeHeif(const QByteArray& bytes) {
-    if (!heif().available()) return {};
+void tell(QString* why, const QString& reason) {
+    if (why) *why = reason;
+}
+
+QImage decodeHeif(const QByteArray& bytes, QString* why) {
+    const QString unreadable = QStringLiteral("it is not a picture this computer can read");
+    tell(why, unreadable);
+    if (!heif().available()) {
+        tell(why, QStringLiteral("HEIC pictures cannot be read on this computer (%1)").arg(heif().error()));
+        return {};
+    }
     std::unique_ptr<heif_context, Released<heif_context_free>> context(heif_context_alloc());
     if (!context) return {};
     if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
@@ -64,7 +83,8 @@ QImage decodeHeif(const QByteArray& bytes) {
     std::unique_ptr<heif_image_handle, Released<heif_image_handle_release>> handle(rawHandle);
     // The picture's size is checked before it is decoded, against the limit Qt's own
     // readers keep to: a small file can describe a picture of gigabytes.
-    if (!fitsAllocationLimit(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())))
+    if (!fitsAllocationLimit(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()),
+                             why))
         return {};
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
@@ -82,15 +102,28 @@ QImage decodeHeif(const QByteArray& bytes) {
 
 }  // namespace
 
-QImage decodeImage(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return {};
-    if (looksLikeHeif(bytes)) return decodeHeif(bytes);
+QImage decodeImage(const QByteArray& bytes, QString* why) {
+    const QString unreadable = QStringLiteral("it is not a picture this computer can read");
+    if (bytes.isEmpty()) {
+        tell(why, QStringLiteral("it is empty"));
+        return {};
+    }
+    if (looksLikeHeif(bytes)) return decodeHeif(bytes, why);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return reader.read();
+    if (!reader.canRead()) {
+        tell(why, unreadable);
+        return {};
+    }
+    // The size the header states, before anything is decoded.
+    if (const QSize size = reader.size(); size.isValid() && !fitsAllocationLimit(size.width(), size.height(), why))
+        return {};
+    QImage image = reader.read();
+    if (image.isNull()) tell(why, unreadable);
+    return image;
 }
 
 QImage loadImage(const QString& path) {

@@ -8,9 +8,9 @@
 namespace ts {
 
 // A null image when the bytes are no picture this system can decode, or describe one
-// beyond Qt's image allocation limit (a HEIF picture's size is checked before decoding,
-// as Qt's readers check theirs).
-QImage decodeImage(const QByteArray& bytes);
+// beyond Qt's image allocation limit (a picture's size is checked before decoding), with
+// `why` told ("its picture is 20000 × 20000 pixels, more than …").
+QImage decodeImage(const QByteArray& bytes, QString* why = nullptr);
 // The same for a file; a null image when it cannot be read either.
 QImage loadImage(const QString& path);
 

@@ -26,11 +26,16 @@ bool isUuidText(const QString& text) {
     return form.match(text).hasMatch();
 }
 
+// Outside text quoted in a refusal: cleaned (no control reaches the terminal) and short.
+QString quoted(const QString& text, qsizetype characters = 40) {
+    return u'"' + ts::cleanOutsideText(text, characters) + u'"';
+}
+
 std::variant<QVariant, QString> check(const Parameter& parameter, const QString& value) {
     switch (parameter.type) {
     case Parameter::Type::integer: {
         const auto number = ts::parseInteger(value);
-        if (!number) return QStringLiteral("%1 must be a whole number, not \"%2\"").arg(parameter.name, value.left(40));
+        if (!number) return QStringLiteral("%1 must be a whole number, not %2").arg(parameter.name, quoted(value));
         if (*number < parameter.minimum || *number > parameter.maximum)
             return QStringLiteral("%1 must be from %2 to %3")
                 .arg(parameter.name)
@@ -43,12 +48,23 @@ std::variant<QVariant, QString> check(const Parameter& parameter, const QString&
             return QStringLiteral("%1 must be an identifier such as 01234567-89AB-CDEF-0123-456789ABCDEF")
                 .arg(parameter.name);
         return QVariant(value);
-    case Parameter::Type::text:
-        if (parameter.maximumLength > 0 && ts::graphemeCount(value) > parameter.maximumLength)
+    case Parameter::Type::text: {
+        // One past the limit, so that a longer text is refused rather than cut.
+        const qsizetype cap = parameter.maximumLength > 0 ? parameter.maximumLength + 1 : qsizetype(1) << 30;
+        const QString cleaned = ts::cleanOutsideText(value, cap);
+        if (parameter.maximumLength > 0 && ts::graphemeCount(cleaned) > parameter.maximumLength)
             return QStringLiteral("%1 is too long (at most %2 characters)")
                 .arg(parameter.name)
                 .arg(parameter.maximumLength);
-        return QVariant(value);
+        return QVariant(cleaned);
+    }
+    case Parameter::Type::choice: {
+        const QString folded = value.trimmed().toLower();
+        if (!parameter.choices.contains(folded))
+            return QStringLiteral("%1 must be one of %2, not %3")
+                .arg(parameter.name, parameter.choices.join(QStringLiteral(", ")), quoted(value));
+        return QVariant(folded);
+    }
     }
     return QStringLiteral("%1 has an unknown type").arg(parameter.name);
 }
@@ -103,9 +119,9 @@ std::variant<QHash<QString, QString>, QString> Registry::parseAssignments(const 
     QHash<QString, QString> values;
     for (const QString& word : words) {
         const qsizetype equals = word.indexOf(u'=');
-        if (equals <= 0) return QStringLiteral("expected NAME=VALUE, not \"%1\"").arg(word.left(60));
+        if (equals <= 0) return QStringLiteral("expected NAME=VALUE, not %1").arg(quoted(word, 60));
         const QString name = word.left(equals);
-        if (values.contains(name)) return QStringLiteral("%1 is given twice").arg(name);
+        if (values.contains(name)) return QStringLiteral("%1 is given twice").arg(ts::cleanOutsideText(name, 40));
         values.insert(name, word.mid(equals + 1));
     }
     return values;
@@ -121,7 +137,8 @@ std::variant<Arguments, QString> Registry::validate(const Definition& definition
             for (const Parameter& p : definition.parameters) names.append(p.name);
             return names.isEmpty() ? QStringLiteral("%1 takes no parameters").arg(definition.name)
                                    : QStringLiteral("%1 has no parameter %2 (it takes %3)")
-                                         .arg(definition.name, it.key().left(40), names.join(QStringLiteral(", ")));
+                                         .arg(definition.name, ts::cleanOutsideText(it.key(), 40),
+                                              names.join(QStringLiteral(", ")));
         }
     }
     Arguments arguments;
@@ -138,7 +155,7 @@ std::variant<Arguments, QString> Registry::validate(const Definition& definition
 
 QCoro::Task<Result> Registry::perform(QString name, QHash<QString, QString> values) const {
     const Definition* found = this->definition(name);
-    if (!found) co_return Result::invalid(QStringLiteral("there is no intent \"%1\"").arg(name.left(60)));
+    if (!found) co_return Result::invalid(QStringLiteral("there is no intent %1").arg(quoted(name, 60)));
     // A copy: intents may be added while the call waits.
     const Definition definition = *found;
     auto checked = validate(definition, values);
@@ -177,6 +194,7 @@ QString Registry::listing() const {
             switch (p.type) {
             case Parameter::Type::integer: out += QStringLiteral("%1..%2").arg(p.minimum).arg(p.maximum); break;
             case Parameter::Type::uuid: out += QStringLiteral("UUID"); break;
+            case Parameter::Type::choice: out += p.choices.join(u'|'); break;
             case Parameter::Type::text:
                 out += p.maximumLength > 0 ? QStringLiteral("TEXT (at most %1 characters)").arg(p.maximumLength)
                                            : QStringLiteral("TEXT");

@@ -18,26 +18,37 @@
 namespace ts::intents {
 
 struct Parameter {
-    enum class Type { integer, text, uuid };
+    enum class Type { integer, text, uuid, choice };
     QString name;   // on the command line and the bus
     QString title;  // what the user is asked
     Type type = Type::text;
     std::optional<QString> defaultValue;  // none: required
     qint64 minimum = 0;                   // integers: inclusive range
     qint64 maximum = 0;
-    qsizetype maximumLength = 0;  // text: characters; 0 for no limit
+    // Text: at most this many user-perceived characters once cleaned (controls and
+    // format characters dropped, white space folded; ts::cleanOutsideText); 0 for no limit.
+    qsizetype maximumLength = 0;
+    QStringList choices;  // choice: the accepted values, in lower case
 
     static Parameter integer(QString name, QString title, qint64 defaultValue, qint64 minimum, qint64 maximum) {
         Parameter p{
-            std::move(name), std::move(title), Type::integer, QString::number(defaultValue), minimum, maximum, 0};
+            std::move(name), std::move(title), Type::integer, QString::number(defaultValue), minimum, maximum, 0, {}};
         return p;
     }
     static Parameter text(QString name, QString title, std::optional<QString> defaultValue, qsizetype maximumLength) {
-        return Parameter{std::move(name), std::move(title), Type::text, std::move(defaultValue), 0, 0, maximumLength};
+        return Parameter{
+            std::move(name), std::move(title), Type::text, std::move(defaultValue), 0, 0, maximumLength, {}};
     }
     // Required: the standard 36-character text form of a UUID.
     static Parameter uuid(QString name, QString title) {
-        return Parameter{std::move(name), std::move(title), Type::uuid, std::nullopt, 0, 0, 0};
+        return Parameter{std::move(name), std::move(title), Type::uuid, std::nullopt, 0, 0, 0, {}};
+    }
+    // One of `choices` (lower case), matched without regard to case or surrounding white
+    // space; the handler gets the choice itself. Anything else is refused with the list.
+    static Parameter choice(QString name, QString title, QStringList choices,
+                            std::optional<QString> defaultValue = std::nullopt) {
+        return Parameter{std::move(name),   std::move(title), Type::choice, std::move(defaultValue), 0, 0, 0,
+                         std::move(choices)};
     }
 };
 
@@ -50,7 +61,7 @@ struct Definition {
     bool touchesData = true;
 };
 
-// Checked arguments: integers as qint64, texts and identifiers as QString.
+// Checked arguments: integers as qint64, texts (cleaned), identifiers and choices as QString.
 using Arguments = QHash<QString, QVariant>;
 
 struct Result {

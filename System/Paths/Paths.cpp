@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +262,58 @@ std::optional<QString> keepAside(const QString& path) {
         return aside;
     }
     return std::nullopt;
+}
+
+QString byteSize(qint64 bytes) {
+    // "64 MB" rather than "64.0 MB"; "1.5 GB" keeps its fraction.
+    return QLocale::c()
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)
+        .replace(QStringLiteral(".0 "), QStringLiteral(" "));
+}
+
+bool openRegularFile(QFile& file, const QString& path, const RegularFileRules& rules, QString* why) {
+    auto fail = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // Opened without waiting (a pipe would hold the open until a writer came), then checked.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (rules.followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return fail(errno == ELOOP && !rules.followLinks ? QStringLiteral("it is a link, not a regular file")
+                                                         : QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a file")
+                                        : QStringLiteral("it is not a regular file"));
+    }
+    if (st.st_size > rules.maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("it is %1, more than the %2 that can be %3")
+                        .arg(byteSize(st.st_size), byteSize(rules.maxBytes), rules.verb));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    return true;
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, const RegularFileRules& rules, QString* why) {
+    QFile file;
+    if (!openRegularFile(file, path, rules, why)) return std::nullopt;
+    QByteArray bytes = file.read(rules.maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (why) *why = file.errorString();
+        return std::nullopt;
+    }
+    if (bytes.size() > rules.maxBytes) {
+        if (why)
+            *why = QStringLiteral("it is more than the %1 that can be %2").arg(byteSize(rules.maxBytes), rules.verb);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 }  // namespace ts::paths

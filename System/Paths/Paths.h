@@ -9,6 +9,7 @@
 //   temporaryFolder()   $XDG_RUNTIME_DIR/Tessaly or the cache's tmp folder, 0700
 //   runtimeFolder()     per-user sockets, 0700
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -65,5 +66,22 @@ QStringList asideCopies(const QString& path);
 // Erases a store's file: removes it and every copy kept aside of it, so nothing of the
 // data stays behind. True when none of them is left.
 bool removeWithAsideCopies(const QString& path);
+
+// Opening a file that another program may have put there: only a regular file, opened
+// without waiting on a pipe or device put in its place (nor through a link, unless
+// `followLinks`), of at most `maxBytes`; otherwise false, with `why` saying why not ("it
+// is not a regular file", "it is 1.5 GB, more than the 64 MB that can be <verb>", the
+// system's reason).
+struct RegularFileRules {
+    qint64 maxBytes = 0;
+    QString verb = QStringLiteral("read");  // in "more than the 64 MB that can be read"
+    bool followLinks = true;
+};
+bool openRegularFile(QFile& file, const QString& path, const RegularFileRules& rules, QString* why);
+// The whole of such a file, read to at most one byte past the cap (a file that grew
+// meanwhile is refused too); nothing, with `why` told, when it cannot be had.
+std::optional<QByteArray> readRegularFile(const QString& path, const RegularFileRules& rules, QString* why);
+// A size for messages: "64 MB", "1.5 GB".
+QString byteSize(qint64 bytes);
 
 }  // namespace ts::paths

@@ -10,21 +10,18 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace ts {
@@ -52,45 +49,8 @@ int takeInstanceLock(const QString& path) {
                               QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) + '\n' +
                               QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
                               QSysInfo::bootUniqueId() + '\n';
-    // Written over what the last holder wrote and then cut to its length, not emptied first:
-    // emptying frees the file's block, which a file system mounted to discard freed blocks
-    // does at once, on this thread.
-    if (::pwrite(fd, holder.constData(), size_t(holder.size()), 0) == ssize_t(holder.size())) {
-        [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(holder.size()));
-    }
-    return fd;
-}
-
-// The address of the socket at `path`; false when the path is too long for one.
-bool socketAddress(const QString& path, sockaddr_un* address) {
-    const QByteArray native = QFile::encodeName(path);
-    *address = sockaddr_un{};
-    address->sun_family = AF_UNIX;
-    if (native.size() >= qsizetype(sizeof address->sun_path)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(address->sun_path, native.constData(), size_t(native.size()));
-    return true;
-}
-
-// A listening socket at `path`, readable and writable by this user alone, or -1 (with
-// errno set). As Qt's user-access option makes it, without the folder that option makes
-// and removes around it (removing a folder frees its block, which may be discarded on
-// this thread): the socket lies in a folder of this user's alone, and it takes no
-// connection before it is narrowed.
-int listeningSocket(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    sockaddr_un address;
-    if (!socketAddress(path, &address)) return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(native.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-        const int failure = errno;
-        ::close(fd);
-        errno = failure;
-        return -1;
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, holder.constData(), size_t(holder.size()));
     }
     return fd;
 }
@@ -110,197 +70,20 @@ QByteArray frame(const QStringList& messages) { return framed(frameBody(messages
 QByteArray frame(const QJsonObject& object) { return framed(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
 
 // Whether the process at the other end of the socket runs as this user.
-bool peerIsThisUser(int socket) {
+bool peerIsThisUser(const QLocalSocket& socket) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid();
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           credentials.uid == ::getuid();
 }
 
-// The client's end of a connection to the running instance: blocking calls, each bounded
-// by the time it is given.
-class Client {
-public:
-    Client() = default;
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-    ~Client() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-
-    // Connects to the socket at `path`; false when nothing listens there. A running
-    // instance whose queue of connections is full is waited for.
-    bool connectTo(const QString& path, int timeoutMSecs) {
-        sockaddr_un address;
-        if (!socketAddress(path, &address)) return false;
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (m_fd < 0) return false;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            if (errno == EINTR) continue;
-            if (errno == EINPROGRESS) {
-                int failure = 0;
-                socklen_t length = sizeof failure;
-                return wait(POLLOUT, timeoutMSecs) &&
-                       ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure == 0;
-            }
-            if (errno != EAGAIN || elapsed.elapsed() >= timeoutMSecs) return false;
-            ::poll(nullptr, 0, 10);
-        }
-        return true;
-    }
-
-    // Writes all of `bytes` within the time.
-    bool send(const QByteArray& bytes, int timeoutMSecs) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n > 0) {
-                sent += n;
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && errno == EAGAIN) {
-                if (!wait(POLLOUT, timeoutMSecs - elapsed.elapsed())) return false;
-            } else {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Appends what has come, waiting for it until `timeoutMSecs` after `since` started;
-    // false at the end of the time or of the connection with nothing more.
-    bool receive(QByteArray* into, const QElapsedTimer& since, int timeoutMSecs) {
-        while (true) {
-            char chunk[16 * 1024];
-            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                into->append(chunk, n);
-                return true;
-            }
-            if (n == 0) return false;
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN || !wait(POLLIN, timeoutMSecs - since.elapsed())) return false;
-        }
-    }
-
-private:
-    bool wait(short events, qint64 timeoutMSecs) {
-        if (timeoutMSecs <= 0) return false;
-        pollfd one{m_fd, events, 0};
-        int ready;
-        do ready = ::poll(&one, 1, int(timeoutMSecs));
-        while (ready < 0 && errno == EINTR);
-        return ready > 0;
-    }
-
-    int m_fd = -1;
-};
-
 }  // namespace
-
-// One connection of a later start, read as it comes and written without waiting on it.
-class SingleInstance::Connection : public QObject {
-public:
-    Connection(int fd, QObject* parent)
-        : QObject(parent), m_fd(fd), m_read(fd, QSocketNotifier::Read), m_write(fd, QSocketNotifier::Write) {
-        m_write.setEnabled(false);
-        connect(&m_read, &QSocketNotifier::activated, this, &Connection::readMore);
-        connect(&m_write, &QSocketNotifier::activated, this, &Connection::writeMore);
-    }
-    ~Connection() override { close(); }
-
-    int descriptor() const { return m_fd; }
-    // Still connected, with nothing asked to end it.
-    bool isOpen() const { return m_fd >= 0 && !m_ending; }
-    // What has come and not been taken.
-    QByteArray& received() { return m_received; }
-    // Called after bytes came (the connection still open).
-    void setOnReceived(std::function<void()> onReceived) { m_onReceived = std::move(onReceived); }
-
-    // Writes `bytes`, then ends the connection.
-    void sendAndEnd(const QByteArray& bytes) {
-        if (!isOpen()) return;
-        m_sending += bytes;
-        m_ending = true;
-        m_read.setEnabled(false);  // nothing more is taken; a peer that leaves fails the write
-        writeMore();
-    }
-    // Ends the connection now, dropping what waits to be written.
-    void abort() {
-        close();
-        deleteLater();
-    }
-
-private:
-    void readMore() {
-        bool ended = false;
-        const qsizetype before = m_received.size();
-        // At most one frame's worth per turn: a peer that keeps writing cannot hold this
-        // thread or grow the buffer past it (the rest waits for the next turn).
-        while (m_received.size() < 4 + kMaximumMessageBytes) {
-            char chunk[64 * 1024];
-            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                m_received.append(chunk, n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            ended = n == 0 || errno != EAGAIN;
-            break;
-        }
-        // What came before the end is taken first.
-        if (m_received.size() > before && m_onReceived) {
-            QPointer<Connection> alive(this);
-            m_onReceived();
-            if (!alive || m_fd < 0) return;
-        }
-        if (ended) abort();
-    }
-
-    void writeMore() {
-        while (!m_sending.isEmpty()) {
-            const ssize_t n = ::send(m_fd, m_sending.constData(), size_t(m_sending.size()), MSG_NOSIGNAL);
-            if (n > 0) {
-                m_sending.remove(0, n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && errno == EAGAIN) {
-                m_write.setEnabled(true);
-                return;
-            } else {
-                break;  // the peer went away: nothing more to write
-            }
-        }
-        if (m_ending) abort();
-    }
-
-    void close() {
-        if (m_fd < 0) return;
-        m_read.setEnabled(false);
-        m_write.setEnabled(false);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-    int m_fd;
-    QSocketNotifier m_read, m_write;
-    QByteArray m_received, m_sending;
-    std::function<void()> m_onReceived;
-    bool m_ending = false;
-};
 
 SingleInstance::SingleInstance(QString folder, QObject* parent)
     : QObject(parent), m_folder(folder.isEmpty() ? paths::runtimeFolder() : std::move(folder)) {}
 
 SingleInstance::~SingleInstance() {
-    if (m_listener >= 0) {
-        delete m_listening;
-        ::close(m_listener);
-        // Still holding the lock: the socket is this instance's own.
-        ::unlink(QFile::encodeName(socketPath()).constData());
-    }
+    if (m_server) m_server->close();
     if (m_lock >= 0) ::close(m_lock);
 }
 
@@ -371,12 +154,18 @@ void SingleInstance::deliverNext() {
 
 bool SingleInstance::forward(const QStringList& messages, int timeoutMSecs) const {
     if (!fitsHandOver(messages) || !folderIsPrivate()) return false;
-    Client client;
-    if (!client.connectTo(socketPath(), timeoutMSecs) || !client.send(frame(messages), timeoutMSecs)) return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(timeoutMSecs)) return false;
+    socket.write(frame(messages));
+    if (!socket.waitForBytesWritten(timeoutMSecs)) return false;
     QElapsedTimer elapsed;
     elapsed.start();
     QByteArray reply;
-    while (reply.size() < kAck.size() && client.receive(&reply, elapsed, timeoutMSecs)) {}
+    while (reply.size() < kAck.size() && elapsed.elapsed() < timeoutMSecs) {
+        if (!socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMSecs - elapsed.elapsed())))) break;
+        reply += socket.read(kAck.size() - reply.size());
+    }
     return reply.startsWith(kAck);
 }
 
@@ -384,13 +173,16 @@ SingleInstance::RequestOutcome SingleInstance::request(const QJsonObject& reques
                                                        int timeoutMSecs) const {
     const QByteArray bytes = frame(request);
     if (bytes.size() - 4 > kMaximumMessageBytes || !folderIsPrivate()) return RequestOutcome::noInstance;
-    Client client;
-    if (!client.connectTo(socketPath(), std::min(timeoutMSecs, 1000))) return RequestOutcome::noInstance;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(std::min(timeoutMSecs, 1000))) return RequestOutcome::noInstance;
+    socket.write(bytes);
     QElapsedTimer elapsed;
     elapsed.start();
-    if (!client.send(bytes, timeoutMSecs)) return RequestOutcome::noAnswer;
+    const auto left = [&] { return int(std::max<qint64>(1, timeoutMSecs - elapsed.elapsed())); };
+    if (!socket.waitForBytesWritten(left())) return RequestOutcome::noAnswer;
     QByteArray reply;
-    do {
+    while (elapsed.elapsed() < timeoutMSecs) {
         if (reply.size() >= 4) {
             const quint32 length = qFromBigEndian<quint32>(reply.constData());
             if (length > kMaximumMessageBytes) return RequestOutcome::noAnswer;
@@ -401,12 +193,14 @@ SingleInstance::RequestOutcome SingleInstance::request(const QJsonObject& reques
                 return RequestOutcome::answered;
             }
         }
-    } while (client.receive(&reply, elapsed, timeoutMSecs));
+        if (!socket.bytesAvailable() && !socket.waitForReadyRead(left())) break;
+        reply += socket.read(4 + kMaximumMessageBytes - reply.size());
+    }
     return RequestOutcome::noAnswer;
 }
 
 bool SingleInstance::becomePrimary(QString* error) {
-    if (m_listener >= 0) return true;
+    if (m_server) return true;
     if (!folderIsPrivate(error)) return false;
     const int lock = takeInstanceLock(QDir(m_folder).filePath(kLockName));
     if (lock < 0) {
@@ -414,17 +208,18 @@ bool SingleInstance::becomePrimary(QString* error) {
         return false;
     }
     // Holding the lock, any socket left in the folder is stale.
-    ::unlink(QFile::encodeName(socketPath()).constData());
-    const int socket = listeningSocket(socketPath());
-    if (socket < 0) {
-        if (error) *error = QStringLiteral("cannot listen on %1: %2").arg(socketPath(), qt_error_string(errno));
+    QLocalServer::removeServer(socketPath());
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath())) {
+        if (error) *error = QStringLiteral("cannot listen on %1: %2").arg(socketPath(), server->errorString());
+        delete server;
         ::close(lock);
         return false;
     }
     m_lock = lock;
-    m_listener = socket;
-    m_listening = new QSocketNotifier(socket, QSocketNotifier::Read, this);
-    connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::acceptConnection);
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     return true;
 }
 
@@ -446,58 +241,78 @@ SingleInstance::Role SingleInstance::claim(const QStringList& messages, QString*
 }
 
 void SingleInstance::acceptConnection() {
-    while (true) {
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // none waiting, or out of descriptors until one closes
-        }
-        take(new Connection(fd, this));
-    }
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) take(socket);
 }
 
-void SingleInstance::take(Connection* connection) {
-    auto* deadline = new QTimer(connection);
+void SingleInstance::take(QLocalSocket* socket) {
+    socket->setParent(this);
+    // At most one frame is held: a peer that keeps writing waits in the kernel's buffer,
+    // neither growing this one nor holding this thread.
+    socket->setReadBufferSize(4 + kMaximumMessageBytes);
+    auto buffer = std::make_shared<QByteArray>();
+    auto* deadline = new QTimer(socket);
     deadline->setSingleShot(true);
     deadline->start(5000);
-    connect(deadline, &QTimer::timeout, connection, [connection] { connection->abort(); });
-    connection->setOnReceived([this, connection, deadline] {
-        QByteArray& buffer = connection->received();
-        if (buffer.size() < 4) return;
-        const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, deadline] {
+        *buffer += socket->read(4 + kMaximumMessageBytes - buffer->size());
+        if (buffer->size() < 4) return;
+        const quint32 length = qFromBigEndian<quint32>(buffer->constData());
         if (length > kMaximumMessageBytes) {
-            connection->abort();
+            socket->abort();
             return;
         }
-        if (buffer.size() < qsizetype(4 + length)) return;
-        const QJsonDocument doc = QJsonDocument::fromJson(buffer.mid(4, length));
-        buffer.clear();
+        if (buffer->size() < qsizetype(4 + length)) return;
+        // One frame a connection: nothing more is read from it.
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        deadline->stop();
+        const QJsonDocument doc = QJsonDocument::fromJson(buffer->mid(4, length));
+        buffer->clear();
         if (doc.isObject()) {
-            deadline->stop();
-            if (!m_requestHandler || !peerIsThisUser(connection->descriptor())) {
-                connection->abort();
+            if (!m_requestHandler || !peerIsThisUser(*socket)) {
+                socket->abort();
                 return;
             }
-            answer(connection, doc.object());
+            answer(socket, doc.object());
             return;
         }
         if (!doc.isArray()) {
-            connection->abort();
+            socket->abort();
             return;
         }
         QStringList messages;
         for (const auto& v : doc.array())
             if (v.isString()) messages.append(v.toString());
-        connection->sendAndEnd(kAck);
+        socket->write(kAck);
+        socket->disconnectFromServer();  // once the acknowledgement has gone
         deliver(messages);
     });
 }
 
-QCoro::Task<> SingleInstance::answer(Connection* connection, QJsonObject request) {
-    QPointer<Connection> guard(connection);
+QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) {
+    ++m_requestsInFlight;
+    QPointer<QLocalSocket> guard(socket);
     const QJsonObject reply = co_await m_requestHandler(std::move(request));
-    if (!guard || !guard->isOpen()) co_return;
-    guard->sendAndEnd(frame(reply));
+    if (!guard || guard->state() != QLocalSocket::ConnectedState) {
+        requestDone();
+        co_return;
+    }
+    // Done once the answer has gone, or the asker left, or it took no answer in time.
+    auto counted = std::make_shared<bool>(false);
+    const auto done = [this, counted] {
+        if (std::exchange(*counted, true)) return;
+        requestDone();
+    };
+    connect(guard, &QLocalSocket::disconnected, this, done);
+    connect(guard, &QObject::destroyed, this, done);
+    QTimer::singleShot(30000, guard.data(), &QLocalSocket::abort);
+    guard->write(frame(reply));
+    guard->disconnectFromServer();
+}
+
+void SingleInstance::requestDone() {
+    if (--m_requestsInFlight == 0) Q_EMIT requestsAnswered();
 }
 
 }  // namespace ts

@@ -12,7 +12,8 @@
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
+class QLocalServer;
+class QLocalSocket;
 
 namespace ts {
 
@@ -62,24 +63,30 @@ public:
     // Sends one request to the running instance and waits for its answer.
     RequestOutcome request(const QJsonObject& request, QJsonObject* answer, int timeoutMSecs = 30000) const;
 
+    // Requests taken and not yet answered (their answer not yet written or their asker
+    // not yet gone).
+    int requestsInFlight() const { return m_requestsInFlight; }
+
 Q_SIGNALS:
     // Arguments handed over by a later start (empty: bring the window forward), at most
     // kLinksPerTurn at a time.
     void messagesReceived(const QStringList& messages);
+    // A request's answer has been written to its asker (or the asker left), and no other
+    // request waits for its answer.
+    void requestsAnswered();
 
 private:
-    class Connection;
-
     void acceptConnection();
-    void take(Connection* connection);
+    void take(QLocalSocket* socket);
     void deliverNext();
-    QCoro::Task<> answer(Connection* connection, QJsonObject request);
+    QCoro::Task<> answer(QLocalSocket* socket, QJsonObject request);
+    void requestDone();
 
     QString m_folder;
-    int m_lock = -1;      // the lock file, held with flock() while this is the running instance
-    int m_listener = -1;  // the listening socket while this is the running instance
-    QSocketNotifier* m_listening = nullptr;
+    int m_lock = -1;  // the lock file, held with flock() while this is the running instance
+    QLocalServer* m_server = nullptr;
     RequestHandler m_requestHandler;
+    int m_requestsInFlight = 0;
     QList<QStringList> m_waiting;  // batches not yet delivered
     bool m_delivering = false;
 };

@@ -3,6 +3,8 @@
 #include "System/Foundation/LazyLibrary.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -17,6 +19,15 @@ namespace ts::speech_detail {
 namespace {
 
 constexpr int kDecoderRate = 16000;
+// A command is matched over at most its first 30 s, with at most 60 words of free text.
+constexpr size_t kCommandSamples = size_t(30) * kDecoderRate;
+constexpr qsizetype kDictationWords = 60;
+// The key words of a command count as spotted when they stand out from every other
+// sound by at least this likelihood ratio for each of their phones.
+constexpr double kSpottingRatioPerPhone = 1e-3;
+// And the command counts when the best match of every other command scores lower by at
+// least this much for each frame of audio (the decoder's scaled log scores).
+constexpr double kRivalMarginPerFrame = 0.5;
 
 // The recogniser and the converter load with the first decoder.
 ts::LazyLibrary& pocketsphinx() {
@@ -38,6 +49,8 @@ ts::LazyLibrary& avutil() {
 TS_LAZY_FUNCTION(sphinxbase, err_set_logfp)
 TS_LAZY_FUNCTION(sphinxbase, cmd_ln_init)
 TS_LAZY_FUNCTION(sphinxbase, cmd_ln_free_r)
+TS_LAZY_FUNCTION(sphinxbase, cmd_ln_set_float_r)
+TS_LAZY_FUNCTION(sphinxbase, ckd_free)
 TS_LAZY_FUNCTION(pocketsphinx, ps_args)
 TS_LAZY_FUNCTION(pocketsphinx, ps_init)
 TS_LAZY_FUNCTION(pocketsphinx, ps_free)
@@ -46,6 +59,13 @@ TS_LAZY_FUNCTION(pocketsphinx, ps_end_utt)
 TS_LAZY_FUNCTION(pocketsphinx, ps_process_raw)
 TS_LAZY_FUNCTION(pocketsphinx, ps_get_in_speech)
 TS_LAZY_FUNCTION(pocketsphinx, ps_get_hyp)
+TS_LAZY_FUNCTION(pocketsphinx, ps_get_config)
+TS_LAZY_FUNCTION(pocketsphinx, ps_get_search)
+TS_LAZY_FUNCTION(pocketsphinx, ps_set_search)
+TS_LAZY_FUNCTION(pocketsphinx, ps_set_jsgf_string)
+TS_LAZY_FUNCTION(pocketsphinx, ps_set_keyphrase)
+TS_LAZY_FUNCTION(pocketsphinx, ps_lookup_word)
+TS_LAZY_FUNCTION(pocketsphinx, ps_get_n_frames)
 TS_LAZY_FUNCTION(swresample, swr_alloc_set_opts2)
 TS_LAZY_FUNCTION(swresample, swr_init)
 TS_LAZY_FUNCTION(swresample, swr_convert)
@@ -66,12 +86,13 @@ AVSampleFormat avSampleFormat(SpeechAudioFormat::Sample sample) {
 
 }  // namespace
 
-ps_decoder_s* Model::acquire(QString* error) {
+ps_decoder_s* Model::acquire(Use use, QString* error) {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_idle.empty()) {
-            ps_decoder_s* decoder = m_idle.back();
-            m_idle.pop_back();
+        std::vector<ps_decoder_s*>& idle = m_idle[int(use)];
+        if (!idle.empty()) {
+            ps_decoder_s* decoder = idle.back();
+            idle.pop_back();
             return decoder;
         }
     }
@@ -85,30 +106,44 @@ ps_decoder_s* Model::acquire(QString* error) {
     const QByteArray hmm = QFile::encodeName(files.acousticModel);
     const QByteArray lm = QFile::encodeName(files.languageModel);
     const QByteArray dict = QFile::encodeName(files.dictionary);
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), "-samprate", "16000", nullptr);
+    // A command decoder keeps no estimate of the noise from earlier speech, so the same
+    // words are matched the same way whatever was said before.
+    cmd_ln_t* config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict", dict.constData(),
+                    "-samprate", "16000", "-remove_noise", use == Use::commands ? "no" : "yes", nullptr);
     if (!config) {
         if (error) *error = QStringLiteral("the speech model in %1 could not be read").arg(files.folder);
         return nullptr;
     }
     ps_decoder_s* decoder = ps_init(config);
     cmd_ln_free_r(config);  // the decoder keeps its own reference
+    if (decoder) {
+        std::lock_guard lock(m_mutex);
+        if (m_generalSearch.isEmpty()) m_generalSearch = QByteArray(ps_get_search(decoder));
+    }
     if (!decoder && error) *error = QStringLiteral("the speech model in %1 could not be loaded").arg(files.folder);
     return decoder;
 }
 
-void Model::release(ps_decoder_s* decoder) {
+QByteArray Model::generalSearch() {
+    std::lock_guard lock(m_mutex);
+    return m_generalSearch;
+}
+
+void Model::release(Use use, ps_decoder_s* decoder) {
     if (!decoder) return;
     std::lock_guard lock(m_mutex);
     // Two spare decoders cover a run that overlaps the next one.
-    if (m_idle.size() < 2)
-        m_idle.push_back(decoder);
+    std::vector<ps_decoder_s*>& idle = m_idle[int(use)];
+    if (idle.size() < 2)
+        idle.push_back(decoder);
     else
         ps_free(decoder);
 }
 
 Model::~Model() {
-    for (ps_decoder_s* decoder : m_idle) ps_free(decoder);
+    for (const std::vector<ps_decoder_s*>& idle : m_idle)
+        for (ps_decoder_s* decoder : idle) ps_free(decoder);
 }
 
 Decoder::Decoder(std::shared_ptr<Model> model, std::shared_ptr<std::atomic_bool> cancelled)
@@ -120,7 +155,7 @@ void Decoder::stop() {
     m_over = true;
     if (m_ps) {
         ps_end_utt(m_ps);
-        m_model->release(m_ps);
+        m_model->release(m_use, m_ps);
         m_ps = nullptr;
     }
     if (m_swr) swr_free(&m_swr);
@@ -129,7 +164,8 @@ void Decoder::stop() {
 bool Decoder::begin() {
     if (m_ps) return true;
     QString error;
-    m_ps = m_model->acquire(&error);
+    m_use = m_commands ? Model::Use::commands : Model::Use::general;
+    m_ps = m_model->acquire(m_use, &error);
     if (!m_ps || ps_start_utt(m_ps) < 0) {
         fail(error.isEmpty() ? QStringLiteral("speech recognition could not start") : error);
         return false;
@@ -218,13 +254,16 @@ QString Decoder::text() const {
     return parts.join(u' ');
 }
 
-void Decoder::feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials, bool endsAtPause) {
+void Decoder::feed(const QByteArray& samples, const SpeechAudioFormat& format, bool reportPartials, bool endsAtPause,
+                   const std::shared_ptr<const SpeechCommandGrammar>& commands) {
     if (m_over) return;
     if (m_cancelled->load()) return stop();
+    if (commands) m_commands = commands;
     if (!begin()) return;
     std::vector<short> converted;
     if (!convert(samples, format, converted)) return;
-    if (process(converted) && endsAtPause) return finish();
+    hear(converted);
+    if (process(converted) && endsAtPause) return finish(commands);
     const QString now = text();
     if (reportPartials && !now.isEmpty() && now != m_lastReported) {
         m_lastReported = now;
@@ -232,21 +271,101 @@ void Decoder::feed(const QByteArray& samples, const SpeechAudioFormat& format, b
     }
 }
 
-void Decoder::finish() {
+void Decoder::finish(const std::shared_ptr<const SpeechCommandGrammar>& commands) {
     if (m_over) return;
     if (m_cancelled->load()) return stop();
+    if (commands) m_commands = commands;
     if (!begin()) return;
     std::vector<short> rest;
     flushConverter(rest);
+    hear(rest);
     process(rest);
     ps_end_utt(m_ps);
     const char* hyp = ps_get_hyp(m_ps, nullptr);
     m_current = QString::fromUtf8(hyp ? hyp : "").simplified();
-    const QString final = text();
-    m_model->release(m_ps);
+    const QString heard = text();
+    const SpeechRecognitionResult final =
+        m_commands && !heard.isEmpty() ? commandResult(heard) : SpeechRecognitionResult{heard, true};
+    m_model->release(m_use, m_ps);
     m_ps = nullptr;
     stop();
-    if (!m_cancelled->load()) Q_EMIT result(SpeechRecognitionResult{final, true});
+    if (!m_cancelled->load()) Q_EMIT result(final);
+}
+
+void Decoder::hear(const std::vector<short>& samples) {
+    if (!m_commands || m_heard.size() >= kCommandSamples) return;
+    const size_t taken = std::min(samples.size(), kCommandSamples - m_heard.size());
+    m_heard.insert(m_heard.end(), samples.begin(), samples.begin() + qsizetype(taken));
+}
+
+SpeechRecognitionResult Decoder::commandResult(const QString& heard) {
+    const SpeechRecognitionResult outside{heard, true, true};
+    // The free text: the words the general model heard that the grammar can hold.
+    static const QRegularExpression plainWord(QStringLiteral("^[a-z0-9'._-]+$"));
+    QString dictation;
+    qsizetype words = 0;
+    for (QString word : heard.split(u' ', Qt::SkipEmptyParts)) {
+        if (const qsizetype alternate = word.indexOf(u'('); alternate > 0) word.truncate(alternate);
+        if (words == kDictationWords || !plainWord.match(word).hasMatch()) continue;
+        dictation += u" [" + word + u']';
+        ++words;
+    }
+    const QString rules = m_commands->rules + QStringLiteral("\n<dictation> =") +
+                          (dictation.isEmpty() ? QStringLiteral(" <NULL>") : dictation) + u";\n";
+    const QByteArray general = m_model->generalSearch();
+    const Match best = match(m_commands->commands, rules);
+    SpokenCommandReading reading;
+    if (!best.sentence.isEmpty()) reading = m_commands->read(best.sentence);
+    bool counts = !reading.command.isEmpty() && spotted(reading.keyWords);
+    if (counts) {
+        // A command counts only when every other one matches clearly worse.
+        QStringList others = m_commands->commands;
+        others.removeAll(reading.command);
+        const Match rival = match(others, rules);
+        counts = rival.sentence.isEmpty() || best.score - rival.score >= kRivalMarginPerFrame * best.frames;
+    }
+    ps_set_search(m_ps, general.constData());
+    return counts ? SpeechRecognitionResult{best.sentence, true, false} : outside;
+}
+
+Decoder::Match Decoder::match(const QStringList& commands, const QString& rules) {
+    Match found;
+    if (commands.isEmpty()) return found;
+    QStringList alternatives;
+    for (const QString& command : commands) alternatives << u'<' + command + u'>';
+    const QByteArray jsgf = (QStringLiteral("#JSGF V1.0;\ngrammar commands;\npublic <spokenCommand> = ") +
+                             alternatives.join(QStringLiteral(" | ")) + QStringLiteral(";\n") + rules)
+                                .toUtf8();
+    if (ps_set_jsgf_string(m_ps, "commands", jsgf.constData()) < 0 || ps_set_search(m_ps, "commands") < 0 ||
+        ps_start_utt(m_ps) < 0)
+        return found;
+    ps_process_raw(m_ps, m_heard.data(), m_heard.size(), FALSE, TRUE);
+    ps_end_utt(m_ps);
+    const char* hyp = ps_get_hyp(m_ps, &found.score);
+    static const QRegularExpression alternates(QStringLiteral("\\(\\d+\\)"));
+    found.sentence = QString::fromUtf8(hyp ? hyp : "").remove(alternates).simplified();
+    found.frames = ps_get_n_frames(m_ps);
+    return found;
+}
+
+bool Decoder::spotted(const QString& words) {
+    if (words.isEmpty()) return false;
+    int phones = 0;
+    for (const QString& word : words.split(u' ', Qt::SkipEmptyParts)) {
+        char* pronunciation = ps_lookup_word(m_ps, word.toUtf8().constData());
+        if (!pronunciation) return false;
+        phones += int(QString::fromLatin1(pronunciation).split(u' ', Qt::SkipEmptyParts).size());
+        ckd_free(pronunciation);
+    }
+    // The spotting search takes its threshold from the configuration when it is made.
+    cmd_ln_set_float_r(ps_get_config(m_ps), "-kws_threshold", std::pow(kSpottingRatioPerPhone, phones));
+    if (ps_set_keyphrase(m_ps, "key words", words.toUtf8().constData()) < 0 || ps_set_search(m_ps, "key words") < 0 ||
+        ps_start_utt(m_ps) < 0)
+        return false;
+    ps_process_raw(m_ps, m_heard.data(), m_heard.size(), FALSE, TRUE);
+    ps_end_utt(m_ps);
+    const char* hyp = ps_get_hyp(m_ps, nullptr);
+    return hyp && *hyp;
 }
 
 }  // namespace ts::speech_detail

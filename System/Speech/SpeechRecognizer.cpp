@@ -162,16 +162,15 @@ void SpeechRecognitionRequest::append(const QByteArray& samples, const SpeechAud
     if (m_ended.load() || m_cancelled->load()) return;
     QMetaObject::invokeMethod(
         m_decoder,
-        [decoder = m_decoder, samples, format, partials = shouldReportPartialResults, ends = endsAtEndOfSpeech] {
-            decoder->feed(samples, format, partials, ends);
-        },
+        [decoder = m_decoder, samples, format, partials = shouldReportPartialResults, ends = endsAtEndOfSpeech,
+         grammar = commands] { decoder->feed(samples, format, partials, ends, grammar); },
         Qt::QueuedConnection);
 }
 
 void SpeechRecognitionRequest::endAudio() {
     if (m_ended.exchange(true) || m_cancelled->load()) return;
     QMetaObject::invokeMethod(
-        m_decoder, [decoder = m_decoder] { decoder->finish(); }, Qt::QueuedConnection);
+        m_decoder, [decoder = m_decoder, grammar = commands] { decoder->finish(grammar); }, Qt::QueuedConnection);
 }
 
 void SpeechRecognitionRequest::cancel() {

@@ -10,6 +10,13 @@
 //   request->endAudio();             // the final result follows
 //
 // Results carry the words only: the recogniser adds no punctuation.
+//
+// A request for a spoken command is held to the commands a grammar names: the general
+// model hears the words as they come (partial results, the end of speech, a command's
+// free text), and the final result is the sentence of the grammar that the whole
+// utterance matches, once its key words have also been spotted on their own and no other
+// command matches nearly as well. An utterance that matches no command well enough ends
+// with what the general model heard, marked as outside the grammar.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -71,6 +78,25 @@ struct SpeechAudioFormat {
 struct SpeechRecognitionResult {
     QString formattedString;  // the best transcription so far
     bool isFinal = false;
+    // With a command grammar, on the final result: the words match none of its commands
+    // well enough (formattedString is then what the general model heard).
+    bool outsideGrammar = false;
+};
+
+// What a sentence heard under a command grammar is.
+struct SpokenCommandReading {
+    QString command;   // the rule of the command it is; empty: it is none
+    QString keyWords;  // its words that must also be spotted on their own, against every other sound
+};
+
+// The commands a spoken command may be (see SpeechRecognitionRequest::commands).
+struct SpeechCommandGrammar {
+    // JSGF rule definitions ("<name> = ...;"). The rule <dictation> is left undefined: it
+    // stands for free text, any of the words the general model heard, in their order.
+    QString rules;
+    QStringList commands;  // the rule of each command
+    // Reads a sentence of the grammar; called on the decoding thread.
+    std::function<SpokenCommandReading(const QString& sentence)> read;
 };
 
 // One recognition run. Decoding starts at once on a thread of its own; results and the
@@ -94,6 +120,8 @@ public:
     // The first pause after words (the decoder's voice detector) ends the run with the
     // final result, as a spoken command ends; otherwise only endAudio does.
     bool endsAtEndOfSpeech = false;
+    // The commands the final result is held to; none: the general model's words.
+    std::shared_ptr<const SpeechCommandGrammar> commands;
 
     // Interleaved samples in `format` (any rate and channel count). Safe from any
     // thread; ignored after endAudio or cancel.

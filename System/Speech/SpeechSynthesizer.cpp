@@ -16,19 +16,31 @@ const synthesis_engine::Engine* synthesisEngine() {
     return loaded;
 }
 
-// Over the module's engine. An utterance reports its end only once the engine has
-// begun to speak it, so the end of one cut off by the next is never taken for the new one's.
+// Over the module's engine. An utterance ends when the engine, having begun to speak it,
+// comes back to rest; when it comes back to rest without having spoken (nothing to say);
+// and on an error, as where no sound server plays it. The return to rest of an utterance
+// cut off by the next is never taken for the new one's end.
 class QtSpeechSynthesizer : public SpeechSynthesizer {
 public:
     QtSpeechSynthesizer(const synthesis_engine::Engine& engine, QObject* speech, QObject* parent)
         : SpeechSynthesizer(parent), m_engine(engine), m_speech(speech) {
         m_speech->setParent(this);
         m_engine.watch(
-            m_speech, this, [this] { m_started = m_pending; },
+            m_speech, this,
             [this] {
-                if (!m_pending || !m_started) return;
-                m_pending = m_started = false;
-                Q_EMIT finished();
+                if (!m_pending) return;
+                m_started = true;
+                m_staleRests = 0;  // reports come in order: the cut-off one's is past
+            },
+            [this] {
+                if (!m_started && m_staleRests > 0) {
+                    --m_staleRests;
+                    return;
+                }
+                if (m_pending) end();
+            },
+            [this] {
+                if (m_pending) end();
             });
     }
 
@@ -47,15 +59,24 @@ public:
 
     void stop() override {
         m_pending = m_started = false;
+        // A busy engine comes back to rest once for the utterance stopped, now or later.
+        if (m_engine.busy(m_speech)) ++m_staleRests;
         m_engine.stop(m_speech);
     }
 
 private:
+    void end() {
+        m_pending = m_started = false;
+        m_staleRests = 0;
+        Q_EMIT finished();
+    }
+
     const synthesis_engine::Engine& m_engine;
     QObject* m_speech;
     mutable std::optional<QList<SpeechVoice>> m_voices;
     bool m_pending = false;  // an utterance was handed over and has not ended
     bool m_started = false;  // the engine has begun to speak it
+    int m_staleRests = 0;    // returns to rest still to come from utterances stopped
 };
 
 }  // namespace

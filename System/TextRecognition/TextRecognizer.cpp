@@ -34,6 +34,7 @@ TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetVariable)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetImage)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPISetSourceResolution)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIRecognize)
+TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIMeanTextConf)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIDetectOrientationScript)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIGetIterator)
 TS_LAZY_FUNCTION(tesseractLibrary, TessBaseAPIClear)
@@ -102,9 +103,10 @@ TessBaseAPI* orientationFinder() {
     return api.get();
 }
 
-// How far the picture's text is turned clockwise from upright (0, 90, 180 or 270), when
-// the orientation model is sure of it; 0 otherwise.
-int textTurn(const QImage& rgb, int dpi) {
+// How far the orientation model guesses the picture's text is turned clockwise from
+// upright (0, 90, 180 or 270). On labels in capitals it often guesses "upside down" for an
+// upright page, and upright for a turned one, with confidence: it only proposes a turn.
+int guessedTurn(const QImage& rgb, int dpi) {
     TessBaseAPI* api = orientationFinder();
     if (!api) return 0;
     TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
@@ -115,10 +117,35 @@ int textTurn(const QImage& rgb, int dpi) {
     float scriptConfidence = 0;
     const bool found = TessBaseAPIDetectOrientationScript(api, &degrees, &confidence, &script, &scriptConfidence);
     TessBaseAPIClear(api);
-    // Below this the model is guessing: a page is better read as it stands.
-    constexpr float kSure = 2.0f;
-    if (!found || confidence < kSure) return 0;
-    return ((degrees % 360) + 360) % 360;
+    return found ? ((degrees % 360) + 360) % 360 : 0;
+}
+
+struct Reading {
+    QStringList lines;
+    int confidence = 0;  // the recogniser's mean word confidence, 0 to 100
+};
+
+// The lines of the picture as it stands; nothing when the recogniser fails.
+std::optional<Reading> read(TessBaseAPI* api, const QImage& rgb, int dpi) {
+    TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    if (dpi >= 70 && dpi <= 2400) TessBaseAPISetSourceResolution(api, dpi);
+    if (TessBaseAPIRecognize(api, nullptr) != 0) {
+        TessBaseAPIClear(api);
+        return std::nullopt;
+    }
+    Reading reading;
+    reading.confidence = TessBaseAPIMeanTextConf(api);
+    if (std::unique_ptr<TessResultIterator, IteratorDeleter> it{TessBaseAPIGetIterator(api)}) {
+        do {
+            const std::unique_ptr<char, TextDeleter> text{
+                TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_TEXTLINE)};
+            if (!text) continue;
+            const QString line = QString::fromUtf8(text.get()).trimmed();
+            if (!line.isEmpty()) reading.lines.append(line);
+        } while (TessResultIteratorNext(it.get(), tesseract::RIL_TEXTLINE));
+    }
+    TessBaseAPIClear(api);
+    return reading;
 }
 
 // The image as opaque 8-bit RGB, transparent parts on white.
@@ -144,30 +171,25 @@ std::optional<QStringList> recognizeTextLines(const QImage& image, QString* erro
     TessBaseAPI* api = recogniser(error);
     if (!api) return std::nullopt;
     omp_set_num_threads(1);
-    QImage rgb = opaqueRgb(image);
+    const QImage rgb = opaqueRgb(image);
     const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
-    // A page turned sideways or upside down is read upright.
-    if (const int turn = textTurn(rgb, dpi); turn != 0)
-        rgb = rgb.transformed(QTransform().rotate(-turn)).convertToFormat(QImage::Format_RGB888);
-    TessBaseAPISetImage(api, rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
-    if (dpi >= 70 && dpi <= 2400) TessBaseAPISetSourceResolution(api, dpi);
-    if (TessBaseAPIRecognize(api, nullptr) != 0) {
-        TessBaseAPIClear(api);
+    const std::optional<Reading> upright = read(api, rgb, dpi);
+    if (!upright) {
         if (error) *error = QStringLiteral("The text of the image could not be recognised.");
         return std::nullopt;
     }
-    QStringList lines;
-    if (std::unique_ptr<TessResultIterator, IteratorDeleter> it{TessBaseAPIGetIterator(api)}) {
-        do {
-            const std::unique_ptr<char, TextDeleter> text{
-                TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_TEXTLINE)};
-            if (!text) continue;
-            const QString line = QString::fromUtf8(text.get()).trimmed();
-            if (!line.isEmpty()) lines.append(line);
-        } while (TessResultIteratorNext(it.get(), tesseract::RIL_TEXTLINE));
-    }
-    TessBaseAPIClear(api);
-    return lines;
+    // Labels read upright at 90 and more, the wrong way up at about 40, and both ways at
+    // about 25 for lines of codes or keys. A page that reads well as it stands is kept;
+    // otherwise the turn the orientation model proposes (upside down when it proposes
+    // none) is read too, and kept only when it reads clearly better.
+    constexpr int kReadsWell = 80;
+    constexpr int kClearlyBetter = 20;
+    if (upright->confidence >= kReadsWell) return upright->lines;
+    int turn = guessedTurn(rgb, dpi);
+    if (turn == 0) turn = 180;
+    const QImage turned = rgb.transformed(QTransform().rotate(-turn)).convertToFormat(QImage::Format_RGB888);
+    const std::optional<Reading> other = read(api, turned, dpi);
+    return other && other->confidence >= upright->confidence + kClearlyBetter ? other->lines : upright->lines;
 }
 
 QCoro::Task<QString> recognizeTextAsync(QImage image) {

@@ -10,7 +10,8 @@
 namespace ts {
 
 // Blocks while it recognises; nothing (with `error` told) when the image is empty or
-// the recogniser cannot start. The image's resolution, when it states one, is used.
+// the recogniser cannot start. The image's resolution, when it states one, is used. A
+// page that reads poorly as it stands is read turned as well, and the better reading kept.
 std::optional<QStringList> recognizeTextLines(const QImage& image, QString* error = nullptr);
 
 // The image's lines joined with single line feeds ("" for an image without text).

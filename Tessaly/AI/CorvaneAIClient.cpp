@@ -259,6 +259,10 @@ std::optional<QString> CorvaneAIClient::missingModelLine(CorvaneProvider provide
         .arg(model, CorvaneRoute::provider(provider).name(), installed->server, has);
 }
 
+QString CorvaneAIResponse::answeredBy() const {
+    return fromDemo ? QStringLiteral("Demo Mode (sample answer)") : route.name();
+}
+
 QCoro::Task<CorvaneAIResponse> CorvaneAIClient::ask(Request request, ts::CancellationToken cancel) {
     Running running(*this);
     const std::optional<QString> system =

@@ -41,6 +41,10 @@ struct CorvaneAIResponse {
     bool fromDemo = false;
     std::optional<CorvaneTokenUsage> usage;  // only what the provider reported
 
+    // Who answered, as screens and the command line name it: the route's name, or
+    // "Demo Mode (sample answer)" for a sample of the demo mode, never a model.
+    QString answeredBy() const;
+
     bool operator==(const CorvaneAIResponse&) const = default;
 };
 

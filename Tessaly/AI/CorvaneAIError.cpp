@@ -45,7 +45,7 @@ QString describe(CorvaneAIError::Kind kind, int status, const std::optional<QStr
         return QStringLiteral(
             "This needs a cloud AI, and you haven't allowed sending data to one. Allow it in the Privacy Center, or "
             "connect a local AI server in AI Settings.");
-    case K::unreadable: return QStringLiteral("The AI's answer couldn't be read.");
+    case K::unreadable: return LLMError::unreadableAnswerText();
     case K::offline: return QStringLiteral("You're offline.");
     }
     return {};
@@ -92,11 +92,12 @@ bool needsAISettings(std::exception_ptr error) {
     } catch (const CorvaneAIError& e) {
         using K = CorvaneAIError::Kind;
         return e.kind() == K::notConfigured || e.kind() == K::cloudConsentRequired || e.kind() == K::appleUnavailable ||
-               e.kind() == K::allFailed;
+               e.kind() == K::allFailed || e.kind() == K::unreadable;
     } catch (const LLMError& e) {
         using K = LLMError::Kind;
+        // An unreadable answer may need another model, which AI Settings chooses.
         return e.kind() == K::notConfigured || e.kind() == K::cloudConsentRequired || e.kind() == K::appleUnavailable ||
-               e.kind() == K::allProvidersFailed;
+               e.kind() == K::allProvidersFailed || e.kind() == K::parseError || e.kind() == K::invalidResponse;
     } catch (...) {}
     return false;
 }

@@ -44,20 +44,35 @@ public:
     virtual QCoro::Task<CorvaneHTTPResponse> send(CorvaneProviderRequest request, ts::CancellationToken cancel) = 0;
 };
 
-// The transport over QNetworkAccessManager (main thread): its own, or a caller's `manager`
-// (not owned; it must outlive the transport).
+// What the network transport lets one exchange take.
+struct CorvaneTransportLimits {
+    qint64 maxBytes = 32 << 20;          // an answer's bytes, counted as they arrive
+    int maxExchangeMs = 10 * 60 * 1000;  // the whole exchange at most, whatever the request's timeout
+    // The request's timeout bounds the whole exchange too, not only the silence: for model
+    // lists, probes and connection tests, which a trickling server must not hold.
+    bool timeoutBoundsExchange = false;
+
+    static CorvaneTransportLimits probes() { return {32 << 20, 10 * 60 * 1000, true}; }
+};
+
+// The transport over QNetworkAccessManager (main thread), through the shared fetch: its own
+// manager, or a caller's `manager` (not owned; it must outlive the transport). A timeout or
+// the whole exchange's limit throws timedOut; an answer past the byte limit, or cut off, a
+// connection error.
 class CorvaneNetworkTransport final : public CorvaneAITransport {
 public:
-    explicit CorvaneNetworkTransport(QNetworkAccessManager* manager = nullptr);
+    explicit CorvaneNetworkTransport(QNetworkAccessManager* manager = nullptr, CorvaneTransportLimits limits = {});
     ~CorvaneNetworkTransport() override;
 
     QCoro::Task<CorvaneHTTPResponse> send(CorvaneProviderRequest request, ts::CancellationToken cancel) override;
 
-    // Caps every request's timeout (tests that wait for a timeout); 0 means no cap.
+    // Caps every request's timeout and the whole exchange's limit (tests that wait for a
+    // timeout); 0 means no cap.
     void setTimeoutCapForTesting(int msecs) { m_timeoutCapMs = msecs; }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_ownManager;
     QNetworkAccessManager* m_manager;
+    CorvaneTransportLimits m_limits;
     int m_timeoutCapMs = 0;
 };

@@ -18,7 +18,8 @@ QString CorvaneModelCatalog::cacheDateKey(CorvaneProvider provider) {
 
 CorvaneModelCatalog& CorvaneModelCatalog::shared() {
     static CorvaneModelCatalog* catalog =
-        new CorvaneModelCatalog(ts::Preferences::standard(), std::make_unique<CorvaneNetworkTransport>());
+        new CorvaneModelCatalog(ts::Preferences::standard(),
+                                std::make_unique<CorvaneNetworkTransport>(nullptr, CorvaneTransportLimits::probes()));
     return *catalog;
 }
 

@@ -22,6 +22,11 @@ LLMError::LLMError(Kind kind, int code, std::optional<QString> detail, QString t
       m_text(std::move(text)),
       m_lines(std::move(lines)) {}
 
+QString LLMError::unreadableAnswerText() {
+    return QStringLiteral(
+        "The AI's answer was empty or unreadable. Try again, or choose another model or provider in AI Settings.");
+}
+
 LLMError LLMError::httpError(int code, std::optional<QString> detail) {
     return LLMError(Kind::httpError, code, std::move(detail));
 }
@@ -62,8 +67,8 @@ QString LLMError::describe(Kind kind, int code, const std::optional<QString>& de
                          "Settings.")
                    : QStringLiteral("No AI is set up. Add a provider key in AI Settings.");
     case Kind::invalidURL: return QStringLiteral("Invalid API URL");
-    case Kind::invalidResponse: return QStringLiteral("Invalid response from server");
-    case Kind::parseError: return QStringLiteral("Failed to parse response");
+    case Kind::invalidResponse:
+    case Kind::parseError: return unreadableAnswerText();
     case Kind::networkUnavailable:
         return QStringLiteral("No internet connection. Please check your network and try again.");
     case Kind::cloudConsentRequired:

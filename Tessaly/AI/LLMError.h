@@ -36,15 +36,22 @@ public:
         return LLMError(Kind::notConfigured, 0, {}, std::move(reason));
     }
     static LLMError invalidURL() { return LLMError(Kind::invalidURL); }
+    // An answer that is empty or cannot be used.
     static LLMError invalidResponse() { return LLMError(Kind::invalidResponse); }
-    static LLMError parseError() { return LLMError(Kind::parseError); }
+    // An answer that cannot be read as what was asked for; `reason` (the decoder's) is kept
+    // in text() for diagnostics, the user reads unreadableAnswerText().
+    static LLMError parseError(QString reason = {}) { return LLMError(Kind::parseError, 0, {}, std::move(reason)); }
+    // The one text of a model's answer that could not be read or used (by every AI feature):
+    // what happened and what to do.
+    static QString unreadableAnswerText();
     static LLMError networkUnavailable() { return LLMError(Kind::networkUnavailable); }
     static LLMError cloudConsentRequired() { return LLMError(Kind::cloudConsentRequired); }
 
     Kind kind() const noexcept { return m_kind; }
     int code() const noexcept { return m_code; }
     const std::optional<QString>& detail() const noexcept { return m_detail; }
-    // The payload text of appleUnavailable, appleFailed, networkError and notConfigured.
+    // The payload text of appleUnavailable, appleFailed, networkError, notConfigured and
+    // parseError (its reason).
     const QString& text() const noexcept { return m_text; }
     const QStringList& lines() const noexcept { return m_lines; }
     // The user text.

@@ -12,7 +12,8 @@
 
 ConnectionTest::ConnectionTest(LocalLLMDiscovery& discovery, std::shared_ptr<CorvaneAITransport> transport)
     : m_discovery(discovery),
-      m_transport(transport ? std::move(transport) : std::make_shared<CorvaneNetworkTransport>()) {}
+      m_transport(transport ? std::move(transport)
+                            : std::make_shared<CorvaneNetworkTransport>(nullptr, CorvaneTransportLimits::probes())) {}
 
 QCoro::Task<QString> ConnectionTest::run(CorvaneProvider provider, QString model, QString key) {
     std::optional<QString> base;

@@ -41,6 +41,28 @@ CalendarShape calendarShape(int timeRange, QDate today) {
     return shape;
 }
 
+QDate localDay(const QDateTime& instant) { return instant.toTimeZone(ts::Calendar::resolvedZone({})).date(); }
+
+QList<CalendarCell> calendarCells(const QList<DailyUsageSummary>& summaries, int timeRange, QDate today) {
+    const CalendarShape shape = calendarShape(timeRange, today);
+    QList<CalendarCell> cells;
+    for (int offset = 0; offset < shape.cells; ++offset)
+        cells.append({shape.firstDay.addDays(offset), shape.leadingBlanks + offset, 0, false});
+    // A summary's date is the start of its day, an instant: its day is where the user is.
+    for (const DailyUsageSummary& day : summaries) {
+        const qint64 at = shape.firstDay.daysTo(localDay(day.date));
+        if (at < 0 || at >= cells.size()) continue;
+        cells[at].tokens = day.totalTokens;
+        cells[at].failed = day.failures > 0;
+    }
+    return cells;
+}
+
+QRectF calendarCellRect(int slot, double width) {
+    const double columnWidth = (width - 6 * 4) / 7.0;
+    return QRectF((slot % 7) * (columnWidth + 4), (slot / 7) * 24, columnWidth, 20);
+}
+
 qint64 peakTokens(const QList<DailyUsageSummary>& summaries) {
     qint64 peak = 0;
     for (const auto& each : summaries) peak = std::max(peak, each.totalTokens);

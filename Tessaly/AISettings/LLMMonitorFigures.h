@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 namespace ts::aisettings::monitor {
@@ -49,6 +50,21 @@ struct CalendarShape {
     int leadingBlanks = 0;  // weekday of the first day (1 = Sunday) minus 1
 };
 CalendarShape calendarShape(int timeRange, QDate today);
+// The calendar day of an instant where the user is (the calendar's default zone): the day
+// the heat map's columns and "today" are counted in.
+QDate localDay(const QDateTime& instant);
+// One day cell of the heat map: its local day, its place in the grid (row-major, seven a
+// row, Sunday first) and that day's tokens and failures.
+struct CalendarCell {
+    QDate date;
+    int slot = 0;
+    qint64 tokens = 0;
+    bool failed = false;
+};
+// The cells of the range ending on `today`, each with the summary of its local day.
+QList<CalendarCell> calendarCells(const QList<DailyUsageSummary>& summaries, int timeRange, QDate today);
+// Where a slot's cell is drawn in a heat map `width` wide.
+QRectF calendarCellRect(int slot, double width);
 // The largest day's tokens, at least 1.
 qint64 peakTokens(const QList<DailyUsageSummary>& summaries);
 

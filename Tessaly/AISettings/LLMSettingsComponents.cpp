@@ -1,6 +1,7 @@
 #include "Tessaly/AISettings/LLMSettingsComponents.h"
 
 #include "System/Foundation/Formatters.h"
+#include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/AI/CorvaneAIKeys.h"
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 
@@ -75,7 +77,26 @@ QString engineIcon(CorvaneAIEngine engine) {
     return QStringLiteral("slider.horizontal.3");
 }
 
-QString privacyDescription(CorvaneAIEngine engine, bool privateProcessing) {
+QString privacyDescription(CorvaneAIEngine engine, bool privateProcessing, bool onDeviceSupported) {
+    // Where the on-device model never runs, nothing here recommends or promises it.
+    if (!onDeviceSupported) {
+        if (privateProcessing)
+            return QStringLiteral("Everything stays on your local AI server. Cloud providers are never used.");
+        switch (engine) {
+        case CorvaneAIEngine::smart:
+            return QStringLiteral(
+                "Recommended. Your best connected provider answers; when it can't, Tessaly automatically fails "
+                "over to the next one.");
+        case CorvaneAIEngine::apple:
+            return QStringLiteral(
+                "On-Device Intelligence is not available on this computer, so your connected providers answer.");
+        case CorvaneAIEngine::gemini:
+            return QStringLiteral("Gemini answers first; your other connected providers are the fallbacks.");
+        case CorvaneAIEngine::custom: break;
+        }
+        return QStringLiteral(
+            "Your selected provider answers first; your other connected providers are the fallbacks.");
+    }
     if (privateProcessing)
         return QStringLiteral(
             "Everything stays on this device (On-Device Intelligence) or your local AI server. Cloud "
@@ -428,12 +449,19 @@ QVariant DiscoveredServersModel::data(const QModelIndex& index, int role) const 
     if (m_rows.at(index.row()) >= servers.size()) return {};
     const DiscoveredServer& server = servers.at(m_rows.at(index.row()));
     const auto& active = m_discovery.activeServer(m_provider);
+    // The check mark follows the address, whichever record is the active one.
+    const bool isActive = active && active->host == server.host && active->port == server.port;
     switch (role) {
     case Qt::DisplayRole:
         return QString(server.displayName() + QStringLiteral(" — ") + server.host + u':' +
                        QString::number(server.port) + QStringLiteral(" · ") + QString::number(server.latencyMs) +
-                       QStringLiteral(" ms") + (active && *active == server ? QStringLiteral("  ✓") : QString()));
-    case activeRole: return active && *active == server;
+                       QStringLiteral(" ms") + (isActive ? QStringLiteral("  ✓") : QString()));
+    case activeRole: return isActive;
+    case nameRole: return server.displayName();
+    case detailRole:
+        return QString(server.host + u':' + QString::number(server.port) + QStringLiteral(" • ") +
+                       QString::number(server.latencyMs) + QStringLiteral("ms"));
+    case reachableRole: return server.isReachable;
     default: return {};
     }
 }
@@ -455,6 +483,42 @@ QString localServerProblem(const QString& host, const QString& port) {
     if (!ok || (!port.isEmpty() && (number < 1 || number > 65535)))
         return QStringLiteral("The port must be a number from 1 to 65535.");
     return {};
+}
+
+void saveCustomHostAndPort(ts::Preferences& preferences, CorvaneProvider provider, const QString& host,
+                           const QString& port) {
+    preferences.set(LocalLLMDiscovery::customHostKey(provider), host.trimmed());
+    bool whole = !port.isEmpty();
+    for (qsizetype i = 0; i < port.size() && whole; ++i)
+        whole = port.at(i).isDigit() || (i == 0 && (port.at(i) == u'+' || port.at(i) == u'-') && port.size() > 1);
+    const qint64 number = whole ? port.toLongLong(&whole) : 0;
+    if (whole && number > 0)
+        preferences.set(LocalLLMDiscovery::customPortKey(provider), number);
+    else
+        preferences.remove(LocalLLMDiscovery::customPortKey(provider));
+}
+
+QCoro::Task<std::optional<QString>> storeProviderKey(LLMSettingsManager* settings, QString key,
+                                                     CorvaneProvider provider) {
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty()) co_return QStringLiteral("Enter a key to save.");
+    QPointer<LLMSettingsManager> alive(settings);
+    const CorvaneAIKeys keys = settings->core().keys();
+    QFuture<ts::KeychainResult> writing = keys.setKeyConfirmed(trimmed, provider);
+    const ts::KeychainResult result = co_await writing;
+    if (!result.ok()) {
+        const QString why = result.status == ts::KeychainStatus::locked ? QStringLiteral("the keyring is locked")
+                            : result.status == ts::KeychainStatus::unavailable
+                                ? QStringLiteral("no keyring answers")
+                                : QStringLiteral("the keyring refused it");
+        co_return QStringLiteral("The key was not saved: ") + why +
+            QStringLiteral(". Unlock or start the keyring, then save again.");
+    }
+    if (alive) {
+        alive->core().bumpRevision();
+        Q_EMIT alive->changed();
+    }
+    co_return std::nullopt;
 }
 
 }  // namespace ts::aisettings

@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <optional>
 #include <vector>
@@ -79,9 +80,10 @@ std::vector<CorvaneProviderCategory> categoriesInOrder();
 // test the diagnostics use.
 int readyCount(CorvaneProviderCategory category, const CorvaneAISettings& settings);
 
-// The engine picker's icon and the sentence under the private-processing switch.
+// The engine picker's icon and the sentence under the private-processing switch; where
+// this computer never has the on-device model the sentence leaves it out.
 QString engineIcon(CorvaneAIEngine engine);
-QString privacyDescription(CorvaneAIEngine engine, bool privateProcessing);
+QString privacyDescription(CorvaneAIEngine engine, bool privateProcessing, bool onDeviceSupported);
 // The Gemini key line shown with the Smart and Gemini engines; nothing for the others.
 struct KeyLine {
     QString text;
@@ -130,6 +132,17 @@ QString keyPlaceholder(CorvaneProvider provider);
 // Why a model server's host and port (blank for the default) cannot be saved; empty
 // when they can: hosts are names or addresses (IPv6 in brackets), ports 1–65535.
 QString localServerProblem(const QString& host, const QString& port);
+// Saves the Host and Port texts of a local server's custom host: the host trimmed (an empty
+// one reads back as "localhost"), the port when it is a whole number above 0, else the
+// port setting goes and the provider's default port applies.
+void saveCustomHostAndPort(ts::Preferences& preferences, CorvaneProvider provider, const QString& host,
+                           const QString& port);
+// Stores a provider's key (trimmed, never blank) and, once the keyring holds it, moves the
+// settings' revision on and announces the change. Nothing when it is stored; otherwise the
+// sentence that tells the user, and nothing changed. Waits on the keychain thread, never
+// on the caller's; runs to its end when its screen closes.
+QCoro::Task<std::optional<QString>> storeProviderKey(LLMSettingsManager* settings, QString key,
+                                                     CorvaneProvider provider);
 // "Get your API key → " and the key page without "https://" and outer "/".
 QString keyPageLabel(CorvaneProvider provider);
 struct Ratings {
@@ -234,11 +247,13 @@ private:
 
 class LocalLLMDiscovery;
 
-// The servers a scan found for one local provider: "name — host:port · N ms".
+// The servers a scan found for one local provider: the display text "name — host:port ·
+// N ms", the name, the detail "host:port • Nms", whether the record answered (its status
+// dot) and whether it stands at the active server's host and port (its check mark).
 class DiscoveredServersModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { activeRole = Qt::UserRole + 1 };
+    enum Role { activeRole = Qt::UserRole + 1, nameRole, detailRole, reachableRole };
 
     DiscoveredServersModel(LocalLLMDiscovery& discovery, CorvaneProvider provider, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -208,7 +208,7 @@ LocalLLMDiscovery::LocalLLMDiscovery(ts::Preferences& preferences, QObject* pare
     : QObject(parent),
       m_preferences(preferences),
       m_interfaces(systemInterfaces),
-      m_transport(std::make_unique<CorvaneNetworkTransport>()) {
+      m_transport(std::make_unique<CorvaneNetworkTransport>(nullptr, CorvaneTransportLimits::probes())) {
     const auto readMode = [&](const char* key) {
         return ts::enumFromRawOr(m_preferences.stringValue(QString::fromLatin1(key)).value_or(QString()), Mode::local);
     };
@@ -353,13 +353,26 @@ void LocalLLMDiscovery::setHealthy(CorvaneProvider provider, bool healthy) {
     Q_EMIT changed();
 }
 
+// The same server with the same models, as the screens show it: a fresh latency or check
+// time alone is no change to announce (every health check brings one).
+static bool sameShownServer(const std::optional<DiscoveredServer>& a, const std::optional<DiscoveredServer>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return *a == *b && a->endpoint == b->endpoint && a->version == b->version && a->models == b->models &&
+           a->modelCount == b->modelCount && a->isReachable == b->isReachable;
+}
+
 void LocalLLMDiscovery::setActive(CorvaneProvider provider, std::optional<DiscoveredServer> server) {
-    (provider == P::lmStudio ? m_activeLMStudio : m_activeOllama) = std::move(server);
-    Q_EMIT changed();
+    std::optional<DiscoveredServer>& active = provider == P::lmStudio ? m_activeLMStudio : m_activeOllama;
+    const bool same = sameShownServer(active, server);
+    active = std::move(server);
+    if (!same) Q_EMIT changed();
 }
 
 void LocalLLMDiscovery::setVersion(CorvaneProvider provider, std::optional<QString> version) {
-    (provider == P::lmStudio ? m_lmStudioVersion : m_ollamaVersion) = std::move(version);
+    std::optional<QString>& current = provider == P::lmStudio ? m_lmStudioVersion : m_ollamaVersion;
+    if (current == version) return;
+    current = std::move(version);
     Q_EMIT changed();
 }
 

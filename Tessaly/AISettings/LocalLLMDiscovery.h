@@ -226,6 +226,8 @@ public:
     void startHealthTimer();
 
 Q_SIGNALS:
+    // Something the screens show changed: a mode, an address, the active server or its
+    // models, the health, a scan's progress. A health check that finds what was there is silent.
     void changed();
 
 private:

@@ -53,7 +53,8 @@ QCoro::Task<AgentResult> AgentEngine::run(AgentType type, QString title, QString
     Q_EMIT changed();
     QString reply;
     try {
-        reply = co_await m_services.llm->generate(std::move(prompt), std::move(system));
+        QCoro::Task<QString> request = m_services.llm->generate(std::move(prompt), std::move(system));
+        reply = co_await std::move(request);
     } catch (...) {
         m_isProcessing = false;
         m_activeAgent.reset();
@@ -112,7 +113,9 @@ QCoro::Task<AgentResult> AgentEngine::runExecutiveAssistant(QString command) {
         QStringLiteral("Be concise but thorough. Anticipate follow-up needs."),
         QStringLiteral("If the user's request is ambiguous, make smart assumptions and note them."),
     });
-    co_return co_await run(AgentType::executive, QStringLiteral("Executive Assistant"), std::move(command), system);
+    QCoro::Task<AgentResult> request =
+        run(AgentType::executive, QStringLiteral("Executive Assistant"), std::move(command), system);
+    co_return co_await std::move(request);
 }
 
 // ---- meeting preparation ----------------------------------------------------------------------
@@ -175,8 +178,10 @@ QCoro::Task<AgentResult> AgentEngine::runMeetingPrep(QString company, QString ro
         QString(),
         QStringLiteral("Be specific, data-driven, and practical. No generic advice."),
     });
-    co_return co_await run(AgentType::meetingPrep,
-                           QStringLiteral("Meeting Prep: ") + company + QStringLiteral(" — ") + role, prompt, system);
+    QCoro::Task<AgentResult> request =
+        run(AgentType::meetingPrep, QStringLiteral("Meeting Prep: ") + company + QStringLiteral(" — ") + role, prompt,
+            system);
+    co_return co_await std::move(request);
 }
 
 // ---- e-mail -----------------------------------------------------------------------------------
@@ -227,8 +232,9 @@ QCoro::Task<AgentResult> AgentEngine::runEmailAgent(AgentEmailPurpose purpose, Q
         QString(),
         QStringLiteral("Write emails that are concise, impactful, and get results."),
     });
-    co_return co_await run(AgentType::email, QStringLiteral("Email: ") + ts::displayText(purpose), lines.join(u'\n'),
-                           system);
+    QCoro::Task<AgentResult> request =
+        run(AgentType::email, QStringLiteral("Email: ") + ts::displayText(purpose), lines.join(u'\n'), system);
+    co_return co_await std::move(request);
 }
 
 // ---- daily planner ----------------------------------------------------------------------------
@@ -313,7 +319,8 @@ QCoro::Task<AgentResult> AgentEngine::runDailyPlanner(QStringList focusAreas, Ag
         QStringLiteral("Be specific with time allocations. Account for context switching costs."),
     });
     // The date is added when the reply arrives.
-    co_return co_await run(AgentType::planner, QStringLiteral("Daily Plan — "), prompt, system);
+    QCoro::Task<AgentResult> request = run(AgentType::planner, QStringLiteral("Daily Plan — "), prompt, system);
+    co_return co_await std::move(request);
 }
 
 // ---- LinkedIn ---------------------------------------------------------------------------------
@@ -454,8 +461,9 @@ QCoro::Task<AgentResult> AgentEngine::runLinkedInAgent(AgentLinkedInTask task, Q
         QStringLiteral("Summary: ") + p.summary,
         QStringLiteral("LinkedIn: ") + p.linkedIn,
     });
-    co_return co_await run(AgentType::linkedin, QStringLiteral("LinkedIn: ") + ts::displayText(task), prompt,
-                           linkedInSystemText(task));
+    QCoro::Task<AgentResult> request = run(AgentType::linkedin, QStringLiteral("LinkedIn: ") + ts::displayText(task),
+                                           prompt, linkedInSystemText(task));
+    co_return co_await std::move(request);
 }
 
 // ---- negotiation coach ------------------------------------------------------------------------
@@ -520,9 +528,10 @@ QCoro::Task<AgentResult> AgentEngine::runNegotiationCoach(QString role, QString 
         orText(currentSalary, QStringLiteral("Not disclosed")) + QStringLiteral("\nTARGET COMPENSATION: ") +
         orText(targetSalary, QStringLiteral("Need recommendation")) + QStringLiteral("\nOFFER DETAILS: ") +
         orText(offerDetails, QStringLiteral("Pending"));
-    co_return co_await run(AgentType::negotiation,
-                           QStringLiteral("Negotiation: ") + role + QStringLiteral(" at ") + company, prompt,
-                           negotiationSystemText());
+    QCoro::Task<AgentResult> request =
+        run(AgentType::negotiation, QStringLiteral("Negotiation: ") + role + QStringLiteral(" at ") + company, prompt,
+            negotiationSystemText());
+    co_return co_await std::move(request);
 }
 
 #include "moc_AgentEngine.cpp"

@@ -400,7 +400,7 @@ QCoro::Task<StepResult> WorkflowEngine::executeStep(WorkflowStep step, QHash<QSt
             break;
         case WorkflowStepType::delay: {
             const double seconds = workflow_run::delaySeconds(step.prompt);
-            const int msecs = int(std::min<double>(std::llround(seconds * 1000), INT_MAX));
+            const int msecs = int(std::min<long long>(std::llround(seconds * 1000), INT_MAX));
             const Sleep sleep = m_services.sleep ? m_services.sleep : Sleep([](int ms, ts::CancellationToken token) {
                 return ts::sleepFor(ms, std::move(token));
             });
@@ -443,11 +443,9 @@ QCoro::Task<StepResult> WorkflowEngine::executeStep(WorkflowStep step, QHash<QSt
 namespace workflow_run {
 
 double delaySeconds(const QString& prompt) {
-    // What a count of nanoseconds in 64 bits holds.
-    constexpr double maxSeconds = double(std::numeric_limits<quint64>::max()) / 1e9;
     const std::optional<double> seconds = ts::parseDouble(prompt);
-    if (!seconds || *seconds < 0 || *seconds >= maxSeconds) return 1.0;
-    return *seconds + 0.0;  // no "-0.0"
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return 1.0;
+    return std::min(*seconds, maxDelaySeconds) + 0.0;  // no "-0.0"
 }
 
 QString secondsText(double seconds) {

@@ -146,8 +146,11 @@ private:
 };
 
 namespace workflow_run {
+// The longest wait of a delay step: what a timer of int milliseconds takes (about 24.8 days).
+inline constexpr double maxDelaySeconds = 2'147'483.647;
 // How a delay step reads its prompt: the whole text a finite decimal number of seconds
-// from 0 to what a count of nanoseconds holds; anything else is one second.
+// from 0, a larger number than maxDelaySeconds being that longest wait; anything else is
+// one second. What it returns is what the step waits and reports.
 double delaySeconds(const QString& prompt);
 // The seconds as the step reports them: "1.0", "2.5".
 QString secondsText(double seconds);

@@ -332,7 +332,10 @@ void wireIntelligenceHub() {
         return dates;
     };
     readers.ownNames = [] { return QStringList{ProfileManager::shared().fullName()}; };
+    readers.appMeetings = [] { return meetingEvents(SecretaryManager::shared().meetings()); };
     connections.setReaders(std::move(readers));
+    QObject::connect(&SecretaryManager::shared(), &SecretaryManager::meetingsChanged, &connections,
+                     [&connections] { connections.loadCalendarDigest(); });
     QObject::connect(&connections, &ConnectionsHub::signalsChanged, &hub,
                      &TessalyIntelligenceHub::connectionSignalsChanged);
     // The Today dashboard reads the hub from here on.

@@ -23,8 +23,9 @@ struct AskOutcome {
 };
 
 QString routeLine(const CorvaneAIResponse& response) {
-    QString line = QStringLiteral("Route: ") + response.route.name();
-    if (response.model && !response.model->isEmpty()) line += QStringLiteral(" (") + *response.model + u')';
+    QString line = QStringLiteral("Route: ") + response.answeredBy();
+    if (response.model && !response.model->isEmpty() && !response.fromDemo)
+        line += QStringLiteral(" (") + *response.model + u')';
     return line;
 }
 

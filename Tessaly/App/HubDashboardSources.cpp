@@ -27,8 +27,8 @@ QList<DashboardAttentionItem> HubDashboardSources::attentionItems() const {
 
 QString HubDashboardSources::assistantContext() const { return m_hub.assistantContext(); }
 
-int HubDashboardSources::lifeScore() const {
-    return LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(m_hub.lifeSnapshot(), m_hub.lifeSignals()));
+std::optional<int> HubDashboardSources::lifeScore() const {
+    return LifeAnalyzer::lifeScore(m_hub.lifeSnapshot(), m_hub.lifeSignals());
 }
 
 QList<ChoreDueInfo> HubDashboardSources::chores() const {

@@ -13,7 +13,7 @@ public:
     void refreshIfStale() override;
     QList<DashboardAttentionItem> attentionItems() const override;
     QString assistantContext() const override;
-    int lifeScore() const override;
+    std::optional<int> lifeScore() const override;
     QList<ChoreDueInfo> chores() const override;
     int renewalsNeedingAttention() const override;
 

@@ -3,6 +3,8 @@
 #include "Tessaly/App/AskCommand.h"
 
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/CommandLine.h"
+#include "System/Foundation/Text.h"
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
@@ -21,8 +23,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -54,19 +59,8 @@ bool onTerminal(int descriptor) { return isatty(descriptor) == 1; }
 // Asks for the value on the terminal; nothing at the end of input or for an over-long line.
 std::optional<QString> askOnTerminal(const QString& title) {
     writeCommandOutput(stderr, title + QStringLiteral(": "));
-    // Read from C's stream, not the C++ one: the program then starts without setting up
-    // the C++ standard streams. An over-long line is read to its end all the same, so the
-    // next question reads the next line.
     std::string line;
-    bool tooLong = false;
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') {
-        if (line.size() == kMaximumTypedValue)
-            tooLong = true;
-        else
-            line.push_back(char(c));
-    }
-    if (tooLong || (c == EOF && line.empty())) return std::nullopt;
+    if (!std::getline(std::cin, line) || line.size() > kMaximumTypedValue) return std::nullopt;
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }
 
@@ -81,24 +75,47 @@ void notifyOnDesktop(const QString& title, const Result& result) {
     QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
 
+// Whether the process `pid` still runs.
+bool runs(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+// Starts an instance for the call: without its window, on the offscreen platform when no
+// display is there to start it on, its output apart from the caller's (who reads the
+// call's answer alone, and whose `$(…)` would otherwise wait for the instance to end).
+// It ends once it has answered. Its process id, or 0 when it could not be started.
+qint64 startInstanceForCalls(int argc, char** argv) {
+    QProcess instance;
+    instance.setProgram(QCoreApplication::applicationFilePath());
+    instance.setArguments({QStringLiteral("--") + QString::fromLatin1(kNoWindowOption)});
+    instance.setStandardInputFile(QProcess::nullDevice());
+    instance.setStandardOutputFile(QProcess::nullDevice());
+    instance.setStandardErrorFile(QProcess::nullDevice());
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!ts::windowSystemExpected(argc, argv) &&
+        (platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland"))) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        instance.setProcessEnvironment(environment);
+    }
+    qint64 pid = 0;
+    return instance.startDetached(&pid) ? pid : 0;
+}
+
 // Hands the call to the running instance; starts one when none answers.
-Result forward(const QString& name, const QHash<QString, QString>& values) {
-    ts::SingleInstance instance;
+Result forward(const QString& name, const QHash<QString, QString>& values, int argc, char** argv) {
+    const ts::SingleInstance instance;
     const QJsonObject request = ts::intents::callRequest(name, values);
     QJsonObject answer;
     auto outcome = instance.request(request, &answer);
-    if (outcome == ts::SingleInstance::RequestOutcome::noInstance) {
-        // The intent's answer is all the caller wants: the instance starts without its window.
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                     {QStringLiteral("--") + QString::fromLatin1(kNoWindowOption)}))
+    QElapsedTimer waited;
+    waited.start();
+    qint64 started = 0;
+    // Nothing took the call: start an instance for it (again, should the one started end
+    // first, such as one that found another starting) and ask until one answers.
+    while (outcome == ts::SingleInstance::RequestOutcome::noInstance && waited.elapsed() < 30000) {
+        if (!runs(started) && !(started = startInstanceForCalls(argc, argv)))
             return Result::failed(QStringLiteral("Tessaly is not running and could not be started"));
-        QElapsedTimer waited;
-        waited.start();
-        // A starting instance listens before it can answer: ask again until it does.
-        do {
-            QThread::msleep(200);
-            outcome = instance.request(request, &answer);
-        } while (outcome != ts::SingleInstance::RequestOutcome::answered && waited.elapsed() < 30000);
+        QThread::msleep(100);
+        outcome = instance.request(request, &answer);
     }
     if (outcome != ts::SingleInstance::RequestOutcome::answered)
         return Result::failed(QStringLiteral("the running Tessaly did not answer"));
@@ -125,8 +142,10 @@ int runIntentCommand(int argc, char** argv, IntentCommandWindows windows) {
         for (const ts::intents::Parameter& parameter : definition->parameters)
             if (!parameter.defaultValue && !given->contains(parameter.name)) missing << parameter;
     const bool terminal = onTerminal(STDIN_FILENO);
-    // A dialog asks for them when there is no terminal: only then a widgets application.
-    const bool dialogs = !terminal && !missing.isEmpty() && windows.makeApplication && windows.askInDialog;
+    // A dialog asks for them when there is no terminal but a display: only then a widgets
+    // application. With neither, the call fails at once, naming the first one missing.
+    const bool dialogs = !terminal && !missing.isEmpty() && windows.makeApplication && windows.askInDialog &&
+                         ts::windowSystemExpected(argc, argv);
 
     std::unique_ptr<QCoreApplication> ownApplication;
     if (!QCoreApplication::instance()) {
@@ -148,8 +167,8 @@ int runIntentCommand(int argc, char** argv, IntentCommandWindows windows) {
         return 0;
     }
     if (!definition)
-        return finish(Result::invalid(
-            QStringLiteral("there is no intent \"%1\" (tessaly intent --list shows them)").arg(name.left(60))));
+        return finish(Result::invalid(QStringLiteral("there is no intent \"%1\" (tessaly intent --list shows them)")
+                                          .arg(ts::cleanOutsideText(name, 60))));
     if (!given) return finish(Result::invalid(std::get<QString>(values)));
     QHash<QString, QString> raw = *given;
     const bool canShowDialogs = QCoreApplication::instance()->inherits("QGuiApplication");
@@ -163,7 +182,7 @@ int runIntentCommand(int argc, char** argv, IntentCommandWindows windows) {
     }
     if (const auto checked = Registry::validate(*definition, raw); std::holds_alternative<QString>(checked))
         return finish(Result::invalid(std::get<QString>(checked)));
-    const Result result = forward(name, raw);
+    const Result result = forward(name, raw, argc, argv);
     // Run from a launcher's action (no terminal in a desktop session): the answer shows there.
     const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (!terminal && !onTerminal(STDOUT_FILENO) && desktop) notifyOnDesktop(definition->title, result);

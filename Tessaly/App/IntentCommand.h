@@ -1,6 +1,7 @@
 #pragma once
 // `tessaly intent NAME [ARG=VALUE...]` runs one of the application's intents in the
-// running instance (started when none runs) and prints its dialog; `tessaly intent
+// running instance (one started for the call when none runs, which ends once it has
+// answered) and prints its dialog; `tessaly intent
 // --list` prints every intent with its parameters and phrases. A malformed call is
 // refused here, before any instance is asked: exit code 2. A call the instance refuses
 // (the app lock) or cannot carry out: its reason on standard error, exit code 1.
@@ -31,10 +32,12 @@ struct IntentCommandWindows {
 // Whether the command line asks for this command (its first argument is "intent").
 bool isIntentCommand(int argc, char** argv);
 // `tessaly intent --shortcuts` prints the ten shortcuts. A required value missing from
-// the call is asked for: on the terminal, else in a dialog. Without a terminal the
-// answer is also shown as a desktop notification.
+// the call is asked for: on the terminal, else in a dialog on the display; with neither,
+// the call fails at once, naming it. Without a terminal the answer is also shown as a
+// desktop notification.
 int runIntentCommand(int argc, char** argv, IntentCommandWindows windows = {});
-// The option a started instance gets when an intent call starts it: no window.
+// The option a started instance gets when an intent call starts it: no window, and an
+// end once the calls are answered.
 inline constexpr const char* kNoWindowOption = "no-window";
 
 // The running instance's side: registers the intents, refuses those that touch data

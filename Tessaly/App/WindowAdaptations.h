@@ -8,9 +8,10 @@
 
 namespace ts::app {
 
-// Small enough for a 1280 × 720 screen less a panel and a title bar.
-inline constexpr double kMinimumWindowWidth = 1200;
-inline constexpr double kMinimumWindowHeight = 640;
+// Small enough for half of a 1366 × 768 screen less a panel and a title bar: below 700
+// points wide the sidebar gives way to tabs.
+inline constexpr double kMinimumWindowWidth = 680;
+inline constexpr double kMinimumWindowHeight = 520;
 inline constexpr double kLargeWindowWidth = 1480;
 
 // H = min(max(0.9 × sh, 960), 1200); W = min(max(0.92 × sw, 1680), max(1.6 × H, 1540));
@@ -19,7 +20,7 @@ inline constexpr double kLargeWindowWidth = 1480;
 std::optional<QRectF> requestedWindowFrame(double windowWidth, QSizeF screen,
                                            std::optional<QRectF> available = std::nullopt);
 
-// 1200 × 640, or less where the available area is smaller.
+// 680 × 520, or less where the available area is smaller.
 QSizeF minimumWindowSize(QSizeF available);
 
 }  // namespace ts::app

@@ -348,7 +348,7 @@ QCoro::Task<JudgeVerdict> JudgeEngine::review(QString request, QString draft, QS
     QString provider = QStringLiteral("AI");
     try {
         const CorvaneAIResponse response = co_await m_engine.ask(ask);
-        provider = response.route.name();
+        provider = response.answeredBy();
         if (const auto cut = cutJSONObject(response.text))
             if (const auto raw = ts::json::decode<RawJudge>(cut->toUtf8())) {
                 JudgeVerdict verdict;
@@ -447,10 +447,11 @@ QList<CrossTabIssue> SecretaryAgentEngine::detectCrossTabIssues(SecretaryManager
             ++dueByDay[t.dueDate->toTimeZone(ts::Calendar::defaultTimeZone()).date()];
     for (auto it = dueByDay.cbegin(); it != dueByDay.cend(); ++it)
         if (it.value() > 6)
-            issues << CrossTabIssue{QStringLiteral("Overloaded day"),
-                                    QString::number(it.value()) + QStringLiteral(" tasks due on ") +
-                                        QLocale(QLocale::English).toString(it.key(), QStringLiteral("ddd d MMM")),
-                                    TessalyTab::today};
+            issues << CrossTabIssue{
+                QStringLiteral("Overloaded day"),
+                QString::number(it.value()) + QStringLiteral(" tasks due on ") +
+                    ts::Formatters::withSkeleton(ts::Calendar::dateAt(it.key(), 12, 0), QStringLiteral("EEEMMMd")),
+                TessalyTab::today};
     return issues;
 }
 

@@ -247,7 +247,7 @@ ts::LanguageModelTool readDataTool(AssistantContextBuilder& builder, std::functi
 }
 
 QString routeNote(const CorvaneAIResponse& response) {
-    QString note = response.route.name();
+    QString note = response.answeredBy();
     if (response.model && !response.route.isApple()) note += QStringLiteral(" · ") + *response.model;
     return note;
 }

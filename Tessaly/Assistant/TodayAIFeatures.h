@@ -6,6 +6,7 @@
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Json.h"
 #include "System/LanguageModel/LanguageModel.h"
+#include "Tessaly/AI/LLMError.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -59,12 +60,6 @@ struct AIWeeklyReview {
 };
 TS_JSON_FIELDS(AIWeeklyReview, summary, wins, concerns, nextWeekPriorities, wellbeingSuggestion)
 
-// A reply whose JSON did not decode as the result type; the decoder's own message.
-class StructuredDecodingError : public ts::UserFacingError {
-public:
-    using ts::UserFacingError::UserFacingError;
-};
-
 namespace structured {
 // What one generation gave: the on-device model's content, or the engine's JSON text cut
 // from the first "{" to the last "}".
@@ -79,7 +74,7 @@ QCoro::Task<Reply> generate(ts::GenerationSchema schema, QString prompt, QString
 }  // namespace structured
 
 // Generates one value of T. Throws the on-device model's GenerationError, ts::CancelledError,
-// LLMError, or StructuredDecodingError.
+// or LLMError (parseError with the decoder's reason for a reply that does not decode as T).
 template <typename T>
 QCoro::Task<T> generateStructured(QString prompt, QString instructions, CorvaneAIClient& engine) {
     const structured::Reply reply =
@@ -87,7 +82,7 @@ QCoro::Task<T> generateStructured(QString prompt, QString instructions, CorvaneA
     if (reply.onDevice) co_return reply.content.template decode<T>();
     QString error;
     if (auto value = ts::json::decode<T>(reply.json, &error)) co_return *value;
-    throw StructuredDecodingError(error);
+    throw LLMError::parseError(error);
 }
 
 // The text "Copy Brief" puts on the clipboard.

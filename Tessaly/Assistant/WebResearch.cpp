@@ -1,18 +1,17 @@
 #include "Tessaly/Assistant/WebResearch.h"
 
 #include "System/Foundation/Text.h"
+#include "System/Network/HttpFetch.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/KeychainManager.h"
 #include "Tessaly/Assistant/AssistantText.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <map>
@@ -146,42 +145,30 @@ QCoro::Task<WebResearchService::Fetched> WebResearchService::get(QUrl url,
                                                                  QList<std::pair<QByteArray, QByteArray>> headers,
                                                                  qint64 maximumBytes, int timeoutMs,
                                                                  ts::CancellationToken cancel) {
+    using ts::network::FetchResult;
     cancel.check();
     QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    QNetworkReply* raw = m_manager->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-
-    auto body = std::make_shared<QByteArray>();
-    auto capped = std::make_shared<bool>(false);
-    QPointer<QNetworkReply> guard(raw);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, capped, maximumBytes] {
-        if (*capped) return;
-        body->append(raw->readAll());
-        if (body->size() > maximumBytes) {
-            body->truncate(maximumBytes);
-            *capped = true;
-            raw->abort();
-        }
-    });
-    auto cancelled = std::make_shared<bool>(false);
-    const int handler = cancel.onCancel([cancelled, guard] {
-        *cancelled = true;
-        if (guard) guard->abort();
-    });
-    co_await raw;
-    cancel.removeHandler(handler);
-    if (*cancelled || cancel.isCancelled()) throw ts::CancelledError();
-    if (!*capped) body->append(raw->readAll());
+    // The time is for the whole answer; a longer one is read for its beginning.
+    ts::network::FetchLimits limits{maximumBytes, timeoutMs};
+    limits.keepPrefix = true;
+    QCoro::Task<FetchResult> exchange = ts::network::fetch(request, limits, cancel, m_manager.get());
+    const FetchResult answer = co_await std::move(exchange);
+    if (answer.end == FetchResult::End::timedOut)
+        throw WebResearchError::network(QStringLiteral("The request timed out."));
+    if (answer.end == FetchResult::End::closed || answer.end == FetchResult::End::failed)
+        throw WebResearchError::network(answer.errorText);
     // A redirect may only lead to another http or https address.
-    const QString finalScheme = raw->url().scheme().toLower();
+    const QString finalScheme = answer.url.scheme().toLower();
     if (finalScheme != u"http" && finalScheme != u"https") throw WebResearchError::invalidURL();
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status <= 0) throw WebResearchError::network(raw->errorString());
-    co_return Fetched{status, *body};
+    if (answer.status <= 0) throw WebResearchError::network(answer.errorText);
+    // A body that broke off is no answer; one cut at the limit is its beginning.
+    if (answer.end == FetchResult::End::answered && answer.status >= 200 && answer.status <= 299 &&
+        answer.error != QNetworkReply::NoError)
+        throw WebResearchError::network(QStringLiteral("The answer was cut off."));
+    co_return Fetched{answer.status, answer.body};
 }
 
 namespace {

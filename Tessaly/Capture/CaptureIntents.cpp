@@ -114,8 +114,9 @@ QString habitsReport(const HabitTracker& habits, const QDateTime& now) {
 }
 
 QString bills(const LifeAdminAgent& admin) {
-    QString text = QStringLiteral("Monthly costs: $") +
-                   whole(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + QStringLiteral(". ");
+    QString text = QStringLiteral("Monthly costs: ") +
+                   ts::Formatters::money(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) +
+                   QStringLiteral(". ");
     const qsizetype overdue = admin.overdueBills().size();
     const qsizetype soon = admin.upcomingBills().size();
     if (overdue > 0) text += QString::number(overdue) + QStringLiteral(" overdue. ");
@@ -256,8 +257,10 @@ void registerCaptureIntents(ts::intents::Registry& registry, CaptureIntentSource
                             {},
                             {Parameter::text(QStringLiteral("taskDescription"), QStringLiteral("Task Description"),
                                              std::nullopt, maximumTextLength),
-                             Parameter::text(QStringLiteral("priority"), QStringLiteral("Priority"),
-                                             QStringLiteral("medium"), maximumTextLength)}},
+                             Parameter::choice(QStringLiteral("priority"), QStringLiteral("Priority"),
+                                               {QStringLiteral("urgent"), QStringLiteral("high"),
+                                                QStringLiteral("medium"), QStringLiteral("low")},
+                                               QStringLiteral("medium"))}},
                  [s, done](Arguments a) { return done(addTask(s, a)); });
     registry.add(Definition{QStringLiteral("set-reminder"),
                             QStringLiteral("Set Reminder"),
@@ -283,8 +286,9 @@ void registerCaptureIntents(ts::intents::Registry& registry, CaptureIntentSource
         Definition{QStringLiteral("log-mood"),
                    QStringLiteral("Log Mood"),
                    {},
-                   {Parameter::text(QStringLiteral("moodText"), QStringLiteral("Mood (great/good/okay/low/bad)"),
-                                    std::nullopt, maximumTextLength)}},
+                   {Parameter::choice(QStringLiteral("moodText"), QStringLiteral("Mood (great/good/okay/low/bad)"),
+                                      {QStringLiteral("great"), QStringLiteral("good"), QStringLiteral("okay"),
+                                       QStringLiteral("low"), QStringLiteral("bad")})}},
         [s, done](Arguments a) { return done(logMood(s, a)); });
     addReadOut(registry, QStringLiteral("get-briefing"), QStringLiteral("Get My Briefing"),
                [s] { return briefing(s.secretary(), s.habits(), s.wellness(), s.unreadMail()); });

@@ -15,6 +15,19 @@ const QList<StarterChip>& starterChips() {
     return chips;
 }
 
+QString withStarter(const QString& typed, const QString& starter) {
+    QString rest = typed;
+    for (const StarterChip& chip : starterChips()) {
+        const QString words = chip.text.trimmed();
+        if (rest.compare(words, Qt::CaseInsensitive) == 0 || rest.startsWith(words + u' ', Qt::CaseInsensitive)) {
+            rest = rest.mid(words.size());
+            break;
+        }
+    }
+    rest = rest.trimmed();
+    return rest.isEmpty() ? starter : starter.trimmed() + u' ' + rest;
+}
+
 bool canParse(const QString& text, bool processing) {
     if (processing) return false;
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u' ' && c != u'\t'; });

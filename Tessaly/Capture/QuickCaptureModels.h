@@ -17,6 +17,9 @@ struct StarterChip {
     QString text;  // what the chip puts into the field
 };
 const QList<StarterChip>& starterChips();
+// The field's text once a chip is chosen: the chip's words start what was typed (in place
+// of another chip's words already there), and what was typed is kept.
+QString withStarter(const QString& typed, const QString& starter);
 
 // "Parse" is enabled while the text holds more than spaces and tabs and no request runs.
 bool canParse(const QString& text, bool processing);

@@ -1,5 +1,6 @@
 #include "Tessaly/Capture/QuickCaptureService.h"
 
+#include "System/Foundation/AmountReader.h"
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
@@ -27,6 +28,31 @@ std::optional<int> wholeInteger(const QString& text) {
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]{1,9}$"));
     if (!integer.match(text).hasMatch()) return std::nullopt;
     return text.toInt();
+}
+
+// An ISO 8601 date with a time ("2025-03-14T15:00:00", seconds and fraction optional, a
+// blank for the "T"), in the user's zone, or at the offset it names ("Z", "+05:30").
+std::optional<QDateTime> isoDateTime(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,][0-9]+)?)?"
+                       "(Z|([+-])([0-9]{2}):?([0-9]{2}))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!day.isValid() || !time.isValid()) return std::nullopt;
+    if (m.captured(7).isEmpty()) {
+        const QDateTime local = Calendar::dateAt(day, time);
+        return local.isValid() ? std::optional(local) : std::nullopt;
+    }
+    int offset = 0;
+    if (!m.captured(8).isEmpty()) {
+        const int hours = m.captured(9).toInt(), minutes = m.captured(10).toInt();
+        if (hours > 18 || minutes > 59) return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (m.captured(8) == u"-" ? -1 : 1);
+    }
+    return QDateTime(day, time, Qt::UTC).addSecs(-offset);
 }
 
 }  // namespace
@@ -135,7 +161,8 @@ QCoro::Task<ParsedCapture> QuickCaptureService::parse(QString text) {
     const QString prompt = parsePrompt(text);
     QPointer<QuickCaptureService> self(this);
     LLMClient* llm = m_services.llm;
-    const QString reply = co_await llm->generate(prompt, parseSystemText);
+    QCoro::Task<QString> request = llm->generate(prompt, parseSystemText);
+    const QString reply = co_await std::move(request);
     ParsedCapture parsed = parseReply(reply, text, self ? now() : QDateTime::currentDateTimeUtc());
     if (self) {
         m_lastParsed = parsed;
@@ -151,6 +178,7 @@ ParsedCapture QuickCaptureService::parseReply(const QString& reply, const QStrin
     static const QStringList keys{QStringLiteral("TYPE:"),    QStringLiteral("TITLE:"),    QStringLiteral("DATE:"),
                                   QStringLiteral("TIME:"),    QStringLiteral("PRIORITY:"), QStringLiteral("CATEGORY:"),
                                   QStringLiteral("DETAILS:"), QStringLiteral("PEOPLE:")};
+    bool dateUnreadable = false;
     for (const QString& rawLine : splitAtNewlines(reply)) {
         const QString line = ts::trimmedOfSpaces(rawLine);
         const auto key = std::find_if(keys.cbegin(), keys.cend(), [&](const QString& k) { return line.startsWith(k); });
@@ -163,10 +191,15 @@ ParsedCapture QuickCaptureService::parseReply(const QString& reply, const QStrin
             if (!value.isEmpty()) parsed.title = value;
             break;
         case 2:
-            if (!none) parsed.date = parseDate(value, now);
+            if (!none) {
+                parsed.date = parseDate(value, now);
+                dateUnreadable = !parsed.date;
+            }
             break;
         case 3:
-            if (!none) parsed.date = applyTime(value, parsed.date.value_or(Calendar::startOfDay(now)));
+            // A time without a date is today's; with a date that does not read, no date.
+            if (!none && !dateUnreadable)
+                parsed.date = applyTime(value, parsed.date.value_or(Calendar::startOfDay(now)));
             break;
         case 4: parsed.priority = value.toLower(); break;
         case 5: parsed.category = value.toLower(); break;
@@ -208,6 +241,7 @@ std::optional<QDateTime> QuickCaptureService::parseDate(const QString& text, con
         const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         if (day.isValid()) return Calendar::dateAt(day, 0, 0);
     }
+    if (const std::optional<QDateTime> moment = isoDateTime(text)) return moment;
     for (const char* format : {"yyyy-MM-dd", "MM/dd/yyyy", "MMM d, yyyy", "MMMM d, yyyy", "d MMM yyyy"}) {
         if (const std::optional<QDateTime> date = ts::Formatters::parse(text, QString::fromLatin1(format)))
             return Calendar::startOfDay(*date);
@@ -276,7 +310,8 @@ QCoro::Task<QStringList> QuickCaptureService::suggestions(QString context) {
     SecretaryManager& secretary = *m_services.secretary;
     const QString prompt = suggestionsPrompt(context, secretary.pendingTaskCount(), secretary.overdueTaskCount());
     LLMClient* llm = m_services.llm;
-    const QString reply = co_await llm->generate(prompt, suggestionsSystemText);
+    QCoro::Task<QString> request = llm->generate(prompt, suggestionsSystemText);
+    const QString reply = co_await std::move(request);
     co_return suggestionLines(reply);
 }
 
@@ -304,24 +339,14 @@ TaskCategory QuickCaptureService::taskCategory(const QString& word) {
 
 double QuickCaptureService::expenseAmount(const std::optional<QString>& details) {
     if (!details) return 0;
-    // A number: an optional currency sign, digits with optional grouping commas, and an
-    // optional fraction.
-    static const QRegularExpression amount(
-        QStringLiteral("(\\p{Sc}\\s*)?((?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)"));
-    std::optional<QString> first, marked;
-    for (auto it = amount.globalMatch(*details); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString digits = m.captured(2);
-        if (!first) first = digits;
-        if (!m.captured(1).isEmpty() || digits.contains(u'.')) {
-            marked = digits;
-            break;
-        }
-    }
-    const std::optional<QString> chosen = marked ? marked : first;
-    if (!chosen) return 0;
-    const std::optional<double> value = ts::parseDouble(QString(*chosen).remove(u','));
-    return value && std::isfinite(*value) ? *value : 0;
+    // The first amount with a currency sign or code or a fraction, else the first number.
+    const QList<ts::FoundAmount> amounts =
+        ts::findAmounts(*details, ts::decimalMarkOf(QLocale(ts::Calendar::defaultLocale())));
+    const auto marked = std::find_if(amounts.begin(), amounts.end(), [](const ts::FoundAmount& amount) {
+        return amount.currency || amount.reading.fractionDigits > 0;
+    });
+    if (marked != amounts.end()) return marked->reading.value;
+    return amounts.isEmpty() ? 0 : amounts.front().reading.value;
 }
 
 CapturedItem QuickCaptureService::execute(const ParsedCapture& capture) {

@@ -63,7 +63,8 @@ public:
     QString suggestionsPrompt(const QString& context, qsizetype pending, qsizetype overdue) const;
     // A reply in the line format read leniently: missing or unreadable lines keep defaults.
     static ParsedCapture parseReply(const QString& reply, const QString& rawText, const QDateTime& now);
-    // Date words (today, tomorrow, next week, next month, weekday names) or a calendar date.
+    // Date words (today, tomorrow, next week, next month, weekday names), a calendar date,
+    // or an ISO 8601 date with a time (in the user's zone unless it names an offset).
     static std::optional<QDateTime> parseDate(const QString& text, const QDateTime& now);
     // "H", "H:mm", with an optional trailing AM or PM, on the day of `base`; the base
     // itself when the text is no time.

@@ -85,8 +85,9 @@ CommandResult readAnswer(VoiceIntent intent, const ParsedCapture& capture) {
 }
 
 // What is made without the AI when its reading fails.
-CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const QString& content) {
+CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const QString& spoken) {
     const QDateTime now = s.clock();
+    const QString content = ts::cleanOutsideText(spoken);
     SecretaryManager& secretary = s.secretary();
     switch (intent) {
     case VoiceIntent::addTask: {
@@ -128,7 +129,7 @@ CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const Q
         return CommandResult::said(false, QStringLiteral("Couldn't parse expense"),
                                    QStringLiteral("Sorry, I couldn't parse that expense."));
     default:
-        return CommandResult::said(false, u"Couldn't process: " + content,
+        return CommandResult::said(false, u"Couldn't process: " + ts::cleanOutsideText(spoken),
                                    QStringLiteral("Sorry, I couldn't process that command."));
     }
 }
@@ -206,7 +207,8 @@ CommandResult habitsAnswer(const VoiceCommandSources& s) {
 
 CommandResult billsAnswer(const VoiceCommandSources& s) {
     const LifeAdminAgent& admin = s.lifeAdmin();
-    QString text = u"Monthly costs: $" + whole(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + u". ";
+    QString text = u"Monthly costs: " +
+                   ts::Formatters::money(admin.monthlyBillsTotal() + admin.monthlySubscriptionsTotal()) + u". ";
     const qsizetype overdue = admin.overdueBills().size();
     const QList<Bill> upcoming = admin.upcomingBills();
     if (overdue > 0) text += QString::number(overdue) + u" overdue. ";
@@ -276,7 +278,7 @@ bool readsWithAI(VoiceIntent intent) {
 QCoro::Task<CommandResult> aiReading(VoiceCommandSources sources, VoiceIntent intent, QString content) {
     QuickCaptureService* service = &sources.capture();
     QPointer<QuickCaptureService> guard(service);
-    const QString text = readingPrefix(intent) + content;
+    const QString text = readingPrefix(intent) + ts::cleanOutsideText(content, readingCharacters);
     std::optional<ParsedCapture> parsed;
     try {
         auto reading = service->parse(text);
@@ -285,6 +287,7 @@ QCoro::Task<CommandResult> aiReading(VoiceCommandSources sources, VoiceIntent in
         // The reading's error is neither shown nor spoken: the fallback answers.
     }
     if (!parsed || !guard) co_return fallback(sources, intent, content);
+    parsed->title = ts::cleanOutsideText(parsed->title);
     service->execute(*parsed);
     co_return readAnswer(intent, *parsed);
 }
@@ -293,7 +296,7 @@ CommandResult addNote(const VoiceCommandSources& s, const QString& content) {
     const QDateTime now = s.clock();
     QuickNote note;
     note.id = QUuid::createUuid();
-    note.title = ts::graphemePrefix(content, noteTitleLength);
+    note.title = ts::cleanOutsideText(content, noteTitleLength);
     note.content = content;
     note.createdAt = note.updatedAt = now;
     s.secretary().addNote(note);

@@ -34,6 +34,9 @@ struct VoiceCommandSources {
 namespace voice_executor {
 
 inline constexpr qsizetype noteTitleLength = 60;
+// Spoken or typed text handed to quick capture's reading is cleaned and kept to this many
+// characters; every title made from it is cleaned and capped as text from outside is.
+inline constexpr qsizetype readingCharacters = 1000;
 inline constexpr double maximumGlasses = 50;
 
 // The six intents read by quick capture's AI (add task, reminder, meeting, e-mail draft,

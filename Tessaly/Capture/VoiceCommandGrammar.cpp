@@ -1,6 +1,8 @@
 #include "Tessaly/Capture/VoiceCommandGrammar.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace voice_grammar {
 
@@ -16,21 +18,9 @@ QString stripBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-bool startsWithAny(const QString& text, std::initializer_list<const char*> phrases) {
-    for (const char* phrase : phrases)
-        if (text.startsWith(QLatin1String(phrase))) return true;
-    return false;
-}
-
-bool containsAny(const QString& text, std::initializer_list<const char*> phrases) {
-    for (const char* phrase : phrases)
-        if (text.contains(QLatin1String(phrase))) return true;
-    return false;
-}
-
 // The text after the first phrase that begins it (compared in lower case, cut from the
 // text as given), stripped; the whole text unchanged when none begins it.
-QString contentAfter(const QString& text, std::initializer_list<const char*> phrases) {
+QString contentAfter(const QString& text, const std::vector<const char*>& phrases) {
     const QString lower = text.toLower();
     for (const char* phrase : phrases) {
         const QLatin1String p(phrase);
@@ -57,6 +47,145 @@ std::optional<qint64> wholeInteger(const QString& piece) {
     return value;
 }
 
+enum class Test { startsWith, contains, is };
+// Where a command's parameters come from: none, the text after the first phrase of `cut`
+// that begins it, the whole text as received, or the number of glasses.
+enum class Content { none, afterPrefix, wholeText, amount };
+
+struct Trigger {
+    Test test;
+    const char* phrase;
+};
+
+struct Rule {
+    VoiceIntent intent;
+    std::vector<Trigger> triggers;  // tried in order; the first that matches is the rule's trigger
+    Content content;
+    std::vector<const char*> cut;
+    // How the command is said, in JSGF: <ask> for the ways of asking, <dictation> for free text.
+    const char* spoken;
+};
+
+constexpr const char* kAsk =
+    "check | show | show me | read | read me | open | list | any | what's | what's on | what are | how are | how's | "
+    "tell me | give me";
+
+std::vector<Trigger> each(Test test, std::initializer_list<const char*> phrases) {
+    std::vector<Trigger> triggers;
+    for (const char* phrase : phrases) triggers.push_back({test, phrase});
+    return triggers;
+}
+
+const std::vector<Rule>& rules() {
+    using I = VoiceIntent;
+    constexpr Test sw = Test::startsWith, has = Test::contains;
+    static const std::vector<Rule> table{
+        {I::addTask,
+         each(sw, {"add task", "new task", "create task"}),
+         Content::afterPrefix,
+         {"add task", "new task", "create task"},
+         "(add task | new task | create task) <dictation>"},
+        {I::addReminder,
+         each(sw, {"remind me", "set reminder", "add reminder"}),
+         Content::afterPrefix,
+         {"remind me to", "remind me", "set reminder", "add reminder"},
+         "(remind me | set reminder | add reminder) <dictation>"},
+        {I::addMeeting,
+         each(sw, {"schedule meeting", "add meeting", "new meeting"}),
+         Content::afterPrefix,
+         {"schedule meeting", "add meeting", "new meeting"},
+         "(schedule meeting | add meeting | new meeting) <dictation>"},
+        {I::addNote,
+         each(sw, {"take a note", "add note", "new note", "note "}),
+         Content::afterPrefix,
+         {"take a note", "add note", "new note", "note"},
+         "(take a note | add note | new note | note) <dictation>"},
+        {I::draftEmail,
+         each(sw, {"draft email", "write email", "compose email"}),
+         Content::afterPrefix,
+         {"draft email", "write email", "compose email"},
+         "(draft email | write email | compose email) <dictation>"},
+        {I::addExpense,
+         each(sw, {"log expense", "add expense", "spent", "i spent"}),
+         Content::wholeText,
+         {},
+         "(log expense | add expense | spent | i spent) <dictation>"},
+        {I::getBriefing,
+         each(has, {"briefing", "daily summary", "give me an update", "status update", "what's my day",
+                    "what do i have today"}),
+         Content::none,
+         {},
+         "[<ask>] [my | the] (briefing | daily summary) | give me an update | [<ask>] [a] status update | what's my "
+         "day | what do i have today"},
+        {I::checkSchedule,
+         each(has, {"my schedule", "today's meetings", "upcoming meetings", "my calendar"}),
+         Content::none,
+         {},
+         "[<ask>] [the] (today's meetings | upcoming meetings) | [<ask>] (my schedule | my calendar)"},
+        {I::checkTasks,
+         each(has, {"my tasks", "pending tasks", "to do", "overdue tasks", "task list"}),
+         Content::none,
+         {},
+         "[<ask>] (my tasks | my task list | my to do list) | [<ask>] [the] (pending tasks | overdue tasks | task list "
+         "| to do list)"},
+        {I::logHabit,
+         each(sw, {"log habit", "complete habit", "did my", "finished my"}),
+         Content::afterPrefix,
+         {"log habit", "complete habit", "did my", "finished my"},
+         "(log habit | complete habit | did my | finished my) <dictation>"},
+        {I::checkHabits,
+         each(has, {"habit progress", "my habits", "habit streak", "habit status"}),
+         Content::none,
+         {},
+         "[<ask>] [my] (habit progress | habit streak | habit status) | [<ask>] my habits"},
+        {I::logMood,
+         {{has, "log mood"}, {sw, "i feel"}, {sw, "i'm feeling"}, {sw, "feeling"}},
+         Content::wholeText,
+         {},
+         "log mood <dictation> | (i feel | i'm feeling | feeling) <dictation>"},
+        {I::logWater,
+         each(has, {"log water", "drank water", "glass of water", "had water"}),
+         Content::amount,
+         {},
+         "[i] (log water | drank water | had water | had a glass of water | drank a glass of water) <dictation>"},
+        {I::wellnessCheck,
+         each(has, {"wellness", "health update", "how am i doing"}),
+         Content::none,
+         {},
+         "[<ask>] [my] (wellness | wellness check | health update) | how am i doing"},
+        {I::checkBills,
+         each(has, {"bills", "financial"}),
+         Content::none,
+         {},
+         "[<ask>] [my | the] (bills | financial summary)"},
+        {I::checkTravel,
+         each(has, {"trip", "travel"}),
+         Content::none,
+         {},
+         "[<ask>] [my] (trips | next trip | travel | travel plans) | when is my next trip"},
+        {I::checkInbox,
+         each(has, {"inbox", "unread", "check email"}),
+         Content::none,
+         {},
+         "[<ask>] [my] (inbox | unread messages | unread email) | check email"},
+        {I::repeatLast,
+         each(has, {"read that", "say that again", "repeat"}),
+         Content::none,
+         {},
+         "read that [again] | say that again | repeat [that]"},
+        {I::stopSpeaking,
+         {{Test::is, "stop"}, {Test::is, "quiet"}, {has, "stop talking"}},
+         Content::none,
+         {},
+         "stop | quiet | [please] stop talking"},
+        {I::help,
+         each(has, {"help", "what can you do", "commands"}),
+         Content::none,
+         {},
+         "help | what can you do | [list] commands"},
+    };
+    return table;
+}
 }  // namespace
 
 std::optional<qint64> extractNumber(const QString& normalized) {
@@ -86,41 +215,45 @@ std::optional<qint64> extractNumber(const QString& normalized) {
 
 ParsedCommand parseCommand(const QString& text) {
     const QString n = stripBlanks(text.toLower());
-    using I = VoiceIntent;
-    if (startsWithAny(n, {"add task", "new task", "create task"}))
-        return {I::addTask, content(contentAfter(text, {"add task", "new task", "create task"}))};
-    if (startsWithAny(n, {"remind me", "set reminder", "add reminder"}))
-        return {I::addReminder,
-                content(contentAfter(text, {"remind me to", "remind me", "set reminder", "add reminder"}))};
-    if (startsWithAny(n, {"schedule meeting", "add meeting", "new meeting"}))
-        return {I::addMeeting, content(contentAfter(text, {"schedule meeting", "add meeting", "new meeting"}))};
-    if (startsWithAny(n, {"take a note", "add note", "new note", "note "}))
-        return {I::addNote, content(contentAfter(text, {"take a note", "add note", "new note", "note"}))};
-    if (startsWithAny(n, {"draft email", "write email", "compose email"}))
-        return {I::draftEmail, content(contentAfter(text, {"draft email", "write email", "compose email"}))};
-    if (startsWithAny(n, {"log expense", "add expense", "spent", "i spent"})) return {I::addExpense, content(text)};
-    if (containsAny(n, {"briefing", "daily summary", "give me an update", "status update", "what's my day",
-                        "what do i have today"}))
-        return {I::getBriefing, {}};
-    if (containsAny(n, {"my schedule", "today's meetings", "upcoming meetings", "my calendar"}))
-        return {I::checkSchedule, {}};
-    if (containsAny(n, {"my tasks", "pending tasks", "to do", "overdue tasks", "task list"}))
-        return {I::checkTasks, {}};
-    if (startsWithAny(n, {"log habit", "complete habit", "did my", "finished my"}))
-        return {I::logHabit, content(contentAfter(text, {"log habit", "complete habit", "did my", "finished my"}))};
-    if (containsAny(n, {"habit progress", "my habits", "habit streak", "habit status"})) return {I::checkHabits, {}};
-    if (n.contains(QLatin1String("log mood")) || startsWithAny(n, {"i feel", "i'm feeling", "feeling"}))
-        return {I::logMood, content(text)};
-    if (containsAny(n, {"log water", "drank water", "glass of water", "had water"}))
-        return {I::logWater, {{QStringLiteral("amount"), QString::number(extractNumber(n).value_or(1))}}};
-    if (containsAny(n, {"wellness", "health update", "how am i doing"})) return {I::wellnessCheck, {}};
-    if (containsAny(n, {"bills", "financial"})) return {I::checkBills, {}};
-    if (containsAny(n, {"trip", "travel"})) return {I::checkTravel, {}};
-    if (containsAny(n, {"inbox", "unread", "check email"})) return {I::checkInbox, {}};
-    if (containsAny(n, {"read that", "say that again", "repeat"})) return {I::repeatLast, {}};
-    if (n == u"stop" || n == u"quiet" || n.contains(QLatin1String("stop talking"))) return {I::stopSpeaking, {}};
-    if (containsAny(n, {"help", "what can you do", "commands"})) return {I::help, {}};
-    return {I::quickCapture, content(text)};
+    for (const Rule& rule : rules()) {
+        const auto matched = std::find_if(rule.triggers.begin(), rule.triggers.end(), [&](const Trigger& trigger) {
+            const QLatin1String phrase(trigger.phrase);
+            switch (trigger.test) {
+            case Test::startsWith: return n.startsWith(phrase);
+            case Test::contains: return n.contains(phrase);
+            case Test::is: return n == phrase;
+            }
+            return false;
+        });
+        if (matched == rule.triggers.end()) continue;
+        ParsedCommand parsed{rule.intent, {}, QString::fromLatin1(matched->phrase)};
+        switch (rule.content) {
+        case Content::none: break;
+        case Content::afterPrefix: parsed.parameters = content(contentAfter(text, rule.cut)); break;
+        case Content::wholeText: parsed.parameters = content(text); break;
+        case Content::amount:
+            parsed.parameters = {{QStringLiteral("amount"), QString::number(extractNumber(n).value_or(1))}};
+            break;
+        }
+        return parsed;
+    }
+    return {VoiceIntent::quickCapture, content(text), QString()};
+}
+
+const QString& recognitionRules() {
+    static const QString text = [] {
+        QString rules = QStringLiteral("<ask> = %1;\n").arg(QString::fromLatin1(kAsk));
+        for (const Rule& rule : voice_grammar::rules())
+            rules += u'<' + ts::rawValue(rule.intent) + u"> = " + QString::fromLatin1(rule.spoken) + u";\n";
+        return rules;
+    }();
+    return text;
+}
+
+QStringList spokenCommands() {
+    QStringList names;
+    for (const Rule& rule : rules()) names << ts::rawValue(rule.intent);
+    return names;
 }
 
 }  // namespace voice_grammar

@@ -2,6 +2,9 @@
 // The keyword grammar of voice commands: an ordered list of rules over the lower-cased,
 // trimmed text; the first rule that matches gives the intent, and a text no rule matches
 // is a quick capture of the whole text. Pure: reads no store, never fails.
+//
+// The same rules say how each command is spoken, so that speech is recognised against
+// the commands (recognitionRules) rather than against all of English.
 #include "Tessaly/Capture/VoiceCommandRecords.h"
 
 #include <QHash>
@@ -14,10 +17,18 @@ using Parameters = QHash<QString, QString>;  // "content" or "amount"
 struct ParsedCommand {
     VoiceIntent intent = VoiceIntent::quickCapture;
     Parameters parameters;
+    QString trigger;  // the phrase of the rule that matched ("my calendar"); empty for a quick capture
 };
 
 ParsedCommand parseCommand(const QString& text);
 // The first whole integer among the words, else a number word ("often" holds "ten"), else none.
 std::optional<qint64> extractNumber(const QString& normalized);
+
+// The commands as they are spoken, as JSGF rule definitions: one rule per intent named
+// after its raw value (<addTask>), <ask> for the ways of asking, and <dictation>, left
+// for the recogniser to define, where a command takes free text.
+const QString& recognitionRules();
+// The rules of the spoken commands: every intent's but quick capture's.
+QStringList spokenCommands();
 
 }  // namespace voice_grammar

@@ -36,6 +36,17 @@ bool platformInputListed() {
     return ts::audio::MicrophoneInput().inputFormat().channelCount() > 0;
 }
 
+// Spoken commands are recognised against the grammar's commands.
+std::shared_ptr<const ts::SpeechCommandGrammar> commandGrammar() {
+    static const auto grammar = std::make_shared<const ts::SpeechCommandGrammar>(ts::SpeechCommandGrammar{
+        voice_grammar::recognitionRules(), voice_grammar::spokenCommands(), [](const QString& sentence) {
+            const voice_grammar::ParsedCommand parsed = voice_grammar::parseCommand(sentence);
+            if (parsed.intent == VoiceIntent::quickCapture) return ts::SpokenCommandReading{};
+            return ts::SpokenCommandReading{ts::rawValue(parsed.intent), parsed.trigger.trimmed()};
+        }});
+    return grammar;
+}
+
 // A stored number of any numeric kind; a boolean or a text is not one.
 std::optional<float> numberSetting(const QVariantMap& settings, const QString& key) {
     const QVariant value = settings.value(key);
@@ -275,6 +286,7 @@ void VoiceCommandManager::startListening() {
     if (!m_input) m_input = m_services.audioInput();
     setRecognizedText(QString());
     m_listening = true;
+    m_audioEnded = false;
     m_lastSpeechTime = now();
     const quint64 period = m_period;
     Q_EMIT listeningChanged(true);
@@ -284,20 +296,15 @@ void VoiceCommandManager::startListening() {
     options.addsPunctuation = false;
     options.dictation = false;
     options.endsAtPause = true;
+    options.commands = commandGrammar();
     // The handler may run on any thread: it only queues the event for the main thread.
     m_run = m_recognizer->startRun(options, [self, period](const std::optional<MeetingRecognitionResult>& result,
                                                            const std::optional<QString>& error) {
-        std::optional<QString> text;
-        bool isFinal = false;
-        if (result) {
-            text = result->text;
-            isFinal = result->isFinal;
-        }
         const bool failed = error.has_value();
         QMetaObject::invokeMethod(
             self.data(),
-            [self, period, text, isFinal, failed] {
-                if (self) self->onRecognition(period, text, isFinal, failed);
+            [self, period, result, failed] {
+                if (self) self->onRecognition(period, result, failed);
             },
             Qt::QueuedConnection);
     });
@@ -331,18 +338,34 @@ void VoiceCommandManager::takeLevel(quint64 period) {
     Q_EMIT levelsChanged();
 }
 
-void VoiceCommandManager::onRecognition(quint64 period, std::optional<QString> text, bool isFinal, bool failed) {
+void VoiceCommandManager::onRecognition(quint64 period, std::optional<MeetingRecognitionResult> result, bool failed) {
     if (period != m_period || !m_listening) return;
-    if (text) {
-        setRecognizedText(*text);
+    if (result) {
+        setRecognizedText(result->text);
         m_lastSpeechTime = now();
-        if (isFinal && !ts::trimmedOfSpaces(*text).isEmpty()) {
+        if (result->isFinal && !ts::trimmedOfSpaces(result->text).isEmpty()) {
             stopListening();
-            QCoro::connect(runCommand(*text), this, [] {});
+            if (result->outsideGrammar) {
+                answerUnknownCommand(result->text);
+                listenAgainAfterAnswer();
+            } else {
+                QCoro::connect(runCommand(result->text), this, [] {});
+            }
             return;
         }
     }
     if (failed) stopListening();
+}
+
+void VoiceCommandManager::answerUnknownCommand(const QString& heard) {
+    const QString words = ts::cleanOutsideText(heard);
+    CommandResult result = CommandResult::said(
+        false, u"Not a command I know: \u201C" + words + u"\u201D. Say \u201Chelp\u201D for the commands.",
+        u"Sorry, I heard: " + words + u". That is not a command I know.");
+    result.data.insert(QStringLiteral("heard"), words);
+    m_lastResult = std::move(result);
+    Q_EMIT lastCommandResultChanged();
+    if (m_autoSpeak) speak(*m_lastResult->spokenResponse);
 }
 
 void VoiceCommandManager::stopListening() {
@@ -371,17 +394,22 @@ void VoiceCommandManager::checkSilence() {
 }
 
 void VoiceCommandManager::submitRecognizedText() {
-    if (ts::trimmedOfSpaces(m_recognizedText).isEmpty()) return;
-    const QString text = m_recognizedText;
-    stopListening();
-    QCoro::connect(runCommand(text), this, [] {});
+    if (ts::trimmedOfSpaces(m_recognizedText).isEmpty() || m_audioEnded || !m_run) return;
+    // The words so far are the general model's: the audio ends here, and the final
+    // result, held to the commands, decides what runs.
+    m_audioEnded = true;
+    m_run->endAudio();
 }
 
 QCoro::Task<> VoiceCommandManager::runCommand(QString text) {
     QPointer<VoiceCommandManager> self(this);
     auto processing = processCommand(text);
     co_await std::move(processing);
-    if (!self || !m_continuous) co_return;
+    if (self) listenAgainAfterAnswer();
+}
+
+void VoiceCommandManager::listenAgainAfterAnswer() {
+    if (!m_continuous) return;
     // Listening again while the answer is spoken would hear the answer as a command:
     // the restart waits until speech output has finished.
     m_restartPending = true;
@@ -431,21 +459,49 @@ QList<ts::SpeechVoice> VoiceCommandManager::voices() {
 // ---- permissions ----------------------------------------------------------------------------
 
 void VoiceCommandManager::requestPermissions() {
-    const auto publish = [](VoiceCommandManager& self, bool platformGranted) {
-        const bool granted = platformGranted && self.m_services.inputListed();
-        if (self.m_permissionGranted == granted) return;
-        self.m_permissionGranted = granted;
-        Q_EMIT self.permissionChanged(granted);
+    m_checkingPermissions = true;
+    Q_EMIT readinessChanged();
+    const auto publish = [](VoiceCommandManager& self, std::pair<bool, bool> platform) {
+        const VoiceReadiness readiness{platform.first, platform.second, self.m_services.inputListed()};
+        self.m_readiness = readiness;
+        self.m_checkingPermissions = false;
+        const bool granted = readiness.ready();
+        if (self.m_permissionGranted != granted) {
+            self.m_permissionGranted = granted;
+            Q_EMIT self.permissionChanged(granted);
+        }
+        Q_EMIT self.readinessChanged();
     };
+    // The desktop prompts for neither: both are asked, so that all that is missing is told.
     const auto ask = [speech = m_services.speechAuthorized, microphone = m_services.microphoneGranted] {
-        // The microphone is asked only once speech access is known, as the platform does it.
-        return speech() && microphone();
+        return std::pair<bool, bool>(speech(), microphone());
     };
     if (!m_services.backgroundPermissions) {
         publish(*this, ask());
         return;
     }
     ts::readOnWorker(this, ask, publish);
+}
+
+QString VoiceCommandManager::setupAdvice(const VoiceReadiness& readiness) {
+    QStringList advice;
+    if (!readiness.speechModel)
+        advice << QStringLiteral(
+            "The US English speech model is not installed. Install it with: "
+            "sudo apt install pocketsphinx-en-us");
+    if (!readiness.microphoneAllowed)
+        advice << QStringLiteral(
+            "The desktop's privacy settings keep apps from using the microphone. Turn the "
+            "microphone on in Settings \u203A Privacy \u203A Microphone, or run: gsettings set "
+            "org.gnome.desktop.privacy disable-microphone false");
+    if (!readiness.microphoneFound)
+        advice << QStringLiteral(
+            "No microphone was found. Plug in a microphone or a headset, or check that the sound "
+            "server is running.");
+    if (advice.isEmpty()) return QString();
+    for (QString& line : advice) line.prepend(u"\u2022 ");
+    advice << QStringLiteral("Then press Grant Permission to check again.");
+    return advice.join(u'\n');
 }
 
 #include "moc_VoiceCommandManager.cpp"

@@ -11,6 +11,7 @@
 // finish, and isProcessing is one flag, not a count.
 #include "Tessaly/Capture/VoiceCommandExecutor.h"
 #include "Tessaly/Capture/VoiceCommandGrammar.h"
+#include "Tessaly/Meetings/MeetingRecognizer.h"
 #include "Tessaly/Organizer/OrganizerStore.h"
 
 #include <QCoro/QCoroTask>
@@ -18,9 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class MeetingRecognizer;
-class MeetingRecognitionRun;
 
 namespace ts {
 namespace audio {
@@ -31,6 +29,15 @@ class Preferences;
 class SpeechSynthesizer;
 struct SpeechVoice;
 }  // namespace ts
+
+// What listening needs of this computer, as last checked.
+struct VoiceReadiness {
+    bool speechModel = true;        // the US English speech model is installed
+    bool microphoneAllowed = true;  // the desktop's privacy setting lets apps record
+    bool microphoneFound = true;    // a sound input is there
+    bool ready() const { return speechModel && microphoneAllowed && microphoneFound; }
+    friend bool operator==(const VoiceReadiness&, const VoiceReadiness&) = default;
+};
 
 class VoiceCommandManager : public OrganizerStore {
     Q_OBJECT
@@ -105,9 +112,11 @@ public:
 
     // ---- listening ---------------------------------------------------------------------
     // Listens for one command: partial transcripts into recognizedText, the level of each
-    // buffer into audioLevel and the waveform; the final transcript, or more than 2 s
-    // without a new one after words, stops listening and runs the command. Does nothing
-    // while listening, without a recogniser or input, or without permission (then asks).
+    // buffer into audioLevel and the waveform. Recognition is held to the grammar's
+    // commands: the final transcript (which more than 2 s without a new one after words
+    // asks for) stops listening and runs the command, or, when what was heard is no
+    // command, runs nothing and answers with what was heard. Does nothing while
+    // listening, without a recogniser or input, or without permission (then asks).
     void startListening();
     // Safe at any time. The transcript stays as it was.
     void stopListening();
@@ -136,9 +145,14 @@ public:
     // ---- permissions -------------------------------------------------------------------
     // The flag as the platform last answered (false until a request has been answered).
     bool checkPermissions() const { return m_permissionGranted; }
-    // Asks the platform, which shows no prompt on the desktop; the flag follows when the
-    // answer comes (on a worker for the shared instance). Never starts listening.
+    // Asks the platform, which shows no prompt on the desktop; the flag and the readiness
+    // follow when the answer comes (on a worker for the shared instance). Never starts listening.
     void requestPermissions();
+    // What the last answer found missing; none before the first answer.
+    const std::optional<VoiceReadiness>& readiness() const { return m_readiness; }
+    bool isCheckingPermissions() const { return m_checkingPermissions; }
+    // What is missing and how to get it, a paragraph for each thing missing; empty when ready.
+    static QString setupAdvice(const VoiceReadiness& readiness);
 
     QDateTime now() const;
     // The WAV file that stands in for the microphone (TESSALY_VOICE_WAV), for capture mode
@@ -154,6 +168,8 @@ Q_SIGNALS:
     void lastCommandResultChanged();
     void settingsChanged();
     void permissionChanged(bool granted);
+    // A permission check started or answered.
+    void readinessChanged();
     void continuousListeningChanged(bool on);
 
 protected:
@@ -166,7 +182,10 @@ private:
     void setSetting(T& field, T value);
     ts::SpeechSynthesizer* synthesizer();
     void setRecognizedText(const QString& text);
-    void onRecognition(quint64 period, std::optional<QString> text, bool isFinal, bool failed);
+    void onRecognition(quint64 period, std::optional<MeetingRecognitionResult> result, bool failed);
+    // Spoken words that are no command: nothing runs; the answer says what was heard.
+    void answerUnknownCommand(const QString& heard);
+    void listenAgainAfterAnswer();
     void takeLevel(quint64 period);
     void submitRecognizedText();
     QCoro::Task<> runCommand(QString text);
@@ -181,6 +200,8 @@ private:
     std::optional<CommandResult> m_lastResult;
     QList<CommandHistoryEntry> m_history;
     bool m_permissionGranted = false;
+    std::optional<VoiceReadiness> m_readiness;
+    bool m_checkingPermissions = false;
     float m_audioLevel = 0;
     QList<float> m_waveform;
     bool m_continuous = false;
@@ -201,6 +222,7 @@ private:
     struct LevelSlot;      // the newest level from the audio thread not yet taken
     std::shared_ptr<LevelSlot> m_level;
     bool m_restartPending = false;  // continuous listening waits for the answer to be spoken
+    bool m_audioEnded = false;      // silence has ended the period's audio; its final result is awaited
 
     std::unique_ptr<ts::SpeechSynthesizer> m_synthesizer;
     bool m_synthesizerTried = false;

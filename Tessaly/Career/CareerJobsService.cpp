@@ -16,11 +16,9 @@
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Platform/SecureStore.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
@@ -129,7 +127,6 @@ namespace {
 constexpr qint64 kCacheSeconds = 6 * 60 * 60;
 constexpr qint64 kRefreshWindowSeconds = 30 * 60;
 constexpr qsizetype kMaximumResults = 60;
-constexpr int kFeedTimeoutMs = 25000;
 
 // Everything but the unreserved characters: "&", "=" and "+" in a value stay in it.
 QString queryValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
@@ -248,10 +245,10 @@ QList<JobAlertService::Source> JobAlertService::sources(const SavedJobSearch& se
 }
 
 QCoro::Task<QByteArray> JobAlertService::fetchFeedData(QUrl url, ts::CancellationToken cancel) {
+    using ts::network::FetchResult;
     cancel.check();
     if (!m_network) m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
-    request.setTransferTimeout(kFeedTimeoutMs);
     request.setRawHeader("User-Agent",
                          "Tessaly/1.0 (job alerts; +" + corvane::websiteURL(m_preferences).toEncoded() + ")");
     if (!m_trusted.isEmpty()) {
@@ -259,19 +256,14 @@ QCoro::Task<QByteArray> JobAlertService::fetchFeedData(QUrl url, ts::Cancellatio
         tls.setCaCertificates(m_trusted);
         request.setSslConfiguration(tls);
     }
-    QNetworkReply* raw = m_network->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-    QPointer<QNetworkReply> guard(raw);
-    const int handler = cancel.onCancel([guard] {
-        if (guard) guard->abort();
-    });
-    co_await raw;
-    cancel.removeHandler(handler);
-    cancel.check();
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0) throw JobFeedError(raw->errorString().toStdString());
-    if (status < 200 || status > 299) throw JobFeedError("bad server response");
-    co_return raw->readAll();
+    QCoro::Task<FetchResult> exchange = ts::network::fetch(request, m_feedLimits, cancel, m_network);
+    const FetchResult answer = co_await std::move(exchange);
+    if (answer.end == FetchResult::End::tooLarge) throw JobFeedError("the feed is too large");
+    if (answer.end == FetchResult::End::timedOut) throw JobFeedError("the feed took too long");
+    if (answer.status == 0) throw JobFeedError(answer.errorText.toStdString());
+    // A cut body is no feed.
+    if (!answer.isWholeSuccess()) throw JobFeedError("bad server response");
+    co_return answer.body;
 }
 
 QCoro::Task<QList<JobListing>> JobAlertService::fetchListings(SavedJobSearch search, ts::CancellationToken cancel) {

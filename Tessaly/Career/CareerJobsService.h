@@ -4,6 +4,7 @@
 // search keywords and the user's skills, and announced in one notification per search.
 // The background job-alert task is the only thing that refreshes them.
 #include "System/Foundation/Cancellation.h"
+#include "System/Network/HttpFetch.h"
 #include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/Career/JobListing.h"
 #include "Tessaly/Platform/BackgroundLoad.h"
@@ -86,8 +87,11 @@ public:
     // Remotive and Arbeitnow, then unless remote-only The Muse pages 1 and 2.
     QList<Source> sources(const SavedJobSearch& search) const;
 
-    // The default fetcher: a GET with a 25-second timeout and the job alerts' User-Agent.
+    // The default fetcher: a GET with the job alerts' User-Agent, bounded by the feed limits.
+    // A failed, cut, late or too large answer throws.
     QCoro::Task<QByteArray> fetchFeedData(QUrl url, ts::CancellationToken cancel = {});
+    // At most 16 MB, a minute for the whole answer and 25 seconds of silence.
+    static constexpr ts::network::FetchLimits feedLimits{16 << 20, 60000, 25000};
     // The listings of every source (fresh cache entries first, else a download), repeats
     // dropped; sets error() when every source failed. Never throws.
     QCoro::Task<QList<JobListing>> fetchListings(SavedJobSearch search, ts::CancellationToken cancel = {});
@@ -127,6 +131,7 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setSkillsSource(std::function<QStringList()> skills) { m_skills = std::move(skills); }
     void setTrustedCertificates(QList<QSslCertificate> certificates) { m_trusted = std::move(certificates); }
+    void setFeedLimitsForTesting(ts::network::FetchLimits limits) { m_feedLimits = limits; }
     const QHash<QString, CacheEntry>& feedCache() const { return m_feedCache; }
 
 Q_SIGNALS:
@@ -153,4 +158,5 @@ private:
     std::function<QDateTime()> m_clock;
     std::function<QStringList()> m_skills;
     QList<QSslCertificate> m_trusted;
+    ts::network::FetchLimits m_feedLimits = feedLimits;
 };

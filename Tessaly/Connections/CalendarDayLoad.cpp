@@ -1,9 +1,11 @@
 #include "Tessaly/Connections/CalendarDayLoad.h"
 
 #include "System/Foundation/Calendar.h"
+#include "Tessaly/Secretary/SecretaryRecords.h"
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -14,7 +16,32 @@ struct BusyInterval {
 
 qint64 wholeMinutes(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 60000; }
 
+bool sameMeeting(const CalendarEventInfo& a, const CalendarEventInfo& b) {
+    return a.start.toSecsSinceEpoch() / 60 == b.start.toSecsSinceEpoch() / 60 &&
+           a.title.simplified().compare(b.title.simplified(), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
+
+QList<CalendarEventInfo> meetingEvents(const QList<Meeting>& meetings) {
+    QList<CalendarEventInfo> events;
+    for (const Meeting& m : meetings) {
+        if (m.status == MeetingStatus::cancelled || !m.startTime.isValid()) continue;
+        const qint64 seconds = std::isfinite(m.duration) ? qint64(std::max(m.duration, 0.0)) : 0;
+        events << CalendarEventInfo{m.title, m.startTime, m.startTime.addSecs(seconds), false, {}};
+    }
+    return events;
+}
+
+QList<CalendarEventInfo> withAppMeetings(QList<CalendarEventInfo> events, const QList<CalendarEventInfo>& meetings) {
+    const qsizetype fromCalendar = events.size();
+    for (const CalendarEventInfo& meeting : meetings) {
+        const auto end = events.begin() + fromCalendar;
+        if (std::none_of(events.begin(), end, [&](const CalendarEventInfo& e) { return sameMeeting(e, meeting); }))
+            events << meeting;
+    }
+    return events;
+}
 
 QList<CalendarDayLoad> CalendarDayLoad::loads(const QList<CalendarEventInfo>& events, const QDateTime& now, int days,
                                               int startHour, int endHour, const QTimeZone& zone) {

@@ -42,5 +42,14 @@ struct CalendarDayLoad {
     }
 };
 
+struct Meeting;
+
+// The meetings the app keeps, as events (a cancelled one left out).
+QList<CalendarEventInfo> meetingEvents(const QList<Meeting>& meetings);
+// The device calendar's events and the app's own meetings, each meeting once: one that an
+// event already holds (the same title, case and spaces aside, starting the same minute)
+// is not counted again.
+QList<CalendarEventInfo> withAppMeetings(QList<CalendarEventInfo> events, const QList<CalendarEventInfo>& meetings);
+
 size_t qHash(const CalendarEventInfo& event, size_t seed = 0);
 size_t qHash(const CalendarDayLoad& day, size_t seed = 0);

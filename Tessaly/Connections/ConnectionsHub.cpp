@@ -845,8 +845,10 @@ struct CalendarRead {
     QList<CalendarAccountInfo> accounts;
 };
 
-// The events of the next seven days and the accounts; runs on a worker.
-CalendarRead readCalendar(const ts::calendar::CalendarStore& store, const QDateTime& now) {
+// The events of the next seven days with the app's own meetings, and the accounts; runs
+// on a worker.
+CalendarRead readCalendar(const ts::calendar::CalendarStore& store, const QDateTime& now,
+                          const QList<CalendarEventInfo>& appMeetings) {
     const QDateTime start = ts::Calendar::startOfDay(now);
     const QDateTime end = ts::Calendar::addDays(start, 7);
     const QList<ts::calendar::CalendarInfo> calendars = store.calendars(ts::calendar::EntityType::event);
@@ -860,7 +862,7 @@ CalendarRead readCalendar(const ts::calendar::CalendarStore& store, const QDateT
                                     calendarTitles.value(event.calendarIdentifier)};
     }
     CalendarRead read;
-    read.digest.days = CalendarDayLoad::loads(events, now, 7, 9, 18);
+    read.digest.days = CalendarDayLoad::loads(withAppMeetings(std::move(events), appMeetings), now, 7, 9, 18);
     for (const ts::calendar::CalendarSource& source : store.sources()) {
         const auto count = std::count_if(calendars.begin(), calendars.end(),
                                          [&](const ts::calendar::CalendarInfo& c) { return c.source == source; });
@@ -894,10 +896,12 @@ QCoro::Task<void> ConnectionsHub::loadCalendarDigest() {
         co_return;
     }
     const QDateTime now = this->now();
+    QList<CalendarEventInfo> appMeetings;
+    if (m_readers.appMeetings) appMeetings = m_readers.appMeetings();
     // The store parses the calendar's files: on a worker, never on the UI thread.
     auto result = std::make_shared<CalendarRead>();
-    QFuture<void> reading =
-        QtConcurrent::run(&ts::workerPool(), [&store, now, result] { *result = readCalendar(store, now); });
+    QFuture<void> reading = QtConcurrent::run(
+        &ts::workerPool(), [&store, now, result, appMeetings] { *result = readCalendar(store, now, appMeetings); });
     m_calendarWork.removeIf([](const QFuture<void>& f) { return f.isFinished(); });
     m_calendarWork << reading;
     if (m_calendarLoads++ == 0) Q_EMIT changed();

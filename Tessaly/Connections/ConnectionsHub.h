@@ -58,6 +58,8 @@ public:
         std::function<int()> workScore;
         std::function<int()> lifeScore;
         std::function<QStringList()> ownNames;  // the user's own names, left out of the people they talk with
+        // The meetings the app keeps (meetingEvents), counted with the device calendar's.
+        std::function<QList<CalendarEventInfo>()> appMeetings;
     };
 
     // The public profile reader; unset: SocialPublicFetch on the hub's network.

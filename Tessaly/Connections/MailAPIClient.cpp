@@ -4,9 +4,7 @@
 #include "Tessaly/Connections/IMAPAccount.h"
 #include "Tessaly/Connections/MailText.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -15,8 +13,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kAPITimeoutMs = 20000;
 
 // An ISO 8601 date and time with a zone, without fractional seconds.
 
@@ -90,24 +86,32 @@ QCoro::Task<MailAPIInbox> fetchGraphInbox(QNetworkAccessManager* network, QStrin
 
 }  // namespace
 
-QCoro::Task<HTTPAnswer> sendGET(QNetworkAccessManager* network, QNetworkRequest request) {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network->get(request),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() == QNetworkReply::NoError) throw ConnectionError::http(0);
-        throw ts::UserFacingError(reply->errorString());
+QCoro::Task<HTTPAnswer> sendGET(QNetworkAccessManager* network, QNetworkRequest request,
+                                ts::network::FetchLimits limits) {
+    using ts::network::FetchResult;
+    QCoro::Task<FetchResult> exchange = ts::network::fetch(request, limits, {}, network);
+    const FetchResult answer = co_await std::move(exchange);
+    switch (answer.end) {
+    case FetchResult::End::tooLarge: throw ts::UserFacingError(QStringLiteral("The service's answer is too large."));
+    case FetchResult::End::timedOut: throw ts::UserFacingError(QStringLiteral("The service took too long to answer."));
+    case FetchResult::End::closed:
+    case FetchResult::End::failed:
+        if (answer.error == QNetworkReply::NoError) throw ConnectionError::http(0);
+        throw ts::UserFacingError(answer.errorText);
+    case FetchResult::End::answered: break;
     }
-    co_return HTTPAnswer{status.toInt(), reply->readAll()};
+    if (answer.status >= 200 && answer.status <= 299 && answer.error != QNetworkReply::NoError)
+        throw ts::UserFacingError(QStringLiteral("The service's answer was cut off."));
+    co_return HTTPAnswer{answer.status, answer.body};
 }
 
-QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, QString accessToken) {
+QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, QString accessToken,
+                                      ts::network::FetchLimits limits) {
     QNetworkRequest request(url);
-    request.setTransferTimeout(kAPITimeoutMs);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const HTTPAnswer answer = co_await sendGET(network, request);
+    QCoro::Task<HTTPAnswer> sending = sendGET(network, request, limits);
+    const HTTPAnswer answer = co_await std::move(sending);
     if (answer.status != 200) throw ConnectionError::http(answer.status);
     co_return answer.body;
 }

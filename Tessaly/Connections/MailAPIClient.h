@@ -1,6 +1,7 @@
 #pragma once
 // The Gmail API and Microsoft Graph inbox clients: the newest inbox messages of a
 // signed-in account and the account's own address, through authorised GET requests.
+#include "System/Network/HttpFetch.h"
 #include "Tessaly/Connections/ConnectionError.h"
 #include "Tessaly/Connections/EmailMessage.h"
 
@@ -31,13 +32,20 @@ struct HTTPAnswer {
     int status = 0;
     QByteArray body;
 };
-// Sends the GET and waits for its answer. An answer that is not HTTP throws
-// ConnectionError::http(0); a failed transport throws its error.
-QCoro::Task<HTTPAnswer> sendGET(QNetworkAccessManager* network, QNetworkRequest request);
+// The bounds of one answer of a service: 8 MB, half a minute for the whole answer and
+// 20 seconds of silence.
+inline constexpr ts::network::FetchLimits kServiceAnswerLimits{8 << 20, 30000, 20000};
+
+// Sends the GET and waits for its answer within the limits. An answer that is not HTTP
+// throws ConnectionError::http(0); a failed, late, too large or cut transfer throws
+// ts::UserFacingError.
+QCoro::Task<HTTPAnswer> sendGET(QNetworkAccessManager* network, QNetworkRequest request,
+                                ts::network::FetchLimits limits = kServiceAnswerLimits);
 
 // A GET with the bearer token; the body of a 200 answer. Any other status throws
-// ConnectionError::http (0 when the answer is not HTTP); a failed transport throws its error.
-QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, QString accessToken);
+// ConnectionError::http (0 when the answer is not HTTP); a failed transfer throws as sendGET.
+QCoro::Task<QByteArray> authorizedGET(QNetworkAccessManager* network, QUrl url, QString accessToken,
+                                      ts::network::FetchLimits limits = kServiceAnswerLimits);
 // The inbox of a Gmail or Outlook account. Throws ConnectionError (notConnected for IMAP)
 // or the list request's error.
 QCoro::Task<MailAPIInbox> fetchAPIInbox(MailProvider provider, OAuthToken token, QNetworkAccessManager* network,

@@ -9,7 +9,7 @@
 
 namespace money_overview {
 
-QString currencyText(double amount, const QString& locale) { return ts::Formatters::currency(amount, {}, locale, 0); }
+QString currencyText(double amount, const QString& locale) { return ts::Formatters::money(amount, locale); }
 
 std::optional<ChangeLine> changeLine(double spentThisMonth, double spentLastMonth, const QString& locale) {
     if (!(spentLastMonth > 0)) return std::nullopt;

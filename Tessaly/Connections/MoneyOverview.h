@@ -12,7 +12,7 @@ struct Subscription;
 
 namespace money_overview {
 
-// Whole units in the user's currency.
+// The amount as money in the user's currency (Formatters::money).
 QString currencyText(double amount, const QString& locale = {});
 
 struct ChangeLine {

@@ -3,11 +3,9 @@
 #include "System/Foundation/BundleIdentifier.h"
 #include "Tessaly/AI/KeychainManager.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUuid>
@@ -21,8 +19,6 @@
 
 namespace {
 
-constexpr int kTokenTimeoutMs = 60000;
-constexpr qint64 kReadBufferBytes = 64 * 1024;
 void deleteSessionSoon(ts::WebAuthSession* session) {
     if (session) session->deleteLater();
 }
@@ -133,32 +129,19 @@ QCoro::Task<OAuthToken> OAuthAuthenticator::refresh(OAuthToken token, OAuthConfi
 }
 
 QCoro::Task<QByteArray> OAuthAuthenticator::postForm(OAuthFields fields, QUrl url) {
+    using ts::network::FetchResult;
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTokenTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network->post(request, tokenFormBody(fields)),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
     // The answer is taken as it arrives and no further than the cap.
-    QNetworkReply* answer = reply.get();
-    // Without a bound the transfer thread would take in the whole answer ahead of the reads.
-    answer->setReadBufferSize(kReadBufferBytes);
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    const auto take = [answer, body, tooLarge] {
-        if (*tooLarge) return;
-        *body += answer->read(kMaxAnswerBytes + 1 - body->size());
-        if (body->size() <= kMaxAnswerBytes) return;
-        *tooLarge = true;
-        answer->abort();
-    };
-    QObject::connect(answer, &QNetworkReply::readyRead, answer, take);
-    co_await answer;
-    take();
-    if (*tooLarge)
+    QCoro::Task<FetchResult> exchange =
+        ts::network::fetch(request, m_tokenLimits, {}, m_network, QByteArrayLiteral("POST"), tokenFormBody(fields));
+    const FetchResult answer = co_await std::move(exchange);
+    if (answer.end == FetchResult::End::tooLarge)
         throw ConnectionError::authFailed(QStringLiteral("The sign-in service sent an answer larger than %1 MB.")
-                                              .arg(kMaxAnswerBytes / (1024 * 1024)));
+                                              .arg(std::max<qint64>(1, m_tokenLimits.maxBytes / (1024 * 1024))));
+    if (answer.end == FetchResult::End::timedOut)
+        throw ts::UserFacingError(QStringLiteral("The sign-in service took too long to answer."));
     // Any HTTP answer is read by the caller; only a failed transport is an error here.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        throw ts::UserFacingError(reply->errorString());
-    co_return *body;
+    if (answer.status == 0) throw ts::UserFacingError(answer.errorText);
+    co_return answer.body;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The browser sign-in of Gmail and Outlook: OAuth 2.0 authorization code with PKCE (S256)
 // over a loopback redirect, the token requests and the reading of their answers.
+#include "System/Network/HttpFetch.h"
 #include "System/WebAuthSession/WebAuthSession.h"
 #include "Tessaly/Connections/ConnectionError.h"
 #include "Tessaly/Connections/EmailMessage.h"
@@ -86,11 +87,13 @@ public:
     // The sign-in in progress, if any.
     ts::WebAuthSession* session() const { return m_session.get(); }
 
-    // The most of a token endpoint's answer that is read.
-    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    // The most of a token endpoint's answer that is read, and the time it may take whole.
+    static constexpr ts::network::FetchLimits kTokenAnswerLimits{1024 * 1024, 60000};
     // POSTs the form to the token endpoint and returns the answer's body whatever its status.
-    // An answer beyond kMaxAnswerBytes is cut off and throws ConnectionError::authFailed.
+    // An answer beyond the limit is cut off and throws ConnectionError::authFailed; one that
+    // takes longer than a minute, or no answer, throws ts::UserFacingError.
     QCoro::Task<QByteArray> postForm(OAuthFields fields, QUrl url);
+    void setTokenAnswerLimitsForTesting(ts::network::FetchLimits limits) { m_tokenLimits = limits; }
 
 private:
     QCoro::Task<OAuthToken> exchangeCode(QString code, QString verifier, OAuthConfig config);
@@ -99,4 +102,5 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     ts::WebAuthSession::BrowserOpener m_opener;
     std::unique_ptr<ts::WebAuthSession, void (*)(ts::WebAuthSession*)> m_session;
+    ts::network::FetchLimits m_tokenLimits = kTokenAnswerLimits;
 };

@@ -135,16 +135,16 @@ std::optional<QString> mastodonServer(const QString& server) {
     return port.isEmpty() ? ace : ace + u':' + port;
 }
 
-QCoro::Task<QByteArray> get(QNetworkAccessManager* network, QString url) {
+QCoro::Task<QByteArray> get(QNetworkAccessManager* network, QString url, ts::network::FetchLimits limits) {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty()) throw ConnectionError::badResponse();
     QNetworkRequest request(address);
-    request.setTransferTimeout(kTimeoutMs);
     // Nothing but the handle leaves: no cookies, no stored sign-ins.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    const HTTPAnswer answer = co_await sendGET(network, request);
+    QCoro::Task<HTTPAnswer> sending = sendGET(network, request, limits);
+    const HTTPAnswer answer = co_await std::move(sending);
     if (answer.status == 400 || answer.status == 404) throw ConnectionError::authFailed(kAccountNotFound);
     if (answer.status != 200) throw ConnectionError::http(answer.status);
     co_return answer.body;

@@ -1,6 +1,7 @@
 #pragma once
 // The public profile and recent posts of a Bluesky or Mastodon handle, read without any
 // sign-in: plain GET requests that carry nothing but the handle.
+#include "Tessaly/Connections/MailAPIClient.h"
 #include "Tessaly/Connections/SocialRecords.h"
 
 #include <QByteArray>
@@ -20,7 +21,6 @@ struct SocialPublicSettings {
 
 namespace SocialPublicFetch {
 
-constexpr int kTimeoutMs = 20000;
 inline const QString kAccountNotFound = QStringLiteral("Account not found. Check the handle.");
 
 // The handle's profile and recent posts as "live" data. Throws ConnectionError
@@ -29,9 +29,11 @@ inline const QString kAccountNotFound = QStringLiteral("Account not found. Check
 // reader), ts::UserFacingError for a body that is not JSON or a failed transport.
 QCoro::Task<SocialPlatformData> fetch(QString handle, SocialPlatform platform, QNetworkAccessManager* network,
                                       SocialPublicSettings settings = {});
-// The body of a 200 answer; 400 and 404 throw authFailed (account not found), other
-// statuses ConnectionError::http, an address that does not parse badResponse.
-QCoro::Task<QByteArray> get(QNetworkAccessManager* network, QString url);
+// The body of a 200 answer within the limits of a service's answer (MailAPIClient.h); 400
+// and 404 throw authFailed (account not found), other statuses ConnectionError::http, an
+// address that does not parse badResponse, a failed transfer as sendGET.
+QCoro::Task<QByteArray> get(QNetworkAccessManager* network, QString url,
+                            ts::network::FetchLimits limits = kServiceAnswerLimits);
 
 std::optional<SocialActivity> blueskyActivity(const QJsonObject& item);
 std::optional<SocialActivity> mastodonActivity(const QJsonObject& status);

@@ -48,7 +48,7 @@ AIWorkInsights parseWorkInsightsJSON(const QString& reply) {
     if (open < 0 || close < 0 || close < open) throw LLMError::parseError();
     QString error;
     auto insights = ts::json::decode<AIWorkInsights>(reply.mid(open, close - open + 1).toUtf8(), &error);
-    if (!insights) throw ts::UserFacingError(QStringLiteral("The recommendations could not be read: ") + error);
+    if (!insights) throw LLMError::parseError(error);
     return *insights;
 }
 

@@ -38,8 +38,8 @@ inline const QString kWorkInsightsJSONLead =
     QStringLiteral("Return ONLY JSON: {headline, recommendations:[{action, evidence, timing}]}.\n\n");
 
 // The text from the reply's first "{" to its last "}", decoded; LLMError::parseError
-// without such a pair, ts::UserFacingError with the decoder's message when it does not
-// decode (every key is required; any number of recommendations).
+// without such a pair, and with the decoder's reason when it does not decode (every key
+// is required; any number of recommendations).
 AIWorkInsights parseWorkInsightsJSON(const QString& reply);
 
 // `prompt` holds the data to work from, `role` who the model is to be. On the device's

@@ -50,9 +50,9 @@ struct BudgetPlan {
 TS_JSON_FIELDS(BudgetPlan, id, name, month, year, totalBudget, items, dateCreated)
 
 namespace budget {
-// "$" and the amount with `decimals` fraction digits as printf writes it, whatever the
-// locale: a point, no grouping, the minus after the dollar sign ("$-40.00").
-QString money(double amount, int decimals);
+// The amount as money (Formatters::money) in the locale, the user's when empty:
+// "$1,234.50", "-$40.00".
+QString money(double amount, const QString& locale = {});
 // A whole typed amount in the C form ("250", "250.75", "-20", "2e3"); nothing for text
 // with spaces, signs of money, grouping, a decimal comma, or no finite number.
 std::optional<double> readAmount(const QString& text);

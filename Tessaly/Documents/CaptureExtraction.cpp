@@ -1,6 +1,8 @@
 #include "CaptureExtraction.h"
 
 #include "System/DataDetection/DataDetector.h"
+#include "System/Foundation/AmountReader.h"
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Text.h"
 #include "System/TextRecognition/TextRecognizer.h"
 
@@ -39,21 +41,19 @@ QString firstLine(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+ts::DecimalMark localeDecimalMark() { return ts::decimalMarkOf(QLocale(ts::Calendar::defaultLocale())); }
+
+}  // namespace
+
 std::optional<double> CaptureExtraction::parseAmount(QStringView text) {
-    QString kept;
-    for (const QChar c : text)
-        if (c.isNumber() || c == u'.' || c == u',') kept.append(c);
-    // "12,50": a lone comma before two final digits, and no point, is the decimal mark.
-    const qsizetype comma = kept.indexOf(u',');
-    const bool decimalComma = !kept.contains(u'.') && comma >= 0 && kept.count(u',') == 1 && comma == kept.size() - 3 &&
-                              kept[comma + 1].isDigit() && kept[comma + 2].isDigit();
-    if (decimalComma)
-        kept[comma] = u'.';
-    else
-        kept.remove(u',');
-    static const QRegularExpression number(QStringLiteral("^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    if (!number.match(kept).hasMatch()) return std::nullopt;
-    return ts::parseDouble(kept.endsWith(u'.') ? QStringView(kept).chopped(1) : QStringView(kept));
+    // The text as one amount ("$1,234.56", "12,50 EUR"), else the first amount in it.
+    const ts::DecimalMark mark = localeDecimalMark();
+    if (const std::optional<ts::AmountReading> reading = ts::readAmount(text, mark)) return std::abs(reading->value);
+    const QList<ts::FoundAmount> found = ts::findAmounts(text, mark);
+    if (found.isEmpty()) return std::nullopt;
+    return found.front().reading.value;
 }
 
 QJsonObject CaptureExtraction::toJson() const {
@@ -131,12 +131,17 @@ CaptureExtraction extractOnDevice(const QString& text) {
         }
     }
 
+    // The last total: a keyword, at most 12 other characters, and an amount with two
+    // decimals ("Amount due: 7.5" is none).
     static const QRegularExpression total(
-        QStringLiteral(R"((?:total|amount due|balance due|grand total)[^\d]{0,12}(\d{1,6}(?:[.,]\d{2})))"),
+        QStringLiteral(R"((?:total|amount due|balance due|grand total)[^\d]{0,12}(?=\d))"),
         QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch last;
-    for (auto it = total.globalMatch(text); it.hasNext();) last = it.next();
-    if (last.hasMatch()) e.amount = CaptureExtraction::parseAmount(last.capturedView(1));
+    const QList<ts::FoundAmount> amounts = ts::findAmounts(text, localeDecimalMark());
+    for (auto it = total.globalMatch(text); it.hasNext();) {
+        const qsizetype at = it.next().capturedEnd(0);
+        for (const ts::FoundAmount& amount : amounts)
+            if (amount.position == at && amount.reading.fractionDigits == 2) e.amount = amount.reading.value;
+    }
 
     const QString first = firstLine(text);
     if (containsAny(lower, {"agreement", "hereinafter", "terms and conditions", "party", "contract"})) {
@@ -146,7 +151,10 @@ CaptureExtraction extractOnDevice(const QString& text) {
         e.kind = CaptureKind::receipt;
         e.title = first.isEmpty() ? QStringLiteral("Receipt") : first;
         e.merchant = first;
-    } else if ((!e.email.isEmpty() || !e.phone.isEmpty()) && ts::graphemeCount(text) <= 499) {
+    } else if (int(!e.email.isEmpty()) + int(!e.phone.isEmpty()) + int(!e.website.isEmpty()) >= 2 &&
+               ts::graphemeCount(text) <= 499) {
+        // A card carries more than one way to reach its person; a mail with a support
+        // address or an order number is no card.
         e.kind = CaptureKind::businessCard;
         e.title = first;
         e.name = first;

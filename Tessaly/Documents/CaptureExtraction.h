@@ -42,9 +42,10 @@ struct CaptureExtraction {
 
     friend bool operator==(const CaptureExtraction&, const CaptureExtraction&) = default;
 
-    // The number in a text: numeric characters and "." kept; a single "," before exactly
-    // two final digits with no "." is the decimal mark, other commas are dropped. Nothing
-    // for no digits, two points, or numerals of other scripts.
+    // The amount in a text, unsigned: the whole text as one amount ("$1,234.56",
+    // "1.234,56 €"), else the first amount in it; grouping told from the decimal mark by
+    // position and the locale. Nothing for no digits, two points, or numerals of other
+    // scripts.
     static std::optional<double> parseAmount(QStringView text);
 
     // Every key written; "amount" only when present.

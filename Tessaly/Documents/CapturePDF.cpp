@@ -1,6 +1,7 @@
 #include "Tessaly/Documents/CapturePDF.h"
 
 #include "System/Foundation/Errors.h"
+#include "System/Foundation/Text.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -36,14 +37,10 @@ QString failure(const QString& reason) { return QStringLiteral("The file could n
 }  // namespace
 
 QString capturePDFBaseName(const QString& title) {
-    QString name;
-    for (const QChar c : title) {
-        if (c == u'/' || c == u'\\')
-            name += u'-';
-        else if (c.category() != QChar::Other_Control)
-            name += c;
-    }
-    name = name.trimmed();
+    // Controls and format characters (a right-to-left override, zero-width spaces) go, and
+    // white space folds, as for every title from outside; then the file name's own rules.
+    QString name = ts::cleanOutsideText(title);
+    name.replace(u'/', u'-').replace(u'\\', u'-');
     while (name.startsWith(u'.')) name.remove(0, 1);
     name = cutToBytes(name.trimmed(), kMaxNameBytes).trimmed();
     return name.isEmpty() ? QStringLiteral("Capture") : name;

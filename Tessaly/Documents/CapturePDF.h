@@ -6,9 +6,9 @@
 #include <QList>
 #include <QString>
 
-// One plain file-name component from outside text: "/" and "\" become "-", control
-// characters are dropped, white space and leading dots trimmed, at most 200 bytes of
-// UTF-8; "Capture" when nothing is left.
+// One plain file-name component from outside text: control and format characters are
+// dropped and white space folded (ts::cleanOutsideText), "/" and "\" become "-", leading
+// dots are trimmed, at most 200 bytes of UTF-8; "Capture" when nothing is left.
 QString capturePDFBaseName(const QString& title);
 
 // The PDF of the pages in order (a null image is left out); empty when none is left.

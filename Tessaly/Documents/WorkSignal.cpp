@@ -48,7 +48,7 @@ QString countedNoun(qsizetype count, const QString& noun) {
 }
 
 QString signalPercent(double share) { return ts::Formatters::percent(share, 0); }
-QString signalAmount(double amount) { return ts::Formatters::fixed(amount, 0); }
+QString signalAmount(double amount) { return ts::Formatters::money(amount); }
 double signalDays(const QDateTime& from, const QDateTime& to) {
     return double(from.msecsTo(to)) / 1000.0 / kSecondsPerDay;
 }

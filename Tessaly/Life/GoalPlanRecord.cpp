@@ -9,6 +9,6 @@ AIGoalPlan parseGoalPlanJSON(const QString& reply) {
     if (open < 0 || close < 0 || close < open) throw LLMError::parseError();
     QString error;
     auto plan = ts::json::decode<AIGoalPlan>(reply.mid(open, close - open + 1).toUtf8(), &error);
-    if (!plan) throw ts::UserFacingError(QStringLiteral("The plan could not be read: ") + error);
+    if (!plan) throw LLMError::parseError(error);
     return *plan;
 }

@@ -25,7 +25,6 @@ struct AIGoalPlan {
 };
 TS_JSON_FIELDS(AIGoalPlan, keyResults, milestones, weeklyActions, habits, obstacles)
 
-// The object between the first "{" and the last "}"; throws
-// LLMError::parseError without one, and a UserFacingError with the decoder's
-// reason when it does not decode.
+// The object between the first "{" and the last "}"; throws LLMError::parseError
+// without one, and with the decoder's reason when it does not decode.
 AIGoalPlan parseGoalPlanJSON(const QString& reply);

@@ -37,7 +37,7 @@ Look dateCategory(DateCategory category) {
     return {};
 }
 
-QString money(double amount, int decimals) { return ts::Formatters::currency(amount, {}, {}, decimals); }
+QString money(double amount) { return ts::Formatters::money(amount); }
 
 std::optional<double> readAmount(const QString& text) { return ts::parseDouble(text); }
 

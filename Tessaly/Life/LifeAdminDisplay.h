@@ -30,9 +30,8 @@ struct Look {
 Look billCategory(BillCategory category);
 Look dateCategory(DateCategory category);
 
-// The amount in the locale's currency ("$1,234.50" in en_US, "1.234,50 €" in de_DE), with
-// the currency's own decimals, or at most `decimals` of them ("$12" for 0).
-QString money(double amount, int decimals = -1);
+// The amount in the locale's currency ("$1,234.50" in en_US, "1.234,50 €" in de_DE).
+QString money(double amount);
 // A typed amount: C-locale digits with a point, an optional sign and exponent, nothing
 // around it, a finite value; nothing otherwise.
 std::optional<double> readAmount(const QString& text);

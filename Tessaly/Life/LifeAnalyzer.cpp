@@ -82,6 +82,19 @@ int totalScore(const PillarScores& scores) {
     return total;
 }
 
+bool hasLoggedData(const LifeSnapshot& s) {
+    return !s.habits.isEmpty() || !s.moodByDay.isEmpty() || !s.sleepByDay.isEmpty() || s.waterAverage7 > 0 ||
+           !s.stepsByDay.isEmpty() || !s.workoutDays.isEmpty() || !s.hrvByDay.isEmpty() ||
+           !s.restingHRByDay.isEmpty() || !s.mindfulByDay.isEmpty() || !s.morningCheckIns.isEmpty() ||
+           !s.eveningCheckIns.isEmpty() || !s.bills.isEmpty() || !s.subscriptions.isEmpty() ||
+           !s.warranties.isEmpty() || !s.importantDates.isEmpty() || !s.trips.isEmpty() || !s.goalsProgress.isEmpty();
+}
+
+std::optional<int> lifeScore(const LifeSnapshot& snapshot, const QList<WorkSignal>& signals) {
+    if (!hasLoggedData(snapshot)) return std::nullopt;
+    return totalScore(pillarScores(snapshot, signals));
+}
+
 }  // namespace LifeAnalyzer
 
 QList<LifeCorrelation> moodCorrelations(const LifeSnapshot& s, int days, int minDays, double minDifference) {

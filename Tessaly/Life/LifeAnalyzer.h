@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <optional>
 
 struct LifeCorrelation {
     QString factor;  // follows " on days " in the sentence
@@ -32,6 +33,12 @@ QList<double> lastWeekValues(const DaySeries& series, const QDateTime& now);
 
 PillarScores pillarScores(const LifeSnapshot& snapshot, const QList<WorkSignal>& signals);
 int totalScore(const PillarScores& scores);
+// Whether the user has logged anything the score is made from (habits, moods, sleep,
+// water, health samples, check-ins, bills, subscriptions, dates, trips, goals): with
+// nothing, the pillars' starting values would pass for the user's own.
+bool hasLoggedData(const LifeSnapshot& snapshot);
+// The total score, or none while nothing is logged.
+std::optional<int> lifeScore(const LifeSnapshot& snapshot, const QList<WorkSignal>& signals);
 
 }  // namespace LifeAnalyzer
 

@@ -32,12 +32,6 @@ int typicalMinutes(QList<QDateTime> times, int fallback, int lowest, int highest
     return std::clamp(rounded, lowest, highest);
 }
 
-QString plainAmount(double value) {
-    QLocale locale(Calendar::defaultLocale());
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', 2);
-}
-
 void checkInPlan(QList<Plan>& plans, const QDateTime& now, int minutes, bool doneToday, const QString& identifier,
                  const QString& title, const QString& body) {
     const QDateTime today = Calendar::setTime(now, minutes / 60, minutes % 60);
@@ -66,7 +60,8 @@ QList<Plan> planAutopilot(const LifeSnapshot& snapshot, bool subscriptions, bool
                 if (moment.isValid() && moment > now)
                     plans.append({LifeAutopilot::kIdentifierPrefix + QStringLiteral("renew.") + s.name,
                                   s.name + QStringLiteral(" renews tomorrow"),
-                                  plainAmount(s.monthlyCost) + QStringLiteral("/month — still worth it?"), moment});
+                                  ts::Formatters::money(s.monthlyCost) + QStringLiteral("/month — still worth it?"),
+                                  moment});
             }
         }
     }

@@ -135,7 +135,7 @@ QList<LifeComingUpItem> comingUp(const LifeSnapshot& s, int days) {
         else if (sub.renewal && inWindow(*sub.renewal))
             items.append({QStringLiteral("renew-") + sub.name,
                           sub.name + QStringLiteral(" renews"),
-                          ts::Formatters::fixed(sub.monthlyCost, 2) + QStringLiteral("/mo"),
+                          ts::Formatters::money(sub.monthlyCost) + QStringLiteral("/mo"),
                           *sub.renewal,
                           K::renewal,
                           {},

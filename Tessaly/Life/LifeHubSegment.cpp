@@ -30,13 +30,20 @@ QString CurveBar::percentText() const { return QString::number(int(fraction * 10
 
 double CurveBar::height() const { return std::max(fraction * 84, 12.0); }
 
-const QList<CurveBar>& automaticityCurve() {
-    static const QList<CurveBar> bars{
+QList<CurveBar> automaticityCurve(std::optional<double> now) {
+    QList<CurveBar> bars{
         {QStringLiteral("D1"), 0.12},  {QStringLiteral("D10"), 0.36}, {QStringLiteral("D21"), 0.61},
         {QStringLiteral("D35"), 0.79}, {QStringLiteral("D50"), 0.90}, {QStringLiteral("D66"), 0.95},
-        {QStringLiteral("Now"), 0.68},
     };
+    if (now) bars.append({QStringLiteral("Now"), std::clamp(*now, 0.0, 1.0)});
     return bars;
+}
+
+std::optional<double> habitsNow(const LifeSnapshot& snapshot) {
+    if (snapshot.habits.isEmpty()) return std::nullopt;
+    double sum = 0;
+    for (const LifeSnapshot::HabitInfo& habit : snapshot.habits) sum += habit.rate30;
+    return sum / double(snapshot.habits.size());
 }
 
 }  // namespace LifeHub

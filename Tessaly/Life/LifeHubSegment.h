@@ -3,6 +3,7 @@
 // standard preferences so the hub reopens on the segment last used, and the colour bands
 // of the life score and its pillars with the Progress segment's fixed habit curve.
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Life/LifeSnapshot.h"
 
 #include <QList>
 #include <QString>
@@ -43,7 +44,8 @@ Band pillarBand(int score);
 // The heading under the Progress segment's ring.
 QString automaticityHeading(int score);
 
-// One column of the fixed 66-day automaticity curve.
+// One column of the 66-day automaticity curve: the research's fixed columns, then the
+// user's own "Now" where there is one.
 struct CurveBar {
     QString label;
     double fraction = 0;
@@ -52,6 +54,8 @@ struct CurveBar {
     // fraction × 84 points, at least 12.
     double height() const;
 };
-const QList<CurveBar>& automaticityCurve();
+QList<CurveBar> automaticityCurve(std::optional<double> now = std::nullopt);
+// The user's "Now": the habits' mean 30-day completion; none without habits.
+std::optional<double> habitsNow(const LifeSnapshot& snapshot);
 
 }  // namespace LifeHub

@@ -21,7 +21,6 @@ QString plural(qsizetype n, const char* one, const char* many) {
     return QString::number(n) + QLatin1String(n == 1 ? one : many);
 }
 QString relative(const QDateTime& date, const QDateTime& now) { return ts::Formatters::relativeDate(date, now); }
-QString wholeAmount(double v) { return ts::Formatters::decimal(v, 0); }
 QString percent(double fraction) { return ts::Formatters::percent(fraction, 0); }
 bool within(const QDateTime& date, const QDateTime& now, qint64 seconds) {
     return date >= now && date < now.addSecs(seconds);
@@ -51,7 +50,7 @@ QList<WorkSignal> lifeSignals(const LifeSnapshot& s) {
         }
     if (dueCount > 0)
         out.append({Area::money, Severity::watch, plural(dueCount, " bill due this week", " bills due this week"),
-                    wholeAmount(dueSum) + QStringLiteral(" total, not on autopay."),
+                    ts::Formatters::money(dueSum) + QStringLiteral(" total, not on autopay."),
                     QStringLiteral("Schedule payments for this week's bills")});
 
     // 3. Trials ending and renewals soon.
@@ -63,7 +62,7 @@ QList<WorkSignal> lifeSignals(const LifeSnapshot& s) {
                         QStringLiteral("Keep or cancel ") + sub.name + QStringLiteral(" before trial ends")});
         else if (sub.renewal && within(*sub.renewal, now, 3 * kDay) && sub.monthlyCost >= 10)
             out.append({Area::money, Severity::watch, sub.name + QStringLiteral(" renews soon"),
-                        ts::Formatters::fixed(sub.monthlyCost, 2) + QStringLiteral("/month."),
+                        ts::Formatters::money(sub.monthlyCost) + QStringLiteral("/month."),
                         QStringLiteral("Review whether to keep ") + sub.name});
     }
 
@@ -72,8 +71,8 @@ QList<WorkSignal> lifeSignals(const LifeSnapshot& s) {
     for (const auto& sub : s.subscriptions) monthly += sub.monthlyCost;
     if (monthly > 0)
         out.append({Area::money, Severity::info,
-                    QStringLiteral("Subscriptions cost ") + wholeAmount(monthly) + u"/month",
-                    wholeAmount(monthly * 12) + QStringLiteral(" a year across ") +
+                    QStringLiteral("Subscriptions cost ") + ts::Formatters::money(monthly) + u"/month",
+                    ts::Formatters::money(monthly * 12) + QStringLiteral(" a year across ") +
                         QString::number(s.subscriptions.size()) + u'.',
                     std::nullopt});
 

@@ -135,13 +135,14 @@ QString TessalyIntelligenceHub::assistantContext() const {
     if (items.isEmpty()) return QStringLiteral("Nothing urgent across work, career, or life.");
     QStringList lines;
     for (const AttentionItem& item : items) lines << item.contextLine();
-    const int lifeScore = LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(m_lifeSnapshot, m_lifeSignals));
+    const std::optional<int> lifeScore = LifeAnalyzer::lifeScore(m_lifeSnapshot, m_lifeSignals);
     const double responseRate =
         m_careerAnalytics.applied == 0 ? 0.0 : double(m_careerAnalytics.responded) / double(m_careerAnalytics.applied);
     return lines.join(u'\n') + QStringLiteral("\nSCORES: work health ") +
            QString::number(workHealthScore(m_workSignals)) + QStringLiteral("/100, life score ") +
-           QString::number(lifeScore) + QStringLiteral("/100, job-search response rate ") +
-           ts::Formatters::percent(responseRate, 0) + u'.';
+           (lifeScore ? QString::number(*lifeScore) + QStringLiteral("/100")
+                      : QStringLiteral("not known (nothing logged)")) +
+           QStringLiteral(", job-search response rate ") + ts::Formatters::percent(responseRate, 0) + u'.';
 }
 
 void TessalyIntelligenceHub::writeLifeWidget() {

@@ -3,6 +3,7 @@
 // and on this computer, and recognition runs, each a request fed with audio buffers
 // from the audio thread together with the task that reports its results.
 #include "System/Audio/AudioBuffer.h"
+#include "System/Speech/SpeechRecognizer.h"
 
 #include <QString>
 #include <functional>
@@ -12,6 +13,7 @@
 struct MeetingRecognitionResult {
     QString text;  // the best transcription so far
     bool isFinal = false;
+    bool outsideGrammar = false;  // a final result that is none of the run's commands
 };
 
 class MeetingRecognitionRun {
@@ -37,6 +39,7 @@ public:
         bool dictation = true;
         bool requiresOnDeviceRecognition = false;
         bool endsAtPause = false;  // the first pause after words ends the run (a spoken command)
+        std::shared_ptr<const ts::SpeechCommandGrammar> commands;  // the final result is held to them
     };
 
     virtual ~MeetingRecognizer() = default;

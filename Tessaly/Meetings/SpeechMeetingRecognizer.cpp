@@ -54,10 +54,12 @@ std::shared_ptr<MeetingRecognitionRun> SpeechMeetingRecognizer::startRun(const R
                                           : ts::SpeechRecognitionRequest::TaskHint::unspecified;
     request->requiresOnDeviceRecognition = options.requiresOnDeviceRecognition;
     request->endsAtEndOfSpeech = options.endsAtPause;
-    QObject::connect(request, &ts::SpeechRecognitionRequest::result, request,
-                     [handler](const ts::SpeechRecognitionResult& result) {
-                         handler(MeetingRecognitionResult{result.formattedString, result.isFinal}, std::nullopt);
-                     });
+    request->commands = options.commands;
+    QObject::connect(
+        request, &ts::SpeechRecognitionRequest::result, request, [handler](const ts::SpeechRecognitionResult& result) {
+            handler(MeetingRecognitionResult{result.formattedString, result.isFinal, result.outsideGrammar},
+                    std::nullopt);
+        });
     QObject::connect(request, &ts::SpeechRecognitionRequest::failed, request,
                      [handler](const QString& message) { handler(std::nullopt, message); });
     return std::make_shared<SpeechRun>(request);

@@ -87,9 +87,7 @@ double billsDueThisMonth(const QList<Bill>& bills, const QDateTime& now, const Q
 
 double billsDueThisMonth(const QDateTime& now) { return billsDueThisMonth(LifeAdminAgent::shared().bills(), now); }
 
-QString formatCurrency(double amount, const QString& locale) {
-    return ts::Formatters::currency(amount, ts::Formatters::currencyCode(locale), locale, 0);
-}
+QString formatCurrency(double amount, const QString& locale) { return ts::Formatters::money(amount, locale); }
 
 QStringList advice(BudgetMethod method, const QList<BudgetLine>& lines, const QList<SavingsGoal>& goals,
                    const QHash<QUuid, double>& spendByLine, double income, const QDateTime& now,

@@ -51,7 +51,7 @@ SpendByLine spendByLine(const QList<BudgetLine>& lines, const QList<Spend>& entr
 double billsDueThisMonth(const QList<Bill>& bills, const QDateTime& now, const QTimeZone& zone = {});
 double billsDueThisMonth(const QDateTime& now);
 
-// Whole units of the locale's currency (US dollars for a locale without one).
+// The amount as money (Formatters::money): the locale's currency, US dollars for a locale without one.
 QString formatCurrency(double amount, const QString& locale = {});
 
 QStringList advice(BudgetMethod method, const QList<BudgetLine>& lines, const QList<SavingsGoal>& goals,

@@ -67,26 +67,37 @@ QString nameLine(const Medication& medication) {
     return parts.join(QStringLiteral(" · "));
 }
 
-QString scheduleLine(const Medication& medication, const QDateTime& now) {
-    QList<DoseTime> times = medication.times;
-    std::sort(times.begin(), times.end());
-    QStringList timeTexts;
-    for (const DoseTime& t : times) timeTexts << doseTimeText(t.hour, t.minute, now);
-    QString days = QStringLiteral("every day");
-    if (!medication.weekdays.isEmpty()) {
-        QList<int> numbers = medication.weekdays;
-        std::sort(numbers.begin(), numbers.end());
-        const QLocale locale(ts::Calendar::defaultLocale());
-        QStringList names;
-        for (int n : numbers) {
-            // 1 = Sunday; numbers wrap by seven, and those below 1 count back from Saturday.
-            const int sundayFirst = ((n - 1) % 7 + 7) % 7;  // 0 = Sunday
-            names << locale.dayName(sundayFirst == 0 ? 7 : sundayFirst, QLocale::ShortFormat);
-        }
-        days = names.join(u' ');
+namespace {
+
+// "every day" or the weekdays' short names ("Mon Wed Fri").
+QString daysText(const Medication& medication) {
+    if (medication.weekdays.isEmpty()) return QStringLiteral("every day");
+    QList<int> numbers = medication.weekdays;
+    std::sort(numbers.begin(), numbers.end());
+    const QLocale locale(ts::Calendar::defaultLocale());
+    QStringList names;
+    for (int n : numbers) {
+        // 1 = Sunday; numbers wrap by seven, and those below 1 count back from Saturday.
+        const int sundayFirst = ((n - 1) % 7 + 7) % 7;  // 0 = Sunday
+        names << locale.dayName(sundayFirst == 0 ? 7 : sundayFirst, QLocale::ShortFormat);
     }
-    QStringList parts{medication.person, timeTexts.join(QStringLiteral(", ")), days,
-                      medication.withFood ? QStringLiteral("with food") : QString()};
+    return names.join(u' ');
+}
+
+}  // namespace
+
+QString scheduleLine(const Medication& medication, const QDateTime& now) {
+    QStringList parts{medication.person};
+    if (medication.isAsNeeded()) {
+        parts << QStringLiteral("as needed");
+    } else {
+        QList<DoseTime> times = medication.times;
+        std::sort(times.begin(), times.end());
+        QStringList timeTexts;
+        for (const DoseTime& t : times) timeTexts << doseTimeText(t.hour, t.minute, now);
+        parts << timeTexts.join(QStringLiteral(", ")) << daysText(medication);
+    }
+    if (medication.withFood) parts << QStringLiteral("with food");
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
 }

@@ -33,7 +33,8 @@ QString refillLine(const Medication& medication, const QDateTime& now);
 QString lastTakenText(const Medication& medication, const QList<DoseLog>& logs, const QDateTime& now);
 // "Name · Dose", leaving out an empty one.
 QString nameLine(const Medication& medication);
-// The person, the times, the days ("every day" or "Mon Wed Fri") and "with food".
+// The person, the times, the days ("every day" or "Mon Wed Fri") and "with food"; for a
+// medicine taken only when needed, "as needed" in place of the times and days.
 QString scheduleLine(const Medication& medication, const QDateTime& now);
 
 }  // namespace MedicationDisplay

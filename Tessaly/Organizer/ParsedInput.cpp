@@ -44,6 +44,23 @@ QDateTime dayPlus(const QDateTime& day, int days, const QTimeZone& zone) {
     return Calendar::startOfDay(Calendar::addDays(day, days, zone), zone);
 }
 
+// Days from the weekday `from` to the next `to` (1 = Sunday ... 7 = Saturday): 0 to 6.
+int daysToWeekday(int from, int to) { return (to - from + 7) % 7; }
+
+// A count as people write it: "3", "a", "two", "a couple of".
+std::optional<int> countOf(const QString& text) {
+    static const QHash<QString, int> words{
+        {QStringLiteral("a"), 1},       {QStringLiteral("an"), 1},     {QStringLiteral("one"), 1},
+        {QStringLiteral("two"), 2},     {QStringLiteral("three"), 3},  {QStringLiteral("four"), 4},
+        {QStringLiteral("five"), 5},    {QStringLiteral("six"), 6},    {QStringLiteral("seven"), 7},
+        {QStringLiteral("eight"), 8},   {QStringLiteral("nine"), 9},   {QStringLiteral("ten"), 10},
+        {QStringLiteral("eleven"), 11}, {QStringLiteral("twelve"), 12}};
+    const QString word = text.simplified().toLower();
+    if (word.endsWith(u"couple of")) return 2;
+    if (const auto it = words.constFind(word); it != words.constEnd()) return *it;
+    return readNumber(word);
+}
+
 }  // namespace
 
 const QHash<QString, int>& ParsedInput::weekdayNumbers() {
@@ -81,6 +98,9 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     bool timeSet = false;
     const auto take = [&work](const char* pattern) { return takeMatch(QString::fromUtf8(pattern), work); };
 
+    // A leading label that is no part of the title ("Reminder: ...", "Remind me to ...").
+    take(R"(^\s(?:reminder|to-?do|to do)\s*:|^\s(?:remind me to|remember to|don'?t forget to)\b)");
+
     // Tags.
     while (const auto tag = take(R"((?<=\s)#([\p{L}\p{N}_-]+))")) out.tags << (*tag)[1].toLower();
 
@@ -99,7 +119,7 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         out.repeatInterval = RepeatInterval::monthly;
         dayOfMonth = readNumber((*m)[1]);
         repeatFound = true;
-    } else if (take(R"(\b(every\s+day|daily|each\s+day|every\s+weekday)\b)")) {
+    } else if (take(R"(\b(every\s+day|daily|each\s+day)\b)")) {
         out.repeatInterval = RepeatInterval::daily;
         repeatFound = true;
     } else if (
@@ -121,13 +141,37 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         repeatFound = true;
     }
 
-    // In so many days, weeks or months.
-    if (const auto m = take(R"(\bin\s+(\d{1,3})\s+(day|days|week|weeks|month|months)\b)")) {
-        if (const auto n = readNumber((*m)[1])) {
+    // Working days only ("every weekday"): the app repeats no such rule, so the words stay
+    // in the title and the entry is due on the next working day.
+    const bool weekdaysOnly =
+        !repeatFound &&
+        compiled(
+            QStringLiteral(R"(\b(?:(?:every|each)\s+(?:weekday|work\s?day|working\s+day|business\s+day)|weekdays)\b)"))
+            .match(work)
+            .hasMatch();
+
+    // The text before the date and time rules: its words come back when the date they
+    // name does not exist.
+    const QString beforeDates = work;
+
+    // In so many minutes, hours, days, weeks, months or years.
+    if (const auto m = take(
+            R"(\bin\s+(\d{1,3}|an?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|(?:a\s+)?couple\s+of)\s+(minutes?|mins?|hours?|hrs?|days?|weeks?|months?|years?)\b)")) {
+        if (const auto n = countOf((*m)[1])) {
             const QString unit = (*m)[2].toLower();
-            QDateTime date = unit.startsWith(u"day")    ? ts::Calendar::addDays(today, *n, zone)
-                             : unit.startsWith(u"week") ? ts::Calendar::addDays(today, *n * 7, zone)
-                                                        : ts::Calendar::addMonths(today, *n, zone);
+            const bool clock = unit.startsWith(u'h') || (unit.startsWith(u'm') && !unit.startsWith(u"mo"));
+            QDateTime date = unit.startsWith(u'h')   ? now.addSecs(qint64(*n) * 3600)
+                             : clock                 ? now.addSecs(qint64(*n) * 60)
+                             : unit.startsWith(u'd') ? ts::Calendar::addDays(today, *n, zone)
+                             : unit.startsWith(u'w') ? ts::Calendar::addDays(today, *n * 7, zone)
+                             : unit.startsWith(u'y') ? ts::Calendar::addYears(today, *n, zone)
+                                                     : ts::Calendar::addMonths(today, *n, zone);
+            if (clock && date.isValid()) {
+                // A time from now, to the minute.
+                date = date.addMSecs(-(date.time().second() * 1000 + date.time().msec()));
+                out.hasTime = true;
+                timeSet = true;
+            }
             due = date.isValid() ? std::optional(date) : std::nullopt;
         }
     }
@@ -153,6 +197,27 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         }
     }
 
+    // Next month: its first day. The end of the month: its last day. The end of the week:
+    // the next Friday.
+    const ts::DateComponents nowParts = ts::Calendar::components(now, zone);
+    const auto dueOn = [&](QDate day) {
+        const QDateTime date = ts::Calendar::dateAt(day, 0, 0, 0, zone);
+        due = date.isValid() ? std::optional(date) : std::nullopt;
+    };
+    if (take(R"(\bnext\s+month\b)"))
+        dueOn(QDate(nowParts.year, nowParts.month, 1).addMonths(1));
+    else if (take(R"(\b(?:(?:by|before|until|till)\s+)?(?:the\s+)?end\s+of\s+(?:the\s+|this\s+)?month\b)"))
+        dueOn(ts::Calendar::dayInMonth(nowParts.year, nowParts.month, 31));
+    else if (take(R"(\b(?:(?:by|before|until|till)\s+)?(?:the\s+)?end\s+of\s+(?:the\s+|this\s+)?week\b)"))
+        due = dayPlus(today, daysToWeekday(nowParts.weekday, 6), zone);
+
+    // The weekend: its Saturday (today on a Saturday or a Sunday); next weekend's a week later.
+    if (const auto m = take(R"(\b(?:(this|next)\s+|(?:at|on|over|for|by)\s+the\s+)weekend\b)")) {
+        int offset = nowParts.weekday == 1 ? 0 : daysToWeekday(nowParts.weekday, 7);
+        if ((*m)[1].toLower() == u"next") offset = nowParts.weekday == 1 ? 6 : offset + 7;
+        due = dayPlus(today, offset, zone);
+    }
+
     // A named day.
     if (take(R"(\bday after tomorrow\b)")) {
         due = dayPlus(today, 2, zone);
@@ -161,14 +226,29 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     } else if (take(R"(\btoday\b)")) {
         due = today;
     } else if (
+        // A short name alone only where it is no word of the title: "Drinks fri", "Sat 11am",
+        // not "sun cream".
         const auto m = take(
-            R"(\b(?:(?:on|this|next)\s+(sun|mon|tues?|wed|thu(?:rs?)?|fri|sat)|(?:on\s+|this\s+|next\s+)?(sunday|monday|tuesday|wednesday|thursday|friday|saturday))\b)")) {
-        const QString name = ((*m)[1].isEmpty() ? (*m)[2] : (*m)[1]).toLower();
+            R"(\b(?:(?:on|this|next)\s+(sun|mon|tues?|wed|thu(?:rs?)?|fri|sat)|(?:on\s+|this\s+|next\s+)?(sunday|monday|tuesday|wednesday|thursday|friday|saturday)|(mon|tues?|wed|thu(?:rs?)?|fri)(?=\s*(?:[,;]|$|\d|at\s))|(sat|sun)(?=\s+(?:at\s+)?\d))\b)")) {
+        QString name;
+        for (int group = 1; group <= 4 && name.isEmpty(); ++group) name = (*m)[group].toLower();
         const auto it = weekdayNumbers().constFind(name);
         if (it != weekdayNumbers().constEnd()) {
-            int offset = (*it - ts::Calendar::weekday(now, zone) + 7) % 7;
+            int offset = daysToWeekday(ts::Calendar::weekday(now, zone), *it);
             if (offset == 0) offset = sameDayOffset;
             due = dayPlus(today, offset, zone);
+        }
+    }
+
+    // A day of the month named once ("on the 1st", "by the 15th", "... the 14th" at the
+    // end, not "the 2nd floor"): read like a monthly repeat's day; a day that no month
+    // has is no date.
+    bool unreadable = false;
+    if (!due && !dayOfMonth) {
+        if (const auto m = take(
+                R"(\b(?:(?:on|by|before|until|till|due)\s+the\s+(\d{1,2})(?:st|nd|rd|th)\b(?:\s+of\s+(?:the|this)\s+month\b)?(?!\s+(?:of\s+)?(?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec))|(?:for\s+)?the\s+(\d{1,2})(?:st|nd|rd|th)(?=\s*(?:[,;]|$|at\s|\d))))")) {
+            dayOfMonth = readNumber((*m)[1].isEmpty() ? (*m)[2] : (*m)[1]);
+            unreadable = !dayOfMonth || *dayOfMonth < 1 || *dayOfMonth > 31;
         }
     }
 
@@ -193,21 +273,38 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
             time = std::pair(12, 0);
         else if (take(R"(\b(?:at\s+)?midnight\b)"))
             time = std::pair(0, 0);
-        else if (take(R"(\b(?:in the\s+)?morning\b)"))
+        else if (take(R"(\b(?:in the\s+|this\s+)?morning\b)"))
             time = std::pair(9, 0);
-        else if (take(R"(\b(?:in the\s+)?afternoon\b)"))
+        else if (take(R"(\b(?:in the\s+|this\s+)?afternoon\b)"))
             time = std::pair(15, 0);
-        else if (take(R"(\b(?:in the\s+)?evening\b)"))
+        else if (take(R"(\b(?:in the\s+|this\s+)?evening\b)"))
             time = std::pair(18, 0);
     }
 
-    // Any other date the detector finds.
+    // Any other date the detector finds, with an "on" or "the" before it.
     if (!due && !dayOfMonth) {
         if (const auto found = ts::detectDate(work, now.toTimeZone(zone).date())) {
-            work.replace(found->start, found->length, QStringLiteral(" "));
+            qsizetype start = found->start;
+            const QRegularExpressionMatch lead =
+                compiled(QStringLiteral(R"((?:\b(?:on|by|due|before|until|till)\s+(?:the\s+)?|\bthe\s+)$)"))
+                    .match(QStringView(work).left(start));
+            if (lead.hasMatch()) start = lead.capturedStart(0);
+            work.replace(start, found->start + found->length - start, QStringLiteral(" "));
             const QDateTime date = ts::Calendar::dateAt(found->date, 0, 0, 0, zone);
             due = date.isValid() ? std::optional(ts::Calendar::startOfDay(date, zone)) : std::nullopt;
+            unreadable = !found->date.isValid();
         }
+    }
+
+    // A date that does not exist gives no date, not today's: its words and its time stay
+    // in the title.
+    if (unreadable) {
+        work = beforeDates;
+        due.reset();
+        dayOfMonth.reset();
+        time.reset();
+        out.hasTime = false;
+        timeSet = false;
     }
 
     // The time, on the due day or today; a time already past today means tomorrow.
@@ -222,35 +319,45 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         due = at.isValid() ? std::optional(at) : std::nullopt;
     }
 
-    // A day of the month: this month's, or next month's once past. A day beyond the
-    // month's end is its last day ("every 31st" in April is 30 April).
+    // A day of the month: this month's, or next month's once past, by the calendar's
+    // monthly rule ("every 31st" in April is 30 April).
     if (dayOfMonth && *dayOfMonth >= 1 && *dayOfMonth <= 31) {
         const ts::DateComponents parts = ts::Calendar::components(due.value_or(now), zone);
         const int hour = timeSet ? parts.hour : 0;
         const int minute = timeSet ? parts.minute : 0;
-        const auto onDay = [&](int year, int month) {
-            const QDate first(year, month, 1);
-            if (!first.isValid()) return QDateTime();
-            const QDate day(year, month, std::min(*dayOfMonth, first.daysInMonth()));
-            return ts::Calendar::dateAt(day, hour, minute, 0, zone);
+        const auto onDay = [&](QDate month) {
+            return ts::Calendar::dateAt(ts::Calendar::dayInMonth(month.year(), month.month(), *dayOfMonth), hour,
+                                        minute, 0, zone);
         };
-        QDateTime date = onDay(parts.year, parts.month);
-        if (date.isValid() && date < (timeSet ? now : today)) {
-            const QDate next = QDate(parts.year, parts.month, 1).addMonths(1);
-            date = onDay(next.year(), next.month());
-        }
+        const QDate month(parts.year, parts.month, 1);
+        QDateTime date = onDay(month);
+        if (date.isValid() && date < (timeSet ? now : today)) date = onDay(month.addMonths(1));
         due = date.isValid() ? std::optional(date) : std::nullopt;
+    }
+
+    // Working days only: a Saturday or a Sunday moves on to Monday.
+    if (weekdaysOnly) {
+        if (!due) due = today;
+        const auto weekend = [&](const QDateTime& day) {
+            const int weekday = ts::Calendar::weekday(day, zone);
+            return weekday == 1 || weekday == 7;
+        };
+        while (due && weekend(*due)) {
+            const QDateTime next = ts::Calendar::addDays(*due, 1, zone);
+            due = next.isValid() ? std::optional(next) : std::nullopt;
+        }
     }
 
     if (due && !timeSet) due = ts::Calendar::startOfDay(*due, zone);
     if (repeatFound && !due) due = today;
     out.due = due;
+    if (!due) out.hasTime = false;
 
     // Title.
     take(R"(\s+(at|on|by|from)\s*$)");
     static const QRegularExpression runs(QStringLiteral("\\s{2,}"));
     work.replace(runs, QStringLiteral(" "));
-    static const QRegularExpression ends(QStringLiteral("^[\\s,;-]+|[\\s,;-]+$"));
+    static const QRegularExpression ends(QStringLiteral("^[\\s,;:-]+|[\\s,;:-]+$"));
     work.replace(ends, QString());
     out.title = work.isEmpty() ? text.trimmed() : work;
     return out;

@@ -1,6 +1,7 @@
 #include "Tessaly/Organizer/PrescriptionParser.h"
 
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
 
 #include <QLocale>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -178,25 +181,59 @@ const QStringList capitalSuffixes{
     QStringLiteral("dr"),  QStringLiteral("xl"), QStringLiteral("cr"), QStringLiteral("od"),
 };
 
-const QString strengthPattern = QStringLiteral(R"((\d+(?:[.,]\d+)?\s?(?:MG/ML|MG|MCG|µG|UG|G|ML|IU|UNITS?|%))\b)");
-const QString phonePattern = QStringLiteral(R"(\(?\d{3}\)?[\s.-]?\d{3}[\s.-]?\d{4})");
+// A strength keeps what it is per: "250MG/5ML", "90 MCG/ACT", "100MICROGRAMS/DOSE".
+const QString strengthPattern = QStringLiteral(
+    R"((\d+(?:[.,]\d+)?\s?(?:MG|MCG|MICROGRAMS?|µG|UG|G|ML|IU|UNITS?|%))"
+    R"((?:\s?/\s?(?:\d+(?:[.,]\d+)?\s?)?(?:ML|MG|G|L|ACT(?:UATION)?|DOSE|SPRAY|PUFF|INH|HRS?|H|TAB(?:LET)?|CAP(?:SULE)?))?)"
+    R"()(?!\w))");
+// A US number ("(413) 555-0142", "215-555-0167", "+1 ...") or a UK one ("0113 245 6789",
+// "01904 620111"), never a piece of a longer run of digits (a ZIP code, an Rx number).
+const QString phonePattern =
+    QStringLiteral(R"((?<![\d\w])(?:(?:\+\d{1,3}[\s.-]?|1[\s.-])?\(?\d{3}\)?[\s.-]?\d{3}[\s.-]?\d{4})"
+                   R"(|(?:\+44\s?|0)\d{2,4}[\s-]?\d{3,4}[\s-]?\d{3,4})(?![\d\w]))");
 const QString amountUnits = QStringLiteral(
     "(TABLETS?|TABS?|CAPSULES?|CAPS?|CAPLETS?|PUFFS?|DROPS?|SPRAYS?|ML|TEASPOONFULS?|TEASPOONS?|TSP|"
-    "TABLESPOONFULS?|TABLESPOONS?|TBSP|PATCH(?:ES)?|UNITS?|SOFTGELS?|LOZENGES?)\\b");
+    "TABLESPOONFULS?|TABLESPOONS?|TBSP|PATCH(?:ES)?|UNITS?|SOFTGELS?|LOZENGES?|DOSES?)\\b");
+// The words of a name: capitals, initials with or without a full stop, hyphens and apostrophes.
+const QString nameWords = QStringLiteral("([A-Z][A-Z.'-]*(?:[ \\t]+[A-Z][A-Z.'-]*){0,3})");
+// A courtesy title before a patient's name, as UK labels print it ("Mrs Sarah Jones  12/3/2025").
+const QString titledName = QStringLiteral("^(?:MR|MRS|MS|MISS|MX|MASTER)\\.?[ \\t]+") + nameWords;
+// A line that is only the quantity dispensed ("28 tablets", "1 inhaler").
+const QString quantityLine = QStringLiteral(
+    "^(\\d{1,4})\\s*(?:X\\s*)?(?:TABLETS?|TABS|CAPSULES?|CAPS|CAPLETS?|SOFTGELS?|INHALERS?|PATCH(?:ES)?|SACHETS?|"
+    "LOZENGES?|PESSARIES|SUPPOSITORIES|ML)\\.?$");
 
 // ---- patterns -------------------------------------------------------------------------------
 
-// ICU's \b, \d and \s are Unicode-aware: so are these.
+// ICU's \b, \d and \s are Unicode-aware: so are these. The reader's patterns are a fixed
+// set, each compiled once on each thread that reads labels and kept (a page of a capture
+// is tested for a label while the window waits).
 QRegularExpression compile(const QString& pattern, bool caseInsensitive) {
+    thread_local QHash<QString, QRegularExpression> kept[2];
+    QHash<QString, QRegularExpression>& table = kept[caseInsensitive ? 1 : 0];
+    if (const auto it = table.constFind(pattern); it != table.constEnd()) return *it;
+    // Only patterns made from outside text could fill it: they are not kept for long.
+    if (table.size() >= 2048) table.clear();
     QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
     if (caseInsensitive) options |= QRegularExpression::CaseInsensitiveOption;
-    return QRegularExpression(pattern, options);
+    QRegularExpression made(pattern, options);
+    made.optimize();
+    table.insert(pattern, made);
+    return made;
 }
 
 // Case-sensitive search anywhere in the text.
 bool found(const QString& pattern, const QString& text) {
     const QRegularExpression re = compile(pattern, false);
     return re.isValid() && re.match(text).hasMatch();
+}
+
+std::optional<int> hoursWord(const QString& word) {
+    static const QHash<QString, int> words{
+        {QStringLiteral("EIGHT"), 8}, {QStringLiteral("TWELVE"), 12}, {QStringLiteral("TWENTY-FOUR"), 24}};
+    if (const auto it = words.constFind(word); it != words.constEnd()) return *it;
+    if (const std::optional<double> value = numberWord(word); value && *value >= 1) return static_cast<int>(*value);
+    return std::nullopt;
 }
 
 std::optional<double> number(const QString& text) {
@@ -237,15 +274,21 @@ icu::UnicodeString unicode(const QString& text) {
 // Strict parsing of the whole text with a fixed format in en_US_POSIX, in the shared
 // calendar's zone. A four-digit-year format does not take a shorter year (the two-digit
 // formats after it read those).
+// The formatters are made once for each format and zone on each thread, and kept.
 std::optional<QDateTime> parseDate(const QString& text, const QString& format) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(unicode(format), icu::Locale("en_US_POSIX"), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    formatter.setLenient(false);
     const QByteArray zone = ts::Calendar::resolvedZone({}).id();
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())));
+    thread_local std::map<std::pair<QString, QByteArray>, std::unique_ptr<icu::SimpleDateFormat>> kept;
+    std::unique_ptr<icu::SimpleDateFormat>& formatter = kept[{format, zone}];
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::SimpleDateFormat>(unicode(format), icu::Locale("en_US_POSIX"), status);
+        if (U_FAILURE(status)) return std::nullopt;
+        made->setLenient(false);
+        made->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())));
+        formatter = std::move(made);
+    }
     icu::ParsePosition position(0);
-    const UDate parsed = formatter.parse(unicode(text), position);
+    const UDate parsed = formatter->parse(unicode(text), position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != text.size()) return std::nullopt;
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(parsed), Qt::UTC);
     if (!date.isValid()) return std::nullopt;
@@ -257,8 +300,18 @@ std::optional<QDateTime> parseDate(const QString& text, const QString& format) {
 // Each word's first letter in upper case, the rest in lower case.
 QString capitalized(const QString& text) { return ts::capitalizedWords(text); }
 
-bool usesUSMeasurement() {
-    return QLocale(ts::Calendar::defaultLocale()).measurementSystem() == QLocale::ImperialUSSystem;
+// Whether the shared calendar's locale writes a numeric date month first ("M/d/yy" in en_US,
+// "dd/MM/y" in en_GB), by its own short date pattern.
+bool writesMonthFirst() {
+    const QString locale = ts::Calendar::defaultLocale();
+    thread_local QHash<QString, bool> known;
+    if (const auto it = known.constFind(locale); it != known.constEnd()) return *it;
+    const QString pattern = ts::Formatters::editorFormat(QStringLiteral("yMd"), locale);
+    const qsizetype month = pattern.indexOf(QLatin1Char('M')), day = pattern.indexOf(QLatin1Char('d'));
+    const bool first =
+        month >= 0 && day >= 0 ? month < day : QLocale(locale).measurementSystem() == QLocale::ImperialUSSystem;
+    known.insert(locale, first);
+    return first;
 }
 
 // ---- the steps ------------------------------------------------------------------------------
@@ -339,7 +392,8 @@ void readDirections(Draft& d, const Lines& lines) {
     QStringList taken{lines.upper[first]};
     for (qsizetype i = first + 1; i < lines.upper.size() && taken.size() < 4; ++i) {
         const QString& upper = lines.upper[i];
-        if (isLabelNoise(upper) || upper.size() < 3) break;
+        // The quantity and the patient's line end the directions too.
+        if (isLabelNoise(upper) || upper.size() < 3 || found(quantityLine, upper) || found(titledName, upper)) break;
         taken.append(upper);
     }
     d.directions = taken.join(QLatin1Char(' '));
@@ -374,28 +428,34 @@ void readAmount(Draft& d, const QString& doseText) {
 }
 
 void readFrequency(Draft& d, const QString& doseText) {
-    if (const auto g = captures(QStringLiteral("\\bEVERY\\s+(\\d{1,2})\\s*(?:TO\\s*\\d{1,2}\\s*)?(?:HOURS|HRS?|H)\\b|"
-                                               "\\bQ(\\d{1,2})H\\b"),
-                                doseText)) {
-        const std::optional<int> hours = integer((*g)[1].isEmpty() ? (*g)[2] : (*g)[1]);
+    // "EVERY 8 HOURS", "every four to six hours", "Q8H".
+    const QString hoursNumber = QStringLiteral("(\\d{1,2}|ONE|TWO|THREE|FOUR|FIVE|SIX|EIGHT|TWELVE|TWENTY-FOUR)");
+    if (const auto g =
+            captures(QStringLiteral("\\bEVERY\\s+") + hoursNumber +
+                         QStringLiteral("\\s*(?:(?:TO|-|OR)\\s*(?:\\d{1,2}|[A-Z]+)\\s*)?(?:HOURS?|HRS?|H)\\b|"
+                                        "\\bQ(\\d{1,2})H\\b"),
+                     doseText)) {
+        const QString count = (*g)[1].isEmpty() ? (*g)[2] : (*g)[1];
+        std::optional<int> hours = integer(count);
+        if (!hours) hours = hoursWord(count);
         if (hours && *hours >= 1 && *hours <= 24) {
             d.everyHours = *hours;
             d.timesPerDay = {24 / *hours, (*g)[0]};
             return;
         }
     }
+    // "3 TIMES DAILY", "THREE TIMES A DAY", "4X DAILY", "2 TIMES EACH DAY".
+    const QString perDay = QStringLiteral("\\s*(?:X|TIMES?)\\s*(?:A|PER|EACH|EVERY)?\\s*(?:DAY|DAILY)\\b");
     const QString each = QStringLiteral("\\s*(?:A|PER|EACH|EVERY)?\\s*");
     const std::pair<int, QString> counts[] = {
-        {4, QStringLiteral("\\b(?:FOUR|4)\\s*(?:X|TIMES)") + each + QStringLiteral("DAY\\b|\\bQID\\b|\\bQ\\.I\\.D\\b")},
-        {3,
-         QStringLiteral("\\b(?:THREE|3)\\s*(?:X|TIMES)") + each + QStringLiteral("DAY\\b|\\bTID\\b|\\bT\\.I\\.D\\b")},
-        {2, QStringLiteral("\\bTWICE") + each +
-                QStringLiteral("(?:DAY|DAILY)\\b|\\bTWICE DAILY\\b|\\b(?:TWO|2)\\s*(?:X|TIMES)") + each +
-                QStringLiteral("DAY\\b|\\bBID\\b|\\bB\\.I\\.D\\b|\\bMORNING AND (?:EVENING|NIGHT)\\b")},
-        {1,
-         QStringLiteral("\\bONCE") + each +
-             QStringLiteral(
-                 "(?:DAY|DAILY)\\b|\\bONCE DAILY\\b|\\bEVERY DAY\\b|\\bDAILY\\b|\\bEACH DAY\\b|\\bQD\\b|\\bA DAY\\b")},
+        {6, QStringLiteral("\\b(?:SIX|6)") + perDay},
+        {5, QStringLiteral("\\b(?:FIVE|5)") + perDay},
+        {4, QStringLiteral("\\b(?:FOUR|4)") + perDay + QStringLiteral("|\\bQID\\b|\\bQ\\.I\\.D\\b")},
+        {3, QStringLiteral("\\b(?:THREE|3)") + perDay + QStringLiteral("|\\bTID\\b|\\bT\\.I\\.D\\b")},
+        {2, QStringLiteral("\\bTWICE") + each + QStringLiteral("(?:DAY|DAILY)\\b|\\bTWICE DAILY\\b|\\b(?:TWO|2)") +
+                perDay + QStringLiteral("|\\bBID\\b|\\bB\\.I\\.D\\b|\\bMORNING AND (?:EVENING|NIGHT)\\b")},
+        {1, QStringLiteral("\\bONCE") + each + QStringLiteral("(?:DAY|DAILY)\\b|\\bONCE DAILY\\b|\\b(?:ONE|1)") +
+                perDay + QStringLiteral("|\\bEVERY DAY\\b|\\bDAILY\\b|\\bEACH DAY\\b|\\bQD\\b|\\bA DAY\\b")},
     };
     for (const auto& [count, pattern] : counts) {
         if (!found(pattern, doseText)) continue;
@@ -520,7 +580,8 @@ void readCourse(Draft& d, const QString& doseText, const QString& whole) {
                             whole);
 }
 
-void readSupply(Draft& d, const QString& whole) {
+void readSupply(Draft& d, const Lines& lines) {
+    const QString& whole = lines.whole;
     if (const auto g =
             captures(QStringLiteral("\\b(\\d{1,3})\\s*-?\\s*DAYS?'?\\s*SUPPLY\\b|"
                                     "\\bDAYS?'?\\s*SUPPLY\\s*[:.]?\\s*(\\d{1,3})\\b|\\bDS\\s*[:.]\\s*(\\d{1,3})\\b"),
@@ -531,10 +592,18 @@ void readSupply(Draft& d, const QString& whole) {
     }
     auto g = captures(QStringLiteral("\\b(?:QTY|QUANTITY|DISP(?:ENSED)?|QTY DISP)\\s*[:#.]?\\s*(\\d{1,4})\\b"), whole);
     if (!g) g = captures(QStringLiteral("#\\s?(\\d{1,4})\\s*(?:TABS?|CAPS?|TABLETS|CAPSULES)\\b"), whole);
-    if (g)
+    if (g) {
         if (const std::optional<int> quantity = integer((*g)[1])) d.quantity = {*quantity, (*g)[0]};
+    } else {
+        for (const QString& upper : lines.upper)
+            if (const auto q = captures(quantityLine, upper)) {
+                if (const std::optional<int> quantity = integer((*q)[1])) d.quantity = {*quantity, (*q)[0]};
+                break;
+            }
+    }
 
-    if (found(QStringLiteral("\\b(NO REFILLS|REFILLS?\\s*[:.]?\\s*(?:NONE|NO|0)\\b|0 REFILLS)"), whole)) {
+    // "REFILLS O": a zero recognised as the letter.
+    if (found(QStringLiteral("\\b(NO REFILLS|REFILLS?\\s*[:.]?\\s*(?:NONE|NO|0|O)\\b|0 REFILLS)"), whole)) {
         d.refills = {0, QStringLiteral("No refills")};
     } else {
         auto r = captures(QStringLiteral("\\bREFILLS?\\s*(?:LEFT|REMAINING)?\\s*[:.]?\\s*(\\d{1,2})\\b"), whole);
@@ -544,19 +613,51 @@ void readSupply(Draft& d, const QString& whole) {
     }
 }
 
+// The name from a prescriber or patient line: words that name something else after it, a
+// title before it and degrees after it are left out.
+QString personName(QString words) {
+    words.remove(compile(QStringLiteral("\\s+(QTY|RX|REFILLS?|DATE|DOB|FILLED|DISCARD|NDC|PH|TEL|PHONE)\\b.*"), true));
+    words.remove(compile(QStringLiteral("^(?:DR|DOCTOR)\\.?\\s+"), true));
+    QStringList parts = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    static const QSet<QString> degrees{QStringLiteral("MD"),   QStringLiteral("M.D."), QStringLiteral("DO"),
+                                       QStringLiteral("D.O."), QStringLiteral("NP"),   QStringLiteral("PA"),
+                                       QStringLiteral("PA-C"), QStringLiteral("FNP"),  QStringLiteral("APRN"),
+                                       QStringLiteral("DDS"),  QStringLiteral("DMD"),  QStringLiteral("MBBS")};
+    while (parts.size() > 1 && degrees.contains(parts.last().toUpper())) parts.removeLast();
+    QString name = parts.join(QLatin1Char(' '));
+    name.remove(QLatin1Char('.'));
+    return tidyName(name);
+}
+
+// The pharmacy's name on its line: up to a comma, a store number, a telephone number or its
+// label, and no further than the word "pharmacy" or "chemist" (an address may follow).
+QString pharmacyName(const QString& line) {
+    const QString upper = line.toUpper();
+    qsizetype end = line.size();
+    const auto cutAt = [&](qsizetype at) {
+        if (at >= 0) end = std::min(end, at);
+    };
+    cutAt(line.indexOf(QLatin1Char(',')));
+    cutAt(line.indexOf(QLatin1Char('#')));
+    for (const QString& pattern :
+         {phonePattern, QStringLiteral("\\b(?:TEL|TELEPHONE|PHONE|PH)\\b"), QStringLiteral("\\s\\d[\\d-]*(?:\\s|$)")})
+        if (const QRegularExpressionMatch m = compile(pattern, false).match(upper); m.hasMatch())
+            cutAt(m.capturedStart(0));
+    if (const QRegularExpressionMatch m = compile(QStringLiteral("PHARMACY|CHEMISTS?\\b"), false).match(upper);
+        m.hasMatch())
+        cutAt(m.capturedEnd(0));
+    return tidyName(trimmedOfSpaceAndPunctuation(line.left(end)));
+}
+
 void readPeople(Draft& d, const Lines& lines) {
     if (const auto g =
             captures(QStringLiteral("\\bRX\\s*(?:#|NO\\.?|NUMBER)?\\s*[:.]?\\s*([0-9][0-9-]{4,14})\\b"), lines.whole))
         d.rxNumber = (*g)[1];
     for (const QString& upper : lines.upper) {
-        const auto g = captures(QStringLiteral("\\b(?:DR\\.?|DOCTOR|PRESCRIBER|PRESCRIBED BY)\\s*[:.]?\\s+"
-                                               "([A-Z][A-Z.'-]+(?:[ \\t]+[A-Z][A-Z.'-]+){0,2})"),
-                                upper);
+        const auto g =
+            captures(QStringLiteral("\\b(?:DR\\.?|DOCTOR|PRESCRIBER|PRESCRIBED BY)\\s*[:.]?\\s+") + nameWords, upper);
         if (!g) continue;
-        QString name = (*g)[1];
-        name.remove(compile(QStringLiteral("\\s+(QTY|RX|REFILLS?|DATE|FILLED|DISCARD|NDC)\\b.*"), true));
-        name.remove(QLatin1Char('.'));
-        d.prescriber = QStringLiteral("Dr ") + tidyName(name);
+        d.prescriber = QStringLiteral("Dr ") + personName((*g)[1]);
         break;
     }
     for (qsizetype i = 0; i < lines.upper.size(); ++i) {
@@ -564,18 +665,29 @@ void readPeople(Draft& d, const Lines& lines) {
                                   "WALMART"),
                    lines.upper[i]))
             continue;
-        QString line = lines.lines[i];
-        line.remove(compile(phonePattern, false));
-        d.pharmacy = tidyName(trimmedOfSpaceAndPunctuation(line));
+        d.pharmacy = pharmacyName(lines.lines[i]);
         break;
     }
-    if (const auto g = captures(QStringLiteral("(\\+?\\d{1,3}[\\s.-]?)?") + phonePattern, lines.whole))
-        d.pharmacyPhone = (*g)[0].trimmed();
+    // A number after its label first ("PH: ...", "Tel: ..."), else the first one on the label.
+    auto phone = captures(
+        QStringLiteral("\\b(?:TEL|TELEPHONE|PHONE|PH)\\b\\.?\\s*[:.]?\\s*(") + phonePattern + QStringLiteral(")"),
+        lines.whole);
+    if (!phone) phone = captures(QStringLiteral("(") + phonePattern + QStringLiteral(")"), lines.whole);
+    if (phone) d.pharmacyPhone = (*phone)[1].trimmed();
     // The name's words stay on its line: across the " \n " joins they would take in the next line's first words.
-    if (const auto g =
-            captures(QStringLiteral("\\b(?:FOR|PATIENT|NAME)\\s*[:.]\\s*([A-Z][A-Z'-]+(?:[ \\t]+[A-Z][A-Z'-]+){0,2})"),
-                     lines.whole))
-        d.patient = tidyName((*g)[1]);
+    if (const auto g = captures(QStringLiteral("\\b(?:FOR|PATIENT|NAME)\\s*[:.]\\s*") + nameWords, lines.whole)) {
+        d.patient = personName((*g)[1]);
+        return;
+    }
+    // UK labels print the patient with a title and the day the label was made on one line.
+    for (const QString& upper : lines.upper) {
+        if (found(strengthPattern, upper)) continue;
+        const auto g = captures(titledName, upper);
+        if (!g) continue;
+        d.patient = personName((*g)[1]);
+        if (!d.filled) d.filled = date(QStringLiteral("(?<![\\d/.-])"), upper);
+        break;
+    }
 }
 
 void readDates(Draft& d, const QString& whole) {
@@ -633,7 +745,9 @@ QString capitalizedWords(const QString& text) { return capitalized(text); }
 
 QString fixRecognitionErrors(const QString& line) {
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    QString out = ts::trimmedOfSpaces(line);
+    // Controls and format characters (a right-to-left override, zero-width spaces) never
+    // reach a name the reader gives.
+    QString out = ts::cleanOutsideText(line, line.size());
     out.replace(spaces, QStringLiteral(" "));
     const QRegularExpression zeros = compile(QStringLiteral("\\b\\d[\\dOo]*(?=\\s?(?:MG|MCG|ML|G|IU)\\b)"), true);
     QList<QRegularExpressionMatch> matches;
@@ -674,14 +788,15 @@ std::optional<QDateTime> date(const QString& prefix, const QString& text) {
                             text);
     if (!g) return std::nullopt;
     const QString found = (*g)[1];
-    QStringList formats = usesUSMeasurement() ? QStringList{QStringLiteral("MM/dd/yyyy"), QStringLiteral("MM/dd/yy"),
-                                                            QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd.MM.yyyy")}
-                                              : QStringList{QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy"),
-                                                            QStringLiteral("dd.MM.yyyy"), QStringLiteral("MM/dd/yyyy"),
-                                                            QStringLiteral("MM/dd/yy")};
+    // Days and months of one or two digits ("3/4/2025", "12/4/2025"), in the locale's order first.
+    static const QStringList monthFirst{QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy"),
+                                        QStringLiteral("d/M/yyyy"), QStringLiteral("d.M.yyyy")};
+    static const QStringList dayFirst{QStringLiteral("d/M/yyyy"), QStringLiteral("d/M/yy"), QStringLiteral("d.M.yyyy"),
+                                      QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")};
+    QStringList formats = writesMonthFirst() ? monthFirst : dayFirst;
     formats << QStringLiteral("yyyy-MM-dd") << QStringLiteral("MMM d, yyyy") << QStringLiteral("MMM d yyyy")
             << QStringLiteral("MMMM d, yyyy") << QStringLiteral("d MMM yyyy") << QStringLiteral("d MMMM yyyy")
-            << QStringLiteral("MM-dd-yyyy");
+            << QStringLiteral("M-d-yyyy");
     const QString capital = capitalized(found);
     for (const QString& format : formats) {
         if (auto parsed = parseDate(capital, format)) return parsed;
@@ -702,8 +817,8 @@ PrescriptionDraft parse(const QString& text) {
     readTimeOfDay(d, doseText);
     readDays(d, doseText);
     readSlots(d, doseText);
-    d.asNeeded =
-        found(QStringLiteral("\\b(AS NEEDED|IF NEEDED|WHEN NEEDED|PRN|AS REQUIRED|WHEN REQUIRED)\\b"), doseText);
+    d.asNeeded = found(
+        QStringLiteral("\\b(AS NEEDED|IF NEEDED|WHEN NEEDED|PRN|AS REQUIRED|WHEN REQUIRED|IF REQUIRED)\\b"), doseText);
     d.withFood =
         found(QStringLiteral(
                   "\\b(WITH FOOD|WITH MEALS?|WITH A MEAL|AFTER (?:MEALS|FOOD|EATING)|WITH BREAKFAST|WITH MILK)\\b"),
@@ -711,9 +826,9 @@ PrescriptionDraft parse(const QString& text) {
     d.emptyStomach = found(QStringLiteral("\\b(EMPTY STOMACH|BEFORE (?:MEALS|FOOD|BREAKFAST|EATING)|1 HOUR BEFORE)\\b"),
                            lines.whole);
     readCourse(d, doseText, lines.whole);
-    readSupply(d, lines.whole);
-    readPeople(d, lines);
+    readSupply(d, lines);
     readDates(d, lines.whole);
+    readPeople(d, lines);
     readWarnings(d, lines.whole);
     completeSupply(d);
     return d;

@@ -10,7 +10,7 @@
 namespace PrescriptionParser {
 
 // Never fails: text that says nothing useful gives the empty draft. Dates are read in
-// the shared calendar's zone, day-first unless its locale measures the US way.
+// the shared calendar's zone, in the order its locale writes day and month.
 PrescriptionDraft parse(const QString& text);
 // Whether the text reads like a prescription label: a medicine line and directions,
 // a dose frequency, or a strength with a prescription number or quantity.

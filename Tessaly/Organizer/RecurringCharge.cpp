@@ -1,5 +1,6 @@
 #include "Tessaly/Organizer/RecurringCharge.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 
 #include <QHash>
@@ -15,14 +16,28 @@ struct Cadence {
     SubscriptionCycle cycle;
     double period;
     int minimum;  // charges needed
+    int perYear;  // charges in a year: a monthly one costs 12 of them, whatever the days
 };
 
 constexpr std::array<Cadence, 4> cadences{
-    Cadence{6, 8, SubscriptionCycle::weekly, 7, 3},
-    Cadence{26, 35, SubscriptionCycle::monthly, 30.44, 2},
-    Cadence{85, 95, SubscriptionCycle::quarterly, 91.3, 2},
-    Cadence{350, 380, SubscriptionCycle::annually, 365.25, 2},
+    Cadence{6, 8, SubscriptionCycle::weekly, 7, 3, 52},
+    Cadence{26, 35, SubscriptionCycle::monthly, 30.44, 2, 12},
+    Cadence{85, 95, SubscriptionCycle::quarterly, 91.3, 2, 4},
+    Cadence{350, 380, SubscriptionCycle::annually, 365.25, 2, 1},
 };
+
+// The charge after `last` by the calendar: the same weekday a week on, the same day of
+// the month (by the calendar's monthly rule) a month, a quarter or a year on.
+QDateTime nextCharge(const QDateTime& last, SubscriptionCycle cycle) {
+    switch (cycle) {
+    case SubscriptionCycle::weekly: return ts::Calendar::addDays(last, 7);
+    case SubscriptionCycle::monthly: return ts::Calendar::addMonths(last, 1);
+    case SubscriptionCycle::quarterly: return ts::Calendar::addMonths(last, 3);
+    case SubscriptionCycle::annually: return ts::Calendar::addYears(last, 1);
+    case SubscriptionCycle::lifetime: break;
+    }
+    return ts::Calendar::addMonths(last, 1);
+}
 
 }  // namespace
 
@@ -47,13 +62,16 @@ QString RecurringCharge::merchantKey(const QString& description) {
                                                   QStringLiteral("tst* "),
                                                   QStringLiteral("amzn mktp "),
                                                   QStringLiteral("visa ")};
+    // Letters of every script count (a name keeps its umlauts and accents).
+    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
     static const std::array<QRegularExpression, 5> cleaners{
-        QRegularExpression(QStringLiteral("[*#]")),
-        QRegularExpression(QStringLiteral("\\b\\d[\\d\\-/.]*\\b")),
-        QRegularExpression(QStringLiteral("\\b(www|com|inc|llc|ltd|co|us|usa|gb|uk|ca|ref|txn|id)\\b")),
+        QRegularExpression(QStringLiteral("[*#]"), unicode),
+        QRegularExpression(QStringLiteral("\\b\\d[\\d\\-/.]*\\b"), unicode),
+        QRegularExpression(QStringLiteral("\\b(www|com|inc|llc|ltd|co|us|usa|gb|uk|ca|ref|txn|id)\\b"), unicode),
         QRegularExpression(QStringLiteral("\\b(annual|annually|monthly|yearly|weekly|subscription|subscr|membership|"
-                                          "payment|bill|autopay|recurring|renewal|plan)\\b")),
-        QRegularExpression(QStringLiteral("[^a-z ]")),
+                                          "payment|bill|autopay|recurring|renewal|plan)\\b"),
+                           unicode),
+        QRegularExpression(QStringLiteral("[^\\p{L}\\p{M} ]"), unicode),
     };
     QString text = description.toLower();
     for (const QString& prefix : prefixes)
@@ -131,9 +149,9 @@ QList<RecurringCharge> RecurringCharge::detect(const QList<StatementTransaction>
         charge.lastAmount = charges.back().amount;
         charge.previousAmount = charges[charges.size() - 2].amount;
         charge.lastDate = charges.back().date;
-        charge.nextExpected = charge.lastDate.addMSecs(qint64(std::llround(cadence->period * 86400.0 * 1000.0)));
+        charge.nextExpected = nextCharge(charge.lastDate, cadence->cycle);
         charge.occurrences = int(charges.size());
-        charge.annualCost = charge.lastAmount * 365.25 / cadence->period;
+        charge.annualCost = charge.lastAmount * cadence->perYear;
         charge.alreadyTracked = isTracked(key, trackedKeys);
         out << charge;
     }

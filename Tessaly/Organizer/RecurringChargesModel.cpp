@@ -1,12 +1,13 @@
 #include "Tessaly/Organizer/RecurringChargesModel.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
 
 namespace {
 struct ImportResult {
-    std::optional<QList<StatementTransaction>> transactions;
+    std::optional<StatementImport> import;
     QString error;
 };
 }  // namespace
@@ -76,7 +77,7 @@ QList<RecurringCharge> RecurringChargesModel::increased() const {
 }
 
 QString RecurringChargesModel::money(double amount, const QString& locale) {
-    return ts::Formatters::currency(amount, ts::Formatters::currencyCode(locale), locale);
+    return ts::Formatters::money(amount, locale);
 }
 
 QString RecurringChargesModel::detailLine(const RecurringCharge& charge, const QString& locale) {
@@ -103,9 +104,9 @@ void RecurringChargesModel::importStatement(const QString& path) {
     setError({});
     ts::readOnWorker(
         this,
-        [path]() -> ImportResult {
+        [path, locale = QLocale(ts::Calendar::defaultLocale())]() -> ImportResult {
             try {
-                return {StatementImporter::importFile(path), {}};
+                return {StatementImporter::importFile(path, locale), {}};
             } catch (const ts::UserFacingError& e) {
                 return {std::nullopt, e.message()};
             } catch (const std::exception&) {
@@ -116,14 +117,19 @@ void RecurringChargesModel::importStatement(const QString& path) {
             // Only the newest import shows.
             if (generation != self.m_generation) return;
             self.m_importing = false;
-            if (result.transactions)
-                self.showTransactions(*result.transactions);
+            if (result.import)
+                self.showImport(*result.import);
             else
                 self.setError(result.error);
             // The statement's rows go with the worker's copy.
             ts::releaseOnWorker(std::move(result));
             Q_EMIT self.importFinished();
         });
+}
+
+void RecurringChargesModel::showImport(const StatementImport& import) {
+    m_notices = import.notices;
+    showTransactions(import.transactions);
 }
 
 void RecurringChargesModel::showTransactions(const QList<StatementTransaction>& transactions) {

@@ -28,6 +28,8 @@ public:
     const QList<RecurringCharge>& charges() const { return m_charges; }
     int transactionCount() const { return m_transactionCount; }
     const QString& error() const { return m_error; }
+    // What the last import said about the file: rows left out, readings it took.
+    const QStringList& notices() const { return m_notices; }
     bool isImporting() const { return m_importing; }
 
     double yearlyTotal() const;
@@ -41,6 +43,8 @@ public:
     // picker failed) with `failure` sets only the error.
     void importStatement(const QString& path);
     void importFailed(const QString& failure);
+    // Replaces the results (and the notices) with those of an import.
+    void showImport(const StatementImport& import);
     // Replaces the results with those of a statement's transactions.
     void showTransactions(const QList<StatementTransaction>& transactions);
     // Adds a subscription for each charge (saved one by one) and marks it tracked. The
@@ -68,6 +72,7 @@ private:
     QList<RecurringCharge> m_charges;
     int m_transactionCount = 0;
     QString m_error;
+    QStringList m_notices;
     QSet<QString> m_tracked;
     bool m_importing = false;
     quint64 m_generation = 0;

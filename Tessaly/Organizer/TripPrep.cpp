@@ -39,7 +39,7 @@ QList<Step> steps(const Trip& trip, bool international, const std::optional<QDat
             out << Step{text("Check passport validity"),
                         passportExpiry ? text("Valid for 6+ months after your return.")
                                        : text("Add your passport in Renewals so this is checked automatically."),
-                        before(60), !passportExpiry};
+                        before(60), !passportExpiry, passportExpiry.has_value()};
         out << Step{text("Check visa & entry rules"),
                     text("Visas, electronic travel authorisations, vaccinations and transit rules for ") +
                         trip.destination + u'.',
@@ -59,7 +59,8 @@ QList<Step> steps(const Trip& trip, bool international, const std::optional<QDat
                 false}
         << Step{text("Download tickets, maps & bookings"), text("Offline copies in case there's no signal."), before(3),
                 false}
-        << Step{text("Pack"), packing, before(2), false}
+        << Step{text("Pack"), packing, before(2), false,
+                !trip.packingList.isEmpty() && packed == trip.packingList.size()}
         << Step{text("Check in & charge devices"), text("Online check-in, boarding passes, power bank."), before(1),
                 false}
         << Step{text("Leaving the house checklist"), text("Keys, documents, stove off, windows, door locked."),

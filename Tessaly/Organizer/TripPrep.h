@@ -42,6 +42,7 @@ struct Step {
     QString detail;
     QDateTime due;  // start of the day by which to do it
     bool critical = false;
+    bool done = false;  // known to be done: a passport valid long enough, everything packed
     bool operator==(const Step&) const = default;
 };
 

@@ -29,6 +29,22 @@ QString withInternational(const QString& raw, const QUuid& trip, bool on) {
     return list.join(u',');
 }
 
+namespace {
+
+QString taskTitle(const TripPrep::Step& step, const QString& destination) {
+    return step.title + QStringLiteral(" (") + destination + u')';
+}
+
+}  // namespace
+
+bool isDone(const TripPrep::Step& step, const QString& destination, const QList<SecretaryTask>& tasks) {
+    if (step.done) return true;
+    const QString title = taskTitle(step, destination);
+    return std::any_of(tasks.begin(), tasks.end(), [&](const SecretaryTask& task) {
+        return task.isCompleted && task.title == title && task.tags.contains(QStringLiteral("trip"));
+    });
+}
+
 QList<SecretaryTask> tasksFor(const QList<TripPrep::Step>& steps, const QString& destination, const QDateTime& now,
                               const QTimeZone& zone) {
     const QDateTime today = ts::Calendar::startOfDay(now, zone);
@@ -37,7 +53,7 @@ QList<SecretaryTask> tasksFor(const QList<TripPrep::Step>& steps, const QString&
         if (step.due < today) continue;
         SecretaryTask task;
         task.id = QUuid::createUuid();
-        task.title = step.title + QStringLiteral(" (") + destination + u')';
+        task.title = taskTitle(step, destination);
         task.description = step.detail;
         task.dueDate = step.due;
         task.priority = step.critical ? TaskPriority::high : TaskPriority::medium;

@@ -23,6 +23,9 @@ QString idText(const QUuid& trip);
 // "<title> (<destination>)", high priority when critical, tagged "trip".
 QList<SecretaryTask> tasksFor(const QList<TripPrep::Step>& steps, const QString& destination, const QDateTime& now,
                               const QTimeZone& zone = {});
+// Whether the step is done: known to be (TripPrep::Step::done), or its task (as tasksFor
+// names it) is completed among the tasks.
+bool isDone(const TripPrep::Step& step, const QString& destination, const QList<SecretaryTask>& tasks);
 // Destination, the dates, flights, stay and the itinerary by start time.
 QString itineraryText(const TripPrep::Trip& trip, const QString& locale = {}, const QTimeZone& zone = {});
 

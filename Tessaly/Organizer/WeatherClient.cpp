@@ -1,22 +1,16 @@
 #include "Tessaly/Organizer/WeatherClient.h"
 
 #include "System/Foundation/Calendar.h"
+#include "System/Network/HttpFetch.h"
 #include "System/Preferences/Preferences.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimeZone>
-#include <QTimer>
 #include <charconv>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -49,10 +43,36 @@ std::optional<double> numberAt(const QJsonArray& list, qsizetype i) {
     return v;
 }
 
-// Cut toward zero; a value beyond int counts as missing.
-int wholeOr(std::optional<double> v, int fallback) {
-    if (!v || std::abs(*v) >= 2147483648.0) return fallback;
+// Cut toward zero; a value beyond int is not known.
+std::optional<int> whole(std::optional<double> v) {
+    if (!v || std::abs(*v) >= 2147483648.0) return std::nullopt;
     return static_cast<int>(std::trunc(*v));
+}
+
+const QString kCelsius = QString::fromUtf8("°C");
+const QString kFahrenheit = QString::fromUtf8("°F");
+
+// A daily list and the unit the units block gives it.
+struct DailyList {
+    QJsonArray values;
+    QString unit;
+};
+
+// The list under `key` (empty when the answer has none), or none when the answer has it
+// without stating its unit or in a unit not among `known`.
+std::optional<DailyList> dailyList(const QJsonObject& daily, const QJsonObject& units, const char* key,
+                                   const QStringList& known) {
+    const QLatin1String name(key);
+    if (!daily.contains(name)) return DailyList{};
+    const QJsonValue unit = units.value(name);
+    if (!unit.isString() || !known.contains(unit.toString())) return std::nullopt;
+    return DailyList{daily.value(name).toArray(), unit.toString()};
+}
+
+std::optional<double> celsiusAt(const DailyList& list, qsizetype i) {
+    const std::optional<double> v = numberAt(list.values, i);
+    if (v && list.unit == kFahrenheit) return (*v - 32) * 5 / 9;
+    return v;
 }
 
 }  // namespace
@@ -67,11 +87,16 @@ QString DayWeather::summary() const {
         if (c >= 95) return "Storms";
         return "Mixed";
     };
-    const double rounded = std::round(tMax);
-    const QString degrees = std::isfinite(rounded) && std::abs(rounded) < 9.2e18
-                                ? QString::number(static_cast<qint64>(rounded))
-                                : QStringLiteral("–");
-    return QString::fromUtf8(word(code)) + QStringLiteral(", ") + degrees + QStringLiteral("°");
+    QStringList parts;
+    if (code) parts << QString::fromUtf8(word(*code));
+    if (tMax) {
+        const double rounded = std::round(*tMax);
+        const QString degrees = std::isfinite(rounded) && std::abs(rounded) < 9.2e18
+                                    ? QString::number(static_cast<qint64>(rounded))
+                                    : QStringLiteral("–");
+        parts << degrees + QStringLiteral("°");
+    }
+    return parts.isEmpty() ? WeatherClient::noForecastText : parts.join(QStringLiteral(", "));
 }
 
 namespace WeatherClient {
@@ -96,45 +121,25 @@ std::optional<QUrl> forecastURL(double latitude, double longitude, const QUrl& b
          {QStringLiteral("forecast_days"), QStringLiteral("8")}});
 }
 
-QCoro::Task<QByteArray> fetch(QUrl url) {
-    // A client of its own for this one request: nothing it keeps outlives it.
-    auto network = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* raw = network->get(request);
-    QPointer<QNetworkReply> guard(raw);
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge] {
-        body->append(raw->read(maxReplyBytes + 1 - body->size()));
-        if (body->size() > maxReplyBytes) {
-            *tooLarge = true;
-            raw->abort();
-        }
-    });
-    // A deadline for the whole exchange, not only for silence.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [guard] {
-        if (guard) guard->abort();
-    });
-    deadline.start(timeoutMs);
-    co_await raw;
-    deadline.stop();
-    if (!*tooLarge) body->append(raw->read(maxReplyBytes + 1 - body->size()));
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = raw->error();
-    const QString errorText = raw->errorString();
-    if (*tooLarge || body->size() > maxReplyBytes) throw TransportError("reply too large");
-    if (status.isValid()) {
-        const int code = status.toInt();
-        if (code < 200 || code > 299) throw BadServerResponse();
-        // A cut transfer is a failure, never a short success.
-        if (error != QNetworkReply::NoError) throw TransportError(errorText.toStdString());
-        co_return *body;
+QCoro::Task<QByteArray> fetch(QUrl url, int deadlineMs) {
+    using ts::network::FetchResult;
+    // A client of its own for this one request (the shared fetch's): nothing it keeps
+    // outlives it.
+    QCoro::Task<FetchResult> exchange = ts::network::fetch(QNetworkRequest(url), {maxReplyBytes, deadlineMs});
+    const FetchResult answer = co_await std::move(exchange);
+    switch (answer.end) {
+    case FetchResult::End::tooLarge: throw TransportError("reply too large");
+    case FetchResult::End::timedOut: throw TransportError("timed out");
+    case FetchResult::End::closed: throw TransportError("connection closed");
+    case FetchResult::End::failed:
+        if (answer.error == QNetworkReply::NoError) throw BadServerResponse();
+        throw TransportError(answer.errorText.toStdString());
+    case FetchResult::End::answered: break;
     }
-    if (error != QNetworkReply::NoError) throw TransportError(errorText.toStdString());
-    throw BadServerResponse();
+    if (answer.status < 200 || answer.status > 299) throw BadServerResponse();
+    // A cut transfer is a failure, never a short success.
+    if (answer.error != QNetworkReply::NoError) throw TransportError(answer.errorText.toStdString());
+    co_return answer.body;
 }
 
 std::optional<Place> parsePlace(const QByteArray& bytes) {
@@ -163,14 +168,19 @@ QList<DayWeather> parseForecast(const QByteArray& bytes, const QTimeZone& zone) 
     const QJsonValue dailyValue = doc.object().value(QStringLiteral("daily"));
     if (!dailyValue.isObject()) return {};
     const QJsonObject daily = dailyValue.toObject();
+    const QJsonObject units = doc.object().value(QStringLiteral("daily_units")).toObject();
     const QJsonValue timeValue = daily.value(QStringLiteral("time"));
-    if (!timeValue.isArray()) return {};
+    if (!timeValue.isArray() || units.value(QStringLiteral("time")).toString() != u"iso8601") return {};
     const QJsonArray times = timeValue.toArray();
     for (const QJsonValue& t : times)
         if (!t.isString()) return {};
-    const auto list = [&](const char* key) { return daily.value(QLatin1String(key)).toArray(); };
-    const QJsonArray codes = list("weather_code"), maxima = list("temperature_2m_max"),
-                     minima = list("temperature_2m_min"), rain = list("precipitation_probability_max");
+    const QStringList temperature{kCelsius, kFahrenheit};
+    const std::optional<DailyList> codes = dailyList(daily, units, "weather_code", {QStringLiteral("wmo code")}),
+                                   maxima = dailyList(daily, units, "temperature_2m_max", temperature),
+                                   minima = dailyList(daily, units, "temperature_2m_min", temperature),
+                                   rain =
+                                       dailyList(daily, units, "precipitation_probability_max", {QStringLiteral("%")});
+    if (!codes || !maxima || !minima || !rain) return {};
     static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     QList<DayWeather> out;
     for (qsizetype i = 0; i < times.size(); ++i) {
@@ -181,10 +191,10 @@ QList<DayWeather> parseForecast(const QByteArray& bytes, const QTimeZone& zone) 
         DayWeather day;
         day.date = ts::Calendar::dateAt(date, 0, 0, 0, zone);
         if (!day.date.isValid()) continue;
-        day.code = wholeOr(numberAt(codes, i), 3);
-        day.tMax = numberAt(maxima, i).value_or(20);
-        day.tMin = numberAt(minima, i).value_or(10);
-        day.rainChance = wholeOr(numberAt(rain, i), 0);
+        day.code = whole(numberAt(codes->values, i));
+        day.tMax = celsiusAt(*maxima, i);
+        day.tMin = celsiusAt(*minima, i);
+        day.rainChance = whole(numberAt(rain->values, i));
         out.append(day);
     }
     return out;

@@ -25,16 +25,18 @@ TS_JSON_FIELDS(Place, name, latitude, longitude)
 
 }  // namespace WeatherClient
 
-// One forecast day.
+// One forecast day. A value the answer did not give (missing, null, not a number) is not
+// known: nothing stands in for it.
 struct DayWeather {
-    QDateTime date;  // local midnight at the start of the day
-    int code = 3;    // WMO weather interpretation code
-    double tMax = 20;
-    double tMin = 10;
-    int rainChance = 0;  // percent
+    QDateTime date;                 // local midnight at the start of the day
+    std::optional<int> code;        // WMO weather interpretation code
+    std::optional<double> tMax;     // degrees Celsius
+    std::optional<double> tMin;     // degrees Celsius
+    std::optional<int> rainChance;  // percent
     bool operator==(const DayWeather&) const = default;
 
-    // "Rain, 18°": the weather word and the rounded maximum.
+    // "Rain, 18°": the weather word and the rounded maximum, each when known ("Rain",
+    // "18°"); "No forecast" when neither is.
     QString summary() const;
 };
 TS_JSON_FIELDS(DayWeather, date, code, tMax, tMin, rainChance)
@@ -63,11 +65,15 @@ public:
 
 std::optional<QUrl> searchURL(const QString& name, const QUrl& base = geocodingBase());
 std::optional<QUrl> forecastURL(double latitude, double longitude, const QUrl& base = forecastBase());
-// The body of a 2xx reply; throws BadServerResponse or TransportError.
-QCoro::Task<QByteArray> fetch(QUrl url);
+// The body of a 2xx reply; throws BadServerResponse or TransportError. The deadline bounds
+// the whole exchange.
+QCoro::Task<QByteArray> fetch(QUrl url, int deadlineMs = timeoutMs);
 std::optional<Place> parsePlace(const QByteArray& bytes);
 // Days in reply order; a day whose date cannot be read is left out. Dates are local
-// midnights in the zone (invalid: the shared calendar's default zone).
+// midnights in the zone (invalid: the shared calendar's default zone). The answer's units
+// block ("daily_units") must name the unit of every list it has, and each must be one read
+// here (temperatures in °C or °F, read as °C); otherwise the answer gives no days.
+inline const QString noForecastText = QStringLiteral("No forecast");
 QList<DayWeather> parseForecast(const QByteArray& bytes, const QTimeZone& zone);
 QList<DayWeather> parseForecast(const QByteArray& bytes);
 

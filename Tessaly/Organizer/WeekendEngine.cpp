@@ -74,8 +74,11 @@ std::optional<WeekendIdea> choose(const QList<WeekendIdea>& candidates, qint64 s
 }
 
 bool isFair(const DayWeather& day) {
-    const bool rainCode = (day.code >= 51 && day.code <= 67) || (day.code >= 80 && day.code <= 82);
-    return day.rainChance <= 49 && !rainCode && day.code < 95 && day.tMax > 3 && day.tMax < 34;
+    // A day whose weather or warmth is not known is not fair weather.
+    if (!day.code || !day.tMax) return false;
+    const int code = *day.code;
+    const bool rainCode = (code >= 51 && code <= 67) || (code >= 80 && code <= 82);
+    return day.rainChance.value_or(0) <= 49 && !rainCode && code < 95 && *day.tMax > 3 && *day.tMax < 34;
 }
 
 QString weatherReason(const DayWeather& day, bool outdoor) {

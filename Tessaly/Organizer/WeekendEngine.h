@@ -35,7 +35,8 @@ std::optional<WeekendIdea> choose(const QList<WeekendIdea>& candidates, qint64 s
 
 QString weatherReason(const DayWeather& day, bool outdoor);
 
-// Dry, not stormy, above 3° and below 34°.
+// Known to be dry, not stormy, above 3° and below 34°: the code and the maximum known, and
+// the chance of rain at most 49 % when it is known (the code tells rain too).
 bool isFair(const DayWeather& day);
 
 }  // namespace WeekendEngine

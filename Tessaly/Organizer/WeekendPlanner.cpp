@@ -50,7 +50,8 @@ std::optional<DayWeather> forecastFor(const QDateTime& day, const QList<DayWeath
 }
 
 QString weatherValue(const DayWeather& day) {
-    return day.summary() + QStringLiteral(" · ") + QString::number(day.rainChance) + QStringLiteral("% rain");
+    if (!day.rainChance) return day.summary();
+    return day.summary() + QStringLiteral(" · ") + QString::number(*day.rainChance) + QStringLiteral("% rain");
 }
 
 namespace {
@@ -98,9 +99,6 @@ SecretaryReminder reminderFor(const WeekendEngine::Pick& pick, const QDateTime& 
     return reminder;
 }
 
-int firstSeed(const QDateTime& now, const QTimeZone& zone) {
-    const QTimeZone z = zone.isValid() ? zone : Calendar::defaultTimeZone();
-    return now.toTimeZone(z).date().weekNumber();
-}
+int firstSeed(const QDateTime& now, const QTimeZone& zone) { return Calendar::weekOfYear(now, zone); }
 
 }  // namespace WeekendPlanner

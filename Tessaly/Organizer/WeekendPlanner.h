@@ -25,7 +25,7 @@ QList<SourceItem> calendarItems(const QList<SourceItem>& upcoming, const QList<Q
 // The first forecast day on the same calendar day, if any.
 std::optional<DayWeather> forecastFor(const QDateTime& day, const QList<DayWeather>& forecast,
                                       const QTimeZone& zone = {});
-// "<summary> · <n>% rain"
+// "<summary> · <n>% rain", the rain part when its chance is known.
 QString weatherValue(const DayWeather& day);
 // "Sat afternoon: Bike ride"
 QString rowTitle(const WeekendEngine::Pick& pick, const QString& locale = {});
@@ -36,7 +36,8 @@ QString shareText(const QList<WeekendEngine::Pick>& picks, const QString& locale
 // 10:00 for a morning, 14:00 for an afternoon, else 18:00, on the suggestion's day.
 QDateTime planTime(const WeekendEngine::Pick& pick, const QTimeZone& zone = {});
 SecretaryReminder reminderFor(const WeekendEngine::Pick& pick, const QDateTime& now, const QTimeZone& zone = {});
-// The week-of-year number of now: the first seed of a visit.
+// The calendar's week of year of now (the default locale's weeks, not ISO's): the first
+// seed of a visit.
 int firstSeed(const QDateTime& now, const QTimeZone& zone = {});
 
 }  // namespace WeekendPlanner

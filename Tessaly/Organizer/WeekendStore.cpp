@@ -87,7 +87,7 @@ QCoro::Task<void> WeekendStore::lookUpCity(QString city) {
     if (trimmed.isEmpty() || !url) co_return;
     QByteArray reply;
     try {
-        QCoro::Task<QByteArray> request = WeatherClient::fetch(*url);
+        QCoro::Task<QByteArray> request = WeatherClient::fetch(*url, timeoutMs());
         reply = co_await std::move(request);
     } catch (const std::exception&) {
         if (!self) co_return;
@@ -115,7 +115,7 @@ QCoro::Task<void> WeekendStore::loadForecast() {
     if (!url) co_return;
     QByteArray reply;
     try {
-        QCoro::Task<QByteArray> request = WeatherClient::fetch(*url);
+        QCoro::Task<QByteArray> request = WeatherClient::fetch(*url, timeoutMs());
         reply = co_await std::move(request);
     } catch (const std::exception&) {
         co_return;

@@ -30,6 +30,7 @@ public:
     struct Endpoints {
         QUrl geocoding = WeatherClient::geocodingBase();
         QUrl forecast = WeatherClient::forecastBase();
+        int timeoutMs = WeatherClient::timeoutMs;  // each request's, for the whole exchange
     };
     inline static const QString key = QStringLiteral("organizer_weekend_v1");
     inline static constexpr qint64 recentSeconds = 21 * 24 * 3600;
@@ -75,6 +76,7 @@ public:
 private:
     QUrl geocodingBase() const { return m_endpoints ? m_endpoints->geocoding : WeatherClient::geocodingBase(); }
     QUrl forecastBase() const { return m_endpoints ? m_endpoints->forecast : WeatherClient::forecastBase(); }
+    int timeoutMs() const { return m_endpoints ? m_endpoints->timeoutMs : WeatherClient::timeoutMs; }
     void announce();
 
     Clock m_clock;

@@ -32,6 +32,8 @@ struct ChoreDueInfo {
 class DashboardSources : public QObject {
     Q_OBJECT
 public:
+    // One object for the dashboard's whole life, answering with the sources installed now:
+    // installing others says "changed", so a dashboard built before them reads them.
     static DashboardSources& shared();
     // Installs the sources the dashboard reads (not owned; null restores the least ones).
     static void setShared(DashboardSources* sources);
@@ -44,8 +46,8 @@ public:
     virtual QList<DashboardAttentionItem> attentionItems() const { return {}; }
     // One line per attention item and a line of scores, or the "nothing urgent" line.
     virtual QString assistantContext() const { return QStringLiteral("Nothing urgent across work, career, or life."); }
-    // 0 to 100.
-    virtual int lifeScore() const { return 0; }
+    // 0 to 100; none while nothing it is made from is logged.
+    virtual std::optional<int> lifeScore() const { return std::nullopt; }
     virtual QList<ChoreDueInfo> chores() const { return {}; }
     virtual int renewalsNeedingAttention() const { return 0; }
 

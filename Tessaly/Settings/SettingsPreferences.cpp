@@ -142,4 +142,13 @@ QString providerSubtitle(const QString& provider, const QString& model) {
     return provider + QStringLiteral(" \u2014 ") + shortModelName(model);
 }
 
+QString aiProviderSubtitle(const AIProviderLine& line) {
+    if (line.ready) return providerSubtitle(line.provider, line.model);
+    if (!line.anyConnected)
+        return line.demo ? QStringLiteral("Demo Mode \u2014 sample answers; no AI is set up")
+                         : QStringLiteral("Not set up \u2014 choose a provider and add its key");
+    return line.provider +
+           (line.local ? QStringLiteral(" \u2014 server not reached") : QStringLiteral(" \u2014 no API key yet"));
+}
+
 }  // namespace ts::settings

@@ -54,5 +54,17 @@ QString iconSizeLabel(double scale);
 QString shortModelName(const QString& model);
 // "PROVIDER — MODEL" with the short model name.
 QString providerSubtitle(const QString& provider, const QString& model);
+// What the AI provider row says is set up.
+struct AIProviderLine {
+    QString provider;           // the selected provider's name
+    QString model;              // its model
+    bool ready = false;         // it can answer: its key is saved, or its server answered
+    bool local = false;         // a model server on the network rather than a cloud provider
+    bool anyConnected = false;  // some provider or server can answer
+    bool demo = false;          // the demo mode's sample answers are on
+};
+// "PROVIDER — MODEL" when the selected provider can answer; otherwise what it lacks, or,
+// when nothing can answer, that nothing is set up (the demo named when it stands in).
+QString aiProviderSubtitle(const AIProviderLine& line);
 
 }  // namespace ts::settings

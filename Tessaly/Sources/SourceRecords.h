@@ -25,7 +25,7 @@ struct ts::EnumTable<SourceKind> {
         EnumCase<E>{E::jobBoard, "jobBoard", "Company job board", "building.2.fill"},
         EnumCase<E>{E::news, "news", "News search", "newspaper.fill"},
         EnumCase<E>{E::webPage, "webPage", "Watch a web page", "eye.fill"},
-        EnumCase<E>{E::appLink, "appLink", "App, website or Shortcut", "app.connected.to.app.below.fill"},
+        EnumCase<E>{E::appLink, "appLink", "App or website", "app.connected.to.app.below.fill"},
     };
 };
 

@@ -171,12 +171,7 @@ QUrl SourceResolver::newsSearchFeed(const QString& words, const NewsLocale& loca
 QUrl SourceResolver::appLink(const QString& text) {
     const QString t = trimmedInput(text);
     static const QString shortcutPrefix = QStringLiteral("shortcut:");
-    if (t.startsWith(shortcutPrefix, Qt::CaseInsensitive)) {
-        const QString name = t.mid(shortcutPrefix.size()).trimmed();
-        if (name.isEmpty()) throw ResolveError::invalid(shortcutNameMissing);
-        return QUrl::fromEncoded(
-            (QStringLiteral("shortcuts://run-shortcut?name=") + encodedQueryValue(name)).toLatin1(), QUrl::StrictMode);
-    }
+    if (t.startsWith(shortcutPrefix, Qt::CaseInsensitive)) throw ResolveError::invalid(shortcutsUnavailable);
     const QUrl url(t, QUrl::TolerantMode);
     if (url.isValid() && !url.scheme().isEmpty()) {
         const QString scheme = url.scheme().toLower();
@@ -191,8 +186,6 @@ QUrl SourceResolver::appLink(const QString& text) {
 QString SourceResolver::suggestedName(SourceKind kind, const QString& input, const SourceHosts& hosts) {
     switch (kind) {
     case SourceKind::appLink: {
-        static const QString shortcutPrefix = QStringLiteral("shortcut:");
-        if (input.startsWith(shortcutPrefix, Qt::CaseInsensitive)) return input.mid(shortcutPrefix.size()).trimmed();
         const QUrl url(input, QUrl::TolerantMode);
         if (url.isValid() && !url.host().isEmpty()) return url.host();
         if (url.isValid() && !url.scheme().isEmpty()) return capitalized(url.scheme());

@@ -83,7 +83,8 @@ public:
 
     inline static const QString notAWebAddress = QStringLiteral("That doesn't look like a web address.");
     inline static const QString unsupportedLink = QStringLiteral("That kind of link isn't supported.");
-    inline static const QString shortcutNameMissing = QStringLiteral("Add the Shortcut's name after shortcut:");
+    inline static const QString shortcutsUnavailable =
+        QStringLiteral("Shortcuts can't run on this computer. Use an app's link (like slack://) or a website instead.");
     static QString careersLinkMessage();
 
     // The address to fetch for the input; nothing for an app link (checked all the same).
@@ -99,8 +100,8 @@ public:
     static std::optional<QString> slug(const QString& text);
     static QUrl newsSearchFeed(const QString& words, const NewsLocale& locale,
                                const SourceHosts& hosts = SourceHosts::standard());
-    // The link opening a quick link uses: a Shortcut run link for "shortcut:Name", another
-    // app's link as typed, or an https address.
+    // The link opening a quick link uses: another app's link as typed, or an https address.
+    // "shortcut:Name" is refused (shortcutsUnavailable): nothing on this computer runs it.
     static QUrl appLink(const QString& text);
     // A display name for a source added without one; never fails.
     static QString suggestedName(SourceKind kind, const QString& input,

@@ -35,6 +35,30 @@ void fill(Todo& todo, const SecretaryReminder& reminder) {
     todo.alarm = reminder.reminderDate;
 }
 
+bool sameText(const QString& a, const QString& b) {
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+// What changed in the reminder since the last sync (`was`), carried into the to-do;
+// everything else stays as the to-do has it. A moved due moves an alarm that was at the
+// old due.
+void carryChanges(Todo& todo, const SecretaryReminder& reminder, const ReminderFingerprint& was) {
+    const ReminderFingerprint now = ReminderFingerprint::of(reminder);
+    if (!sameText(now.title, was.title)) todo.title = reminder.title;
+    if (!sameText(now.notes, was.notes)) todo.notes = reminder.notes;
+    if (now.completed != was.completed) todo.completed = reminder.isCompleted;
+    const auto minute = [](std::optional<qint64> secs) {
+        return secs ? std::optional(*secs >= 0 ? *secs / 60 : -((-*secs + 59) / 60)) : std::nullopt;
+    };
+    if (minute(now.dueEpoch) != minute(was.dueEpoch)) {
+        const auto epoch = [](const std::optional<QDateTime>& t) {
+            return t ? std::optional(t->toSecsSinceEpoch()) : std::nullopt;
+        };
+        if (todo.alarm && minute(epoch(todo.alarm)) == minute(epoch(todo.due))) todo.alarm = reminder.reminderDate;
+        todo.due = reminder.reminderDate;
+    }
+}
+
 }  // namespace
 
 ReminderListSync& ReminderListSync::shared() {
@@ -203,7 +227,7 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
         todo.calendarIdentifier = listID;
         fill(todo, *r);
         if (m_calendar.saveTodo(todo, &error))
-            m_links.append({r->id, todo.identifier, ReminderFingerprint::of(*r)});
+            m_links.append({r->id, todo.identifier, ReminderFingerprint::of(*r), ReminderFingerprint::of(*r)});
         else
             TSAppLogger::shared().logWarning(QStringLiteral("A reminder could not be written to the to-do list: ") +
                                              error);
@@ -212,10 +236,12 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
     case Op::Kind::pushUpdate: {
         const SecretaryReminder* r = reminderWithID(m_secretary, op.localID);
         const Todo* existing = item();
-        if (!r || !existing) return;
+        const auto link = std::find_if(m_links.cbegin(), m_links.cend(),
+                                       [&](const ReminderLink& l) { return l.localID == op.localID; });
+        if (!r || !existing || link == m_links.cend()) return;
         Todo todo = *existing;
         todo.calendarIdentifier = listID;
-        fill(todo, *r);
+        carryChanges(todo, *r, link->localFingerprint.value_or(link->fingerprint));
         if (!m_calendar.saveTodo(todo, &error))
             TSAppLogger::shared().logWarning(QStringLiteral("A to-do could not be updated: ") + error);
         return;
@@ -226,7 +252,7 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
         SecretaryReminder r{QUuid::createUuid(),  from.title,     from.notes, from.due.value_or(now),
                             RepeatInterval::none, from.completed, now};
         m_secretary.addReminder(r);
-        m_links.append({r.id, from.ekID, from.fingerprint()});
+        m_links.append({r.id, from.ekID, from.fingerprint(), ReminderFingerprint::of(r)});
         return;
     }
     case Op::Kind::pullUpdate: {
@@ -248,7 +274,11 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
             TSAppLogger::shared().logWarning(QStringLiteral("A to-do could not be removed: ") + error);
         return;
     case Op::Kind::link:
-        if (const Todo* t = item()) m_links.append({op.localID, op.ekID, RemoteReminder::of(*t).fingerprint()});
+        if (const Todo* t = item()) {
+            const SecretaryReminder* r = reminderWithID(m_secretary, op.localID);
+            m_links.append({op.localID, op.ekID, RemoteReminder::of(*t).fingerprint(),
+                            r ? std::optional(ReminderFingerprint::of(*r)) : std::nullopt});
+        }
         return;
     }
 }

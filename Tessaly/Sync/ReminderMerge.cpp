@@ -36,6 +36,14 @@ bool ReminderFingerprint::operator==(const ReminderFingerprint& other) const {
            notes.normalized(QString::NormalizationForm_C) == other.notes.normalized(QString::NormalizationForm_C);
 }
 
+bool ReminderLink::localUnchanged(const ReminderFingerprint& local) const {
+    if (localFingerprint) return local == *localFingerprint;
+    // A link of an earlier version: a to-do without a due was given the sync's moment here.
+    ReminderFingerprint was = fingerprint;
+    if (!was.dueEpoch) was.dueEpoch = local.dueEpoch;
+    return local == was;
+}
+
 RemoteReminder RemoteReminder::of(const ts::calendar::Todo& todo) {
     return {todo.identifier, todo.title, todo.notes, todo.due, todo.completed};
 }
@@ -64,12 +72,12 @@ QList<Op> plan(const Local& local, const QList<RemoteReminder>& remote, const QL
             const RemoteReminder& item = remote[*r];
             if (!(item.fingerprint() == link.fingerprint))
                 ops.append(Op::pullUpdate(link.localID, item));
-            else if (!(*l == link.fingerprint))
+            else if (!link.localUnchanged(*l))
                 ops.append(Op::pushUpdate(link.localID, link.ekID));
             handledLocal.insert(link.localID);
             handledRemote.insert(link.ekID);
         } else if (hasLocal) {
-            ops.append(*l == link.fingerprint ? Op::deleteLocal(link.localID) : Op::pushNew(link.localID));
+            ops.append(link.localUnchanged(*l) ? Op::deleteLocal(link.localID) : Op::pushNew(link.localID));
             handledLocal.insert(link.localID);
         } else if (hasRemote) {
             const RemoteReminder& item = remote[*r];
@@ -127,9 +135,16 @@ QList<ReminderLink> refresh(const QList<ReminderLink>& links, const QHash<QUuid,
                             const QHash<QString, ReminderFingerprint>& remote) {
     QList<ReminderLink> kept;
     for (ReminderLink link : links) {
+        const auto l = local.constFind(link.localID);
         const auto r = remote.constFind(link.ekID);
-        if (!local.contains(link.localID) || r == remote.cend()) continue;
+        if (l == local.cend() || r == remote.cend()) continue;
         link.fingerprint = *r;
+        // Where both sides agree (a to-do without a due agrees with any date here), the
+        // reminder's state is the pair's; a change here that did not reach the to-do (a
+        // failed write) is left to be pushed again.
+        ReminderFingerprint remoteHere = *r;
+        if (!remoteHere.dueEpoch) remoteHere.dueEpoch = l->dueEpoch;
+        if (*l == remoteHere) link.localFingerprint = *l;
         kept.append(link);
     }
     return kept;

@@ -25,14 +25,20 @@ struct ReminderFingerprint {
 };
 TS_JSON_FIELDS(ReminderFingerprint, title, dueEpoch, notes, completed)
 
-// A reminder paired with a to-do, and their state when a sync last kept or made the pair.
+// A reminder paired with a to-do, and their state when a sync last kept or made the pair:
+// the to-do's, and the reminder's (which may differ: a to-do without a due is a reminder
+// dated when it was pulled). Links of earlier versions hold the to-do's only.
 struct ReminderLink {
     QUuid localID;
     QString ekID;  // the to-do's UID
     ReminderFingerprint fingerprint;
+    std::optional<ReminderFingerprint> localFingerprint = std::nullopt;
     bool operator==(const ReminderLink&) const = default;
+
+    // Whether the reminder is as it was at the last sync.
+    bool localUnchanged(const ReminderFingerprint& local) const;
 };
-TS_JSON_FIELDS(ReminderLink, localID, ekID, fingerprint)
+TS_JSON_FIELDS(ReminderLink, localID, ekID, fingerprint, localFingerprint)
 
 // One to-do as a sync read it.
 struct RemoteReminder {
@@ -86,8 +92,9 @@ QList<ReminderLink> staleLinks(const Local& local, const QList<RemoteReminder>& 
                                const QList<ReminderLink>& links);
 // The links less every one equal to a stale one, in their order.
 QList<ReminderLink> prune(const QList<ReminderLink>& links, const QList<ReminderLink>& stale);
-// After both sides were read again: the links whose two sides exist, each holding the
-// to-do's fingerprint now, in their order.
+// After both sides were read again: the links whose two sides exist, in their order,
+// each holding the to-do's fingerprint now and, where the two sides agree, the
+// reminder's.
 QList<ReminderLink> refresh(const QList<ReminderLink>& links, const QHash<QUuid, ReminderFingerprint>& local,
                             const QHash<QString, ReminderFingerprint>& remote);
 

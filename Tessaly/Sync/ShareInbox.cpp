@@ -94,26 +94,45 @@ std::unique_ptr<OpenedSideFile> openSideFile(const QString& path, ts::FileProtec
     return opened;
 }
 
-QList<ShareInboxEntry> pending(const QString& appGroup, ts::FileProtection* protection) {
+QList<ListedCapture> list(const QString& appGroup) {
     const auto folder = directory(appGroup);
     if (!folder) return {};
     const QDir dir(*folder);
     if (!dir.exists()) return {};
-    QList<ShareInboxEntry> entries;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (info.suffix() != u"json") continue;
-        const ts::ProtectedRead file = sealing(protection).readFile(info.absoluteFilePath());
-        if (!file.ok()) continue;
-        auto capture = ts::json::decode<ShareCapture>(file.data);
-        if (!capture) continue;
-        if (const auto named = uuidOfName(info.completeBaseName())) capture->id = *named;
-        ShareInboxEntry entry{*capture, std::nullopt};
-        if (capture->isFileLike() && isPlainFileName(capture->payload)) entry.file = dir.filePath(capture->payload);
-        entries.append(std::move(entry));
-    }
+    QList<ListedCapture> listed;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (info.suffix() == u"json")
+            listed.append(ListedCapture{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()});
+    return listed;
+}
+
+std::optional<ShareInboxEntry> read(const ListedCapture& listed, ts::FileProtection* protection) {
+    // Not waited on (a pipe), followed (a link) or read whole past a capture's size.
+    const std::optional<QByteArray> bytes =
+        ts::paths::readRegularFile(listed.path, {kMaximumCaptureFileBytes, QStringLiteral("read"), false}, nullptr);
+    if (!bytes) return std::nullopt;
+    const ts::ProtectedRead file = sealing(protection).open(*bytes);
+    if (!file.ok()) return std::nullopt;
+    auto capture = ts::json::decode<ShareCapture>(file.data);
+    if (!capture) return std::nullopt;
+    const QFileInfo info(listed.path);
+    if (const auto named = uuidOfName(info.completeBaseName())) capture->id = *named;
+    ShareInboxEntry entry{*capture, std::nullopt};
+    if (capture->isFileLike() && isPlainFileName(capture->payload)) entry.file = info.dir().filePath(capture->payload);
+    return entry;
+}
+
+void sortOldestFirst(QList<ShareInboxEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const ShareInboxEntry& a, const ShareInboxEntry& b) {
         return a.capture.capturedAt < b.capture.capturedAt;
     });
+}
+
+QList<ShareInboxEntry> pending(const QString& appGroup, ts::FileProtection* protection) {
+    QList<ShareInboxEntry> entries;
+    for (const ListedCapture& listed : list(appGroup))
+        if (std::optional<ShareInboxEntry> entry = read(listed, protection)) entries.append(std::move(*entry));
+    sortOldestFirst(entries);
     return entries;
 }
 

@@ -72,8 +72,26 @@ std::optional<QString> directory(const QString& appGroup);
 // is no inbox folder or the capture cannot be encoded.
 std::optional<QString> store(ShareCapture capture, const std::optional<QByteArray>& fileData, const QString& appGroup,
                              ts::FileProtection* protection = nullptr);
-// The readable captures, oldest first (stable); a capture file named by UUID text takes
-// that id. Unreadable or undecodable files are skipped and left in place.
+// A capture file holds a link, a text or a side file's name: a larger one is none of the inbox's.
+inline constexpr qint64 kMaximumCaptureFileBytes = 4LL << 20;
+// A capture file as the folder lists it, read from its name and size without opening it.
+struct ListedCapture {
+    QString path;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+    bool sameFileAs(const ListedCapture& other) const {
+        return path == other.path && size == other.size && modifiedMs == other.modifiedMs;
+    }
+};
+// The capture files ("*.json") waiting, by name.
+QList<ListedCapture> list(const QString& appGroup);
+// One capture file read: only a regular file of at most kMaximumCaptureFileBytes that
+// opens and decodes; a file named by UUID text takes that id. Nothing otherwise.
+std::optional<ShareInboxEntry> read(const ListedCapture& listed, ts::FileProtection* protection = nullptr);
+// The entries oldest first (stable).
+void sortOldestFirst(QList<ShareInboxEntry>& entries);
+// The readable captures, oldest first. Unreadable or undecodable files are skipped and
+// left in place.
 QList<ShareInboxEntry> pending(const QString& appGroup, ts::FileProtection* protection = nullptr);
 // A side file's bytes, for importers that read a path: a plain copy under the file's
 // own name in a private temporary folder, removed with the object.

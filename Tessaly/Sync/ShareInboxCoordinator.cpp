@@ -1,8 +1,11 @@
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
 #include "System/Foundation/BundleIdentifier.h"
+#include "System/Foundation/WorkerPool.h"
 
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 QString PendingCapture::displayTitle() const {
     if (capture.title && !capture.title->isEmpty()) return *capture.title;
@@ -26,17 +29,45 @@ QString ShareInboxCoordinator::defaultAppGroup() {
 }
 
 void ShareInboxCoordinator::refresh() {
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+    ts::readOnWorker(
+        this,
+        [group = m_appGroup, before = m_known] {
+            QList<Known> known;
+            for (const CorvaneShareInbox::ListedCapture& listed : CorvaneShareInbox::list(group)) {
+                // A file that did not read (the data key was not at hand) is tried again.
+                const auto same = std::find_if(before.cbegin(), before.cend(),
+                                               [&](const Known& k) { return k.entry && k.listed.sameFileAs(listed); });
+                known.append(same != before.cend() ? *same : Known{listed, CorvaneShareInbox::read(listed)});
+            }
+            return known;
+        },
+        [](ShareInboxCoordinator& self, QList<Known> known) { self.take(std::move(known)); });
+}
+
+void ShareInboxCoordinator::take(QList<Known> known) {
+    m_known = std::move(known);
+    QList<ShareInboxEntry> entries;
+    for (const Known& k : std::as_const(m_known))
+        if (k.entry) entries.append(*k.entry);
+    CorvaneShareInbox::sortOldestFirst(entries);
     QList<PendingCapture> fresh;
-    for (const ShareInboxEntry& entry : CorvaneShareInbox::pending(m_appGroup))
-        fresh.append(PendingCapture{entry.capture, entry.file});
+    for (const ShareInboxEntry& entry : std::as_const(entries)) fresh.append(PendingCapture{entry.capture, entry.file});
     m_pending = std::move(fresh);
+    m_refreshing = false;
     Q_EMIT pendingChanged();
+    if (std::exchange(m_refreshAgain, false)) refresh();
 }
 
 void ShareInboxCoordinator::consume(const PendingCapture& item) {
     CorvaneShareInbox::consume(item.capture, m_appGroup);
     const QUuid id = item.id();
     m_pending.removeIf([&](const PendingCapture& p) { return p.id() == id; });
+    m_known.removeIf([&](const Known& k) { return k.entry && k.entry->capture.id == id; });
     Q_EMIT pendingChanged();
 }
 

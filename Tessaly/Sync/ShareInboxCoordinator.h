@@ -2,7 +2,9 @@
 // The application's side of the share inbox: the list of items waiting there, refreshed
 // on request (start, activation, the "share" link) and shortened as the user takes
 // items in or throws them away in the Shared Items sheet. It never reads the folder by
-// itself; what taking an item in means is the sheet's caller's business.
+// itself; what taking an item in means is the sheet's caller's business. A refresh lists
+// the folder and reads what is new on a worker: a capture file already read, of the same
+// size and time, is not read again.
 #include "Tessaly/Sync/ShareInbox.h"
 
 #include <QAbstractListModel>
@@ -35,8 +37,10 @@ public:
     const QString& appGroup() const { return m_appGroup; }
     const QList<PendingCapture>& pending() const { return m_pending; }
 
-    // Reads the inbox again; the list is replaced in one step.
+    // Reads the inbox again on a worker; the list is replaced in one step when the read is
+    // back (pendingChanged). A refresh asked for while one is out runs after it.
     void refresh();
+    bool isRefreshing() const { return m_refreshing; }
     // Removes the capture from the inbox and every entry with its id from the list.
     void consume(const PendingCapture& item);
 
@@ -44,8 +48,17 @@ Q_SIGNALS:
     void pendingChanged();
 
 private:
+    struct Known {
+        CorvaneShareInbox::ListedCapture listed;
+        std::optional<ShareInboxEntry> entry;  // none: the file did not read
+    };
+    void take(QList<Known> known);
+
     QString m_appGroup;
     QList<PendingCapture> m_pending;
+    QList<Known> m_known;
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
 };
 
 // The waiting items as a list model for the sheet's rows.

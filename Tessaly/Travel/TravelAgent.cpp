@@ -268,19 +268,22 @@ QCoro::Task<QString> TravelAgent::ask(QString prompt, QString system) {
 
 QCoro::Task<QString> TravelAgent::generateItinerary(Trip trip) {
     QString prompt = itineraryPrompt(trip);
-    QString reply = co_await ask(std::move(prompt), itinerarySystem);
+    QCoro::Task<QString> request = ask(std::move(prompt), itinerarySystem);
+    QString reply = co_await std::move(request);
     co_return reply;
 }
 
 QCoro::Task<QString> TravelAgent::generatePackingList(Trip trip) {
     QString prompt = packingListPrompt(trip);
-    QString reply = co_await ask(std::move(prompt), packingListSystem);
+    QCoro::Task<QString> request = ask(std::move(prompt), packingListSystem);
+    QString reply = co_await std::move(request);
     co_return reply;
 }
 
 QCoro::Task<QString> TravelAgent::generateTravelTips(Trip trip) {
     QString prompt = travelTipsPrompt(trip);
-    QString reply = co_await ask(std::move(prompt), travelTipsSystem);
+    QCoro::Task<QString> request = ask(std::move(prompt), travelTipsSystem);
+    QString reply = co_await std::move(request);
     co_return reply;
 }
 

@@ -37,7 +37,24 @@ WidgetGallery::WidgetGallery(WidgetHost& host, QWidget* parent) : QDialog(parent
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setSpacing(18);
-    for (const WidgetDescription& widget : host.bundle().widgets()) {
+    addSection(column, QStringLiteral("Widgets"), false);
+    addSection(column, QStringLiteral("Controls"), true);
+    column->addStretch(1);
+    for (const WidgetDescription& widget : host.bundle().widgets()) drawPreviews(widget.kind);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeGallery"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    outer->addWidget(buttons);
+    connect(&host, &WidgetHost::kindReloaded, this, &WidgetGallery::drawPreviews);
+    resize(980, 660);
+}
+
+void WidgetGallery::addSection(QVBoxLayout* column, const QString& title, bool controls) {
+    column->addWidget(ts::design::plainTextLabel(title, ts::design::TextStyle::title2, QFont::Bold));
+    for (const WidgetDescription& widget : m_host.bundle().widgets()) {
+        if (widget.isControl() != controls) continue;
         QLabel* name = ts::design::plainTextLabel(widget.displayName, ts::design::TextStyle::headline, QFont::DemiBold);
         name->setObjectName(QStringLiteral("galleryName"));
         column->addWidget(name);
@@ -48,12 +65,7 @@ WidgetGallery::WidgetGallery(WidgetHost& host, QWidget* parent) : QDialog(parent
         previews->setSpacing(14);
         for (WidgetFamily family : widget.families) {
             auto* cell = new QVBoxLayout;
-            const WidgetContext context{family, true, false};
-            if (std::optional<WidgetTimeline> preview =
-                    host.bundle().timeline(widget.kind, context, previewActions())) {
-                preview->view->setAttribute(Qt::WA_TransparentForMouseEvents);
-                cell->addWidget(preview->view, 0, Qt::AlignLeft | Qt::AlignTop);
-            }
+            m_cells.append(Cell{widget.kind, family, cell, nullptr});
             auto* add = new QPushButton(QStringLiteral("Add %1").arg(familyTitle(family)));
             add->setObjectName(QStringLiteral("add-%1-%2").arg(widget.kind, familyName(family)));
             connect(add, &QPushButton::clicked, this,
@@ -65,20 +77,35 @@ WidgetGallery::WidgetGallery(WidgetHost& host, QWidget* parent) : QDialog(parent
         previews->addStretch(1);
         column->addLayout(previews);
     }
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeGallery"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttons);
-    resize(980, 660);
 }
 
-QStringList WidgetGallery::widgetNames() const {
+void WidgetGallery::drawPreviews(const QString& kind) {
+    for (Cell& cell : m_cells) {
+        if (cell.kind != kind) continue;
+        delete cell.preview.data();
+        const WidgetContext context{cell.family, true, false};
+        std::optional<WidgetTimeline> preview = m_host.bundle().timeline(kind, context, previewActions());
+        if (!preview) continue;
+        preview->view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cell.layout->insertWidget(0, preview->view, 0, Qt::AlignLeft | Qt::AlignTop);
+        cell.preview = preview->view;
+    }
+}
+
+QWidget* WidgetGallery::preview(const QString& kind, WidgetFamily family) const {
+    for (const Cell& cell : m_cells)
+        if (cell.kind == kind && cell.family == family) return cell.preview.data();
+    return nullptr;
+}
+
+QStringList WidgetGallery::names(bool controls) const {
     QStringList names;
-    for (const WidgetDescription& widget : m_host.bundle().widgets()) names << widget.displayName;
+    for (const WidgetDescription& widget : m_host.bundle().widgets())
+        if (widget.isControl() == controls) names << widget.displayName;
     return names;
 }
+
+QStringList WidgetGallery::widgetNames() const { return names(false); }
+QStringList WidgetGallery::controlNames() const { return names(true); }
 
 }  // namespace tessaly_widgets

@@ -123,10 +123,12 @@ void WidgetHost::moved(const QUuid& id, const QPoint& position) {
 void WidgetHost::reloadKind(const QString& kind) {
     for (const WidgetPlacement& p : m_placements)
         if (p.kind == kind) render(p);
+    Q_EMIT kindReloaded(kind);
 }
 
 void WidgetHost::reloadAll() {
     for (const WidgetPlacement& p : m_placements) render(p);
+    for (const WidgetDescription& d : m_bundle.widgets()) Q_EMIT kindReloaded(d.kind);
 }
 
 void WidgetHost::show(const WidgetPlacement& placement) {

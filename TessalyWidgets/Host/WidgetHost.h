@@ -51,13 +51,15 @@ public:
     std::optional<QUuid> place(const QString& kind, WidgetFamily family, std::optional<QPoint> position = std::nullopt);
     void remove(const QUuid& id);
     void moved(const QUuid& id, const QPoint& position);
-    // Builds the entries of every placed widget of the kind anew.
+    // Builds the entries of every placed widget of the kind anew (and says so, for the
+    // gallery's previews).
     void reloadKind(const QString& kind);
     void reloadAll();
 
 Q_SIGNALS:
     void galleryRequested();
     void placementsChanged();
+    void kindReloaded(const QString& kind);
 
 private:
     void show(const WidgetPlacement& placement);

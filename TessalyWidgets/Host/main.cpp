@@ -2,6 +2,7 @@
 // the widget gallery (of the host already running, when there is one); "--capture
 // FOLDER" writes a picture of every widget and family and quits.
 #include "System/FileProtection/FileProtection.h"
+#include "System/Foundation/CommandLine.h"
 #include "System/Paths/Paths.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -31,21 +32,28 @@ WidgetBundle* loadBundle() {
     return nullptr;
 }
 
+const QCommandLineOption kGallery(QStringLiteral("gallery"), QStringLiteral("Open the widget gallery."));
+const QCommandLineOption kCapture(QStringLiteral("capture"),
+                                  QStringLiteral("Write a picture of every widget and family into FOLDER."),
+                                  QStringLiteral("FOLDER"));
+
+void describeOptions(QCommandLineParser& parser) {
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    parser.setApplicationDescription(QStringLiteral("Shows the Tessaly widgets on the desktop."));
+    parser.addHelpOption();
+    parser.addOptions({kGallery, kCapture});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Help and a bad option print without a display.
+    ts::answerPrintOnlyOptions(argc, argv, &describeOptions);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessaly Widgets"));
     QApplication::setQuitOnLastWindowClosed(false);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows the Tessaly widgets on the desktop."));
-    parser.addHelpOption();
-    const QCommandLineOption gallery(QStringLiteral("gallery"), QStringLiteral("Open the widget gallery."));
-    const QCommandLineOption capture(QStringLiteral("capture"),
-                                     QStringLiteral("Write a picture of every widget and family into FOLDER."),
-                                     QStringLiteral("FOLDER"));
-    parser.addOptions({gallery, capture});
+    describeOptions(parser);
     parser.process(app);
 
     WidgetBundle* bundle = loadBundle();
@@ -55,8 +63,8 @@ int main(int argc, char** argv) {
     }
     ts::design::loadSymbolFont();
     WidgetLauncher launcher;
-    if (parser.isSet(capture)) {
-        const auto written = captureWidgets(*bundle, launcher, parser.value(capture));
+    if (parser.isSet(kCapture)) {
+        const auto written = captureWidgets(*bundle, launcher, parser.value(kCapture));
         if (!written) {
             std::fputs("tessaly-widgets: the pictures could not be written\n", stderr);
             return 1;
@@ -68,7 +76,7 @@ int main(int argc, char** argv) {
     // One host per user: a later start hands its wish to the running one.
     ts::SingleInstance instance(QDir(ts::paths::runtimeFolder()).filePath(QStringLiteral("widgets")));
     QString why;
-    const QStringList wish = parser.isSet(gallery) ? QStringList{QStringLiteral("--gallery")} : QStringList();
+    const QStringList wish = parser.isSet(kGallery) ? QStringList{QStringLiteral("--gallery")} : QStringList();
     switch (instance.claim(wish, &why)) {
     case ts::SingleInstance::Role::forwarded: return 0;
     case ts::SingleInstance::Role::failed: std::fprintf(stderr, "tessaly-widgets: %s\n", qPrintable(why)); return 1;
@@ -113,6 +121,6 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &ts::SingleInstance::messagesReceived, &app, [&](const QStringList& messages) {
         if (messages.contains(QStringLiteral("--gallery"))) openGallery();
     });
-    if (parser.isSet(gallery) || host.placements().isEmpty()) openGallery();
+    if (parser.isSet(kGallery) || host.placements().isEmpty()) openGallery();
     return QApplication::exec();
 }

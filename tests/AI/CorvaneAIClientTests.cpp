@@ -472,6 +472,8 @@ TEST_F(EngineTest, TheDeviceModelAnswersAfterAFailedProviderAndDemoModeAnswersFi
     const auto demo = ts::test::run(client.ask(request()));
     EXPECT_EQ(demo, (CorvaneAIResponse{QStringLiteral("Demo!"), CorvaneRoute::apple(), QStringLiteral("demo"), 0, 0,
                                        true, std::nullopt}));
+    EXPECT_EQ(demo.answeredBy(), QStringLiteral("Demo Mode (sample answer)"));  // never the on-device model
+    EXPECT_EQ(response.answeredBy(), QStringLiteral("On-Device Intelligence"));
     EXPECT_EQ(client.lastRoute(), before);
     EXPECT_EQ(usage.recent().size(), logged);
     settings.setHost(nullptr);

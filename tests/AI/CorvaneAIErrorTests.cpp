@@ -92,8 +92,8 @@ TEST(CorvaneAIError, EveryCaseTextFailureReasonAndBridge) {
          QStringLiteral("This needs a cloud AI, and you haven't allowed ") + QCoreApplication::applicationName() +
              QStringLiteral(" to send data to one. Allow it in Settings › Security & Privacy › Privacy Center, or use "
                             "On-Device Intelligence.")},
-        {CorvaneAIError::unreadable(), QStringLiteral("The AI's answer couldn't be read."),
-         QStringLiteral("unreadable answer"), QStringLiteral("Invalid response from server")},
+        {CorvaneAIError::unreadable(), LLMError::unreadableAnswerText(), QStringLiteral("unreadable answer"),
+         LLMError::unreadableAnswerText()},
         {CorvaneAIError::offline(), QStringLiteral("You're offline."), QStringLiteral("offline"),
          QStringLiteral("No internet connection. Please check your network and try again.")},
     };
@@ -155,10 +155,10 @@ TEST(CorvaneAIError, ForeignErrorsReasonsAndBridge) {
     EXPECT_EQ(corvane::failureReason(timedOut), QStringLiteral("timed out"));
     EXPECT_EQ(corvane::failureReason(refused), QStringLiteral("network error"));
     EXPECT_EQ(corvane::failureReason(foreign), QString(120, u'd'));
-    EXPECT_EQ(corvane::failureReason(ptr(LLMError::parseError())), QStringLiteral("Failed to parse response"));
+    EXPECT_EQ(corvane::failureReason(ptr(LLMError::parseError())), LLMError::unreadableAnswerText());
 
-    EXPECT_EQ(bridged(provider), QStringLiteral("Failed to parse response"));
-    EXPECT_EQ(bridged(ptr(CorvaneAIRequestError::invalidURL())), QStringLiteral("Failed to parse response"));
+    EXPECT_EQ(bridged(provider), LLMError::unreadableAnswerText());
+    EXPECT_EQ(bridged(ptr(CorvaneAIRequestError::invalidURL())), LLMError::unreadableAnswerText());
     EXPECT_EQ(bridged(ptr(ts::CancelledError())), QStringLiteral("<cancelled>"));
     EXPECT_EQ(bridged(timedOut), QStringLiteral("<transport>"));
     EXPECT_EQ(bridged(ptr(LLMError::appleFailed(QStringLiteral("x")))), QStringLiteral("On-Device Intelligence: x"));

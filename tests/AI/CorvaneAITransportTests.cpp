@@ -2,6 +2,7 @@
 
 #include "tests/AI/Caught.h"
 #include "tests/AI/FakeProviderServer.h"
+#include "tests/Support/MisbehavingServer.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QNetworkAccessManager>
@@ -113,4 +114,49 @@ TEST(Transport, SendsThroughACallersManagerAndLeavesItBehind) {
     const auto second = ts::test::run(again.send(postTo(server.baseURL()), {}));
     EXPECT_EQ(second.body, FakeProviderServer::chatReply(QStringLiteral("two")));
     EXPECT_EQ(finished, 2);
+}
+
+// A model's answer may take long while data moves, but not for ever; a model list or probe
+// ends at its timeout even when data trickles; no answer is taken past the byte limit.
+TEST(Transport, StalledTricklingAndEndlessAnswersEndAtTheirLimits) {
+    using ts::test::MisbehavingServer;
+    using B = MisbehavingServer::Behaviour;
+    using Kind = CorvaneTransportError::Kind;
+    const struct {
+        B behaviour;
+        bool probe;
+        Kind kind;
+    } cases[] = {
+        {B::stall, false, Kind::timedOut},
+        {B::trickle, false, Kind::timedOut},
+        {B::endlessChunked, false, Kind::connection},
+        {B::stall, true, Kind::timedOut},
+        {B::trickle, true, Kind::timedOut},
+        {B::endlessChunked, true, Kind::connection},
+    };
+    constexpr qint64 limit = 1 << 20;
+    for (const auto& c : cases) {
+        MisbehavingServer server(c.behaviour);
+        // The chat transport: silence capped at 300 ms, the whole exchange at 500 ms; the
+        // probe's: its 60-second timeout capped at 400 ms bounds the whole exchange. An endless
+        // answer gets the full minute: the cap, not a clock, is to end it.
+        const bool endless = c.behaviour == B::endlessChunked;
+        CorvaneTransportLimits limits =
+            c.probe ? CorvaneTransportLimits::probes() : CorvaneTransportLimits{limit, endless ? 60000 : 500, false};
+        limits.maxBytes = limit;
+        CorvaneNetworkTransport transport(nullptr, limits);
+        if (!endless) transport.setTimeoutCapForTesting(c.probe ? 400 : 300);
+        CorvaneProviderRequest request = postTo(server.base().toString());
+        request.timeoutSeconds = 60;
+        if (c.probe) {
+            request.method = "GET";
+            request.body.clear();
+        }
+        QCoro::Task<Caught> sending = catching(transport.send(request, {}));
+        server.holdCallerOnceSending();
+        const auto failure = ts::test::run(std::move(sending)).as<CorvaneTransportError>();
+        ASSERT_TRUE(failure) << int(c.behaviour) << c.probe;
+        EXPECT_EQ(failure->kind(), c.kind) << int(c.behaviour) << c.probe << failure->description().toStdString();
+        EXPECT_TRUE(server.sentNoMoreThan(limit)) << server.bytesSent() << " bytes sent";
+    }
 }

@@ -69,12 +69,13 @@ TEST(TSAppleIntelligence, GenerateUsesPersonaTrimsAndRejectsBlankAnswers) {
     EXPECT_EQ(ts::test::run(TSAppleIntelligence::generate(QStringLiteral("hi"))), QStringLiteral("Hello there"));
     ASSERT_EQ(fake->requests.size(), 1);
     EXPECT_TRUE(fake->requests[0].instructions.startsWith(QStringLiteral("You are ")));
-    EXPECT_TRUE(fake->requests[0].instructions.endsWith(QStringLiteral(", a private and reliable personal assistant.")));
+    EXPECT_TRUE(
+        fake->requests[0].instructions.endsWith(QStringLiteral(", a private and reliable personal assistant.")));
     EXPECT_FALSE(fake->requests[0].options.temperature.has_value());
 
     fake->answer(QStringLiteral("   "));
     EXPECT_EQ(llmText(caughtFrom(TSAppleIntelligence::generate(QStringLiteral("hi"), QStringLiteral("Sys")))),
-              QStringLiteral("Invalid response from server"));
+              LLMError::unreadableAnswerText());
     EXPECT_EQ(fake->requests[1].instructions, QStringLiteral("Sys"));
 
     // A prompt above the budget reaches the model as its first (budget - 1) characters and "…".
@@ -163,5 +164,5 @@ TEST(TSAppleIntelligence, DescribesEveryGenerationError) {
         for (const char* word : {"Apple", "Siri", "iPhone", "iPad", "Mac", "Wi-Fi", " device"})
             EXPECT_FALSE(text.contains(QLatin1String(word))) << text.toStdString();
     EXPECT_EQ(TSAppleIntelligence::describeError(std::make_exception_ptr(LLMError::parseError())),
-              QStringLiteral("Failed to parse response"));
+              LLMError::unreadableAnswerText());
 }

@@ -44,7 +44,7 @@ struct ScannerTest : Screen {
 };
 
 TEST_F(ScannerTest, PastedKeysAreShownMaskedAndAConfirmedKeyIsStoredAndSelected) {
-    ASSERT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("key-scanner-prompt")));
+    ts::test::saveScreenshot(*view, QStringLiteral("key-scanner-prompt"));
     control<QPlainTextEdit>(QStringLiteral("manualTextField"))->setPlainText(QStringLiteral("  \n\t\n"));
     EXPECT_FALSE(control(QStringLiteral("processTextButton"))->isEnabled());  // blank text
     paste(QStringLiteral("\nANTHROPIC_API_KEY=\"%1\"\nGROQ=%2,\n").arg(anthropicKey, groqKey));
@@ -61,7 +61,7 @@ TEST_F(ScannerTest, PastedKeysAreShownMaskedAndAConfirmedKeyIsStoredAndSelected)
     control(QStringLiteral("copyRawTextButton"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), raw);
     EXPECT_EQ(control<QLabel>(QStringLiteral("replaceNotice_Anthropic")), nullptr);
-    ASSERT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("key-scanner-results")));
+    ts::test::saveScreenshot(*view, QStringLiteral("key-scanner-results"));
 
     const int revision = core.revision();
     control(QStringLiteral("saveKey_Anthropic"))->click();
@@ -74,7 +74,7 @@ TEST_F(ScannerTest, PastedKeysAreShownMaskedAndAConfirmedKeyIsStoredAndSelected)
     EXPECT_GT(core.revision(), revision);
     EXPECT_EQ(scanned, QStringList{anthropicKey});
     EXPECT_EQ(control<QLabel>(QStringLiteral("savedTitleLabel"))->text(), QStringLiteral("Anthropic Key Saved!"));
-    ASSERT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("key-scanner-saved")));
+    ts::test::saveScreenshot(*view, QStringLiteral("key-scanner-saved"));
 
     // A new scan of a key for the same provider says it replaces the stored one.
     control(QStringLiteral("scanAnotherButton"))->click();

@@ -109,11 +109,12 @@ TEST(AISettingsEndToEnd, AProviderSetUpInTheWindowAnswersTheAskCommand) {
     grid->scrollTo(grid->model()->index(row, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
 
-    // Setup: the token, then the remote server's address.
+    // Setup: the optional token, then the remote server's address.
     click(control<QAbstractButton>(QStringLiteral("aiSettingsTab.setup")));
+    click(control<QAbstractButton>(QStringLiteral("localKeySectionToggle")));
     ASSERT_NO_FATAL_FAILURE(type(control<QLineEdit>(QStringLiteral("apiKeyField")), token));
     click(control<QPushButton>(QStringLiteral("saveKeyButton")));
-    ASSERT_TRUE(ts::test::waitUntil([] { return control<QLabel>(QStringLiteral("savedKeyLabel")) != nullptr; }));
+    ASSERT_TRUE(ts::test::waitUntil([] { return control<QWidget>(QStringLiteral("cloudActiveBadge")) != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(choose(control<QComboBox>(QStringLiteral("connectionModeCombo")), QStringLiteral("Cloud")));
     ASSERT_TRUE(ts::test::waitUntil([] { return control<QLineEdit>(QStringLiteral("cloudBaseField")) != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(type(control<QLineEdit>(QStringLiteral("cloudBaseField")), remote));

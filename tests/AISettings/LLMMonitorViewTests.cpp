@@ -1,5 +1,6 @@
 #include "Tessaly/AISettings/Screens/LLMMonitorView.h"
 
+#include "System/Foundation/Calendar.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/LLMUsageTracker.h"
 #include "Tessaly/AISettings/LLMMonitorFigures.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimeZone>
+#include <ctime>
 
 namespace figures = ts::aisettings::monitor;
 using figures::CellFill;
@@ -123,7 +126,7 @@ TEST(LLMMonitorView, FiguresFollowTheRecordsAndClearingEmptiesThem) {
               (QStringList{QStringLiteral("5"), QStringLiteral("4.8K"), QStringLiteral("80.0%"),
                            QStringLiteral("200ms"), QStringLiteral("$0.0005"), QStringLiteral("1")}));
     EXPECT_EQ(view.page()->findChild<QLabel*>(QStringLiteral("today.Failures"))->text(), QStringLiteral("1"));
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("llm-monitor")));
+    ts::test::saveScreenshot(view, QStringLiteral("llm-monitor"));
 
     // Providers follow the time range; failures do not.
     view.setTab(figures::providers);
@@ -167,4 +170,48 @@ TEST(LLMMonitorView, SnapshotShowsTheTextOfItsMomentAndCopies) {
     EXPECT_EQ(sheet->copyButton()->text(), QStringLiteral("Copied!"));
     EXPECT_TRUE(ts::test::waitUntil([&] { return !sheet->copied(); }, 4000));
     EXPECT_EQ(sheet->copyButton()->text(), QStringLiteral("Copy"));
+}
+
+// East of UTC the first hours of a day are still the day before in UTC: the calendar counts
+// its days where the user is, so today's tokens sit in today's weekday column.
+TEST(LLMMonitorView, TheTokenCalendarCountsDaysWhereTheUserIs) {
+    struct Zone {
+        QByteArray before = qgetenv("TZ");
+        bool had = qEnvironmentVariableIsSet("TZ");
+        Zone(const char* name) {
+            qputenv("TZ", name);
+            tzset();
+            ts::Calendar::setDefaultTimeZone(QTimeZone(name));
+        }
+        ~Zone() {
+            if (had)
+                qputenv("TZ", before);
+            else
+                qunsetenv("TZ");
+            tzset();
+            ts::Calendar::setDefaultTimeZone({});
+        }
+    } tokyo("Asia/Tokyo");
+    // Friday 14 March 2025 at 08:00 in Tokyo is Thursday 23:00 in UTC.
+    const QDateTime now(QDate(2025, 3, 14), QTime(8, 0), QTimeZone("Asia/Tokyo"));
+    LLMUsageTracker tracker(ts::Preferences::standard());
+    tracker.setRecords({record(QStringLiteral("Groq"), 1000, true, now.toUTC())});
+    LLMMonitorView view(tracker);
+    view.setClockForTesting([now] { return now; });
+    view.setTimeRange(3650);  // twelve weeks of cells, ending today
+    view.setTab(figures::calendar);
+    view.resize(640, 900);
+    view.show();
+    QWidget* map = view.page()->findChild<QWidget*>(QStringLiteral("tokenCalendar"));
+    ASSERT_TRUE(map);
+    const QImage image = map->grab().toImage();
+    const auto blue = [&](int slot) {
+        const QColor c = image.pixelColor(figures::calendarCellRect(slot, map->width()).center().toPoint());
+        return c.blue() > c.red() + 60;
+    };
+    // 84 days ending on a Friday begin on a Saturday: six blanks, and today is slot 89,
+    // the last row's Friday column.
+    EXPECT_TRUE(blue(89));
+    EXPECT_FALSE(blue(88));                                                    // Thursday
+    ts::test::saveScreenshot(view, QStringLiteral("monitor-calendar-tokyo"));  // a picture, no claim
 }

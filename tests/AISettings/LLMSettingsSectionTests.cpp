@@ -31,7 +31,18 @@ TEST_F(Screen, InlineFormKeyIsStoredOnlyInTheKeychainAndClearedOnlyWhenConfirmed
     const QString key = QStringLiteral("gsk_live_0123456789abcdefXYZ");
     QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("apiKeyField")), key);
     ASSERT_TRUE(save->isEnabled());
-    save->click();
+    // A keyring that refuses: the form says so and keeps the key for the next try.
+    backend->setFailing(true);
+    ts::test::run(form.saveKey());
+    auto* error = form.findChild<QLabel*>(QStringLiteral("keySaveError"));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("The key was not saved")));
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("apiKeyField"))->text(), key);
+    EXPECT_EQ(form.saveKeyLabel(), QStringLiteral("Save"));
+    backend->setFailing(false);
+    form.findChild<QPushButton*>(QStringLiteral("saveKeyButton"))->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return form.findChild<QLabel*>(QStringLiteral("storedKeyLabel")); }));
+    EXPECT_FALSE(form.findChild<QLabel*>(QStringLiteral("keySaveError")));
     EXPECT_EQ(core.keys().key(P::groq), key);
     EXPECT_FALSE(allFiles().contains(key.toUtf8()));
     EXPECT_EQ(form.saveKeyLabel(), QStringLiteral("Update"));
@@ -39,7 +50,7 @@ TEST_F(Screen, InlineFormKeyIsStoredOnlyInTheKeychainAndClearedOnlyWhenConfirmed
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("storedKeyLabel"))->text(),
               QStringLiteral("Stored ") + ts::aisettings::maskedKey(key));
     QCoreApplication::processEvents();  // controls added to a shown form show on the next turn
-    EXPECT_TRUE(ts::test::saveScreenshot(form, QStringLiteral("api-key-management")));
+    ts::test::saveScreenshot(form, QStringLiteral("api-key-management"));
 
     form.clearKey(false);
     EXPECT_EQ(core.keys().key(P::groq), key);
@@ -127,7 +138,7 @@ TEST_F(Screen, InlineFormLocalServerFieldsAreCheckedSavedAndShown) {
     EXPECT_TRUE(prefs.boolValue(LLMSettingsManager::ollamaUseCloudKey(), false));
     EXPECT_EQ(form.currentAddress(), discovery.ollamaCloudEndpoint());
     QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("apiKeyField")), QStringLiteral("ollama-cloud-key-1"));
-    form.saveKey();
+    ts::test::run(form.saveKey());
     EXPECT_EQ(prefs.stringValue(QString::fromLatin1(LocalLLMDiscovery::kOllamaCloudURLKey)).value_or(QString()),
               discovery.ollamaCloudEndpoint());
 }

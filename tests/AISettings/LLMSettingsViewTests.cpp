@@ -67,12 +67,21 @@ void clickRow(QListView* view, int row) {
 using namespace ai_settings_view_tests;
 
 TEST(AISettingsComponents, TextsFollowTheChoices) {
-    const QString privateText = privacyDescription(CorvaneAIEngine::gemini, true);
-    for (CorvaneAIEngine engine : ts::allCases<CorvaneAIEngine>()) {
-        EXPECT_EQ(privacyDescription(engine, true), privateText);
-        EXPECT_NE(privacyDescription(engine, false), privateText);
+    for (bool onDevice : {true, false}) {
+        const QString privateText = privacyDescription(CorvaneAIEngine::gemini, true, onDevice);
+        for (CorvaneAIEngine engine : ts::allCases<CorvaneAIEngine>()) {
+            EXPECT_EQ(privacyDescription(engine, true, onDevice), privateText);
+            EXPECT_NE(privacyDescription(engine, false, onDevice), privateText);
+            // Where the on-device model never runs, it is named only to say so.
+            const QString text = privacyDescription(engine, false, onDevice);
+            if (!onDevice && text.contains(QStringLiteral("On-Device"))) {
+                EXPECT_TRUE(text.contains(QStringLiteral("not available"))) << text.toStdString();
+            }
+        }
+        EXPECT_TRUE(
+            privacyDescription(CorvaneAIEngine::smart, false, onDevice).startsWith(QStringLiteral("Recommended.")));
     }
-    EXPECT_TRUE(privacyDescription(CorvaneAIEngine::smart, false).startsWith(QStringLiteral("Recommended.")));
+    EXPECT_FALSE(privacyDescription(CorvaneAIEngine::smart, true, false).contains(QStringLiteral("On-Device")));
     EXPECT_EQ(maskedKey(QStringLiteral("sk-proj-1234567890abcdef")), QStringLiteral("sk-p…cdef"));
     EXPECT_EQ(maskedKey(QStringLiteral("short-key")), QStringLiteral("••••••••"));
     EXPECT_EQ(catalogAgeText(std::nullopt, QDateTime::currentDateTimeUtc()), QStringLiteral("Built-in list"));
@@ -133,7 +142,7 @@ TEST_F(Screen, OverviewChoicesChangeTheNextRoutePlan) {
     EXPECT_TRUE(settings.privateProcessing());
     EXPECT_TRUE(plan().isEmpty());
     EXPECT_TRUE(view.emptyPlanLabel()->isVisible());
-    EXPECT_EQ(view.privacyText()->text(), privacyDescription(CorvaneAIEngine::custom, true));
+    EXPECT_EQ(view.privacyText()->text(), privacyDescription(CorvaneAIEngine::custom, true, onDeviceState().supported));
     EXPECT_FALSE(view.geminiKeyLabel()->isVisible());
 
     view.findChild<QPushButton*>(QStringLiteral("connectMoreProvidersButton"))->click();
@@ -245,32 +254,57 @@ TEST(AISettingsWindow, LinkOpensTheWindowOnTheNamedTab) {
     EXPECT_FALSE(ts::app::openScreenLink(QUrl(QStringLiteral("tessaly://no-such-screen"))));
 }
 
-TEST_F(Screen, KeyIsSavedToTheKeychainOnlyAndRemovedOnlyWhenConfirmed) {
+// The key is stored once the keyring has it, and only there: "Key Saved!" then, with the
+// key still (hidden) in the field. A keyring that refuses is said on the card, stores
+// nothing and keeps the key in the field for the next try.
+TEST_F(Screen, KeyIsSavedOnlyOnceTheKeyringHasItAndARefusalIsSaid) {
     settings.setSelectedProvider(P::groq);
     LLMSettingsView view(services());
+    view.resize(760, 1000);
     view.show();
     view.setSelectedTab(TSSettingsTab::setup);
     auto* save = view.findChild<QPushButton*>(QStringLiteral("saveKeyButton"));
     auto* field = view.findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
-    ASSERT_TRUE(save && field);
+    auto* error = view.findChild<QLabel*>(QStringLiteral("keySaveError"));
+    auto* saved = view.findChild<QLabel*>(QStringLiteral("savedKeyLabel"));
+    ASSERT_TRUE(save && field && error && saved);
     EXPECT_FALSE(save->isEnabled());  // a blank field saves nothing
     const QString key = QStringLiteral("gsk_live_0123456789abcdefXYZ");
     QTest::keyClicks(field, key);
     ASSERT_TRUE(save->isEnabled());
+
+    backend->setFailing(true);
     save->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !view.viewState().isSavingKey; }));
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("The key was not saved: the keyring refused it.")))
+        << error->text().toStdString();
+    EXPECT_EQ(field->text(), key);
+    EXPECT_EQ(save->text(), QStringLiteral("Save Key"));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(saved->isHidden());
+    backend->setFailing(false);
+    EXPECT_TRUE(backend->read(core.keys().keychain.service, CorvaneAIKeys::account(P::groq)).notFound());
+    ts::test::saveScreenshot(view, QStringLiteral("setup-key-refused"));  // a picture to look at, no claim
+
+    save->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return save->text() == QStringLiteral("Key Saved!"); }));
+    ts::test::saveScreenshot(view, QStringLiteral("setup-key-saved"));
+    EXPECT_TRUE(error->isHidden());
     EXPECT_EQ(core.keys().key(P::groq), key);
     EXPECT_FALSE(allFiles().contains(key.toUtf8()));
-    // After saving the key is shown only by its ends.
-    field = view.findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
-    EXPECT_TRUE(field->text().isEmpty());
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("savedKeyLabel"))->text(),
-              QStringLiteral("Saved ") + maskedKey(key));
-    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("saveKeyButton"))->isEnabled());
+    EXPECT_EQ(field->text(), key);
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(saved->isHidden());
+    EXPECT_EQ(saved->text(), QStringLiteral("Saved ") + maskedKey(key));  // only the key's ends
+    EXPECT_TRUE(ts::test::waitUntil([&] { return save->text() == QStringLiteral("Save Key"); }));
 
     view.setupTab()->deleteKey(false);  // cancelled
     EXPECT_EQ(core.keys().key(P::groq), key);
     view.setupTab()->deleteKey(true);
     EXPECT_TRUE(core.keys().key(P::groq).isEmpty());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(saved->isHidden());
 }
 
 TEST_F(Screen, ConnectionTestReportsSuccessRejectedKeyAndUnreachableServer) {
@@ -323,6 +357,7 @@ TEST_F(Screen, LocalServerOnThisMachineIsSavedWithItsPortAndUsed) {
     LLMSettingsView view(services());
     view.show();
     view.setSelectedTab(TSSettingsTab::setup);
+    chooseConnectionMode(view, QStringLiteral("Custom Host"));
     auto* host = view.findChild<QLineEdit*>(QStringLiteral("customHostField"));
     auto* port = view.findChild<QLineEdit*>(QStringLiteral("customPortField"));
     ASSERT_TRUE(host && port);
@@ -428,6 +463,7 @@ TEST_F(Screen, LocalServerStandInIsReadyOnlyWhenItAnswersAndItsModelIsChosen) {
     ASSERT_TRUE(scroll);
     QScrollBar* bar = scroll->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 120);
+    chooseConnectionMode(view, QStringLiteral("Custom Host"));
     bar->setValue(120);
     auto* hostField = view.findChild<QLineEdit*>(QStringLiteral("customHostField"));
     auto* portField = view.findChild<QLineEdit*>(QStringLiteral("customPortField"));

@@ -2,7 +2,9 @@
 
 #include "Tessaly/AI/CorvaneAITransport.h"
 #include "Tessaly/AI/CorvaneServerLocality.h"
+#include "Tessaly/AISettings/ConnectionTest.h"
 #include "tests/AI/FakeProviderServer.h"
+#include "tests/Support/MisbehavingServer.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +244,52 @@ TEST(LocalLLMDiscovery, ProbeOfAServerThatNeverAnswersEndsAtItsTimeout) {
         ts::test::run(f.discovery.probeServer(QStringLiteral("127.0.0.1"), portOf(silent), P::ollamaLocal, 1)));
     EXPECT_LT(clock.elapsed(), 60000);       // ended by the timeout, not by the test's limit
     EXPECT_EQ(silent.requests().size(), 1);  // a scan's probe is not sent again
+}
+
+// A server that stalls, trickles past the probe's time or never ends its answer: the probe
+// finds nothing and the connection test fails, each at its limit.
+TEST(LocalLLMDiscovery, ProbesAndTheConnectionTestEndAgainstServersThatNeverFinish) {
+    using ts::test::MisbehavingServer;
+    using B = MisbehavingServer::Behaviour;
+    const struct {
+        B behaviour;
+        const char* testFailure;
+    } cases[] = {{B::stall, "The request timed out."},
+                 {B::trickle, "The request timed out."},
+                 {B::endlessChunked, "Could not connect to the server."}};
+    const auto probing = [](int capMs) {
+        auto transport = std::make_unique<CorvaneNetworkTransport>(nullptr, CorvaneTransportLimits::probes());
+        transport->setTimeoutCapForTesting(capMs);  // stands in for the probe's seconds
+        return transport;
+    };
+    const auto failure = [](ConnectionTest* test) -> QCoro::Task<std::string> {
+        try {
+            QCoro::Task<QString> running = test->run(P::lmStudio, QStringLiteral("m"), QString());
+            co_return (co_await std::move(running)).toStdString();
+        } catch (const ts::UserFacingError& error) {
+            co_return error.message().toStdString();
+        }
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.discovery.setTransportForTesting(probing(400));
+        MisbehavingServer server(c.behaviour);
+        const int port = server.base().port();
+        QCoro::Task<std::optional<DiscoveredServer>> probe =
+            f.discovery.probeServer(QStringLiteral("127.0.0.1"), port, P::ollamaLocal, 1);
+        server.holdCallerOnceSending();
+        EXPECT_FALSE(ts::test::run(std::move(probe))) << int(c.behaviour);
+        EXPECT_EQ(server.requests(), 1);
+
+        f.setHost(P::lmStudio, QStringLiteral("127.0.0.1"), port);
+        // An endless answer gets the test's own time: the cap, not a clock, is to end it.
+        ConnectionTest test(f.discovery, probing(c.behaviour == B::endlessChunked ? 0 : 400));
+        QCoro::Task<std::string> testing = failure(&test);
+        server.holdCallerOnceSending();
+        EXPECT_EQ(ts::test::run(std::move(testing)), c.testFailure) << int(c.behaviour);
+        EXPECT_TRUE(server.sentNoMoreThan(CorvaneTransportLimits::probes().maxBytes))
+            << server.bytesSent() << " bytes sent";
+    }
 }
 
 // A server too busy to answer a probe in time is asked again, when connecting and at the

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 
@@ -80,6 +81,16 @@ inline int connectionWaitMs() {
          attempt <= LocalLLMDiscovery::kSlowAnswerRetries; ++attempt, seconds *= 2)
         probe += seconds;
     return int(probe + 60) * 1000;
+}
+
+// Picks a connection mode of the Setup tab's server card as a user does.
+inline void chooseConnectionMode(QWidget& root, const QString& title) {
+    auto* combo = root.findChild<QComboBox*>(QStringLiteral("connectionModeCombo"));
+    ASSERT_TRUE(combo);
+    const int index = combo->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
 }
 
 // Every file under the test's data folder, read whole.

@@ -126,12 +126,12 @@ TEST_F(WorkflowRunTest, AStepThatFailsEndsTheRunAndIsRecorded) {
         {step(WorkflowStepType::aiAnalyze, QStringLiteral("\u200B<script"), {}, QStringLiteral("Company Research")),
          step(WorkflowStepType::createTask, QStringLiteral("Never"))});
     EXPECT_TRUE(ai.requests.isEmpty());
-    EXPECT_EQ(o.error, QStringLiteral("Step 'Company Research' failed: Invalid response from server"));
+    EXPECT_EQ(o.error, QStringLiteral("Step 'Company Research' failed: ") + LLMError::unreadableAnswerText());
     ASSERT_EQ(engine->executionHistory().size(), 1);
     const WorkflowExecution& failed = engine->executionHistory()[0];
     EXPECT_EQ(failed.status, ExecutionStatus::failed);
     ASSERT_EQ(failed.stepResults.size(), 1);
-    EXPECT_EQ(failed.stepResults[0].error, QStringLiteral("Invalid response from server"));
+    EXPECT_EQ(failed.stepResults[0].error, LLMError::unreadableAnswerText());
     EXPECT_FALSE(failed.stepResults[0].output);
     EXPECT_TRUE(failed.completedAt);
     EXPECT_TRUE(secretary->tasks().isEmpty());
@@ -240,8 +240,11 @@ TEST_F(WorkflowRunTest, DelaysReadTheirSeconds) {
         {"nan", 1000, "Waited 1.0 seconds"},
         {"3", 3000, "Waited 3.0 seconds"},
         {"0", 0, "Waited 0.0 seconds"},
-        {"1e9", INT_MAX, "Waited 1000000000.0 seconds"},
-        {"1e20", 1000, "Waited 1.0 seconds"},
+        // Beyond the longest wait a timer takes: that wait, and it is what the step reports.
+        {"1e9", INT_MAX, "Waited 2147483.647 seconds"},
+        {"1e20", INT_MAX, "Waited 2147483.647 seconds"},
+        {"2147483.647", INT_MAX, "Waited 2147483.647 seconds"},
+        {"2147483", 2147483000, "Waited 2147483.0 seconds"},
     };
     for (const auto& [prompt, msecs, text] : cases) {
         sleeps.clear();

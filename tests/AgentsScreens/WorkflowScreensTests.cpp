@@ -280,7 +280,7 @@ TEST_F(WorkflowScreensTest, RunShowsTheResultOrTheError) {
     ai.error = std::make_exception_ptr(LLMError::invalidResponse());
     view.runButton()->click();
     ASSERT_TRUE(ts::test::waitUntil([&] { return !view.isRunning(); }));
-    EXPECT_EQ(view.errorLabel()->text(), QStringLiteral("Step 'Draft' failed: Invalid response from server"));
+    EXPECT_EQ(view.errorLabel()->text(), QStringLiteral("Step 'Draft' failed: ") + LLMError::unreadableAnswerText());
     EXPECT_TRUE(view.errorLabel()->isVisible());
     EXPECT_FALSE(view.resultSheet());
     ts::test::saveScreenshot(view, QStringLiteral("workflow-detail-failed"));

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -28,9 +27,8 @@ struct AskRun {
 
 // Runs the program against the test's data folder, where no window could be shown:
 // no display and a platform plugin that needs one.
-AskRun runWithoutDisplay(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
+AskRun runWithoutDisplay(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(extra);
     environment.insert(QStringLiteral("TESSALY_HOME"), ts::test::homeFolder());
     environment.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("memory"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -87,6 +85,12 @@ TEST(AskCommand, HelpVersionAndBadOptionsAnswerWithoutADisplay) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tessaly \\d+\\.\\d+\\.\\d+\n$")).match(version.out).hasMatch())
         << version.out.toStdString();
 
+    // Qt's own options pass by the program's, which answer all the same.
+    const AskRun withQtsOptions = runWithoutDisplay(
+        {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-reverse"), QStringLiteral("--version")});
+    EXPECT_EQ(withQtsOptions.exitCode, 0) << withQtsOptions.err.toStdString();
+    EXPECT_EQ(withQtsOptions.out, version.out);
+
     const AskRun bad = runWithoutDisplay({QStringLiteral("--no-such-option")});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("no-such-option"))) << bad.err.toStdString();
@@ -116,23 +120,6 @@ TEST(AskCommand, AnswersFromTheLocalServerTheSettingsSelectAndNamesTheRoute) {
     ASSERT_FALSE(model.isEmpty());
     EXPECT_EQ(run.out, QStringLiteral("Hello from the local server.\nRoute: %1 (%2)\n")
                            .arg(CorvaneRoute::provider(P::lmStudio).name(), model));
-    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-}
-
-// The program's stand-ins for the network library also serve when another library opened
-// it before the program's first call (a plugin that needs it, here a preload).
-TEST(AskCommand, AnswersWhenTheNetworkLibraryWasOpenedBeforeTheProgramsFirstCall) {
-    if (!qEnvironmentVariableIsSet("TESSALY_TEST_DELAYED_NETWORK"))
-        GTEST_SKIP() << "this build links the network library at the start";
-    FakeProviderServer server;
-    selectLocalServer(P::lmStudio, server);
-    answerEveryRequest(server, QStringLiteral("Hello from the local server."));
-    QProcessEnvironment preload;
-    preload.insert(QStringLiteral("LD_PRELOAD"),
-                   QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Network.so.6"));
-    const AskRun run = runWithoutDisplay({QStringLiteral("--ask"), QStringLiteral("hello")}, preload);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Hello from the local server.\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 

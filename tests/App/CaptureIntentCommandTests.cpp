@@ -1,5 +1,5 @@
 // The capture and read-out intents from a shell: the real program runs as the instance
-// (started without its window, its AI a local server at a fake provider on 127.0.0.1, its
+// (offscreen, its AI a local server at a fake provider on 127.0.0.1, its
 // session bus a private one) and `tessaly intent` and gdbus call it.
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
@@ -59,7 +59,8 @@ struct CaptureIntentCommandTest : testing::Test {
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         running.setProcessEnvironment(env);
         running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        running.start(apptest::tessalyProgram(), {QStringLiteral("--no-window")});
+        // A start of its own (one started for a call would end once it has answered it).
+        running.start(apptest::tessalyProgram(), {});
         ASSERT_TRUE(running.waitForStarted());
         // Ready once it answers a call (asking directly never starts another instance).
         const ts::SingleInstance probe;
@@ -100,10 +101,19 @@ using capture_intent_command_tests::CaptureIntentCommandTest;
 using capture_intent_command_tests::localReply;
 
 TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBus) {
-    for (const char* priority : {"priority=URGENT", "priority=high ", "priority=very high"})
+    for (const char* priority : {"priority=URGENT", "priority=high "})
         EXPECT_EQ(say({QStringLiteral("add-task"), QStringLiteral("taskDescription=Call the bank"),
                        QString::fromUtf8(priority)}),
                   QStringLiteral("Task added: Call the bank\n"));
+    // Nothing from outside reaches the terminal as a control: not in a title said back, nor
+    // in a refusal that quotes a value.
+    EXPECT_EQ(say({QStringLiteral("add-task"), QStringLiteral("taskDescription=\x1b]0;owned\x07Pay\x1b[2J rent")}),
+              QStringLiteral("Task added: ]0;ownedPay[2J rent\n"));
+    const apptest::ProcessRun veryHigh = intent(
+        {QStringLiteral("add-task"), QStringLiteral("taskDescription=x"), QStringLiteral("priority=very\x1b[2Jhigh")});
+    EXPECT_EQ(veryHigh.code, 2);
+    EXPECT_EQ(veryHigh.err, QStringLiteral("tessaly: priority must be one of urgent, high, medium, low, not "
+                                           "\"very[2Jhigh\"\n"));
     EXPECT_EQ(say({QStringLiteral("add-task"), QStringLiteral("taskDescription=Pay rent")}),
               QStringLiteral("Task added: Pay rent\n"));
     EXPECT_EQ(say({QStringLiteral("set-reminder"), QStringLiteral("reminderText=Stretch")}),
@@ -134,12 +144,14 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
     EXPECT_EQ(say({QStringLiteral("log-water"), QStringLiteral("glasses=2")}),
               QStringLiteral("Logged 2 glasses. Today: 3/8\n"));
     EXPECT_EQ(intent({QStringLiteral("log-water"), QStringLiteral("glasses=-1")}).code, 2);
-    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=Not good")}),
-              QStringLiteral("Mood logged: Good, energy: Moderate\n"));
-    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=I'm glowing")}),
+    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=Low")}),
               QStringLiteral("Mood logged: Low, energy: Low\n"));
-    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=meh")}),
+    EXPECT_EQ(say({QStringLiteral("log-mood"), QStringLiteral("moodText=okay")}),
               QStringLiteral("Mood logged: Okay, energy: Moderate\n"));
+    const apptest::ProcessRun ecstatic = intent({QStringLiteral("log-mood"), QStringLiteral("moodText=ecstatic")});
+    EXPECT_EQ(ecstatic.code, 2);
+    EXPECT_EQ(ecstatic.err,
+              QStringLiteral("tessaly: moodText must be one of great, good, okay, low, bad, not \"ecstatic\"\n"));
     EXPECT_EQ(say({QStringLiteral("check-habits")}), QStringLiteral("No habits due today.\n"));
     EXPECT_EQ(say({QStringLiteral("wellness-check")}),
               QStringLiteral("Wellness score: not recorded. Water: 3/8. Mood: Okay. \n"));
@@ -182,9 +194,12 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
     EXPECT_TRUE(notified);
 
     // The same calls on the session bus give the same texts.
-    apptest::ProcessRun run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'meh'>}"));
+    apptest::ProcessRun run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'okay'>}"));
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.trimmed(), QStringLiteral("('Mood logged: Okay, energy: Moderate',)"));
+    run = gdbus(QStringLiteral("log-mood"), QStringLiteral("{'moodText': <'ecstatic'>}"));
+    EXPECT_NE(run.code, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("great, good, okay, low, bad"))) << run.err.toStdString();
     run = gdbus(QStringLiteral("check-habits"), QStringLiteral("{}"));
     EXPECT_EQ(run.out.trimmed(), QStringLiteral("('No habits due today.',)"));
     run = gdbus(QStringLiteral("set-reminder"), QStringLiteral("{'reminderText': <'x'>, 'minutesFromNow': <'-1'>}"));

@@ -53,7 +53,8 @@ TEST_F(IntentCommandTest, ListsEveryIntentWithItsParametersAndPhrases) {
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     for (const char* piece :
          {"plan-my-day", "approve-suggestions", "start-focus", "remember", "log-glass", "log-water", "complete-habit",
-          "end-focus", "minutes=5..180", "Start a focus session in Tessaly", "habitID=UUID", "(default: 45)"})
+          "end-focus", "minutes=5..180", "Start a focus session in Tessaly", "habitID=UUID", "(default: 45)",
+          "moodText=great|good|okay|low|bad", "priority=urgent|high|medium|low"})
         EXPECT_TRUE(run.out.contains(QLatin1String(piece))) << piece;
 }
 
@@ -90,6 +91,53 @@ TEST_F(IntentCommandTest, ACallRunsInTheRunningInstanceAndALockedOneIsRefused) {
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Tessaly is locked"))) << run.err.toStdString();
     EXPECT_TRUE(FocusSessionManager::shared().current());  // still running
+}
+
+// A required value left out, with no terminal to ask on and no display for a dialog
+// (headless platform or none): the call fails at once naming it, and starts nothing.
+TEST_F(IntentCommandTest, AMissingValueWithNoTerminalAndNoDisplayFailsAtOnceNamingIt) {
+    for (const char* platform : {"", "offscreen"}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        const ProcessRun run =
+            runToEnd(apptest::tessalyProgram(), {QStringLiteral("intent"), QStringLiteral("add-task")}, env);
+        EXPECT_EQ(run.code, 2) << platform << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("taskDescription"))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(
+        QFile::exists(ts::SingleInstance(QDir(ts::test::homeFolder()).filePath(QStringLiteral("run"))).socketPath()));
+}
+
+// With no Tessaly running, a call starts one that answers it apart from the caller's
+// output (a shell's `$(…)` returns with the answer alone) and ends; the next start is a
+// start of its own, showing its window.
+TEST_F(IntentCommandTest, WithNoTessalyRunningACallIsAnsweredAndTheInstanceStartedForItEnds) {
+    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    ASSERT_FALSE(sh.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_KEYCHAIN"), QStringLiteral("file"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // nothing to show a window on
+    env.insert(QStringLiteral("TESSALY_PROGRAM"), apptest::tessalyProgram());
+    const ProcessRun run = runToEnd(
+        sh,
+        {QStringLiteral("-c"), QStringLiteral(R"(out=$("$TESSALY_PROGRAM" intent log-water); printf '[%s]' "$out")")},
+        env);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("[Logged 1 glass. Today: 1/8]"));
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+    const QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("run"));
+    EXPECT_TRUE(ts::test::waitUntil([&] { return ts::SingleInstance(folder).becomePrimary(); }, 20000))
+        << "the instance started for the call still runs";
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TESSALY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    const ProcessRun next = runToEnd(apptest::tessalyProgram(), {}, env);
+    EXPECT_EQ(next.code, 0) << next.err.toStdString();
+    EXPECT_TRUE(next.out.contains(QStringLiteral("first paint"))) << next.out.toStdString();
 }
 
 // The real program on a home whose secretary holds seven overdue tasks, two of them of

@@ -197,7 +197,7 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     // Meanwhile the window answers: another section opens from the Go menu.
     app.goCommand(RootSection::tasks);
     ASSERT_TRUE(ts::test::waitUntil([] { return AppRouter::shared().section() == RootSection::tasks; }));
-    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("keyring-waiting")));
+    ts::test::saveScreenshot(window, QStringLiteral("keyring-waiting"));
 
     // The keyring asks (the stand-in's one prompt, as the program's did) before it is dismissed.
     ASSERT_TRUE(
@@ -218,7 +218,7 @@ TEST(KeyringPrompt, TheWindowPaintsWhileTheKeyringAsksAndStaysUsableWhenItIsDism
     app.goCommand(RootSection::today);
     ASSERT_TRUE(ts::test::waitUntil([] { return AppRouter::shared().section() == RootSection::today; }));
     EXPECT_TRUE(window.isEnabled());
-    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("keyring-refused")));
+    ts::test::saveScreenshot(window, QStringLiteral("keyring-refused"));
 }
 
 TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWhatWaits) {
@@ -318,7 +318,7 @@ TEST(KeyringQuit, TermEndsTheProgramWhileTheKeyringAsksAndQuitInTheWindowSaysWha
     EXPECT_TRUE(waiting->text().startsWith(QStringLiteral("Waiting for your keyring to save ")))
         << waiting->text().toStdString();
     EXPECT_TRUE(window.isVisible()) << "the quit waits";
-    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("quit-waiting-for-keyring")));
+    ts::test::saveScreenshot(window, QStringLiteral("quit-waiting-for-keyring"));
 
     // Quit Without Saving ends the application's event loop.
     QEventLoop loop;

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -65,7 +67,8 @@ TEST(ProfileSettingsButton, ShowsTheInitialsOfTheSharedProfile) {
     EXPECT_EQ(button.accessibleName(), QStringLiteral("Profile and Settings"));
 }
 
-TEST(ProfileEditorView, Picture) {
+// Shown at its own size, the editor keeps what was typed and nothing scrolls sideways.
+TEST(ProfileEditorView, ShownAtItsOwnSizeItKeepsTheTypedNameAndFitsItsWidth) {
     design_test::ProtectedStore s;
     ProfileManager profile(s.store);
     AppHooks hooks;
@@ -74,6 +77,13 @@ TEST(ProfileEditorView, Picture) {
     QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("profile.lastName")), QStringLiteral("Hopper"));
     editor->show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ts::test::saveScreenshot(*editor, QStringLiteral("profile-editor")));
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("profile.firstName"))->text(), QStringLiteral("Grace"));
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("profile.lastName"))->text(), QStringLiteral("Hopper"));
+    EXPECT_EQ(profile.profile().initials(), QStringLiteral("GH"));
+    auto* scroll = editor->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+    ts::test::saveScreenshot(*editor, QStringLiteral("profile-editor"));
     delete editor;
 }

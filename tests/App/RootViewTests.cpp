@@ -11,8 +11,10 @@
 #include "Tessaly/App/WindowAdaptations.h"
 #include "Tessaly/Assistant/Screens/MeetingPrepView.h"
 #include "Tessaly/Assistant/Screens/PlanMyDayView.h"
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/LinkScheme.h"
 #include "Tessaly/Organizer/OrganizerShareLink.h"
@@ -40,10 +42,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -274,23 +278,33 @@ TEST(RootView, TabLayoutForCompactWidthAndFullScreenHidesItsBar) {
     EXPECT_TRUE(r.view->showsSidebar());
 }
 
-TEST(RootView, ZoomScalesTheSidebarAndScreenshotsAreSaved) {
+TEST(RootView, ZoomScalesTheWholeWindow) {
     Root r;
     r.window.resize(1540, 960);
     settle();
-    for (double zoom : {1.0, 1.5}) {
+    const auto pointSize = [&](const char* name) {
+        auto* label = r.view->findChild<QLabel*>(QString::fromLatin1(name));
+        if (!label || !label->isVisible()) return 0.0;
+        const QFont font = label->font();
+        return font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
+    };
+    const double greeting = pointSize("dashboardTitle");
+    const double controls = r.window.font().pointSizeF();
+    ASSERT_GT(greeting, 0) << "the dashboard's title";
+    for (double zoom : {1.0, 1.4}) {
         r.display.setZoomLevel(zoom);
         settle();
+        // The section's text and the window's controls, not the sidebar alone.
+        EXPECT_NEAR(pointSize("dashboardTitle"), greeting * zoom, 1.0) << zoom;
+        EXPECT_NEAR(r.window.font().pointSizeF(), controls * zoom, 0.01) << zoom;
         EXPECT_EQ(r.sidebar()->width(), int(260 * zoom)) << zoom;
         auto* header = r.sidebar()->findChild<QWidget*>(QStringLiteral("sidebarHeader"));
         EXPECT_EQ(header->layout()->contentsMargins(),
                   QMargins(int(16 * zoom), int(16 * zoom), int(16 * zoom), int(16 * zoom)));
-        const QImage shot = r.window.grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        const QString file =
-            QDir(ts::test::screenshotFolder()).filePath(QStringLiteral("root-window-zoom-%1.png").arg(zoom, 0, 'f', 1));
-        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        ts::test::saveScreenshot(r.window, QStringLiteral("root-window-zoom-%1").arg(zoom, 0, 'f', 1));
     }
+    r.display.setZoomLevel(1.0);
+    settle();
     EXPECT_EQ(SidebarRow::kCornerRadius, 12);
 }
 
@@ -459,13 +473,14 @@ TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
         QRectF frame;
         QSizeF minimum;
     } rows[] = {
-        {QRectF(0, 27, 1366, 741), QRectF(0, 27, 1366, 741), QSizeF(1200, 640)},
-        {QRectF(64, 0, 1302, 768), QRectF(64, 0, 1302, 768), QSizeF(1200, 640)},
-        {QRectF(0, 0, 1600, 1000), QRectF(30, 30, 1540, 960), QSizeF(1200, 640)},
-        {QRectF(0, 0, 1560, 1000), QRectF(20, 30, 1540, 960), QSizeF(1200, 640)},
-        {QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600), QSizeF(1024, 600)},
+        {QRectF(0, 27, 1366, 741), QRectF(0, 27, 1366, 741), QSizeF(680, 520)},
+        {QRectF(64, 0, 1302, 768), QRectF(64, 0, 1302, 768), QSizeF(680, 520)},
+        {QRectF(0, 0, 1600, 1000), QRectF(30, 30, 1540, 960), QSizeF(680, 520)},
+        {QRectF(0, 0, 1560, 1000), QRectF(20, 30, 1540, 960), QSizeF(680, 520)},
+        {QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600), QSizeF(680, 520)},
+        {QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480), QSizeF(640, 480)},
         // 1280 × 720 less a 32-point panel and a 40-point title bar: the least size fits as it is.
-        {QRectF(0, 32, 1280, 648), QRectF(0, 32, 1280, 648), QSizeF(1200, 640)},
+        {QRectF(0, 32, 1280, 648), QRectF(0, 32, 1280, 648), QSizeF(680, 520)},
     };
     for (const auto& row : rows) {
         const auto clamped = requestedWindowFrame(0, QSizeF(1440, 900), row.available);
@@ -473,7 +488,7 @@ TEST(RootView, WindowAskedForItsFirstFrameAndMinimumSize) {
         EXPECT_EQ(*clamped, row.frame) << row.available.width() << "x" << row.available.height();
         EXPECT_EQ(ts::app::minimumWindowSize(row.available.size()), row.minimum);
     }
-    EXPECT_EQ(ts::app::minimumWindowSize(QSizeF()), QSizeF(1200, 640));
+    EXPECT_EQ(ts::app::minimumWindowSize(QSizeF()), QSizeF(680, 520));
 
     // The shown window keeps to its screen's work area.
     Root r;
@@ -714,4 +729,87 @@ TEST(RootView, LifeSegmentsFromTheViewMenuAndLinksAndTheProfileOpensTheSettings)
     open->click();
     settle();
     EXPECT_EQ(r.view->findChildren<SettingsSheet*>().size(), 1);
+}
+
+// The Edit menu cuts, copies, pastes and selects in the focused field, and says when it
+// cannot; the View menu names each entry once.
+TEST(RootView, TheEditMenuWorksOnTheFocusedFieldAndTheViewMenuNamesEachEntryOnce) {
+    Root r;
+    activate(r.window);
+    auto* field = new QLineEdit(QStringLiteral("Buy oat milk"), r.view);
+    field->show();
+    field->setFocus();
+    QApplication::clipboard()->clear();
+    const auto action = [&](const char* name) { return r.window.findChild<QAction*>(QString::fromLatin1(name)); };
+    QMenu* edit = r.window.findChild<QMenu*>(QStringLiteral("editMenu"));
+    ASSERT_TRUE(edit);
+    const auto enabled = [&](const char* name) {
+        Q_EMIT edit->aboutToShow();
+        return action(name)->isEnabled();
+    };
+    EXPECT_FALSE(enabled("command.copy")) << "nothing selected";
+    EXPECT_TRUE(enabled("command.selectAll"));
+    action("command.selectAll")->trigger();
+    EXPECT_TRUE(enabled("command.copy"));
+    action("command.copy")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Buy oat milk"));
+    action("command.cut")->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Buy oat milk"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(enabled("command.paste"));
+    action("command.paste")->trigger();
+    action("command.paste")->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("Buy oat milkBuy oat milk"));
+    EXPECT_TRUE(
+        action("command.cut")->text().contains(QKeySequence(QKeySequence::Cut).toString(QKeySequence::NativeText)));
+    delete field;
+
+    QStringList names;
+    QMenu* view = r.window.findChild<QMenu*>(QStringLiteral("viewMenu"));
+    for (QAction* item : view->actions())
+        if (!item->isSeparator()) names << item->text().remove(u'&');
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(u", ").toStdString();
+}
+
+// Half of a 1366-pixel screen: the window takes 680 pixels, the sidebar gives way to tabs,
+// and no section holds the window wider.
+TEST(RootView, EverySectionFitsAWindowOf680Pixels) {
+    Root r(false);
+    r.view->setSizeClass(std::nullopt);
+    r.window.resize(680, 600);
+    r.window.show();
+    settle();
+    EXPECT_LE(r.window.minimumSizeHint().width(), 680);
+    for (RootSection section : ts::allCases<RootSection>()) {
+        r.router.setSection(section);
+        settle();
+        r.window.resize(680, 600);
+        settle();
+        EXPECT_EQ(r.window.width(), 680) << ts::rawValue(section).toStdString();
+        EXPECT_LE(r.view->minimumSizeHint().width(), 680) << ts::rawValue(section).toStdString();
+        ts::test::saveScreenshot(r.window, QStringLiteral("narrow-%1").arg(ts::rawValue(section)));
+    }
+    EXPECT_FALSE(r.view->showsSidebar());
+}
+
+// Mail over IMAP works in Connected Apps: the onboarding's mail row offers it, and its
+// Connect opens the add-account sheet there.
+TEST(RootView, TheOnboardingConnectsMailThroughTheAddAccountSheet) {
+    Root r;
+    r.window.presentOnboarding();
+    OnboardingView* onboarding = r.window.onboarding();
+    ASSERT_TRUE(onboarding);
+    onboarding->flow().setPage(5);
+    settle();
+    auto* connect = onboarding->findChild<QPushButton*>(QStringLiteral("connect.mail"));
+    ASSERT_TRUE(connect);
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_FALSE(connect->toolTip().contains(QStringLiteral("later version")));
+    QTest::mouseClick(connect, Qt::LeftButton);
+    auto* sheet = onboarding->findChild<AddEmailAccountSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    ts::test::saveScreenshot(*sheet, QStringLiteral("onboarding-add-mail"));
+    sheet->reject();
 }

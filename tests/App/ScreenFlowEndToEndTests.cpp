@@ -126,7 +126,7 @@ TEST(ScreenFlowEndToEnd, EverySectionAndSheetOpensAndTheProfileSurvives) {
         return false;
     };
     EXPECT_TRUE(ts::test::waitUntil([&] { return shows(planner, QStringLiteral("A calm day")); }, 15000));
-    EXPECT_TRUE(ts::test::saveScreenshot(*planner, QStringLiteral("flow-plan-my-day")));
+    ts::test::saveScreenshot(*planner, QStringLiteral("flow-plan-my-day"));
     planner->close();
     apptest::settle();
 

@@ -109,6 +109,7 @@ TEST_F(ShareImportTest, AnOpenedPdfEndsInWorkDocuments) {
     hooks.runWithFile(step::addFileToShareInbox, pdf);
     ShareInboxCoordinator inbox(ShareInboxCoordinator::defaultAppGroup());
     inbox.refresh();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !inbox.isRefreshing(); }));
     ASSERT_EQ(inbox.pending().size(), 1);
     const auto wiredImport = [&hooks](const QString& path) { return hooks.importFile(step::importDocument, path); };
     ASSERT_TRUE(ts::app::importSharedFile(inbox.pending().first(), secretary, wiredImport));

@@ -54,6 +54,13 @@ TEST(SharedFileCommand, AddsTheFileToTheRunningInstancesSharedItemsOrSaysWhyNot)
     EXPECT_EQ(waiting[0].capture.title, QStringLiteral("some.pdf"));
     EXPECT_EQ(protection.readFile(*waiting[0].file).data, QByteArray("%PDF-1.4\n1 0 obj\n<<>>\nendobj\n"));
 
+    // A name is said back without the controls in it.
+    const QString named = QDir(ts::test::homeFolder()).filePath(QStringLiteral("bill\x1b[2J\x07.pdf"));
+    ASSERT_TRUE(QFile::copy(pdf, named));
+    const CommandRun cleaned = runSharedFileCommand(QStringList{named});
+    EXPECT_EQ(cleaned.exitCode, 0) << cleaned.err.toStdString();
+    EXPECT_EQ(cleaned.out.trimmed(), QStringLiteral("Added bill[2J.pdf to the shared items."));
+
     // A link shares the file it names and says so.
     const QString shortcut = QDir(ts::test::homeFolder()).filePath(QStringLiteral("shortcut.pdf"));
     ASSERT_TRUE(QFile::link(pdf, shortcut));
@@ -84,7 +91,7 @@ TEST(SharedFileCommand, AddsTheFileToTheRunningInstancesSharedItemsOrSaysWhyNot)
             << refused.err.toStdString();
         EXPECT_TRUE(refused.out.isEmpty());
     }
-    EXPECT_EQ(CorvaneShareInbox::pending(ShareInboxCoordinator::defaultAppGroup(), &protection).size(), 2);
+    EXPECT_EQ(CorvaneShareInbox::pending(ShareInboxCoordinator::defaultAppGroup(), &protection).size(), 3);
     EXPECT_TRUE(probe.forward({})) << "the running instance is still there";
 
     ::kill(pid_t(running.processId()), SIGTERM);

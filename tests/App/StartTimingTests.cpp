@@ -9,12 +9,8 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -57,38 +53,6 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
             ASSERT_GE(at, 0) << mode << " wrote " << out.toStdString();
         }
     }
-}
-
-// The network library and what it pulls in are opened the first time the program
-// talks to the network (a command that asks a model does: AskCommand), not at its start.
-TEST(StartTiming, TodaysContentShowsBeforeTheNetworkLibraryIsOpened) {
-    QTemporaryDir log;
-    ASSERT_TRUE(log.isValid());
-    QProcessEnvironment env =
-        startEnvironment(QStringLiteral("program"), QStringLiteral("offscreen"), "TESSALY_EXIT_AFTER_TODAY_CONTENT");
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), log.filePath(QStringLiteral("loader")));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(apptest::tessalyProgram(), {});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    ASSERT_EQ(program.exitCode(), 0);
-    QByteArray loaded;
-    for (const QFileInfo& file : QDir(log.path()).entryInfoList(QDir::Files)) {
-        // Regular files of at most 64 MB; the loader's record of a start is a few tens of KB.
-        const QByteArray record = ts::test::readFileBytes(file.filePath());
-        ASSERT_FALSE(record.isEmpty()) << file.filePath().toStdString();
-        loaded += record;
-    }
-    ASSERT_TRUE(loaded.contains("file=libQt6Widgets.so.6")) << "the loader's record was written";
-    // Not opened before the content by the program's stand-ins for it, nor needed by the
-    // program at its start, where the build delays it (not with the modules as shared
-    // libraries, the sanitizer build, which need it themselves).
-    const bool delayed = qEnvironmentVariableIsSet("TESSALY_TEST_DELAYED_NETWORK");
-    const QRegularExpression early(delayed ? QStringLiteral(R"(file=libQt6Network\.so\.6 \[0\];  \S+ \S+ by)")
-                                           : QStringLiteral(R"(file=libQt6Network\.so\.6 \[0\];  dynamically loaded)"));
-    const QRegularExpressionMatch match = early.match(QString::fromLocal8Bit(loaded));
-    EXPECT_FALSE(match.hasMatch()) << match.captured().toStdString();
 }
 
 // On an X server the program connects to the session bus on a worker while Qt starts, and

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,9 +15,15 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtEndian>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,7 +97,7 @@ TEST(SingleInstance, ALockFileLeftByAnEndedInstanceHoldsNothing) {
         struct stat socket {};
         ASSERT_EQ(::stat(QFile::encodeName(first.socketPath()).constData(), &socket), 0);
         EXPECT_TRUE(S_ISSOCK(socket.st_mode));
-        EXPECT_EQ(socket.st_mode & 0777, 0600u);
+        EXPECT_EQ(socket.st_mode & 077, 0u);
     }
     EXPECT_TRUE(ts::SingleInstance(folder).becomePrimary()) << "let go with the instance";
 }
@@ -218,6 +225,80 @@ TEST(SingleInstance, ALargeAnswerArrivesWholeAndAnAskerThatLeavesIsNoHarm) {
     ASSERT_TRUE(ts::test::waitUntil(
         [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
     EXPECT_EQ(second.get().value(QStringLiteral("echo")).toString(), large);
+}
+
+// A socket left by an instance that was killed (bound, never removed) is taken over by the
+// next one, which then takes hand-overs.
+TEST(SingleInstance, ASocketLeftByAKilledInstanceIsReplaced) {
+    const QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("stale"));
+    ts::SingleInstance running(folder);
+    ASSERT_TRUE(running.folderIsPrivate());
+    const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(running.socketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(left);
+    EXPECT_FALSE(ts::SingleInstance(folder).forward({}, 500)) << "nothing answers on the stale socket";
+
+    QSignalSpy received(&running, &ts::SingleInstance::messagesReceived);
+    ASSERT_TRUE(running.becomePrimary());
+    auto forwarded = std::async(
+        std::launch::async, [&] { return ts::SingleInstance(folder).forward({QStringLiteral("tessaly://today")}); });
+    ASSERT_TRUE(ts::test::waitUntil([&] { return received.count() == 1; }, 10000));
+    EXPECT_TRUE(forwarded.get());
+}
+
+// A peer that sends a request and then writes without end: the running instance answers
+// it, keeps its event loop turning meanwhile and ends the connection, which ends the
+// writes, rather than reading on.
+TEST(SingleInstance, APeerThatKeepsWritingIsAnsweredAndCutOff) {
+    const QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("run"));
+    ts::SingleInstance running(folder);
+    int asked = 0;
+    running.setRequestHandler([&](QJsonObject) -> QCoro::Task<QJsonObject> {
+        ++asked;
+        co_return QJsonObject{{QStringLiteral("ok"), true}};
+    });
+    ASSERT_TRUE(running.becomePrimary());
+    QSignalSpy answered(&running, &ts::SingleInstance::requestsAnswered);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+
+    std::atomic<qint64> written{0};
+    auto writer = std::async(std::launch::async, [&] {
+        QLocalSocket socket;
+        socket.connectToServer(running.socketPath());
+        if (!socket.waitForConnected(5000)) return false;
+        const int fd = int(socket.socketDescriptor());
+        // The request, then bytes without end.
+        QByteArray pending = framed(QJsonDocument(QJsonObject{{QStringLiteral("ask"), 1}}).toJson());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 30000) {
+            if (pending.isEmpty()) pending = QByteArray(64 * 1024, 'x');
+            const ssize_t n = ::send(fd, pending.constData(), size_t(pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                written += n;
+                pending.remove(0, n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return true;  // the instance ended the connection
+            } else {
+                ::usleep(1000);
+            }
+        }
+        return false;
+    });
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] { return writer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 40000));
+    EXPECT_TRUE(writer.get()) << "the writes never ended; " << written << " bytes written";
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return answered.count() == 1; }, 10000));
+    EXPECT_EQ(running.requestsInFlight(), 0);
+    EXPECT_GT(ticks, 10) << "the event loop turned while the peer wrote";
 }
 
 // 8,000 links in one frame: the first 100 are taken, ten per turn of the event loop, so

@@ -1,5 +1,7 @@
 // The life widget's second habit button, run by the widget host as "tessaly intent
 // complete-habit habitID=…", completes that habit in the running instance.
+#include "System/FileProtection/FileProtection.h"
+#include "System/Intents/Intents.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "System/Widgets/LifeWidgetSnapshot.h"
 #include "Tessaly/App/AppHooks.h"
@@ -9,6 +11,7 @@
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "TessalyWidgets/Host/WidgetLauncher.h"
 #include "TessalyWidgets/TessalyWidgets.h"
+#include "TessalyWidgets/WidgetIntents.h"
 #include "tests/App/AppTestSupport.h"
 
 #include <QDir>
@@ -41,10 +44,7 @@ TEST(WidgetHostIntents, TheSecondHabitButtonCompletesThatHabitInTheRunningInstan
     snapshot.remainingHabits = names;
     snapshot.remainingHabitIDs = ids;
     snapshot.updatedAt = QDateTime::currentDateTimeUtc();
-    QFile file(*lifeWidgetSnapshotURL());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(*ts::json::encode(snapshot));
-    file.close();
+    ASSERT_TRUE(ts::FileProtection::standard().writeFile(*lifeWidgetSnapshotURL(), *ts::json::encode(snapshot)));
 
     std::unique_ptr<QProcess> intent;
     tessaly_widgets::WidgetLauncher launcher(apptest::tessalyProgram(),
@@ -69,4 +69,21 @@ TEST(WidgetHostIntents, TheSecondHabitButtonCompletesThatHabitInTheRunningInstan
     EXPECT_TRUE(ts::test::waitUntil([&] { return intent->state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(intent->exitCode(), 0);
     EXPECT_FALSE(HabitTracker::shared().isCompleted(QUuid::fromString(ids[0]), QDateTime::currentDateTimeUtc()));
+}
+
+// The widgets' buttons run the application's widget intents, declared alike on both sides:
+// the same names, titles and parameters.
+TEST(WidgetHostIntents, EveryWidgetIntentIsTheApplicationsWidgetIntentOfThatName) {
+    ts::SingleInstance running(QDir(ts::test::homeFolder()).filePath(QStringLiteral("declared")));
+    installIntents(running);
+    const ts::intents::Registry& registry = ts::intents::Registry::shared();
+    for (const tessaly_widgets::WidgetIntent* intent : tessaly_widgets::widgetIntents) {
+        SCOPED_TRACE(intent->name.toStdString());
+        const ts::intents::Definition* definition = registry.definition(intent->name);
+        ASSERT_TRUE(definition);
+        EXPECT_EQ(definition->title, intent->title);
+        QStringList parameters;
+        for (const ts::intents::Parameter& parameter : definition->parameters) parameters << parameter.name;
+        EXPECT_EQ(parameters, intent->parameters);
+    }
 }

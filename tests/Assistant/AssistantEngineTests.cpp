@@ -1,4 +1,5 @@
 #include "System/LanguageModel/FakeLanguageModel.h"
+#include "Tessaly/AI/CorvaneTSHost.h"
 #include "tests/Assistant/AssistantFixture.h"
 
 #include <QJsonArray>
@@ -260,4 +261,19 @@ TEST_F(AssistantFixture, ScoresConflictsAndPlans) {
     ASSERT_TRUE(engine->currentJudge());
     EXPECT_EQ(engine->currentJudge()->score, 0);
     EXPECT_EQ(engine->currentJudge()->improved, last().content);
+}
+
+// A sample answer of the demo mode is named as one, never as the on-device model.
+TEST_F(AssistantFixture, ADemoAnswerIsNamedAsTheDemo) {
+    CorvaneTSHost host;
+    host.setDemoAnswers(
+        [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("[Demo Mode] Hello.")); });
+    settings.setHost(&host);
+    engine->setDraft(QStringLiteral("Hello"));
+    engine->send();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(last().content, QStringLiteral("[Demo Mode] Hello."));
+    EXPECT_EQ(last().routeNote, QStringLiteral("Demo Mode (sample answer)"));
+    EXPECT_TRUE(groq.requests().isEmpty());
+    settings.setHost(nullptr);
 }

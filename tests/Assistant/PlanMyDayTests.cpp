@@ -106,7 +106,8 @@ TEST_F(PlanMyDayTest, GeneratesFromTodaysContextAndAddsBlocksToTheCalendar) {
     model->deletePlan();
     ts::test::run(model->generate());
     EXPECT_FALSE(model->plan());
-    EXPECT_EQ(model->error(), QStringLiteral("Failed to parse response"));
+    EXPECT_EQ(model->error(), LLMError::unreadableAnswerText());
+    EXPECT_TRUE(model->errorNeedsAISettings());  // another model may answer better
 }
 
 // The profile the planner reads is the stored one, with strings on the heap: planning must

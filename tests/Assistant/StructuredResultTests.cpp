@@ -94,13 +94,19 @@ TEST_F(AssistantFixture, StructuredGenerationTakesTheOnDeviceRouteOnlyWhenAvaila
         caughtFrom(generateStructured<AIDayPlan>(QStringLiteral("p"), QStringLiteral("s"), ai)).as<LLMError>();
     ASSERT_TRUE(parse);
     EXPECT_EQ(parse->kind(), LLMError::Kind::parseError);
-    EXPECT_EQ(parse->message(), QStringLiteral("Failed to parse response"));
-    groq.enqueue(FakeProviderServer::ok(QString::fromUtf8(kPlanJSON) + QString::fromUtf8(kPlanJSON)));
-    EXPECT_TRUE(caughtFrom(generateStructured<AIDayPlan>(QStringLiteral("p"), QStringLiteral("s"), ai))
-                    .as<StructuredDecodingError>());
-    groq.enqueue(FakeProviderServer::ok(QStringLiteral(R"({"overview":"x","priorities":[],"blocks":[]})")));
-    EXPECT_TRUE(caughtFrom(generateStructured<AIDayPlan>(QStringLiteral("p"), QStringLiteral("s"), ai))
-                    .as<StructuredDecodingError>());
+    EXPECT_EQ(parse->message(), LLMError::unreadableAnswerText());
+    // A reply that does not decode says the same, with the decoder's reason kept aside.
+    const QStringList undecodable{QString::fromUtf8(kPlanJSON) + QString::fromUtf8(kPlanJSON),
+                                  QStringLiteral(R"({"overview":"x","priorities":[],"blocks":[]})")};
+    for (const QString& reply : undecodable) {
+        groq.enqueue(FakeProviderServer::ok(reply));
+        const auto undecoded =
+            caughtFrom(generateStructured<AIDayPlan>(QStringLiteral("p"), QStringLiteral("s"), ai)).as<LLMError>();
+        ASSERT_TRUE(undecoded);
+        EXPECT_EQ(undecoded->kind(), LLMError::Kind::parseError);
+        EXPECT_EQ(undecoded->message(), LLMError::unreadableAnswerText());
+        EXPECT_FALSE(undecoded->text().isEmpty());
+    }
 }
 
 TEST(TodayTexts, PlanAndBriefTextsAndTheBriefingKey) {

@@ -1,5 +1,6 @@
 #include "tests/AI/Caught.h"
 #include "tests/Assistant/AssistantFixture.h"
+#include "tests/Support/MisbehavingServer.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -127,3 +128,23 @@ TEST_F(ResearchTest, AcademicSearchesArXivAndStopCancelsPageFetches) {
     ASSERT_TRUE(ts::test::waitUntil([this] { return !research->isBusy(); }, 2000));
     EXPECT_EQ(last().content, QStringLiteral("Research: slow"));
 }
+
+namespace web_research_tests {
+
+// A page that stalls or trickles past the page time reads as nothing; an endless one is
+// read for its beginning and no further.
+TEST_F(ResearchTest, StalledTricklingAndEndlessPagesEndAtTheirLimits) {
+    using ts::test::MisbehavingServer;
+    using B = MisbehavingServer::Behaviour;
+    for (const B behaviour : {B::stall, B::trickle, B::endlessChunked}) {
+        MisbehavingServer server(behaviour);
+        research->setPageTimeoutForTesting(behaviour == B::endlessChunked ? 60000 : 300);
+        QCoro::Task<QString> reading = research->readPage(server.base().resolved(QUrl("/page")), {});
+        server.holdCallerOnceSending();
+        EXPECT_EQ(ts::test::run(std::move(reading)), QString()) << int(behaviour);
+        EXPECT_TRUE(server.sentNoMoreThan(WebResearchService::kMaximumPageBytes))
+            << server.bytesSent() << " bytes sent";
+    }
+}
+
+}  // namespace web_research_tests

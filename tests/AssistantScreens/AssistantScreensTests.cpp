@@ -1,4 +1,5 @@
 #include "Tessaly/AI/LLMClient.h"
+#include "Tessaly/AI/LLMError.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/Assistant/AssistantInbox.h"
 #include "Tessaly/Assistant/AssistantScreenModels.h"
@@ -273,7 +274,7 @@ TEST_F(ScreensTest, ConversationsSearchPinRenameAndDeleteTheOpenOne) {
     EXPECT_EQ(ui::transcript(other), QStringLiteral("Coffee\n\nYou: coffee beans"));
 }
 
-TEST_F(ScreensTest, MarkdownRendersEveryBlockKindAndAStoredConversationIsPictured) {
+TEST_F(ScreensTest, MarkdownRendersEveryBlockKindAndAStoredConversationShowsItsRows) {
     const QString reply = QStringLiteral(
         "# Weekly plan\nHere is **what** to do, with `code` and a [link](https://example.com) and "
         "[bad](javascript:alert(1)).\n\n- Buy *milk*\n  - oat\n1. Call the bank\n> Keep receipts\n---\n"
@@ -307,7 +308,17 @@ TEST_F(ScreensTest, MarkdownRendersEveryBlockKindAndAStoredConversationIsPicture
     hub->show();
     QApplication::processEvents();
     EXPECT_EQ(hub->titleLabel()->text(), QStringLiteral("Seeded"));
-    EXPECT_TRUE(ts::test::saveScreenshot(*hub, QStringLiteral("assistant-conversation")));
+    // The stored rows as they were: the reminder's record with its route, the rich answer
+    // with its table, suggestion and follow-up.
+    ASSERT_EQ(chat().model()->rowCount(), 4);
+    const QString record = html(chat().model()->message(1), {true, false, false});
+    EXPECT_TRUE(record.contains(QStringLiteral("Added reminder: Call the bank")));
+    EXPECT_TRUE(record.contains(QStringLiteral("Groq · llama-3.3-70b-versatile")));
+    const QString rows = html(chat().model()->message(3), {true, false, false});
+    EXPECT_TRUE(rows.contains(QStringLiteral("<td>Mon</td><td>Taxes</td>")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("File taxes")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Make it shorter")));
+    ts::test::saveScreenshot(*hub, QStringLiteral("assistant-conversation"));
 }
 
 TEST_F(ScreensTest, LinkQuestionFillsTheComposerAndTheReminderRequestShowsItsRecord) {
@@ -406,6 +417,17 @@ TEST_F(ScreensTest, PlanMyDayShowsThePlanOrTheFailure) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
     EXPECT_EQ(view.statusTitle()->text(), QStringLiteral("Couldn't Plan Your Day"));
     EXPECT_EQ(view.actionButton()->text(), QStringLiteral("Try Again"));
+    // A reply that is no plan reads as a sentence with what to do, and offers AI Settings.
+    groq.enqueue(FakeProviderServer::ok(QStringLiteral("Sure! Here is a lovely plan for your day.")));
+    view.actionButton()->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
+    QStringList shown;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (label->isVisible()) shown << label->text();
+    EXPECT_TRUE(shown.contains(LLMError::unreadableAnswerText())) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("parse")));
+    EXPECT_TRUE(view.openSettingsButton()->isVisible());
+    ts::test::saveScreenshot(view, QStringLiteral("plan-my-day-unreadable"));  // a picture, no claim
     groq.enqueue(FakeProviderServer::ok(QStringLiteral(
         R"({"overview":"Calm day","priorities":["Walk"],"blocks":[{"start":"09:00","end":"10:00","title":"Standup","category":"Meeting"},)"
         R"({"start":"10:00","end":"11:00","title":"Write","category":"Focus"}],"warnings":["No lunch"]})")));
@@ -413,5 +435,5 @@ TEST_F(ScreensTest, PlanMyDayShowsThePlanOrTheFailure) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return !model.isLoading(); }));
     EXPECT_TRUE(view.planList()->isVisible());
     EXPECT_EQ(view.planList()->findChildren<QToolButton*>(QStringLiteral("addBlock")).size(), 1);  // not the meeting
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("plan-my-day")));
+    ts::test::saveScreenshot(view, QStringLiteral("plan-my-day"));
 }

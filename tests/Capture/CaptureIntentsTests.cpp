@@ -49,8 +49,7 @@ using namespace capture_intents_tests;
 TEST_F(CaptureIntentsTest, AddTaskAndSetReminderAppendWithTheirDialogs) {
     const QList<std::pair<std::optional<QString>, TaskPriority>> priorities{
         {QStringLiteral("URGENT"), TaskPriority::urgent},
-        {QStringLiteral("high "), TaskPriority::medium},
-        {QStringLiteral("very high"), TaskPriority::medium},
+        {QStringLiteral("high "), TaskPriority::high},
         {QStringLiteral("low"), TaskPriority::low},
         {std::nullopt, TaskPriority::medium}};
     secretary->addTask(ts::test::makeTask(QStringLiteral("Earlier")));
@@ -63,6 +62,24 @@ TEST_F(CaptureIntentsTest, AddTaskAndSetReminderAppendWithTheirDialogs) {
         EXPECT_EQ(secretary->tasks().last().category, TaskCategory::general);
     }
     EXPECT_EQ(secretary->tasks().first().title, QStringLiteral("Earlier"));
+    // A priority outside the four is refused, naming them; nothing is added.
+    const qsizetype before = secretary->tasks().size();
+    for (const char* word : {"very high", "normal", ""}) {
+        const Result refused =
+            perform(QStringLiteral("add-task"), {{QStringLiteral("taskDescription"), QStringLiteral("x")},
+                                                 {QStringLiteral("priority"), QString::fromUtf8(word)}});
+        EXPECT_EQ(refused.status, Result::Status::invalid) << word;
+        EXPECT_TRUE(refused.text.contains(QStringLiteral("priority must be one of urgent, high, medium, low")))
+            << refused.text.toStdString();
+    }
+    EXPECT_EQ(secretary->tasks().size(), before);
+    // Controls, format characters and runs of white space from outside are not kept in a
+    // title, nor said back; they do not count towards its length.
+    const QString typed = QStringLiteral("\x1b[31mPay\x07 the\n\t rent") + QString(QChar(0)) +
+                          QString::fromUtf16(u"\u202E\u200F") + QString(180, u'.');
+    EXPECT_EQ(say(QStringLiteral("add-task"), {{QStringLiteral("taskDescription"), typed}}),
+              QStringLiteral("Task added: [31mPay the rent") + QString(180, u'.'));
+    EXPECT_EQ(secretary->tasks().last().title, QStringLiteral("[31mPay the rent") + QString(180, u'.'));
     EXPECT_EQ(perform(QStringLiteral("add-task")).status, Result::Status::invalid);
     EXPECT_EQ(perform(QStringLiteral("add-task"), {{QStringLiteral("taskDescription"), QString(201, u'x')}}).status,
               Result::Status::invalid);
@@ -126,20 +143,28 @@ TEST_F(CaptureIntentsTest, WaterAndMoodAreLoggedWithTheirDialogs) {
     EXPECT_EQ(wellness->todayWaterTotal(), 3);
 
     const QList<std::tuple<const char*, const char*, MoodLevel, WellnessEnergyLevel>> moods{
-        {"Not good", "Mood logged: Good, energy: Moderate", MoodLevel::good, WellnessEnergyLevel::moderate},
-        {"good but tired", "Mood logged: Good, energy: Moderate", MoodLevel::good, WellnessEnergyLevel::moderate},
-        {"I'm glowing", "Mood logged: Low, energy: Low", MoodLevel::low, WellnessEnergyLevel::low},
-        {"AMAZING day", "Mood logged: Great, energy: High", MoodLevel::great, WellnessEnergyLevel::high},
-        {"terrible", "Mood logged: Bad, energy: Depleted", MoodLevel::bad, WellnessEnergyLevel::depleted},
-        {"meh", "Mood logged: Okay, energy: Moderate", MoodLevel::okay, WellnessEnergyLevel::moderate},
+        {"Great", "Mood logged: Great, energy: High", MoodLevel::great, WellnessEnergyLevel::high},
+        {"good", "Mood logged: Good, energy: Moderate", MoodLevel::good, WellnessEnergyLevel::moderate},
+        {" okay ", "Mood logged: Okay, energy: Moderate", MoodLevel::okay, WellnessEnergyLevel::moderate},
+        {"LOW", "Mood logged: Low, energy: Low", MoodLevel::low, WellnessEnergyLevel::low},
+        {"bad", "Mood logged: Bad, energy: Depleted", MoodLevel::bad, WellnessEnergyLevel::depleted},
     };
     for (const auto& [said, dialog, level, energy] : moods) {
         EXPECT_EQ(say(QStringLiteral("log-mood"), {{QStringLiteral("moodText"), QString::fromUtf8(said)}}),
                   QString::fromUtf8(dialog));
         EXPECT_EQ(wellness->moodEntries().last().mood, level) << said;
         EXPECT_EQ(wellness->moodEntries().last().energy, energy) << said;
-        EXPECT_EQ(wellness->moodEntries().last().notes, QString::fromUtf8(said));
+        EXPECT_EQ(wellness->moodEntries().last().notes, QString::fromUtf8(said).trimmed().toLower());
     }
+    // A mood outside the five is refused with the five, not logged as "Okay".
+    for (const char* said : {"ecstatic", "Not good", "meh"}) {
+        const Result refused =
+            perform(QStringLiteral("log-mood"), {{QStringLiteral("moodText"), QString::fromUtf8(said)}});
+        EXPECT_EQ(refused.status, Result::Status::invalid) << said;
+        EXPECT_EQ(refused.text, QStringLiteral("moodText must be one of great, good, okay, low, bad, not \"%1\"")
+                                    .arg(QString::fromUtf8(said)));
+    }
+    EXPECT_EQ(wellness->moodEntries().size(), moods.size());
 }
 
 TEST_F(CaptureIntentsTest, ReadOutsDescribeTheDay) {
@@ -148,7 +173,7 @@ TEST_F(CaptureIntentsTest, ReadOutsDescribeTheDay) {
     EXPECT_EQ(say(QStringLiteral("check-habits")), QStringLiteral("No habits due today."));
     EXPECT_EQ(say(QStringLiteral("get-briefing")),
               QStringLiteral("0 pending tasks. Habits 100% complete. 0 glasses of water. "));
-    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $0. All caught up!"));
+    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $0.00. All caught up!"));
     EXPECT_EQ(say(QStringLiteral("wellness-check")), QStringLiteral("Wellness score: not recorded. Water: 0/8. "));
     EXPECT_EQ(say(QStringLiteral("needs-attention")),
               QStringLiteral("Nothing urgent. Work health is 85 and your life score is 62."));
@@ -188,7 +213,7 @@ TEST_F(CaptureIntentsTest, ReadOutsDescribeTheDay) {
     bill.isRecurring = true;
     bill.dueDate = clock.addDays(-2);
     admin->setBills({bill});
-    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $120. 1 overdue. "));
+    EXPECT_EQ(say(QStringLiteral("check-bills")), QStringLiteral("Monthly costs: $120.00. 1 overdue. "));
 
     // Four attention items: three named.
     attention = {QStringLiteral("Pay the electricity bill"), QStringLiteral("Renew passport"),
@@ -203,7 +228,7 @@ TEST_F(CaptureIntentsTest, ReadOutsDescribeTheDay) {
     checkIn.stressLevel = 2;
     checkIn.date = clock;
     wellness->addCheckIn(checkIn);
-    say(QStringLiteral("log-mood"), {{QStringLiteral("moodText"), QStringLiteral("happy")}});
+    say(QStringLiteral("log-mood"), {{QStringLiteral("moodText"), QStringLiteral("good")}});
     EXPECT_EQ(say(QStringLiteral("wellness-check")),
               QStringLiteral("Wellness score: 80/100. Water: 3/8. Mood: Good. "));
 }

@@ -1,3 +1,4 @@
+#include "System/Foundation/Calendar.h"
 #include "Tessaly/AI/LLMError.h"
 #include "Tessaly/Capture/QuickCaptureModels.h"
 #include "tests/AI/Caught.h"
@@ -63,6 +64,9 @@ TEST_F(QuickCaptureTest, RepliesAreReadLinebyLineWithDefaultsForWhatIsMissing) {
         {"TIME: soon", CaptureType::task, {}, today},
         {"TIME: 15:00\nDATE: 2025-03-14", CaptureType::task, {}, march14},
         {"DATE: tomorrow\nTIME: 9:30", CaptureType::task, {}, local(2024, 5, 7, 9, 30)},
+        {"DATE: 2025-03-14T15:00:00\nTIME: NONE", CaptureType::task, {}, local(2025, 3, 14, 15)},
+        {"DATE: 2025-02-30\nTIME: 15:00", CaptureType::task, {}, {}},  // not today at 15:00
+        {"DATE: 2025-03-14T15:00:00\nTIME: 15:00", CaptureType::task, {}, local(2025, 3, 14, 15)},
         {"PRIORITY: High\nCATEGORY: WORK", CaptureType::task, {}, {}, "high", "work"},
         {"PRIORITY: NONE\nCATEGORY:", CaptureType::task, {}, {}, "none", ""},
         {"DETAILS: NONE\nDETAILS:", CaptureType::task, {}, {}},
@@ -112,6 +116,17 @@ TEST_F(QuickCaptureTest, DatesAreReadFromWordsAndFromCalendarDates) {
         {"14 Mar 2025", march14},
         {"14.03.2025", std::nullopt},
         {"2025-02-30", std::nullopt},
+        // ISO 8601 with a time: without a zone the user's local time, with one that instant.
+        {"2025-03-14T15:00:00", local(2025, 3, 14, 15)},
+        {"2025-03-14T15:00", local(2025, 3, 14, 15)},
+        {"2025-03-14 15:00:00", local(2025, 3, 14, 15)},
+        {"2025-03-14T15:00:00.250", local(2025, 3, 14, 15)},
+        {"2025-03-14T15:00:00Z", QDateTime(QDate(2025, 3, 14), QTime(15, 0), Qt::UTC)},
+        {"2025-03-14T15:00:00+05:30", QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC)},
+        {"2025-03-14T15:00-0800", QDateTime(QDate(2025, 3, 14), QTime(23, 0), Qt::UTC)},
+        {"2025-03-14T24:30:00", std::nullopt},
+        {"2025-02-30T10:00:00", std::nullopt},
+        {"2025-03-14T15:00:00+25:00", std::nullopt},
         {"sometime", std::nullopt},
         {"", std::nullopt},
     };
@@ -362,6 +377,9 @@ TEST_F(QuickCaptureTest, AnExpenseAmountIsOneNumberOfTheDetails) {
         {QStringLiteral("3 tickets for \u20AC45"), 45},
         {QStringLiteral("Taxi 18 and tip 2"), 18},
         {QStringLiteral("12345"), 12345},
+        {QStringLiteral("Taxi 12,50 \u20AC"), 12.5},
+        {QStringLiteral("Fahrrad 1.234,56 \u20AC"), 1234.56},
+        {QStringLiteral("Rent 1,150.00"), 1150},
         {QStringLiteral("no amount"), 0},
         {QString(), 0},
         {std::nullopt, 0},
@@ -371,6 +389,10 @@ TEST_F(QuickCaptureTest, AnExpenseAmountIsOneNumberOfTheDetails) {
         SCOPED_TRACE(details.value_or(QStringLiteral("(none)")).left(40).toStdString());
         EXPECT_EQ(QuickCaptureService::expenseAmount(details), amount);
     }
+    // A lone mark before three digits is read as the region writes numbers.
+    EXPECT_EQ(QuickCaptureService::expenseAmount(QStringLiteral("Parking 1.500")), 1.5);
+    ts::Calendar::setDefaultLocale(QStringLiteral("de_DE"));
+    EXPECT_EQ(QuickCaptureService::expenseAmount(QStringLiteral("Parking 1.500")), 1500);
 }
 
 TEST_F(QuickCaptureTest, SuggestionsAreTheFirstFiveLinesWithoutTheirNumbers) {

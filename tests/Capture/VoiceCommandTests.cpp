@@ -1,10 +1,14 @@
 #include "System/Foundation/Json.h"
+#include "System/Speech/SpeechRecognizer.h"
 #include "tests/Capture/VoiceFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
+#include "tests/Support/TestSupport.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -12,6 +16,66 @@ using namespace voice_fixture;
 using voice_grammar::parseCommand;
 
 namespace voice_command_tests {
+
+// The sentences a JSGF rule body says, its rule references expanded from `rules`.
+QStringList expand(const QHash<QString, QString>& rules, const QString& body);
+
+struct JsgfExpander {
+    const QHash<QString, QString>& rules;
+    QStringList tokens;
+    qsizetype at = 0;
+
+    QStringList alternatives() {
+        QStringList out = sequence();
+        while (at < tokens.size() && tokens[at] == u"|") {
+            ++at;
+            out += sequence();
+        }
+        return out;
+    }
+    QStringList sequence() {
+        QStringList out{QString()};
+        while (at < tokens.size() && tokens[at] != u"|" && tokens[at] != u")" && tokens[at] != u"]") {
+            const QStringList next = item();
+            QStringList joined;
+            for (const QString& left : out)
+                for (const QString& right : next) joined << QStringList{left, right}.join(u' ').simplified();
+            out = joined;
+        }
+        return out;
+    }
+    QStringList item() {
+        const QString token = tokens[at++];
+        if (token == u"(" || token == u"[") {
+            QStringList inner = alternatives();
+            ++at;  // the closing bracket
+            if (token == u"[") inner.prepend(QString());
+            return inner;
+        }
+        if (token.startsWith(u'<')) return expand(rules, rules.value(token.mid(1, token.size() - 2)));
+        return {token};
+    }
+};
+
+QStringList expand(const QHash<QString, QString>& rules, const QString& body) {
+    QString spaced = body;
+    for (const char* mark : {"(", ")", "[", "]", "|"})
+        spaced.replace(QLatin1String(mark), u' ' + QLatin1String(mark) + u' ');
+    JsgfExpander expander{rules, spaced.split(u' ', Qt::SkipEmptyParts)};
+    return expander.alternatives();
+}
+
+// The rules of a JSGF grammar, by name ("<name> = body;" lines).
+QHash<QString, QString> jsgfRules(const QString& grammar) {
+    static const QRegularExpression line(QStringLiteral("^(?:public )?<([^>]+)> = (.*);$"),
+                                         QRegularExpression::MultilineOption);
+    QHash<QString, QString> rules;
+    for (auto match = line.globalMatch(grammar); match.hasNext();) {
+        const QRegularExpressionMatch rule = match.next();
+        rules.insert(rule.captured(1), rule.captured(2));
+    }
+    return rules;
+}
 
 struct VoiceCommandTest : VoiceFixture {
     void failAI() { groq.setDefaultReply(FakeProviderServer::status(401)); }
@@ -93,6 +157,46 @@ TEST(VoiceGrammar, RulesInOrderWithTheirParameters) {
     EXPECT_EQ(ts::enumFromRaw<VoiceIntent>(u"checkTravel"), VoiceIntent::checkTravel);
     EXPECT_EQ(ts::enumFromRaw<VoiceIntent>(u"CheckTravel"), std::nullopt);
     EXPECT_EQ(ts::symbolName(VoiceIntent::stopSpeaking), QStringLiteral("speaker.slash.fill"));
+}
+
+TEST(VoiceGrammar, EverySentenceTheRecogniserMayHearIsReadAsItsOwnCommand) {
+    QHash<QString, QString> rules = jsgfRules(voice_grammar::recognitionRules());
+    ASSERT_FALSE(rules.contains(QStringLiteral("dictation"))) << "the recogniser defines the free text";
+    rules.insert(QStringLiteral("dictation"), QStringLiteral("pick up bread"));
+    QStringList intents;
+    for (const VoiceIntent intent : ts::allCases<VoiceIntent>())
+        if (intent != VoiceIntent::quickCapture) intents << ts::rawValue(intent);
+    QStringList spoken = voice_grammar::spokenCommands();
+    spoken.sort();
+    intents.sort();
+    EXPECT_EQ(spoken, intents);
+    QSet<QString> words;
+    for (const QString& name : intents) {
+        ASSERT_TRUE(rules.contains(name)) << name.toStdString();
+        const QStringList sentences = expand(rules, rules.value(name));
+        EXPECT_FALSE(sentences.isEmpty()) << name.toStdString();
+        for (const QString& sentence : sentences) {
+            const voice_grammar::ParsedCommand parsed = parseCommand(sentence);
+            EXPECT_EQ(ts::rawValue(parsed.intent), name) << sentence.toStdString();
+            EXPECT_TRUE(sentence.contains(parsed.trigger.trimmed())) << sentence.toStdString();
+            for (const QString& word : sentence.split(u' ')) words.insert(word);
+        }
+    }
+    // Every word is one the speech model can say.
+    QDirIterator dictionaries(ts::SpeechRecognizer::modelFolder(), {QStringLiteral("*.dict")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+    if (!dictionaries.hasNext()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
+    QFile dictionary(dictionaries.next());
+    ASSERT_TRUE(dictionary.open(QIODevice::ReadOnly));
+    QSet<QString> known;
+    while (!dictionary.atEnd()) known.insert(QString::fromUtf8(dictionary.readLine()).section(u' ', 0, 0));
+    for (const QString& word : words) EXPECT_TRUE(known.contains(word)) << word.toStdString();
+
+    const std::pair<const char*, const char*> triggers[]{
+        {"show my calendar", "my calendar"},     {"note pick up keys", "note "}, {"stop", "stop"},
+        {"please stop talking", "stop talking"}, {"i feel great", "i feel"},     {"buy milk tomorrow", ""}};
+    for (const auto& [sentence, trigger] : triggers)
+        EXPECT_EQ(parseCommand(QString::fromLatin1(sentence)).trigger, QString::fromLatin1(trigger)) << sentence;
 }
 
 // ---- state, settings and history ----------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "System/Foundation/Json.h"
+#include "System/Foundation/Text.h"
 #include "tests/Capture/VoiceFixture.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
@@ -119,6 +120,43 @@ TEST_F(VoiceExecutionTest, NotesKeepSixtyCharactersAsTheirTitle) {
     EXPECT_EQ(secretary->notes().size(), 2);
 }
 
+TEST_F(VoiceExecutionTest, TitlesFromVoiceLoseControlAndFormatCharactersAndAreCapped) {
+    // ESC, BEL, NUL and a right-to-left mark, then 100 KB of words.
+    const QString hostile = QStringLiteral("Pay\x1b[2J rent\a") + QChar(0) + QStringLiteral("\u200F now ") +
+                            QStringLiteral("word ").repeated(20000);
+    const auto clean = [](const QString& title) {
+        return std::none_of(title.begin(), title.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
+    };
+    failAI();
+    run(u"add task " + hostile);
+    run(u"remind me to " + hostile);
+    run(u"new meeting " + hostile);
+    run(u"draft email " + hostile);
+    const QStringList titles{secretary->tasks().last().title, secretary->reminders().last().title,
+                             secretary->meetings().last().title, secretary->emailDrafts().first().subject};
+    for (const QString& title : titles) {
+        EXPECT_TRUE(title.startsWith(u"Pay[2J rent now word word")) << title.left(40).toStdString();
+        EXPECT_TRUE(clean(title));
+        EXPECT_LE(ts::graphemeCount(title), ts::kOutsideTitleCharacters);
+    }
+    run(u"note " + hostile);
+    EXPECT_EQ(secretary->notes().first().title.left(16), QStringLiteral("Pay[2J rent now "));
+    EXPECT_TRUE(clean(secretary->notes().first().title));
+    EXPECT_LE(ts::graphemeCount(secretary->notes().first().title), voice_executor::noteTitleLength);
+
+    // A reading without a title takes the text it was given: cleaned and capped as well.
+    groq.setDefaultReply(FakeProviderServer::ok(QStringLiteral("TYPE: task")));
+    run(u"add task " + hostile);
+    EXPECT_TRUE(sentPrompt().contains(u"add task Pay[2J rent now word")) << "the reading gets the cleaned words";
+    EXPECT_LE(sentPrompt().size(), 20000) << "not 100 KB";
+    const QString read = secretary->tasks().last().title;
+    EXPECT_TRUE(read.contains(u"Pay[2J rent now")) << read.left(40).toStdString();
+    EXPECT_TRUE(clean(read));
+    EXPECT_LE(ts::graphemeCount(read), ts::kOutsideTitleCharacters);
+}
+
 TEST_F(VoiceExecutionTest, HabitsByNameThenTheFirstOpenDueOneThenNone) {
     const Habit meditation = addHabit(QStringLiteral("Meditation"));
     const Habit run1 = addHabit(QStringLiteral("Morning Run"));
@@ -231,7 +269,7 @@ TEST_F(VoiceExecutionTest, AnswersOverEmptyStores) {
         {"my schedule", "No meetings today"},
         {"my tasks", "No pending tasks"},
         {"my habits", "No habits due"},
-        {"bills", "Monthly costs: $0. All caught up!"},
+        {"bills", "Monthly costs: $0.00. All caught up!"},
         {"travel", "No trips"},
         {"inbox", "Inbox clear!"},
         {"wellness", "Wellness score: not recorded yet. Water: 0 of 8 glasses. "},
@@ -302,11 +340,11 @@ TEST_F(VoiceExecutionTest, AnswersForCountsOfOneStreaksBillsTripsAndWellness) {
 
     Bill rent{.name = QStringLiteral("Rent"), .amount = 200, .dueDate = at(5, 9, 0), .isRecurring = true};
     ASSERT_FALSE(admin->addBill(rent).has_value());
-    EXPECT_EQ(run(QStringLiteral("bills")).message, QStringLiteral("Monthly costs: $200. 1 overdue. "));
+    EXPECT_EQ(run(QStringLiteral("bills")).message, QStringLiteral("Monthly costs: $200.00. 1 overdue. "));
     Bill phone{.name = QStringLiteral("Phone"), .amount = 45.4, .dueDate = at(9, 9, 0), .isRecurring = true};
     ASSERT_FALSE(admin->addBill(phone).has_value());
     EXPECT_EQ(run(QStringLiteral("financial")).message,
-              QStringLiteral("Monthly costs: $245. 1 overdue. 1 due soon. Phone May 9, 2024. "));
+              QStringLiteral("Monthly costs: $245.40. 1 overdue. 1 due soon. Phone May 9, 2024. "));
 
     const auto addTrip = [this](const QString& destination, QDateTime start, QDateTime end) {
         Trip trip;

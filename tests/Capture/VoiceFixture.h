@@ -75,6 +75,7 @@ struct VoiceFixture : capture_fixture::CaptureFixture {
     bool microphoneGranted = true;
     bool inputListed = true;
     ts::test::ScriptedSynthesizer* synth = nullptr;  // made with the first utterance
+    bool realSynthesizer = false;                    // Qt TextToSpeech instead
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
     bool recognizerInstalled = true;
     ScriptedInput* input = nullptr;  // made with the first start of listening
@@ -113,7 +114,8 @@ struct VoiceFixture : capture_fixture::CaptureFixture {
         services.store = &store;
         services.preferences = &preferences;
         services.sources = sources();
-        services.synthesizer = [this] {
+        services.synthesizer = [this]() -> std::unique_ptr<ts::SpeechSynthesizer> {
+            if (realSynthesizer) return ts::SpeechSynthesizer::create();
             auto made = std::make_unique<ts::test::ScriptedSynthesizer>(
                 QList<ts::SpeechVoice>{{QStringLiteral("en-US.slt"), QStringLiteral("slt"), QStringLiteral("en-US")}});
             synth = made.get();
@@ -136,8 +138,8 @@ struct VoiceFixture : capture_fixture::CaptureFixture {
         return std::make_unique<VoiceCommandManager>(std::move(services));
     }
     // The recogniser reports on the current run; the report reaches the manager queued.
-    void recognize(const QString& text, bool isFinal = false) {
-        recognizer->runs.last()->handler(MeetingRecognitionResult{text, isFinal}, std::nullopt);
+    void recognize(const QString& text, bool isFinal = false, bool outsideGrammar = false) {
+        recognizer->runs.last()->handler(MeetingRecognitionResult{text, isFinal, outsideGrammar}, std::nullopt);
         QCoreApplication::processEvents();
     }
     // Runs one command to its end and gives its result.

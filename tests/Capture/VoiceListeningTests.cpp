@@ -1,5 +1,6 @@
 #include "tests/Capture/VoiceFixture.h"
 
+#include "tests/Support/TestSupport.h"
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,16 @@ TEST_F(VoiceListeningTest, StartingTwiceChangesNothingAndAFinalResultRunsTheUntr
     ASSERT_EQ(recognizer->runs.size(), 1);
     EXPECT_TRUE(recognizer->runs[0]->options.endsAtPause);
     EXPECT_FALSE(recognizer->runs[0]->options.addsPunctuation);
+    // Recognition is held to the grammar's commands, each read as the typed text would be.
+    const std::shared_ptr<const ts::SpeechCommandGrammar> commands = recognizer->runs[0]->options.commands;
+    ASSERT_TRUE(commands);
+    EXPECT_EQ(commands->rules, voice_grammar::recognitionRules());
+    EXPECT_EQ(commands->commands, voice_grammar::spokenCommands());
+    const ts::SpokenCommandReading calendar = commands->read(QStringLiteral("show my calendar"));
+    EXPECT_EQ(calendar.command, QStringLiteral("checkSchedule"));
+    EXPECT_EQ(calendar.keyWords, QStringLiteral("my calendar"));
+    EXPECT_EQ(commands->read(QStringLiteral("note pick up keys")).keyWords, QStringLiteral("note"));
+    EXPECT_TRUE(commands->read(QStringLiteral("buy milk")).command.isEmpty());
     EXPECT_TRUE(input->running);
     recognize(QStringLiteral("he"));
     voice->startListening();
@@ -65,12 +76,44 @@ TEST_F(VoiceListeningTest, ABlankFinalResultNeitherStopsNorSubmitsAndSilenceCoun
     clock = clock.addMSecs(100);
     voice->checkSilence();
     EXPECT_TRUE(voice->isListening());  // 2 s is not more than 2 s
+    EXPECT_FALSE(recognizer->runs[0]->ended);
     clock = clock.addMSecs(100);
     voice->checkSilence();
+    // The general model's words are not run: the audio ends, and the final result, held
+    // to the commands, decides.
+    EXPECT_TRUE(recognizer->runs[0]->ended);
+    EXPECT_TRUE(voice->isListening());
+    settle();
+    EXPECT_TRUE(voice->commandHistory().isEmpty());
+    recognize(QStringLiteral("check my tasks"), true);
     EXPECT_FALSE(voice->isListening());
     settle();
     ASSERT_EQ(voice->commandHistory().size(), 1);
     EXPECT_EQ(voice->commandHistory()[0].parsedIntent, QStringLiteral("checkTasks"));
+}
+
+TEST_F(VoiceListeningTest, WordsThatAreNoCommandRunNothingAndAreSaidBack) {
+    voice->setContinuousListening(true);
+    listen();
+    const qsizetype tasks = secretary->tasks().size();
+    recognize(QStringLiteral("show my cal under"));
+    recognize(QStringLiteral("show my cal under\x1b[2J"), true, true);
+    settle();
+    EXPECT_FALSE(voice->isListening());
+    EXPECT_TRUE(voice->commandHistory().isEmpty());
+    EXPECT_EQ(secretary->tasks().size(), tasks);
+    ASSERT_TRUE(voice->lastCommandResult());
+    EXPECT_FALSE(voice->lastCommandResult()->success);
+    EXPECT_EQ(voice->lastCommandResult()->data.value(QStringLiteral("heard")), QStringLiteral("show my cal under[2J"));
+    EXPECT_TRUE(voice->lastCommandResult()->message.contains(u"show my cal under"));
+    ASSERT_EQ(synth->utterances.size(), 1);
+    EXPECT_TRUE(synth->utterances[0].text.contains(u"show my cal under"));
+    // Continuous listening listens again once that is said.
+    EXPECT_TRUE(delayed.isEmpty());
+    synth->finishSpeaking();
+    ASSERT_EQ(delayed.size(), 1);
+    delayed.takeFirst().second();
+    EXPECT_TRUE(voice->isListening());
 }
 
 TEST_F(VoiceListeningTest, LevelsAndTheWaveformFollowTheBuffersAndClearOnStop) {
@@ -169,4 +212,24 @@ TEST_F(VoiceListeningTest, ContinuousListeningRestartsHalfASecondAfterTheAnswerI
     settle();
     EXPECT_TRUE(delayed.isEmpty());
     EXPECT_EQ(voice->commandHistory().size(), 3);
+}
+
+TEST_F(VoiceListeningTest, WhereSpeechCannotPlayTheAnswerEndsAndContinuousListeningListensAgain) {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");  // no sound server
+    realSynthesizer = true;
+    voice = makeManager();
+    voice->requestPermissions();
+    if (voice->voices().isEmpty()) TS_PEER_MISSING("the flite voices of Qt TextToSpeech (qt6-speech-flite-plugin)");
+    voice->setContinuousListening(true);
+    for (int command = 1; command <= 2; ++command) {
+        listen();
+        recognize(QStringLiteral("help"), true);
+        settle();
+        ASSERT_EQ(voice->commandHistory().size(), command);
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !voice->isSpeaking(); }, 30000)) << "still speaking";
+        ASSERT_EQ(delayed.size(), 1);
+        delayed.takeFirst().second();
+        EXPECT_TRUE(voice->isListening());
+        voice->stopListening();
+    }
 }

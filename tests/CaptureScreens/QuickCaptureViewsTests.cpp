@@ -137,16 +137,31 @@ TEST_F(QuickCaptureViewTest, ParseNeedsMoreThanBlanksAndCtrlReturnStartsIt) {
     EXPECT_TRUE(sentPrompt().contains(QStringLiteral("INPUT: \" Call Anna \"")));
 }
 
-TEST_F(QuickCaptureViewTest, ChipsAndSuggestionsReplaceTheText) {
+// A chip starts the request and keeps what was typed after its words; another chip takes
+// the place of the first one's words; typing goes on at the end.
+TEST_F(QuickCaptureViewTest, ChipsStartTheTextAndSuggestionsReplaceIt) {
     const QList<QuickChip*> chips = view->chips();
     ASSERT_EQ(chips.size(), 5);
     EXPECT_EQ(chips[0]->objectName(), QStringLiteral("chipNewTask"));
-    type(QStringLiteral("something typed"));
-    chips[1]->click();
     chips[1]->click();
     EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Remind me to "));
+    QTest::keyClicks(view->field(), QStringLiteral("call Sam"));
+    EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Remind me to call Sam"));
+    type(QStringLiteral("buy milk tomorrow"));
+    chips[1]->click();
+    chips[1]->click();
+    EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Remind me to buy milk tomorrow"));
+    EXPECT_EQ(view->focusWidget(), view->field());  // the chip hands the keys back to the field
+    QTest::keyClicks(view->field(), QStringLiteral(" at 5"));
+    EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Remind me to buy milk tomorrow at 5"));
     view->findChild<QuickChip*>(QStringLiteral("chipNote"))->click();
-    EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Note: "));
+    EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Note: buy milk tomorrow at 5"));
+    QTest::keyClick(view->field(), Qt::Key_Z, Qt::ControlModifier);  // the chip's change is one step
+    EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Remind me to buy milk tomorrow at 5"));
+    // Words that only begin like a chip's stay as typed.
+    type(QStringLiteral("Remind me tomorrow"));
+    chips[0]->click();
+    EXPECT_EQ(view->field()->toPlainText(), QStringLiteral("Create a task to Remind me tomorrow"));
     QStringList texts;
     for (QuickChip* chip : chips) texts << chip->text();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("New task"), QStringLiteral("Remind me"), QStringLiteral("Schedule"),

@@ -192,6 +192,41 @@ TEST_F(VoiceViewsTest, WithoutPermissionTheMicrophoneIsOffAndTheChipsStillWork) 
     EXPECT_TRUE(voice->isListening());
 }
 
+TEST_F(VoiceViewsTest, GrantPermissionSaysWhatIsMissingAndHowToGetIt) {
+    EXPECT_FALSE(view->permissionHelp()->isVisible());
+    struct Case {
+        bool model, allowed, found;
+        const char* picture;  // saved when set
+    };
+    const Case cases[]{
+        {false, true, true, nullptr},
+        {true, false, true, nullptr},
+        {true, true, false, nullptr},
+        {false, false, false, "voice-permission-missing"},
+    };
+    const char* told[]{"sudo apt install pocketsphinx-en-us", "disable-microphone false", "No microphone was found"};
+    for (const Case& c : cases) {
+        speechAuthorized = c.model;
+        microphoneGranted = c.allowed;
+        inputListed = c.found;
+        QTest::mouseClick(view->grantButton(), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(view->permissionPrompt()->isVisible());
+        EXPECT_FALSE(view->microphoneButton()->isEnabled());
+        ASSERT_TRUE(view->permissionHelp()->isVisible());
+        const QString help = view->permissionHelp()->text();
+        const bool missing[]{!c.model, !c.allowed, !c.found};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(help.contains(QLatin1String(told[i])), missing[i]) << told[i];
+        EXPECT_TRUE(view->grantButton()->isEnabled());
+        if (c.picture) ts::test::saveScreenshot(*view, QString::fromLatin1(c.picture));
+    }
+    speechAuthorized = microphoneGranted = inputListed = true;
+    QTest::mouseClick(view->grantButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(view->permissionPrompt()->isVisible());
+    EXPECT_TRUE(view->microphoneButton()->isEnabled());
+}
+
 TEST_F(VoiceViewsTest, ContinuousButtonTogglesTheSwitch) {
     QTest::mouseClick(view->continuousButton(), Qt::LeftButton);
     EXPECT_TRUE(voice->continuousListening());

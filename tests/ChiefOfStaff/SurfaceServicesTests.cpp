@@ -85,6 +85,10 @@ TEST(Intents, ArgumentsAreCheckedBeforeAnyHandlerRuns) {
         {QStringLiteral("start-focus"), {QStringLiteral("minutes=")}, QStringLiteral("whole number")},
         {QStringLiteral("start-focus"), {QStringLiteral("title=") + QString(201, u'x')}, QStringLiteral("too long")},
         {QStringLiteral("start-focus"), {QStringLiteral("title=") + QString(200, u'x')}, {}},
+        // Controls and format characters are dropped before the length is counted.
+        {QStringLiteral("start-focus"),
+         {QStringLiteral("title=\x1b\x07") + QString(200, u'x') + QString::fromUtf16(u"\u202E")},
+         {}},
         {QStringLiteral("start-focus"), {QStringLiteral("length=5")}, QStringLiteral("no parameter length")},
         {QStringLiteral("start-focus"), {QStringLiteral("minutes")}, QStringLiteral("NAME=VALUE")},
         {QStringLiteral("start-focus"),

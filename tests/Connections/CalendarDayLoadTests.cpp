@@ -1,6 +1,7 @@
 // Per-day meeting loads of the 09:00–18:00 working window, and the calendar findings.
 #include "System/Foundation/Calendar.h"
 #include "Tessaly/Connections/CalendarDigest.h"
+#include "Tessaly/Secretary/SecretaryRecords.h"
 #include "tests/Connections/Printers.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +167,41 @@ TEST(CalendarFindings, HeavyBackToBackAndFocus) {
     EXPECT_TRUE(single.suggestions().isEmpty());
     ts::Calendar::setDefaultLocale({});
     ts::Calendar::setDefaultTimeZone({});
+}
+
+// The app's own meetings count with the calendar's, each meeting once.
+TEST(CalendarDayLoads, AppMeetingsCountOnceBesideTheCalendar) {
+    const CalendarEventInfo standUp{QStringLiteral("Stand-up"), at(1, "09:00"), at(1, "09:30"), false,
+                                    QStringLiteral("Work")};
+    const auto app = [](const char* title, const QDateTime& start) {
+        return CalendarEventInfo{QString::fromUtf8(title), start, start.addSecs(1800), false, {}};
+    };
+    const struct {
+        const char* name;
+        CalendarEventInfo meeting;
+        int counted;  // events after the merge
+    } cases[] = {
+        {"the same meeting", app("Stand-up", at(1, "09:00")), 1},
+        {"its title in other case and spacing", app("  stand-UP ", at(1, "09:00").addSecs(20)), 1},
+        {"another start", app("Stand-up", at(1, "09:15")), 2},
+        {"another title", app("Planning", at(1, "09:00")), 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withAppMeetings({standUp}, {c.meeting}).size(), c.counted) << c.name;
+    // Two of the app's own at the same time are two meetings.
+    EXPECT_EQ(withAppMeetings({}, {app("A", at(1, "10:00")), app("A", at(1, "10:00"))}).size(), 2);
+
+    Meeting kept;
+    kept.title = QStringLiteral("1:1");
+    kept.startTime = at(1, "13:00");
+    kept.duration = 2700;
+    Meeting cancelled = kept;
+    cancelled.status = MeetingStatus::cancelled;
+    const QList<CalendarEventInfo> events = meetingEvents({kept, cancelled});
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].end, at(1, "13:45"));
+    const QList<CalendarDayLoad> days =
+        CalendarDayLoad::loads(withAppMeetings({standUp}, events), at(1, "08:00"), 1, 9, 18, kLoadZone);
+    ASSERT_EQ(days.size(), 1);
+    EXPECT_EQ(days[0].meetings, 2);
+    EXPECT_EQ(days[0].meetingMinutes, 75);
 }

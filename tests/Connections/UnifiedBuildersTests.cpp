@@ -443,10 +443,11 @@ TEST_F(UnifiedBuildersTest, FinanceFigures) {
     zero.budgetActual = 10;
     EXPECT_FALSE(money_overview::budgetBar(zero));
 
-    // Whole units, in dollars where the locale names no currency.
-    EXPECT_EQ(money_overview::currencyText(43.33, QStringLiteral("en")), QStringLiteral("$43"));
-    EXPECT_EQ(money_overview::currencyText(2400, QStringLiteral("en_US")), QStringLiteral("$2,400"));
-    EXPECT_TRUE(money_overview::currencyText(1850.6, QStringLiteral("de_DE")).contains(QStringLiteral("1.851")));
+    // The one money text: the currency's decimals, whole amounts too; dollars where the
+    // locale names no currency.
+    EXPECT_EQ(money_overview::currencyText(43.33, QStringLiteral("en")), QStringLiteral("$43.33"));
+    EXPECT_EQ(money_overview::currencyText(2400, QStringLiteral("en_US")), QStringLiteral("$2,400.00"));
+    EXPECT_TRUE(money_overview::currencyText(1850.6, QStringLiteral("de_DE")).contains(QStringLiteral("1.850,60")));
     EXPECT_TRUE(money_overview::currencyText(1850.6, QStringLiteral("de_DE")).contains(QStringLiteral("€")));
 }
 

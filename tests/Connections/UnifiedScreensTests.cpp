@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
+#include <unicode/locid.h>
 #include <gtest/gtest.h>
 
 namespace unified_screens_tests {
@@ -275,6 +276,14 @@ QColor labelColor(const QWidget& view, const QString& name) {
     return label ? label->palette().color(QPalette::WindowText) : QColor();
 }
 
+Bill dueBill(const QString& name, double amount, const QDateTime& due) {
+    Bill b;
+    b.name = name;
+    b.amount = amount;
+    b.dueDate = due;
+    return b;
+}
+
 Expense spend(double amount, const QDateTime& date) {
     Expense e;
     e.id = QUuid::createUuid();
@@ -309,7 +318,7 @@ struct FinanceScreenTest : UnifiedScreensTest {
 TEST_F(FinanceScreenTest, WithoutRecordsTheOverviewShowsZeroTilesLinksAndManageOnly) {
     MoneyOverviewView view(financeStores());
     for (const char* tile : {"tile.spent.value", "tile.due.value", "tile.subscriptions.value"})
-        EXPECT_EQ(labelText(view, QString::fromLatin1(tile)), QStringLiteral("$0")) << tile;
+        EXPECT_EQ(labelText(view, QString::fromLatin1(tile)), QStringLiteral("$0.00")) << tile;
     for (const char* absent : {"tile.spent.change", "budgetBar", "reimbursableLine", "comingUp", "byCategory",
                                "flexCalculator", "efficiency"})
         EXPECT_EQ(view.findChild<QWidget*>(QString::fromLatin1(absent)), nullptr) << absent;
@@ -321,6 +330,39 @@ TEST_F(FinanceScreenTest, WithoutRecordsTheOverviewShowsZeroTilesLinksAndManageO
     EXPECT_FALSE(view.showsOverview());
     view.findChild<QWidget*>(QStringLiteral("financePushed"))->findChild<QPushButton*>(QStringLiteral("back"))->click();
     EXPECT_TRUE(view.showsOverview());
+}
+
+// The overview's money is one style, whatever the system's language setting: under the C
+// locale "Spent this month" reads "$1,321.45" (not "$ 1321.45"), and a whole amount keeps
+// its cents beside one that has them.
+TEST_F(FinanceScreenTest, MoneyReadsOneWayEvenUnderTheCLocale) {
+    const icu::Locale system = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);
+    ts::Calendar::setDefaultLocale(QString());
+    finance.expenses->setExpenses({spend(1321.45, local(2, 9))});
+    finance.admin->setBills(
+        {dueBill(QStringLiteral("Water"), 84.2, local(12, 9)), dueBill(QStringLiteral("Power"), 84, local(14, 9))});
+    Subscription streaming;
+    streaming.name = QStringLiteral("Streamly");
+    streaming.amount = 39;
+    finance.admin->setSubscriptions({streaming});
+    {
+        MoneyOverviewView view(financeStores());
+        EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.value")), QStringLiteral("$1,321.45"));
+        EXPECT_EQ(labelText(view, QStringLiteral("tile.due.value")), QStringLiteral("$168.20"));
+        EXPECT_EQ(labelText(view, QStringLiteral("tile.subscriptions.value")), QStringLiteral("$39.00"));
+        QStringList dues;
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            if (label->text().startsWith(u'$') && label->objectName().isEmpty()) dues << label->text();
+        EXPECT_TRUE(dues.contains(QStringLiteral("$84.20")) && dues.contains(QStringLiteral("$84.00")))
+            << dues.join(u' ').toStdString();
+        view.resize(700, 900);
+        view.show();
+        QCoreApplication::processEvents();
+        ts::test::saveScreenshot(view, QStringLiteral("finance-overview-money"));
+    }
+    icu::Locale::setDefault(system, status);
 }
 
 TEST_F(FinanceScreenTest, TilesChangeLinesBudgetBarAndDueKinds) {
@@ -353,7 +395,7 @@ TEST_F(FinanceScreenTest, TilesChangeLinesBudgetBarAndDueKinds) {
         MoneyOverviewView view(financeStores());
         EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.change")), QString::fromUtf8(c.change));
         EXPECT_EQ(labelColor(view, QStringLiteral("tile.spent.change")), c.color) << c.change;
-        EXPECT_EQ(labelText(view, QStringLiteral("tile.due.value")), QStringLiteral("$2,400"));
+        EXPECT_EQ(labelText(view, QStringLiteral("tile.due.value")), QStringLiteral("$2,400.00"));
         auto* bar = view.findChild<QProgressBar*>(QStringLiteral("budgetProgress"));
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->property("tint").toString(), QString::fromLatin1(c.tint)) << c.change;
@@ -377,14 +419,14 @@ TEST_F(FinanceScreenTest, TheSegmentIsThePreferenceSharedWithThePlanner) {
     preferences.set(MoneyOverviewView::modeKey, qint64(1));
     EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("mode.1"))->isChecked());
     EXPECT_EQ(labelText(view, QStringLiteral("safeToSpend")), QStringLiteral("—"));
-    EXPECT_EQ(labelText(view, QStringLiteral("fixedMonthlyBills")), QStringLiteral("$0"));
+    EXPECT_EQ(labelText(view, QStringLiteral("fixedMonthlyBills")), QStringLiteral("$0.00"));
     preferences.set(MoneyOverviewView::modeKey, qint64(2));
     EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("efficiencyEmpty")), nullptr);
     EXPECT_EQ(view.findChild<EfficiencyChart*>(), nullptr);
 }
 
-// Pictures of the screens over seeded records, to look at.
-TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
+// Seeded records fill All Tasks and each finance segment; pictures of them, to look at.
+TEST_F(FinanceScreenTest, SeededRecordsFillAllTasksAndEachFinanceSegment) {
     seedFollowUps({followUp(QStringLiteral("Ana Ruiz"), QStringLiteral("Send the signed contract"), local(5, 9)),
                    followUp(QStringLiteral("Invoice Desk"), QString(), local(9, 9))});
     stores();
@@ -400,17 +442,10 @@ TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
     AllTasksView tasks(stores());
     tasks.resize(760, 860);
     EXPECT_EQ(tasks.model().count(std::nullopt), 7);
-    EXPECT_TRUE(ts::test::saveScreenshot(tasks, QStringLiteral("AllTasks")));
+    ts::test::saveScreenshot(tasks, QStringLiteral("AllTasks"));
 
-    Bill rent;
-    rent.name = QStringLiteral("Rent");
-    rent.amount = 1450;
-    rent.dueDate = local(31, 9);
-    Bill power = rent;
-    power.name = QStringLiteral("Electricity");
-    power.amount = 86;
-    power.dueDate = local(4, 9);
-    finance.admin->setBills({rent, power});
+    finance.admin->setBills(
+        {dueBill(QStringLiteral("Rent"), 1450, local(31, 9)), dueBill(QStringLiteral("Electricity"), 86, local(4, 9))});
     Subscription cloud;
     cloud.name = QStringLiteral("Cloud storage");
     cloud.amount = 99;
@@ -436,10 +471,15 @@ TEST_F(FinanceScreenTest, PicturesOfAllTasksAndTheFinanceSegments) {
     view.resize(760, 1000);
     const QStringList names{QStringLiteral("FinanceOverview"), QStringLiteral("FinanceFlexLeaks"),
                             QStringLiteral("FinanceProgress")};
+    const QStringList parts{QStringLiteral("byCategory"), QStringLiteral("flexCalculator"),
+                            QStringLiteral("efficiency")};
+    EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.value")), QStringLiteral("$194"));  // 64.50 + 129 this month
     for (int mode = 0; mode < 3; ++mode) {
         view.setFinanceMode(mode);
         QCoreApplication::processEvents();  // the scroll area takes the new content's size
-        EXPECT_TRUE(ts::test::saveScreenshot(view, names.at(mode)));
+        EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("mode.%1").arg(mode))->isChecked()) << mode;
+        EXPECT_NE(view.findChild<QWidget*>(parts.at(mode)), nullptr) << mode;
+        ts::test::saveScreenshot(view, names.at(mode));
     }
     ASSERT_NE(view.findChild<EfficiencyChart*>(), nullptr);
     EXPECT_EQ(view.findChild<EfficiencyChart*>()->series().size(), 6);

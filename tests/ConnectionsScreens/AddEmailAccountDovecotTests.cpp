@@ -49,7 +49,7 @@ TEST_F(AddEmailAccountDovecot, WrongPasswordShowsTheErrorThenTheRightOneAddsTheR
               IMAPError::authentication().message());
     EXPECT_TRUE(sheet->connectButton()->isVisible());
     EXPECT_EQ(view.imapModel()->rowCount(), 0);
-    EXPECT_TRUE(ts::test::saveScreenshot(*sheet, QStringLiteral("add-email-dovecot-refused")));
+    ts::test::saveScreenshot(*sheet, QStringLiteral("add-email-dovecot-refused"));
 
     attempt(imap_test::kPassword);
     EXPECT_TRUE(!sheet || !sheet->isVisible()) << hub.lastError().value_or(QString()).toStdString();

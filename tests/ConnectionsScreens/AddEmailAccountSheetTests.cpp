@@ -239,7 +239,9 @@ TEST(AddEmailAccountSheet, SignInClosesOnceTheProviderIsConnected) {
     }
 }
 
-TEST(AddEmailAccountSheet, Picture) {
+// Another server's refusal is shown beside its host field; then, with no Microsoft sign-in set up, a
+// Hotmail address shows only the calendar hint where the password was.
+TEST(AddEmailAccountSheet, AnOtherServersErrorThenHotmailWithoutAMicrosoftSignIn) {
     HubFixture f;
     f.make(withClientIDs(f, QStringLiteral("g"), std::nullopt));
     AddEmailAccountSheet sheet(*f.hub);
@@ -249,7 +251,15 @@ TEST(AddEmailAccountSheet, Picture) {
     sheet.passwordField()->setText("    ");
     sheet.connectAccount();
     ts::test::waitUntil([&] { return !sheet.isConnecting(); }, 30000);
-    EXPECT_TRUE(ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-error")));
+    EXPECT_EQ(sheet.preset(), IMAPPreset::other);
+    EXPECT_TRUE(shown(sheet.hostField()));
+    EXPECT_EQ(sheet.findChild<QLabel*>("sheetErrorText")->text(), ConnectionsHub::kIncompleteIMAPText);
+    EXPECT_TRUE(shown(sheet.findChild<QWidget*>("sheetError")));
+    ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-error"));
     type(sheet.emailField(), "me@hotmail.com");
-    EXPECT_TRUE(ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-outlook")));
+    EXPECT_TRUE(shown(sheet.outlookSection()));
+    EXPECT_FALSE(shown(sheet.passwordSection()));
+    EXPECT_FALSE(shown(sheet.findChild<QPushButton*>("microsoftSignInButton")));
+    EXPECT_TRUE(shown(sheet.findChild<QLabel*>("outlookCalendarHint")));
+    ts::test::saveScreenshot(sheet, QStringLiteral("add-email-sheet-outlook"));
 }

@@ -137,7 +137,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
         EXPECT_FALSE(view.loadingLabel()->isHidden());
         EXPECT_EQ(view.loadingLabel()->text(), QStringLiteral("Loading…"));
         EXPECT_TRUE(view.daysList()->isHidden());
-        EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-loading")));
+        ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-loading"));
     });
     view.show();
     ASSERT_TRUE(ts::test::waitUntil([&] { return view.daysModel()->rowCount() == 7; }));
@@ -155,7 +155,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     EXPECT_FALSE(view.suggestions().isEmpty());
     EXPECT_TRUE(view.footer()->isHidden());
     QCoreApplication::processEvents();  // the layout of the rows just read
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights")));
+    ts::test::saveScreenshot(view, QStringLiteral("calendar-insights"));
 
     // The block is written on the hub's worker: meanwhile the buttons are off (a second
     // click, Return or a direct call adds nothing) and the footer says so.
@@ -169,7 +169,7 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
                          EXPECT_TRUE(view.isAddingFocusBlock());
                          EXPECT_EQ(view.footer()->text(), QStringLiteral("Adding focus time…"));
                          EXPECT_FALSE(view.footer()->isHidden());
-                         EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-adding")));
+                         ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-adding"));
                          clickBlockFocus(view, 1);
                          view.daysList()->setCurrentIndex(view.daysModel()->index(2));
                          QTest::keyClick(view.daysList(), Qt::Key_Return);
@@ -186,11 +186,10 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     // read before stay on screen meanwhile.
     EXPECT_EQ(view.daysModel()->rowCount(), 7);
     EXPECT_TRUE(view.loadingLabel()->isHidden());
-    ASSERT_TRUE(ts::test::waitUntil([&] {
-        return view.daysModel()->index(0).data(CalendarDaysModel::SummaryRole).toString() == "3 mtg · 3.0 h";
-    }));
+    ASSERT_TRUE(ts::test::waitUntil(
+        [&] { return view.daysModel()->index(0).data(CalendarDaysModel::SummaryRole).toString() == "3 mtg · 3.0 h"; }));
     EXPECT_FALSE(hub.isCalendarLoading());
-    EXPECT_TRUE(ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-focus-added")));
+    ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-focus-added"));
 
     const QJsonArray events = peerEvents(f.store.folder());
     if (events.isEmpty()) TS_PEER_MISSING("python3-icalendar");
@@ -198,13 +197,39 @@ TEST_F(CalendarInsightsTest, BlockFocusWritesTheEventAndNamesTheWeekday) {
     for (const QJsonValue& value : events)
         if (value.toObject().value("summary").toString() == u"Focus time") focus = value.toObject();
     ASSERT_FALSE(focus.isEmpty()) << QJsonDocument(events).toJson().toStdString();
-    EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                            [](const QJsonValue& v) { return v.toObject().value("summary").toString() == u"Focus time"; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(),
+                      [](const QJsonValue& v) { return v.toObject().value("summary").toString() == u"Focus time"; }),
+        1);
     EXPECT_EQ(focus.value("description").toString(), QStringLiteral("Blocked by Tessaly"));
     // Tuesday's largest free stretch starts at 11:00; the block takes 90 minutes of it.
     EXPECT_EQ(QDateTime::fromString(focus.value("start").toString(), Qt::ISODate).toUTC(), at(1, 11));
     EXPECT_EQ(QDateTime::fromString(focus.value("end").toString(), Qt::ISODate).toUTC(), at(1, 12, 30));
+}
+
+// The meetings the app keeps count with the device calendar's: three of them today make
+// the day and the Holistic Picture's Focus line, the one also in the calendar once.
+TEST_F(CalendarInsightsTest, TheAppsOwnMeetingsCountOnce) {
+    const auto own = [](const char* title, const QDateTime& start, int minutes) {
+        return CalendarEventInfo{QString::fromUtf8(title), start, start.addSecs(60 * minutes), false, {}};
+    };
+    f.readers.appMeetings = [own] {
+        return QList<CalendarEventInfo>{own("stand-up", at(1, 9), 30), own("1:1 with Ana", at(1, 13), 60),
+                                        own("Design review", at(1, 15), 30)};
+    };
+    ConnectionsHub& hub = seededHub(AuthorizationStatus::fullAccess);
+    CalendarInsightsView view(hub);
+    view.resize(520, 900);
+    view.show();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return view.daysModel()->rowCount() == 7 && !hub.isCalendarLoading(); }));
+    EXPECT_EQ(view.daysModel()->index(0).data(CalendarDaysModel::SummaryRole).toString(), "4 mtg · 3.0 h");
+    const QList<HolisticPillar> pillars = hub.holisticPillars();
+    const auto focus =
+        std::find_if(pillars.begin(), pillars.end(), [](const HolisticPillar& p) { return p.name == u"Focus"; });
+    ASSERT_NE(focus, pillars.end());
+    EXPECT_TRUE(focus->headline.startsWith(QStringLiteral("11.0 h of meetings"))) << focus->headline.toStdString();
+    QCoreApplication::processEvents();
+    ts::test::saveScreenshot(view, QStringLiteral("calendar-insights-own-meetings"));
 }
 
 TEST_F(CalendarInsightsTest, WithoutAccessTheCalendarStaysAndTheFooterSaysWhy) {

@@ -348,7 +348,8 @@ TEST(ConnectedApps, LinksOpenTheScreenAndTheSheet) {
     window->close();
 }
 
-TEST_F(ConnectedAppsCalendar, Picture) {
+// Every kind of connection at once: each has its row.
+TEST_F(ConnectedAppsCalendar, EveryKindOfConnectionHasItsRow) {
     HubFixture f;
     const QString vdir = f.store.folder();
     for (const auto& [id, title, source] :
@@ -373,5 +374,16 @@ TEST_F(ConnectedAppsCalendar, Picture) {
     Screen s(f);
     s.view->show();
     s.settle();
-    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("connected-apps")));
+    EXPECT_EQ(s.providerRows(),
+              (QStringList{"gmail|Gmail · synced now|menu", "outlook|Outlook.com, Hotmail & Microsoft 365|connect"}));
+    EXPECT_EQ(s.rows(s.view->imapModel()), QStringList{"me@fastmail.com|Fastmail · synced now"});
+    EXPECT_EQ(s.rows(s.view->calendarModel()),
+              (QStringList{"This computer|On this device · 1 calendar",
+                           "me@corp.example|Exchange / Outlook · 1 calendar", "me@gmail.com|Google · 1 calendar"}));
+    EXPECT_EQ(s.subtitle("inboxInsightsRow"), "1 need a reply · 1 deadlines · 0 bills");
+    // The account that could not be added: its reason at the top.
+    ASSERT_TRUE(f.hub->lastError());
+    EXPECT_FALSE(s.child("errorRow")->isHidden());
+    EXPECT_EQ(s.view->findChild<QLabel*>(QStringLiteral("errorRowText"))->text(), *f.hub->lastError());
+    ts::test::saveScreenshot(*s.view, QStringLiteral("connected-apps"));
 }

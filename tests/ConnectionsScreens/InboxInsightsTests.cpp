@@ -67,7 +67,7 @@ TEST(InboxInsights, AnEmptyDigestShowsZerosAndTheEmptyState) {
     ASSERT_TRUE(add);
     EXPECT_TRUE(s.shown(add));
     EXPECT_FALSE(s.shown(s.view->findChild<QLabel*>(QStringLiteral("emptyText"))));
-    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("inbox-insights-empty")));
+    ts::test::saveScreenshot(*s.view, QStringLiteral("inbox-insights-empty"));
     add->click();
     auto* sheet = s.view->findChild<AddEmailAccountSheet*>();
     ASSERT_TRUE(sheet);
@@ -188,7 +188,8 @@ TEST(InboxInsights, OpenIsOfferedOnlyForWebLinks) {
     EXPECT_TRUE(s.f.secretary.tasks().isEmpty());
 }
 
-TEST(InboxInsights, PictureOfASeededInbox) {
+// Each message of a seeded inbox is counted and listed under its kind.
+TEST(InboxInsights, ASeededInboxListsEachMessageUnderItsKind) {
     const QDateTime now = fixedNow();
     QList<EmailMessage> messages{
         mail("r1", "Ann Lee", "ann@example.test", "Can you review the quarterly draft before our call?",
@@ -207,8 +208,28 @@ TEST(InboxInsights, PictureOfASeededInbox) {
     s.view->addTask("r1");
     s.view->resize(560, 1500);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("inbox-insights")));
+    ts::test::saveScreenshot(*s.view, QStringLiteral("inbox-insights"));
     EXPECT_EQ(s.counter("Unread"), "5");
+    EXPECT_EQ(s.counter("Need reply"), "2");
+    EXPECT_EQ(s.counter("Deadlines"), "1");
+    EXPECT_EQ(s.counter("Noise"), "22%");  // two of nine
+    const auto ids = [&](Category category) {
+        QStringList out;
+        for (int r = 0; r < s.view->sectionList(category)->model()->rowCount(); ++r)
+            out << s.row(category, r).data(InboxMessageModel::IdRole).toString();
+        return out;
+    };
+    EXPECT_EQ(ids(Category::needsReply), (QStringList{"r1", "r2"}));
+    EXPECT_EQ(ids(Category::deadline), QStringList{"d1"});
+    EXPECT_EQ(ids(Category::bill), QStringList{"b1"});
+    EXPECT_EQ(ids(Category::career), QStringList{"c1"});
+    EXPECT_EQ(ids(Category::meeting), QStringList{"i1"});
+    EXPECT_EQ(ids(Category::noise), (QStringList{"n1", "n2"}));
+    for (const auto& section : inbox_insights::classSections())
+        EXPECT_TRUE(s.shown(s.view->section(section.category))) << section.title.toStdString();
+    EXPECT_EQ(s.f.secretary.tasks().size(), 1);
+    EXPECT_TRUE(s.row(Category::needsReply, 0).data(InboxMessageModel::AddedRole).toBool());
+    EXPECT_FALSE(s.row(Category::needsReply, 1).data(InboxMessageModel::AddedRole).toBool());
 }
 
 TEST(InboxInsights, F5FetchesTheMailAndTheListFollows) {

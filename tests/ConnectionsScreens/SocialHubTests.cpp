@@ -241,7 +241,7 @@ TEST_F(SocialHubTest, PickedFilesGoToTheHubInOneImport) {
     QObject::connect(f.hub.get(), &ConnectionsHub::changed, v.get(), [&] {
         if (f.hub->isBusy() && !v->busyOverlay()->isHidden() && !overlayWhileBusy) {
             overlayWhileBusy = true;
-            EXPECT_TRUE(ts::test::saveScreenshot(*v, QStringLiteral("social-hub-analysing")));
+            ts::test::saveScreenshot(*v, QStringLiteral("social-hub-analysing"));
         }
     });
     std::unique_ptr<QMenu> menu(v->platformMenu(SocialPlatform::instagram));
@@ -292,7 +292,7 @@ TEST_F(SocialHubTest, HandlePromptLinksTheHandleAsTyped) {
     EXPECT_EQ(prompt->field()->text(), QString());
     EXPECT_EQ(prompt->field()->placeholderText(), QStringLiteral("you.bsky.social"));
     QTest::keyClicks(prompt->field(), " me.bsky.social");
-    EXPECT_TRUE(ts::test::saveScreenshot(*prompt, QStringLiteral("social-handle-prompt")));
+    ts::test::saveScreenshot(*prompt, QStringLiteral("social-handle-prompt"));
     QTest::keyClick(prompt->field(), Qt::Key_Return);  // the default button
     EXPECT_FALSE(v->linking());
     EXPECT_TRUE(f.hub->isBusy());
@@ -408,7 +408,8 @@ TEST_F(SocialHubTest, SuggestionsNeverAssumeAJobSearch) {
     EXPECT_FALSE(v->suggestionsSection()->isHidden());
 }
 
-TEST_F(SocialHubTest, PictureOfAnImportedDownload) {
+// What an imported download holds shows in the platform's row and the statistics.
+TEST_F(SocialHubTest, AnImportedDownloadShowsItsActivitiesInterestsAndPeople) {
     // A small download: posts with words, messages with people, likes at all hours.
     const qint64 now = f.clock.toSecsSinceEpoch();
     QByteArray posts = "[";
@@ -435,8 +436,20 @@ TEST_F(SocialHubTest, PictureOfAnImportedDownload) {
     waitIdle();
     ASSERT_TRUE(f.hub->social().contains(SocialPlatform::instagram)) << f.hub->lastError().value_or("").toStdString();
     EXPECT_FALSE(v->statisticsSection()->isHidden());
+    EXPECT_EQ(row(SocialPlatform::instagram).data(SocialPlatformsModel::DetailRole).toString(),
+              QStringLiteral("75 activities · imported now"));
+    QStringList lines;
+    for (int i = 0; i < v->statisticsModel()->rowCount(); ++i)
+        lines << v->statisticsModel()->index(i).data().toString();
+    // Hiking is in twelve posts and photography in nine; Ana wrote eight of the messages;
+    // 42 likes over 15 posts.
+    EXPECT_EQ(lines.filter(QStringLiteral("Interests: hiking, photography, ")).size(), 1)
+        << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Talk most with: Ana Lima, ")).size(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Average engagement 2.8 per post")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Instagram"));
     QApplication::processEvents();
-    EXPECT_TRUE(ts::test::saveScreenshot(*v, QStringLiteral("social-hub")));
+    ts::test::saveScreenshot(*v, QStringLiteral("social-hub"));
 }
 
 TEST(DataDownloadPicker, TakesSeveralFilesOrOneSelectedFolder) {

@@ -237,7 +237,7 @@ TEST(WholePicture, ThePlanRequestIsExactAndItsActionsBecomeTasks) {
     EXPECT_EQ(s.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.test/guide"))});
 
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("holistic-picture")));
+    ts::test::saveScreenshot(*s.view, QStringLiteral("holistic-picture"));
 
     // A failure after a success: the message in the plan's place, no actions, the route kept.
     s.engine.hold = false;
@@ -275,7 +275,7 @@ TEST(WholePicture, OneActionShowsNoAddAllAndALongActionIsCut) {
     EXPECT_EQ(s.f.secretary.tasks().first().dueDate, ts::Calendar::addDays(s.f.now, 30));
 }
 
-TEST(WholePicture, PictureOverASeededDataFolder) {
+TEST(WholePicture, ASeededDataFolderGivesItsMovesPillarsAndPlan) {
     const QDateTime now = fixedNow();
     auto mail = [&](const QString& id, const QString& subject, qint64 ago) {
         return insights_test::mail(id, QStringLiteral("Ann Lee"), QStringLiteral("ann@example.test"), subject,
@@ -302,5 +302,5 @@ TEST(WholePicture, PictureOverASeededDataFolder) {
     EXPECT_TRUE(s.shown(s.view->movesSection()));
     EXPECT_EQ(s.view->pillarsModel()->index(2, 0).data(PillarModel::ScoreTextRole).toString(), "68");  // 85 - 2 × 6 - 5
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("holistic-picture-seeded")));
+    ts::test::saveScreenshot(*s.view, QStringLiteral("holistic-picture-seeded"));
 }

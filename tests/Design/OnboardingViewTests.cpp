@@ -246,7 +246,7 @@ TEST(OnboardingView, PagesAreBuiltWhenNeededAndKeepTheTabOrder) {
     view->flow().setPage(3);
     EXPECT_TRUE(child<SelectableCard>(view.get(), QStringLiteral("chronotype.Evening person"))->isChecked());
     EXPECT_EQ(child<QSpinBox>(view.get(), QStringLiteral("startHour"))->value(), DayPlannerSettings::kDefaultStart);
-    EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("onboarding-built-when-shown")));
+    ts::test::saveScreenshot(*view, QStringLiteral("onboarding-built-when-shown"));
     view->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
     EXPECT_TRUE(ts::test::waitUntil([&] {
@@ -300,20 +300,28 @@ TEST(CorvaneMandateView, MarkMetricsAndCommitmentRows) {
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("websiteLink"))->text(), QStringLiteral("corvane.com"));
 }
 
-// A picture of every page at a common window size, to look at.
-TEST(OnboardingView, PicturesOfEachPage) {
+// Next shows each page in turn, and a click chooses a goal; a picture of every page at a
+// common window size, to look at.
+TEST(OnboardingView, NextShowsEachPageInTurn) {
     Fixture f;
     auto view = f.makeView();
     view->resize(1100, 760);
     auto* next = child<QPushButton>(view.get(), QStringLiteral("onboardingNext"));
+    const QStringList pages{"welcomePage", "prioritiesPage", "featuresPage",
+                            "hoursPage",   "aboutYouPage",   "OnboardingPrivacyPage"};
     for (int page = 0; page < 6; ++page) {
         ASSERT_EQ(view->flow().page(), page);
+        EXPECT_EQ(view->currentPage()->objectName(), pages[page]);
+        EXPECT_TRUE(view->currentPage()->isVisible()) << page;
         if (page == 1) {
             QTest::mouseClick(child<QWidget>(view.get(), QStringLiteral("goal.career")), Qt::LeftButton);
             QTest::mouseClick(child<QWidget>(view.get(), QStringLiteral("goal.health")), Qt::LeftButton);
+            EXPECT_TRUE(child<SelectableCard>(view.get(), QStringLiteral("goal.career"))->isChecked());
+            EXPECT_TRUE(child<SelectableCard>(view.get(), QStringLiteral("goal.health"))->isChecked());
+            EXPECT_FALSE(child<SelectableCard>(view.get(), QStringLiteral("goal.money"))->isChecked());
         }
         QTest::qWait(200);  // rows added on the way settle in their scroll area
-        EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("onboarding-%1").arg(page + 1)));
+        ts::test::saveScreenshot(*view, QStringLiteral("onboarding-%1").arg(page + 1));
         if (page < 5) QTest::mouseClick(next, Qt::LeftButton);
     }
 }

@@ -1,7 +1,6 @@
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -9,7 +8,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
 
 namespace share_dialog_tests {
 
@@ -66,6 +68,26 @@ TEST(ShareDialog, CopyAndSaveHandTheFileOn) {
     ASSERT_NE(mime, nullptr);
     EXPECT_EQ(mime->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
     ShareDialog::setSaveLocationChooser({});
+}
+
+// A link longer than a line wraps inside the dialog, whole: nothing runs past its right
+// edge, and nothing is cut off.
+TEST(ShareDialog, ALongLinkWrapsInsideTheDialogWhole) {
+    const QString link = QStringLiteral("tessaly://share/list?v=1&data=") + QString(700, u'x') + QStringLiteral("END");
+    const QString text = QStringLiteral("Here's my Groceries list — open the link to add it in Tessaly.\n") + link;
+    ShareDialog dialog({QStringLiteral("Groceries"), text, {}});
+    dialog.resize(420, 300);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* shown = dialog.findChild<QTextEdit*>(QStringLiteral("shareSubject"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->toPlainText(), text);
+    EXPECT_TRUE(shown->isReadOnly());
+    EXPECT_LE(shown->geometry().right(), dialog.contentsRect().right());
+    EXPECT_LE(shown->document()->idealWidth(), shown->viewport()->width());
+    EXPECT_GT(shown->document()->size().height(), 3 * shown->fontMetrics().lineSpacing());
+    EXPECT_EQ(shown->horizontalScrollBar()->maximum(), 0);
+    ts::test::saveScreenshot(dialog, QStringLiteral("share-dialog-long-link"));
 }
 
 }  // namespace share_dialog_tests

@@ -18,7 +18,9 @@ TEST(CaptureExtraction, ParseAmount) {
         {"Total 12,50", 12.5},
         {"1,234", 1234},
         {"1,234,567", 1234567},
-        {"12,5", 125},
+        {"12,5", 12.5},  // one digit after a comma: a decimal comma
+        {"1.234,56 \u20ac", 1234.56},
+        {"1,000.00", 1000},
         {"N/A", std::nullopt},
         {".", std::nullopt},
         {"1.2.3", std::nullopt},
@@ -30,7 +32,7 @@ TEST(CaptureExtraction, ParseAmount) {
 }
 
 TEST(CaptureExtraction, OnDevice) {
-    const QString card = QStringLiteral("Jane Roe\nDesigner\njane@studio.example.com\nsecond@studio.example.com\n");
+    const QString card = QStringLiteral("Jane Roe\nDesigner\njane@studio.example.com\n+44 20 7946 0958\n");
     const QString filler = QString(u'x').repeated(60);
     auto padded = [&](int length) { return QString(card + filler.repeated(20)).left(length); };
     const struct {
@@ -44,6 +46,13 @@ TEST(CaptureExtraction, OnDevice) {
         {"last total", "Corner Cafe\nSubtotal 10.00\nTotal 12.50\n", CaptureKind::receipt, "Corner Cafe", 12.5,
          "Corner Cafe"},
         {"decimal comma", "Bakery\nTotal 12,50", CaptureKind::receipt, "Bakery", 12.5, "Bakery"},
+        {"grouped total", "Hardware Store\nAmount due 1,000.00\n", CaptureKind::receipt, "Hardware Store", 1000.0,
+         "Hardware Store"},
+        {"grouped, decimals", "Cafe\nTotal 1,234.56", CaptureKind::receipt, "Cafe", 1234.56, "Cafe"},
+        {"German receipt", "Elektro Markt\nSUMME EUR\nTotal: 1.234,56 \u20ac", CaptureKind::receipt, "Elektro Markt",
+         1234.56, "Elektro Markt"},
+        {"grouping spaces", "Boutique\nTotal TTC 2 450,00 \u20ac", CaptureKind::receipt, "Boutique", 2450.0,
+         "Boutique"},
         {"two decimals needed", "Amount due: 7.5", CaptureKind::document, "Amount due: 7.5", std::nullopt, ""},
         {"counterparty beats a total", "Service terms for the counterparty\nTotal 99.00", CaptureKind::contract,
          "Service terms for the counterparty", 99.0, ""},
@@ -67,7 +76,7 @@ TEST(CaptureExtraction, OnDevice) {
     EXPECT_EQ(contact.kind, CaptureKind::businessCard);
     EXPECT_EQ(contact.name, "Jane Roe");
     EXPECT_EQ(contact.email, "jane@studio.example.com");
-    EXPECT_EQ(contact.phone, "+1 (555) 010-4477");
+    EXPECT_EQ(contact.phone, "+44 20 7946 0958");
     EXPECT_EQ(contact.website, "http://www.studio.example.com");
     EXPECT_EQ(extractOnDevice("See example.com for details").website, "http://example.com");
 }

@@ -53,16 +53,17 @@ TEST_F(WorkInsightsTest, WithoutTheModelTheEngineIsAskedForJSON) {
 TEST_F(WorkInsightsTest, RepliesWithoutAReadableObjectFail) {
     QString noTiming = kObject;
     noTiming.remove(QStringLiteral(R"(,"timing":"Now")"));
+    // Each tells the user the one sentence for an unreadable answer; the decoder's reason,
+    // when there is one, is kept aside.
     struct Case {
         QString reply;
-        std::optional<LLMError::Kind> kind;  // otherwise the decoder's message names `detail`
         QString detail;
     };
     const Case cases[] = {
-        {kObject + kObject, std::nullopt, QString()},
-        {QStringLiteral("No braces at all."), LLMError::Kind::parseError, {}},
-        {QStringLiteral("} then {"), LLMError::Kind::parseError, {}},
-        {noTiming, std::nullopt, QStringLiteral("timing")},
+        {kObject + kObject, QString()},
+        {QStringLiteral("No braces at all."), {}},
+        {QStringLiteral("} then {"), {}},
+        {noTiming, QStringLiteral("timing")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
@@ -70,10 +71,9 @@ TEST_F(WorkInsightsTest, RepliesWithoutAReadableObjectFail) {
             parseWorkInsightsJSON(c.reply);
             ADD_FAILURE() << "decoded";
         } catch (const LLMError& e) {
-            EXPECT_EQ(c.kind, e.kind());
-        } catch (const ts::UserFacingError& e) {
-            EXPECT_FALSE(c.kind);
-            EXPECT_TRUE(e.message().contains(c.detail)) << e.message().toStdString();
+            EXPECT_EQ(e.kind(), LLMError::Kind::parseError);
+            EXPECT_EQ(e.message(), LLMError::unreadableAnswerText());
+            EXPECT_TRUE(e.text().contains(c.detail)) << e.text().toStdString();
         }
     }
     EXPECT_TRUE(parseWorkInsightsJSON(QStringLiteral(R"({"headline":"Calm.","recommendations":[]})"))

@@ -315,14 +315,14 @@ TEST_F(WorkRulesTest, ProjectPeopleContractMoneyAndDraftBorders) {
          },
          {"Travel is 25% over budget"},
          {Severity::urgent},
-         "Spent 1,250 of 1,000."},
+         "Spent $1,250.00 of $1,000.00."},
         {"10% over, exact, unplanned",
          [&](WorkSnapshot& s) {
              s.budgets = {{"Food", 1000, 1100}, {"Rent", 500, 500}, {"Gifts", 0, 80}};
          },
          {"Food is 10% over budget"},
          {Severity::watch},
-         "Spent 1,100 of 1,000."},
+         "Spent $1,100.00 of $1,000.00."},
         {"no spending last month", [&](WorkSnapshot& s) { s.spendThisMonth = 900; }, {}, {}, {}},
         {"exactly 25% more", [&](WorkSnapshot& s) { s.spendLastMonth = 100, s.spendThisMonth = 125; }, {}, {}, {}},
         {"26% more",
@@ -366,8 +366,9 @@ TEST_F(WorkRulesTest, SortedBySeverityStablyWithScoresAndLines) {
     EXPECT_EQ(list[0].id(), QStringLiteral("Contracts|NDA expires in 3 days"));
     EXPECT_EQ(list[0].suggestedTask, QStringLiteral("Decide renewal for NDA"));
     EXPECT_EQ(signalLines(list),
-              QStringLiteral("- [Contracts · URGENT] NDA expires in 3 days: Decide whether to renew, renegotiate, or "
-                             "exit.\n- [Tasks · WATCH] 2 overdue tasks: A · B\n- [Money · WATCH] Food is 10% over "
-                             "budget: Spent 1,100 of 1,000.\n- [Tasks · INFO] 1 tasks completed this week: Momentum is "
-                             "building."));
+              QStringLiteral(
+                  "- [Contracts · URGENT] NDA expires in 3 days: Decide whether to renew, renegotiate, or "
+                  "exit.\n- [Tasks · WATCH] 2 overdue tasks: A · B\n- [Money · WATCH] Food is 10% over "
+                  "budget: Spent $1,100.00 of $1,000.00.\n- [Tasks · INFO] 1 tasks completed this week: Momentum is "
+                  "building."));
 }

@@ -1,12 +1,14 @@
 // The budget tracker's screens over stores on the test's folder, driven through their
 // named controls.
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Documents/Screens/BudgetTrackerViews.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "tests/Design/StoreFixture.h"
 #include "tests/Documents/FormattingFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 namespace {
 
@@ -123,6 +126,25 @@ TEST_F(BudgetScreens, NewPlanReadsTheAmountInTheCForm) {
     }
 }
 
+// Return creates the plan once it can be created, and never throws the typing away.
+TEST_F(BudgetScreens, ReturnInCreatePlanCreatesIt) {
+    ts::design::installDialogKeys(qApp);
+    makeHub();
+    NewBudgetPlanView* sheet = newPlan();
+    ASSERT_TRUE(sheet);
+    auto* name = named<QLineEdit>(sheet, "nameField");
+    EXPECT_EQ(sheet->focusWidget(), name);
+    QTest::keyClicks(name, QStringLiteral("Spring"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible()) << "no total yet: nothing to create, nothing cancelled";
+    auto* total = named<QLineEdit>(sheet, "totalBudgetField");
+    QTest::keyClicks(total, QStringLiteral("900"));
+    const qsizetype before = manager->plans().size();
+    QTest::keyClick(total, Qt::Key_Return);
+    ASSERT_EQ(manager->plans().size(), before + 1);
+    EXPECT_EQ(manager->plans().last().name, QStringLiteral("Spring"));
+}
+
 TEST_F(BudgetScreens, AYearOutsideTheListStillCreatesThatYear) {
     clock = QDateTime(QDate(2031, 7, 4), QTime(12, 0));
     makeHub();
@@ -147,10 +169,11 @@ TEST_F(BudgetScreens, OverviewCardAndItemCards) {
     EXPECT_FALSE(named(hub.get(), "overviewEmpty")->isVisibleTo(hub.get()));
     EXPECT_EQ(text(hub.get(), "monthLabel"), "March 2026");
     EXPECT_EQ(text(hub.get(), "planName"), "Launch");
-    EXPECT_EQ(text(hub.get(), "totalBudget"), "$180");
-    EXPECT_EQ(text(hub.get(), "plannedText"), "$270 / $180");
-    EXPECT_EQ(text(hub.get(), "spentText"), "$200 / $180");
-    EXPECT_EQ(text(hub.get(), "remainingValue"), "$-90");
+    // Whole amounts are written as the others are, with the locale's grouping and cents.
+    EXPECT_EQ(text(hub.get(), "totalBudget"), "$180.00");
+    EXPECT_EQ(text(hub.get(), "plannedText"), "$270.00 / $180.00");
+    EXPECT_EQ(text(hub.get(), "spentText"), "$200.01 / $180.00");
+    EXPECT_EQ(text(hub.get(), "remainingValue"), "-$90.00");
     EXPECT_EQ(text(hub.get(), "itemsValue"), "9");
     EXPECT_EQ(named<BudgetProgressBar>(hub.get(), "plannedBar")->fraction(), 1);
     EXPECT_EQ(named<BudgetProgressBar>(hub.get(), "spentBar")->color(), ts::design::systemRed());
@@ -251,14 +274,18 @@ TEST_F(BudgetScreens, PlanScreenItemsAddEditAndDelete) {
     Q_EMIT list->activated(list->model()->index(0, 0));
     auto* editor = qobject_cast<EditBudgetItemView*>(hub->pushed());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(text(editor, "varianceValue"), "$-20.00");
+    EXPECT_EQ(text(editor, "varianceValue"), "-$20.00");
     auto* actual = named<QLineEdit>(editor, "actualField");
     actual->setText(QStringLiteral("inf"));
     Q_EMIT actual->textEdited(actual->text());
     EXPECT_EQ(editor->item().actualAmount, 30);
+    // What the field writes (grouped, with the currency) reads back.
+    actual->setText(QStringLiteral("$1,234.50"));
+    Q_EMIT actual->textEdited(actual->text());
+    EXPECT_EQ(editor->item().actualAmount, 1234.5);
     actual->setText(QStringLiteral("$12.50"));
     Q_EMIT actual->textEdited(actual->text());
-    EXPECT_EQ(text(editor, "varianceValue"), "$-2.50");
+    EXPECT_EQ(text(editor, "varianceValue"), "-$2.50");
     auto* category = named<QComboBox>(editor, "categoryPicker");
     category->setCurrentIndex(category->findText("Travel"));
     Q_EMIT category->activated(category->currentIndex());

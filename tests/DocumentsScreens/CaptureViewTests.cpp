@@ -5,12 +5,15 @@
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Documents/Screens/CaptureView.h"
+#include "Tessaly/Organizer/PrescriptionParser.h"
 #include "Tessaly/Platform/ConfidentialExport.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "tests/Design/StoreFixture.h"
 #include "tests/Documents/FormattingFixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -20,11 +23,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QUndoStack>
 
 namespace {
@@ -74,6 +79,7 @@ struct CaptureScreen : FormattingFixture {
     std::unique_ptr<SecretaryManager> secretary;
     std::unique_ptr<PersonalCRM> crm;
     ScriptedRecognizer recognizer;
+    int labelTests = 0;  // how often a text was tested for a pharmacy label
     QStringList chosen;
     QString folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("Library/Captures"));
     std::unique_ptr<QWidget> window;
@@ -107,6 +113,10 @@ struct CaptureScreen : FormattingFixture {
         services.secretary = secretary.get();
         services.crm = crm.get();
         services.recognize = recognizer.recognizer();
+        services.looksLikeLabel = [this](const QString& text) {
+            ++labelTests;
+            return PrescriptionParser::looksLikeLabel(text);
+        };
         services.folder = [this] { return folder; };
         services.clock = [this] { return clock; };
         window = std::make_unique<QWidget>();
@@ -255,6 +265,14 @@ TEST_F(CaptureScreen, TenImagesOfWhichTwoAreNotMakeEightPagesAndOneRun) {
     EXPECT_EQ(seen, widths);
     EXPECT_EQ(child<QGroupBox>("pageStrip")->title(), "9 pages");
     EXPECT_EQ(child<QListView>("pagesList")->model()->index(8, 0).data(Qt::AccessibleTextRole), "Captured page 9");
+    // The two that are no pictures are named; Clear forgets them.
+    EXPECT_TRUE(shown("refusedImagesNote"));
+    EXPECT_EQ(child<QLabel>("refusedImagesNote")->text(),
+              "2 pictures were not read:\n3.png: it is not a picture this computer can read\n"
+              "7.png: it is not a picture this computer can read");
+    ts::test::saveScreenshot(*window, QStringLiteral("capture-refused-images"));
+    click("clearButton");
+    EXPECT_FALSE(shown("refusedImagesNote"));
 }
 
 TEST_F(CaptureScreen, ClearDuringARunDropsItsResult) {
@@ -302,6 +320,13 @@ TEST_F(CaptureScreen, ALabelIsOfferedToTheMedicationReview) {
                                        }});
     capture("decideButton", kLabel, QStringLiteral("{}"));
     ASSERT_TRUE(shown("medicationOffer"));
+    // The page is tested once, when its text comes; typing in the cards tests it no more.
+    EXPECT_EQ(labelTests, 1);
+    child<QLineEdit>("titleField")->selectAll();
+    QTest::keyClicks(child<QLineEdit>("titleField"), QStringLiteral("Lisinopril label"));
+    EXPECT_EQ(view->session().extraction()->title, "Lisinopril label");
+    EXPECT_EQ(labelTests, 1);
+    EXPECT_TRUE(shown("medicationOffer"));
     auto* offer = child<QPushButton>("medicationOfferButton");
     EXPECT_EQ(offer->text(), "This looks like a medication — create reminders");
     offer->click();
@@ -333,7 +358,7 @@ TEST_F(CaptureScreen, ExpenseCard) {
     type("amountField", QStringLiteral("1,234.5"));
     type("merchantField", QString());
     click("addExpenseButton");
-    EXPECT_EQ(confirmation(), "Expense of 1,234.50 added.");
+    EXPECT_EQ(confirmation(), "Expense of $1,234.50 added.");
     ASSERT_EQ(expenses->expenses().size(), 1);
     const Expense made = expenses->expenses().at(0);
     EXPECT_EQ(made.title, "Lunch");
@@ -377,6 +402,40 @@ TEST_F(CaptureScreen, ContactCardPutsTheContactFirst) {
     EXPECT_EQ(c.followUpFrequencyDays, 30);
     EXPECT_EQ(c.relationship, CRMContact::RelationshipType::other);
     EXPECT_EQ(crm->contacts().at(1).name, "Existing");
+}
+
+// Titles made from the page or the AI reply lose controls and format characters (a
+// right-to-left override, zero-width spaces) before they name a file, a task or a record.
+TEST_F(CaptureScreen, TitlesFromThePageAreCleaned) {
+    capture("kindContract", QStringLiteral("Lease agreement"),
+            QStringLiteral("{\"kind\":\"Contract\",\"title\":\"Lease\\u202Efdp.exe\\u200B\",\"tasks\":"
+                           "[\"Pay\\u200B deposit\\u202E\",\"\\u200B\\u2066\"]}"));
+    click("savePDFButton");
+    EXPECT_EQ(confirmation(), "Saved to Tessaly › Files › Captures.");
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{"Leasefdp.exe.pdf"});
+    click("addTasksButton");
+    EXPECT_EQ(confirmation(), "1 task added.");
+    ASSERT_EQ(secretary->tasks().size(), 1);
+    EXPECT_EQ(secretary->tasks().at(0).title, "Pay deposit");
+    EXPECT_EQ(secretary->tasks().at(0).description, "Leasefdp.exe");
+    click("clearButton");
+
+    capture("kindBusinessCard", QStringLiteral("Jane Roe"),
+            QStringLiteral("{\"kind\":\"Business Card\",\"name\":\"\\u202EJane\\u200B Roe\\n\","
+                           "\"company\":\"Studio\\u2067 North\"}"));
+    click("addContactButton");
+    EXPECT_EQ(confirmation(), "Jane Roe added to Contacts.");
+    ASSERT_FALSE(crm->contacts().isEmpty());
+    EXPECT_EQ(crm->contacts().at(0).name, "Jane Roe");
+    EXPECT_EQ(crm->contacts().at(0).company, "Studio North");
+    click("clearButton");
+
+    capture("kindReceipt", QStringLiteral("Corner Cafe\nTotal 3.20"),
+            QStringLiteral("{\"kind\":\"Receipt\",\"merchant\":\"Corner\\u200B Cafe\\u202E\",\"amount\":3.2}"));
+    click("addExpenseButton");
+    confirmation();
+    ASSERT_EQ(expenses->expenses().size(), 1);
+    EXPECT_EQ(expenses->expenses().at(0).title, "Corner Cafe");
 }
 
 TEST_F(CaptureScreen, TasksAreAddedInAscendingOrder) {
@@ -434,7 +493,11 @@ TEST_F(CaptureScreen, SavingTwiceFilesTwoPDFsAndTheSharedCopyIsProtected) {
     EXPECT_NE(QFileInfo(shared).size(), QFileInfo(*view->session().savedPDF()).size());
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
     sheet->close();
-    // Copy Text puts the recognised text on the clipboard.
+    // Copy Text puts the recognised text on the clipboard, marked for clipboard managers to leave alone.
+    QGuiApplication::clipboard()->clear();
     click("copyTextButton");
     EXPECT_EQ(confirmation(), "Text copied.");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Lease\n\nPage two");
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(kClipboardSecretHintType), kClipboardSecretHint);
 }

@@ -100,15 +100,17 @@ TEST(AIGoalPlan, RepliesWithProseOrFencesDecodeAndBadOnesFail) {
     noObstacles.replace(QStringLiteral(R"(,"obstacles":[])"), QString());
     QString fraction = kReply;
     fraction.replace(QStringLiteral("\"target\":21,"), QStringLiteral("\"target\":12.5,"));
-    for (const Bad& bad : {Bad{QStringLiteral("no braces"), QStringLiteral("Failed to parse response")},
-                           Bad{QStringLiteral("} backwards {"), QStringLiteral("Failed to parse response")},
+    // Every failure tells the user the same sentence; the decoder's reason is kept aside.
+    for (const Bad& bad : {Bad{QStringLiteral("no braces"), QString()}, Bad{QStringLiteral("} backwards {"), QString()},
                            Bad{QStringLiteral("{keyResults: []}"), QString()},
                            Bad{noObstacles, QStringLiteral("obstacles")}, Bad{fraction, QStringLiteral("target")}}) {
         try {
             parseGoalPlanJSON(bad.reply);
             ADD_FAILURE() << bad.reply.toStdString();
-        } catch (const ts::UserFacingError& e) {
-            EXPECT_TRUE(e.message().contains(bad.message)) << e.message().toStdString();
+        } catch (const LLMError& e) {
+            EXPECT_EQ(e.kind(), LLMError::Kind::parseError);
+            EXPECT_EQ(e.message(), LLMError::unreadableAnswerText());
+            EXPECT_TRUE(e.text().contains(bad.message)) << e.text().toStdString();
         }
     }
     QString emptyMilestones = kReply;
@@ -128,7 +130,7 @@ TEST(AIGoalPlan, AFailedOrUnreadableAnswerLeavesTheGoalsUntouched) {
     RecordingEngine engine;
     engine.answer = [] { return QStringLiteral("Sorry, no plan today."); };
     const Caught unreadable = caughtFrom(makeGoalPlan(g, engine.ask()));
-    EXPECT_EQ(ts::errorDescription(unreadable.error), QStringLiteral("Failed to parse response"));
+    EXPECT_EQ(ts::errorDescription(unreadable.error), LLMError::unreadableAnswerText());
 
     GoalPlanAsk failing = [](CorvaneAIClient::Request) -> QCoro::Task<CorvaneAIResponse> {
         throw CorvaneAIError::notConfigured();

@@ -99,7 +99,7 @@ TEST_F(LifeAutopilotTest, ASeededWeekPlansWhatTheTableGives) {
     const auto trial = find(plans, QStringLiteral("trial.Streamly"));
     EXPECT_EQ(trial->date, at(8, 8));  // two days before, at the trial end's time
     EXPECT_EQ(trial->title, QStringLiteral("Streamly trial ends in 2 days"));
-    EXPECT_EQ(find(plans, QStringLiteral("renew.Streamly"))->body, QStringLiteral("12.50/month — still worth it?"));
+    EXPECT_EQ(find(plans, QStringLiteral("renew.Streamly"))->body, QStringLiteral("$12.50/month — still worth it?"));
     EXPECT_FALSE(find(plans, QStringLiteral("trial.NewsPlus")));  // two days before has passed
     const auto streak = find(plans, QStringLiteral("streak.11111111-2222-3333-4444-555555555555"));
     EXPECT_EQ(streak->date, at(6, 20));

@@ -167,7 +167,7 @@ TEST(LifeDaily, ComingUpItems) {
     EXPECT_EQ(items[4].title, QStringLiteral("Films trial ends"));
     EXPECT_EQ(items[4].detail, QStringLiteral("Keep or cancel"));
     EXPECT_EQ(items[7].title, QStringLiteral("News renews"));
-    EXPECT_EQ(items[7].detail, QStringLiteral("1,234.50/mo"));
+    EXPECT_EQ(items[7].detail, QStringLiteral("$1,234.50/mo"));  // as the bill beside it: the currency, grouped
     EXPECT_EQ(items[6].detail, QStringLiteral("Packing 40%"));
     EXPECT_EQ(items[6].title, QStringLiteral("Trip to Lisbon"));
     EXPECT_EQ(items[5].title, QStringLiteral("Laptop warranty ends"));

@@ -80,7 +80,7 @@ TEST(LifeSignals, Bills) {
              s.bills = {bill("Water", 1234.4, kNow), bill("Phone", 10, kNow.addSecs(604'799)),
                         bill("Later", 10, kNow.addSecs(604'800)), bill("Auto", 10, kNow.addDays(1), true)};
          },
-         {{A::money, V::watch, "2 bills due this week", "1,244 total, not on autopay.",
+         {{A::money, V::watch, "2 bills due this week", "$1,244.40 total, not on autopay.",
            "Schedule payments for this week's bills"}}},
     });
 }
@@ -95,14 +95,14 @@ TEST(LifeSignals, SubscriptionsTrialsAndRenewals) {
          },
          {{A::money, V::urgent, "Films trial ends tomorrow", "Cancel now if you don't want to be charged.",
            "Keep or cancel Films before trial ends"},
-          {A::money, V::info, "Subscriptions cost 20/month", "240 a year across 2.", std::nullopt}}},
+          {A::money, V::info, "Subscriptions cost $19.98/month", "$239.76 a year across 2.", std::nullopt}}},
         {"10.00 renews with a signal; a renewal 3 days out does not",
          [](LifeSnapshot& s) {
              s.subscriptions = {Sub{"Gym", 10.00, kNow.addSecs(259'199), std::nullopt},
                                 Sub{"Cloud", 1250, kNow.addSecs(259'200), std::nullopt}};
          },
-         {{A::money, V::watch, "Gym renews soon", "10.00/month.", "Review whether to keep Gym"},
-          {A::money, V::info, "Subscriptions cost 1,260/month", "15,120 a year across 2.", std::nullopt}}},
+         {{A::money, V::watch, "Gym renews soon", "$10.00/month.", "Review whether to keep Gym"},
+          {A::money, V::info, "Subscriptions cost $1,260.00/month", "$15,120.00 a year across 2.", std::nullopt}}},
         {"free subscriptions cost nothing",
          [](LifeSnapshot& s) {
              s.subscriptions = {Sub{"Free", 0, std::nullopt, std::nullopt}};

@@ -230,8 +230,7 @@ TEST(LifeAdminRows, CountsColoursAndPay) {
     // The one money formatter, in the locale's currency (en_US here).
     EXPECT_EQ(ad::money(1234.5), QStringLiteral("$1,234.50"));
     EXPECT_EQ(ad::money(-3), QStringLiteral("-$3.00"));
-    EXPECT_EQ(ad::money(1234.5), ts::Formatters::currency(1234.5));
-    EXPECT_EQ(ad::money(12.4, 0), QStringLiteral("$12"));
+    EXPECT_EQ(ad::money(12), QStringLiteral("$12.00"));
 
     // Pay on a monthly bill moves its date a month on; the row follows.
     Bill phone = bill(QStringLiteral("Phone"), 30, at(2026, 3, 12, 12), true);
@@ -295,8 +294,8 @@ TEST(LifeAdminHub, OverviewAndBlocks) {
     Fixture f;
     LifeAdminHubView hub(f.admin, [&f] { return f.now; });
     EXPECT_EQ(hub.fixedCosts()->text(), QStringLiteral("Fixed costs: $0.00/mo"));
-    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$0"));
-    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$0"));
+    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$0.00"));
     EXPECT_EQ(hub.stat(2)->value(), QStringLiteral("0"));
     EXPECT_EQ(hub.stat(3)->value(), QStringLiteral("0"));
     EXPECT_FALSE(hub.overdueBadge()->isVisibleTo(&hub));
@@ -307,8 +306,9 @@ TEST(LifeAdminHub, OverviewAndBlocks) {
     f.admin.setBills({bill(QStringLiteral("Water"), 12.4, days(f, 20), true)});
     f.admin.setSubscriptions({subscription(QStringLiteral("Cloud"), 3.3, SubscriptionStatus::active)});
     EXPECT_EQ(hub.fixedCosts()->text(), QStringLiteral("Fixed costs: $15.70/mo"));
-    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$12"));
-    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$3"));
+    // The figures are written as the fixed costs beside them are: "$12.40", not "$12".
+    EXPECT_EQ(hub.stat(0)->value(), QStringLiteral("$12.40"));
+    EXPECT_EQ(hub.stat(1)->value(), QStringLiteral("$3.30"));
     f.admin.setSubscriptions({subscription(QStringLiteral("Trial"), 5, SubscriptionStatus::trial)});
     hub.show();
     QApplication::setActiveWindow(&hub);
@@ -367,7 +367,9 @@ TEST(LifeAdminHub, ReviewsOneAtATime) {
     EXPECT_TRUE(hub.reviews()->button()->isEnabled());
 }
 
-TEST(LifeAdminHub, LinksAndPicture) {
+// A link opens the dates' add form, a second one the hub on its bills; a picture of the hub,
+// to look at.
+TEST(LifeAdminHub, LinksOpenTheHubAndItsAddForm) {
     Fixture f;
     f.admin.setBills({bill(QStringLiteral("Electricity"), 84.2, days(f, -2), true),
                       bill(QStringLiteral("Phone"), 59.99, days(f, 9), true)});
@@ -380,6 +382,15 @@ TEST(LifeAdminHub, LinksAndPicture) {
     admin->addForm()->close();
     ASSERT_TRUE(hub.openPath({QStringLiteral("admin")}));
     admin = qobject_cast<LifeAdminHubView*>(hub.topScreen());
+    ASSERT_TRUE(admin);
+    EXPECT_FALSE(admin->addForm() && admin->addForm()->isVisible());
+    // The hub on its own opens on the bills: the late one apart.
+    EXPECT_EQ(admin->section(), LifeAdminSection::bills);
+    QStringList blocks = admin->blockTitles();
+    blocks.sort();
+    EXPECT_EQ(blocks, (QStringList{"All Bills", "Overdue", "Upcoming"}));
+    ASSERT_TRUE(admin->block(QStringLiteral("Overdue")));
+    EXPECT_EQ(admin->block(QStringLiteral("Overdue"))->rowCount(), 1);
     hub.resize(760, 900);
     hub.show();
     QCoreApplication::processEvents();

@@ -137,8 +137,9 @@ TEST(LifeAreasGrid, TilesOpenTheirAreaInTheHub) {
     EXPECT_EQ(asked, (QList<LifeArea>{LifeArea::chores, LifeArea::travel}));
 }
 
-// A picture of the segment with something in every kind of tile.
-TEST(LifeAreasGrid, Picture) {
+// Something in every kind of tile: each tile reads its stores' figures. A picture of the
+// segment, to look at.
+TEST(LifeAreasGrid, EveryTileReadsItsStoresFigures) {
     Fixture f;
     FakeAreaStores stores;
     stores.readings.medications = {3, 4, true};
@@ -158,6 +159,26 @@ TEST(LifeAreasGrid, Picture) {
     hub.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&hub));
     tileOf(hub, LifeArea::medications)->setFocus();
-    EXPECT_TRUE(tileOf(hub, LifeArea::chores)->tile().needsAttention);
+    const struct {
+        LifeArea area;
+        const char* status;
+        bool attention;
+    } seeded[] = {
+        {LifeArea::medications, "4 doses today", true},
+        {LifeArea::lifeAdmin, "All clear", false},
+        {LifeArea::renewals, "1 due soon", true},
+        {LifeArea::calendars, "6 events in 2 weeks", false},
+        {LifeArea::chores, "2 due now", true},
+        {LifeArea::lists, "3 lists", false},
+        {LifeArea::sources, "4 connected", false},
+        {LifeArea::emailCalendars, "2 replies waiting", false},
+        {LifeArea::social, "120 actions · 30 days", true},
+    };
+    for (const auto& c : seeded) {
+        SCOPED_TRACE(c.status);
+        ASSERT_TRUE(tileOf(hub, c.area));
+        EXPECT_EQ(tileOf(hub, c.area)->tile().status, QString::fromUtf8(c.status));
+        EXPECT_EQ(tileOf(hub, c.area)->tile().needsAttention, c.attention);
+    }
     ts::test::saveScreenshot(hub, QStringLiteral("life-areas"));
 }

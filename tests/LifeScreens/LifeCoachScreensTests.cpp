@@ -431,7 +431,9 @@ TEST(LifeAutopilotScreen, SwitchesRunOneApplyAndListWhatWasAdded) {
     EXPECT_FALSE(view.scheduledSection()->isVisibleTo(&view));
 }
 
-TEST(LifeCoachScreens, LinksOpenTheScreensAndPictures) {
+// Each link opens its screen; the screens pushed over the hub show what their fakes answer.
+// Pictures of them, to look at.
+TEST(LifeCoachScreens, LinksOpenTheirScreensAndPushedScreensShowTheirAnswers) {
     Fixture f;
     AppRouter router;
     QWidget root;
@@ -475,7 +477,12 @@ TEST(LifeCoachScreens, LinksOpenTheScreensAndPictures) {
     planned->buildPlan();
     ASSERT_TRUE(ts::test::waitUntil([&] { return !planned->isWorking(); }));
     planned->addTask(QStringLiteral("Buy shoes"));
-    QTest::qWait(50);
+    // The rebuilt sections show on the next turn of the event loop.
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !planned->sectionHeaders().isEmpty(); }));
+    EXPECT_EQ(hub->topScreen(), planned);
+    EXPECT_EQ(planned->sectionHeaders(),
+              (QStringList{"Key Results", "Milestones", "This Week", "Supporting Habits", "Obstacles to Plan For"}));
+    EXPECT_FALSE(planned->actionButton(QStringLiteral("Buy shoes"))->isEnabled());
     ts::test::saveScreenshot(*hub, QStringLiteral("life-goal-detail"));
 
     auto* insights = new LifeInsightsView(f.context(), [](QString, QString) -> QCoro::Task<LifeCoach::LifePlan> {
@@ -490,6 +497,8 @@ TEST(LifeCoachScreens, LinksOpenTheScreensAndPictures) {
     insights->getLifePlan();
     ASSERT_TRUE(ts::test::waitUntil([&] { return insights->plan().has_value(); }));
     QCoreApplication::processEvents();
+    EXPECT_EQ(hub->topScreen(), insights);
+    EXPECT_TRUE(insights->sectionHeaders().contains(QStringLiteral("AI Life Coach")));
     ts::test::saveScreenshot(*hub, QStringLiteral("life-insights"));
 
     auto* applier = new LifeCoach::AutopilotApplier(
@@ -512,5 +521,8 @@ TEST(LifeCoachScreens, LinksOpenTheScreensAndPictures) {
     hub->push(autopilot, QStringLiteral("Life Autopilot"));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !autopilot->statusLabel()->text().isEmpty(); }));
     QCoreApplication::processEvents();
+    EXPECT_EQ(hub->topScreen(), autopilot);
+    EXPECT_EQ(autopilot->scheduledList()->model()->rowCount(), 3);
+    EXPECT_EQ(autopilot->statusLabel()->text(), QStringLiteral("3 reminders scheduled."));
     ts::test::saveScreenshot(*hub, QStringLiteral("life-autopilot"));
 }

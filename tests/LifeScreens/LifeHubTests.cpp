@@ -209,23 +209,37 @@ TEST(LifeScore, RingHeadingAndColoursFollowTheBands) {
     EXPECT_EQ(card.pillarColor(Pillar::habits), red);
     EXPECT_EQ(card.ring()->value(), 60);
 
-    // The Progress segment's chart is the fixed curve whatever the data.
+    // The Progress segment's chart is the research's fixed curve, then the user's own "Now".
     QStringList columns;
-    for (const auto& bar : LifeHub::automaticityCurve())
+    for (const auto& bar : LifeHub::automaticityCurve(0.5))
         columns << bar.label + u' ' + bar.percentText() + u' ' + QString::number(bar.height());
     EXPECT_EQ(columns, (QStringList{"D1 12% 12", "D10 36% 30.24", "D21 61% 51.24", "D35 79% 66.36", "D50 90% 75.6",
-                                    "D66 95% 79.8", "Now 68% 57.12"}));
+                                    "D66 95% 79.8", "Now 50% 42"}));
+    EXPECT_EQ(LifeHub::automaticityCurve().size(), 6) << "no Now without habits";
 }
 
-// The hub's refresh reaches the ring: an empty snapshot scores what the analyzer says.
-TEST(LifeScore, FollowsTheHubsRefreshes) {
+// The hub's refresh reaches the ring. With nothing logged, no figure passes for the user's:
+// dashes, "Nothing logged yet", and no "Now" on the curve; a habit brings the score and its own "Now".
+TEST(LifeScore, FollowsTheHubsRefreshesAndShowsNothingWhereNothingIsLogged) {
     Fixture f;
     LifeScoreCard card(f.hub);
     LifeProgressScienceView progress(f.hub, f.s.preferences);
     f.hub.refresh(true);
-    const int expected = LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(f.hub.lifeSnapshot(), {}));
-    EXPECT_EQ(card.ring()->value(), expected);
-    EXPECT_EQ(progress.ring()->value(), expected);
+    EXPECT_EQ(card.ring()->text(), QStringLiteral("—"));
+    EXPECT_EQ(card.pillarValue(Pillar::health)->text(), QStringLiteral("—"));
+    EXPECT_EQ(progress.ring()->text(), QStringLiteral("—"));
+    EXPECT_EQ(progress.heading()->text(), QStringLiteral("Nothing logged yet"));
+    EXPECT_FALSE(progress.chartColumns().last().startsWith(QStringLiteral("Now")));
+
+    Habit habit;
+    habit.name = QStringLiteral("Read");
+    ASSERT_FALSE(f.habits.addHabit(habit));
+    f.hub.refresh(true);
+    const std::optional<int> expected = LifeAnalyzer::lifeScore(f.hub.lifeSnapshot(), f.hub.lifeSignals());
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(card.ring()->text(), QString::number(*expected));
+    EXPECT_EQ(progress.ring()->value(), *expected);
+    EXPECT_EQ(progress.chartColumns().last(), QStringLiteral("Now 0%"));
 }
 
 TEST(FeatureRowLabel, ScalesWithZoomAndFontScale) {
@@ -274,18 +288,33 @@ TEST(LifeHub, LinksOpenTheSectionOnASegmentOrScreen) {
     EXPECT_EQ(hub->segment(), LifeHubSegment::profile);
 }
 
-TEST(LifeHub, ProgressPicture) {
+// Shown at their common sizes, the Progress segment and the score card show every part;
+// pictures of both, to look at.
+TEST(LifeHub, TheProgressSegmentAndTheScoreCardShowEveryPart) {
     Fixture f;
     f.s.preferences.set(LifeHub::segmentKey, QStringLiteral("Progress"));
     LifeHubView hub(f.context());
-    qobject_cast<LifeProgressScienceView*>(hub.segmentContent())->showScore(68);
+    auto* progress = qobject_cast<LifeProgressScienceView*>(hub.segmentContent());
+    ASSERT_TRUE(progress);
+    progress->showScore(68);
     hub.resize(720, 760);
     hub.show();
     QCoreApplication::processEvents();
+    EXPECT_EQ(progress->ring()->text(), QStringLiteral("68"));
+    for (QWidget* part : {static_cast<QWidget*>(progress->ring()), static_cast<QWidget*>(progress->heading()),
+                          progress->chart(), static_cast<QWidget*>(progress->habitsLink())})
+        EXPECT_TRUE(part->isVisible()) << part->metaObject()->className();
     ts::test::saveScreenshot(hub, QStringLiteral("life-progress"));
     LifeScoreCard card(f.hub);
     card.showScores({{Pillar::health, 21}, {Pillar::habits, 11}, {Pillar::money, 15}, {Pillar::admin, 25}});
     card.resize(380, 110);
     card.show();
+    EXPECT_EQ(card.ring()->value(), 72);
+    QStringList values;
+    for (Pillar pillar : {Pillar::health, Pillar::habits, Pillar::money, Pillar::admin}) {
+        EXPECT_TRUE(card.pillarValue(pillar)->isVisible());
+        values << card.pillarValue(pillar)->text();
+    }
+    EXPECT_EQ(values, (QStringList{"21", "11", "15", "25"}));
     ts::test::saveScreenshot(card, QStringLiteral("life-score-card"));
 }

@@ -491,7 +491,9 @@ TEST(TodayHabitsCard, StartersProgressAndWater) {
     EXPECT_TRUE(water.removeButton()->isEnabled());
 }
 
-TEST(LifeTodayList, Picture) {
+// The hub opens on Today with what the day holds: the actions, the bill coming up, the
+// habits and the burnout reading. A picture of it, to look at.
+TEST(LifeTodayList, TheHubOpensOnTodayWithWhatTheDayHolds) {
     TodayFixture f;
     f.connected << signal(QStringLiteral("Pay the electricity bill"), WorkSignal::Severity::urgent,
                           QStringLiteral("Pay the electricity bill"))
@@ -504,6 +506,20 @@ TEST(LifeTodayList, Picture) {
     hub.resize(760, 1800);
     hub.show();
     QCoreApplication::processEvents();
+    auto* today = qobject_cast<LifeTodayList*>(hub.segmentContent());
+    ASSERT_TRUE(today);
+    QStringList actions, coming;
+    for (int r = 0; r < today->actionsModel()->rowCount(); ++r)
+        actions << today->actionsModel()->index(r, 0).data().toString();
+    for (int r = 0; r < today->comingUpModel()->rowCount(); ++r)
+        coming << today->comingUpModel()->index(r, 0).data().toString();
+    // The urgent signal first, the bill of the week next, the signal to watch last.
+    EXPECT_EQ(actions, (QStringList{"Pay the electricity bill", "1 bill due this week", "Reply to Sam"}));
+    EXPECT_EQ(coming, QStringList{"Phone"});
+    EXPECT_EQ(today->habitsCountLabel()->text(), QStringLiteral("0/2 habits"));
+    EXPECT_TRUE(today->recoverySection()->isVisible());
+    ASSERT_TRUE(today->burnoutCard());
+    EXPECT_EQ(today->burnoutCard()->levelLabel()->text(), QStringLiteral("Burnout risk: Moderate"));
     ts::test::saveScreenshot(hub, QStringLiteral("life-today"));
 }
 

@@ -1,4 +1,5 @@
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Meetings/MeetingDraftFile.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingRecordingDraft.h"
@@ -425,18 +426,31 @@ TEST(MeetingTranscriptModel, PlaceholderThenSegmentsThenFlags) {
     EXPECT_EQ(model.lastSegmentRow(), 0);
 }
 
-TEST(MeetingRecordingView, IdleScreenPicture) {
+// The idle screen of a prefilled meeting, then a recording: the clock, the level, the words
+// heard and the flag show. Pictures of both, to look at.
+TEST(MeetingRecordingView, TheRecordingShowsItsClockLevelWordsAndFlag) {
     Screen s(standup());
     s.view->resize(560, 760);
-    QTest::qWait(50);
-    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("MeetingRecordingView-idle")));
+    EXPECT_EQ(s.find<QLineEdit>("meetingTitle")->text(), QStringLiteral("Weekly standup"));
+    EXPECT_EQ(s.find<QLabel>("clock")->text(), QStringLiteral("00:00"));
+    ts::test::saveScreenshot(*s.view, QStringLiteral("MeetingRecordingView-idle"));
     s.startRecording();
-    s.rig.recognizer->runs[0]->partial(QStringLiteral("Let's go through the release checklist first."));
+    const QString words = QStringLiteral("Let's go through the release checklist first.");
+    s.rig.recognizer->runs[0]->partial(words);
     s.input->push(0.015f);
     s.rig.clock += 75;
-    QTest::qWait(700);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return s.recorder().elapsed() == 75; }));
     s.button("flag")->click();
-    EXPECT_TRUE(ts::test::saveScreenshot(*s.view, QStringLiteral("MeetingRecordingView-recording")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.find<QLabel>("clock")->text(), QStringLiteral("01:15"));
+    EXPECT_GT(s.view->findChild<LevelMeter*>()->litBars(), 0);
+    // The words heard, then the flag set on them.
+    const MeetingTranscriptModel& transcript = s.view->transcript();
+    ASSERT_EQ(transcript.rowCount(), 2);
+    EXPECT_EQ(transcript.index(0).data().toString(), words);
+    EXPECT_EQ(transcript.index(1).data(MeetingTranscriptModel::KindRole).toInt(),
+              int(MeetingTranscriptModel::Kind::highlight));
+    ts::test::saveScreenshot(*s.view, QStringLiteral("MeetingRecordingView-recording"));
     s.recorder().discardRecording();
 }
 
@@ -465,4 +479,18 @@ TEST(MeetingRecordingView, TheRecordLinkOpensTheScreenForItsMeeting) {
     EXPECT_EQ(openedTitle(QStringLiteral("tessaly://record-meeting")), QString());
     ts::app::registerScreenLink(QStringLiteral("record-meeting"), {});
     QTest::qWait(SecureStore::flushDelay.count() * 5);  // the meeting is on disk for a capture of this home
+}
+
+// The recorder opens where the user types: a Space typed at once goes into the title, and
+// never closes the screen (the rest of the typing then reached the window below).
+TEST(MeetingRecordingView, OpensOnItsTitleSoTypingNeverClosesIt) {
+    ts::design::installDialogKeys(qApp);
+    Screen s;
+    QWidget* focused = s.view->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_NE(focused, s.button("closeOrDiscard"));
+    EXPECT_EQ(focused, s.find<QLineEdit>("meetingTitle"));
+    QTest::keyClicks(focused, QStringLiteral(" x"));
+    EXPECT_TRUE(s.view->isVisible());
+    EXPECT_TRUE(s.finishes.isEmpty());
 }

@@ -235,31 +235,31 @@ TEST_F(BudgetEngineTest, AdviceTexts) {
     };
     EXPECT_TRUE(E::advice(BudgetMethod::zeroBased, planned(2999.5), {}, {}, 3000, now).isEmpty());
     EXPECT_EQ(E::advice(BudgetMethod::zeroBased, planned(3001), {}, {}, 3000, now),
-              QStringList{"You've planned $1 more than you earn."});
+              QStringList{"You've planned $1.00 more than you earn."});
     EXPECT_EQ(E::advice(BudgetMethod::zeroBased, planned(1000), {}, {}, 3000, now),
-              QStringList{"$2,000 isn't assigned yet — give it a job (savings counts)."});
+              QStringList{"$2,000.00 isn't assigned yet — give it a job (savings counts)."});
     EXPECT_TRUE(E::advice(BudgetMethod::fiftyThirtyTwenty, planned(1000), {}, {}, 3000, now).isEmpty());
 
     const QList<BudgetLine> lines{line("Eating out", BudgetBucket::wants, 100), line("Fun", BudgetBucket::wants, 50),
                                   line("Gifts", BudgetBucket::wants, 0)};
     const QHash<QUuid, double> spent{{lines[0].id, 150}, {lines[1].id, 50}, {lines[2].id, 80}};
     EXPECT_EQ(E::advice(BudgetMethod::fiftyThirtyTwenty, lines, {}, spent, 5000, now),
-              QStringList{"Eating out is over by $50."});
+              QStringList{"Eating out is over by $50.00."});
     EXPECT_EQ(E::advice(BudgetMethod::fiftyThirtyTwenty, lines, {}, spent, 0, now),
               QStringList{"Add your monthly take-home income to start planning."});
 
     // Needs count the larger of plan and spending; the text starts above 60 %.
     const QList<BudgetLine> needs{line("Rent", BudgetBucket::needs, 500), line("Food", BudgetBucket::needs, 100)};
     EXPECT_TRUE(E::advice(BudgetMethod::fiftyThirtyTwenty, needs, {}, {{needs[1].id, 100}}, 1000, now).isEmpty());
-    EXPECT_EQ(
-        E::advice(BudgetMethod::fiftyThirtyTwenty, needs, {}, {{needs[1].id, 110}}, 1000, now),
-        (QStringList{"Food is over by $10.", "Needs take 61% of income; above ~50% leaves little room for saving."}));
+    EXPECT_EQ(E::advice(BudgetMethod::fiftyThirtyTwenty, needs, {}, {{needs[1].id, 110}}, 1000, now),
+              (QStringList{"Food is over by $10.00.",
+                           "Needs take 61% of income; above ~50% leaves little room for saving."}));
 }
 
 TEST_F(BudgetEngineTest, MoneyIsInTheLocalesCurrencyAndInDollarsWithoutOne) {
-    EXPECT_EQ(E::formatCurrency(1234.4), QStringLiteral("$1,234"));
-    EXPECT_EQ(E::formatCurrency(1234.4, "en"), QStringLiteral("$1,234"));
-    EXPECT_EQ(E::formatCurrency(1234.4, "de_DE"), QString::fromUtf8("1.234\u00a0€"));
+    EXPECT_EQ(E::formatCurrency(1234.4), QStringLiteral("$1,234.40"));
+    EXPECT_EQ(E::formatCurrency(1234.4, "en"), QStringLiteral("$1,234.40"));
+    EXPECT_EQ(E::formatCurrency(1234.4, "de_DE"), QString::fromUtf8("1.234,40\u00a0€"));
 }
 
 }  // namespace budget_tests

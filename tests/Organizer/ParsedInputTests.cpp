@@ -4,6 +4,12 @@
 #include "System/Foundation/DateDetector.h"
 #include "tests/Organizer/OrganizerFixture.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <iostream>
+
 namespace parsed_input_tests {
 
 using secretary_fixture::berlin;
@@ -277,6 +283,130 @@ TEST_F(QuickAddTest, TheDayOfTheWeekAndOfTheMonthOnTheDayItself) {
     EXPECT_EQ(ParsedInput::parse("Dentist Oct 12", wall(QDate(2024, 5, 8), 10)).title, QStringLiteral("Dentist"));
 }
 
+// Phrases as people type them into a to-do list, read on Wednesday 8 May 2024 at 10:00 in
+// Berlin, against what the person means and against dateparser on the same phrases and
+// the same "now". The due is a day, or a day and a clock time where the phrase names one;
+// empty when the phrase names no date (or one that does not exist).
+TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
+    const struct {
+        const char* text;
+        const char* title;
+        const char* due;
+    } phrases[] = {
+        {"Pay rent on the 1st", "Pay rent", "2024-06-01"},
+        {"Dentist on the 28th", "Dentist", "2024-05-28"},
+        {"Clean the garage this weekend", "Clean the garage", "2024-05-11"},
+        {"Renew car insurance next month", "Renew car insurance", "2024-06-01"},
+        {"Follow up with Sam in a week", "Follow up with Sam", "2024-05-15"},
+        {"Take the cake out in 30 minutes", "Take the cake out", "2024-05-08 10:30"},
+        {"Brunch with Ana Sat 11am", "Brunch with Ana", "2024-05-11 11:00"},
+        {"Haircut on the 9th at 16:00", "Haircut", "2024-05-09 16:00"},
+        {"Call the bank this afternoon", "Call the bank", "2024-05-08"},
+        {"day after tomorrow: send the contract", "send the contract", "2024-05-10"},
+        {"Reminder: pick up dry cleaning tomorrow", "pick up dry cleaning", "2024-05-09"},
+        // Weekdays only: the first is the next working day; the app repeats no such rule,
+        // so the words stay for the person to see.
+        {"Standup every weekday at 9:30", "Standup every weekday", "2024-05-09 09:30"},
+        {"Call mom tomorrow at 3pm", "Call mom", "2024-05-09 15:00"},
+        {"Submit report by Friday", "Submit report", "2024-05-10"},
+        {"Team lunch next Tuesday", "Team lunch", "2024-05-14"},
+        {"Dinner with Jo tonight", "Dinner with Jo", "2024-05-08"},
+        {"Pay electricity bill June 3", "Pay electricity bill", "2024-06-03"},
+        {"Book flights 3 June", "Book flights", "2024-06-03"},
+        {"Passport appointment 2024-06-14 at 10:15", "Passport appointment", "2024-06-14 10:15"},
+        {"Water the plants every sunday", "Water the plants", "2024-05-12"},
+        {"Gym at 6pm", "Gym", "2024-05-08 18:00"},
+        {"Call the plumber at noon", "Call the plumber", "2024-05-08 12:00"},
+        {"Standup at 9:30", "Standup", "2024-05-09 09:30"},
+        {"Meet Tom Thursday 2pm", "Meet Tom", "2024-05-09 14:00"},
+        {"Return library books in 3 days", "Return library books", "2024-05-11"},
+        {"Check the oven in an hour", "Check the oven", "2024-05-08 11:00"},
+        {"Vet appointment on Monday at 8:45", "Vet appointment", "2024-05-13 08:45"},
+        {"Buy milk", "Buy milk", nullptr},
+        {"Read chapter 5", "Read chapter 5", nullptr},
+        {"Order 2 pizzas", "Order 2 pizzas", nullptr},
+        {"Buy sun cream", "Buy sun cream", nullptr},
+        {"Ask May about the keys", "Ask May about the keys", nullptr},
+        {"Send 3 invoices by the 15th", "Send 3 invoices", "2024-05-15"},
+        {"Pay rent every 1st of the month", "Pay rent", "2024-06-01"},
+        {"Project review end of the month", "Project review", "2024-05-31"},
+        {"Dentist Oct 12 at 9am", "Dentist", "2024-10-12 09:00"},
+        {"Car service next week", "Car service", "2024-05-13"},
+        {"Doctor tomorrow morning", "Doctor", "2024-05-09"},
+        {"Birthday party on Saturday evening", "Birthday party", "2024-05-11"},
+        {"Prepare slides for the 14th", "Prepare slides", "2024-05-14"},
+        {"Call back in 2 hours", "Call back", "2024-05-08 12:00"},
+        {"Renew passport in 6 months", "Renew passport", "2024-11-08"},
+        {"Pick up kids at 3:15pm", "Pick up kids", "2024-05-08 15:15"},
+        {"Flight to Rome 21 May 7:40am", "Flight to Rome", "2024-05-21 07:40"},
+        {"Pay the invoice this Friday", "Pay the invoice", "2024-05-10"},
+        {"Drinks fri", "Drinks", "2024-05-10"},
+        {"5k run Sunday 7am", "5k run", "2024-05-12 07:00"},
+        {"Put the bins out tonight", "Put the bins out", "2024-05-08"},
+        {"Send the report today at 17:00", "Send the report", "2024-05-08 17:00"},
+        {"Dentist on the 9th of June", "Dentist", "2024-06-09"},
+        {"Fix the 2nd floor light", "Fix the 2nd floor light", nullptr},
+        {"Plan the weekend trip", "Plan the weekend trip", nullptr},
+        {"Sit in the sun", "Sit in the sun", nullptr},
+        // A day that does not exist is no date: neither today nor a guess.
+        {"Meet Sam on Feb 30 at 10am", "Meet Sam on Feb 30 at 10am", nullptr},
+        {"Pay rent on the 32nd", "Pay rent on the 32nd", nullptr},
+    };
+    const QDateTime now = wall(QDate(2024, 5, 8), 10);
+    // Right when the day is the one meant and, where the phrase names a clock time, the time too.
+    const auto agrees = [](std::optional<QDateTime> due, bool hasTime, const char* expected) {
+        if (!expected || !due) return !expected && !due;
+        const QString wanted = QString::fromLatin1(expected);
+        const QDateTime local = due->toTimeZone(berlin());
+        if (wanted.size() == 10) return local.date().toString(Qt::ISODate) == wanted;
+        return hasTime && local.toString(QStringLiteral("yyyy-MM-dd HH:mm")) == wanted;
+    };
+
+    QStringList lines;
+    for (const auto& p : phrases) lines << QString::fromUtf8(p.text);
+    std::optional<QList<QJsonObject>> peer;
+    QProcess python;
+    python.start(ts::test::systemPython(),
+                 {QStringLiteral(TESSALY_TEST_DATA "/dateparser_peer.py"), QStringLiteral("2024-05-08T10:00")});
+    python.write((lines.join(u'\n') + u'\n').toUtf8());
+    python.closeWriteChannel();
+    if (python.waitForFinished(120000) && python.exitCode() == 0) {
+        peer.emplace();
+        for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty()) peer->append(QJsonDocument::fromJson(line).object());
+    }
+
+    int datesRight = 0, titlesRight = 0, peerRight = 0;
+    for (qsizetype i = 0; i < std::ssize(phrases); ++i) {
+        const auto& p = phrases[i];
+        SCOPED_TRACE(p.text);
+        const ParsedInput parsed = ParsedInput::parse(QString::fromUtf8(p.text), now);
+        const bool dateRight = agrees(parsed.due, parsed.hasTime, p.due);
+        EXPECT_TRUE(dateRight)
+            << (parsed.due ? parsed.due->toTimeZone(berlin()).toString(Qt::ISODate) : "-").toStdString();
+        EXPECT_EQ(parsed.title.toStdString(), p.title);
+        EXPECT_TRUE(parsed.due || !parsed.hasTime);
+        datesRight += dateRight;
+        titlesRight += dateRight && parsed.title == QString::fromUtf8(p.title);
+        if (peer && i < peer->size()) {
+            const QString due = (*peer)[i][QStringLiteral("due")].toString();
+            const std::optional<QDateTime> peerDue =
+                due.isEmpty() ? std::nullopt
+                              : std::optional(QDateTime::fromString(due, QStringLiteral("yyyy-MM-dd HH:mm")));
+            peerRight +=
+                agrees(peerDue ? std::optional(QDateTime(peerDue->date(), peerDue->time(), berlin())) : std::nullopt,
+                       true, p.due);
+        }
+    }
+    std::cout << "quick add: " << datesRight << " of " << std::size(phrases) << " dates right (" << titlesRight
+              << " with the title); dateparser: " << peerRight << "\n";
+    if (!peer || peer->size() != std::ssize(phrases)) {
+        if (!QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/dateparser"))) TS_PEER_MISSING("dateparser");
+        FAIL() << "dateparser did not answer: " << python.readAllStandardError().toStdString();
+    }
+    EXPECT_GT(datesRight, peerRight);
+}
+
 TEST(DateDetector, FindsTheFirstDateItKnows) {
     const QDate today(2024, 5, 8);
     const struct {
@@ -289,10 +419,12 @@ TEST(DateDetector, FindsTheFirstDateItKnows) {
         {"by 12 October", QDate(2024, 10, 12), "12 October"},
         {"the 3rd of jan", QDate(2025, 1, 3), "3rd of jan"},
         {"on 2024-02-29", QDate(2024, 2, 29), "2024-02-29"},
-        {"on 2023-02-29", std::nullopt, ""},
+        // A day that does not exist is found as such, so that it is not read as no date.
+        {"on 2023-02-29", QDate(), "2023-02-29"},
         {"10/12/2025", QDate(2025, 10, 12), "10/12/2025"},
         {"12.10.2025", QDate(2025, 10, 12), "12.10.2025"},
-        {"April 31", std::nullopt, ""},
+        {"April 31", QDate(), "April 31"},
+        {"10/40 widgets", std::nullopt, ""},
         {"3.5 kg rice and 10 eggs", std::nullopt, ""},
         {"I may call", std::nullopt, ""},
         {"May 8", QDate(2024, 5, 8), "May 8"},

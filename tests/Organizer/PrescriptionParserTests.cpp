@@ -150,6 +150,12 @@ TEST(PrescriptionParser, EachRuleOfTheReader) {
         {"refills: 2", "REFILLS: 2", [](const PrescriptionDraft& d) { EXPECT_EQ(d.refills, count(2, "REFILLS: 2")); }},
         {"3 refills", "3 REFILLS LEFT BEFORE 06/01/2025",
          [](const PrescriptionDraft& d) { EXPECT_EQ(d.refills, count(3, "3 REFILLS")); }},
+        {"format characters", "AMOXI\u200BCILLIN 500MG CAPSULES\u202E\nPATIENT: \u202EJOHN\u2066 SMITH",
+         [](const PrescriptionDraft& d) {
+             EXPECT_EQ(d.name.value, "Amoxicillin");
+             EXPECT_EQ(d.name.source, QStringLiteral("AMOXICILLIN 500MG CAPSULES"));
+             EXPECT_EQ(d.patient, "John Smith");
+         }},
         {"recognition errors", "L1SINOPRIL 5OO MG\nTAKE l TABLET DAILY",
          [](const PrescriptionDraft& d) {
              EXPECT_EQ(d.strength.value, "500 mg");
@@ -199,7 +205,7 @@ TEST(PrescriptionParser, EachRuleOfTheReader) {
     }
 }
 
-TEST(PrescriptionParser, NumericDatesFollowTheLocalesMeasurementSystem) {
+TEST(PrescriptionParser, NumericDatesFollowTheLocalesOrder) {
     const organizer_test::ZoneScope zone;
     const QString label = QStringLiteral("DATE FILLED: 03/04/2025\nREFILLS EXPIRE 04/05/25");
     const struct {
@@ -208,6 +214,7 @@ TEST(PrescriptionParser, NumericDatesFollowTheLocalesMeasurementSystem) {
     } cases[] = {
         {"en_US", day(2025, 3, 4), day(2025, 4, 5)},
         {"en_GB", day(2025, 4, 3), day(2025, 5, 4)},
+        {"de_DE", day(2025, 4, 3), day(2025, 5, 4)},
     };
     for (const auto& c : cases) {
         ts::Calendar::setDefaultLocale(QString::fromLatin1(c.locale));
@@ -217,6 +224,48 @@ TEST(PrescriptionParser, NumericDatesFollowTheLocalesMeasurementSystem) {
         EXPECT_EQ(PrescriptionParser::parse(QStringLiteral("FILLED JAN 5, 2025")).filled, day(2025, 1, 5)) << c.locale;
     }
     EXPECT_FALSE(PrescriptionParser::parse(QStringLiteral("DATE FILLED: 13/13/2025")).filled);
+
+    // One-digit days and months, as most printers write them.
+    const struct {
+        const char* locale;
+        const char* text;
+        QDateTime filled;
+    } short_[] = {
+        {"en_US", "DATE: 12/4/2025", day(2025, 12, 4)}, {"en_US", "DATE: 3/4/2025", day(2025, 3, 4)},
+        {"en_US", "DATE: 3/4/25", day(2025, 3, 4)},     {"en_US", "DATE: 13/4/2025", day(2025, 4, 13)},
+        {"en_GB", "Date: 12/4/2025", day(2025, 4, 12)}, {"en_GB", "Date: 3/4/2025", day(2025, 4, 3)},
+        {"en_GB", "Date: 28/2/2025", day(2025, 2, 28)}, {"en_GB", "Date: 3.4.2025", day(2025, 4, 3)},
+    };
+    for (const auto& c : short_) {
+        ts::Calendar::setDefaultLocale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(PrescriptionParser::parse(QString::fromLatin1(c.text)).filled, c.filled) << c.locale << " " << c.text;
+    }
+}
+
+TEST(PrescriptionParser, DosesADayAndStrengthsAsLabelsPrintThem) {
+    const organizer_test::ZoneScope zone;
+    const std::pair<const char*, int> perDay[] = {
+        {"TAKE 1 CAPSULE THREE TIMES DAILY", 3}, {"TAKE 1 TABLET FOUR TIMES DAILY", 4},
+        {"TAKE 2 TABLETS 2 TIMES DAILY", 2},     {"TAKE 1 CAPSULE 3 TIMES DAILY", 3},
+        {"TAKE 1 TABLET 4X DAILY", 4},           {"Take ONE capsule THREE times a day", 3},
+        {"TAKE 1 TABLET ONE TIME DAILY", 1},     {"TAKE 1 TABLET BY MOUTH EVERY 8 HOURS", 3},
+        {"TAKE 1 TABLET EVERY SIX HOURS", 4},    {"TAKE 1 TABLET DAILY", 1},
+    };
+    for (const auto& [text, count] : perDay)
+        EXPECT_EQ(PrescriptionParser::parse(QString::fromLatin1(text)).timesPerDay.value, count) << text;
+
+    const std::pair<const char*, const char*> strengths[] = {
+        {"AMOXICILLIN 250MG/5ML SUSP", "250mg/5ml"},
+        {"ALBUTEROL HFA 90 MCG/ACT INHALER", "90 mcg/act"},
+        {"FLUTICASONE 50 MCG/SPRAY NASAL SPRAY", "50 mcg/spray"},
+        {"Salbutamol 100micrograms/dose inhaler", "100micrograms/dose"},
+        {"FENTANYL 25 MCG/HR PATCH", "25 mcg/hr"},
+        {"LISINOPRIL 10 MG TABLET", "10 mg"},
+        {"HYDROCORTISONE 1% CREAM", "1%"},
+    };
+    for (const auto& [line, strength] : strengths)
+        EXPECT_EQ(PrescriptionParser::parse(QString::fromUtf8(line)).strength.value, QString::fromUtf8(strength))
+            << line;
 }
 
 TEST(PrescriptionParser, WholeLabelsInCommonLayouts) {
@@ -260,7 +309,11 @@ TEST(PrescriptionParser, WholeLabelsInCommonLayouts) {
     EXPECT_EQ(uk.name.value, "Amoxicillin");
     EXPECT_EQ(uk.strength.value, "250mg");
     EXPECT_EQ(uk.form, "capsule");
-    EXPECT_EQ(uk.directions, "TAKE ONE CAPSULE THREE TIMES A DAY UNTIL ALL TAKEN 21 CAPSULES MR TOM HART 05/03/2025");
+    // The quantity and the patient's line are not directions.
+    EXPECT_EQ(uk.directions, "TAKE ONE CAPSULE THREE TIMES A DAY UNTIL ALL TAKEN");
+    EXPECT_EQ(uk.quantity.value, 21);
+    EXPECT_EQ(uk.patient, "Tom Hart");
+    EXPECT_EQ(uk.filled, day(2025, 3, 5));
     EXPECT_EQ(uk.timesPerDay.value, 3);
     EXPECT_TRUE(uk.untilFinished);
     EXPECT_EQ(uk.pharmacy, "Boots Pharmacy");

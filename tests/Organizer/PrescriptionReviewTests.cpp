@@ -67,7 +67,9 @@ TEST_F(PrescriptionReviewTest, AFullLabelNeedsNoDoubleCheckAndSavesAMedicationWi
     clock = at(2025, 3, 3, 9);
     auto r = review(fullLabel);
     EXPECT_FALSE(r->checkingAI());
-    ts::test::waitUntil([] { return false; }, 20);
+    // A check would start from the event loop's next pass and ask the model at once.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(r->checkingAI());
     EXPECT_TRUE(fake->requests.isEmpty());
     EXPECT_EQ(r->name, QStringLiteral("Lisinopril"));
     EXPECT_EQ(r->times, (QList<DoseTime>{{8, 0}, {20, 0}}));

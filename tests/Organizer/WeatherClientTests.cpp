@@ -3,13 +3,17 @@
 
 #include "tests/Organizer/OrganizerFixture.h"
 #include "tests/Organizer/WeatherServer.h"
+#include "tests/Support/MisbehavingServer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 
 namespace weather_tests {
 
 using organizer_fixture::local;
+using ts::test::MisbehavingServer;
 using weather_server::WeatherServer;
 
 const QUrl base(QStringLiteral("http://127.0.0.1:8080"));
@@ -48,29 +52,102 @@ TEST(WeatherClient, TheFirstGeocodingResultGivesThePlace) {
     for (const auto& c : cases) EXPECT_EQ(WeatherClient::parsePlace(c.json), c.place) << c.json;
 }
 
-TEST(WeatherClient, ForecastDaysTakeDefaultsForMissingValuesAndSkipUndatableDays) {
+// A value as the table below writes it; "-" for one not known.
+QString shown(double v) { return QString::number(v, 'f', 1); }
+QString shown(int v) { return QString::number(v); }
+template <typename T>
+QString shown(const std::optional<T>& v) {
+    return v ? shown(*v) : QStringLiteral("-");
+}
+// "2024-05-06 61 17.6 8.0 80": the day (in the zone), code, maximum and minimum in °C, rain chance.
+QString shown(const DayWeather& day, const QTimeZone& zone) {
+    return day.date.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd")) + u' ' + shown(day.code) + u' ' +
+           shown(day.tMax) + u' ' + shown(day.tMin) + u' ' + shown(day.rainChance);
+}
+
+QJsonObject answer(const char* name) {
+    return QJsonDocument::fromJson(
+               ts::test::readFileBytes(QStringLiteral(TESSALY_TEST_DATA "/weather/") + QString::fromLatin1(name)))
+        .object();
+}
+// The answer with `change` made to its "daily" and "daily_units" objects.
+QByteArray edited(const char* name, const std::function<void(QJsonObject& daily, QJsonObject& units)>& change) {
+    QJsonObject whole = answer(name);
+    QJsonObject daily = whole.value(QLatin1String("daily")).toObject();
+    QJsonObject units = whole.value(QLatin1String("daily_units")).toObject();
+    change(daily, units);
+    whole.insert(QLatin1String("daily"), daily);
+    if (units.isEmpty())
+        whole.remove(QLatin1String("daily_units"));
+    else
+        whole.insert(QLatin1String("daily_units"), units);
+    return QJsonDocument(whole).toJson(QJsonDocument::Compact);
+}
+
+// Answers as the service writes them (its units block with the daily lists): the units
+// are read, and a value that is null, missing or not a number is not known.
+TEST(WeatherClient, ForecastAnswersAreReadInTheirUnitsAndNothingIsInvented) {
     const QTimeZone zone("Europe/Berlin");
-    const QByteArray json = R"({"daily":{
-        "time":["2024-05-06","2024-05-07","","2024-05-08","2024-05-09","2024-05-10","2024-05-11","2024-05-12","2024-05-13"],
-        "weather_code":[61,0,2,1,95],
-        "temperature_2m_max":[17.6,null,9,"hot",30,31,32,33,34],
-        "temperature_2m_min":[8,7,6,5,4],
-        "precipitation_probability_max":[80.9,10,0,0,0,0,0,0,0]}})";
-    const QList<DayWeather> days = WeatherClient::parseForecast(json, zone);
-    ASSERT_EQ(days.size(), 8);
-    EXPECT_EQ(days[0], (DayWeather{QDateTime(QDate(2024, 5, 6), QTime(0, 0), zone).toUTC(), 61, 17.6, 8, 80}));
-    EXPECT_EQ(days[0].summary(), QStringLiteral("Rain, 18°"));
-    EXPECT_EQ(days[1].tMax, 20);
-    EXPECT_EQ(days[2].date, QDateTime(QDate(2024, 5, 8), QTime(0, 0), zone).toUTC());
-    EXPECT_EQ(days[2].code, 1);
-    EXPECT_EQ(days[2].tMax, 20);  // a text is no number
-    for (int i = 4; i < 8; ++i) {
-        EXPECT_EQ(days[i].code, 3);
-        EXPECT_EQ(days[i].tMin, 10);
-        EXPECT_TRUE(days[i].summary().startsWith(QStringLiteral("Partly cloudy")));
+    const auto file = [](const char* name) { return QJsonDocument(answer(name)).toJson(); };
+    const QStringList berlin{"2024-05-06 61 17.6 8.0 80", "2024-05-07 3 19.2 9.1 23",  "2024-05-08 80 15.1 10.2 68",
+                             "2024-05-09 2 20.3 7.7 3",   "2024-05-10 0 23.4 9.9 0",   "2024-05-11 1 24.8 11.3 0",
+                             "2024-05-12 3 22.0 12.0 10", "2024-05-13 95 19.5 13.4 71"};
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList days;
+    } cases[] = {
+        {"celsius", file("berlin.json"), berlin},
+        {"fahrenheit, wind in mph",
+         file("denver_fahrenheit.json"),
+         {"2024-05-06 3 22.0 5.0 5", "2024-05-07 71 2.0 -4.0 90", "2024-05-08 0 10.0 0.0 0", "2024-05-09 1 15.0 3.0 0",
+          "2024-05-10 2 20.0 7.0 3", "2024-05-11 3 25.0 10.0 12", "2024-05-12 61 30.0 13.0 55",
+          "2024-05-13 0 35.0 16.0 0"}},
+        {"nulls, wind in km/h",
+         file("oslo_nulls.json"),
+         {"2024-05-06 2 14.2 5.1 10", "2024-05-07 63 9.8 4.0 95", "2024-05-08 - 12.1 6.2 40", "2024-05-09 3 - 7.3 -",
+          "2024-05-10 1 16.5 - -", "2024-05-11 0 18.0 8.8 -", "2024-05-12 - - - -", "2024-05-13 - - - -"}},
+        {"no units block", edited("berlin.json", [](QJsonObject&, QJsonObject& units) { units = {}; }), {}},
+        {"an unknown temperature unit",
+         edited("berlin.json", [](QJsonObject&, QJsonObject& units) { units.insert("temperature_2m_max", "K"); }),
+         {}},
+        {"a list without its unit",
+         edited("berlin.json", [](QJsonObject&, QJsonObject& units) { units.remove("precipitation_probability_max"); }),
+         {}},
+        {"times as numbers",
+         edited("berlin.json",
+                [](QJsonObject& daily, QJsonObject& units) {
+                    daily.insert("time", QJsonArray{1714946400, 1715032800});
+                    units.insert("time", "unixtime");
+                }),
+         {}},
+        {"no rain list: the chance is not known",
+         edited("berlin.json",
+                [](QJsonObject& daily, QJsonObject& units) {
+                    daily.remove("precipitation_probability_max");
+                    units.remove("precipitation_probability_max");
+                }),
+         {"2024-05-06 61 17.6 8.0 -", "2024-05-07 3 19.2 9.1 -", "2024-05-08 80 15.1 10.2 -", "2024-05-09 2 20.3 7.7 -",
+          "2024-05-10 0 23.4 9.9 -", "2024-05-11 1 24.8 11.3 -", "2024-05-12 3 22.0 12.0 -",
+          "2024-05-13 95 19.5 13.4 -"}},
+        {"short lists, a text and an undatable day",
+         edited("berlin.json",
+                [](QJsonObject& daily, QJsonObject&) {
+                    daily.insert("time", QJsonArray{"2024-05-06", "", "2024-05-07", "2024-05-08"});
+                    daily.insert("weather_code", QJsonArray{61, 0});
+                    daily.insert("temperature_2m_max", QJsonArray{17.6, 30, "hot", 12});
+                }),
+         {"2024-05-06 61 17.6 8.0 80", "2024-05-07 - - 10.2 68", "2024-05-08 - 12.0 7.7 3"}},
+        {"an error answer", R"({"error":true,"reason":"Latitude must be in range of -90 to 90°."})", {}},
+    };
+    int right = 0;
+    for (const auto& c : cases) {
+        QStringList read;
+        for (const DayWeather& day : WeatherClient::parseForecast(c.bytes, zone)) read << shown(day, zone);
+        EXPECT_EQ(read.join(u'\n').toStdString(), c.days.join(u'\n').toStdString()) << c.name;
+        right += read == c.days;
     }
-    for (const char* bad : {R"({"daily":{"time":"2024-05-06"}})", R"({"daily":[]})", R"([])", "", R"({"daily":{}})"})
-        EXPECT_TRUE(WeatherClient::parseForecast(bad, zone).isEmpty()) << bad;
+    std::printf("forecast answers read right: %d of %zu\n", right, std::size(cases));
 }
 
 TEST(WeatherClient, Summaries) {
@@ -86,9 +163,9 @@ TEST(WeatherClient, Summaries) {
 }
 
 // The body, or which failure the fetch threw.
-QCoro::Task<QString> outcome(QUrl url) {
+QCoro::Task<QString> outcome(QUrl url, int deadlineMs = WeatherClient::timeoutMs) {
     try {
-        QCoro::Task<QByteArray> request = WeatherClient::fetch(url);
+        QCoro::Task<QByteArray> request = WeatherClient::fetch(url, deadlineMs);
         const QByteArray body = co_await std::move(request);
         co_return QString::fromUtf8(body);
     } catch (const WeatherClient::BadServerResponse&) {
@@ -111,19 +188,34 @@ TEST(WeatherClient, OnlyA2xxReplyIsASuccess) {
               QStringLiteral("transport error"));
 }
 
+// A stalled or trickling answer fails at the deadline, an endless one at the cap (counted as
+// it arrives), and the caller goes on outside the reply's signals.
+TEST(WeatherClient, StalledTricklingAndEndlessAnswersFail) {
+    using Behaviour = MisbehavingServer::Behaviour;
+    for (const Behaviour behaviour : {Behaviour::stall, Behaviour::trickle, Behaviour::endlessChunked}) {
+        MisbehavingServer server(behaviour);
+        QCoro::Task<QString> fetching = outcome(server.base().resolved(QUrl("/v1/forecast")), 300);
+        if (behaviour == Behaviour::endlessChunked) server.holdCallerOnceSending();
+        EXPECT_EQ(ts::test::run(std::move(fetching)), QStringLiteral("transport error")) << int(behaviour);
+        EXPECT_TRUE(server.sentNoMoreThan(WeatherClient::maxReplyBytes)) << server.bytesSent() << " bytes sent";
+    }
+}
+
 // ---- the weekend store's look-ups --------------------------------------------------
 
 const QByteArray berlinReply =
     R"({"results":[{"name":"Berlin","country":"Germany","latitude":52.52,"longitude":13.41}]})";
-const QByteArray forecastReply = R"({"daily":{"time":["2024-05-06","2024-05-07"],"weather_code":[0,61],
+const QByteArray forecastReply = R"({"daily_units":{"time":"iso8601","weather_code":"wmo code",
+    "temperature_2m_max":"°C","temperature_2m_min":"°C","precipitation_probability_max":"%"},
+    "daily":{"time":["2024-05-06","2024-05-07"],"weather_code":[0,61],
     "temperature_2m_max":[20,15],"temperature_2m_min":[10,9],"precipitation_probability_max":[0,70]}})";
 
 struct WeekendLookUpTest : organizer_fixture::OrganizerFixture {
     WeatherServer server;
     std::unique_ptr<WeekendStore> weekend;
-    void start(QUrl geocoding, QUrl forecast) {
-        weekend =
-            std::make_unique<WeekendStore>(&store, false, clockUtc(), WeekendStore::Endpoints{geocoding, forecast});
+    void start(QUrl geocoding, QUrl forecast, int timeoutMs = WeatherClient::timeoutMs) {
+        weekend = std::make_unique<WeekendStore>(&store, false, clockUtc(),
+                                                 WeekendStore::Endpoints{geocoding, forecast, timeoutMs});
     }
     void SetUp() override {
         OrganizerFixture::SetUp();
@@ -183,6 +275,26 @@ TEST_F(WeekendLookUpTest, FailuresLeaveAMessageAndKeepWhatWasThere) {
     EXPECT_EQ(weekend->error(), QStringLiteral("Couldn't reach the weather service."));
     EXPECT_EQ(weekend->place()->name, QStringLiteral("Oslo"));
     EXPECT_EQ(weekend->weather(), weather);
+}
+
+TEST_F(WeekendLookUpTest, AStalledServiceLeavesAMessageAndKeepsWhatWasThere) {
+    server.replies["/v1/search"] = {200, berlinReply};
+    server.replies["/v1/forecast"] = {200, forecastReply};
+    ts::test::run(weekend->lookUpCity(QStringLiteral("Berlin")));
+    const auto place = weekend->place();
+    const auto weather = weekend->weather();
+    ASSERT_EQ(weather.size(), 2);
+    using Behaviour = MisbehavingServer::Behaviour;
+    for (const Behaviour behaviour : {Behaviour::stall, Behaviour::trickle, Behaviour::endlessChunked}) {
+        MisbehavingServer stalling(behaviour);
+        start(stalling.base(), stalling.base(), 300);
+        ts::test::run(weekend->lookUpCity(QStringLiteral("Oslo")));
+        EXPECT_EQ(weekend->error(), QStringLiteral("Couldn't reach the weather service.")) << int(behaviour);
+        ts::test::run(weekend->loadForecast());
+        EXPECT_EQ(stalling.requests(), 2);
+        EXPECT_EQ(weekend->place(), place);
+        EXPECT_EQ(weekend->weather(), weather);
+    }
 }
 
 // ---- the weekend store's record ---------------------------------------------------

@@ -1,4 +1,5 @@
 #include "Tessaly/Organizer/WeekendEngine.h"
+#include "Tessaly/Organizer/WeekendPlanner.h"
 
 #include "System/Foundation/Formatters.h"
 #include "tests/Organizer/OrganizerFixture.h"
@@ -78,16 +79,47 @@ TEST_F(WeekendEngineTest, ChoresFiltersAndLeftOutTitles) {
 }
 
 TEST_F(WeekendEngineTest, FairWeatherBoundaries) {
+    const std::nullopt_t unknown = std::nullopt;
     const struct {
-        int code;
-        double tMax;
-        int rain;
+        std::optional<int> code;
+        std::optional<double> tMax;
+        std::optional<int> rain;
         bool fair;
-    } cases[] = {{0, 20, 49, true},  {0, 20, 50, false}, {0, 3, 0, false},   {0, 3.1, 0, true}, {0, 34, 0, false},
-                 {0, 33.9, 0, true}, {51, 20, 0, false}, {67, 20, 0, false}, {68, 20, 0, true}, {80, 20, 0, false},
-                 {83, 20, 0, true},  {95, 20, 0, false}, {71, 20, 0, true}};
+    } cases[] = {{0, 20, 49, true},
+                 {0, 20, 50, false},
+                 {0, 3, 0, false},
+                 {0, 3.1, 0, true},
+                 {0, 34, 0, false},
+                 {0, 33.9, 0, true},
+                 {51, 20, 0, false},
+                 {67, 20, 0, false},
+                 {68, 20, 0, true},
+                 {80, 20, 0, false},
+                 {83, 20, 0, true},
+                 {95, 20, 0, false},
+                 {71, 20, 0, true},
+                 // What is not known is never taken for fair weather; the code tells rain without its chance.
+                 {unknown, 20, 0, false},
+                 {0, unknown, 0, false},
+                 {0, 20, unknown, true},
+                 {61, 20, unknown, false},
+                 {unknown, unknown, unknown, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(W::isFair(day(saturday, c.code, c.tMax, c.rain)), c.fair) << c.code << " " << c.tMax << " " << c.rain;
+        EXPECT_EQ(W::isFair(DayWeather{saturday, c.code, c.tMax, 5, c.rain}), c.fair)
+            << c.code.value_or(-1) << " " << c.tMax.value_or(-1) << " " << c.rain.value_or(-1);
+}
+
+// A forecast day that says nothing gives indoor ideas and says so; a day with no forecast
+// at all keeps its outdoor ones.
+TEST_F(WeekendEngineTest, AForecastThatSaysNothingGivesNoFairWeatherIdeas) {
+    const QList<DayWeather> forecast{DayWeather{saturday}};
+    EXPECT_EQ(lines(W::picks({saturday, sunday}, forecast, W::builtInIdeas(), false, false, {}, 0, 0)),
+              (QStringList{"Sat Afternoon Library visit & pick three books / No forecast — an indoor plan",
+                           "Sat Later Call or visit family / Time with people you like",
+                           "Sun Afternoon Outdoor sports with friends / No forecast yet",
+                           "Sun Evening Board games or puzzle / Time with people you like"}));
+    EXPECT_EQ(W::weatherReason(DayWeather{saturday, 61, std::nullopt, 5, std::nullopt}, false),
+              QStringLiteral("Rain — an indoor plan"));
 }
 
 TEST_F(WeekendEngineTest, ChoosingSkipsUsedTitlesAndWrapsTheSeed) {
@@ -117,6 +149,27 @@ TEST_F(WeekendEngineTest, ChoosingSkipsUsedTitlesAndWrapsTheSeed) {
 TEST_F(WeekendEngineTest, APickIsIdentifiedByDayPartAndTitle) {
     const W::Pick p{saturday, "Afternoon", W::builtInIdeas()[1], "x"};
     EXPECT_EQ(p.id(), QString::number(saturday.toSecsSinceEpoch()) + "|Afternoon|Picnic in the park");
+}
+
+// The first seed is the calendar's week of year (the locale's first weekday and first
+// week), which differs from the ISO week around the new year.
+TEST_F(WeekendEngineTest, TheFirstSeedIsTheCalendarsWeekOfYear) {
+    const struct {
+        const char* locale;
+        QDateTime now;
+        int week;
+    } cases[] = {
+        {"en_US", local(2021, 1, 1, 12), 1},    // ISO: week 53 of 2020
+        {"en_US", local(2024, 12, 29, 12), 1},  // a Sunday; ISO: week 52
+        {"en_US", local(2024, 12, 28, 23, 59), 52}, {"en_US", local(2024, 5, 11, 12), 19},
+        {"de_DE", local(2021, 1, 1, 12), 53},       {"en_GB", local(2021, 1, 3, 12), 53},
+        {"en_GB", local(2021, 1, 4, 0, 30), 1},
+    };
+    for (const auto& c : cases) {
+        ts::Calendar::setDefaultLocale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(WeekendPlanner::firstSeed(c.now), c.week) << c.locale << " " << c.now.toString().toStdString();
+    }
+    ts::Calendar::setDefaultLocale(QStringLiteral("en_US"));
 }
 
 }  // namespace weekend_engine_tests

@@ -15,6 +15,7 @@
 #include "Tessaly/Organizer/Screens/SharedImportSheet.h"
 #include "tests/Organizer/OrganizerFixture.h"
 #include "tests/OrganizerScreens/ScreenTestHelpers.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -109,18 +110,34 @@ TEST_F(HouseholdScreens, PlannerModesFollowTheSharedPreference) {
     EXPECT_EQ(planner.chronotype(), QStringLiteral("Night Owl"));
     EXPECT_EQ(windowTexts(), before);
 
-    // The chart reads the fixed figures, cut to whole percents.
-    QStringList figures;
-    for (const auto& sample : PlannerProgressChart::samples())
-        figures << PlannerProgressChart::percentText(sample.fraction);
-    EXPECT_EQ(figures, (QStringList{"62%", "85%", "74%", "92%", "78%", "55%", "84%"}));
+    // The chart reads the week's tasks: with none due it says nothing is logged; then each
+    // day's share of its due tasks done, cut to whole percents, and a dash for a day with none.
     planner.showMode(3);
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("plannerProgress"));
+    auto* chart = named<PlannerProgressChart>(planner, QStringLiteral("progressChart"));
+    EXPECT_FALSE(chart->hasData());
+    EXPECT_FALSE(named<QWidget>(planner, QStringLiteral("progressEmpty"))->isHidden());
+    const auto due = [&](int daysAgo, bool done) {
+        SecretaryTask task = ts::test::makeTask(QStringLiteral("Task"));
+        task.dueDate = clock.toUTC().addDays(-daysAgo);
+        task.isCompleted = done;
+        secretary.addTask(task);
+    };
+    for (bool done : {true, true, false}) due(0, done);
+    due(2, false);
+    due(9, true);  // before the week
+    QStringList figures;
+    for (const auto& sample : chart->samples())
+        figures << sample.label + u' ' +
+                       (sample.fraction ? PlannerProgressChart::percentText(*sample.fraction) : QStringLiteral("—"));
+    EXPECT_EQ(figures, (QStringList{"Thu —", "Fri —", "Sat —", "Sun —", "Mon 0%", "Tue —", "Today 66%"}));
+    EXPECT_TRUE(named<QWidget>(planner, QStringLiteral("progressEmpty"))->isHidden());
     planner.resize(720, 560);
     planner.show();
-    EXPECT_TRUE(snap(planner, QStringLiteral("planner-progress")));
+    snap(planner, QStringLiteral("planner-progress"));
     planner.showMode(1);
-    EXPECT_TRUE(snap(planner, QStringLiteral("planner-matrix")));
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("plannerMatrix"));
+    snap(planner, QStringLiteral("planner-matrix"));
     preferences.remove(OrganizerTasksRoot::modeKey);
 }
 
@@ -195,7 +212,7 @@ TEST_F(HouseholdScreens, QuickAddPreviewsAndAddsTasksAndReminders) {
     sheet.resize(520, 520);
     sheet.show();
     text->setText(QStringLiteral("Pay rent every 1st at 9am #home !high"));
-    EXPECT_TRUE(snap(sheet, QStringLiteral("quick-add")));
+    snap(sheet, QStringLiteral("quick-add"));
 }
 
 TEST_F(HouseholdScreens, QuickAddIsUndoneFromTheWindow) {
@@ -354,7 +371,7 @@ TEST_F(HouseholdScreens, ChoresScreenTicksCreditsAndPassesTheTurn) {
     view.resize(560, 900);
     view.show();
     for (int i = 0; i < 60; ++i) chores.deleteChore(chores.chores().last());
-    EXPECT_TRUE(snap(view, QStringLiteral("chores")));
+    snap(view, QStringLiteral("chores"));
 }
 
 TEST_F(HouseholdScreens, ChoreDeleteIsUndoneInPlace) {
@@ -457,7 +474,7 @@ TEST_F(HouseholdScreens, MembersEditorRules) {
     auto* list = named<QListView>(*editor, QStringLiteral("memberList"));
     EXPECT_EQ(column(list), (QStringList{"Dad", "Mum", "Ann"}));
     editor->resize(400, 460);
-    EXPECT_TRUE(snap(*editor, QStringLiteral("members-editor")));
+    snap(*editor, QStringLiteral("members-editor"));
     list->setCurrentIndex(list->model()->index(0, 0));
     press(list, Qt::Key_Delete);
     EXPECT_EQ(editor->names(), (QStringList{"Mum", "Ann"}));
@@ -514,7 +531,7 @@ TEST_F(HouseholdScreens, ListsScreenCreatesFromTemplatesAndNames) {
               (QStringList{"8 of 8 left", "3 of 5 left", "6 of 6 left", "0 of 0 left"}));
     view.resize(520, 900);
     view.show();
-    EXPECT_TRUE(snap(view, QStringLiteral("lists")));
+    snap(view, QStringLiteral("lists"));
 
     // Delete removes the current list.
     checklists->setCurrentIndex(checklists->model()->index(0, 0));
@@ -582,7 +599,7 @@ TEST_F(HouseholdScreens, ListDetailAddsTicksPastesSharesAndFollowsTheStore) {
     EXPECT_EQ(column(items), (QStringList{"C", "B", "Eggs", "Bread", "Jam", "A"}));
     detail.resize(480, 640);
     detail.show();
-    EXPECT_TRUE(snap(detail, QStringLiteral("list-detail")));
+    snap(detail, QStringLiteral("list-detail"));
     detail.clearChecked();
     EXPECT_EQ(column(items), (QStringList{"C", "Eggs", "Jam"}));
     clock = clock.addSecs(60);
@@ -620,7 +637,7 @@ TEST_F(HouseholdScreens, SharedImportShowsAndAddsOrDeclines) {
         EXPECT_EQ(column(named<QListView>(sheet, QStringLiteral("sharedItems"))), (QStringList{"Tent", "Stove"}));
         sheet.resize(480, 520);
         sheet.show();
-        EXPECT_TRUE(snap(sheet, QStringLiteral("shared-list")));
+        snap(sheet, QStringLiteral("shared-list"));
         named<QPushButton>(sheet, QStringLiteral("dontAdd"))->click();
         EXPECT_EQ(done, 1);
         EXPECT_TRUE(lists.lists().isEmpty());
@@ -652,7 +669,7 @@ TEST_F(HouseholdScreens, SharedImportShowsAndAddsOrDeclines) {
               (QStringList{"Daily", "Weekly · Mum, Dad", "Weekly"}));
     sheet.resize(480, 560);
     sheet.show();
-    EXPECT_TRUE(snap(sheet, QStringLiteral("shared-chores")));
+    snap(sheet, QStringLiteral("shared-chores"));
     named<QPushButton>(sheet, QStringLiteral("addShared"))->click();
     EXPECT_EQ(chores.members(), QStringList{"Dad"});
     QStringList stored;

@@ -1,5 +1,6 @@
 // The don't-forget card, the brain dump, the things registry and the medications screens
 // driven through their named controls.
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Organizer/ChoreStore.h"
@@ -184,7 +185,7 @@ TEST_F(AssistScreens, CardFooterLinksTheFirstTwoDailyLists) {
     card.resize(520, 360);
     card.show();
     EXPECT_EQ(card.footerTexts(), (QStringList{"Leaving 0/1", "Morning 0/5"}));
-    EXPECT_TRUE(snap(card, QStringLiteral("dont-forget-card")));
+    snap(card, QStringLiteral("dont-forget-card"));
 }
 
 // ---- Brain dump -------------------------------------------------------------------------------
@@ -235,7 +236,7 @@ TEST_F(AssistScreens, BrainDumpKeepsAddsAndCounts) {
     text->setPlainText(QStringLiteral("dentist friday 3pm #health\nbins every thursday\ncall the bank"));
     sheet.resize(520, 640);
     sheet.show();
-    EXPECT_TRUE(snap(sheet, QStringLiteral("brain-dump")));
+    snap(sheet, QStringLiteral("brain-dump"));
 }
 
 TEST_F(AssistScreens, BrainDumpHandsOffTheLocalDayInDigits) {
@@ -267,6 +268,27 @@ TEST_F(AssistScreens, BrainDumpHandsOffTheLocalDayInDigits) {
 }
 
 // ---- Things -----------------------------------------------------------------------------------
+
+// In their windows, as the links open them: the brain dump opens on its text box, and
+// Return in the empty search of "Where Is It?" opens no suggestion's editor.
+TEST_F(AssistScreens, TheBrainDumpAndWhereIsItTakeTheKeysWhereTheUserTypes) {
+    ts::design::installDialogKeys(qApp);
+    auto* dump = new BrainDumpSheet(secretary.get(), nowFunction());
+    dump->show();
+    EXPECT_EQ(dump->focusWidget(), named<QPlainTextEdit>(*dump, QStringLiteral("dumpText")));
+    dump->close();
+
+    QWidget root;
+    QDialog* window =
+        household_ui::openScreenWindow(&root, QStringLiteral("thingsWindow"), QStringLiteral("Where Is It?"),
+                                       [&] { return new ThingsView(&things, nowFunction()); });
+    auto* search = named<QLineEdit>(*window, QStringLiteral("thingSearch"));
+    EXPECT_EQ(window->focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_FALSE(window->findChild<ThingEditor*>()) << "no Passport editor";
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+}
 
 TEST_F(AssistScreens, ThingsSuggestSearchAndEdit) {
     ThingsView view(&things, nowFunction());
@@ -327,7 +349,7 @@ TEST_F(AssistScreens, ThingsSuggestSearchAndEdit) {
     history->reject();
     view.resize(480, 560);
     view.show();
-    EXPECT_TRUE(snap(view, QStringLiteral("things")));
+    snap(view, QStringLiteral("things"));
     list(view, "thingsList")->setCurrentIndex(list(view, "thingsList")->model()->index(0, 0));
     press(list(view, "thingsList"), Qt::Key_Delete);
     EXPECT_TRUE(things.things().isEmpty());
@@ -416,6 +438,13 @@ TEST_F(AssistScreens, MedicationAdherenceRefillsAndRows) {
     EXPECT_TRUE(schedule.startsWith(QStringLiteral("8:00"))) << schedule.toStdString();
     EXPECT_TRUE(schedule.endsWith(QStringLiteral(" · Mon Wed Fri"))) << schedule.toStdString();
     EXPECT_TRUE(column(list(view, "medList"), HouseholdRowsModel::DetailRole)[0].endsWith(QStringLiteral("every day")));
+    // A medicine taken only when needed has no schedule: it is listed "as needed", with its person.
+    EXPECT_EQ(column(list(view, "medList"), HouseholdRowsModel::DetailRole)[3], QStringLiteral("as needed"));
+    needed.person = QStringLiteral("Sam");
+    needed.withFood = true;
+    meds.upsert(needed, false);
+    EXPECT_EQ(column(list(view, "medList"), HouseholdRowsModel::DetailRole)[3],
+              QStringLiteral("Sam · as needed · with food"));
     EXPECT_EQ(column(list(view, "asNeededList")), QStringList{"Ibuprofen · 200 mg"});
     EXPECT_EQ(column(list(view, "asNeededList"), HouseholdRowsModel::DetailRole), QStringList{"Not taken yet"});
     view.logDose(0);
@@ -423,7 +452,7 @@ TEST_F(AssistScreens, MedicationAdherenceRefillsAndRows) {
         QStringLiteral("Last taken ")));
     view.resize(560, 900);
     view.show();
-    EXPECT_TRUE(snap(view, QStringLiteral("medications")));
+    snap(view, QStringLiteral("medications"));
 }
 
 TEST_F(AssistScreens, MedicationNamesSwitchReschedulesOnlyWhenChanged) {
@@ -510,7 +539,7 @@ TEST_F(AssistScreens, MedicationEditorRules) {
     named<QCheckBox>(*editor, QStringLiteral("hasEnd"))->setChecked(false);
     editor->resize(460, 760);
     editor->show();
-    EXPECT_TRUE(snap(*editor, QStringLiteral("medication-editor")));
+    snap(*editor, QStringLiteral("medication-editor"));
     save->click();
     ASSERT_EQ(meds.meds().size(), 1);
     EXPECT_EQ(meds.meds()[0].name, QStringLiteral(" Aspirin "));

@@ -4,18 +4,25 @@
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
 #include "tests/Organizer/MedicationFixture.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <sys/stat.h>
 
 using organizer_test::at;
 
@@ -103,6 +110,12 @@ TEST_F(PrescriptionScreensTest, TheReviewFormFollowsItsControlsAndSavesOnce) {
     EXPECT_EQ(labelText(view, "rxValue"), QStringLiteral("6012345"));
     EXPECT_EQ(labelText(view, "phoneValue"), QStringLiteral("(555) 123-4567"));
     EXPECT_TRUE(child<QPushButton>(view, "copyPhoneButton")->isVisible());
+    // Copy puts the number on the clipboard as the privacy setting has it: protected by default.
+    QGuiApplication::clipboard()->clear();
+    child<QPushButton>(view, "copyPhoneButton")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("(555) 123-4567"));
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(kClipboardSecretHintType), kClipboardSecretHint);
     EXPECT_TRUE(rowsText(view, "warningsText").contains(QStringLiteral("Avoid alcohol")));
     EXPECT_EQ(labelText(view, "lastsValue"), QStringLiteral("about 20 days"));
     EXPECT_EQ(labelText(view, "refillsValue"), QStringLiteral("3"));
@@ -206,10 +219,14 @@ TEST_F(PrescriptionScreensTest, PhotosPasteCameraAndTheAddedList) {
     EXPECT_EQ(labelText(view, "titleLabel"), QStringLiteral("Scan Prescription"));
     ts::test::saveScreenshot(view, QStringLiteral("prescription-capture"));
 
-    // Four files, one of them no image: the three others, joined by a blank line.
+    // Four files, one of them no image: the three others, joined by a blank line; the
+    // screen says which was not read.
     child<QPushButton>(view, "chooseButton")->click();
     ASSERT_TRUE(ts::test::waitUntil([&] { return view.draftText().has_value(); }));
     EXPECT_EQ(*view.draftText(), QStringLiteral("SIDE 0\n\nSIDE 1\n\nSIDE 3"));
+    EXPECT_TRUE(child<QLabel>(view, "refusedPhotosNote")->isVisible());
+    EXPECT_EQ(labelText(view, "refusedPhotosNote"),
+              QStringLiteral("1 picture was not read:\nlabel2.png: it is not a picture this computer can read"));
     EXPECT_EQ(labelText(view, "titleLabel"), QStringLiteral("Check & Confirm"));
     EXPECT_FALSE(view.working());
     ASSERT_TRUE(view.reviewView());
@@ -283,4 +300,116 @@ TEST_F(PrescriptionScreensTest, WithoutACameraScanIsDisabled) {
     });
     PrescriptionCaptureView view(nullptr, &fakeRecognize);
     EXPECT_FALSE(child<QPushButton>(view, "scanButton")->isEnabled());
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray& bytes, qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * (3 - i))) & 0xFF);
+}
+
+// A small PNG whose header states another size (its checksum mended, so readers believe it).
+QByteArray pngDeclaring(const QByteArray& png, quint32 width, quint32 height) {
+    QByteArray out = png;
+    putBigEndian(out, 16, width);
+    putBigEndian(out, 20, height);
+    putBigEndian(out, 29, crc32Of(out.mid(12, 17)));
+    return out;
+}
+
+// A HEIF picture whose "ispe" boxes (the sizes its pictures declare) state another size.
+QByteArray heifDeclaring(QByteArray heif, quint32 width, quint32 height) {
+    qsizetype box = heif.indexOf("ispe");
+    if (box < 0) return {};
+    for (; box >= 0; box = heif.indexOf("ispe", box + 4)) {
+        putBigEndian(heif, box + 8, width);
+        putBigEndian(heif, box + 12, height);
+    }
+    return heif;
+}
+
+QString written(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+    return path;
+}
+
+}  // namespace
+
+TEST_F(PrescriptionScreensTest, RefusedPhotosAreNamedWithTheReason) {
+    const QDir home(ts::test::homeFolder());
+    const QString label = home.filePath(QStringLiteral("label.png"));
+    ASSERT_TRUE(page(QStringLiteral("LISINOPRIL 10 MG TABLET")).save(label));
+    QFile labelFile(label);
+    ASSERT_TRUE(labelFile.open(QIODevice::ReadOnly));
+    const QByteArray png = labelFile.readAll();
+    QProcess encoder;
+    encoder.start(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("50"), label, QStringLiteral("-o"),
+                                               home.filePath(QStringLiteral("small.heic"))});
+    if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0) TS_PEER_MISSING("heif-enc (libheif-examples)");
+    QFile heicFile(home.filePath(QStringLiteral("small.heic")));
+    ASSERT_TRUE(heicFile.open(QIODevice::ReadOnly));
+    const QByteArray hugeHeic = heifDeclaring(heicFile.readAll(), 20000, 20000);
+    ASSERT_FALSE(hugeHeic.isEmpty());
+    const QString big = written(home.filePath(QStringLiteral("big.jpg")), "x");
+    ASSERT_TRUE(QFile::resize(big, qint64(41) << 20));
+    const QString link = home.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(label, link));
+    const QString pipe = home.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const QList<QStringList> choices{
+        {label, written(home.filePath(QStringLiteral("huge.png")), pngDeclaring(png, 20000, 20000)),
+         written(home.filePath(QStringLiteral("header.png")), pngDeclaring(png, 65535, 65535)),
+         written(home.filePath(QStringLiteral("huge.heic")), hugeHeic)},
+        {big, link, pipe},
+    };
+    const QString tooMany = QStringLiteral("more than the %1 million pixels that can be read")
+                                .arg((qint64(QImageReader::allocationLimit()) << 20) / 4 / 1000000);
+    const QStringList notes{
+        QStringLiteral("3 pictures were not read:\nhuge.png: its picture is 20000 × 20000 pixels, ") + tooMany +
+            QStringLiteral("\nheader.png: its picture is 65535 × 65535 pixels, ") + tooMany +
+            QStringLiteral("\nhuge.heic: its picture is 20000 × 20000 pixels, ") + tooMany,
+        QStringLiteral("3 pictures were not read:\nbig.jpg: it is 41 MB, more than the 40 MB that can be imported\n"
+                       "link.png: it is a link, not a regular file\npipe.png: it is not a regular file"),
+    };
+    qsizetype choice = 0;
+    PrescriptionCaptureView view(
+        nullptr, &fakeRecognize, [&](QWidget*) { return choices[choice]; }, meds.get(), renewals.get(),
+        preferences.get());
+    view.resize(560, 760);
+    view.show();
+
+    // The picture that could be read is reviewed, the three others are named above it.
+    child<QPushButton>(view, "chooseButton")->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return view.draftText().has_value(); }));
+    EXPECT_EQ(*view.draftText(), QStringLiteral("LISINOPRIL 10 MG TABLET"));
+    EXPECT_TRUE(child<QLabel>(view, "refusedPhotosNote")->isVisible());
+    EXPECT_EQ(labelText(view, "refusedPhotosNote").toStdString(), notes[0].toStdString());
+    ts::test::saveScreenshot(view, QStringLiteral("prescription-capture-refused"));
+    child<QPushButton>(view, "backButton")->click();
+
+    // None could be read: nothing to review, and the screen says why.
+    choice = 1;
+    child<QPushButton>(view, "chooseButton")->click();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return labelText(view, "refusedPhotosNote") == notes[1]; }))
+        << labelText(view, "refusedPhotosNote").toStdString();
+    EXPECT_TRUE(child<QLabel>(view, "refusedPhotosNote")->isVisible());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !view.working(); }));
+    EXPECT_FALSE(view.draftText());
+
+    // Pasted text is read with no word of the photos.
+    child<QPushButton>(view, "pasteButton")->click();
+    child<QPlainTextEdit>(view, "pasteEditor")->setPlainText(seededLabel);
+    child<QPushButton>(view, "readButton")->click();
+    EXPECT_FALSE(child<QLabel>(view, "refusedPhotosNote")->isVisible());
 }

@@ -102,7 +102,7 @@ TEST_F(RecurringChargesViewTest, StatementsShowTheirChargesYearlyCostAndPriceRis
                                                 QStringLiteral("spotify ab stockholm")}));
     EXPECT_EQ(child<QLabel>(view, "transactionsAnalysed")->text(), QStringLiteral("16"));
     EXPECT_EQ(child<QLabel>(view, "recurringChargeCount")->text(), QStringLiteral("3"));
-    const double yearly = (29.90 + 12.99 + 9.99) * 365.25 / 30.44;
+    const double yearly = (29.90 + 12.99 + 9.99) * 12;
     EXPECT_EQ(child<QLabel>(view, "yearlyCost")->text(), RecurringChargesModel::money(yearly));
     EXPECT_EQ(child<QPushButton>(view, "importStatementButton")->text(), QStringLiteral("Import Another Statement"));
     EXPECT_EQ(child<QPushButton>(view, "trackAllButton")->text(), QStringLiteral("Track All 3 New"));
@@ -167,8 +167,7 @@ TEST_F(RecurringChargesViewTest, TrackAllStoresEverySubscriptionAndAFailedImport
     bad.close();
     import(view, path("bad.csv"));
     EXPECT_EQ(child<QLabel>(view, "importError")->text(),
-              QStringLiteral("Couldn't find date, description and amount columns. Export a CSV from your bank or card "
-                             "app."));
+              QStringLiteral("Couldn't find date and amount columns. Export a CSV from your bank or card app."));
     EXPECT_EQ(view.model().charges().size(), 3);
     EXPECT_EQ(child<QLabel>(view, "transactionsAnalysed")->text(), QStringLiteral("16"));
 
@@ -177,6 +176,42 @@ TEST_F(RecurringChargesViewTest, TrackAllStoresEverySubscriptionAndAFailedImport
     import(again, path("german.csv"));
     EXPECT_TRUE(again.model().untracked().isEmpty());
     EXPECT_TRUE(again.model().error().isEmpty());
+}
+
+// What the file left open (the date order, the sign) and the rows left out are told
+// under the import button; a file that settles everything shows nothing there.
+TEST_F(RecurringChargesViewTest, WhatAStatementLeavesOpenIsToldUnderTheImport) {
+    if (!QFile::exists(ts::test::systemPython())) TS_PEER_MISSING("python3");
+    ASSERT_TRUE(writeStatements());
+    QFile open(path("open.csv"));
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.write(
+        "Number,Date,Account,Amount,Subcategory,Memo\n"
+        " ,01/07/2026,20-32-06 13152170,-10.99,Direct Debit,MUSICBOX UK\n"
+        " ,02/07/2026,20-32-06 13152170,-45.00,Standing Order,GYM FLEX LTD\n"
+        " ,05/07/2026,20-32-06 13152170,12abc.5,Card Purchase,TESCO STORES 3172\n"
+        " ,01/08/2026,20-32-06 13152170,-10.99,Direct Debit,MUSICBOX UK\n"
+        " ,02/08/2026,20-32-06 13152170,-45.00,Standing Order,GYM FLEX LTD\n"
+        " ,01/09/2026,20-32-06 13152170,-10.99,Direct Debit,MUSICBOX UK\n"
+        " ,02/10/2026,20-32-06 13152170,-45.00,Standing Order,GYM FLEX LTD\n");
+    open.close();
+    RecurringChargesView view(*admin);
+    view.show();
+    import(view, path("open.csv"));
+    QLabel* notices = child<QLabel>(view, "importNotices");
+    EXPECT_TRUE(notices->isVisible());
+    EXPECT_EQ(notices->text().toStdString(),
+              QStringLiteral("1 row couldn't be read and was left out.\n"
+                             "Amounts below zero were read as money out, as most rows are below zero.\n"
+                             "No day in the file is past 12, so dates were read as day/month/year, as the rows' "
+                             "dates suggest.")
+                  .toStdString());
+    EXPECT_EQ(view.model().transactionCount(), 6);
+    view.resize(460, 560);
+    ts::test::saveScreenshot(view, QStringLiteral("recurring-charges-notices"));
+
+    import(view, path("german.csv"));
+    EXPECT_FALSE(notices->isVisible());
 }
 
 TEST_F(RecurringChargesViewTest, AFileOfTheLimitIsReadAndOneByteMoreIsRefused) {

@@ -1,5 +1,6 @@
 // The renewals register and the renewal editor, driven through their named controls.
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Organizer/RenewalStore.h"
 #include "Tessaly/Organizer/RenewalsModel.h"
@@ -8,6 +9,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -237,6 +239,37 @@ TEST_F(RenewalsViewTest, DeleteAndRenewedGoOnTheWindowsUndoStack) {
     undo->redo();
     EXPECT_TRUE(renewals->items()[0].renewed);
     EXPECT_EQ(pendingFor(car), 0);
+}
+
+}  // namespace renewals_view_tests
+
+namespace renewals_view_tests {
+
+// Return in a field saves, as the default button says; Escape and Ctrl+W close unsaved.
+TEST_F(RenewalsViewTest, ReturnSavesTheEditorAndEscapeOrCtrlWCancelsIt) {
+    ts::design::installDialogKeys(qApp);
+    const struct {
+        QKeySequence keys;
+        bool saved;
+    } cases[] = {{QKeySequence(Qt::Key_Return), true},
+                 {QKeySequence(Qt::Key_Enter), true},
+                 {QKeySequence(Qt::Key_Escape), false},
+                 {QKeySequence(Qt::CTRL | Qt::Key_W), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.toString().toStdString());
+        for (const RenewalItem& item : renewals->items()) renewals->deleteRenewal(item.id);
+        RenewalEditor editor(renewals::newRenewal(clock.toUTC()), *renewals);
+        editor.setAttribute(Qt::WA_DeleteOnClose, false);
+        editor.show();
+        auto* name = child<QLineEdit>(editor, "renewalName");
+        EXPECT_EQ(editor.focusWidget(), child<QComboBox>(editor, "renewalKind")) << "the first field";
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Passport"));
+        QTest::keySequence(name, c.keys);
+        EXPECT_EQ(renewals->items().size(), c.saved ? 1 : 0);
+        EXPECT_EQ(editor.result(), c.saved ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_FALSE(editor.isVisible());
+    }
 }
 
 }  // namespace renewals_view_tests

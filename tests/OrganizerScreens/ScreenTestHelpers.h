@@ -40,11 +40,11 @@ inline void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers 
     QTest::keyClick(widget, key, modifiers);
 }
 
-// A picture of the screen once its layout has caught up with the last change; each
-// nested layout takes its own round of posted layout requests.
-inline bool snap(QWidget& widget, const QString& name) {
+// A picture of the screen, to look at, once its layout has caught up with the last change;
+// each nested layout takes its own round of posted layout requests.
+inline void snap(QWidget& widget, const QString& name) {
     for (int round = 0; round < 4; ++round) QApplication::processEvents();
-    return ts::test::saveScreenshot(widget, name);
+    ts::test::saveScreenshot(widget, name);
 }
 
 }  // namespace organizer_screens_test

@@ -39,7 +39,8 @@ struct TripPrepViewTest : organizer_fixture::OrganizerFixture {
             std::move(trip),
             TripPrepView::Sources{[this] { return renewals; },
                                   [this](const QWidget*, const QList<SecretaryTask>& added) { tasks += added; },
-                                  [this](const QWidget*, const OrganizerList& list) { lists << list; }, clockUtc()},
+                                  [this](const QWidget*, const OrganizerList& list) { lists << list; }, clockUtc(),
+                                  [this] { return tasks; }},
             preferences);
     }
     QString stored() const { return preferences.stringValue(TripPrepScreen::internationalKey, {}); }
@@ -118,6 +119,45 @@ TEST_F(TripPrepViewTest, BudgetRowStepsAndAddAllToTasks) {
     view->resize(480, 760);
     QCoreApplication::processEvents();  // the list lays its rows out from the event loop
     ts::test::saveScreenshot(*view, QStringLiteral("trip-prep"));
+}
+
+// A countdown step is checked only once it is done: a passport valid long enough, a
+// packing list all packed, or the step's task completed; the rest show an empty circle.
+TEST_F(TripPrepViewTest, OnlyTheStepsDoneAreChecked) {
+    clock = QDateTime(QDate(2026, 4, 1), QTime(10, 0), secretary_fixture::berlin());
+    TripPrep::Trip trip = lisbon();
+    trip.packingList = {{true}, {true}};
+    preferences.set(TripPrepScreen::internationalKey, TripPrepScreen::idText(trip.id));
+    RenewalItem passport;
+    passport.kind = RenewalKind::passport;
+    passport.expires = local(2030, 1, 1, 12);
+    renewals = {passport};
+    auto view = makeView(trip);
+    QTest::mouseClick(child<QPushButton>(*view, "addAllToTasksButton"), Qt::LeftButton);
+    for (SecretaryTask& t : tasks)
+        if (t.title.startsWith(QStringLiteral("Buy travel insurance"))) t.isCompleted = true;
+    view->refresh();
+    auto* list = child<QListView>(*view, "stepsList");
+    QStringList checked, open;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString symbol = index.data(Qt::UserRole + 2).toString();
+        (symbol == u"checkmark.circle.fill" ? checked : open) << index.data().toString();
+        EXPECT_TRUE(symbol == u"checkmark.circle.fill" || symbol == u"circle") << symbol.toStdString();
+    }
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("Check passport validity"), QStringLiteral("Buy travel insurance"),
+                                    QStringLiteral("Pack")}));
+    EXPECT_EQ(open.size(), 7);
+    // One item left to pack: the packing step is open again.
+    trip.packingList << TripPrep::PackingItem{false};
+    auto partly = makeView(trip);
+    auto* steps = child<QListView>(*partly, "stepsList");
+    for (int row = 0; row < steps->model()->rowCount(); ++row)
+        if (steps->model()->index(row, 0).data().toString() == u"Pack")
+            EXPECT_EQ(steps->model()->index(row, 0).data(Qt::UserRole + 2).toString(), QStringLiteral("circle"));
+    view->resize(480, 760);
+    QCoreApplication::processEvents();  // the list lays its rows out from the event loop
+    ts::test::saveScreenshot(*view, QStringLiteral("trip-prep-done-steps"));
 }
 
 TEST_F(TripPrepViewTest, StepsOfAnEarlierDayAreSkippedAndTodaysKept) {

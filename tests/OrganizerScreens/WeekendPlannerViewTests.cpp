@@ -93,6 +93,11 @@ TEST_F(WeekendPlannerTest, WeatherRowsForTheWeekendDaysThatHaveAForecast) {
         {local(2024, 5, 12, 9),
          {day(local(2024, 5, 11), 3), day(local(2024, 5, 12), 45, 9.6, 0)},
          {QStringLiteral("Fog, 10° · 0% rain")}},
+        // What the forecast does not say is not shown.
+        {local(2024, 5, 6, 10),
+         {DayWeather{ts::Calendar::startOfDay(local(2024, 5, 11))},
+          DayWeather{ts::Calendar::startOfDay(local(2024, 5, 12)), 61, 14, std::nullopt, std::nullopt}},
+         {QStringLiteral("No forecast"), QStringLiteral("Rain, 14°")}},
     };
     for (const auto& c : cases) {
         clock = c.now.toTimeZone(secretary_fixture::berlin());
@@ -187,8 +192,12 @@ TEST_F(WeekendPlannerTest, PlanItDoneShuffleAndShare) {
 TEST_F(WeekendPlannerTest, LookUpsAgainstTheLoopbackWeatherServer) {
     const QByteArray berlin =
         R"({"results":[{"name":"Berlin","country":"Germany","latitude":52.52,"longitude":13.41}]})";
-    const QByteArray forecast = R"({"daily":{"time":["2024-05-11","2024-05-12"],"weather_code":[0,61],
-        "temperature_2m_max":[20,15],"temperature_2m_min":[10,9],"precipitation_probability_max":[0,70]}})";
+    // As the service writes it: its units, and nulls where it knows nothing.
+    const QByteArray forecast = R"({"latitude":52.52,"longitude":13.419998,"timezone":"Europe/Berlin",
+        "daily_units":{"time":"iso8601","weather_code":"wmo code","temperature_2m_max":"°C",
+        "temperature_2m_min":"°C","precipitation_probability_max":"%"},
+        "daily":{"time":["2024-05-11","2024-05-12"],"weather_code":[0,null],"temperature_2m_max":[20,null],
+        "temperature_2m_min":[10,null],"precipitation_probability_max":[0,null]}})";
     auto view = makeView();
     view->show();
     auto* city = child<QLineEdit>(*view, "cityField");
@@ -217,8 +226,12 @@ TEST_F(WeekendPlannerTest, LookUpsAgainstTheLoopbackWeatherServer) {
     ASSERT_TRUE(ts::test::waitUntil([&] { return weekend->weather().size() == 2; }));
     EXPECT_EQ(city->placeholderText(), QStringLiteral("Berlin, Germany"));
     EXPECT_EQ(city->text(), QStringLiteral("Berlin"));
-    EXPECT_EQ(weatherRows(*view),
-              (QStringList{QStringLiteral("Clear, 20° · 0% rain"), QStringLiteral("Rain, 15° · 70% rain")}));
+    EXPECT_EQ(weatherRows(*view), (QStringList{QStringLiteral("Clear, 20° · 0% rain"), QStringLiteral("No forecast")}));
+    QStringList reasons;
+    for (const WeekendEngine::Pick& pick : view->picks())
+        if (pick.part == u"Afternoon") reasons << pick.reason;
+    EXPECT_EQ(reasons, (QStringList{QStringLiteral("Clear, 20° — good for being outside"),
+                                    QStringLiteral("No forecast — an indoor plan")}));
     view->resize(460, 900);
     ts::test::saveScreenshot(*view, QStringLiteral("weekend-planner"));
 

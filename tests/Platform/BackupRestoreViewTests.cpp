@@ -123,7 +123,7 @@ TEST(BackupRestoreView, NothingToBackUpSaysSoAndShowsNoExporter) {
     QTest::mouseClick(machine.control<QPushButton>("backUpNow"), Qt::LeftButton);
     EXPECT_FALSE(machine.control<QPushButton>("backUpNow")->isEnabled());  // while it is being built
     EXPECT_TRUE(machine.control<QFrame>("encryptingOverlay")->isVisibleTo(&machine.view));
-    EXPECT_TRUE(ts::test::saveScreenshot(machine.view, QStringLiteral("backup-encrypting")));
+    ts::test::saveScreenshot(machine.view, QStringLiteral("backup-encrypting"));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !machine.view.model()->working(); }, 60000));
     EXPECT_EQ(machine.message(), QStringLiteral("There's nothing to back up yet."));
     EXPECT_EQ(machine.picker->exporterShown, 0);
@@ -173,7 +173,7 @@ TEST(BackupRestoreView, TaskWrittenBeforeComesBackOnAFreshMachine) {
     after.type("restorePassword", QStringLiteral("correct hors"));
     QTest::mouseClick(after.control<QPushButton>("restoreButton"), Qt::LeftButton);
     EXPECT_EQ(after.message(), QStringLiteral("That password doesn't open this backup."));
-    EXPECT_TRUE(ts::test::saveScreenshot(after.view, QStringLiteral("backup-wrong-password")));
+    ts::test::saveScreenshot(after.view, QStringLiteral("backup-wrong-password"));
     EXPECT_TRUE(after.restoreControlsShown());
     EXPECT_TRUE(fresh.tasks().isEmpty());
 

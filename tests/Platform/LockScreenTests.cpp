@@ -196,7 +196,7 @@ TEST_F(Screen, whileTheKeyringAsksTheLockWaitsForIt) {
         EXPECT_EQ(reason->text(), QStringLiteral("Waiting for the keyring…"));
         EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("biometricUnlock"))->isVisible());
         EXPECT_FALSE(lock->findChild<QPushButton*>(QStringLiteral("usePasscode"))->isVisible());
-        EXPECT_TRUE(ts::test::saveScreenshot(other, QStringLiteral("lock-waiting-for-keyring")));
+        ts::test::saveScreenshot(other, QStringLiteral("lock-waiting-for-keyring"));
         prompting->answer.release(2);
         settle();
         EXPECT_FALSE(shown(reason));
@@ -370,23 +370,30 @@ TEST_F(Screen, removingThePasscodeAsksFirstAndTurnsTheLockOff) {
     EXPECT_EQ(preferences.stringValue(QStringLiteral("ts_auto_lock_interval")), QStringLiteral("5 Minutes"));
 }
 
-// Pictures of the lock screen with its passcode sheet and of the security settings.
-TEST_F(Screen, pictures) {
+// The lock covers the content, its passcode sheet takes the digits typed; pictures of both
+// and of the security settings, to look at.
+TEST_F(Screen, lockingCoversTheContentAndThePasscodeSheetTakesTheDigits) {
     enableLockWithPasscode(QStringLiteral("2580"));
     TSSecuritySettingsView settings(service);
     settings.resize(560, 640);
     settings.show();
     settle();
-    EXPECT_TRUE(ts::test::saveScreenshot(settings, QStringLiteral("security-settings")));
+    EXPECT_TRUE(settings.findChild<QPushButton*>(QStringLiteral("removePasscode"))->isVisible());
+    ts::test::saveScreenshot(settings, QStringLiteral("security-settings"));
     service.lock();
     settle();
     ASSERT_TRUE(shown(layer->lockView()));
-    EXPECT_TRUE(ts::test::saveScreenshot(window, QStringLiteral("lock-screen")));
+    EXPECT_FALSE(content->isEnabled());
+    ts::test::saveScreenshot(window, QStringLiteral("lock-screen"));
     layer->lockView()->findChild<QPushButton*>(QStringLiteral("usePasscode"))->click();
-    ASSERT_TRUE(shown(layer->lockView()->passcodeEntry()));
-    type(layer->lockView()->passcodeEntry(), QStringLiteral("1"));
+    TSPasscodeUnlockView* entry = layer->lockView()->passcodeEntry();
+    ASSERT_TRUE(shown(entry));
+    type(entry, QStringLiteral("1"));
     settle();
-    EXPECT_TRUE(ts::test::saveScreenshot(*layer->lockView()->passcodeEntry(), QStringLiteral("lock-passcode-entry")));
+    EXPECT_EQ(entry->entry().passcode(), QStringLiteral("1"));
+    EXPECT_TRUE(entry->errorText().isEmpty());
+    EXPECT_TRUE(shown(layer->lockView())) << "one digit opens nothing";
+    ts::test::saveScreenshot(*entry, QStringLiteral("lock-passcode-entry"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace privacy_centre_tests {
 
@@ -256,11 +257,17 @@ TEST_F(Centre, widgetsShowOnlyOnceInstalledAndTheKeyIsWhereTheRecordSays) {
 }  // namespace privacy_centre_tests
 
 namespace privacy_centre_tests {
-TEST_F(Centre, picture) {
+// Shown whole at a common width: nothing scrolls sideways, and showing it writes no
+// default and refreshes nothing.
+TEST_F(Centre, shownWholeItFitsItsWidthAndWritesNothing) {
     auto view = make();
     view->resize(640, 1400);
     view->show();
     settle();
-    EXPECT_TRUE(ts::test::saveScreenshot(*view->widget(), QStringLiteral("privacy-center")));
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_LE(view->widget()->minimumSizeHint().width(), view->viewport()->width());
+    EXPECT_TRUE(prefs.keys().isEmpty()) << prefs.keys().join(u',').toStdString();
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(u',').toStdString();
+    ts::test::saveScreenshot(*view->widget(), QStringLiteral("privacy-center"));
 }
 }  // namespace privacy_centre_tests

@@ -35,7 +35,7 @@ struct FakeSources : DashboardSources {
     std::function<void()> onRefresh;
     QList<DashboardAttentionItem> items;
     QString context = QStringLiteral("Nothing urgent across work, career, or life.");
-    int score = 0;
+    std::optional<int> score;
     QList<ChoreDueInfo> choreList;
     void refreshIfStale() override {
         if (log) *log << QStringLiteral("hub");
@@ -43,7 +43,7 @@ struct FakeSources : DashboardSources {
     }
     QList<DashboardAttentionItem> attentionItems() const override { return items; }
     QString assistantContext() const override { return context; }
-    int lifeScore() const override { return score; }
+    std::optional<int> lifeScore() const override { return score; }
     QList<ChoreDueInfo> chores() const override { return choreList; }
 };
 

@@ -46,7 +46,7 @@ using namespace ts::calendar;
 struct ItemSources : DashboardSources {
     QList<DashboardAttentionItem> items;
     QList<DashboardAttentionItem> attentionItems() const override { return items; }
-    int lifeScore() const override { return 72; }
+    std::optional<int> lifeScore() const override { return 72; }
 };
 
 template <typename T>
@@ -96,7 +96,7 @@ struct DashboardViewTest : SecretaryFixture {
 };
 
 // The day as the user keeps it: today at 09:30 in Berlin (the rows word times against the real clock).
-TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
+TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCards) {
     const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(secretary_fixture::berlin()).date();
     clock = QDateTime(today, QTime(9, 30), secretary_fixture::berlin());
     const auto at = [&](int dayOffset, int hour, int minute) {
@@ -217,9 +217,9 @@ TEST_F(DashboardViewTest, ShowsTheSeededDayInItsCardsAndSavesAPicture) {
             for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 0;
         EXPECT_TRUE(drawn);
     }
-    EXPECT_TRUE(ts::test::saveScreenshot(*view, QStringLiteral("today-dashboard")));
-    EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                                         QStringLiteral("today-dashboard-column")));
+    ts::test::saveScreenshot(*view, QStringLiteral("today-dashboard"));
+    ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                             QStringLiteral("today-dashboard-column"));
 
     // Completing a task from its row brings the next one into the five.
     auto rows = visible<TaskRowView>(*view);
@@ -622,8 +622,8 @@ TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks)
     EXPECT_EQ(router.section(), RootSection::today);
     QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("statLifeScore")), Qt::LeftButton);
     EXPECT_EQ(router.section(), RootSection::life);
-    EXPECT_TRUE(ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
-                                         QStringLiteral("today-dashboard-attention")));
+    ts::test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("dashboardColumn")),
+                             QStringLiteral("today-dashboard-attention"));
 }
 
 // The font worker prepares the dashboard's opening symbols, and a worker its opening icons: a
@@ -808,7 +808,7 @@ TEST_F(ComposerTest, SavesDraftsNewestFirstAndSendsTheLinkOrShares) {
         share->close();
         EXPECT_TRUE(secretary.emailDrafts().isEmpty() || secretary.emailDrafts()[0].subject != subject);
         if (subject == QStringLiteral("First")) {
-            EXPECT_TRUE(ts::test::saveScreenshot(composer, QStringLiteral("email-composer")));
+            ts::test::saveScreenshot(composer, QStringLiteral("email-composer"));
         }
         save->click();
         EXPECT_EQ(composer.result(), QDialog::Accepted);
@@ -855,9 +855,40 @@ TEST_F(ComposerTest, AssistantShowsAFailureApartAndUsesOnlyAGeneratedText) {
     EXPECT_TRUE(engine.requests.last().prompt.contains(QStringLiteral("Tone: Apologetic")));
     EXPECT_FALSE(error->isVisibleTo(sheet));
     EXPECT_EQ(button->text(), QStringLiteral("Use This"));
-    EXPECT_TRUE(ts::test::saveScreenshot(*sheet, QStringLiteral("ai-email-assistant")));
+    ts::test::saveScreenshot(*sheet, QStringLiteral("ai-email-assistant"));
     button->click();
     EXPECT_EQ(body->toPlainText(), engine.answer);
+}
+
+// The tiles read the stores that hold their figures from the moment Today shows, even when
+// the application installs its sources after the dashboard was built (as it does after the
+// window's first frame); a life score with nothing logged is a dash, never a number.
+TEST_F(DashboardViewTest, TheTilesReadTheSourcesInstalledAfterTheDashboardAndShowNoScoreForNothing) {
+    struct Household : DashboardSources {
+        std::optional<int> score;
+        QList<ChoreDueInfo> chores() const override { return {ChoreDueInfo{}, ChoreDueInfo{}}; }
+        int renewalsNeedingAttention() const override { return 1; }
+        std::optional<int> lifeScore() const override { return score; }
+    } household;
+    auto view = std::make_unique<SecretaryDashboardView>(secretary, *calendar, DashboardSources::shared(), router,
+                                                         DisplaySettingsManager::shared());
+    view->model().setDayContext([]() -> QCoro::Task<QString> { co_return QStringLiteral("DATE: now\nday"); });
+    showAndSettle(*view);
+    const auto tile = [&](const char* name) {
+        auto* card = view->findChild<ts::design::TSStatCard*>(QString::fromLatin1(name));
+        return card ? card->valueText() : QString();
+    };
+    EXPECT_EQ(tile("statLifeScore"), QStringLiteral("—"));
+    DashboardSources::setShared(&household);
+    settle(*view);
+    EXPECT_EQ(tile("statChores"), QStringLiteral("2"));
+    EXPECT_EQ(tile("statRenewals"), QStringLiteral("1"));
+    EXPECT_EQ(tile("statLifeScore"), QStringLiteral("—"));
+    household.score = 64;
+    Q_EMIT household.changed();
+    settle(*view);
+    EXPECT_EQ(tile("statLifeScore"), QStringLiteral("64"));
+    DashboardSources::setShared(nullptr);
 }
 
 }  // namespace secretary_dashboard_view_tests

@@ -9,6 +9,7 @@
 #include "Tessaly/Sync/HouseholdPack.h"
 #include "Tessaly/Sync/ReminderSyncService.h"
 #include "tests/Secretary/SecretaryFixture.h"
+#include "tests/Support/PaintedText.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
 #include <QAction>
@@ -111,6 +112,27 @@ TEST_F(SecretaryListsTest, MeetingListShowsItsSectionsAsTheStoreChanges) {
     ASSERT_TRUE(secretary.addMeeting(m));  // the model reads the renewed derived lists
     EXPECT_EQ(shownTitles(screen.listView()), (QStringList{QStringLiteral("Today"), QStringLiteral("Stand-up"),
                                                            QStringLiteral("Upcoming"), QStringLiteral("Stand-up")}));
+}
+
+// A meeting row shows its start once, as every time is shown: "2:00 PM" beside "2:30 PM",
+// never the hour alone ("2 PM") under it.
+TEST_F(SecretaryListsTest, MeetingRowsShowTheStartAsEveryTimeIsShown) {
+    const QString space(QChar(0x202F));
+    for (const auto& [minute, shown] : {std::pair{0, QStringLiteral("2:00")}, std::pair{30, QStringLiteral("2:30")}}) {
+        MeetingRowView row(ts::test::makeMeeting(QStringLiteral("Design review"), at(6, 14, minute)));
+        row.resize(row.sizeHint().expandedTo(QSize(360, 0)));
+        const QString painted = ts::test::PaintedText::of(row).join(QString());
+        EXPECT_TRUE(painted.contains(shown + space + QStringLiteral("PM"))) << painted.toStdString();
+        EXPECT_EQ(painted.count(QStringLiteral("PM")), 1) << painted.toStdString();
+        EXPECT_TRUE(painted.contains(QStringLiteral("Design review")));
+    }
+    ASSERT_TRUE(secretary.addMeeting(ts::test::makeMeeting(QStringLiteral("Budget sync"), at(6, 14, 0))));
+    ASSERT_TRUE(secretary.addMeeting(ts::test::makeMeeting(QStringLiteral("Design review"), at(6, 14, 30))));
+    MeetingsListView screen(secretary);
+    screen.resize(420, 360);
+    screen.show();
+    QCoreApplication::processEvents();
+    ts::test::saveScreenshot(screen, QStringLiteral("meeting-rows"));
 }
 
 TEST_F(SecretaryListsTest, RemindersListSharesEveryReminderAndShowsTheSyncState) {

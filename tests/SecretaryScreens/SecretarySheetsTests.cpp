@@ -1,3 +1,5 @@
+#include "System/Foundation/Formatters.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
@@ -242,6 +244,38 @@ TEST_F(SecretarySheetsTest, SheetsTakeTypingAtOnceReturnSavesAndEscapeCancels) {
     }
     EXPECT_EQ(secretary.tasks().first().title, QStringLiteral(" Lunch"));
     EXPECT_EQ(tracker.expenses().first().amount, 12.5);
+}
+
+TEST_F(SecretarySheetsTest, CtrlWClosesASheetWithoutSaving) {
+    ts::design::installDialogKeys(qApp);
+    const QPointer<AddReminderView> sheet = new AddReminderView(secretary);
+    sheet->show();
+    type(sheet, "title", QStringLiteral("Water plants"));
+    QTest::keySequence(sheet->focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    QApplication::processEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_TRUE(secretary.reminders().isEmpty());
+}
+
+// "4:00 PM" typed into the editors is 16:00: the locale's pattern has a narrow space before
+// "PM" that nobody types, and the editor steps over the space itself once "00" is in.
+TEST(EditorFormat, ATypedTwelveHourTimeKeepsItsHalfOfTheDay) {
+    ts::design::installDialogKeys(qApp);
+    for (const char* locale : {"en_US", "en_AU"}) {
+        SCOPED_TRACE(locale);
+        const QString format = ts::Formatters::editorFormat(QStringLiteral("yMdjmm"), QString::fromLatin1(locale));
+        QDateTimeEdit edit(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));
+        edit.setDisplayFormat(format);
+        edit.show();
+        const QString typed = edit.dateTime().toString(format).replace(u'\u202f', u' ').replace(u'\u00a0', u' ');
+        edit.setDateTime(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));
+        edit.selectAll();
+        QTest::keyClicks(&edit, QString(typed)
+                                    .replace(QStringLiteral("9:00"), QStringLiteral("4:00"))
+                                    .replace(QStringLiteral("AM"), QStringLiteral("PM")));
+        QTest::keyClick(&edit, Qt::Key_Tab);
+        EXPECT_EQ(edit.dateTime().time(), QTime(16, 0)) << format.toStdString() << " / " << edit.text().toStdString();
+    }
 }
 
 }  // namespace secretary_sheets_tests

@@ -123,11 +123,24 @@ TEST_F(Screen, TheAISectionShowsTheProviderAndKeyStateAndPushesItsPages) {
     view->setExpanded(SettingsSection::ai, true);
     auto* provider = named<TSSettingsRow>(*view, QStringLiteral("aiProviderRow"));
     auto* keys = named<TSSettingsRow>(*view, QStringLiteral("apiKeyRow"));
-    EXPECT_EQ(provider->subtitle(), QStringLiteral("OpenAI — Llama-3.1-8B"));
+    // With nothing set up the line says so, never a provider and model nobody can reach.
+    EXPECT_EQ(provider->subtitle(), QStringLiteral("Not set up — choose a provider and add its key"));
     EXPECT_EQ(keys->subtitle(), QStringLiteral("Not configured"));
     EXPECT_EQ(keys->trailing(), QStringLiteral("exclamationmark.circle.fill"));
+    named<QCheckBox>(*view, QStringLiteral("demoMode"))->click();
+    EXPECT_EQ(provider->subtitle(), QStringLiteral("Demo Mode — sample answers; no AI is set up"));
+    named<QCheckBox>(*view, QStringLiteral("demoMode"))->click();
+    s.ai.keys().setKey(QStringLiteral("gsk_0123456789abcdef"), CorvaneProvider::groq);
+    s.ai.bumpRevision();
+    EXPECT_EQ(provider->subtitle(), QStringLiteral("OpenAI — no API key yet"));  // Groq answers meanwhile
+    s.ai.keys().setKey(QStringLiteral("sk-0123456789abcdef"), CorvaneProvider::openAI);
+    s.ai.bumpRevision();
+    EXPECT_EQ(provider->subtitle(), QStringLiteral("OpenAI — Llama-3.1-8B"));
     s.llm.setSelectedModel(QString());
     EXPECT_EQ(provider->subtitle(), QStringLiteral("OpenAI — "));
+    s.ai.keys().setKey(QString(), CorvaneProvider::openAI);
+    s.ai.keys().setKey(QString(), CorvaneProvider::groq);
+    s.ai.bumpRevision();
     s.llm.setSelectedProvider(CorvaneProvider::ollamaLocal);
     EXPECT_EQ(keys->subtitle(), QStringLiteral("Configured")) << "a local server needs no key";
     EXPECT_EQ(keys->trailing(), QStringLiteral("checkmark.circle.fill"));
@@ -325,18 +338,28 @@ TEST_F(Screen, ChangesGoOnTheWindowsUndoStack) {
     EXPECT_EQ(s.theme.appTheme(), QStringLiteral("Dark")) << "a reset can be taken back";
 }
 
-TEST_F(Screen, Pictures) {
+// Shown, the open AI section names the chosen provider and model, and More Settings opens
+// over the main list. Pictures of the three, to look at.
+TEST_F(Screen, TheOpenAISectionShowsTheChosenModelAndMoreSettingsOpensOverIt) {
     s.llm.setSelectedProvider(CorvaneProvider::anthropic);
     s.llm.setSelectedModel(QStringLiteral("claude-sonnet"));
+    s.ai.keys().setKey(QStringLiteral("sk-ant-0123456789abcdef"), CorvaneProvider::anthropic);
+    s.ai.bumpRevision();
     auto view = make();
     view->show();
     settle();
     ts::test::saveScreenshot(*view, QStringLiteral("settings-main"));
     view->setExpanded(SettingsSection::ai, true);
     settle();
+    auto* provider = named<TSSettingsRow>(*view, QStringLiteral("aiProviderRow"));
+    ASSERT_TRUE(provider);
+    EXPECT_TRUE(provider->isVisible());
+    EXPECT_EQ(provider->subtitle(), QStringLiteral("Anthropic — claude-sonnet"));
     ts::test::saveScreenshot(*view, QStringLiteral("settings-ai"));
     view->showMoreSettings();
     settle();
+    EXPECT_EQ(view->currentPageTitle(), QStringLiteral("More Settings"));
+    EXPECT_EQ(view->pageDepth(), 2);
     ts::test::saveScreenshot(*view, QStringLiteral("settings-more"));
 }
 

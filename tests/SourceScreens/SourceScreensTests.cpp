@@ -61,7 +61,7 @@ protected:
 
 // ---- hub -------------------------------------------------------------------------------
 
-TEST_F(SourceScreensTest, EmptyHubShowsIntroQuickLinksButtonFiveSuggestionsAndFooter) {
+TEST_F(SourceScreensTest, EmptyHubShowsIntroQuickLinksButtonFourSuggestionsAndFooter) {
     SourcesHubView view(hub);
     view.show();
     EXPECT_TRUE(view.findChild<QWidget*>("emptyState")->isVisible());
@@ -70,8 +70,8 @@ TEST_F(SourceScreensTest, EmptyHubShowsIntroQuickLinksButtonFiveSuggestionsAndFo
     EXPECT_EQ(view.quickLinksModel()->rowCount(), 0);
     EXPECT_TRUE(view.findChild<QPushButton*>("addQuickLinkButton")->isVisible());
     EXPECT_TRUE(labelNamed(view, "quickLinksFooter")->isVisible());
-    EXPECT_EQ(column(view.suggestionsModel()), QStringList({"US public holidays", "Product safety recalls (US CPSC)",
-                                                            "Local news", "Run a Shortcut", "Google Calendar"}));
+    EXPECT_EQ(column(view.suggestionsModel()),
+              QStringList({"US public holidays", "Product safety recalls (US CPSC)", "Local news", "Google Calendar"}));
     EXPECT_TRUE(labelNamed(view, "privacyFooter")->text().startsWith("Refreshes go straight"));
 }
 
@@ -92,15 +92,32 @@ TEST_F(SourceScreensTest, OnlyAppLinksListThemUnderQuickLinksWithoutEmptyStateOr
     EXPECT_EQ(opened, QList<QUrl>{QUrl("slack://open")});
 }
 
-TEST_F(SourceScreensTest, QuickLinkTheResolverRejectsOpensNothing) {
-    DataSource link = source(SourceKind::appLink, "Broken");
-    link.input = "not a link at all";
-    hub.setSources({link});
+// A stored link nothing here can open (a Shortcut, which this computer has no host for)
+// opens nothing and says why under the quick links.
+TEST_F(SourceScreensTest, QuickLinkTheResolverRejectsOpensNothingAndSaysWhy) {
+    DataSource broken = source(SourceKind::appLink, "Broken");
+    broken.input = "not a link at all";
+    DataSource shortcut = source(SourceKind::appLink, "Home Routine");
+    shortcut.input = "shortcut:Home Routine";
+    DataSource chat = source(SourceKind::appLink, "Chat");
+    chat.input = "slack://open";
+    hub.setSources({broken, shortcut, chat});
     SourcesHubView view(hub);
+    view.show();
     QList<QUrl> opened;
     view.setLinkOpener([&](const QUrl& u) { opened << u; });
-    view.openQuickLink(link.id);
+    QLabel* message = labelNamed(view, "quickLinkMessage");
+    EXPECT_FALSE(message->isVisible());
+    view.openQuickLink(shortcut.id);
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), "Home Routine: " + SourceResolver::shortcutsUnavailable);
+    view.openQuickLink(broken.id);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(message->text().startsWith("Broken: "));
+    view.openQuickLink(chat.id);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("slack://open")});
+    EXPECT_FALSE(message->isVisible());
 }
 
 TEST_F(SourceScreensTest, AddedPresetLeavesSuggestionsButACaseVariantKeepsItAndThenFailsAsDuplicate) {
@@ -486,8 +503,9 @@ TEST_F(CalendarFeedsTest, RemovingACalendarDropsItsEventsAndTheSheetOffersOnlyCa
 
 // ---- pictures ------------------------------------------------------------------------------
 
-// Every screen over seeded sources refreshed a moment ago: showing them fetches nothing.
-TEST_F(CalendarFeedsTest, PicturesOfTheScreensOverSeededSources) {
+// Every screen over seeded sources refreshed a moment ago lists them, and showing them
+// fetches nothing. Pictures of each, to look at.
+TEST_F(CalendarFeedsTest, SeededSourcesAreListedOnEveryScreenWithoutAFetch) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     DataSource feed = source(SourceKind::feed, "Product recalls");
     feed.id = QUuid::fromString(QStringLiteral("5E1D0000-0000-4000-8000-000000000001"));
@@ -515,17 +533,27 @@ TEST_F(CalendarFeedsTest, PicturesOfTheScreensOverSeededSources) {
     SourcesHubView view(hub);
     view.resize(560, 760);
     view.show();
-    EXPECT_TRUE(ts::test::saveScreenshot(view, "sources-hub"));
-    view.openSource(feed.id);
-    EXPECT_TRUE(ts::test::saveScreenshot(view, "sources-detail"));
+    EXPECT_EQ(column(view.connectedModel()),
+              QStringList({"Product recalls", "School calendar", "Example careers", "Library opening hours"}));
+    EXPECT_EQ(column(view.quickLinksModel()), QStringList{"Team chat"});
+    ts::test::saveScreenshot(view, "sources-hub");
+    SourceDetailView* detail = view.openSource(feed.id);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(column(detail->itemsModel()),
+              QStringList({"Space heaters recalled for fire hazard", "Children's chairs recalled"}));
+    EXPECT_EQ(column(detail->itemsModel(), DotRole), QStringList({"true", "false"}));
+    ts::test::saveScreenshot(view, "sources-detail");
     view.back();
     AddSourceSheet* sheet = view.showAdd({QUuid::createUuid(), SourceKind::feed, {}, {}});
-    EXPECT_TRUE(ts::test::saveScreenshot(*sheet, "sources-add"));
+    EXPECT_EQ(sheet->draft().kind, SourceKind::feed);
+    ts::test::saveScreenshot(*sheet, "sources-add");
     sheet->close();
     CalendarFeedsView calendars(hub, &secretary);
     calendars.resize(560, 560);
     calendars.show();
-    EXPECT_TRUE(ts::test::saveScreenshot(calendars, "subscribed-calendars"));
+    EXPECT_EQ(column(calendars.calendarsModel()), QStringList{"School calendar"});
+    EXPECT_EQ(column(calendars.eventsModel()), QStringList({"Parents' evening", "Half-term holiday"}));
+    ts::test::saveScreenshot(calendars, "subscribed-calendars");
     QTest::qWait(50);
     EXPECT_EQ(fetches, 0);
 }

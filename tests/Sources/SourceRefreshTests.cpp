@@ -152,7 +152,9 @@ TEST_F(SourceRefreshTest, EveryKindIsAddedAndSynced) {
     const DataSource jobs = add(SourceKind::jobBoard, "greenhouse:acme-labs");
     const DataSource news = add(SourceKind::news, "local news");
     const DataSource page = add(SourceKind::webPage, address("/page.html"), "My page");
-    const DataSource link = add(SourceKind::appLink, "shortcut: Home");
+    const DataSource link = add(SourceKind::appLink, "zoommtg://zoom.us/join");
+    // A Shortcut has no host on this computer: adding one is refused with the reason.
+    EXPECT_EQ(addFailure(SourceKind::appLink, "shortcut: Home"), SourceResolver::shortcutsUnavailable);
 
     const auto fetched = requests();
     ASSERT_EQ(fetched.size(), 5);
@@ -165,7 +167,7 @@ TEST_F(SourceRefreshTest, EveryKindIsAddedAndSynced) {
     EXPECT_EQ(jobs.name, "Acme Labs");
     EXPECT_EQ(news.name, "News: local news");
     EXPECT_EQ(page.name, "My page");
-    EXPECT_EQ(link.name, "Home");
+    EXPECT_EQ(link.name, "zoom.us");
     for (const DataSource& s : {feed, calendar, jobs, news, page}) {
         EXPECT_TRUE(s.lastSynced) << s.name.toStdString();
         EXPECT_FALSE(s.lastError) << s.lastError.value_or("").toStdString();

@@ -78,8 +78,9 @@ TEST(SourceResolverTest, InputsResolveByKind) {
         {SourceKind::jobBoard, "https://api.lever.co/postings/acme", careers},
         {SourceKind::jobBoard, "http://jobs.lever.co/acme", insecure},
         // quick links
-        {SourceKind::appLink, "Shortcut:   Home Routine ", "no address"},
-        {SourceKind::appLink, "shortcut:", "error: Add the Shortcut's name after shortcut:"},
+        // Nothing on this computer runs a Shortcut: such a link is refused, saying so.
+        {SourceKind::appLink, "Shortcut:   Home Routine ", "error: " + SourceResolver::shortcutsUnavailable},
+        {SourceKind::appLink, "shortcut:", "error: " + SourceResolver::shortcutsUnavailable},
         {SourceKind::appLink, "javascript:alert('x y')", unsupported},
         {SourceKind::appLink, "JavaScript:void(0)", unsupported},
         {SourceKind::appLink, "file:///etc/passwd", unsupported},
@@ -99,16 +100,12 @@ TEST(SourceResolverTest, QuickLinksOpenAsTyped) {
         QString link;
     };
     const Case cases[] = {
-        {"Shortcut:   Home Routine ", "shortcuts://run-shortcut?name=Home%20Routine"},
-        {"shortcut:Lights & Music", "shortcuts://run-shortcut?name=Lights%20%26%20Music"},
         {"example.com/start", "https://example.com/start"},
         {"myapp://open?item=1", "myapp://open?item=1"},
         {"mailto:me@example.com", "mailto:me@example.com"},
         {"tel:+15551234", "tel:+15551234"},
     };
     for (const Case& c : cases) EXPECT_EQ(SourceResolver::appLink(c.input).toString(QUrl::FullyEncoded), c.link);
-    EXPECT_EQ(QUrlQuery(SourceResolver::appLink("shortcut:Lights & Music")).queryItemValue("name", QUrl::FullyDecoded),
-              "Lights & Music");
 }
 
 TEST(SourceResolverTest, NewsSearchFeedCarriesTheLocale) {
@@ -178,7 +175,6 @@ TEST(SourceResolverTest, SuggestedNames) {
         {SourceKind::jobBoard, "greenhouse:acme-labs", "Acme Labs"},
         {SourceKind::jobBoard, "https://jobs.lever.co/big--data-co", "Big Data Co"},
         {SourceKind::jobBoard, "somewhere else", "somewhere else"},
-        {SourceKind::appLink, "SHORTCUT:  Morning ", "Morning"},
         {SourceKind::appLink, "https://calendar.example.com/day", "calendar.example.com"},
         {SourceKind::appLink, "tel:+15551234", "Tel"},
         {SourceKind::appLink, "notes", "notes"},

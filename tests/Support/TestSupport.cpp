@@ -64,8 +64,9 @@ QString screenshotFolder() {
     return folder;
 }
 
-bool saveScreenshot(QWidget& widget, const QString& name) {
-    return widget.grab().save(QDir(screenshotFolder()).filePath(name + QStringLiteral(".png")));
+void saveScreenshot(QWidget& widget, const QString& name) {
+    const QString path = QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"));
+    if (!widget.grab().save(path)) qWarning("could not save the picture %s", qPrintable(path));
 }
 
 bool waitUntil(const std::function<bool()>& pred, int msecs) {

@@ -28,8 +28,9 @@ T run(QCoro::Task<T>&& task) {
 }
 inline void run(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
 
-// Saves a picture of the widget as NAME.png in the build's "screenshots" folder, to look at.
-bool saveScreenshot(class QWidget& widget, const QString& name);
+// Saves a picture of the widget as NAME.png in the build's "screenshots" folder, for people to
+// look at. It checks nothing: a picture that cannot be written is only logged.
+void saveScreenshot(class QWidget& widget, const QString& name);
 // The build's "screenshots" folder, made when missing.
 QString screenshotFolder();
 

@@ -1,5 +1,6 @@
 // The reminders sync against a vdir list that other programs read and write: todoman
-// adds, completes and edits to-dos, python3-icalendar reads what the sync wrote.
+// adds, completes and edits to-dos, python3-icalendar reads what the sync wrote and writes
+// to-dos of its own.
 #include "System/Calendar/CalendarStore.h"
 #include "Tessaly/Sync/ReminderListSync.h"
 #include "Tessaly/Sync/ReminderSyncService.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <iostream>
 
 namespace reminder_list_sync_tests {
 
@@ -76,7 +78,9 @@ struct ReminderListSyncTest : secretary_fixture::SecretaryFixture {
         return out;
     }
 
-    // todoman on the vdir, in the Berlin zone; its output.
+    // The zone of the other programs (todoman, python3-icalendar).
+    QString peerZone = QStringLiteral("Europe/Berlin");
+    // todoman on the vdir, in the peers' zone; its output.
     QByteArray todoman(const QStringList& args) {
         QFile config(home.filePath(QStringLiteral("todoman.py")));
         if (!config.exists()) {
@@ -90,7 +94,7 @@ struct ReminderListSyncTest : secretary_fixture::SecretaryFixture {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+        env.insert(QStringLiteral("TZ"), peerZone);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("/usr/bin/todoman"), QStringList{QStringLiteral("--config"), config.fileName()} + args);
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -258,5 +262,196 @@ TEST_F(ReminderListSyncTest, ABurstOfChangesGivesOnePassAfterItsLastChange) {
     Q_EMIT calendar.changed();
     EXPECT_EQ(delayed.size(), asked);
 }
+
+// Both ways in any zone: the app in one zone, todoman and python3-icalendar in another.
+// Each check is one thing both sides must agree on; every one is counted.
+struct ZonesTest : ReminderListSyncTest, testing::WithParamInterface<std::pair<const char*, const char*>> {
+    int agree = 0, total = 0;
+    void check(bool ok, const std::string& what) {
+        ++total;
+        agree += ok;
+        EXPECT_TRUE(ok) << what;
+    }
+    QString listFolder() { return calendar.folder() + u'/' + list().value().identifier; }
+    // python3-icalendar on the list, in the peers' zone ("read" or "write"); its output.
+    QByteArray icalendarPeer(const char* command) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), peerZone);
+        p.setProcessEnvironment(env);
+        p.start(ts::test::systemPython(), {QStringLiteral(TESSALY_TEST_DATA "/todo_peer.py"), command, listFolder()});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    }
+    // python3-icalendar's reading of the list, by summary.
+    QHash<QString, QJsonObject> peer() {
+        QHash<QString, QJsonObject> out;
+        for (const QByteArray& line : icalendarPeer("read").split('\n'))
+            if (!line.isEmpty()) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                out.insert(o[QStringLiteral("summary")].toString(), o);
+            }
+        return out;
+    }
+    // todoman's due of each to-do, seconds since 1970, by summary.
+    QHash<QString, qint64> todomanDues() {
+        QHash<QString, qint64> out;
+        const QJsonArray all = QJsonDocument::fromJson(todoman({QStringLiteral("--porcelain"), QStringLiteral("list"),
+                                                                QStringLiteral("--status"), QStringLiteral("ANY")}))
+                                   .array();
+        for (const auto& v : all)
+            out.insert(v[QStringLiteral("summary")].toString(), v[QStringLiteral("due")].toInteger(-1));
+        return out;
+    }
+    SecretaryReminder edited(const QString& title) { return *local(title); }
+    static qint64 minute(const QDateTime& t) { return t.toSecsSinceEpoch() / 60 * 60; }
+    QDateTime peerTime(int month, int day, int hour, int minute = 0) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute), QTimeZone(peerZone.toUtf8())).toUTC();
+    }
+};
+
+TEST_P(ZonesTest, BothWaysWithTodomanAndICalendarAndNothingWrittenForWhatNobodyChanged) {
+    if (!QFile::exists(QStringLiteral("/usr/bin/todoman"))) TS_PEER_MISSING("todoman");
+    const QTimeZone appZone(GetParam().first);
+    peerZone = QString::fromLatin1(GetParam().second);
+    ts::Calendar::setDefaultTimeZone(appZone);
+    const auto utc = [](int day, int hour, int minute, int second = 0) {
+        return QDateTime(QDate(2024, 5, day), QTime(hour, minute, second), Qt::UTC);
+    };
+    const QStringList mine{QStringLiteral("Call mum"), QStringLiteral("Bins out"), QStringLiteral("Dentist")};
+    const QList<QDateTime> dues{utc(7, 16, 15, 42), utc(8, 5, 0), utc(9, 7, 30)};
+    for (int i = 0; i < 3; ++i) secretary.addReminder(reminder(mine[i], dues[i]));
+
+    // What the app writes reads as the same instants elsewhere, never as floating times.
+    passOnce();
+    auto read = peer();
+    auto dueOf = [&](const QString& summary) { return read.value(summary)[QStringLiteral("due")].toObject(); };
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject due = dueOf(mine[i]);
+        check(due[QStringLiteral("instant")].toInteger() == minute(dues[i]), "due of " + mine[i].toStdString());
+        check(due[QStringLiteral("kind")].toString() != u"floating", "zone of " + mine[i].toStdString());
+        const QJsonArray alarms = read.value(mine[i])[QStringLiteral("alarms")].toArray();
+        check(alarms.size() == 1 && alarms[0].toInteger() == dues[i].toSecsSinceEpoch(),
+              "alarm of " + mine[i].toStdString());
+    }
+    auto todomanDue = todomanDues();
+    for (int i = 0; i < 3; ++i)
+        check(todomanDue.value(mine[i]) == minute(dues[i]), "todoman's due of " + mine[i].toStdString());
+    auto before = files();
+    passOnce();
+    check(files() == before, "a second pass writes nothing");
+    passOnce();
+    check(files() == before, "a third pass writes nothing");
+
+    // Another program's to-dos: a due in its zone, a due on a day, no due at all.
+    icalendarPeer("write");
+    before = files();
+    passOnce();
+    const SecretaryReminder* zoned = local(QStringLiteral("Standup notes"));
+    const SecretaryReminder* day = local(QStringLiteral("Passport"));
+    check(zoned && zoned->reminderDate == peerTime(5, 10, 9), "a zoned due pulled as its instant");
+    check(day && day->reminderDate.toTimeZone(appZone).date() == QDate(2024, 5, 11), "a day pulled as that day");
+    check(local(QStringLiteral("Someday")) != nullptr, "a to-do without a due pulled");
+    check(files() == before, "pulling writes nothing back");
+    const auto dates = [&] {
+        QList<QDateTime> out;
+        for (const auto& r : secretary.reminders()) out << r.reminderDate;
+        return out;
+    };
+    const QList<QDateTime> pulled = dates();
+    passOnce();
+    check(files() == before, "the pass after pulling writes nothing");
+    passOnce();
+    check(files() == before && dates() == pulled, "nor does the next, and nothing moves here");
+
+    // Edited here: what was not edited stays as the other program wrote it.
+    SecretaryReminder r = edited(QStringLiteral("Standup notes"));
+    r.title = QStringLiteral("Standup notes (shared)");
+    secretary.updateReminder(r);
+    r = edited(QStringLiteral("Passport"));
+    r.title = QStringLiteral("Renew passport");
+    secretary.updateReminder(r);
+    r = edited(QStringLiteral("Someday"));
+    r.notes = QStringLiteral("no hurry");
+    secretary.updateReminder(r);
+    r = edited(QStringLiteral("Call mum"));
+    r.reminderDate = utc(8, 16, 15, 42);
+    secretary.updateReminder(r);
+    passOnce();
+    read = peer();
+    const QJsonObject shared = read.value(QStringLiteral("Standup notes (shared)"));
+    check(!shared.isEmpty(), "a new title written");
+    check(dueOf(QStringLiteral("Standup notes (shared)"))[QStringLiteral("tzid")].toString() == peerZone,
+          "its zone kept");
+    check(dueOf(QStringLiteral("Standup notes (shared)"))[QStringLiteral("instant")].toInteger() ==
+              peerTime(5, 10, 9).toSecsSinceEpoch(),
+          "its due kept");
+    check(shared[QStringLiteral("priority")].toInt() == 1, "its priority kept");
+    check(shared[QStringLiteral("categories")].toArray() == QJsonArray{"Work", "Home"}, "its categories kept");
+    check(shared[QStringLiteral("other")].toObject()[QStringLiteral("X-PEER-NOTE")].toString() == u"keep me",
+          "its own property kept");
+    check(shared[QStringLiteral("alarms")].toArray().isEmpty(), "no alarm added to it");
+    check(dueOf(QStringLiteral("Renew passport"))[QStringLiteral("kind")].toString() == u"date" &&
+              dueOf(QStringLiteral("Renew passport"))[QStringLiteral("wall")].toString() == u"2024-05-11",
+          "a day stays a day");
+    const QJsonObject someday = read.value(QStringLiteral("Someday"));
+    check(someday[QStringLiteral("description")].toString() == u"no hurry", "new notes written");
+    check(someday[QStringLiteral("due")].isNull(), "no due given to a to-do without one");
+    check(someday[QStringLiteral("priority")].toInt() == 9, "its priority kept");
+    check(dueOf(QStringLiteral("Call mum"))[QStringLiteral("instant")].toInteger() == minute(utc(8, 16, 15, 42)) &&
+              dueOf(QStringLiteral("Call mum"))[QStringLiteral("kind")].toString() != u"floating",
+          "a moved due written with its zone");
+    const QJsonArray moved = read.value(QStringLiteral("Call mum"))[QStringLiteral("alarms")].toArray();
+    check(moved.size() == 1 && moved[0].toInteger() == utc(8, 16, 15, 42).toSecsSinceEpoch(), "its alarm moved");
+    todomanDue = todomanDues();
+    check(todomanDue.value(QStringLiteral("Standup notes (shared)")) == peerTime(5, 10, 9).toSecsSinceEpoch(),
+          "todoman reads the zoned due");
+    check(todomanDue.value(QStringLiteral("Call mum")) == minute(utc(8, 16, 15, 42)), "todoman reads the moved due");
+    before = files();
+    passOnce();
+    check(files() == before, "the pass after pushing writes nothing");
+
+    // A due moved here is written in the zone the to-do had, a day as a day.
+    r = edited(QStringLiteral("Standup notes (shared)"));
+    r.reminderDate = peerTime(5, 10, 10);
+    secretary.updateReminder(r);
+    r = edited(QStringLiteral("Renew passport"));
+    r.reminderDate = ts::Calendar::dateAt(QDate(2024, 5, 12), 0, 0, 0, appZone);
+    secretary.updateReminder(r);
+    passOnce();
+    read = peer();
+    const QJsonObject zonedDue = dueOf(QStringLiteral("Standup notes (shared)"));
+    check(zonedDue[QStringLiteral("tzid")].toString() == peerZone &&
+              zonedDue[QStringLiteral("wall")].toString() == u"2024-05-10T10:00",
+          "a moved due in the to-do's own zone");
+    check(dueOf(QStringLiteral("Renew passport"))[QStringLiteral("kind")].toString() == u"date" &&
+              dueOf(QStringLiteral("Renew passport"))[QStringLiteral("wall")].toString() == u"2024-05-12",
+          "a moved day stays a day");
+
+    // todoman adds and edits in its zone; the app reads the same instants.
+    todoman({QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("Tessaly"), QStringLiteral("--due"),
+             QStringLiteral("2024-05-10 12:00"), QStringLiteral("Buy stamps")});
+    todoman({QStringLiteral("edit"), QString::number(todomanID(QStringLiteral("Bins out"))), QStringLiteral("--due"),
+             QStringLiteral("2024-05-09 11:00")});
+    passOnce();
+    check(
+        local(QStringLiteral("Buy stamps")) && local(QStringLiteral("Buy stamps"))->reminderDate == peerTime(5, 10, 12),
+        "todoman's new due pulled");
+    check(local(QStringLiteral("Bins out"))->reminderDate == peerTime(5, 9, 11), "todoman's edit pulled");
+    before = files();
+    passOnce();
+    check(files() == before, "the pass after todoman writes nothing");
+    passOnce();
+    check(files() == before, "nor the next");
+
+    std::cout << "reminders sync, app in " << GetParam().first << ", others in " << GetParam().second << ": " << agree
+              << " of " << total << " checks agree\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ZonesTest,
+                         testing::Values(std::pair{"America/New_York", "Asia/Kolkata"},
+                                         std::pair{"Asia/Kolkata", "Pacific/Auckland"},
+                                         std::pair{"Pacific/Auckland", "America/New_York"}));
 
 }  // namespace reminder_list_sync_tests

@@ -88,12 +88,24 @@ TEST(ReminderMerge, LinksArePrunedAndRefreshedToWhatBothSidesHold) {
     EXPECT_EQ(ReminderMerge::staleLinks(local, remote, {gone, kept}), QList<ReminderLink>{gone});
     EXPECT_EQ(ReminderMerge::prune({gone, kept}, {gone}), QList<ReminderLink>{kept});
 
-    // An item without a due date: the refreshed link keeps none, so the next plan pushes the date.
+    // An item without a due date, its reminder dated here: the refreshed link holds both
+    // sides, so nothing is pushed until the reminder changes.
+    const QList<RemoteReminder> undated{item(QStringLiteral("y"), QStringLiteral("B"), std::nullopt)};
     const QList<ReminderLink> refreshed = ReminderMerge::refresh(
         {gone, kept}, {{b, fp(QStringLiteral("B"))}}, {{QStringLiteral("y"), fp(QStringLiteral("B"), std::nullopt)}});
     ASSERT_EQ(refreshed.size(), 1);
     EXPECT_FALSE(refreshed[0].fingerprint.dueEpoch.has_value());
-    EXPECT_EQ(ReminderMerge::plan(local, {item(QStringLiteral("y"), QStringLiteral("B"), std::nullopt)}, refreshed),
+    EXPECT_EQ(refreshed[0].localFingerprint, fp(QStringLiteral("B")));
+    EXPECT_TRUE(ReminderMerge::plan(local, undated, refreshed).isEmpty());
+    EXPECT_EQ(ReminderMerge::plan({{b, fp(QStringLiteral("B"), 2000 * 60)}}, undated, refreshed),
+              QList<Op>{Op::pushUpdate(b, QStringLiteral("y"))});
+    // Nor by a link stored before links held the reminder's side.
+    EXPECT_TRUE(ReminderMerge::plan(local, undated, {{b, QStringLiteral("y"), fp(QStringLiteral("B"), std::nullopt)}})
+                    .isEmpty());
+    // A change here that the to-do did not take (a failed write) is pushed again.
+    const QList<ReminderLink> failed = ReminderMerge::refresh(
+        refreshed, {{b, fp(QStringLiteral("B2"))}}, {{QStringLiteral("y"), fp(QStringLiteral("B"), std::nullopt)}});
+    EXPECT_EQ(ReminderMerge::plan({{b, fp(QStringLiteral("B2"))}}, undated, failed),
               QList<Op>{Op::pushUpdate(b, QStringLiteral("y"))});
 }
 

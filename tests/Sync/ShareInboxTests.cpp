@@ -35,6 +35,11 @@ void writeRaw(const QString& name, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+void refreshed(ShareInboxCoordinator& coordinator) {
+    coordinator.refresh();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !coordinator.isRefreshing(); }));
+}
+
 ShareCapture captured(ShareCaptureKind kind, const QString& payload, double at,
                       std::optional<QString> title = std::nullopt) {
     ShareCapture c = ShareCapture::make(kind, payload, std::move(title));
@@ -213,6 +218,59 @@ TEST(ShareInbox, AFileSharedFromThisComputerIsCopiedOrRefusedWithTheReason) {
     EXPECT_EQ(QDir(inbox()).entryList(QDir::Files).size(), 4);
 }
 
+// Files put in the inbox by anyone: nothing but a regular capture file of a capture's size
+// is read, and nothing waits on a pipe.
+TEST(ShareInbox, ListingReadsOnlyRegularCaptureFilesOfACapturesSize) {
+    const ShareCapture kept = captured(ShareCaptureKind::text, QStringLiteral("kept"), 1);
+    ASSERT_TRUE(CorvaneShareInbox::store(kept, std::nullopt, group));
+    const QString fifo = QDir(inbox()).filePath(ts::json::uuidText(QUuid::createUuid()) + QStringLiteral(".json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QDir(inbox()).filePath(QStringLiteral("zero.json"))));
+    const ShareCapture large =
+        captured(ShareCaptureKind::text, QString(CorvaneShareInbox::kMaximumCaptureFileBytes, u'x'), 2);
+    ASSERT_TRUE(CorvaneShareInbox::store(large, std::nullopt, group));
+
+    const auto listed = CorvaneShareInbox::pending(group);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].capture.id, kept.id);
+    EXPECT_EQ(CorvaneShareInbox::list(group).size(), 4) << "listed from names alone";
+    QDir(inbox()).removeRecursively();
+}
+
+// A refresh reads on a worker and comes back later; a capture file already read, of the
+// same name, size and time, is not read again.
+TEST(ShareInboxCoordinator, RefreshReadsOnAWorkerAndOnlyWhatIsNew) {
+    QDir(inbox()).removeRecursively();
+    const ShareCapture first = captured(ShareCaptureKind::text, QStringLiteral("first"), 1, QStringLiteral("One"));
+    const auto path = CorvaneShareInbox::store(first, std::nullopt, group);
+    ASSERT_TRUE(path);
+    ShareInboxCoordinator coordinator(group);
+    coordinator.refresh();
+    EXPECT_TRUE(coordinator.isRefreshing());
+    EXPECT_TRUE(coordinator.pending().isEmpty()) << "nothing is read on the caller's thread";
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !coordinator.isRefreshing(); }));
+    ASSERT_EQ(coordinator.pending().size(), 1);
+    EXPECT_EQ(coordinator.pending()[0].displayTitle(), QStringLiteral("One"));
+
+    // The same file, its bytes swapped for others of the same size and time: not read again.
+    const QDateTime written = QFileInfo(*path).lastModified();
+    ShareCapture renamed = first;
+    renamed.title = QStringLiteral("Two");
+    ASSERT_TRUE(CorvaneShareInbox::store(renamed, std::nullopt, group));
+    {
+        QFile file(*path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    const ShareCapture second = captured(ShareCaptureKind::text, QStringLiteral("second"), 2, QStringLiteral("New"));
+    ASSERT_TRUE(CorvaneShareInbox::store(second, std::nullopt, group));
+    refreshed(coordinator);
+    ASSERT_EQ(coordinator.pending().size(), 2);
+    EXPECT_EQ(coordinator.pending()[0].displayTitle(), QStringLiteral("One"));
+    EXPECT_EQ(coordinator.pending()[1].displayTitle(), QStringLiteral("New"));
+    QDir(inbox()).removeRecursively();
+}
+
 TEST(ShareInboxCoordinator, TitlesOfRows) {
     struct Case {
         ShareCaptureKind kind;
@@ -245,7 +303,7 @@ TEST(ShareCaptureSheet, AddRemovesOnlyWhatWasTakenInAndTrashNeverTakesIn) {
     ShareInboxCoordinator coordinator(group);
     int changes = 0;
     QObject::connect(&coordinator, &ShareInboxCoordinator::pendingChanged, [&] { ++changes; });
-    coordinator.refresh();
+    refreshed(coordinator);
     ASSERT_EQ(coordinator.pending().size(), 4);
 
     QStringList applied;

@@ -38,3 +38,39 @@ TEST(DataDetector, LinksAndPhoneNumbersInTextOrder) {
     EXPECT_EQ(all[0].position, 2);
     EXPECT_EQ(all[0].length, 15);
 }
+
+// Lines of receipts, order mails and cards as shops and people print them: only the
+// numbers written as phone numbers are phone numbers.
+TEST(DataDetector, PhoneNumbersByTheirShape) {
+    const struct {
+        QString text;
+        QStringList phones;
+    } cases[] = {
+        {"Order 1234567 shipped", {}},
+        {"Your order #112-4455667-1234567 has been dispatched", {}},
+        {"Receipt No. 0004512  Terminal 03", {}},
+        {"Auth code 004512  Ref 9876543210", {}},
+        {"Customer ID: 1002003004", {}},
+        {"VAT Reg No. GB 123 4567 89", {}},
+        {"Invoice 2024-000123 due 2024-05-06", {}},
+        {"Tracking 9400 1000 0000 0000 0000 00", {}},
+        {"Points balance 1 234 567", {}},
+        {"Call (415) 555-0132 today", {"(415) 555-0132"}},
+        {"T +44 20 7946 0958", {"+44 20 7946 0958"}},
+        {"M 07700 900123", {"07700 900123"}},
+        {"Tel 020 7946 0018", {"020 7946 0018"}},
+        {"Tel. 030 1234567", {"030 1234567"}},
+        {"Tél. 01 23 45 67 89", {"01 23 45 67 89"}},
+        {"Freephone 0800 123 4567", {"0800 123 4567"}},
+        {"Support 1-800-555-0199", {"1-800-555-0199"}},
+        {"office 555.010.9999", {"555.010.9999"}},
+        {"mobile 07700900123", {"07700900123"}},
+        {"toll free 18005550199", {"18005550199"}},
+    };
+    for (const auto& c : cases) {
+        QStringList phones;
+        for (const DetectedData& d : ts::detectData(c.text))
+            if (d.kind == DetectedData::Kind::phoneNumber) phones << d.phoneNumber;
+        EXPECT_EQ(phones, c.phones) << c.text.toStdString();
+    }
+}

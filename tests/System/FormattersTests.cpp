@@ -104,6 +104,56 @@ TEST_F(FormattersTest, Numbers) {
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << actual.toStdString();
 }
 
+// One money text for every screen: the currency with the locale's grouping and the
+// currency's own decimals, whole amounts the same way as the others.
+TEST_F(FormattersTest, MoneyIsOneStyle) {
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        double amount;
+        const char* locale;
+        QString expected;
+    } cases[] = {
+        {1321.45, "en_US", QStringLiteral("$1,321.45")},
+        {3000, "en_US", QStringLiteral("$3,000.00")},
+        {84, "en_US", QStringLiteral("$84.00")},
+        {84.2, "en_US", QStringLiteral("$84.20")},
+        {0, "en_US", QStringLiteral("$0.00")},
+        {-40, "en_US", QStringLiteral("-$40.00")},
+        {0.005, "en_US", QStringLiteral("$0.00")},
+        {1234.5, "de_DE", QStringLiteral("1.234,50") + nbsp + QStringLiteral("€")},
+        {1234.5, "ja_JP", QString::fromUtf8("￥1,234")},  // the yen has no decimals
+        {1234.5, "en_GB", QString::fromUtf8("£1,234.50")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Formatters::money(c.amount, QString::fromLatin1(c.locale)), c.expected) << c.amount << c.locale;
+    EXPECT_EQ(Formatters::money(1321.45), QStringLiteral("$1,321.45"));  // the default locale
+}
+
+// A system without a language setting (LANG=C) reads its money and dates as en_US does,
+// not as the POSIX locale writes them ("$ 1321.45", no grouping).
+TEST_F(FormattersTest, TheCLocaleReadsAsEnglish) {
+    Calendar::setDefaultLocale(QString());
+    const icu::Locale system = icu::Locale::getDefault();
+    const QByteArray all = qgetenv("LC_ALL");
+    const QByteArray money = qgetenv("LC_MONETARY");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MONETARY");
+    for (const char* name : {"en_US_POSIX", ""}) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(name), status);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Calendar::defaultLocale(), QStringLiteral("en_US"));
+        EXPECT_EQ(Formatters::money(1321.45), QStringLiteral("$1,321.45"));
+        EXPECT_EQ(Formatters::date(moment, DateStyle::Abbreviated), QStringLiteral("Dec 16, 2026"));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("de_DE"), status);
+    EXPECT_EQ(Calendar::defaultLocale(), QStringLiteral("de_DE"));
+    icu::Locale::setDefault(system, status);
+    if (!all.isNull()) qputenv("LC_ALL", all);
+    if (!money.isNull()) qputenv("LC_MONETARY", money);
+}
+
 // Date editors show what the labels show: the locale's own hour cycle, never seconds.
 TEST_F(FormattersTest, EditorFormatsMatchTheLabels) {
     const QDateTime local = moment.toTimeZone(QTimeZone("America/New_York"));
@@ -114,6 +164,19 @@ TEST_F(FormattersTest, EditorFormatsMatchTheLabels) {
             EXPECT_FALSE(format.contains(u's'));
             EXPECT_EQ(QLocale::c().toString(local, format),
                       Formatters::withSkeleton(moment, QString::fromLatin1(skeleton), QString::fromLatin1(locale)));
+        }
+    }
+    // Editors of days and times show the labels' styles ("Dec 16, 2026", "3:04 PM").
+    for (const char* locale : {"en_US", "de_DE", "en_GB", "ja_JP"}) {
+        const QString name = QString::fromLatin1(locale);
+        const QLocale qt(name);
+        for (const auto& [dateStyle, timeStyle] :
+             {std::pair{DateStyle::Abbreviated, TimeStyle::None}, std::pair{DateStyle::None, TimeStyle::Short},
+              std::pair{DateStyle::Abbreviated, TimeStyle::Short}}) {
+            const QString format = Formatters::editorFormat(dateStyle, timeStyle, name);
+            SCOPED_TRACE(std::string(locale) + " -> " + format.toStdString());
+            EXPECT_FALSE(format.contains(u's'));
+            EXPECT_EQ(qt.toString(local, format), Formatters::dateTime(moment, dateStyle, timeStyle, name));
         }
     }
     EXPECT_TRUE(

@@ -67,10 +67,10 @@ Wave asFloatStereoTripleRate(const Wave& mono) {
     return out;
 }
 
-// flite speaks the sentence into a WAVE file (voice `voice`); nothing when it cannot.
-std::optional<Wave> spoken(const QString& voice) {
+// flite speaks the text into a WAVE file (voice `voice`); nothing when it cannot.
+std::optional<Wave> spoken(const QString& voice, const QString& text = kSentence) {
     const QString path = QDir(ts::test::homeFolder()).filePath(voice + QStringLiteral(".wav"));
-    if (QProcess::execute(QStringLiteral("flite"), {QStringLiteral("-voice"), voice, QStringLiteral("-t"), kSentence,
+    if (QProcess::execute(QStringLiteral("flite"), {QStringLiteral("-voice"), voice, QStringLiteral("-t"), text,
                                                     QStringLiteral("-o"), path}) != 0)
         return std::nullopt;
     return readWave(path);
@@ -97,10 +97,11 @@ struct Recognition {
     QStringList failures;
 };
 
-Recognition recognise(const Wave& wave) {
+Recognition recognise(const Wave& wave, std::shared_ptr<const ts::SpeechCommandGrammar> commands = nullptr) {
     auto recognizer = ts::SpeechRecognizer::create(QStringLiteral("en-US"));
     Recognition run;
     ts::SpeechRecognitionRequest request(*recognizer);
+    request.commands = std::move(commands);
     QObject::connect(&request, &ts::SpeechRecognitionRequest::result,
                      [&](const ts::SpeechRecognitionResult& r) { run.results.append(r); });
     QObject::connect(&request, &ts::SpeechRecognitionRequest::failed,
@@ -156,6 +157,65 @@ TEST_F(SpeechRecognition, SpokenSentenceIsRecognisedInOrder) {
         EXPECT_GE(overlap(last.formattedString), 0.6) << last.formattedString.toStdString();
         EXPECT_FALSE(last.formattedString.contains(u'.')) << "no punctuation is made up";
     }
+}
+
+TEST_F(SpeechRecognition, ACommandGrammarHoldsTheFinalResultToItsCommands) {
+    if (!modelInstalled()) TS_PEER_MISSING("the en-US speech model (pocketsphinx-en-us)");
+    if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()) TS_PEER_MISSING("flite");
+    const auto grammar = [](const char* schedule) {
+        return std::make_shared<const ts::SpeechCommandGrammar>(ts::SpeechCommandGrammar{
+            QStringLiteral("<schedule> = %1;\n<task> = add task <dictation>;\n").arg(QLatin1String(schedule)),
+            {QStringLiteral("schedule"), QStringLiteral("task")},
+            [](const QString& sentence) {
+                if (sentence.startsWith(u"add task"))
+                    return ts::SpokenCommandReading{QStringLiteral("task"), QStringLiteral("add task")};
+                if (sentence.endsWith(u"my schedule"))
+                    return ts::SpokenCommandReading{QStringLiteral("schedule"), QStringLiteral("my schedule")};
+                return ts::SpokenCommandReading{};
+            }});
+    };
+    const auto commands = grammar("check my schedule");
+    const auto alike = std::make_shared<const ts::SpeechCommandGrammar>(ts::SpeechCommandGrammar{
+        QStringLiteral("<one> = check my mail;\n<two> = check my male;\n"),
+        {QStringLiteral("one"), QStringLiteral("two")},
+        [](const QString& sentence) {
+            return sentence.endsWith(u"mail")
+                       ? ts::SpokenCommandReading{QStringLiteral("one"), QStringLiteral("my mail")}
+                       : ts::SpokenCommandReading{QStringLiteral("two"), QStringLiteral("my male")};
+        }});
+    struct Case {
+        const char* said;
+        std::shared_ptr<const ts::SpeechCommandGrammar> grammar;
+        const char* sentence;  // null: outside the grammar
+    };
+    const Case cases[]{
+        {"check my schedule", commands, "check my schedule"},
+        {"add task buy milk", commands, "add task"},
+        {"we will meet again next week to review the budget", commands, nullptr},
+        // A word the model cannot say leaves the grammar unusable: nothing is a command.
+        {"check my schedule", grammar("check my zqxvw schedule"), nullptr},
+        // Two commands that sound the same: neither is taken for the other.
+        {"check my mail", alike, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Wave> wave = spoken(QStringLiteral("slt"), QString::fromLatin1(c.said));
+        ASSERT_TRUE(wave) << c.said;
+        const Recognition run = recognise(*wave, c.grammar);
+        ASSERT_TRUE(run.failures.isEmpty()) << run.failures.join(u'\n').toStdString();
+        ASSERT_FALSE(run.results.isEmpty()) << c.said;
+        const ts::SpeechRecognitionResult& last = run.results.last();
+        ASSERT_TRUE(last.isFinal);
+        EXPECT_EQ(last.outsideGrammar, c.sentence == nullptr) << c.said << " -> " << last.formattedString.toStdString();
+        if (c.sentence)
+            EXPECT_TRUE(last.formattedString.startsWith(QLatin1String(c.sentence)))
+                << last.formattedString.toStdString();
+        else
+            EXPECT_FALSE(last.formattedString.isEmpty()) << "what the general model heard";
+    }
+    // Without a grammar the final result is never marked.
+    const std::optional<Wave> wave = spoken(QStringLiteral("slt"));
+    ASSERT_TRUE(wave);
+    EXPECT_FALSE(recognise(*wave).results.last().outsideGrammar);
 }
 
 TEST_F(SpeechRecognition, NothingArrivesAfterCancel) {

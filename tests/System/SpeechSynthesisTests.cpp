@@ -1,6 +1,7 @@
 #include "System/Speech/SpeechSynthesizer.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 TEST(SpeechSynthesis, FliteVoicesAreListedAndAnUnknownVoiceFallsBackToEnUS) {
@@ -25,4 +26,21 @@ TEST(SpeechSynthesis, FliteVoicesAreListedAndAnUnknownVoiceFallsBackToEnUS) {
     synth->speak(ts::SpeechUtterance{QStringLiteral("Note saved."), 0.52f, 1.05f, voices.last().identifier});
     synth->stop();
     EXPECT_EQ(synth->voices(), voices);
+}
+
+TEST(SpeechSynthesis, AnUtteranceThatCannotPlayStillEnds) {
+    // No sound server: the engine never speaks, it fails.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    std::unique_ptr<ts::SpeechSynthesizer> synth = ts::SpeechSynthesizer::create();
+    if (!synth || synth->voices().isEmpty())
+        TS_PEER_MISSING("the flite voices of Qt TextToSpeech (qt6-speech-flite-plugin)");
+    int finished = 0;
+    QObject::connect(synth.get(), &ts::SpeechSynthesizer::finished, [&] { ++finished; });
+    // The first failure changes the engine's state; the next ones are only reported as errors.
+    for (int utterance = 1; utterance <= 3; ++utterance) {
+        synth->speak(ts::SpeechUtterance{QStringLiteral("Note saved."), 0.52f, 1.05f, QString()});
+        ASSERT_TRUE(ts::test::waitUntil([&] { return finished == utterance; }, 30000)) << "utterance " << utterance;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 3) << "one end for each";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The widget plug-in over snapshot files written into the test's group container, with
 // actions that record what the widgets ask.
+#include "System/FileProtection/FileProtection.h"
 #include "System/Widgets/GlanceSnapshot.h"
 #include "System/Widgets/LifeWidgetSnapshot.h"
 #include "TessalyWidgets/TessalyWidgets.h"
@@ -24,7 +25,12 @@ struct RecordedActions : tessaly_widgets::WidgetActions {
     void openLink(const QUrl& link) override { links.append(link); }
 };
 
+// As the application writes a snapshot: sealed.
 inline void writeFile(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(ts::FileProtection::standard().writeFile(path, bytes));
+}
+// As another program might put one there: plain bytes.
+inline void writePlainFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);

@@ -6,6 +6,7 @@
 #include "TessalyWidgets/Host/WidgetHost.h"
 #include "TessalyWidgets/Host/WidgetLauncher.h"
 #include "TessalyWidgets/Host/WidgetWindow.h"
+#include "TessalyWidgets/WidgetViewParts.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/TessalyWidgets/WidgetFixture.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QTest>
 
 namespace widget_host_tests {
 
@@ -37,8 +39,8 @@ TEST_F(WidgetHostTest, LinksAndIntentsBecomeCommandsOfTheApplication) {
     EXPECT_EQ(WidgetLauncher::intentArguments(QStringLiteral("complete-habit"),
                                               {{QStringLiteral("habitID"), QStringLiteral("B")}}),
               (QStringList{QStringLiteral("intent"), QStringLiteral("complete-habit"), QStringLiteral("habitID=B")}));
-    EXPECT_EQ(WidgetLauncher::intentArguments(QStringLiteral("log-water"), {}),
-              (QStringList{QStringLiteral("intent"), QStringLiteral("log-water")}));
+    EXPECT_EQ(WidgetLauncher::intentArguments(QStringLiteral("log-glass"), {}),
+              (QStringList{QStringLiteral("intent"), QStringLiteral("log-glass")}));
     // Only the application's own links are passed on; any other opens it without a route.
     const struct {
         const char* link;
@@ -95,13 +97,14 @@ TEST_F(WidgetHostTest, PlacementsSurviveARestartAndRemoveTakesThemAway) {
     EXPECT_FALSE(QFile::exists(placementsFile));
 }
 
-TEST_F(WidgetHostTest, TheGalleryOffersTheThreeWidgetsAndPlacesThem) {
+TEST_F(WidgetHostTest, TheGalleryOffersTheThreeWidgetsAndTheControlAndPlacesThem) {
     ts::design::loadSymbolFont();
     store(glance(4));
     WidgetHost host(bundle, actions, placementsFile);
     WidgetGallery gallery(host);
     EXPECT_EQ(gallery.widgetNames(),
               (QStringList{QStringLiteral("Life Score"), QStringLiteral("Glance"), QStringLiteral("Ask Tessaly")}));
+    EXPECT_EQ(gallery.controlNames(), QStringList{QStringLiteral("Ask Tessaly")});
     gallery.show();
     ts::test::saveScreenshot(gallery, QStringLiteral("widget-gallery"));
     auto* add = gallery.findChild<QPushButton*>(QStringLiteral("add-AssistantWidget-systemSmall"));
@@ -109,6 +112,36 @@ TEST_F(WidgetHostTest, TheGalleryOffersTheThreeWidgetsAndPlacesThem) {
     add->click();
     ASSERT_EQ(host.placements().size(), 1);
     EXPECT_EQ(host.placements()[0].kind, QString::fromLatin1(kAssistantKind));
+
+    // The control, placed, is a button that opens the assistant without a question.
+    auto* addControl = gallery.findChild<QPushButton*>(QStringLiteral("add-AskAssistantControl-control"));
+    ASSERT_TRUE(addControl);
+    addControl->click();
+    ASSERT_EQ(host.placements().size(), 2);
+    const WidgetPlacement control = host.placements()[1];
+    EXPECT_EQ(control.kind, QString::fromLatin1(kAssistantControlKind));
+    auto* button = qobject_cast<WidgetSurface*>(viewOf(host, control.id));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->objectName(), QStringLiteral("askAssistantControl"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(actions.links, QList<QUrl>{QUrl(QStringLiteral("tessaly://assistant"))});
+    EXPECT_FALSE(host.place(QString::fromLatin1(kAssistantControlKind), F::systemSmall));
+}
+
+// The gallery shows what the application wrote once it can be read, not the sample it
+// showed before.
+TEST_F(WidgetHostTest, TheGalleryPreviewsFollowTheApplicationsFiles) {
+    WidgetHost host(bundle, actions, placementsFile);
+    WidgetGallery gallery(host);
+    auto ring = [&] {
+        QWidget* preview = gallery.preview(QString::fromLatin1(kLifeKind), F::systemSmall);
+        QWidget* found = preview ? preview->findChild<QWidget*>(QStringLiteral("lifeRing")) : nullptr;
+        return found ? found->accessibleName() : QString();
+    };
+    EXPECT_EQ(ring(), QStringLiteral("Life Score 82"));
+    store(life());
+    host.reloadKind(QString::fromLatin1(kLifeKind));
+    EXPECT_EQ(ring(), QStringLiteral("Life Score 62"));
 }
 
 TEST_F(WidgetHostTest, AKindIsRedrawnWhenTheApplicationStampsIt) {
@@ -176,7 +209,7 @@ TEST_F(WidgetHostTest, CaptureWritesAPictureOfEveryWidgetAndFamily) {
     const QString folder = QDir(ts::test::screenshotFolder()).filePath(QStringLiteral("widgets"));
     const auto written = captureWidgets(bundle, actions, folder);
     ASSERT_TRUE(written);
-    ASSERT_EQ(written->size(), 8);
+    ASSERT_EQ(written->size(), 9);
     EXPECT_TRUE(written->contains(QDir(folder).filePath(QStringLiteral("CorvaneGlanceWidget-systemSmall.png"))));
     const QImage medium(QDir(folder).filePath(QStringLiteral("TessalyLifeWidget-systemMedium.png")));
     EXPECT_EQ(medium.size(), familySize(F::systemMedium) * 2);
@@ -199,8 +232,34 @@ TEST_F(WidgetHostTest, TheProgramCapturesSeededFilesAndQuits) {
     program.start(path, {QStringLiteral("--capture"), folder});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size(), 8);
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.png")}).size(), 8);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size(), 9);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.png")}).size(), 9);
+}
+
+// Help and a bad option only print: without a display (and a platform that needs one)
+// they are answered, not ended by the missing window system.
+TEST(WidgetHostProgram, HelpAndABadOptionAnswerWithoutADisplay) {
+    const QString path = qEnvironmentVariable("TESSALY_WIDGETS_PROGRAM");
+    ASSERT_FALSE(path.isEmpty()) << "TESSALY_WIDGETS_PROGRAM is not set (ctest sets it)";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const struct {
+        const char* option;
+        int code;
+        const char* says;
+    } cases[] = {{"--help", 0, "--gallery"}, {"--no-such-option", 1, "no-such-option"}};
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(path, {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(program.waitForFinished(30000)) << c.option;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.option;
+        EXPECT_EQ(program.exitCode(), c.code) << c.option;
+        const QString said = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+        EXPECT_TRUE(said.contains(QLatin1String(c.says))) << c.option << ": " << said.toStdString();
+    }
 }
 
 }  // namespace widget_host_tests

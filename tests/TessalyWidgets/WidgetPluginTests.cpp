@@ -5,9 +5,12 @@
 #include "TessalyWidgets/WidgetViewParts.h"
 #include "tests/TessalyWidgets/WidgetFixture.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <climits>
+#include <functional>
+#include <sys/stat.h>
 
 namespace widget_plugin_tests {
 
@@ -58,6 +61,43 @@ TEST_F(WidgetPluginTest, SnapshotLoadsAreStrictAboutTypesAndLenientAboutExtras) 
     }
 }
 
+// Only the application's sealed file of a snapshot's size is read: nothing else put in its
+// place is shown, read whole or waited on.
+TEST_F(WidgetPluginTest, SnapshotsAreReadOnlyFromSealedRegularFilesOfBoundedSize) {
+    const QString path = *lifeWidgetSnapshotURL();
+    const QByteArray json = *ts::json::encode(life());
+    widget_fixture::writeFile(path, json);
+    ASSERT_TRUE(loadLifeSnapshot());
+
+    QByteArray large = json;
+    large.insert(large.size() - 1, ",\"padding\":\"" + QByteArray(2 << 20, 'x') + '"');
+    const QString target = QDir(ts::test::homeFolder()).filePath(QStringLiteral("elsewhere.json"));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"plain JSON", [&] { widget_fixture::writePlainFile(path, json); }},
+        {"larger than a snapshot", [&] { widget_fixture::writeFile(path, large); }},
+        {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
+        {"a link to a sealed snapshot",
+         [&] {
+             widget_fixture::writeFile(target, json);
+             ASSERT_TRUE(QFile::link(target, path));
+         }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        c.make();
+        EXPECT_EQ(loadLifeSnapshot(), std::nullopt);
+    }
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+}
+
 TEST_F(WidgetPluginTest, ScoreColoursAtTheirBorders) {
     const struct {
         qint64 score;
@@ -92,7 +132,7 @@ TEST_F(WidgetPluginTest, TheMediumLifeWidgetOffersTwoHabitsAndWater) {
     ASSERT_EQ(actions.intents.size(), 2);
     EXPECT_EQ(actions.intents[0].first, QStringLiteral("complete-habit"));
     EXPECT_EQ(actions.intents[0].second, (QHash<QString, QString>{{QStringLiteral("habitID"), QStringLiteral("B")}}));
-    EXPECT_EQ(actions.intents[1].first, QStringLiteral("log-water"));
+    EXPECT_EQ(actions.intents[1].first, QStringLiteral("log-glass"));
     EXPECT_TRUE(names(*medium, QStringLiteral("nextAction")).isEmpty());
 
     // Without details: the next action and no buttons at all.
@@ -161,14 +201,14 @@ TEST_F(WidgetPluginTest, TheAssistantWidgetsLinks) {
     EXPECT_EQ(actions.links[2], buildAssistantURL(assistantQuestions().first()));
 }
 
-TEST_F(WidgetPluginTest, TheBundleOffersThreeWidgetsAndTheirFamilies) {
+TEST_F(WidgetPluginTest, TheBundleOffersThreeWidgetsAndAControlAndTheirFamilies) {
     QStringList names;
     for (const WidgetDescription& d : bundle.widgets())
-        names << d.displayName + u':' + QString::number(d.families.size());
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Life Score:4"), QStringLiteral("Glance:2"),
-                                  QStringLiteral("Ask Tessaly:2")}));
+        names << d.displayName + u':' + QString::number(d.families.size()) + (d.isControl() ? u"c" : u"w");
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Life Score:4w"), QStringLiteral("Glance:2w"),
+                                  QStringLiteral("Ask Tessaly:2w"), QStringLiteral("Ask Tessaly:1c")}));
     for (const WidgetDescription& d : bundle.widgets()) {
-        if (d.kind == QLatin1String(kAssistantKind)) continue;
+        if (d.kind == QLatin1String(kAssistantKind) || d.isControl()) continue;
         EXPECT_TRUE(d.description.endsWith(QStringLiteral("while your screen is locked."))) << d.kind.toStdString();
     }
     EXPECT_EQ(bundle.timeline(QStringLiteral("Other"), {}, actions), std::nullopt);

@@ -87,7 +87,7 @@ TEST_F(TravelViewsTest, HubShowsTheTripUnderWayThenUpcomingThenTheLatestFivePast
                         PackingItem{QUuid::createUuid(), QStringLiteral("Map"), PackingCategory::other, false, 1}};
     over.itinerary = {ItineraryItem{}};
     agent->addTrip(over);
-    EXPECT_EQ(hub.activeCardLines().at(1), QStringLiteral("1 activities    50% packed    $-20 left"));
+    EXPECT_EQ(hub.activeCardLines().at(1), QStringLiteral("1 activities    50% packed    -$20.00 left"));
 
     hub.resize(560, 760);
     hub.show();
@@ -145,8 +145,9 @@ TEST_F(TravelViewsTest, NewTripReadsItsFieldsAndCreatesTheFirstTrip) {
     EXPECT_EQ(made.travelers, 3);
     EXPECT_EQ(made.purpose, TripPurpose::vacation);
     EXPECT_EQ(made.notes, QStringLiteral("Aisle"));
-    EXPECT_EQ(made.startDate, berlinTime(2026, 6, 19, 10));
-    EXPECT_EQ(made.endDate, berlinTime(2026, 6, 24, 10));
+    // From the start of its first day to the end of its last, whenever the sheet opened.
+    EXPECT_EQ(made.startDate, berlinTime(2026, 6, 19));
+    EXPECT_EQ(made.endDate, berlinTime(2026, 6, 25).addMSecs(-1));
     EXPECT_TRUE(made.itinerary.isEmpty() && made.packingList.isEmpty() && made.timezone.isEmpty());
     // Saved with its budget: the stored list reads back.
     EXPECT_EQ(ts::json::decode<QList<Trip>>(stored(TravelAgent::tripsKey))->size(), 2);
@@ -155,6 +156,17 @@ TEST_F(TravelViewsTest, NewTripReadsItsFieldsAndCreatesTheFirstTrip) {
     cancelled.destinationField()->setText(QStringLiteral("Nowhere"));
     cancelled.cancelButton()->click();
     EXPECT_EQ(agent->trips().size(), 2);
+
+    // A trip of today only, made at 10:00, is under way all day and past only after it.
+    AddTripView today(*agent);
+    today.destinationField()->setText(QStringLiteral("Day in Potsdam"));
+    today.endPicker()->setDate(QDate(2026, 6, 10));
+    today.createButton()->click();
+    clock = QDateTime(QDate(2026, 6, 10), QTime(18, 0), secretary_fixture::berlin());
+    ASSERT_TRUE(agent->activeTrip().has_value());
+    EXPECT_EQ(agent->activeTrip()->destination, QStringLiteral("Day in Potsdam"));
+    clock = QDateTime(QDate(2026, 6, 11), QTime(0, 0), secretary_fixture::berlin());
+    EXPECT_EQ(agent->pastTrips().first().destination, QStringLiteral("Day in Potsdam"));
 }
 
 TEST_F(TravelViewsTest, TripPageShowsPackingAndExpensesAndAsksOneHelpAtATime) {
@@ -226,7 +238,7 @@ TEST_F(TravelViewsTest, ANewTripShowsOnlyItsHeaderTheLinkAndTheHelp) {
     TripDetailView view(*agent, trip.id);
     EXPECT_TRUE(view.packingCard()->isHidden());
     EXPECT_FALSE(view.expensesCard()->isHidden());
-    EXPECT_EQ(view.spentLabel()->text(), QStringLiteral("$250 / $1,500"));
+    EXPECT_EQ(view.spentLabel()->text(), QStringLiteral("$250.00 / $1,500.00"));
 
     Trip bare = makeTrip(QStringLiteral("Tromsø"), now().addDays(3), now().addDays(5));
     agent->addTrip(bare);

@@ -38,14 +38,26 @@ QList<SpeechVoice> voices(QObject* speech) {
     return out;
 }
 
-void watch(QObject* speech, QObject* context, std::function<void()> started, std::function<void()> ended) {
-    QObject::connect(speechOf(speech), &QTextToSpeech::stateChanged, context,
-                     [started = std::move(started), ended = std::move(ended)](QTextToSpeech::State state) {
+void watch(QObject* speech, QObject* context, std::function<void()> started, std::function<void()> rested,
+           std::function<void()> failed) {
+    QTextToSpeech* tts = speechOf(speech);
+    // An engine already in error (no sound server) reports the next failure only as an
+    // error, with no change of state.
+    QObject::connect(tts, &QTextToSpeech::errorOccurred, context, [failed] { failed(); });
+    QObject::connect(tts, &QTextToSpeech::stateChanged, context,
+                     [started = std::move(started), rested = std::move(rested), failed](QTextToSpeech::State state) {
                          if (state == QTextToSpeech::Speaking)
                              started();
-                         else if (state == QTextToSpeech::Ready || state == QTextToSpeech::Error)
-                             ended();
+                         else if (state == QTextToSpeech::Ready)
+                             rested();
+                         else if (state == QTextToSpeech::Error)
+                             failed();
                      });
+}
+
+bool busy(QObject* speech) {
+    const QTextToSpeech::State state = speechOf(speech)->state();
+    return state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused;
 }
 
 void say(QObject* speech, const QString& text, double rate, double pitch, const QString& voiceIdentifier) {
@@ -65,7 +77,7 @@ void say(QObject* speech, const QString& text, double rate, double pitch, const 
 
 void stop(QObject* speech) { speechOf(speech)->stop(); }
 
-const Engine kEngine{create, voices, watch, say, stop};
+const Engine kEngine{create, voices, watch, busy, say, stop};
 
 }  // namespace
 

@@ -103,6 +103,33 @@ SettingsCard::SettingsCard(const QString& title, const QString& symbol, int spac
     m_body->addLayout(m_heading);
 }
 
+void SettingsCard::setTint(const QColor& tint) {
+    if (tint == m_tint) return;
+    m_tint = tint;
+    update();
+}
+
+void SettingsCard::paintEvent(QPaintEvent* event) {
+    design::TSCard::paintEvent(event);
+    if (!m_tint.isValid()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillRounded(&painter, QRectF(rect()).adjusted(1, 1, -1, -1), 16, m_tint);
+}
+
+TintedRow::TintedRow(const QColor& color, double opacity, double radius, QWidget* parent)
+    : QWidget(parent), m_fill(withAlpha(color, opacity)), m_radius(radius) {
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(8, 8, 8, 8);
+    m_row->setSpacing(6);
+}
+
+void TintedRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillRounded(&painter, rect(), m_radius, m_fill);
+}
+
 QLabel* plainText(const QString& value, double size, QFont::Weight weight) {
     auto* label = new QLabel(value);
     label->setTextFormat(Qt::PlainText);
@@ -298,6 +325,54 @@ bool CatalogRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---- Found model server ----
+
+QSize DiscoveredServerDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {200, QFontMetrics(design::scaledFont(12, QFont::Medium)).height() +
+                     QFontMetrics(design::scaledFont(11)).height() + 18};
+}
+
+void DiscoveredServerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF row = QRectF(option.rect).adjusted(0, 2, 0, -2);
+    fillRounded(painter, row, 8, design::groupedBackground(option.palette));
+    if (option.state & QStyle::State_HasFocus) {
+        QPainterPath focus;
+        focus.addRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1, Qt::DashLine));
+        painter->drawPath(focus);
+    }
+    const bool reachable = index.data(DiscoveredServersModel::reachableRole).toBool();
+    const QRectF dot(row.left() + 8, row.center().y() - 4, 8, 8);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(reachable ? design::systemGreen() : design::systemRed());
+    painter->drawEllipse(dot);
+    const double left = dot.right() + 8;
+    const double right = row.right() - 28;
+    const QFont nameFont = design::scaledFont(12, QFont::Medium);
+    const QFont detailFont = design::scaledFont(11);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const int detailHeight = QFontMetrics(detailFont).height();
+    const double top = row.center().y() - (nameHeight + 1 + detailHeight) / 2.0;
+    painter->setFont(nameFont);
+    painter->setPen(design::primaryLabel(option.palette));
+    const QRectF name(left, top, right - left, nameHeight);
+    painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                      elided(nameFont, index.data(DiscoveredServersModel::nameRole).toString(), int(name.width())));
+    painter->setFont(detailFont);
+    painter->setPen(design::secondaryLabel(option.palette));
+    const QRectF detail(left, name.bottom() + 1, right - left, detailHeight);
+    painter->drawText(
+        detail, Qt::AlignLeft | Qt::AlignVCenter,
+        elided(detailFont, index.data(DiscoveredServersModel::detailRole).toString(), int(detail.width())));
+    if (index.data(DiscoveredServersModel::activeRole).toBool())
+        drawSymbol(painter, QRectF(row.right() - 26, row.center().y() - 9, 18, 18),
+                   QStringLiteral("checkmark.circle.fill"), design::systemGreen(), 14);
+    painter->restore();
 }
 
 }  // namespace ts::aisettings

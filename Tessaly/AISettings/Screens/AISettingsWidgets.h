@@ -39,11 +39,35 @@ public:
     // The heading row, to add widgets after the title (a badge, a button).
     QHBoxLayout* heading() const { return m_heading; }
     ts::design::SymbolLabel* headingSymbol() const { return m_symbol; }
+    // A colour washed over the card's face (invalid: none).
+    void setTint(const QColor& tint);
+    QColor tint() const { return m_tint; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* m_body;
     QHBoxLayout* m_heading;
     ts::design::SymbolLabel* m_symbol;
+    QColor m_tint;
+};
+
+// A row on a rounded patch of a colour at an opacity (a warning, a status box, a capsule);
+// content goes into row().
+class TintedRow : public QWidget {
+    Q_OBJECT
+public:
+    TintedRow(const QColor& color, double opacity, double radius, QWidget* parent = nullptr);
+    QHBoxLayout* row() const { return m_row; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QHBoxLayout* m_row;
+    QColor m_fill;
+    double m_radius;
 };
 
 // A plain-text label that wraps, in the scaled font of the size and weight.
@@ -83,6 +107,16 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     static QRect linkRect(const QRect& row);
+};
+
+// Paints a found model server: its status dot (green when it answered, else red), its
+// name over "host:port • latency", and a check mark at the active server's address.
+class DiscoveredServerDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // A list view that is as tall as its rows (cards grow instead of scrolling inside).

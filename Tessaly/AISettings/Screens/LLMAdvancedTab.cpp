@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <cmath>
@@ -37,6 +38,18 @@ QString valueText(const SliderSpec& spec, const GenerationParameters& values) {
     return spec.whole == &GenerationParameters::timeout ? number + u's' : number;
 }
 
+const SliderSpec kSpecs[] = {
+    {"temperature", "Temperature", 0.0, 1.0, 0.1, &GenerationParameters::temperature, nullptr, "Precise", "Creative"},
+    {"maxTokens", "Max Tokens", 500, 8000, 500, nullptr, &GenerationParameters::maxTokens, "Shorter", "Longer"},
+    {"topP", "Top P", 0.1, 1.0, 0.05, &GenerationParameters::topP, nullptr, "", ""},
+    {"timeout", "Timeout", 15, 300, 15, nullptr, &GenerationParameters::timeout, "", ""},
+};
+
+int sliderPosition(const SliderSpec& spec, const GenerationParameters& values) {
+    const double current = spec.real ? values.*spec.real : double(values.*spec.whole);
+    return int(std::lround((current - spec.low) / spec.step));
+}
+
 }  // namespace
 
 LLMAdvancedTab::LLMAdvancedTab(LLMSettingsView::Services services, QWidget* parent)
@@ -45,43 +58,37 @@ LLMAdvancedTab::LLMAdvancedTab(LLMSettingsView::Services services, QWidget* pare
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(16, 12, 16, 20);
     m_layout->setSpacing(16);
-    redraw();
-}
-
-void LLMAdvancedTab::redraw() {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the tree at once (the old controls are not found again), freed later
-            // (a button may be emitting the click that rebuilt the tab).
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
     m_layout->addWidget(parametersCard());
     m_layout->addWidget(savedKeysCard());
     m_layout->addWidget(freeProvidersCard());
     m_layout->addWidget(monitorLink());
     m_layout->addWidget(resetCard());
     m_layout->addStretch();
+    redraw();
+}
+
+void LLMAdvancedTab::redraw() {
+    const GenerationParameters values = GenerationParameters::load(ts::Preferences::standard());
+    for (qsizetype i = 0; i < m_parameters.size(); ++i) {
+        const SliderSpec& spec = kSpecs[i];
+        const Parameter& parameter = m_parameters.at(i);
+        // The slider under the user's pointer is where the user holds it.
+        if (!parameter.slider->isSliderDown()) {
+            const QSignalBlocker quiet(parameter.slider);
+            parameter.slider->setValue(sliderPosition(spec, values));
+        }
+        parameter.value->setText(valueText(spec, values));
+    }
+    fillSavedKeys();
 }
 
 QWidget* LLMAdvancedTab::parametersCard() {
     auto* card = new SettingsCard(QStringLiteral("Generation Parameters"), QStringLiteral("slider.horizontal.3"), 12);
-    static const SliderSpec specs[] = {
-        {"temperature", "Temperature", 0.0, 1.0, 0.1, &GenerationParameters::temperature, nullptr, "Precise",
-         "Creative"},
-        {"maxTokens", "Max Tokens", 500, 8000, 500, nullptr, &GenerationParameters::maxTokens, "Shorter", "Longer"},
-        {"topP", "Top P", 0.1, 1.0, 0.05, &GenerationParameters::topP, nullptr, "", ""},
-        {"timeout", "Timeout", 15, 300, 15, nullptr, &GenerationParameters::timeout, "", ""},
-    };
-    const GenerationParameters values = GenerationParameters::load(ts::Preferences::standard());
-    for (const SliderSpec& spec : specs) {
+    for (const SliderSpec& spec : kSpecs) {
         auto* header = new QHBoxLayout;
         header->addWidget(plainText(QString::fromLatin1(spec.title), 13, QFont::Medium));
         header->addStretch();
-        auto* value = plainText(valueText(spec, values), 13);
+        auto* value = plainText(QString(), 13);
         value->setObjectName(QStringLiteral("parameter.") + QString::fromLatin1(spec.name) + QStringLiteral(".value"));
         header->addWidget(value);
         card->body()->addLayout(header);
@@ -90,8 +97,7 @@ QWidget* LLMAdvancedTab::parametersCard() {
         slider->setAccessibleName(QString::fromLatin1(spec.title));
         const int steps = int(std::lround((spec.high - spec.low) / spec.step));
         slider->setRange(0, steps);
-        const double current = spec.real ? values.*spec.real : double(values.*spec.whole);
-        slider->setValue(int(std::lround((current - spec.low) / spec.step)));
+        m_parameters.append({slider, value});
         connect(slider, &QSlider::valueChanged, this, [spec, value](int position) {
             ts::Preferences& prefs = ts::Preferences::standard();
             GenerationParameters now = GenerationParameters::load(prefs);
@@ -135,12 +141,29 @@ void LLMAdvancedTab::applyPreset(const GenerationParameters& values) {
 QWidget* LLMAdvancedTab::savedKeysCard() {
     auto* card = new SettingsCard(QStringLiteral("Saved API Keys"), QStringLiteral("key.fill"), 8);
     card->setObjectName(QStringLiteral("savedKeysCard"));
+    m_savedKeysBody = card->body();
+    return card;
+}
+
+void LLMAdvancedTab::fillSavedKeys() {
     const CorvaneAIKeys& keys = m_services.settings.core().keys();
-    int count = 0;
-    for (CorvaneProvider provider : ts::allCases<CorvaneProvider>()) {
-        if (!corvane::needsKey(provider) && keys.key(provider).isEmpty()) continue;
-        if (keys.key(provider).isEmpty()) continue;
-        ++count;
+    std::vector<CorvaneProvider> saved;
+    for (CorvaneProvider provider : ts::allCases<CorvaneProvider>())
+        if (!keys.key(provider).isEmpty()) saved.push_back(provider);
+    if (m_savedKeysFilled && saved == m_savedKeysShown) return;
+    m_savedKeysFilled = true;
+    m_savedKeysShown = saved;
+    if (m_savedKeyRows) {
+        m_savedKeyRows->hide();
+        m_savedKeyRows->setParent(nullptr);
+        m_savedKeyRows->deleteLater();  // a row's button may be emitting the click that removed its key
+    }
+    m_savedKeyRows = new QWidget;
+    auto* rows = new QVBoxLayout(m_savedKeyRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    m_savedKeysBody->addWidget(m_savedKeyRows);
+    for (CorvaneProvider provider : saved) {
         auto* row = new QHBoxLayout;
         auto* icon = new design::SymbolLabel(corvane::symbolName(provider));
         icon->setPointSize(16);
@@ -160,10 +183,9 @@ QWidget* LLMAdvancedTab::savedKeysCard() {
                         QStringLiteral("Remove the saved API key of %1?").arg(corvane::displayName(provider))));
         });
         row->addWidget(remove);
-        card->body()->addLayout(row);
+        rows->addLayout(row);
     }
-    if (count == 0) card->body()->addWidget(captionLabel(QStringLiteral("No API keys saved yet.")));
-    return card;
+    if (saved.empty()) rows->addWidget(captionLabel(QStringLiteral("No API keys saved yet.")));
 }
 
 QWidget* LLMAdvancedTab::freeProvidersCard() {

@@ -13,6 +13,8 @@ class LLMAdvancedTab : public QWidget {
     Q_OBJECT
 public:
     LLMAdvancedTab(LLMSettingsView::Services services, QWidget* parent = nullptr);
+    // Brings the controls up to date in place: a slider being dragged keeps its place, and
+    // the saved keys' rows are made anew only when the set of saved keys changes.
     void redraw();
     void applyPreset(const ts::aisettings::GenerationParameters& values);
     // The reset card's actions; a destructive one runs only when confirmed.
@@ -28,6 +30,17 @@ private:
     QWidget* resetCard();
     bool confirm(const QString& title, const QString& question);
 
+    void fillSavedKeys();
+
     LLMSettingsView::Services m_services;
     QVBoxLayout* m_layout;
+    struct Parameter {
+        QSlider* slider;
+        QLabel* value;
+    };
+    QList<Parameter> m_parameters;
+    QVBoxLayout* m_savedKeysBody = nullptr;
+    QWidget* m_savedKeyRows = nullptr;
+    std::vector<CorvaneProvider> m_savedKeysShown;
+    bool m_savedKeysFilled = false;
 };

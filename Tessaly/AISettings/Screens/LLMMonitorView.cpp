@@ -176,10 +176,12 @@ private:
 // Seven columns, Sunday first, of day cells ending with today; today is outlined.
 class HeatMap : public QWidget {
 public:
-    HeatMap(QList<DailyUsageSummary> summaries, int timeRange, QDate today)
-        : m_summaries(std::move(summaries)), m_shape(figures::calendarShape(timeRange, today)), m_today(today) {
+    HeatMap(const QList<DailyUsageSummary>& summaries, int timeRange, QDate today)
+        : m_cells(figures::calendarCells(summaries, timeRange, today)),
+          m_peak(figures::peakTokens(summaries)),
+          m_today(today) {
         setObjectName(QStringLiteral("tokenCalendar"));
-        const int rows = (m_shape.leadingBlanks + m_shape.cells + 6) / 7;
+        const int rows = m_cells.isEmpty() ? 0 : m_cells.last().slot / 7 + 1;
         setMinimumHeight(rows * 24);
     }
 
@@ -187,25 +189,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double columnWidth = (width() - 6 * 4) / 7.0;
-        const qint64 peak = figures::peakTokens(m_summaries);
-        for (int offset = 0; offset < m_shape.cells; ++offset) {
-            const QDate date = m_shape.firstDay.addDays(offset);
-            const int slot = m_shape.leadingBlanks + offset;
-            const QRectF cell((slot % 7) * (columnWidth + 4), (slot / 7) * 24, columnWidth, 20);
-            qint64 tokens = 0;
-            bool failed = false;
-            for (const auto& day : m_summaries) {
-                if (day.date.date() != date) continue;
-                tokens = day.totalTokens;
-                failed = day.failures > 0;
-                break;
-            }
-            const double intensity = std::min(1.0, double(tokens) / double(peak));
+        for (const figures::CalendarCell& cell : m_cells) {
+            const double intensity = std::min(1.0, double(cell.tokens) / double(m_peak));
             QPainterPath shape;
-            shape.addRoundedRect(cell, 3, 3);
-            p.fillPath(shape, cellColor(figures::calendarCellColor(failed, intensity), palette()));
-            if (date == m_today) {
+            shape.addRoundedRect(figures::calendarCellRect(cell.slot, width()), 3, 3);
+            p.fillPath(shape, cellColor(figures::calendarCellColor(cell.failed, intensity), palette()));
+            if (cell.date == m_today) {
                 p.setPen(QPen(design::primaryLabel(palette()), 1));
                 p.drawPath(shape);
             }
@@ -213,8 +202,8 @@ protected:
     }
 
 private:
-    QList<DailyUsageSummary> m_summaries;
-    figures::CalendarShape m_shape;
+    QList<figures::CalendarCell> m_cells;
+    qint64 m_peak;
     QDate m_today;
 };
 
@@ -345,6 +334,11 @@ LLMMonitorView::LLMMonitorView(LLMUsageTracker& tracker, QWidget* parent) : QWid
     rebuild();
 }
 
+void LLMMonitorView::setClockForTesting(std::function<QDateTime()> clock) {
+    m_clock = std::move(clock);
+    rebuild();
+}
+
 void LLMMonitorView::setTab(int tab) {
     if (tab == m_tab) return;
     m_tab = tab;
@@ -440,7 +434,7 @@ QWidget* LLMMonitorView::overviewTab() {
     today->addWidget(text(QStringLiteral("Today"), TextStyle::headline));
     auto* figuresRow = new QHBoxLayout;
     figuresRow->setSpacing(16);
-    const int todayFailed = figures::todayFailures(records, QDateTime::currentDateTime());
+    const int todayFailed = figures::todayFailures(records, now());
     struct Figure {
         QString value;
         const char* label;
@@ -535,7 +529,7 @@ QWidget* LLMMonitorView::calendarTab() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     const QList<DailyUsageSummary> summaries = m_tracker.dailySummaries(m_timeRange);
-    const QDate today = ts::Calendar::startOfDay(QDateTime::currentDateTime()).date();
+    const QDate today = figures::localDay(now());
 
     column->addWidget(text(QStringLiteral("Token Usage Calendar"), TextStyle::headline));
     auto* weekdays = new QHBoxLayout;

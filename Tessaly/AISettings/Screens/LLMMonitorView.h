@@ -3,8 +3,10 @@
 // scrolling page built from the usage tracker's records, and a menu with the snapshot
 // export, the time range and the clearing of every record. Nothing is cached: the page
 // is rebuilt whenever the records, the tab or the time range change.
+#include <QDateTime>
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 
 class LLMUsageTracker;
 class QAction;
@@ -47,6 +49,9 @@ public:
     int timeRange() const { return m_timeRange; }
     void setTimeRange(int days);
 
+    // The clock the calendar counts today by (tests); the system's by default.
+    void setClockForTesting(std::function<QDateTime()> clock);
+
     void exportSnapshot();
     void clearAllData();
     SnapshotPreviewView* snapshotSheet() const { return m_snapshot; }
@@ -64,7 +69,10 @@ private:
     QWidget* providersTab();
     QWidget* failuresTab();
 
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
     LLMUsageTracker& m_tracker;
+    std::function<QDateTime()> m_clock;
     int m_tab = 0;
     int m_timeRange = 30;
     QTabBar* m_tabs;

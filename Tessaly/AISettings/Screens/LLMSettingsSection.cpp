@@ -107,20 +107,26 @@ QStringList LLMSettingsSection::modelOptions() const {
                                         corvane::recommendedModels(provider), QString());
 }
 
-void LLMSettingsSection::saveKey() {
+QCoro::Task<void> LLMSettingsSection::saveKey() {
     const P provider = m_services.settings.selectedProvider();
     const QString key = m_apiKey.trimmed();
-    if (key.isEmpty()) return;  // a blank field never deletes the stored key
-    m_services.settings.core().keys().setKey(key, provider);
-    m_services.settings.core().bumpRevision();
-    m_apiKey.clear();  // the stored key is never shown again in full
-    if (provider == P::ollamaLocal) {
+    if (key.isEmpty() || m_savingKey) co_return;  // a blank field never deletes the stored key
+    QPointer<LLMSettingsSection> self(this);
+    const QString cloudEndpoint = m_services.discovery.ollamaCloudEndpoint();
+    m_savingKey = true;
+    m_keyError.reset();
+    redraw();
+    QCoro::Task<std::optional<QString>> storing = ts::aisettings::storeProviderKey(&m_services.settings, key, provider);
+    const std::optional<QString> failure = co_await std::move(storing);
+    if (!failure && provider == P::ollamaLocal) {
         ts::Preferences& prefs = ts::Preferences::standard();
         const QString urlKey = QString::fromLatin1(LocalLLMDiscovery::kOllamaCloudURLKey);
-        if (prefs.stringValue(urlKey).value_or(QString()).isEmpty())
-            prefs.set(urlKey, m_services.discovery.ollamaCloudEndpoint());
+        if (prefs.stringValue(urlKey).value_or(QString()).isEmpty()) prefs.set(urlKey, cloudEndpoint);
     }
-    Q_EMIT m_services.settings.changed();
+    if (!self) co_return;
+    m_savingKey = false;
+    m_keyError = failure;
+    if (!failure) m_apiKey.clear();  // the stored key is never shown again in full
     redraw();
 }
 
@@ -196,6 +202,7 @@ QCoro::Task<void> LLMSettingsSection::runConnectionTest() {
 void LLMSettingsSection::providerDidChange() {
     m_shownProvider = m_services.settings.selectedProvider();
     m_apiKey.clear();
+    m_keyError.reset();
     m_serverProblem.clear();
     loadLocalServerSettings();
 }
@@ -345,16 +352,21 @@ QWidget* LLMSettingsSection::keySection() {
     body->addWidget(field);
 
     auto* actions = new QHBoxLayout;
-    auto* save = new QPushButton(saveKeyLabel());
+    if (m_keyError) {
+        auto* error = caption(*m_keyError, design::systemRed());
+        error->setObjectName(QStringLiteral("keySaveError"));
+        body->addWidget(error);
+    }
+    auto* save = new QPushButton(m_savingKey ? QStringLiteral("Saving…") : saveKeyLabel());
     save->setObjectName(QStringLiteral("saveKeyButton"));
     save->setDefault(true);
-    save->setEnabled(!m_apiKey.trimmed().isEmpty());
+    save->setEnabled(!m_savingKey && !m_apiKey.trimmed().isEmpty());
     connect(field, &QLineEdit::textEdited, this, [this, save](const QString& value) {
         m_apiKey = value;
-        save->setEnabled(!value.trimmed().isEmpty());
+        save->setEnabled(!m_savingKey && !value.trimmed().isEmpty());
     });
-    connect(field, &QLineEdit::returnPressed, this, &LLMSettingsSection::saveKey);
-    connect(save, &QPushButton::clicked, this, &LLMSettingsSection::saveKey);
+    connect(field, &QLineEdit::returnPressed, this, [this] { saveKey(); });
+    connect(save, &QPushButton::clicked, this, [this] { saveKey(); });
     actions->addWidget(save);
     auto* scan = new QPushButton(QStringLiteral("Scan…"));
     scan->setObjectName(QStringLiteral("scanKeyButton"));

@@ -26,8 +26,9 @@ public:
     // "Save" when the selected provider has no stored key, else "Update".
     QString saveKeyLabel() const;
     QStringList modelOptions() const;
-    // Stores the typed key (a blank field never deletes the stored one).
-    void saveKey();
+    // Stores the typed key once the keyring takes it (a blank field never deletes the stored
+    // one); a refusal is said under the field, which keeps the key.
+    QCoro::Task<void> saveKey();
     // Deletes the selected provider's key once the user confirmed it.
     void clearKey(bool confirmed);
     // Stores the host and port fields for the selected local provider; false with a reason shown.
@@ -71,6 +72,8 @@ private:
     bool m_isTesting = false;
     std::optional<QString> m_testResult;
     QString m_serverProblem;
+    bool m_savingKey = false;
+    std::optional<QString> m_keyError;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
     QPointer<APIKeyScannerView> m_scanner;

@@ -387,6 +387,7 @@ static QString storedKey(const CorvaneAIKeys& keys, CorvaneProvider provider) {
 void LLMSettingsView::prepareOnAppear() {
     m_state.editingAPIKey = storedKey(m_services.settings.core().keys(), m_services.settings.selectedProvider());
     loadLocalServerFields();
+    m_setupTab->redraw();
     m_services.settings.fetchModels();
 }
 
@@ -395,6 +396,7 @@ void LLMSettingsView::selectedProviderChanged() {
     m_state.editingAPIKey = storedKey(m_services.settings.core().keys(), provider);
     m_state.showingAPIKey = false;
     m_state.testConnectionResult.reset();
+    m_state.keySaveError.reset();
     loadLocalServerFields();
     m_services.settings.fetchModels();
 }
@@ -421,13 +423,13 @@ void LLMSettingsView::redraw() {
     m_engineSymbol->setSymbol(engineIcon(settings.aiEngine()));
     if (auto* button = priorityButton(settings.aiPriority())) button->setChecked(true);
     m_private->setChecked(settings.privateProcessing());
-    m_privacyText->setText(privacyDescription(settings.aiEngine(), settings.privateProcessing()));
+    const OnDeviceState device = onDeviceState();
+    m_privacyText->setText(privacyDescription(settings.aiEngine(), settings.privateProcessing(), device.supported));
     const auto keyLine = geminiKeyLine(settings.aiEngine(), keys);
     m_geminiKey->setVisible(keyLine.has_value());
     if (keyLine) m_geminiKey->setText(keyLine->text);
 
     // On-device card.
-    const OnDeviceState device = onDeviceState();
     m_onDeviceBadge->setStatus(device.available ? DiagnosticStatus::ok : DiagnosticStatus::warning);
     m_onDeviceBadge->setVisible(device.supported);  // no warning about what this computer never has
     m_onDeviceText->setText(device.text);

@@ -64,6 +64,9 @@ public:
         bool showingAPIKeyScanner = false;
         bool showingLocalKeySection = false;
         bool justScannedKey = false;
+        bool showingSaveConfirmation = false;  // "Key Saved!", for 2 seconds after a save
+        bool isSavingKey = false;              // the keyring has not answered yet
+        std::optional<QString> keySaveError;   // why the last save did not store the key
     };
 
     explicit LLMSettingsView(Services services, QWidget* parent = nullptr);

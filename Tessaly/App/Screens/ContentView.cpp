@@ -19,6 +19,7 @@
 #include "Tessaly/Capture/Screens/VoiceCommandViews.h"
 #include "Tessaly/ChiefOfStaff/Screens/ApprovalsView.h"
 #include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
@@ -26,6 +27,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
+#include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Documents/Screens/CaptureView.h"
 #include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "Tessaly/Documents/Screens/SmartImportView.h"
@@ -128,6 +130,9 @@ ContentView::ContentView(AppRouter& router, DisplaySettingsManager& display, ts:
     registerChiefOfStaffLinks(this);
     registerWorkflowLinks(this);
     registerConnectionsLinks(this);
+    // The onboarding's "Connect" of mail opens the add-account sheet of Connected Apps.
+    OnboardingView::setAddEmailSheetFactory(
+        [](QWidget* parent) -> QDialog* { return new AddEmailAccountSheet(ConnectionsHub::shared(), parent); });
     registerMeetingRecordingLink(this);
     registerPrescriptionCaptureLink(this);
     registerTravelLinks(this);
@@ -173,7 +178,14 @@ void ContentView::setSizeClass(std::optional<ts::design::SizeClass> sizeClass) {
 
 void ContentView::scaleChanged(const ts::design::AdaptiveScale& scale) {
     const bool wantSidebar = scale.sizeClass == ts::design::SizeClass::regular;
-    if (wantSidebar != m_sidebarShown || !m_layoutWidget)
+    // The zoom reaches the whole window: its text styles and the font of its controls
+    // change, and the sections are built again at the new sizes.
+    const bool zoomed = !qFuzzyCompare(scale.zoomLevel, ts::design::contentZoom());
+    if (zoomed) {
+        ts::design::setContentZoom(scale.zoomLevel);
+        if (auto* modifier = TSAccessibilityModifier::of(window())) modifier->setZoom(scale.zoomLevel);
+    }
+    if (wantSidebar != m_sidebarShown || !m_layoutWidget || zoomed)
         rebuild();
     else
         restyleSidebar();

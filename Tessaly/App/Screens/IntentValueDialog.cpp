@@ -9,9 +9,6 @@
 #include <QVBoxLayout>
 
 std::unique_ptr<QCoreApplication> makeIntentApplication(int& argc, char** argv) {
-    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-                         qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    if (!display) return std::make_unique<QCoreApplication>(argc, argv);
     return std::make_unique<QApplication>(argc, argv);
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-// A widgets application when a display can be reached, else a plain one.
+// A widgets application, for a dialog on the display.
 std::unique_ptr<QCoreApplication> makeIntentApplication(int& argc, char** argv);
 // Asks for one value in a dialog titled `title`; nothing when it is cancelled or left empty.
 std::optional<QString> askIntentValue(const QString& title);

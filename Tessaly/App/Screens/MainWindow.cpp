@@ -14,6 +14,8 @@
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
+#include "Tessaly/Design/Screens/SheetKeys.h"
+#include "Tessaly/Design/Screens/TextCommands.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Navigation/RootSection.h"
@@ -58,9 +60,11 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     setObjectName(QStringLiteral("mainWindow"));
     // The text size and the theme, once for the window (the onboarding and the sheets
     // that take the window's font included).
-    TSAccessibilityModifier::install(this, TSAccessibility::shared());
+    TSAccessibilityModifier::install(this, TSAccessibility::shared())->setZoom(m_content->display().zoomLevel());
     TSThemeModifier::install(TSThemeManager::shared());
     setCentralWidget(m_content);
+    // Return, Escape, Ctrl+W and the first focus alike in every sheet and window.
+    ts::design::installDialogKeys(qApp);
     // The window starts at its least size within the screen; the program fits it to the
     // screen before its show (ContentView::fitWindowToScreen), so that the layout the root
     // view builds first is the one of the first frame.
@@ -159,6 +163,28 @@ void MainWindow::buildMenus(TessalyApp& app) {
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
+    // The text commands act on the focused field, which owns their keys (as Delete below).
+    const struct {
+        const char* name;
+        const char* text;
+        QKeySequence::StandardKey keys;
+        ts::design::TextCommand command;
+    } textCommands[] = {
+        {"command.cut", "Cu&t", QKeySequence::Cut, ts::design::TextCommand::cut},
+        {"command.copy", "&Copy", QKeySequence::Copy, ts::design::TextCommand::copy},
+        {"command.paste", "&Paste", QKeySequence::Paste, ts::design::TextCommand::paste},
+        {"command.selectAll", "Select &All", QKeySequence::SelectAll, ts::design::TextCommand::selectAll},
+    };
+    QList<std::pair<QAction*, ts::design::TextCommand>> textActions;
+    for (const auto& c : textCommands) {
+        const QString keys = QKeySequence(c.keys).toString(QKeySequence::NativeText);
+        QAction* action = command(edit, c.name, QString::fromUtf8(c.text) + u'\t' + keys, {}, [command = c.command] {
+            ts::design::runTextCommand(QApplication::focusWidget(), command);
+        });
+        textActions.append({action, c.command});
+        if (c.command == ts::design::TextCommand::paste) edit->addSeparator();
+    }
+    edit->addSeparator();
     // Delete belongs to the focused list, which owns the key; the item names the key only.
     QAction* remove = command(
         edit, "command.delete",
@@ -170,7 +196,9 @@ void MainWindow::buildMenus(TessalyApp& app) {
         if (QWidget* field = ts::design::findFieldTarget(m_content->shownContent()))
             field->setFocus(Qt::ShortcutFocusReason);
     });
-    connect(edit, &QMenu::aboutToShow, this, [this, remove, find] {
+    connect(edit, &QMenu::aboutToShow, this, [this, remove, find, textActions] {
+        for (const auto& [action, textCommand] : textActions)
+            action->setEnabled(ts::design::canRunTextCommand(QApplication::focusWidget(), textCommand));
         remove->setEnabled(focusedDeleteAction() != nullptr);
         find->setEnabled(ts::design::findFieldTarget(m_content->shownContent()) != nullptr);
     });
@@ -188,8 +216,11 @@ void MainWindow::buildMenus(TessalyApp& app) {
             m_content->focusSection(section);
         });
     }
-    view->addMenu(makeLifeSegmentMenu(
-        m_content->preferences(), [&app] { app.goCommand(RootSection::life); }, view));
+    // The Life section's pages, under a name of their own beside the section itself.
+    QMenu* lifePages = makeLifeSegmentMenu(
+        m_content->preferences(), [&app] { app.goCommand(RootSection::life); }, view);
+    lifePages->setTitle(QStringLiteral("Life &Pages"));
+    view->addMenu(lifePages);
     view->addSeparator();
     DisplaySettingsManager& display = m_content->display();
     command(view, "command.zoomIn", QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, [&display] {

@@ -492,8 +492,15 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
     chipsRow->setSpacing(8);
     for (const capture::StarterChip& chip : capture::starterChips()) {
         auto* button = new QuickChip(chip.label, chip.symbol, [this, text = chip.text] {
-            m_field->setPlainText(text);
+            // The chip starts the request; what was typed stays after its words.
+            const QString next = capture::withStarter(m_field->toPlainText(), text);
+            if (next != m_field->toPlainText()) {
+                QTextCursor cursor(m_field->document());
+                cursor.select(QTextCursor::Document);
+                cursor.insertText(next);  // one step of the field's undo
+            }
             m_field->moveCursor(QTextCursor::End);
+            m_field->setFocus(Qt::OtherFocusReason);
         });
         button->setObjectName(QStringLiteral("chip") + QString(upperFirstWords(chip.label)).remove(u' '));
         chipsRow->addWidget(button);

@@ -479,6 +479,14 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     required->setAlignment(Qt::AlignCenter);
     setTextColor(required, systemRed());
     permissionColumn->addWidget(required);
+    // The desktop shows no prompt: what is missing and how to get it is said here.
+    m_permissionHelp = plainTextLabel(QString(), TextStyle::caption2);
+    m_permissionHelp->setObjectName(QStringLiteral("permissionHelp"));
+    m_permissionHelp->setWordWrap(true);
+    m_permissionHelp->setContentsMargins(24, 0, 24, 0);
+    m_permissionHelp->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextColor(m_permissionHelp, secondaryLabel(palette()));
+    permissionColumn->addWidget(m_permissionHelp);
     m_grant = new QPushButton(QStringLiteral("Grant Permission"));
     m_grant->setObjectName(QStringLiteral("grantPermission"));
     m_grant->setToolTip(QStringLiteral("Look again for the speech model and a microphone"));
@@ -502,6 +510,7 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
                         &VoiceCommandManager::listeningChanged, &VoiceCommandManager::permissionChanged,
                         &VoiceCommandManager::continuousListeningChanged})
         connect(&m_voice, signal, this, &VoiceCommandView::refresh);
+    connect(&m_voice, &VoiceCommandManager::readinessChanged, this, &VoiceCommandView::refresh);
     connect(&m_voice, &VoiceCommandManager::recognizedTextChanged, this, &VoiceCommandView::refresh);
     connect(&m_voice, &VoiceCommandManager::lastCommandResultChanged, this, &VoiceCommandView::refresh);
     layOutChips();
@@ -588,6 +597,12 @@ void VoiceCommandView::refresh() {
     m_microphone->setToolTip(micLabel + QStringLiteral(" (Ctrl+Shift+Space)"));
     m_microphone->update();
     m_permission->setVisible(!m_voice.permissionGranted());
+    const std::optional<VoiceReadiness>& readiness = m_voice.readiness();
+    m_permissionHelp->setText(readiness ? VoiceCommandManager::setupAdvice(*readiness) : QString());
+    m_permissionHelp->setVisible(!m_permissionHelp->text().isEmpty());
+    const bool checking = m_voice.isCheckingPermissions();
+    m_grant->setEnabled(!checking);
+    m_grant->setText(checking ? QStringLiteral("Checking\u2026") : QStringLiteral("Grant Permission"));
 }
 
 void VoiceCommandView::sendTyped() {

@@ -74,6 +74,7 @@ public:
     QToolButton* helpButton() const { return m_help; }
     QWidget* permissionPrompt() const { return m_permission; }
     QPushButton* grantButton() const { return m_grant; }
+    QLabel* permissionHelp() const { return m_permissionHelp; }
     QToolButton* historyButton() const { return m_historyButton; }
     QToolButton* settingsButton() const { return m_settingsButton; }
     class VoiceHistoryView* historySheet() const {
@@ -119,6 +120,7 @@ private:
     QToolButton* m_help = nullptr;
     QWidget* m_permission = nullptr;
     QPushButton* m_grant = nullptr;
+    QLabel* m_permissionHelp = nullptr;
     QToolButton* m_historyButton = nullptr;
     QToolButton* m_settingsButton = nullptr;
     QPointer<VoiceHistoryView> m_historySheet;

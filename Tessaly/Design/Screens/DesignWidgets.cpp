@@ -341,8 +341,15 @@ double platformTextSizeFactor() {
     return points > 0 ? points / 10.0 : 1.0;
 }
 
+namespace {
+double theContentZoom = 1.0;  // the UI thread's
+}  // namespace
+
+double contentZoom() { return theContentZoom; }
+void setContentZoom(double zoom) { theContentZoom = zoom > 0 ? zoom : 1.0; }
+
 QFont scaledFont(double size, QFont::Weight weight, FontDesign design) {
-    return designFont(scaledFontSize(size, platformTextSizeFactor()), weight, design);
+    return designFont(scaledFontSize(size, platformTextSizeFactor()) * theContentZoom, weight, design);
 }
 
 QString literalText(const QString& text) {

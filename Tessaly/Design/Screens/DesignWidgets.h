@@ -52,6 +52,10 @@ void prepareText(const QString& text, const QFont& font);
 double platformTextSizeFactor();
 // TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.
 QFont scaledFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
+// The window's content zoom (View › Zoom In and Out): the text styles' sizes are
+// multiplied by it. 1 unless the window sets it.
+double contentZoom();
+void setContentZoom(double zoom);
 
 // Text for a button, menu item or tab shown as it stands: each "&" is doubled, so none
 // turns into a keyboard mnemonic. (Labels take plain text with Qt::PlainText.)

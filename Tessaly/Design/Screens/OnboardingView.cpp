@@ -707,8 +707,8 @@ void OnboardingView::refreshPrivacy() {
     m_mailRow->setConnected(m_deps.connections.hasAnyConnection());
     const bool canAddMail = bool(emailSheetFactory());
     m_mailRow->connectButton()->setEnabled(canAddMail);
-    m_mailRow->connectButton()->setToolTip(canAddMail ? QString()
-                                                      : QStringLiteral("Mail accounts arrive with a later version."));
+    m_mailRow->connectButton()->setToolTip(
+        canAddMail ? QString() : QStringLiteral("Add a mail account in Life \u203A Connected Apps."));
 }
 
 void OnboardingView::connectCalendar() {

@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace ts::design {
 
@@ -39,6 +42,38 @@ QString chooseSaveLocation(QWidget* parent, const QString& name) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), QDir(folder).filePath(name));
 }
+
+// What is shared, read-only and selectable, wrapped anywhere so that a link longer than a
+// line wraps instead of running past the edge; as tall as its text, up to eight lines.
+class SharedText : public QTextEdit {
+public:
+    explicit SharedText(const QString& text) {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setPlainText(text);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameShape(QFrame::NoFrame);
+        viewport()->setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        setFont(textStyleFont(TextStyle::subheadline));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        fitHeight();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextEdit::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight() {
+        document()->setTextWidth(viewport()->width());
+        const int most = fontMetrics().lineSpacing() * 8;
+        setFixedHeight(std::min(int(std::ceil(document()->size().height())), most) + 2 * frameWidth());
+    }
+};
 
 QPushButton* actionButton(const QString& name, const QString& text, const QString& symbol, const QString& tip) {
     auto* button = new QPushButton(symbolIcon(symbol, brandPrimary(), 20), text);
@@ -68,11 +103,8 @@ ShareDialog::ShareDialog(ShareContent content, QWidget* parent) : QDialog(parent
     layout->addWidget(heading);
     QStringList names;
     for (const QString& file : std::as_const(m_content.files)) names << QFileInfo(file).fileName();
-    auto* what = new QLabel(names.isEmpty() ? m_content.text.left(200) : names.join(QStringLiteral(", ")));
+    auto* what = new SharedText(names.isEmpty() ? m_content.text : names.join(QStringLiteral(", ")));
     what->setObjectName(QStringLiteral("shareSubject"));
-    what->setTextFormat(Qt::PlainText);
-    what->setWordWrap(true);
-    what->setFont(textStyleFont(TextStyle::subheadline));
     layout->addWidget(what);
 
     auto* copy = actionButton(QStringLiteral("shareCopy"), QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),

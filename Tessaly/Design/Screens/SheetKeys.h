@@ -1,12 +1,31 @@
 #pragma once
-// The keys a sheet shares: Return in a sheet's field presses its default button while the
-// button is enabled, in a multi-line field too, where Shift+Return still breaks the line.
+// The keys every sheet and dialog shares. Return and Enter press a dialog's confirm button
+// while it is enabled, and nothing else: never Cancel, Close or a suggestion. Escape and
+// the Close keys (Ctrl+W) cancel a dialog. A window opens with focus on its first field,
+// or on its confirm button when it has none. A multi-line field takes Return for its
+// confirm button too, where asked (returnClicks), and Shift+Return still breaks the line.
+// A date or time editor takes "4:00 PM" as typed.
 class QAbstractButton;
+class QCoreApplication;
+class QDialog;
 class QPlainTextEdit;
+class QPushButton;
+class QWidget;
 
 namespace ts::design {
 
 // Return and Enter in `field` click `button` while it is enabled; Shift+Return adds a line.
 void returnClicks(QPlainTextEdit* field, QAbstractButton* button);
+
+// The dialog's confirm button: the default button its author set, else the accept, yes
+// or apply button of its button box; null when it has none (a dialog of one Close button).
+QPushButton* confirmButton(const QDialog& dialog);
+// The first field of a window in the order Tab walks (a text field, a number or date
+// field, a multi-line field, a picker), or null.
+QWidget* firstField(const QWidget& window);
+
+// Gives every dialog and window of the application those keys and that focus, from now
+// on (an event filter on the application, owned by it).
+void installDialogKeys(QCoreApplication* application);
 
 }  // namespace ts::design

@@ -1,5 +1,7 @@
 #include "Tessaly/Design/Screens/WindowUndo.h"
 
+#include <QAction>
+#include <QMainWindow>
 #include <QUndoStack>
 #include <QWidget>
 
@@ -31,6 +33,19 @@ private:
 QUndoStack* makeUndoStack(QWidget* window) {
     auto* stack = new QUndoStack(window);
     stack->setObjectName(kStackName);
+    // A main window walks its stack from its Edit menu; any other window by its own keys.
+    if (!qobject_cast<QMainWindow*>(window)) {
+        QAction* undo = stack->createUndoAction(window);
+        undo->setObjectName(QStringLiteral("windowUndo"));
+        undo->setShortcut(QKeySequence::Undo);
+        undo->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(undo);
+        QAction* redo = stack->createRedoAction(window);
+        redo->setObjectName(QStringLiteral("windowRedo"));
+        redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+        redo->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(redo);
+    }
     return stack;
 }
 

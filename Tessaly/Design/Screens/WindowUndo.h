@@ -12,7 +12,8 @@ class QWidget;
 
 namespace ts::design {
 
-// Gives the window its undo stack, owned by the window.
+// Gives the window its undo stack, owned by the window; a window other than a main window
+// (whose Edit menu has them) gets Undo and Redo on its keys too.
 QUndoStack* makeUndoStack(QWidget* window);
 // The stack of the nearest widget up the parents that has one, or null.
 QUndoStack* undoStack(const QWidget* widget);

@@ -1,6 +1,7 @@
 #include "Tessaly/Documents/Screens/BudgetTrackerViews.h"
 
-#include "System/Foundation/Formatters.h"
+#include "System/Foundation/AmountReader.h"
+#include "System/Foundation/Calendar.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -92,7 +93,7 @@ QListView* budgetList(const char* name, QAbstractItemModel* model, QAbstractItem
 // and "OVER" when the item is over plan.
 class BudgetItemDelegate : public ts::design::PaintedRowDelegate {
 public:
-    BudgetItemDelegate(int decimals, QObject* parent) : PaintedRowDelegate(parent), m_decimals(decimals) {}
+    explicit BudgetItemDelegate(QObject* parent) : PaintedRowDelegate(parent) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         paintBackground(p, option, index);
         const ts::design::RowInk ink = this->ink(option);
@@ -107,9 +108,9 @@ public:
                     index.data().toString());
         p->setPen(ink.secondary());
         p->setFont(ts::design::textStyleFont(TextStyle::caption));
-        const QString amounts = budget::money(index.data(BudgetItemListModel::ActualRole).toDouble(), m_decimals) +
+        const QString amounts = budget::money(index.data(BudgetItemListModel::ActualRole).toDouble()) +
                                 QStringLiteral(" / ") +
-                                budget::money(index.data(BudgetItemListModel::PlannedRole).toDouble(), m_decimals);
+                                budget::money(index.data(BudgetItemListModel::PlannedRole).toDouble());
         p->drawText(text.adjusted(0, text.height() / 2 + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, amounts);
         if (index.data(BudgetItemListModel::OverPlanRole).toBool()) {
             p->setPen(ink.accent(ts::design::systemRed()));
@@ -118,9 +119,6 @@ public:
         }
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {320, 48}; }
-
-private:
-    int m_decimals;
 };
 
 // Plan rows: name over month, total over the spent text; `generate` rows end in "Generate".
@@ -153,11 +151,11 @@ public:
         p->setPen(ink.primary());
         p->setFont(ts::design::textStyleFont(TextStyle::headline, QFont::DemiBold));
         p->drawText(right.adjusted(0, 0, 0, -half), Qt::AlignRight | Qt::AlignBottom,
-                    budget::money(index.data(BudgetPlanListModel::TotalRole).toDouble(), 0));
+                    budget::money(index.data(BudgetPlanListModel::TotalRole).toDouble()));
         p->setPen(ink.accent(spentColor(index.data(BudgetPlanListModel::OverBudgetRole).toBool())));
         p->setFont(ts::design::textStyleFont(TextStyle::caption));
         p->drawText(right.adjusted(0, half + 2, 0, 0), Qt::AlignRight | Qt::AlignTop,
-                    budget::money(index.data(BudgetPlanListModel::SpentRole).toDouble(), 0) + QStringLiteral(" spent"));
+                    budget::money(index.data(BudgetPlanListModel::SpentRole).toDouble()) + QStringLiteral(" spent"));
         ts::design::drawSymbol(*p, QRectF(r.right() - 12, r.top(), 12, r.height()), u"chevron.right", 12,
                                ink.secondary());
     }
@@ -167,18 +165,11 @@ private:
     bool m_report;
 };
 
-// The locale's currency text of a dollar amount, and its reading back.
-QString dollarText(double amount) { return ts::Formatters::currency(amount, QStringLiteral("USD")); }
-
+// An amount field's text read back: what budget::money wrote, or a number as typed.
 std::optional<double> readDollars(const QString& text) {
-    QString digits = text;
-    digits.remove(QLocale().currencySymbol(QLocale::CurrencySymbol)).remove(u'$').remove(QStringLiteral("US"));
-    digits = digits.trimmed();
-    if (digits.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double value = QLocale().toDouble(digits, &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const auto reading = ts::readAmount(text, ts::decimalMarkOf(QLocale(ts::Calendar::defaultLocale())));
+    if (!reading) return std::nullopt;
+    return reading->value;
 }
 
 QPushButton* namedButton(const QString& text, const char* name) {
@@ -383,9 +374,9 @@ EditBudgetItemView::EditBudgetItemView(BudgetManager& manager, QUuid planId, Bud
     column->addWidget(itemBox);
     auto* amountsBox = new QGroupBox(QStringLiteral("Amounts"));
     auto* amounts = new QFormLayout(amountsBox);
-    m_planned = new QLineEdit(dollarText(m_item.plannedAmount));
+    m_planned = new QLineEdit(budget::money(m_item.plannedAmount));
     m_planned->setObjectName(QStringLiteral("plannedField"));
-    m_actual = new QLineEdit(dollarText(m_item.actualAmount));
+    m_actual = new QLineEdit(budget::money(m_item.actualAmount));
     m_actual->setObjectName(QStringLiteral("actualField"));
     for (QLineEdit* field : {m_planned, m_actual}) {
         field->setAlignment(Qt::AlignRight);
@@ -423,7 +414,7 @@ EditBudgetItemView::EditBudgetItemView(BudgetManager& manager, QUuid planId, Bud
     });
     for (QLineEdit* field : {m_planned, m_actual})
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
-            field->setText(dollarText(field == m_planned ? m_item.plannedAmount : m_item.actualAmount));
+            field->setText(budget::money(field == m_planned ? m_item.plannedAmount : m_item.actualAmount));
         });
     connect(category, &QComboBox::activated, this,
             [this, category](int index) { m_item.category = ExpenseCategory(category->itemData(index).toInt()); });
@@ -433,7 +424,7 @@ EditBudgetItemView::EditBudgetItemView(BudgetManager& manager, QUuid planId, Bud
 
 void EditBudgetItemView::refresh() {
     const double variance = m_item.plannedAmount - m_item.actualAmount;
-    m_variance->setText(budget::money(variance, 2));
+    m_variance->setText(budget::money(variance));
     setLabelColor(m_variance, variance >= 0 ? ts::design::systemGreen() : ts::design::systemRed());
 }
 
@@ -490,7 +481,7 @@ BudgetPlanDetailView::BudgetPlanDetailView(BudgetManager& manager, BudgetPlan pl
     m_header = budgetLabel({}, TextStyle::headline, "itemsHeader");
     column->addWidget(m_header);
     m_model = new BudgetItemListModel(-1, this);
-    m_items = budgetList("itemsList", m_model, new BudgetItemDelegate(2, this));
+    m_items = budgetList("itemsList", m_model, new BudgetItemDelegate(this));
     m_items->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_items->installEventFilter(this);
     m_items->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -573,8 +564,8 @@ void BudgetPlanDetailView::deleteItems(QList<int> rows) {
 }
 
 void BudgetPlanDetailView::refresh() {
-    m_budget->setText(budget::money(m_plan.totalBudget, 2));
-    m_spent->setText(budget::money(m_plan.spent(), 2));
+    m_budget->setText(budget::money(m_plan.totalBudget));
+    m_spent->setText(budget::money(m_plan.spent()));
     setLabelColor(m_spent, spentColor(m_plan.isOverBudget()));
     m_header->setText(QStringLiteral("Items (") + QString::number(m_plan.items.size()) + u')');
     m_model->setItems(m_plan.items);
@@ -794,7 +785,7 @@ QWidget* BudgetTrackerHubView::buildOverview() {
     card->addLayout(figures);
     column->addWidget(m_planCard);
     m_overviewItems = new BudgetItemListModel(overviewItemCount, this);
-    m_overviewList = budgetList("overviewItems", m_overviewItems, new BudgetItemDelegate(0, this));
+    m_overviewList = budgetList("overviewItems", m_overviewItems, new BudgetItemDelegate(this));
     m_overviewList->setSpacing(4);
     m_overviewList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_overviewList);
@@ -869,13 +860,12 @@ void BudgetTrackerHubView::refresh() {
         const BudgetPlan& p = *current;
         m_monthLabel->setText(p.monthLabel());
         m_planName->setText(p.name);
-        m_total->setText(budget::money(p.totalBudget, 0));
-        m_plannedText->setText(budget::money(p.plannedTotal(), 0) + QStringLiteral(" / ") +
-                               budget::money(p.totalBudget, 0));
+        m_total->setText(budget::money(p.totalBudget));
+        m_plannedText->setText(budget::money(p.plannedTotal()) + QStringLiteral(" / ") + budget::money(p.totalBudget));
         m_plannedBar->set(p.plannedTotal(), p.totalBudget, ts::design::systemBlue());
-        m_spentText->setText(budget::money(p.spent(), 0) + QStringLiteral(" / ") + budget::money(p.totalBudget, 0));
+        m_spentText->setText(budget::money(p.spent()) + QStringLiteral(" / ") + budget::money(p.totalBudget));
         m_spentBar->set(p.spent(), p.totalBudget, spentColor(p.isOverBudget()));
-        m_remaining->setText(budget::money(p.unallocated(), 0));
+        m_remaining->setText(budget::money(p.unallocated()));
         setLabelColor(m_remaining, p.unallocated() >= 0 ? ts::design::systemGreen() : ts::design::systemRed());
         m_itemCount->setText(QString::number(p.items.size()));
         setLabelColor(m_itemCount, ts::design::systemBlue());
@@ -886,7 +876,7 @@ void BudgetTrackerHubView::refresh() {
     m_reportList->setFixedHeight(int(m_services.manager->plans().size()) * 58 + 8);
     m_planningEmpty->setVisible(m_services.manager->plans().isEmpty());
     m_planList->setVisible(!m_services.manager->plans().isEmpty());
-    m_monthTotal->setText(QStringLiteral("$") + QString::number(m_services.expenses->totalThisMonth(), 'f', 2));
+    m_monthTotal->setText(budget::money(m_services.expenses->totalThisMonth()));
 }
 
 void BudgetTrackerHubView::showNewPlan() {

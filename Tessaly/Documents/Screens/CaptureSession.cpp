@@ -1,11 +1,11 @@
 #include "Tessaly/Documents/Screens/CaptureSession.h"
 
 #include "System/Foundation/Formatters.h"
-#include "System/Images/ImageLoader.h"
+#include "System/Foundation/Text.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Documents/CaptureAIExtraction.h"
 #include "Tessaly/Documents/CapturePDF.h"
-#include "Tessaly/Documents/RegularFile.h"
+#include "Tessaly/Documents/PictureFiles.h"
 #include "Tessaly/Organizer/PrescriptionParser.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
@@ -21,26 +21,11 @@
 
 namespace {
 
-// Regular image files, bounded in bytes (and, by the decoder, in pixels); others skipped.
-QList<QImage> loadCaptureImages(const QStringList& paths, qint64 maxBytes) {
-    QList<QImage> images;
-    for (const QString& path : paths) {
-        const std::optional<QByteArray> bytes = documents::readRegularFile(path, maxBytes, nullptr);
-        if (!bytes) continue;
-        QImage image = ts::decodeImage(*bytes);
-        if (!image.isNull()) images.append(std::move(image));
-    }
-    return images;
-}
-
 bool isCaptureExpenseCategory(const QString& text) { return ts::enumFromRaw<ExpenseCategory>(text).has_value(); }
 
-QString trimCaptureName(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-    return text.mid(start, end - start);
-}
+// Recognised or AI text that becomes a title: controls and format characters dropped,
+// white space folded, the length capped.
+QString captureTitle(const QString& text) { return ts::cleanOutsideText(text); }
 
 }  // namespace
 
@@ -55,6 +40,7 @@ CaptureSession::Services CaptureSession::Services::application() {
 
 CaptureSession::CaptureSession(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {
     if (!m_services.recognize) m_services.recognize = &recognizeText;
+    if (!m_services.looksLikeLabel) m_services.looksLikeLabel = &PrescriptionParser::looksLikeLabel;
     if (!m_services.folder) m_services.folder = [] { return folderURL(CorvaneFolder::captures); };
 }
 
@@ -78,10 +64,6 @@ void CaptureSession::setMedicationAdded(const QString& summary) {
     Q_EMIT changed();
 }
 
-bool CaptureSession::offersMedication() const {
-    return !m_recognizedText.isEmpty() && PrescriptionParser::looksLikeLabel(m_recognizedText);
-}
-
 QCoro::Task<void> CaptureSession::addPages(QList<QImage> pages) {
     if (pages.isEmpty()) co_return;
     m_pages.append(pages);
@@ -95,10 +77,13 @@ QCoro::Task<void> CaptureSession::importImages(QStringList paths) {
     paths = paths.mid(0, maxImportedImages);
     if (paths.isEmpty()) co_return;
     const qint64 limit = maxImageBytes;
-    QFuture<QList<QImage>> loading = QtConcurrent::run(&loadCaptureImages, paths, limit);
-    QList<QImage> images = co_await loading;
-    if (!self || images.isEmpty()) co_return;
-    QCoro::Task<void> adding = addPages(std::move(images));
+    QFuture<documents::PictureFiles> loading = QtConcurrent::run(&documents::readPictureFiles, paths, limit);
+    documents::PictureFiles read = co_await loading;
+    if (!self) co_return;
+    m_refusedImages = documents::refusedPicturesText(read.refused);
+    Q_EMIT changed();
+    if (read.images.isEmpty()) co_return;
+    QCoro::Task<void> adding = addPages(std::move(read.images));
     co_await std::move(adding);
 }
 
@@ -113,6 +98,7 @@ QCoro::Task<void> CaptureSession::processPages() {
     const QString text = co_await std::move(reading);
     if (!self || m_run != run) co_return;
     m_recognizedText = text;
+    m_offersMedication = !text.isEmpty() && m_services.looksLikeLabel(text);
     if (text.isEmpty()) {
         CaptureExtraction empty;
         empty.kind = m_hint.value_or(CaptureKind::document);
@@ -137,8 +123,10 @@ QCoro::Task<void> CaptureSession::processPages() {
 void CaptureSession::clear() {
     ++m_run;
     m_pages.clear();
+    m_refusedImages.clear();
     m_extraction.reset();
     m_recognizedText.clear();
+    m_offersMedication = false;
     m_medicationAdded.reset();
     m_savedPDF.reset();
     m_hint.reset();
@@ -177,20 +165,22 @@ bool CaptureSession::canAddContact() const { return m_extraction && !contactName
 
 QString CaptureSession::amountText(double amount) { return QLocale().toString(amount, 'f', 2); }
 
-QString CaptureSession::contactName(const QString& name) { return trimCaptureName(name); }
+QString CaptureSession::contactName(const QString& name) { return captureTitle(name); }
 
 std::optional<Expense> CaptureSession::addExpense() {
     if (!canAddExpense()) return std::nullopt;
     const CaptureExtraction& e = *m_extraction;
     Expense expense;
     expense.id = QUuid::createUuid();
-    expense.title = !e.merchant.isEmpty() ? e.merchant : !e.title.isEmpty() ? e.title : QStringLiteral("Receipt");
+    expense.title = captureTitle(e.merchant);
+    if (expense.title.isEmpty()) expense.title = captureTitle(e.title);
+    if (expense.title.isEmpty()) expense.title = QStringLiteral("Receipt");
     expense.amount = *e.amount;
     expense.category = ts::enumFromRaw<ExpenseCategory>(e.expenseCategory).value_or(ExpenseCategory::other);
     expense.date = now();
     if (!e.summary.isEmpty()) expense.notes = e.summary;
     if (!m_services.expenses->addExpense(expense)) return std::nullopt;
-    setConfirmation(QStringLiteral("Expense of ") + amountText(expense.amount) + QStringLiteral(" added."));
+    setConfirmation(QStringLiteral("Expense of ") + ts::Formatters::money(expense.amount) + QStringLiteral(" added."));
     return expense;
 }
 
@@ -200,8 +190,8 @@ std::optional<CRMContact> CaptureSession::addContact() {
     CRMContact contact;
     contact.id = QUuid::createUuid();
     contact.name = contactName(e.name);
-    contact.title = e.jobTitle;
-    contact.company = e.company;
+    contact.title = captureTitle(e.jobTitle);
+    contact.company = captureTitle(e.company);
     contact.email = e.email;
     contact.phone = e.phone;
     contact.website = e.website;
@@ -228,16 +218,21 @@ QList<SecretaryTask> CaptureSession::addSelectedTasks() {
     for (const QString& text : texts) {
         SecretaryTask task;
         task.id = QUuid::createUuid();
-        task.title = text;
-        if (m_extraction) task.description = m_extraction->title;
+        task.title = captureTitle(text);
+        if (task.title.isEmpty()) continue;
+        if (m_extraction) task.description = captureTitle(m_extraction->title);
         task.priority = priority;
         task.category = TaskCategory::work;
         task.createdAt = now();
         tasks.append(task);
     }
-    m_services.secretary->addTasks(tasks);
     m_selectedTasks.clear();
-    const qsizetype n = texts.size();
+    if (tasks.isEmpty()) {
+        Q_EMIT changed();
+        return {};
+    }
+    m_services.secretary->addTasks(tasks);
+    const qsizetype n = tasks.size();
     setConfirmation(QString::number(n) + QStringLiteral(" task") + (n == 1 ? QString() : QStringLiteral("s")) +
                     QStringLiteral(" added."));
     return tasks;

@@ -30,7 +30,9 @@ public:
         ExpenseTracker* expenses = nullptr;
         SecretaryManager* secretary = nullptr;
         PersonalCRM* crm = nullptr;
-        Recognizer recognize;              // recognizeText unless given
+        Recognizer recognize;  // recognizeText unless given
+        // Whether a recognised text reads like a pharmacy label (the label reader unless given).
+        std::function<bool(const QString&)> looksLikeLabel;
         std::function<QString()> folder;   // the library's Captures folder unless given
         std::function<QDateTime()> clock;  // the system clock unless given
         static Services application();
@@ -55,14 +57,17 @@ public:
     const QSet<QString>& selectedTasks() const { return m_selectedTasks; }
     const std::optional<QString>& medicationAdded() const { return m_medicationAdded; }
     void setMedicationAdded(const QString& summary);
-    // The recognised text reads like a pharmacy label.
-    bool offersMedication() const;
+    // The recognised text reads like a pharmacy label: tested once, when the text comes.
+    bool offersMedication() const { return m_offersMedication; }
 
     // Appends the pages and reads all pages again.
     QCoro::Task<void> addPages(QList<QImage> pages);
     // The first ten paths: regular image files of at most 40 MB, read off the UI thread;
-    // the others are skipped. One run over all pages follows when any was added.
+    // the others are refused, each named with why in refusedImages(). One run over all
+    // pages follows when any was added.
     QCoro::Task<void> importImages(QStringList paths);
+    // What the last import refused, and why; empty when it took every file.
+    const QString& refusedImages() const { return m_refusedImages; }
     QCoro::Task<void> processPages();
     void clear();
 
@@ -99,9 +104,11 @@ private:
 
     Services m_services;
     QList<QImage> m_pages;
+    QString m_refusedImages;
     std::optional<CaptureKind> m_hint;
     std::optional<CaptureExtraction> m_extraction;
     QString m_recognizedText;
+    bool m_offersMedication = false;
     bool m_processing = false;
     std::optional<QString> m_savedPDF;
     std::optional<QString> m_confirmation;

@@ -144,6 +144,11 @@ void CaptureView::build() {
     bar->addWidget(m_clear);
     outer->addLayout(bar);
     connect(m_clear, &QPushButton::clicked, m_session, &CaptureSession::clear);
+    m_refused = captureText({}, TextStyle::subheadline, "refusedImagesNote");
+    m_refused->setWordWrap(true);
+    m_refused->setContentsMargins(12, 4, 12, 0);
+    m_refused->setStyleSheet(QStringLiteral("color: %1").arg(ts::design::systemOrange().name()));
+    outer->addWidget(m_refused);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -350,6 +355,8 @@ void CaptureView::refresh() {
     const CaptureSession& s = *m_session;
     const bool hasPages = !s.pages().isEmpty();
     m_clear->setVisible(hasPages);
+    m_refused->setText(s.refusedImages());
+    m_refused->setVisible(!s.refusedImages().isEmpty());
     m_empty->setVisible(!hasPages);
     for (QPushButton* row : m_kindRows) row->setEnabled(m_cameraSupported);
     m_decide->setEnabled(m_cameraSupported);

@@ -66,6 +66,7 @@ private:
     QPointer<QMessageBox> m_alert;
 
     QPushButton* m_clear = nullptr;
+    QLabel* m_refused = nullptr;
     QWidget* m_empty = nullptr;
     QList<QPushButton*> m_kindRows;
     QPushButton* m_decide = nullptr;

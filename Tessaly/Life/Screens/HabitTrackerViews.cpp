@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/AIResultSheet.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/HabitListModels.h"
 #include "Tessaly/Life/HabitTracker.h"
@@ -313,7 +314,7 @@ AddHabitView::AddHabitView(HabitTracker& tracker, QWidget* parent)
     timeForm->setContentsMargins(0, 0, 0, 0);
     m_time = new QTimeEdit(QTime(8, 0));
     m_time->setObjectName(QStringLiteral("reminderTime"));
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    ts::design::showAsLabels(m_time);
     timeForm->addRow(QStringLiteral("Time"), m_time);
     reminder->addRow(m_timeRow);
 

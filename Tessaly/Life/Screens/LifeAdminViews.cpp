@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/AIResultSheet.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/LifeAdminAgent.h"
@@ -42,6 +43,7 @@ QDateEdit* makeDateEdit(const QString& name, const QDateTime& moment) {
     auto* edit = new QDateEdit(localDate(moment));
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
+    ts::design::showAsLabels(edit);
     return edit;
 }
 
@@ -615,8 +617,8 @@ void LifeAdminHubView::refresh() {
     const auto overdue = m_admin.overdueBills();
     m_badge->setText(QString::number(overdue.size()) + QStringLiteral(" overdue"));
     m_badge->setVisible(!overdue.isEmpty());
-    m_stats[0]->setValue(ad::money(bills, 0));
-    m_stats[1]->setValue(ad::money(subs, 0));
+    m_stats[0]->setValue(ad::money(bills));
+    m_stats[1]->setValue(ad::money(subs));
     m_stats[2]->setValue(QString::number(m_admin.expiringWarranties().size()));
     m_stats[3]->setValue(QString::number(m_admin.upcomingDates().size()));
 

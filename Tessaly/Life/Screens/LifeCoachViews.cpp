@@ -7,6 +7,7 @@
 #include "Tessaly/Career/CareerManager.h"
 #include "Tessaly/Career/Screens/GeneratedTextActions.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/DailyRitualStore.h"
@@ -593,7 +594,7 @@ GoalEditor::GoalEditor(LifeGoal goal, LifeGoalStore& store, const QDateTime& now
     m_date = new QDateEdit;
     m_date->setObjectName(QStringLiteral("goalTargetDate"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    ts::design::showAsLabels(m_date);
     const QTimeZone zone = ts::Calendar::defaultTimeZone();
     m_date->setMinimumDate(now.toTimeZone(zone).date());
     m_date->setDate(m_goal.targetDate.toTimeZone(zone).date());

@@ -51,6 +51,11 @@ QStringList& pendingPath() {
 // column's height and its label.
 class CurveChart : public QWidget {
 public:
+    void setBars(QList<LifeHub::CurveBar> bars) {
+        m_bars = std::move(bars);
+        update();
+    }
+    const QList<LifeHub::CurveBar>& bars() const { return m_bars; }
     CurveChart() {
         setObjectName(QStringLiteral("automaticityChart"));
         setMinimumHeight(118);
@@ -62,7 +67,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const auto& bars = LifeHub::automaticityCurve();
+        const auto& bars = m_bars;
         const QFont small = designFont(10, QFont::DemiBold);
         const QFont label = designFont(10);
         const double textHeight = QFontMetricsF(small).height();
@@ -88,6 +93,9 @@ protected:
             p.drawText(QRectF(x, bottom + 4, columnWidth, textHeight), Qt::AlignCenter, bar.label);
         }
     }
+
+private:
+    QList<LifeHub::CurveBar> m_bars = LifeHub::automaticityCurve();
 };
 
 }  // namespace
@@ -278,16 +286,31 @@ LifeProgressScienceView::LifeProgressScienceView(TessalyIntelligenceHub& hub, ts
     evidence->rows()->addLayout(linkRow);
 
     const auto refresh = [this] {
-        showScore(LifeAnalyzer::totalScore(LifeAnalyzer::pillarScores(m_hub.lifeSnapshot(), m_hub.lifeSignals())));
+        showScore(LifeAnalyzer::lifeScore(m_hub.lifeSnapshot(), m_hub.lifeSignals()));
+        static_cast<CurveChart*>(m_chart)->setBars(
+            LifeHub::automaticityCurve(LifeHub::habitsNow(m_hub.lifeSnapshot())));
     };
     connect(&hub, &TessalyIntelligenceHub::refreshed, this, refresh);
     refresh();
 }
 
-void LifeProgressScienceView::showScore(int score) {
-    m_ring->setValue(score);
+void LifeProgressScienceView::showScore(std::optional<int> score) {
+    m_ring->setValue(score.value_or(0));
+    if (!score) {
+        m_ring->setText(QStringLiteral("—"));
+        m_ring->setAccessibleName(QStringLiteral("Life score: nothing logged yet"));
+        m_heading->setText(QStringLiteral("Nothing logged yet"));
+        return;
+    }
+    m_ring->setText(QString::number(m_ring->value()));
     m_ring->setAccessibleName(QStringLiteral("Life score %1 out of 100").arg(m_ring->value()));
     m_heading->setText(LifeHub::automaticityHeading(m_ring->value()));
+}
+
+QStringList LifeProgressScienceView::chartColumns() const {
+    QStringList columns;
+    for (const auto& bar : static_cast<CurveChart*>(m_chart)->bars()) columns << bar.label + u' ' + bar.percentText();
+    return columns;
 }
 
 // ---- LifeHubView -------------------------------------------------------------------------

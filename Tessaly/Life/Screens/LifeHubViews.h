@@ -118,8 +118,10 @@ public:
     QLabel* heading() const { return m_heading; }
     QPushButton* habitsLink() const { return m_habits; }
     QWidget* chart() const { return m_chart; }
-    // Shows a life score (the hub's, on every refresh).
-    void showScore(int score);
+    // Shows a life score (the hub's, on every refresh); none while nothing is logged.
+    void showScore(std::optional<int> score);
+    // The chart's columns, "D1 12%", as drawn.
+    QStringList chartColumns() const;
 
 Q_SIGNALS:
     void openHabitsRequested();

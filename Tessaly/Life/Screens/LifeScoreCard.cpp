@@ -60,13 +60,29 @@ LifeScoreCard::LifeScoreCard(TessalyIntelligenceHub& hub, QWidget* parent) : QWi
     refresh();
 }
 
-void LifeScoreCard::refresh() { showScores(LifeAnalyzer::pillarScores(m_hub.lifeSnapshot(), m_hub.lifeSignals())); }
+void LifeScoreCard::refresh() {
+    if (LifeAnalyzer::hasLoggedData(m_hub.lifeSnapshot()))
+        showScores(LifeAnalyzer::pillarScores(m_hub.lifeSnapshot(), m_hub.lifeSignals()));
+    else
+        showNothingLogged();
+}
+
+void LifeScoreCard::showNothingLogged() {
+    m_ring->setValue(0);
+    m_ring->setText(QStringLiteral("—"));
+    setAccessibleName(QStringLiteral("Life score: nothing logged yet"));
+    for (Pillar pillar : ts::allCases<Pillar>()) {
+        m_bars.at(int(pillar))->setValue(0);
+        m_values.at(int(pillar))->setText(QStringLiteral("—"));
+    }
+}
 
 void LifeScoreCard::showScores(const LifeAnalyzer::PillarScores& scores) {
     LifeAnalyzer::PillarScores complete;
     for (Pillar pillar : ts::allCases<Pillar>()) complete.insert(pillar, scores.value(pillar, 0));
     const int total = LifeAnalyzer::totalScore(complete);
     m_ring->setValue(total);
+    m_ring->setText(QString::number(m_ring->value()));
     m_ring->setArcColor(life_ui::bandColor(LifeHub::scoreBand(total)));
     setAccessibleName(QStringLiteral("Life score %1 out of 100").arg(total));
     for (Pillar pillar : ts::allCases<Pillar>()) {

@@ -21,6 +21,8 @@ public:
 
     // Shows these pillar scores; a pillar they lack shows 0.
     void showScores(const LifeAnalyzer::PillarScores& scores);
+    // Nothing the score is made from is logged: dashes, never the pillars' starting values.
+    void showNothingLogged();
 
     life_ui::ScoreRing* ring() const { return m_ring; }
     QProgressBar* pillarBar(LifeAnalyzer::Pillar pillar) const { return m_bars.at(int(pillar)); }

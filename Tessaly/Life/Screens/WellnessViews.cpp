@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/AIResultSheet.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
@@ -311,11 +312,11 @@ SleepLogView::SleepLogView(HealthWellnessAgent& wellness, QWidget* parent)
     const QTimeZone zone = ts::Calendar::resolvedZone({});
     m_bed = new QTimeEdit(first.bedtime.toTimeZone(zone).time());
     m_bed->setObjectName(QStringLiteral("bedtime"));
-    m_bed->setDisplayFormat(QStringLiteral("HH:mm"));
+    ts::design::showAsLabels(m_bed);
     form->addRow(QStringLiteral("Bedtime"), m_bed);
     m_wake = new QTimeEdit(first.wakeTime.toTimeZone(zone).time());
     m_wake->setObjectName(QStringLiteral("wakeTime"));
-    m_wake->setDisplayFormat(QStringLiteral("HH:mm"));
+    ts::design::showAsLabels(m_wake);
     form->addRow(QStringLiteral("Wake time"), m_wake);
     m_duration = plainTextLabel({}, TextStyle::body, QFont::DemiBold);
     m_duration->setObjectName(QStringLiteral("duration"));

@@ -224,13 +224,7 @@ QDialog* openScreenWindow(QWidget* parent, const QString& name, const QString& t
         layout->addWidget(make());
         window->resize(size);
         // The window's own Undo and Redo, for the changes made in it.
-        QUndoStack* stack = makeUndoStack(window);
-        QAction* undo = stack->createUndoAction(window);
-        undo->setShortcut(QKeySequence::Undo);
-        window->addAction(undo);
-        QAction* redo = stack->createRedoAction(window);
-        redo->setShortcut(QKeySequence::Redo);
-        window->addAction(redo);
+        makeUndoStack(window);
         auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
         QObject::connect(close, &QShortcut::activated, window, &QDialog::close);
     }

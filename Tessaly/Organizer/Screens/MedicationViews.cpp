@@ -5,6 +5,7 @@
 #include "System/Foundation/Text.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Organizer/MedEngine.h"
 #include "Tessaly/Organizer/MedicationDisplay.h"
@@ -152,7 +153,7 @@ MedicationEditor::MedicationEditor(Medication medication, MedicationStore& store
     m_newTime = new QTimeEdit;
     m_newTime->setObjectName(QStringLiteral("newTime"));
     m_newTime->setAccessibleName(QStringLiteral("Add time"));
-    m_newTime->setDisplayFormat(QLocale(ts::Calendar::defaultLocale()).timeFormat(QLocale::ShortFormat));
+    ts::design::showAsLabels(m_newTime);
     m_newTime->setTime(QTime(20, 0));
     addLayout->addWidget(m_newTime, 1);
     auto* add = new QPushButton(QStringLiteral("Add"));
@@ -184,6 +185,7 @@ MedicationEditor::MedicationEditor(Medication medication, MedicationStore& store
     auto* start = new QDateEdit(m_med.start.toTimeZone(ts::Calendar::defaultTimeZone()).date());
     start->setObjectName(QStringLiteral("startDate"));
     start->setCalendarPopup(true);
+    ts::design::showAsLabels(start);
     courseRows->addRow(QStringLiteral("Start"), start);
     connect(start, &QDateEdit::dateChanged, this, [this](QDate date) {
         m_med.start = QDateTime(date, QTime(12, 0), ts::Calendar::defaultTimeZone()).toUTC();
@@ -193,6 +195,7 @@ MedicationEditor::MedicationEditor(Medication medication, MedicationStore& store
     m_end = new QDateEdit;
     m_end->setObjectName(QStringLiteral("endDate"));
     m_end->setCalendarPopup(true);
+    ts::design::showAsLabels(m_end);
     courseRows->addRow(QStringLiteral("End"), m_end);
     connect(m_hasEnd, &QCheckBox::toggled, this, [this](bool on) {
         if (on && !m_med.end) m_med.end = now().addSecs(604800);

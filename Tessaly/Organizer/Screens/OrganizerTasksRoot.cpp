@@ -1,10 +1,13 @@
 #include "Tessaly/Organizer/Screens/OrganizerTasksRoot.h"
 
+#include "System/Foundation/Calendar.h"
+#include "System/Foundation/Formatters.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Organizer/Screens/QuickAddSheet.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -17,6 +20,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ts::design;
 
@@ -64,10 +68,38 @@ QWidget* plannerSegments(const QString& name, const QString& title, const QStrin
 
 }  // namespace
 
-const QList<PlannerProgressChart::Sample>& PlannerProgressChart::samples() {
-    static const QList<Sample> list{{"Mon", 0.62}, {"Tue", 0.85}, {"Wed", 0.74},  {"Thu", 0.92},
-                                    {"Fri", 0.78}, {"Sat", 0.55}, {"Today", 0.84}};
-    return list;
+QList<PlannerProgressChart::Sample> PlannerProgressChart::week(const QList<SecretaryTask>& tasks,
+                                                               const QDateTime& now) {
+    QList<Sample> days;
+    const QDateTime today = ts::Calendar::startOfDay(now);
+    for (int back = 6; back >= 0; --back) {
+        const QDateTime start = ts::Calendar::addDays(today, -back);
+        const QDateTime end = ts::Calendar::addDays(start, 1);
+        const qint64 from = ts::timeOrderKey(start), to = ts::timeOrderKey(end);
+        int due = 0, done = 0;
+        for (const SecretaryTask& task : tasks)
+            if (task_due::within(task, from, to)) {
+                ++due;
+                done += task.isCompleted;
+            }
+        const QString label =
+            back == 0 ? QStringLiteral("Today") : ts::Formatters::withSkeleton(start, QStringLiteral("EEE"));
+        days.append({label, due == 0 ? std::nullopt : std::optional<double>(double(done) / due)});
+    }
+    return days;
+}
+
+void PlannerProgressChart::setSamples(QList<Sample> samples) {
+    m_samples = std::move(samples);
+    QStringList spoken;
+    for (const Sample& s : std::as_const(m_samples))
+        spoken << s.label + u' ' + (s.fraction ? percentText(*s.fraction) : QStringLiteral("nothing due"));
+    setAccessibleDescription(spoken.join(QStringLiteral(", ")));
+    update();
+}
+
+bool PlannerProgressChart::hasData() const {
+    return std::any_of(m_samples.cbegin(), m_samples.cend(), [](const Sample& s) { return s.fraction.has_value(); });
 }
 
 QString PlannerProgressChart::percentText(double fraction) {
@@ -77,10 +109,7 @@ QString PlannerProgressChart::percentText(double fraction) {
 
 PlannerProgressChart::PlannerProgressChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("progressChart"));
-    QStringList spoken;
-    for (const Sample& s : samples()) spoken << QString::fromLatin1(s.label) + u' ' + percentText(s.fraction);
     setAccessibleName(QStringLiteral("Planner progress"));
-    setAccessibleDescription(spoken.join(QStringLiteral(", ")));
     setMinimumHeight(114);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -88,7 +117,8 @@ PlannerProgressChart::PlannerProgressChart(QWidget* parent) : QWidget(parent) {
 void PlannerProgressChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QList<Sample>& all = samples();
+    const QList<Sample>& all = m_samples;
+    if (all.isEmpty()) return;
     const int spacing = 10;
     const double barWidth = (width() - spacing * (all.size() - 1)) / double(all.size());
     QFont percent = designFont(10, QFont::DemiBold);
@@ -97,21 +127,27 @@ void PlannerProgressChart::paintEvent(QPaintEvent*) {
     const double bottom = height() - textHeight - 4;
     for (int i = 0; i < all.size(); ++i) {
         const double x = i * (barWidth + spacing);
-        const double barHeight = std::max(all[i].fraction * 82, 12.0);
+        const double barHeight = std::max(all[i].fraction.value_or(0) * 82, 12.0);
         const QRectF bar(x, bottom - barHeight, barWidth, barHeight);
         QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
         gradient.setColorAt(0, systemBlue());
         gradient.setColorAt(1, systemIndigo());
         QPainterPath path;
         path.addRoundedRect(bar, 6, 6);
-        p.fillPath(path, gradient);
+        if (all[i].fraction) {
+            p.fillPath(path, gradient);
+        } else {
+            QColor nothing = secondaryLabel(palette());
+            nothing.setAlpha(40);
+            p.fillPath(path, nothing);
+        }
         p.setFont(percent);
         p.setPen(readableText(systemBlue(), palette()));
         p.drawText(QRectF(x, bar.top() - 4 - textHeight, barWidth, textHeight), Qt::AlignCenter,
-                   percentText(all[i].fraction));
+                   all[i].fraction ? percentText(*all[i].fraction) : QStringLiteral("—"));
         p.setFont(label);
         p.setPen(secondaryLabel(palette()));
-        p.drawText(QRectF(x, bottom + 4, barWidth, textHeight), Qt::AlignCenter, QString::fromLatin1(all[i].label));
+        p.drawText(QRectF(x, bottom + 4, barWidth, textHeight), Qt::AlignCenter, all[i].label);
     }
 }
 
@@ -265,8 +301,21 @@ QWidget* OrganizerTasksRoot::makeProgress() {
     auto* chartHolder = new QWidget;
     auto* chartRow = new QVBoxLayout(chartHolder);
     chartRow->setContentsMargins(12, 12, 12, 12);
-    chartRow->addWidget(new PlannerProgressChart);
+    auto* chart = new PlannerProgressChart;
+    chartRow->addWidget(chart);
+    auto* empty = life_ui::secondaryText(
+        QStringLiteral("Nothing logged yet: tasks due this week show here as you get them done."), TextStyle::body);
+    empty->setObjectName(QStringLiteral("progressEmpty"));
+    chartRow->addWidget(empty);
     page->addSection(QStringLiteral("Planner Execution & Timeboxing Progress"))->addRow(chartHolder);
+    SecretaryManager& secretary = m_secretary ? *m_secretary : SecretaryManager::shared();
+    const auto refresh = [chart, empty, &secretary] {
+        chart->setSamples(PlannerProgressChart::week(secretary.tasks(), secretary.now()));
+        chart->setVisible(chart->hasData());
+        empty->setVisible(!chart->hasData());
+    };
+    connect(&secretary, &SecretaryManager::tasksChanged, chart, refresh);
+    refresh();
     auto* note = life_ui::secondaryText(
         QStringLiteral("Locke & Latham (2002): 35-year review proves specific, timeboxed tasks outperform "
                        "unscheduled to-do lists by d = 0.42–0.80, while Roenneberg (2012) shows matching task "

@@ -2,8 +2,11 @@
 // The Planner section: a mode picker over Tasks (the unified task list, given by the
 // window), Matrix, Timebox and Progress, the Quick Add button and the profile button.
 // The mode is the integer preference shared with the Finance section's modes.
+#include "Tessaly/Secretary/SecretaryRecords.h"
+
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -13,24 +16,34 @@ namespace ts {
 class Preferences;
 }
 
-// The progress samples as a bar chart: the percentage over each bar, the label under it.
+// The week's progress as a bar chart: for each of the last seven days (today last), the
+// share of the tasks due that day that are done, over its bar; the day under it. A day
+// with nothing due shows a dash, never a figure.
 class PlannerProgressChart : public QWidget {
     Q_OBJECT
 public:
     struct Sample {
-        const char* label;
-        double fraction;
+        QString label;                   // "Mon" … "Today"
+        std::optional<double> fraction;  // none: nothing was due that day
     };
-    static const QList<Sample>& samples();
+    // The seven days up to `now`'s, from the tasks' due dates and completions.
+    static QList<Sample> week(const QList<SecretaryTask>& tasks, const QDateTime& now);
     // "62%": the fraction as a whole percent, cut (not rounded).
     static QString percentText(double fraction);
 
     explicit PlannerProgressChart(QWidget* parent = nullptr);
+    void setSamples(QList<Sample> samples);
+    const QList<Sample>& samples() const { return m_samples; }
+    // Whether any day had something due.
+    bool hasData() const;
     QSize sizeHint() const override { return {420, 114}; }
     QSize minimumSizeHint() const override { return {280, 114}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QList<Sample> m_samples;
 };
 
 class OrganizerTasksRoot : public QWidget {

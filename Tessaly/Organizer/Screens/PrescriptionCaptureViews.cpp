@@ -4,25 +4,25 @@
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Documents/CaptureExtraction.h"
+#include "Tessaly/Documents/PictureFiles.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/RenewalStore.h"
+#include "Tessaly/Platform/ProtectedClipboard.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCoro/QCoroFuture>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -129,22 +129,6 @@ QString dateText(const QDateTime& date) { return ts::Formatters::date(date, ts::
 QString weekdayName(int d, QLocale::FormatType format) {
     const int qtDay = d == 1 ? 7 : d - 1;
     return QLocale().dayName(qtDay, format);
-}
-
-// Image files read off the UI thread: regular files only, bounded in bytes and pixels;
-// a file that is no image is skipped.
-QList<QImage> loadImages(const QStringList& paths, qint64 maxBytes) {
-    QList<QImage> images;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.isFile() || info.isSymLink() || info.size() > maxBytes) continue;
-        QImageReader reader(path);
-        reader.setAllocationLimit(256);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
-        if (!image.isNull()) images.append(image);
-    }
-    return images;
 }
 
 }  // namespace
@@ -273,7 +257,7 @@ void PrescriptionReviewView::build() {
     addRow->addWidget(textLabel(QStringLiteral("Add time")));
     m_newTime = new QTimeEdit(m_review->newTime);
     m_newTime->setObjectName(QStringLiteral("newTimeEdit"));
-    m_newTime->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss")));
+    ts::design::showAsLabels(m_newTime);
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("addTimeButton"));
     addRow->addWidget(m_newTime, 1);
@@ -390,8 +374,7 @@ void PrescriptionReviewView::build() {
     phoneRow->addWidget(m_phone, 1);
     phoneRow->addWidget(copyPhone);
     rows->addWidget(m_phoneRow);
-    connect(copyPhone, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(m_review->draft().pharmacyPhone); });
+    connect(copyPhone, &QPushButton::clicked, this, [this] { copyToPasteboard(m_review->draft().pharmacyPhone); });
 
     // 8. Warnings on the label
     m_warningsSection = section(QStringLiteral("Warnings on the label"), &rows);
@@ -602,6 +585,11 @@ PrescriptionCaptureView::PrescriptionCaptureView(QWidget* parent, Recognizer rec
     bar->addWidget(m_back);
     bar->addWidget(m_title, 1);
     column->addLayout(bar);
+    // Above the pages, so that it stays in sight while the photos that were read are reviewed.
+    m_refusedNote = textLabel({}, TextStyle::subheadline, "refusedPhotosNote");
+    m_refusedNote->setWordWrap(true);
+    m_refusedNote->setStyleSheet(QStringLiteral("color: %1").arg(ts::design::systemOrange().name()));
+    column->addWidget(m_refusedNote);
     m_stack = new QStackedWidget;
     column->addWidget(m_stack, 1);
     // Done closes the window from the bottom right, where a desktop dialog keeps it.
@@ -707,6 +695,7 @@ PrescriptionCaptureView::PrescriptionCaptureView(QWidget* parent, Recognizer rec
     connect(cancel, &QPushButton::clicked, this, [this] { setMode(std::nullopt); });
     connect(m_read, &QPushButton::clicked, this, [this] {
         const QString text = m_pasted;
+        m_refusedPhotos.clear();
         setMode(std::nullopt);
         useText(text);
         m_pasteEditor->clear();
@@ -770,13 +759,18 @@ QCoro::Task<void> PrescriptionCaptureView::readPhotos(QStringList paths) {
     paths = paths.mid(0, maxPhotos);
     ++m_working;
     refresh();
+    m_refusedPhotos.clear();
     const qint64 limit = maxPhotoBytes;
-    QFuture<QList<QImage>> loading = QtConcurrent::run(&loadImages, paths, limit);
-    QList<QImage> images = co_await loading;
+    QFuture<documents::PictureFiles> loading = QtConcurrent::run(&documents::readPictureFiles, paths, limit);
+    documents::PictureFiles read = co_await loading;
     if (!self) co_return;
-    const Recognizer recognizer = m_recognizer;
-    const QString text = co_await recognizer(std::move(images));
-    if (!self) co_return;
+    m_refusedPhotos = documents::refusedPicturesText(read.refused);
+    QString text;
+    if (!read.images.isEmpty()) {
+        const Recognizer recognizer = m_recognizer;
+        text = co_await recognizer(std::move(read.images));
+        if (!self) co_return;
+    }
     useText(text);
     --m_working;
     refresh();
@@ -784,6 +778,7 @@ QCoro::Task<void> PrescriptionCaptureView::readPhotos(QStringList paths) {
 
 QCoro::Task<void> PrescriptionCaptureView::readScan(QList<QImage> pages) {
     QPointer<PrescriptionCaptureView> self(this);
+    m_refusedPhotos.clear();
     setMode(std::nullopt);
     ++m_working;
     refresh();
@@ -836,6 +831,8 @@ void PrescriptionCaptureView::refresh() {
     m_back->setVisible(!m_mode && m_draftText.has_value());
     m_done->setVisible(!m_mode && !m_draftText);
     m_workingRow->setVisible(onList && m_working > 0);
+    m_refusedNote->setText(m_refusedPhotos);
+    m_refusedNote->setVisible(!m_mode && !m_refusedPhotos.isEmpty());
     m_addedSection->setVisible(!m_saved.isEmpty());
     if (m_addedModel->rowCount() != m_saved.size()) {
         m_addedModel->clear();

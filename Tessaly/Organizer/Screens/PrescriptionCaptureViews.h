@@ -120,7 +120,8 @@ public:
                                      ts::Preferences* preferences = nullptr);
 
     void useText(const QString& text);
-    // The chosen image files (at most four are read), in order.
+    // The chosen image files (at most four are read), in order; the screen says which it
+    // refused and why (a link, a pipe, over 40 MB, too many pixels, not a picture).
     QCoro::Task<void> readPhotos(QStringList paths);
     QCoro::Task<void> readScan(QList<QImage> pages);
     void addedToList(const QString& line);
@@ -150,6 +151,7 @@ private:
     int m_working = 0;
     std::optional<QString> m_draftText;
     QStringList m_saved;
+    QString m_refusedPhotos;  // what the last choice of photos could not use, and why
 
     QLabel* m_title = nullptr;
     QPushButton* m_back = nullptr;
@@ -158,6 +160,7 @@ private:
     QWidget* m_list = nullptr;
     QPushButton* m_scan = nullptr;
     QWidget* m_workingRow = nullptr;
+    QLabel* m_refusedNote = nullptr;
     QWidget* m_addedSection = nullptr;
     QStandardItemModel* m_addedModel = nullptr;
     QWidget* m_pastePage = nullptr;

@@ -69,6 +69,10 @@ RecurringChargesView::RecurringChargesView(LifeAdminAgent& admin, QWidget* paren
     red.setColor(QPalette::WindowText, readableText(systemRed(), red));
     m_error->setPalette(red);
     column->addWidget(m_error);
+    m_notices = plainTextLabel({}, TextStyle::caption);
+    m_notices->setObjectName(QStringLiteral("importNotices"));
+    m_notices->setWordWrap(true);
+    column->addWidget(m_notices);
     column->addWidget(money_ui::captionLabel(
         QStringLiteral("Download 3–12 months of transactions as CSV from your bank or card website or app, then "
                        "choose the file here. Columns are detected automatically."),
@@ -183,6 +187,8 @@ void RecurringChargesView::refresh() {
     m_progress->setVisible(m.isImporting());
     m_error->setText(m.error());
     m_error->setVisible(!m.error().isEmpty());
+    m_notices->setText(m.notices().join(u'\n'));
+    m_notices->setVisible(!m.notices().isEmpty());
     const bool results = m.transactionCount() > 0;
     m_summary->setVisible(results);
     m_found->setVisible(results);

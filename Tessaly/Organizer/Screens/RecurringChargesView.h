@@ -41,6 +41,7 @@ private:
     FilePicker m_picker;
     QPushButton* m_import;
     QLabel* m_error;
+    QLabel* m_notices;
     QProgressBar* m_progress;
     QWidget* m_summary;
     QLabel* m_transactions;

@@ -1,6 +1,7 @@
 #include "Tessaly/Organizer/Screens/RenewalsView.h"
 
 #include "System/Foundation/Calendar.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Organizer/RenewalStore.h"
@@ -91,6 +92,7 @@ RenewalEditor::RenewalEditor(RenewalItem item, RenewalStore& store, QDateTime ne
     m_expires = new QDateEdit(m_item.expires.toTimeZone(ts::Calendar::defaultTimeZone()).date());
     m_expires->setObjectName(QStringLiteral("renewalExpires"));
     m_expires->setCalendarPopup(true);
+    ts::design::showAsLabels(m_expires);
     form->addRow(QStringLiteral("Expires"), m_expires);
     m_owner = new QLineEdit(m_item.owner);
     m_owner->setObjectName(QStringLiteral("renewalOwner"));
@@ -142,6 +144,7 @@ RenewalEditor::RenewalEditor(RenewalItem item, RenewalStore& store, QDateTime ne
     m_newExpiry = new QDateEdit(startExpiry.toTimeZone(ts::Calendar::defaultTimeZone()).date());
     m_newExpiry->setObjectName(QStringLiteral("newExpiry"));
     m_newExpiry->setCalendarPopup(true);
+    ts::design::showAsLabels(m_newExpiry);
     auto* newExpiryLabel = new QLabel(QStringLiteral("New expiry"));
     newExpiryLabel->setBuddy(m_newExpiry);
     auto* saveNew = new QPushButton(QStringLiteral("Save New Expiry"));

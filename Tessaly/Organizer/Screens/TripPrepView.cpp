@@ -57,8 +57,14 @@ TripFinder& tripFinder() {
 
 TripPrepView::TripPrepView(TripPrep::Trip trip, QWidget* parent)
     : TripPrepView(std::move(trip),
-                   Sources{[] { return RenewalStore::shared().items(); }, addTasksToSecretary, addListToStore, {}},
-                   ts::Preferences::standard(), parent) {}
+                   Sources{[] { return RenewalStore::shared().items(); },
+                           addTasksToSecretary,
+                           addListToStore,
+                           {},
+                           [] { return SecretaryManager::shared().tasks(); }},
+                   ts::Preferences::standard(), parent) {
+    connect(&SecretaryManager::shared(), &SecretaryManager::tasksChanged, this, &TripPrepView::refresh);
+}
 
 TripPrepView::TripPrepView(TripPrep::Trip trip, Sources sources, ts::Preferences& preferences, QWidget* parent)
     : QWidget(parent), m_trip(std::move(trip)), m_sources(std::move(sources)), m_preferences(preferences) {
@@ -167,16 +173,24 @@ void TripPrepView::refresh() {
     m_budget->setText(perDay ? BudgetPlannerEngine::formatCurrency(*perDay) : QString());
 
     m_stepsModel->removeRows(0, m_stepsModel->rowCount());
+    const QList<SecretaryTask> tasks = m_sources.tasks ? m_sources.tasks() : QList<SecretaryTask>();
     for (const TripPrep::Step& step : steps()) {
+        const bool done = TripPrepScreen::isDone(step, m_trip.destination, tasks);
         auto* row = new QStandardItem(step.title);
         row->setEditable(false);
         row->setData(
             QString(ts::Formatters::date(step.due, ts::DateStyle::Abbreviated) + QStringLiteral(" · ") + step.detail),
             DetailRole);
-        row->setData(
-            step.critical ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle"),
-            SymbolRole);
-        row->setData(step.critical ? QStringLiteral("red") : QStringLiteral("primary"), ColorRole);
+        // Checked only once done; a critical step still to do is a red warning.
+        row->setData(done            ? QStringLiteral("checkmark.circle.fill")
+                     : step.critical ? QStringLiteral("exclamationmark.triangle.fill")
+                                     : QStringLiteral("circle"),
+                     SymbolRole);
+        row->setData(done            ? QStringLiteral("green")
+                     : step.critical ? QStringLiteral("red")
+                                     : QStringLiteral("primary"),
+                     ColorRole);
+        row->setAccessibleText(done ? QStringLiteral("Done") : QStringLiteral("To do"));
         m_stepsModel->appendRow(row);
     }
     money_ui::fitHeight(m_steps);

@@ -1,6 +1,6 @@
 #pragma once
 // A trip's preparation countdown: the international switch, the budget left per day, the
-// steps with their due days (all added to the secretary's tasks in one go), the
+// steps with their due days (checked once done; all added to the secretary's tasks in one go), the
 // "Before a holiday (home)" checklist and the itinerary to share.
 #include "Tessaly/Organizer/OrganizerList.h"
 #include "Tessaly/Organizer/TripPrepScreen.h"
@@ -28,6 +28,7 @@ public:
         std::function<void(const QWidget* from, const QList<SecretaryTask>& tasks)> addTasks;
         std::function<void(const QWidget* from, const OrganizerList& list)> addList;
         std::function<QDateTime()> clock;
+        std::function<QList<SecretaryTask>()> tasks;  // a step whose task is completed shows done
     };
 
     explicit TripPrepView(TripPrep::Trip trip, QWidget* parent = nullptr);  // the shared stores

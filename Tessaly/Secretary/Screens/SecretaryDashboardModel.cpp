@@ -37,7 +37,7 @@ void SecretaryDashboardModel::deleteAIBriefing() { setAIBriefing(std::nullopt); 
 int SecretaryDashboardModel::overdueCount() const { return int(m_secretary.overdueTaskCount()); }
 int SecretaryDashboardModel::dueChores() const { return dueChoreCount(m_sources.chores(), m_secretary.now()); }
 int SecretaryDashboardModel::renewals() const { return m_sources.renewalsNeedingAttention(); }
-int SecretaryDashboardModel::lifeScore() const { return m_sources.lifeScore(); }
+std::optional<int> SecretaryDashboardModel::lifeScore() const { return m_sources.lifeScore(); }
 
 void SecretaryDashboardModel::addSuggestedTask(const DashboardAttentionItem& item) {
     if (!item.suggestedTask) return;

@@ -43,7 +43,7 @@ public:
     int overdueCount() const;
     int dueChores() const;
     int renewals() const;
-    int lifeScore() const;
+    std::optional<int> lifeScore() const;
 
     // The attention card: ids already turned into a task, and the turning.
     const QSet<QString>& addedAttention() const { return m_addedAttention; }

@@ -505,7 +505,8 @@ void SecretaryDashboardView::rebuild() {
     wanted.append({QStringLiteral("statisticsStrip"),
                    common + QByteArray::number(m_model->overdueCount()) + ',' +
                        QByteArray::number(m_model->dueChores()) + ',' + QByteArray::number(m_model->renewals()) + ',' +
-                       QByteArray::number(m_model->lifeScore()) + ',' + QByteArray::number(m_display.zoomLevel()),
+                       QByteArray::number(m_model->lifeScore().value_or(-1)) + ',' +
+                       QByteArray::number(m_display.zoomLevel()),
                    [this] { return statisticsStrip(); }});
     if (const QList<DashboardAttentionItem> items = m_sources.attentionItems(); !items.isEmpty()) {
         QStringList content{QString::number(items.size())};
@@ -818,9 +819,10 @@ QWidget* SecretaryDashboardView::statisticsStrip() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 8);
     layout->setSpacing(int(std::lround(12 * m_display.zoomLevel())));
-    const auto stat = [&](const QString& name, int value, const QString& label, const QString& icon,
+    // A figure with nothing behind it shows as a dash, never as a number.
+    const auto stat = [&](const QString& name, std::optional<int> value, const QString& label, const QString& icon,
                           const QColor& color) {
-        auto* c = new TSStatCard(QString::number(value), label, icon, color, m_display);
+        auto* c = new TSStatCard(value ? QString::number(*value) : QStringLiteral("—"), label, icon, color, m_display);
         c->setObjectName(name);
         layout->addWidget(c);
         return c;

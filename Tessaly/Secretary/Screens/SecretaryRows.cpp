@@ -65,9 +65,11 @@ std::pair<QRect, QRect> titleAndDetail(const QRect& column, TextStyle title, Tex
 
 }  // namespace
 
-QString amountText(double amount) { return ts::Formatters::currency(amount); }
+QString amountText(double amount) { return ts::Formatters::money(amount); }
 
 QString dueText(const QDateTime& due) { return ts::Formatters::withSkeleton(due, QStringLiteral("MMMd")); }
+
+QString meetingTimeText(const QDateTime& start) { return ts::Formatters::time(start, ts::TimeStyle::Short); }
 
 QColor dueColor(const TaskRowContent& row, const RowInk& ink) {
     return row.overdue ? ink.accent(systemRed()) : ink.secondary();
@@ -146,13 +148,10 @@ void paintTaskRow(QPainter& p, const QRect& rect, const TaskRowContent& row, con
 }
 
 void paintMeetingRow(QPainter& p, const QRect& rect, const MeetingRowContent& row, const RowInk& ink) {
-    // The start twice: hour and minutes, then the hour alone.
+    // The start as every time is shown ("2:00 PM"), once.
     const QRect times(rect.left() + kInset, rect.top(), 64, rect.height());
-    const auto [time, hour] = titleAndDetail(times, TextStyle::caption, TextStyle::caption2, 2);
-    drawText(p, time, ts::Formatters::withSkeleton(row.startTime, QStringLiteral("jmm")),
-             textStyleFont(TextStyle::caption, QFont::Bold), ink.primary(), Qt::AlignCenter);
-    drawText(p, hour, ts::Formatters::withSkeleton(row.startTime, QStringLiteral("j")),
-             textStyleFont(TextStyle::caption2), ink.secondary(), Qt::AlignCenter);
+    drawText(p, times, meetingTimeText(row.startTime), textStyleFont(TextStyle::caption, QFont::Bold), ink.primary(),
+             Qt::AlignCenter);
 
     const QRect bar(times.right() + kSpacing, rect.top() + 8, 3, rect.height() - 16);
     p.save();

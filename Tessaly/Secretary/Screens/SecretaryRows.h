@@ -58,6 +58,8 @@ struct ExpenseRowContent {
 QString amountText(double amount);
 // The task row's texts (tests read them): the due date as abbreviated month and day.
 QString dueText(const QDateTime& due);
+// The meeting row's start time: the short time, as every time is shown ("2:00 PM").
+QString meetingTimeText(const QDateTime& start);
 QColor dueColor(const TaskRowContent& row, const ts::design::RowInk& ink);
 
 int taskRowHeight();

@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
@@ -59,8 +60,7 @@ QDateTimeEdit* dateTimePicker(const QString& name, QDateTime& bound) {
     auto* edit = new QDateTimeEdit(bound.toLocalTime());
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
-    // The locale's date and time without seconds, as the labels show them.
-    edit->setDisplayFormat(ts::Formatters::editorFormat(QStringLiteral("yMdjmm")));
+    ts::design::showAsLabels(edit);
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit,
                      [&bound](const QDateTime& value) { bound = value.toUTC(); });
     return edit;
@@ -379,7 +379,7 @@ AddExpenseView::AddExpenseView(ExpenseTracker& tracker, QWidget* parent)
     auto* date = new QDateEdit(opened.date());
     date->setObjectName(QStringLiteral("date"));
     date->setCalendarPopup(true);
-    date->setDisplayFormat(ts::Formatters::editorFormat(QStringLiteral("yMd")));
+    ts::design::showAsLabels(date);
     connect(date, &QDateEdit::dateChanged, this,
             [this, opened](const QDate& day) { m_draft.date = QDateTime(day, opened.time()).toUTC(); });
     details->addLayout(labelled(QStringLiteral("Date"), date));

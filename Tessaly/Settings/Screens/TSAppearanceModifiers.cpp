@@ -69,10 +69,10 @@ TSAccessibilityModifier* TSAccessibilityModifier::of(const QWidget* window) {
     return qobject_cast<TSAccessibilityModifier*>(window->property(kModifierProperty).value<QObject*>());
 }
 
-QFont TSAccessibilityModifier::adjustedFont(const QFont& base, const TSAccessibility& accessibility) {
+QFont TSAccessibilityModifier::adjustedFont(const QFont& base, const TSAccessibility& accessibility, double zoom) {
     QFont font = base;
-    const double factor =
-        TSAccessibility::textSizeFactor(accessibility.adjustedDynamicTypeSize(TSAccessibility::DynamicTypeSize::large));
+    const double factor = zoom * TSAccessibility::textSizeFactor(
+                                     accessibility.adjustedDynamicTypeSize(TSAccessibility::DynamicTypeSize::large));
     if (base.pointSizeF() > 0)
         font.setPointSizeF(base.pointSizeF() * factor);
     else if (base.pixelSize() > 0)
@@ -83,7 +83,13 @@ QFont TSAccessibilityModifier::adjustedFont(const QFont& base, const TSAccessibi
 }
 
 void TSAccessibilityModifier::apply() {
-    if (m_window) m_window->setFont(adjustedFont(m_base, m_accessibility));
+    if (m_window) m_window->setFont(adjustedFont(m_base, m_accessibility, m_zoom));
+}
+
+void TSAccessibilityModifier::setZoom(double zoom) {
+    if (qFuzzyCompare(zoom, m_zoom)) return;
+    m_zoom = zoom;
+    apply();
 }
 
 // Theme.

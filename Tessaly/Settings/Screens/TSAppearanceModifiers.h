@@ -26,15 +26,18 @@ public:
     static TSAccessibilityModifier* install(QWidget* window, TSAccessibility& accessibility);
     static TSAccessibilityModifier* of(const QWidget* window);
 
-    // The font the window gets from a base font (the desktop's default size).
-    static QFont adjustedFont(const QFont& base, const TSAccessibility& accessibility);
+    // The font the window gets from a base font (the desktop's default size), at a zoom.
+    static QFont adjustedFont(const QFont& base, const TSAccessibility& accessibility, double zoom = 1.0);
     void apply();
+    // The window's content zoom, on top of the text size.
+    void setZoom(double zoom);
 
 private:
     TSAccessibilityModifier(QWidget* window, TSAccessibility& accessibility);
     QPointer<QWidget> m_window;
     TSAccessibility& m_accessibility;
     QFont m_base;
+    double m_zoom = 1.0;
 };
 
 class TSThemeModifier : public QObject {

@@ -1,6 +1,7 @@
 #include "Tessaly/Settings/Screens/TSSettingsTabView.h"
 
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AI/CorvaneAISettings.h"
 #include "Tessaly/AI/CorvaneProvider.h"
 #include "Tessaly/AI/LLMSettingsManager.h"
 #include "Tessaly/AISettings/Screens/LLMMonitorView.h"
@@ -139,6 +140,7 @@ TSSettingsTabView::TSSettingsTabView(bool showsDoneButton, Services services, Pr
     connect(&services.appLock, &TSAppLockService::changed, this, refresh);
     connect(&services.security, &TSSecurityManager::changed, this, refresh);
     connect(&services.llm, &LLMSettingsManager::changed, this, refresh);
+    connect(&services.llm.core(), &CorvaneAISettings::changed, this, refresh);  // keys read, servers reached
     connect(&services.profile, &ProfileManager::profileChanged, this, refresh);
 
     auto* column = new QVBoxLayout(this);
@@ -432,8 +434,16 @@ QWidget* TSSettingsTabView::profileRow() {
 
 void TSSettingsTabView::aiSection(QVBoxLayout* rows) {
     LLMSettingsManager& llm = m_services.llm;
-    const auto subtitle = [&llm] {
-        return ts::settings::providerSubtitle(corvane::displayName(llm.selectedProvider()), llm.selectedModel());
+    ts::Preferences* prefs = &m_services.preferences;
+    const auto subtitle = [&llm, prefs] {
+        ts::settings::AIProviderLine line;
+        line.provider = corvane::displayName(llm.selectedProvider());
+        line.model = llm.selectedModel();
+        line.ready = llm.isSelectedProviderReady();
+        line.local = corvane::isLocal(llm.selectedProvider());
+        line.anyConnected = !llm.core().connectedProviders().empty();
+        line.demo = ts::settings::readBool(*prefs, u"demoMode");
+        return ts::settings::aiProviderSubtitle(line);
     };
     TSSettingsRow* provider =
         navigationRow(QStringLiteral("aiProviderRow"), QStringLiteral("brain"), QStringLiteral("purple"),

@@ -47,7 +47,7 @@ QString AddSourceSheet::placeholder(SourceKind kind) {
         return QStringLiteral("boards.greenhouse.io/example · jobs.lever.co/example · jobs.ashbyhq.com/example");
     case SourceKind::news: return QStringLiteral("Company, topic or person");
     case SourceKind::webPage: return QStringLiteral("https://example.com/careers");
-    case SourceKind::appLink: return QStringLiteral("slack:// · https://… · shortcut:My Shortcut");
+    case SourceKind::appLink: return QStringLiteral("slack:// · https://…");
     }
     return {};
 }
@@ -65,9 +65,7 @@ QString AddSourceSheet::hint(SourceKind kind) {
     case SourceKind::news: return QStringLiteral("Recent headlines from Google News for your search.");
     case SourceKind::webPage: return QStringLiteral("Checks the page's text on refresh and tells you what changed.");
     case SourceKind::appLink:
-        return QStringLiteral(
-            "A one-click launcher. Use an app's link (e.g. zoomus://), any website, or shortcut:Name to run a "
-            "Shortcut.");
+        return QStringLiteral("A one-click launcher. Use an app's link (e.g. zoomus://) or any website.");
     }
     return {};
 }

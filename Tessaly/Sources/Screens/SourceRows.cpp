@@ -35,8 +35,6 @@ QList<SourcePreset> sourcePresets() {
          QStringLiteral("Recalled toys, appliances and furniture as they're announced")},
         {QStringLiteral("Local news"), SourceKind::news, QStringLiteral("your city news"),
          QStringLiteral("Edit the search to your town, school district or neighbourhood")},
-        {QStringLiteral("Run a Shortcut"), SourceKind::appLink, QStringLiteral("shortcut:Home Routine"),
-         QStringLiteral("Launch any Shortcut — rename it to one you have")},
         {QStringLiteral("Google Calendar"), SourceKind::appLink, calendarSite,
          QStringLiteral("Open your family or shared calendars")},
     };
@@ -76,12 +74,10 @@ QStandardItem* sourceItemRowItem(const SourceItem& item, SourceKind kind, const 
     row->setData(!item.isRead && kind != SourceKind::calendar, DotRole);
     QStringList lines;
     if (item.date) {
-        const QLocale locale;
-        const QDateTime local = item.date->toLocalTime();
+        // A day as the calendar screens write one; a time as every time is written.
         if (kind == SourceKind::calendar)
-            lines << (item.allDay ? locale.toString(local.date(), QStringLiteral("dddd, MMM d"))
-                                  : locale.toString(local, QStringLiteral("ddd, MMM d, ")) +
-                                        ts::Formatters::time(*item.date, ts::TimeStyle::Short));
+            lines << ts::Formatters::withSkeleton(
+                *item.date, item.allDay ? QStringLiteral("EEEEMMMd") : QStringLiteral("EEEMMMdjmm"));
         else
             lines << ts::Formatters::relativeDate(*item.date, now);
     }

@@ -158,6 +158,7 @@ public:
     // Opens the add sheet for a draft; returns it.
     AddSourceSheet* showAdd(AddSourceDraft draft);
     AddSourceSheet* sheet() const { return m_sheet; }
+    // Opens the link; one it cannot open says why under the quick links.
     void openQuickLink(const QUuid& id);
     void addSuggestion(const QString& presetID);
     void refresh();
@@ -181,6 +182,7 @@ private:
     QWidget* m_suggestionsSection;
     QListView* m_connectedList;
     QListView* m_quickList;
+    QLabel* m_quickMessage;
     QListView* m_suggestionsList;
     QStandardItemModel* m_connected;
     QStandardItemModel* m_quickLinks;

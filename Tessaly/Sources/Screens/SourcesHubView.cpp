@@ -1,3 +1,4 @@
+#include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Sources/Screens/SourceRows.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
 
@@ -80,16 +81,20 @@ SourcesHubView::SourcesHubView(SourceHub& hub, QWidget* parent)
     QWidget* quickSection =
         listSection(QStringLiteral("Quick Links"), QStringLiteral("quickLinksList"), m_quickLinks, &m_quickList);
     auto* quickColumn = static_cast<QVBoxLayout*>(quickSection->layout());
-    auto* addLink = new QPushButton(symbolIcon(QStringLiteral("plus.app"), systemBlue()),
-                                    QStringLiteral("Add an app, website or Shortcut"));
+    auto* addLink =
+        new QPushButton(symbolIcon(QStringLiteral("plus.app"), systemBlue()), QStringLiteral("Add an app or website"));
     addLink->setObjectName(QStringLiteral("addQuickLinkButton"));
     connect(addLink, &QPushButton::clicked, this, [this] {
         showAdd({QUuid::createUuid(), SourceKind::appLink, {}, {}});
     });
+    m_quickMessage = footerLabel({}, QStringLiteral("quickLinkMessage"));
+    m_quickMessage->setForegroundRole(QPalette::WindowText);
+    setTextColor(m_quickMessage, systemRed());
+    m_quickMessage->hide();
+    quickColumn->addWidget(m_quickMessage);
     quickColumn->addWidget(addLink, 0, Qt::AlignLeft);
-    quickColumn->addWidget(
-        footerLabel(QStringLiteral("One click opens the app, site or Shortcut you use alongside Tessaly."),
-                    QStringLiteral("quickLinksFooter")));
+    quickColumn->addWidget(footerLabel(QStringLiteral("One click opens the app or site you use alongside Tessaly."),
+                                       QStringLiteral("quickLinksFooter")));
     column->addWidget(quickSection);
 
     m_suggestions = new QStandardItemModel(this);
@@ -219,9 +224,12 @@ void SourcesHubView::openQuickLink(const QUuid& id) {
     if (!s) return;
     try {
         const QUrl url = SourceResolver::appLink(s->input);
+        m_quickMessage->hide();
         m_open(url);
-    } catch (const SourceResolver::ResolveError&) {
-        // An input the resolver rejects opens nothing.
+    } catch (const SourceResolver::ResolveError& error) {
+        // An input the resolver rejects opens nothing and says why.
+        m_quickMessage->setText(s->name + QStringLiteral(": ") + error.message());
+        m_quickMessage->show();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
 #include "Tessaly/Design/Screens/AIResultSheet.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/PushedScreens.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
@@ -64,8 +65,6 @@ namespace {
 QLabel* styled(const QString& text, TextStyle style, QFont::Weight weight = QFont::Normal, const QColor& color = {}) {
     return life_ui::textLabel(text, style, weight, color);
 }
-
-QString dollars(double amount, const char* format) { return u'$' + QString::asprintf(format, amount); }
 
 // A card on the card background with 16-point corners, or tinted with a border.
 class TravelCard : public QFrame {
@@ -322,7 +321,7 @@ void TravelHubView::refresh() {
         QStringList figures{QString::number(active->itinerary.size()) + QStringLiteral(" activities"),
                             ts::Formatters::percent(active->packingProgress()) + QStringLiteral(" packed")};
         if (active->budget > 0)
-            figures << dollars(active->budget - active->totalSpent(), "%.0f") + QStringLiteral(" left");
+            figures << ts::Formatters::money(active->budget - active->totalSpent()) + QStringLiteral(" left");
         m_activeFigures->setText(figures.join(QStringLiteral("    ")));
         m_active->setAccessibleName(QStringLiteral("Currently Traveling: ") + active->destination);
     }
@@ -399,10 +398,12 @@ AddTripView::AddTripView(TravelAgent& travel, QWidget* parent)
     m_start = new QDateEdit(opened);
     m_start->setObjectName(QStringLiteral("startPicker"));
     m_start->setCalendarPopup(true);
+    ts::design::showAsLabels(m_start);
     details->addRow(QStringLiteral("Start"), m_start);
     m_end = new QDateEdit(m_opened.addSecs(604800).toTimeZone(zone).date());
     m_end->setObjectName(QStringLiteral("endPicker"));
     m_end->setCalendarPopup(true);
+    ts::design::showAsLabels(m_end);
     m_end->setMinimumDate(opened);
     details->addRow(QStringLiteral("End"), m_end);
     // The end offers no day before the start; moving the start keeps the end where it is
@@ -454,13 +455,12 @@ AddTripView::AddTripView(TravelAgent& travel, QWidget* parent)
 }
 
 Trip AddTripView::trip() const {
+    // A trip runs from the start of its first day to the end of its last, in the user's zone.
     const QTimeZone zone = ts::Calendar::defaultTimeZone();
-    const QTime time = m_opened.toTimeZone(zone).time();
     Trip t;
     t.destination = m_destination->text();
-    t.startDate = ts::Calendar::dateAt(m_start->date(), time, zone);
-    const QTime endTime = m_opened.addSecs(604800).toTimeZone(zone).time();
-    t.endDate = ts::Calendar::dateAt(m_end->date(), endTime, zone);
+    t.startDate = ts::Calendar::dateAt(m_start->date(), 0, 0, 0, zone);
+    t.endDate = ts::Calendar::endOfDay(ts::Calendar::dateAt(m_end->date(), 0, 0, 0, zone), zone);
     t.purpose = TripPurpose(m_purpose->currentData().toInt());
     t.budget = parseBudget(m_budget->text());
     t.travelers = m_travelers->value();
@@ -551,7 +551,7 @@ QVariant TravelExpenseModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return e.title;
     case SymbolRole: return QString::fromUtf8(ts::enumCase(e.category).symbol);
-    case AmountRole: return dollars(e.amount, "%.2f");
+    case AmountRole: return ts::Formatters::money(e.amount);
     default: return {};
     }
 }
@@ -764,8 +764,8 @@ void TripDetailView::refresh() {
     m_purpose->setText(ts::displayText(t.purpose));
     m_spent->setVisible(t.budget > 0);
     if (t.budget > 0)
-        m_spent->setText(ts::Formatters::currency(t.totalSpent(), {}, {}, 0) + QStringLiteral(" / ") +
-                         ts::Formatters::currency(t.budget, {}, {}, 0));
+        m_spent->setText(ts::Formatters::money(t.totalSpent()) + QStringLiteral(" / ") +
+                         ts::Formatters::money(t.budget));
     m_destination->setText(t.destination);
     m_dates->setText(travel_ui::dateRange(t, ts::DateStyle::Long));
     m_packingCard->setVisible(!t.packingList.isEmpty());
@@ -776,7 +776,7 @@ void TripDetailView::refresh() {
     if (current >= 0 && current < m_packingModel->rowCount())
         m_packingList->setCurrentIndex(m_packingModel->index(current));
     m_expensesCard->setVisible(!t.expenses.isEmpty());
-    m_total->setText(dollars(t.totalSpent(), "%.2f"));
+    m_total->setText(ts::Formatters::money(t.totalSpent()));
     m_expenseModel->setExpenses(t.expenses);
     for (QListView* list : {m_packingList, m_expenseList}) list->updateGeometry();
 }

@@ -121,7 +121,9 @@ struct Intents {
     void perform(const QString& name, QHash<QString, QString> values, Acknowledged acknowledged) {
         QCoro::connect(registry.perform(name, std::move(values)), QCoreApplication::instance(),
                        [acknowledged](ts::intents::Result result) {
-                           if (result.ok()) acknowledged();
+                           if (result.ok()) return acknowledged();
+                           std::fprintf(stderr, "refused: %s\n", qPrintable(result.text));
+                           std::_Exit(3);
                        });
     }
     Env& env;
@@ -171,15 +173,16 @@ QList<Case> cases() {
                     const HealthWellnessAgent wellness(env.store, env.preferences);
                     return wellness.waterLogs().size() == 1 && wellness.waterLogs()[0].amount == 3;
                 }};
-    out << Case{
-        "intent log-mood",
-        [](Env& env, const QString& token, Acknowledged ack) {
-            leaked(new Intents(env))->perform(QStringLiteral("log-mood"), {{QStringLiteral("moodText"), token}}, ack);
-        },
-        [](Env& env, const QString& token) {
-            const HealthWellnessAgent wellness(env.store, env.preferences);
-            return any(wellness.moodEntries(), [&](const MoodEntry& m) { return m.notes == token; });
-        }};
+    out << Case{"intent log-mood",
+                [](Env& env, const QString&, Acknowledged ack) {
+                    leaked(new Intents(env))
+                        ->perform(QStringLiteral("log-mood"), {{QStringLiteral("moodText"), QStringLiteral("great")}},
+                                  ack);
+                },
+                [](Env& env, const QString&) {
+                    const HealthWellnessAgent wellness(env.store, env.preferences);
+                    return wellness.moodEntries().size() == 1 && wellness.moodEntries()[0].mood == MoodLevel::great;
+                }};
     out << Case{
         "intent remember",
         [](Env& env, const QString& token, Acknowledged ack) {
@@ -415,7 +418,7 @@ QList<Case> cases() {
                 [](Env& env, const QString& token, Acknowledged ack) {
                     SecureStore::setSharedForTesting(&env.store);
                     auto* hub = leaked(new SourceHub(true, &env.store));
-                    QCoro::connect(hub->add(SourceKind::appLink, token, QStringLiteral("shortcut:") + token),
+                    QCoro::connect(hub->add(SourceKind::appLink, token, QStringLiteral("https://example.org/app")),
                                    QCoreApplication::instance(), [ack](DataSource) { ack(); });
                 },
                 [](Env& env, const QString& token) {
@@ -653,7 +656,8 @@ TEST(ChangeSurvival, AnAcknowledgedChangeOutlivesAKillRightAfterIt) {
             child.start(QCoreApplication::applicationFilePath(), {});
             ASSERT_TRUE(child.waitForStarted(30000));
             ASSERT_TRUE(child.waitForFinished(120000));
-            ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+            ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+                << "exit code " << child.exitCode() << ": " << child.readAllStandardError().right(300).toStdString();
             ASSERT_TRUE(child.readAllStandardOutput().contains(kAcknowledged)) << "the change was not acknowledged";
 
             // As the next start finds the folder.

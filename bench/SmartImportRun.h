@@ -4,7 +4,6 @@
 // picked, the content waited for and the screen's repaint after it; the UI thread's
 // longest event meanwhile, until the screen has settled, is measured by the benchmarks'
 // probe.
-#include "System/Foundation/WorkerPool.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
@@ -49,11 +48,6 @@ struct SmartImportRun {
 inline int runSmartImport(int argc, char** argv, const QString& path, const std::function<void()>& starting,
                           const std::function<int(const SmartDocumentImporter&, const SmartImportRun&)>& finished) {
     QApplication app(argc, argv);
-    // As main() does: Qt's pool kept small, the UI thread's fills done in place, and the
-    // animation timers made before the screen's first animation.
-    ts::keepQtsPoolSmall();
-    ts::keepFillsOnThisThread();
-    ts::makeAnimationTimers();
     ts::Preferences prefs(QDir(qEnvironmentVariable("TESSALY_HOME")).filePath(QStringLiteral("prefs.json")));
     ts::Keychain keychain{std::make_shared<ts::MemoryKeychainBackend>()};
     CorvaneAISettings settings{prefs};

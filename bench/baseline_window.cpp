@@ -1,9 +1,8 @@
 // The baselines of the start-up benchmarks: a plain Qt window of the application's size,
-// built with Qt Widgets alone, which writes "first paint" once its first paint is over
-// and ends the process without a tear-down, as tessaly does under
-// TESSALY_EXIT_AFTER_FIRST_PAINT. Empty by default; with --text it shows a title, six
-// labels, four buttons and two lists (30 and 60 rows), the text baseline of the screens'
-// content.
+// built with Qt Widgets alone, which writes "first paint" once its first paint is over;
+// under TESSALY_EXIT_AFTER_FIRST_PAINT it then ends the process without a tear-down, as
+// tessaly does (without it, it stays up, for a bench that times the screen). Empty by default; with --text it shows a
+// title, six labels, four buttons and two lists (30 and 60 rows), the text baseline of the screens' content.
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -29,7 +28,7 @@ protected:
             QTimer::singleShot(0, qApp, [] {
                 std::fputs("first paint\n", stdout);
                 std::fflush(stdout);
-                std::_Exit(0);
+                if (qEnvironmentVariableIsSet("TESSALY_EXIT_AFTER_FIRST_PAINT")) std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);

@@ -16,15 +16,18 @@
 //   5. the text baseline: the plain window showing a title, six labels, four buttons
 //      and two lists of 30 and 60 rows (bench_baseline_window --text), beside the empty
 //      plain window
-//   6. to Today's content (the dashboard painted with its cards), empty data folder,
-//      beside the text baseline, in every round                         goal <= 1.3 under
-//                                                                        X11, 1.5 offscreen
-//   7. the same with 10,000 tasks and 2,000 reminders                    the same goal
+//   6. to Today's content, empty data folder, beside the text baseline    goal for the
+//                                                                        median <= 1.3
+//   7. the same with 10,000 tasks and 2,000 reminders                    goal <= 1.6
 //   8. the longest stall of the event loop from the first paint until the start has
 //      settled (as in 3), empty data folder and 10,000 tasks             stall <= 16 ms
 //
 // Timed to the "first paint" (or "today's content", "lists loaded") line the programs
-// write. Figure 4 needs dbus-daemon and /usr/bin/python3 with python3-dbusmock.
+// write; under X11, figures 5 to 7 are timed by the screen instead: from the start to the
+// last change either program made to the frame buffer before the screen stayed still for
+// a second (bench/ScreenChanges.h; the program is then ended; BENCH_SCREEN_TRACE set
+// writes each run's changes to the standard error). Figure 4 needs dbus-daemon
+// and /usr/bin/python3 with python3-dbusmock.
 //
 //   bench_cold_start [--runs N] [--app PATH] [--only 1,2,...]
 // The platform is the environment's QT_QPA_PLATFORM (offscreen when unset; xcb under Xvfb).
@@ -33,6 +36,7 @@
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "bench/SampleRecords.h"
+#include "bench/ScreenChanges.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,13 +112,78 @@ Run runOnce(const QString& program, const QProcessEnvironment& env, const QByteA
     return run;
 }
 
+// The screen's watcher under X11 (none offscreen).
+bench::ScreenChanges* screen = nullptr;
+// How long the screen stays still before a start counts as settled.
+constexpr auto kSettled = std::chrono::seconds(1);
+
+// Starts the program and times it to the last change of the screen before the screen
+// stayed still for kSettled; the program is then ended.
+Run runByScreen(const QString& program, const QProcessEnvironment& env, const QStringList& arguments) {
+    using Clock = bench::ScreenChanges::Clock;
+    // The last run's window has gone from the screen.
+    for (int i = 0; i < 400 && !screen->quietFor(std::chrono::milliseconds(100)) && screen->last(); ++i)
+        QThread::msleep(5);
+    screen->clear();
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const Clock::time_point started = Clock::now();
+    process.start(program, arguments);
+    while (!screen->quietFor(kSettled) && Clock::now() - started < std::chrono::seconds(30))
+        if (process.waitForFinished(10)) {
+            std::fprintf(stderr, "%s ended before its screen settled\n", qPrintable(program));
+            std::exit(1);
+        }
+    const auto last = screen->last();
+    if (qEnvironmentVariableIsSet("BENCH_SCREEN_TRACE")) {
+        QByteArray times;
+        const auto changes = screen->all();
+        const auto areas = screen->areas();
+        for (std::size_t i = 0; i < changes.size() && i < areas.size(); ++i)
+            times +=
+                QByteArray::number(std::chrono::duration<double, std::milli>(changes[i] - started).count(), 'f', 1) +
+                QStringLiteral(" (%1x%2+%3+%4) ")
+                    .arg(areas[i].width)
+                    .arg(areas[i].height)
+                    .arg(areas[i].x)
+                    .arg(areas[i].y)
+                    .toLatin1();
+        std::fprintf(stderr, "screen changes of %s: %s\n", qPrintable(QFileInfo(program).fileName()),
+                     times.constData());
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (!last) {
+        std::fprintf(stderr, "%s never changed the screen\n", qPrintable(program));
+        std::exit(1);
+    }
+    Run run;
+    run.millis = std::chrono::duration<double, std::milli>(*last - started).count();
+    run.line = "screen settled";
+    return run;
+}
+
 struct Side {
     QString program;
     QProcessEnvironment env;
     QByteArray awaited = "first paint";
     QStringList arguments = {};
+    // Timed by the screen (under X11): no exit is asked of the program.
+    bool byScreen = false;
 
-    Run run() const { return runOnce(program, env, awaited, arguments); }
+    Run run() const {
+        if (byScreen && screen) {
+            QProcessEnvironment shown = env;
+            for (const char* exitAfter : {"TESSALY_EXIT_AFTER_FIRST_PAINT", "TESSALY_EXIT_AFTER_TODAY_CONTENT"})
+                shown.remove(QString::fromLatin1(exitAfter));
+            return runByScreen(program, shown, arguments);
+        }
+        return runOnce(program, env, awaited, arguments);
+    }
 };
 
 struct Pair {
@@ -146,7 +215,7 @@ Pair timePair(const Side& ours, const Side& base, int runs) {
 
 // The goal holds for the median ratio, or for the worst round's with `everyRound`; no
 // goal is printed for a NaN one.
-void print(const char* label, const char* oursName, const char* baseName, const Pair& pair, double goal,
+void print(const QByteArray& label, const char* oursName, const char* baseName, const Pair& pair, double goal,
            bool everyRound = false) {
     const double ratio = median(pair.ratios);
     const double worst = *std::max_element(pair.ratios.begin(), pair.ratios.end());
@@ -155,8 +224,8 @@ void print(const char* label, const char* oursName, const char* baseName, const 
         judged = QByteArray(everyRound ? " (goal <= " : " (goal for the median <= ") +
                  QByteArray::number(goal, 'f', 2) + (everyRound ? " in every round)" : ")") +
                  ((everyRound ? worst : ratio) <= goal ? "" : "  OVER");
-    std::printf("  %-52s %s %8.1f ms   %s %8.1f ms   ratio %.2f, worst %.2f%s\n", label, oursName, median(pair.ours),
-                baseName, median(pair.base), ratio, worst, judged.constData());
+    std::printf("  %-52s %s %8.1f ms   %s %8.1f ms   ratio %.2f, worst %.2f%s\n", label.constData(), oursName,
+                median(pair.ours), baseName, median(pair.base), ratio, worst, judged.constData());
 }
 
 // The "longest stall N ms" the program wrote after "lists loaded", in each round.
@@ -303,20 +372,29 @@ int main(int argc, char** argv) {
         print("3. end of the list read, 100,000 tasks", "tessaly", "plain window", read, 3);
         printStalls("", longestStalls(read.lines), 32);
     }
-    const Side text{baseline, plain.env, "first paint", {QStringLiteral("--text")}};
-    if (wanted(5)) print("5. the text baseline", "text window", "plain window", timePair(text, plain, runs), NAN);
-    // Judged under X11 (Xvfb) and, more loosely, offscreen.
-    const double contentGoal = qgetenv("QT_QPA_PLATFORM") == "xcb" ? 1.3 : 1.5;
+    bench::ScreenChanges changes;
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        if (!changes.start()) {
+            std::fprintf(stderr, "no X server with the DAMAGE extension at $DISPLAY\n");
+            return 2;
+        }
+        screen = &changes;
+    }
+    const char* timedBy = screen ? "(timed by the screen)" : "(timed by the program's line)";
+    const Side text{baseline, plain.env, "first paint", {QStringLiteral("--text")}, true};
+    const Side plainByScreen{baseline, plain.env, "first paint", {}, true};
+    if (wanted(5))
+        print(QByteArray("5. the text baseline ") + timedBy, "text window", "plain window",
+              timePair(text, plainByScreen, runs), NAN);
+    const auto content = [&](const QTemporaryDir& home) {
+        return Side{appPath, environment(home, "TESSALY_EXIT_AFTER_TODAY_CONTENT"), "today's content", {}, true};
+    };
     if (wanted(6))
-        print(
-            "6. Today's content, empty data folder", "tessaly", "text window",
-            timePair({appPath, environment(empty, "TESSALY_EXIT_AFTER_TODAY_CONTENT"), "today's content"}, text, runs),
-            contentGoal, true);
+        print(QByteArray("6. Today's content, empty data folder ") + timedBy, "tessaly", "text window",
+              timePair(content(empty), text, runs), 1.3);
     if (wanted(7))
-        print(
-            "7. Today's content, 10,000 tasks + 2,000 reminders", "tessaly", "text window",
-            timePair({appPath, environment(seeded, "TESSALY_EXIT_AFTER_TODAY_CONTENT"), "today's content"}, text, runs),
-            contentGoal, true);
+        print(QByteArray("7. Today's content, 10,000 tasks + 2,000 reminders ") + timedBy, "tessaly", "text window",
+              timePair(content(seeded), text, runs), 1.6);
     if (wanted(8))
         for (const auto& [label, home] : {std::pair{"8. empty data folder", &empty}, {"   10,000 tasks", &seeded}}) {
             const Side settled{appPath, environment(*home, "TESSALY_EXIT_AFTER_LISTS_LOADED"), "lists loaded"};

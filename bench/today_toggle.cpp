@@ -10,11 +10,9 @@
 //   --trace names every UI-thread event over 8 ms on stderr, with its end time and the
 //   UI thread's CPU time in it (less swayed by other load than the wall time).
 #include "System/FileProtection/FileProtection.h"
-#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
-#include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
@@ -24,6 +22,7 @@
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "bench/SampleRecords.h"
+#include "bench/TimedApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,70 +39,8 @@
 
 namespace {
 
-// Times every event the UI thread's event loop hands out (the outermost dispatch only).
-// Events of worker threads (a store's writer, the thread pool) pass through here too,
-// on their own threads: they are not the window's, and are left untimed.
-double threadCpuMs() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-class TimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
-        if (m_depth++ > 0) {
-            const bool handled = QApplication::notify(receiver, event);
-            --m_depth;
-            return handled;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        const double cpuBefore = threadCpuMs();
-        const int type = event->type();
-        // Before the event: it may delete its receiver.
-        const char* receiverClass = receiver ? receiver->metaObject()->className() : "";
-        const bool handled = QApplication::notify(receiver, event);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        --m_depth;
-        if (trace && ms > 8) {
-            // The monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps its samples.
-            timespec now;
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "slow event: ended at %.6f, %.1f ms (thread CPU %.1f ms), type %d, receiver %s\n",
-                         double(now.tv_sec) + double(now.tv_nsec) / 1e9, ms, threadCpuMs() - cpuBefore, type,
-                         receiverClass);
-        }
-        if (ms > longest) {
-            longest = ms;
-            longestType = type;
-            longestReceiver = receiverClass;
-        }
-        return handled;
-    }
-    bool trace = false;
-    double longest = 0;
-    int longestType = 0;
-    QByteArray longestReceiver;
-
-private:
-    int m_depth = 0;
-};
-
-TimedApplication* timed() { return static_cast<TimedApplication*>(QCoreApplication::instance()); }
-
-// The longest event while `action` runs from the event loop and for `msecs` after it.
-double longestEvent(const std::function<void()>& action, int msecs) {
-    QApplication::processEvents();
-    timed()->longest = 0;
-    QTimer::singleShot(0, action);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < msecs) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return timed()->longest;
-}
+using bench::longestEvent;
+using bench::timed;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -123,11 +60,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("TESSALY_HOME", QFile::encodeName(home.path()));
     qputenv("TESSALY_KEYCHAIN", "file");
-    TimedApplication app(argc, argv);
+    bench::TimedApplication app(argc, argv);
     app.trace = trace;
-    // As main() does.
-    ts::keepQtsPoolSmall();
-    ts::keepFillsOnThisThread();
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
     // The style main() sets: without it the menu bar's standard icons are read from image
     // files, which loads every image-format plug-in on the UI thread.
@@ -152,7 +86,6 @@ int main(int argc, char** argv) {
     ts::FileProtection::standard().setLoadInBackground(true);
     SecretaryManager::setLoadInBackground(true);
     ChiefOfStaff::setLoadInBackground(true);
-    const ts::app::FontWorker fontWorker = ts::app::startFontWorker();
     AppHooks& hooks = AppHooks::shared();
     wireAppHooks(hooks);
     TessalyApp tessaly(ts::Preferences::standard(), hooks, AppRouter::shared());

@@ -220,6 +220,18 @@ function(tessaly_xvfb_test name target filter)
     TIMEOUT 300)
 endfunction()
 
+# tessaly_link_system_library(<target> <pkg-config prefix>): the target links the library
+# pkg_check_modules found under the prefix, its headers taken as the system's.
+function(tessaly_link_system_library target prefix)
+  target_include_directories(${target} SYSTEM PRIVATE ${${prefix}_INCLUDE_DIRS})
+  # -pthread at compile time only defines _REENTRANT, which glibc no longer reads; without it
+  # the target keeps the shared precompiled header.
+  set(_flags ${${prefix}_CFLAGS_OTHER})
+  list(REMOVE_ITEM _flags -pthread)
+  target_compile_options(${target} PRIVATE ${_flags})
+  target_link_libraries(${target} PRIVATE ${${prefix}_LINK_LIBRARIES})
+endfunction()
+
 # tessaly_lazy_library(<target> <VAR> <pkg-config prefix> <library name>): the target
 # opens the library on first use (System/Foundation/LazyLibrary.h) instead of linking it.
 # It gets the library's headers and TS_SONAME_<VAR>, the name to open.

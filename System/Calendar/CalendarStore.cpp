@@ -1,6 +1,5 @@
 #include "System/Calendar/CalendarStore.h"
 
-#include "System/Calendar/IcalLibrary.h"
 #include "System/Calendar/IcsReading.h"
 #include "System/Calendar/IcsText.h"
 
@@ -8,6 +7,8 @@
 #include "System/Foundation/Json.h"
 #include "System/Paths/Paths.h"
 #include "System/Preferences/Preferences.h"
+
+#include <libical/ical.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,7 +65,7 @@ QString text(const char* value) { return value ? QString::fromUtf8(value) : QStr
 
 // The property's value as the text it stands for: the typed getters unescape TEXT
 // (commas, semicolons, backslashes, new lines), and icalproperty_new_... escapes it again.
-std::optional<QString> optionalText(icalcomponent* c, icalproperty_kind kind, const auto& get) {
+std::optional<QString> optionalText(icalcomponent* c, icalproperty_kind kind, const char* (*get)(const icalproperty*)) {
     icalproperty* p = icalcomponent_get_first_property(c, kind);
     if (!p) return std::nullopt;
     const char* v = get(p);
@@ -80,7 +81,8 @@ void removeAll(icalcomponent* c, icalproperty_kind kind) {
 }
 
 // An empty text is kept as an empty value: it reads back as empty, not as absent.
-void setOptionalText(icalcomponent* c, icalproperty_kind kind, const std::optional<QString>& value, const auto& make) {
+void setOptionalText(icalcomponent* c, icalproperty_kind kind, const std::optional<QString>& value,
+                     icalproperty* (*make)(const char*)) {
     removeAll(c, kind);
     if (value) icalcomponent_add_property(c, make(cleanText(*value).toUtf8().constData()));
 }
@@ -308,7 +310,6 @@ void CalendarStore::watchFolders() {
 
 void CalendarStore::rescan() const {
     QMutexLocker lock(&m_itemsMutex);
-    if (!icalUnavailable().isEmpty()) return;
     QSet<QString> seen;
     for (const CalendarInfo& c : folders()) {
         const QDir dir(m_folder + u'/' + c.identifier);
@@ -430,7 +431,6 @@ bool CalendarStore::saveEvent(Event& event, QString* error) {
     };
     if (!event.startDate.isValid() || !event.endDate.isValid() || event.endDate < event.startDate)
         return fail(QStringLiteral("The event's end is before its start."));
-    if (const QString why = icalUnavailable(); !why.isEmpty()) return fail(why);
     rescan();
 
     // The file that holds the event now, if any.
@@ -843,7 +843,6 @@ std::optional<QList<CalendarStore::TodoFile>> CalendarStore::readTodoFiles(const
     };
     if (calendarId.isEmpty() || calendarId.contains(u'/') || calendarId.startsWith(u'.'))
         return fail(QStringLiteral("No such list."));
-    if (const QString why = icalUnavailable(); !why.isEmpty()) return fail(why);
     const QDir dir(m_folder + u'/' + calendarId);
     const QFileInfo folderInfo(dir.path());
     if (!folderInfo.isDir() || folderInfo.isSymLink()) return fail(QStringLiteral("The list does not exist."));
@@ -863,7 +862,7 @@ std::optional<QList<CalendarStore::TodoFile>> CalendarStore::readTodoFiles(const
             if (parsed) icalcomponent_free(parsed);
             return fail(QStringLiteral("%1 is damaged.").arg(info.fileName()));
         }
-        std::shared_ptr<icalcomponent> root(parsed, [](icalcomponent* c) { icalcomponent_free(c); });
+        std::shared_ptr<icalcomponent> root(parsed, icalcomponent_free);
         icalcomponent* vtodo = icalcomponent_get_first_component(parsed, ICAL_VTODO_COMPONENT);
         if (!vtodo) continue;
         if (!icalcomponent_get_uid(vtodo) || !*icalcomponent_get_uid(vtodo))

@@ -1,7 +1,5 @@
 #include "System/Calendar/IcsReading.h"
 
-#include "System/Calendar/IcalLibrary.h"
-
 #include "System/Foundation/Calendar.h"
 
 #include <unicode/timezone.h>

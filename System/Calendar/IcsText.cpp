@@ -1,7 +1,5 @@
 #include "System/Calendar/IcsText.h"
 
-#include "System/Calendar/IcalLibrary.h"
-
 #include <QList>
 #include <array>
 #include <optional>

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -73,11 +72,6 @@ std::unique_ptr<icu::DateFormat> makeDateFormat(const DateFormatFor& target, con
     return format;
 }
 
-// Formatters built ahead on some thread, each waiting for the first thread that formats
-// with its key; from then on it is that thread's alone.
-std::mutex preparedLock;
-std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> prepared;  // under preparedLock
-
 QString formatWithCachedDateFormat(const QDateTime& date, const std::string& kind, const QString& locale,
                                    const QTimeZone& zone, const CreateDateFormat& create) {
     if (!date.isValid()) return {};
@@ -85,43 +79,13 @@ QString formatWithCachedDateFormat(const QDateTime& date, const std::string& kin
     const DateFormatFor target = dateFormatFor(kind, locale, zone);
     auto found = cache.find(target.key);
     if (found == cache.end()) {
-        std::unique_ptr<icu::DateFormat> format;
-        {
-            const std::lock_guard lock(preparedLock);
-            if (const auto waiting = prepared.find(target.key); waiting != prepared.end()) {
-                format = std::move(waiting->second);
-                prepared.erase(waiting);
-            }
-        }
-        if (!format) format = makeDateFormat(target, create);
+        std::unique_ptr<icu::DateFormat> format = makeDateFormat(target, create);
         if (!format) return {};
         found = cache.emplace(target.key, std::move(format)).first;
     }
     icu::UnicodeString text;
     found->second->format(UDate(date.toMSecsSinceEpoch()), text);
     return fromIcuText(text);
-}
-
-void prepareCachedDateFormat(const std::string& kind, const QString& locale, const QTimeZone& zone,
-                             const CreateDateFormat& create) {
-    const DateFormatFor target = dateFormatFor(kind, locale, zone);
-    {
-        const std::lock_guard lock(preparedLock);
-        if (prepared.count(target.key)) return;
-    }
-    std::unique_ptr<icu::DateFormat> format = makeDateFormat(target, create);
-    if (!format) return;
-    // ICU builds a format's number formatters for good only after their first few uses.
-    icu::UnicodeString text;
-    for (int i = 0; i < 4; ++i) format->format(UDate(QDateTime::currentMSecsSinceEpoch()), text.remove());
-    const std::lock_guard lock(preparedLock);
-    prepared.try_emplace(target.key, std::move(format));
-}
-
-bool hasPreparedDateFormat(const std::string& kind, const QString& locale, const QTimeZone& zone) {
-    const std::string key = dateFormatFor(kind, locale, zone).key;
-    const std::lock_guard lock(preparedLock);
-    return prepared.count(key) > 0;
 }
 
 icu::DateFormat::EStyle icuDateStyle(DateStyle style) {
@@ -254,17 +218,6 @@ QString Formatters::dateTime(const QDateTime& date, DateStyle dateStyle, TimeSty
     if (dateStyle == DateStyle::None && timeStyle == TimeStyle::None) return {};
     return formatWithCachedDateFormat(date, styleKind(dateStyle, timeStyle), locale, zone,
                                       styleFormat(dateStyle, timeStyle));
-}
-
-void Formatters::prepareDateTime(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale,
-                                 const QTimeZone& zone) {
-    if (dateStyle == DateStyle::None && timeStyle == TimeStyle::None) return;
-    prepareCachedDateFormat(styleKind(dateStyle, timeStyle), locale, zone, styleFormat(dateStyle, timeStyle));
-}
-
-bool Formatters::hasPreparedDateTime(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale,
-                                     const QTimeZone& zone) {
-    return hasPreparedDateFormat(styleKind(dateStyle, timeStyle), locale, zone);
 }
 
 QString Formatters::date(const QDateTime& date, DateStyle style, const QString& locale, const QTimeZone& zone) {

@@ -42,14 +42,6 @@ public:
                         const QTimeZone& zone = {});
     static QString dateTime(const QDateTime& date, DateStyle dateStyle, TimeStyle timeStyle, const QString& locale = {},
                             const QTimeZone& zone = {});
-    // Builds, on this thread, the formatter dateTime() uses for the styles, locale and zone,
-    // and leaves it to the first thread that formats with it: a worker readies the
-    // window's first dates while the window is built. Nothing when one already waits.
-    static void prepareDateTime(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale = {},
-                                const QTimeZone& zone = {});
-    // Whether a formatter prepared so still waits for its first thread.
-    static bool hasPreparedDateTime(DateStyle dateStyle, TimeStyle timeStyle, const QString& locale = {},
-                                    const QTimeZone& zone = {});
     // The locale's best pattern for an ICU skeleton: "EEE d MMM" gives "Wed, Dec 16" in en_US.
     static QString withSkeleton(const QDateTime& date, const QString& skeleton, const QString& locale = {},
                                 const QTimeZone& zone = {});

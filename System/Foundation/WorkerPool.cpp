@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QVariantAnimation>
-#include <atomic>
-#include <dlfcn.h>
 #include <utility>
 #include <vector>
 
@@ -31,22 +28,6 @@ QThreadPool& workerPool() {
 QThreadPool& orderedWriter() {
     static QThreadPool* pool = makePool(QStringLiteral("ordered writer"), 1, [] { orderedWriter().waitForDone(); });
     return *pool;
-}
-
-void keepQtsPoolSmall() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
-
-namespace {
-std::atomic<const QThread*> fillingThread{nullptr};
-}  // namespace
-
-void keepFillsOnThisThread() { fillingThread.store(QThread::currentThread(), std::memory_order_relaxed); }
-
-void makeAnimationTimers() {
-    // Starting an animation makes both of the thread's timers; it never ticks.
-    QVariantAnimation animation;
-    animation.setDuration(1000);
-    animation.start();
-    animation.stop();
 }
 
 namespace {
@@ -91,17 +72,3 @@ void startRead(std::function<void()> start) {
 }
 
 }  // namespace ts
-
-// Qt asks its global pool whether the calling thread is one of its own before splitting a
-// fill, a conversion or a scaling over it (only Qt's painting asks). This definition comes
-// before Qt's in the program, so it answers first: yes for the thread that does its own
-// fills, Qt's answer for every other.
-bool QThreadPool::contains(const QThread* thread) const {
-    if (thread && thread == ts::fillingThread.load(std::memory_order_relaxed) && this == QThreadPool::globalInstance())
-        return true;
-    using Contains = bool (*)(const QThreadPool*, const QThread*);
-    static const auto qts = reinterpret_cast<Contains>(dlsym(RTLD_NEXT, "_ZNK11QThreadPool8containsEPK7QThread"));
-    // Without Qt's answer, yes is the safe one: the work is then done in place, never split
-    // and waited for by a thread of the pool itself.
-    return qts ? qts(this, thread) : true;
-}

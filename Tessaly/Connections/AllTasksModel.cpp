@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Json.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Life/SmartInboxAgent.h"
 #include "Tessaly/Meetings/MeetingRecords.h"
@@ -33,6 +34,7 @@ AllTasksModel::Stores AllTasksModel::sharedStores() {
     stores.inbox = &SmartInboxAgent::shared();
     stores.readers = workspace::Readers::shared();
     stores.preferences = &ts::Preferences::standard();
+    stores.onWorker = true;
     return stores;
 }
 
@@ -61,14 +63,26 @@ QSet<QString> AllTasksModel::handledIDs() const {
 }
 
 void AllTasksModel::refresh() {
-    const QList<SecretaryTask> tasks = m_stores.secretary ? m_stores.secretary->tasks() : QList<SecretaryTask>();
-    const QList<FollowUp> followUps = m_stores.inbox ? m_stores.inbox->followUps() : QList<FollowUp>();
-    const QList<workspace::Project> projects =
-        m_stores.readers.projects ? m_stores.readers.projects() : QList<workspace::Project>();
-    const QList<MeetingRecord> records =
-        m_stores.readers.meetingRecords ? m_stores.readers.meetingRecords() : QList<MeetingRecord>();
-    m_all = UnifiedTasks::items(tasks, projects, followUps, records, handledIDs(), now());
-    Q_EMIT changed();
+    // The stores' lists are shared with the worker, not copied.
+    auto make = [tasks = m_stores.secretary ? m_stores.secretary->tasks() : QList<SecretaryTask>(),
+                 followUps = m_stores.inbox ? m_stores.inbox->followUps() : QList<FollowUp>(),
+                 projects = m_stores.readers.projects ? m_stores.readers.projects() : QList<workspace::Project>(),
+                 records = m_stores.readers.meetingRecords ? m_stores.readers.meetingRecords() : QList<MeetingRecord>(),
+                 handled = handledIDs(),
+                 now = now()] { return UnifiedTasks::items(tasks, projects, followUps, records, handled, now); };
+    if (!m_stores.onWorker) {
+        m_all = make();
+        Q_EMIT changed();
+        return;
+    }
+    // Only the last refresh asked for is shown.
+    const quint64 generation = ++m_generation;
+    ts::readOnWorker(this, std::move(make), [generation](AllTasksModel& self, QList<WorkItem> items) {
+        if (generation != self.m_generation) return;
+        self.m_all = std::move(items);
+        self.m_made = true;
+        Q_EMIT self.changed();
+    });
 }
 
 int AllTasksModel::count(std::optional<WorkItemSource> source) const {

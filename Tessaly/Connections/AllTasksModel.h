@@ -31,6 +31,10 @@ public:
         ts::Preferences* preferences = nullptr;
         std::function<QDateTime()> clock;  // the system clock when empty
         std::function<void()> haptic;      // the light tap after a completion; none here
+        // The list is made on the worker pool (the application's: ten thousand tasks take
+        // longer than a frame to gather and sort); in place, before refresh() returns, when
+        // false.
+        bool onWorker = false;
     };
     inline static const QString handledKey = QStringLiteral("unified.handledMeetingItems");
     static constexpr int handledLimit = 500;
@@ -68,6 +72,8 @@ public:
 
     // Builds the list again from the stores.
     void refresh();
+    // Whether the first list is still being made on the worker pool.
+    bool isLoading() const { return m_stores.onWorker && !m_made; }
 
 Q_SIGNALS:
     void changed();
@@ -77,6 +83,8 @@ private:
     std::optional<WorkItemSource> m_filter;
     QString m_search;
     QList<WorkItem> m_all;
+    quint64 m_generation = 0;  // of the last refresh asked for
+    bool m_made = false;       // a list made on the worker pool has been shown
 };
 
 // The screen's rows: a header row per section, then its items.

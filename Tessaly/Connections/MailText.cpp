@@ -1,10 +1,8 @@
 #include "Tessaly/Connections/MailText.h"
 
-#include "System/Foundation/LazyLibrary.h"
 #include "System/Foundation/Text.h"
 #include "Tessaly/Connections/MailTextEntities.h"
 
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
@@ -18,52 +16,10 @@
 
 namespace {
 
-// GMime (and the GLib it pulls in) opens the first time a message is read.
-ts::LazyLibrary& gmime() {
-    static ts::LazyLibrary library(TS_SONAME_GMIME);
-    return library;
-}
-TS_LAZY_FUNCTION(gmime, g_mime_init)
-TS_LAZY_FUNCTION(gmime, g_mime_stream_mem_new)
-TS_LAZY_FUNCTION(gmime, g_mime_stream_mem_new_with_buffer)
-TS_LAZY_FUNCTION(gmime, g_mime_stream_mem_get_byte_array)
-TS_LAZY_FUNCTION(gmime, g_mime_stream_reset)
-TS_LAZY_FUNCTION(gmime, g_mime_stream_write_to_stream)
-TS_LAZY_FUNCTION(gmime, g_mime_parser_new_with_stream)
-TS_LAZY_FUNCTION(gmime, g_mime_parser_construct_message)
-TS_LAZY_FUNCTION(gmime, g_mime_message_get_mime_part)
-TS_LAZY_FUNCTION(gmime, g_mime_object_get_content_type)
-TS_LAZY_FUNCTION(gmime, g_mime_object_get_disposition)
-TS_LAZY_FUNCTION(gmime, g_mime_object_get_content_id)
-TS_LAZY_FUNCTION(gmime, g_mime_content_type_get_media_type)
-TS_LAZY_FUNCTION(gmime, g_mime_content_type_get_media_subtype)
-TS_LAZY_FUNCTION(gmime, g_mime_content_type_get_parameter)
-TS_LAZY_FUNCTION(gmime, g_mime_multipart_get_type)
-TS_LAZY_FUNCTION(gmime, g_mime_part_get_type)
-TS_LAZY_FUNCTION(gmime, g_mime_multipart_get_count)
-TS_LAZY_FUNCTION(gmime, g_mime_multipart_get_part)
-TS_LAZY_FUNCTION(gmime, g_mime_part_get_content)
-TS_LAZY_FUNCTION(gmime, g_mime_part_get_content_encoding)
-TS_LAZY_FUNCTION(gmime, g_mime_data_wrapper_get_stream)
-TS_LAZY_FUNCTION(gmime, g_mime_data_wrapper_write_to_stream)
-TS_LAZY_FUNCTION(gmime, g_mime_utils_header_decode_text)
-TS_LAZY_FUNCTION(gmime, g_type_check_instance_is_a)
-TS_LAZY_FUNCTION(gmime, g_object_unref)
-TS_LAZY_FUNCTION(gmime, g_free)
-
-Q_LOGGING_CATEGORY(lcMailText, "tessaly.mailtext")
-
-bool gmimeReady() {
+// GMime is set up once, at the first message read.
+void initGmime() {
     static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] {
-        ready = gmime().available();
-        if (ready)
-            g_mime_init();
-        else
-            qCWarning(lcMailText) << "mail text cannot be decoded:" << gmime().error();
-    });
-    return ready;
+    std::call_once(once, [] { g_mime_init(); });
 }
 
 struct Unref {
@@ -408,7 +364,8 @@ std::optional<QString> decodeText(const QByteArray& bytes, const QString& charse
 }
 
 QString decodeEncodedWords(const QString& value) {
-    if (!value.contains(QLatin1String("=?")) || !gmimeReady()) return value;
+    if (!value.contains(QLatin1String("=?"))) return value;
+    initGmime();
     // Adjacent words of one character set are joined as bytes first (a character may be
     // split between them) and given to GMime as one word. A word whose content cannot
     // decode stays as it is; the text around it is decoded on its own.
@@ -459,7 +416,7 @@ QString decodeEncodedWords(const QString& value) {
 }
 
 QString messageSnippet(const QByteArray& header, const QByteArray& body, int limit) {
-    if (!gmimeReady()) return {};
+    initGmime();
     QByteArray raw = "MIME-Version: 1.0\r\n" + header;
     while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
     raw += "\r\n\r\n" + body;

@@ -34,14 +34,6 @@ constexpr const char* kRenewalSymbol = "calendar.badge.exclamationmark";
 constexpr const char* kChoreSymbol = "person.3.sequence";
 }  // namespace
 
-QStringList rowSymbols() {
-    QStringList symbols;
-    for (const char* symbol :
-         {kMedicationSymbol, kOverdueSymbol, kEventSymbol, kDueTodaySymbol, kRenewalSymbol, kChoreSymbol})
-        symbols << QString::fromLatin1(symbol);
-    return symbols;
-}
-
 void setEventsProvider(EventsProvider provider) { eventsProvider() = std::move(provider); }
 
 DontForgetInput makeInput(const QDateTime& now, const SecretaryManager* secretary, const ChoreStore* chores,

@@ -43,8 +43,6 @@ DontForgetInput makeInput(const QDateTime& now, const SecretaryManager* secretar
 // Today's doses that are due or missed, at most two: "Medication 8:00 AM: Aspirin".
 QList<DontForgetRow> medicationRows(const QList<Medication>& meds, const QList<DoseLog>& logs, const QDateTime& now,
                                     const QTimeZone& zone = {});
-// The symbols the rows use, one for each group.
-QStringList rowSymbols();
 // The card's rows in group order, each group capped.
 QList<DontForgetRow> rows(const DontForgetInput& input, const QList<DontForgetRow>& medication,
                           const QTimeZone& zone = {});

@@ -1,6 +1,5 @@
 #include "Tessaly/Sources/ICSParser.h"
 
-#include "System/Calendar/IcalLibrary.h"
 #include "System/Calendar/IcsReading.h"
 #include "System/Calendar/IcsText.h"
 #include "System/Foundation/Text.h"
@@ -15,9 +14,6 @@
 #include <vector>
 
 namespace ICSParser {
-
-TS_ICAL_FUNCTIONS(TS_LAZY_ICAL)
-
 namespace {
 
 using namespace ts::calendar;
@@ -212,7 +208,6 @@ DateValue date(const QString& value, const QHash<QString, QString>& params, cons
 
 std::optional<QList<Event>> read(const QByteArray& bytes, const QDateTime& windowStart, const QDateTime& windowEnd,
                                  const QTimeZone& zone, int limit) {
-    if (!icalUnavailable().isEmpty()) return std::nullopt;
     const QByteArray text = unfoldedUtf8(bytes);
     const std::optional<Parts> parts = partsOf(text);
     if (!parts) return std::nullopt;

@@ -3,16 +3,19 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/App/Screens/FirstPaint.h"
 #include "Tessaly/App/TessalyApp.h"
+#include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
+#include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/ChiefOfStaff/StaffFixture.h"
 #include "tests/Support/PrivateBus.h"
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +58,29 @@ TEST(StartTiming, EachModeWritesItsLinesAndEnds) {
     }
 }
 
+// Today's content counts as shown only once the command centre says the day's brief: not
+// while it says it is getting the day ready (its refresh still on a worker), and not for a
+// centre that is hidden.
+TEST(StartTiming, TodaysContentWaitsForTheCommandCentresBrief) {
+    staff_test::StaffFixture f;
+    FocusSessionManager focus{[&] { return f.clock; }};
+    QWidget window;
+    EXPECT_TRUE(ts::app::commandCentreShowsBrief(window)) << "no command centre";
+    auto* centre = new CommandCenterSection(
+        CommandCenterSection::Services{&f.chief, &focus, &f.s.preferences, [&] { return f.clock; }, {}});
+    (new QVBoxLayout(&window))->addWidget(centre);
+    std::optional<ts::test::WorkersHeld> refreshHeld(std::in_place);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ts::app::commandCentreShowsBrief(window)) << centre->briefLabel()->text().toStdString();
+    centre->hide();
+    EXPECT_TRUE(ts::app::commandCentreShowsBrief(window));
+    centre->show();
+    refreshHeld.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ts::app::commandCentreShowsBrief(window); }, 30000));
+}
+
 // On an X server the program connects to the session bus on a worker while Qt starts, and
 // the menu bar and the accessibility bridge on the UI thread use that connection: each
 // start shows Today's content and ends. ctest runs this as DesktopStart, under xvfb-run,
@@ -77,47 +103,6 @@ TEST(StartTiming, OnAnXServerEachStartShowsTodayAndEnds) {
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(program.readAllStandardOutput().contains("today's content"));
     }
-}
-
-// The backing store is sized before the window shows, and the show and its first paint
-// keep it and paint into it what the window shows, while the pages are mapped in beside it.
-TEST(StartTiming, ThePrefaultedBackingStoreIsTheOneTheFirstPaintFills) {
-    QWidget window;
-    window.resize(900, 600);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(200, 30, 40));
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
-    // Not yet created: there is no store to size.
-    ts::app::prefaultBackingStore(window);
-    EXPECT_EQ(window.backingStore(), nullptr);
-    window.winId();
-    ts::app::prefaultBackingStore(window);
-    QBackingStore* store = window.backingStore();
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->size(), window.size());
-    const auto* image = static_cast<const QImage*>(store->paintDevice());
-    const uchar* bits = image->constBits();
-    // The first paint comes with the window's exposure, the mapping thread done or not.
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_EQ(window.backingStore(), store);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(static_cast<const QImage*>(store->paintDevice())->constBits(), bits);
-    for (const QPoint at : {QPoint(0, 0), QPoint(450, 300), QPoint(899, 599)})
-        EXPECT_EQ(QColor(image->pixel(at * image->devicePixelRatio())), QColor(200, 30, 40)) << at.x();
-}
-
-// Only stores that hold their image once sized are asked for it before the first paint:
-// Wayland's has none until then.
-TEST(StartTiming, OnlyAStoreThatHoldsItsImageOnceSizedIsPrefaulted) {
-    for (const auto& [platform, holds] : {std::pair{"xcb", true},
-                                          {"offscreen", true},
-                                          {"wayland", false},
-                                          {"wayland-egl", false},
-                                          {"eglfs", false},
-                                          {"", false}})
-        EXPECT_EQ(ts::app::backingStoreHoldsImageOnceSized(QString::fromLatin1(platform)), holds) << platform;
 }
 
 // The bus says whether a global menu shows the menu bars: no while no registrar owns its

@@ -69,6 +69,9 @@ struct AssistantFixture : secretary_fixture::SecretaryFixture {
                                                                              plans.get(), &context, clockFunction()});
     }
     void TearDown() override {
+        // A request stopped or still out ends on a later turn of the loop: the client it runs
+        // in must outlive it.
+        EXPECT_TRUE(ts::test::waitUntil([this] { return !ai.isProcessing(); }, 20000));
         engine.reset();
         SecretaryFixture::TearDown();
     }

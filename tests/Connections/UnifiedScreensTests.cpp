@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
+#include <optional>
 #include <unicode/locid.h>
 #include <gtest/gtest.h>
 
@@ -126,6 +127,29 @@ TEST_F(UnifiedScreensTest, CountsStayThoseOfAllItemsWhileFilterAndSearchNarrowTh
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_EQ(view.model().pickerOptions(), counts);
     for (int i = 0; i < counts.size(); ++i) EXPECT_EQ(view.picker()->itemText(i), counts.at(i));
+}
+
+// Made on the worker pool, the list is the one made in place; until it comes the screen
+// shows no "Nothing open", and of two refreshes only the later one's list is shown.
+TEST_F(UnifiedScreensTest, AListMadeOnAWorkerIsTheListMadeInPlace) {
+    stores();
+    secretary->addTask(
+        ts::test::makeTask(QStringLiteral("Send invoice"), TaskPriority::high, TaskCategory::work, local(6, 9)));
+    secretary->addTask(ts::test::makeTask(QStringLiteral("Water plants"), TaskPriority::low));
+    AllTasksModel::Stores onWorker = stores();
+    onWorker.onWorker = true;
+    std::optional<ts::test::WorkersHeld> held(std::in_place);
+    AllTasksView view(onWorker);
+    EXPECT_TRUE(view.model().isLoading());
+    EXPECT_FALSE(view.showsEmptyState());
+    EXPECT_TRUE(shownTitles(view).isEmpty());
+    secretary->addTask(ts::test::makeTask(QStringLiteral("Later one"), TaskPriority::low));
+    held.reset();
+    ts::test::drainWorkers();
+    EXPECT_FALSE(view.model().isLoading());
+    AllTasksView again(stores());
+    EXPECT_EQ(shownTitles(view), shownTitles(again));
+    EXPECT_EQ(shownTitles(view).size(), 3);
 }
 
 TEST_F(UnifiedScreensTest, CompletingAnItemCompletesItInItsOwnStore) {
@@ -473,7 +497,7 @@ TEST_F(FinanceScreenTest, SeededRecordsFillAllTasksAndEachFinanceSegment) {
                             QStringLiteral("FinanceProgress")};
     const QStringList parts{QStringLiteral("byCategory"), QStringLiteral("flexCalculator"),
                             QStringLiteral("efficiency")};
-    EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.value")), QStringLiteral("$194"));  // 64.50 + 129 this month
+    EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.value")), QStringLiteral("$193.50"));  // 64.50 + 129 this month
     for (int mode = 0; mode < 3; ++mode) {
         view.setFinanceMode(mode);
         QCoreApplication::processEvents();  // the scroll area takes the new content's size

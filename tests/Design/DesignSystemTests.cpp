@@ -6,6 +6,7 @@
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
+#include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -350,6 +352,25 @@ TEST(AdaptiveDisplay, PublishesScalesAndAnimatesOnlyScaleChanges) {
     EXPECT_EQ(modifier.scale().sizeClass, SizeClass::compact);
 }
 
+// A search field's clear button is the style's own picture, drawn from the symbol font in
+// the field's placeholder colour rather than read from an image file (whose reading loads
+// every image-format plug-in on the UI thread).
+TEST(PaintedStandardIcons, TheClearButtonIsPaintedFromTheSymbolFont) {
+    ts::design::PaintedStandardIcons style;
+    QLineEdit field;
+    field.setStyle(&style);
+    const QColor placeholder = field.palette().color(QPalette::PlaceholderText);
+    QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(2);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        ts::design::drawSymbol(p, QRectF(0, 0, 16, 16), u"xmark.circle", 16, placeholder);
+    }
+    const QIcon icon = style.standardIcon(QStyle::SP_LineEditClearButton, nullptr, &field);
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+}
+
 TEST(SymbolTable, MapsDesignNamesWithFallback) {
     EXPECT_EQ(materialIconName(u"sun.max.fill"), QStringLiteral("wb_sunny"));
     EXPECT_EQ(materialIconName(u"sun.max"), QStringLiteral("wb_sunny"));
@@ -584,8 +605,8 @@ TEST(DesignWidgets, CardShadowFallsOnEverySide) {
     EXPECT_EQ(image.pixelColor(200, 80 + 140 + 30), ground) << "beyond the blur";
 }
 
-// An icon's picture is drawn once for its symbol, colour and size, by whichever thread
-// asks first, and is the one drawing the symbol gives.
+// An icon's picture is drawn once for its symbol, colour and size, and is the one drawing
+// the symbol gives.
 TEST(DesignWidgets, SymbolIconPicturesAreKeptBySymbolColourAndSize) {
     forgetSymbolIcons();
     const auto drawn = [](const QString& symbol, const QColor& color, int size) {
@@ -602,10 +623,8 @@ TEST(DesignWidgets, SymbolIconPicturesAreKeptBySymbolColourAndSize) {
     };
     const QString bell = QStringLiteral("bell"), trash = QStringLiteral("trash");
     const QColor red(200, 30, 30), blue(30, 30, 200);
-    QThread* worker = QThread::create([&] { prepareSymbolIcons({{bell, red, 16}, {bell, blue, 16}}); });
-    worker->start();
-    ASSERT_TRUE(worker->wait(30000));
-    delete worker;
+    symbolIcon(bell, red, 16);
+    symbolIcon(bell, blue, 16);
     ASSERT_EQ(keptSymbolIcons().size(), 2);
 
     struct Case {
@@ -618,7 +637,7 @@ TEST(DesignWidgets, SymbolIconPicturesAreKeptBySymbolColourAndSize) {
         EXPECT_EQ(picture(symbolIcon(c.symbol, c.color, c.size), c.size), expected)
             << c.symbol.toStdString() << ' ' << c.color.name().toStdString() << ' ' << c.size;
     }
-    // The two drawn on the UI thread are kept beside the worker's.
+    // The two new ones are kept beside the first two.
     EXPECT_EQ(keptSymbolIcons().size(), 4);
     EXPECT_NE(picture(symbolIcon(bell, red, 16), 16), picture(symbolIcon(bell, blue, 16), 16));
     forgetSymbolIcons();

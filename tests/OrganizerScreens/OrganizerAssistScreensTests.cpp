@@ -138,23 +138,6 @@ TEST_F(AssistScreens, CardDoseRowsFollowTheDoseRule) {
     EXPECT_TRUE(three[0].endsWith(QStringLiteral(": Aspirin")));
 }
 
-// Every row the card can show draws a symbol that is prepared before the card opens.
-TEST_F(AssistScreens, CardRowsDrawOnlyTheSymbolsPreparedAtStart) {
-    DontForgetInput input;
-    input.overdue = {QStringLiteral("Late")};
-    input.eventsToday = {{QStringLiteral("Stand-up"), now()}};
-    input.dueToday = {QStringLiteral("Today")};
-    input.renewalsUrgent = {QStringLiteral("Passport")};
-    input.choresDue = {QStringLiteral("Bins")};
-    const QList<DontForgetRow> doses =
-        DontForget::medicationRows({medication(QStringLiteral("Aspirin"), {{10, 0}})}, {}, now());
-    ASSERT_EQ(doses.size(), 1);
-    const QList<DontForgetRow> rows = DontForget::rows(input, doses);
-    ASSERT_EQ(rows.size(), 6);
-    const QStringList prepared = DontForgetCard::openingSymbols();
-    for (const DontForgetRow& row : rows) EXPECT_TRUE(prepared.contains(row.symbol)) << row.symbol.toStdString();
-}
-
 TEST_F(AssistScreens, CardFooterLinksTheFirstTwoDailyLists) {
     const auto daily = [](const QString& name, int items, int done) {
         OrganizerList list;

@@ -626,59 +626,6 @@ TEST_F(DashboardViewTest, AttentionCardShowsFiveOfItsItemsAndAddsSuggestedTasks)
                              QStringLiteral("today-dashboard-attention"));
 }
 
-// The font worker prepares the dashboard's opening symbols, and a worker its opening icons: a
-// day with a row of every kind and category, and an attention item of every area, draws
-// none beside them (each other would take its outline, or draw its icon, on the UI thread
-// as the dashboard is first built and painted).
-TEST_F(DashboardViewTest, TheOpeningDrawsOnlyThePreparedSymbols) {
-    const TopCardStandIns standIns;
-    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(secretary_fixture::berlin()).date();
-    clock = QDateTime(today, QTime(9, 30), secretary_fixture::berlin());
-    const auto at = [&](int hour) { return QDateTime(today, QTime(hour, 0), secretary_fixture::berlin()).toUTC(); };
-    const std::vector<TaskPriority> priorities = ts::allCases<TaskPriority>();
-    const std::vector<TaskCategory> categories = ts::allCases<TaskCategory>();
-    for (std::size_t i = 0; i < std::max(priorities.size(), categories.size()); ++i)
-        secretary.addTask(ts::test::makeTask(QString::number(i), priorities[i % priorities.size()],
-                                             categories[i % categories.size()], at(18)));
-    Meeting located = ts::test::makeMeeting(QStringLiteral("Design review"), at(11));
-    located.location = QStringLiteral("Room 4");
-    located.attendees = {QStringLiteral("sam@example.org")};
-    Meeting call = ts::test::makeMeeting(QStringLiteral("1:1"), at(14));
-    call.isVirtual = true;
-    ASSERT_TRUE(secretary.addMeeting(located));
-    ASSERT_TRUE(secretary.addMeeting(call));
-    secretary.addReminder(ts::test::makeReminder(QStringLiteral("Water the plants"), at(19)));
-    for (TessalyTab tab : ts::allCases<TessalyTab>())
-        sources.items << DashboardAttentionItem{ts::rawValue(tab),        ts::rawValue(tab), {}, tab,
-                                                AttentionSeverity::watch, std::nullopt};
-    engine.answer = QStringLiteral("Send the report first.");
-
-    ts::design::forgetSymbolOutlines();
-    ts::design::prepareSymbols(SecretaryDashboardView::openingSymbols());
-    const QStringList prepared = ts::design::outlinedSymbols();
-    ts::design::forgetSymbolIcons();
-    ts::design::prepareSymbolIcons(SecretaryDashboardView::openingIcons());
-    const QList<ts::design::SymbolIconKey> preparedIcons = ts::design::keptSymbolIcons();
-    auto view = dashboard();
-    view->resize(900, 2400);
-    showAndSettle(*view);
-    ASSERT_FALSE(visible<QPushButton>(*view, QStringLiteral("attentionItem")).isEmpty());
-    ASSERT_EQ(visible<MeetingRowView>(*view).size(), 2);
-    ASSERT_FALSE(visible<QLabel>(*view, QStringLiteral("aiBriefing")).isEmpty());
-    view->grab();
-    QStringList drawnBeside;
-    for (const QString& ligature : ts::design::outlinedSymbols())
-        if (!prepared.contains(ligature)) drawnBeside << ligature;
-    EXPECT_TRUE(drawnBeside.isEmpty()) << drawnBeside.join(u' ').toStdString();
-    QStringList iconsBeside;
-    for (const ts::design::SymbolIconKey& icon : ts::design::keptSymbolIcons())
-        if (std::none_of(preparedIcons.begin(), preparedIcons.end(), [&](const ts::design::SymbolIconKey& made) {
-                return made.symbol == icon.symbol && made.color == icon.color && made.size == icon.size;
-            }))
-            iconsBeside << QStringLiteral("%1 %2 %3").arg(icon.symbol, icon.color.name()).arg(icon.size);
-    EXPECT_TRUE(iconsBeside.isEmpty()) << iconsBeside.join(u", ").toStdString();
-}
-
 TEST_F(DashboardViewTest, MenuAndTilesOpenTheirSheets) {
     auto view = dashboard();
     showAndSettle(*view);

@@ -284,29 +284,3 @@ TEST_F(FormattersTest, KeptFormattersArePerThread) {
     EXPECT_EQ(wrong[0], 0);
     EXPECT_EQ(wrong[1], 0);
 }
-
-// A formatter prepared on another thread is taken by the first thread that formats with
-// its styles, locale and zone, and formats as one built there; one prepared for another
-// locale keeps waiting.
-TEST_F(FormattersTest, PreparedFormattersGoToTheFirstThreadThatFormats) {
-    const QDateTime date = formattersUtc("2024-07-04T16:05:00Z");
-    const auto prepareElsewhere = [](const QString& locale) {
-        std::thread([locale] { Formatters::prepareDateTime(DateStyle::Long, TimeStyle::Short, locale); }).join();
-    };
-    prepareElsewhere(QString());
-    prepareElsewhere(QStringLiteral("de_DE"));
-    EXPECT_TRUE(Formatters::hasPreparedDateTime(DateStyle::Long, TimeStyle::Short));
-    EXPECT_TRUE(Formatters::hasPreparedDateTime(DateStyle::Long, TimeStyle::Short, QStringLiteral("de_DE")));
-    QString formatted;
-    std::thread([&] { formatted = Formatters::dateTime(date, DateStyle::Long, TimeStyle::Short); }).join();
-    EXPECT_EQ(formatted,
-              freshlyFormatted(date, icu::DateFormat::kLong, icu::DateFormat::kShort, "en_US", "America/New_York"));
-    EXPECT_FALSE(Formatters::hasPreparedDateTime(DateStyle::Long, TimeStyle::Short));
-    EXPECT_TRUE(Formatters::hasPreparedDateTime(DateStyle::Long, TimeStyle::Short, QStringLiteral("de_DE")));
-    std::thread([&] {
-        formatted = Formatters::dateTime(date, DateStyle::Long, TimeStyle::Short, QStringLiteral("de_DE"));
-    }).join();
-    EXPECT_EQ(formatted,
-              freshlyFormatted(date, icu::DateFormat::kLong, icu::DateFormat::kShort, "de_DE", "America/New_York"));
-    EXPECT_FALSE(Formatters::hasPreparedDateTime(DateStyle::Long, TimeStyle::Short, QStringLiteral("de_DE")));
-}

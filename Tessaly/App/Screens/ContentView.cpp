@@ -216,44 +216,6 @@ void ContentView::rebuild() {
     });
 }
 
-QStringList ContentView::openingSymbols() {
-    QStringList symbols{QStringLiteral("checklist.checked"), QStringLiteral("person.fill")};
-    for (RootSection section : ts::allCases<RootSection>()) symbols.append(ts::symbolName(section));
-    return symbols + SecretaryDashboardView::openingSymbols() + DontForgetCard::openingSymbols() +
-           CommandCenterSection::openingSymbols();
-}
-
-void ContentView::prepareOpeningIcons() {
-    ts::workerPool().start([icons = SecretaryDashboardView::openingIcons() + DontForgetCard::openingIcons() +
-                                    CommandCenterSection::openingIcons()] { ts::design::prepareSymbolIcons(icons); });
-}
-
-QList<QFont> ContentView::openingFonts() {
-    // In the order the window asks for them: the menu bar's, the sidebar's title and rows
-    // (at the display's text scale), then the text styles of the day's cards.
-    QList<QFont> fonts;
-    // The window's font, which its menu bar takes.
-    QFont menus = TSAccessibilityModifier::adjustedFont(QApplication::font(), TSAccessibility::shared());
-    if (menus.pixelSize() <= 0) {
-        // The pixel size Qt gives a font sized in points on this screen.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const double dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
-        menus.setPixelSize(qRound(std::floor(menus.pointSizeF() * dpi * 100 / 72. + .5) / 100));
-    }
-    fonts << menus;
-    const DisplaySettingsManager& display = DisplaySettingsManager::shared();
-    const double f = display.fontScale();
-    fonts << ts::design::designFont(22 * f, QFont::Bold, display.fontDesign())
-          << ts::design::designFont(15 * f, QFont::Medium, display.fontDesign());
-    for (const auto style :
-         {ts::design::TextStyle::title, ts::design::TextStyle::title2, ts::design::TextStyle::title3,
-          ts::design::TextStyle::headline, ts::design::TextStyle::body, ts::design::TextStyle::subheadline,
-          ts::design::TextStyle::caption, ts::design::TextStyle::caption2})
-        for (const QFont::Weight weight : {QFont::Normal, QFont::Bold})
-            fonts << ts::design::textStyleFont(style, weight);
-    return fonts;
-}
-
 QWidget* ContentView::buildSidebarLayout() {
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("sidebarLayout"));

@@ -32,15 +32,6 @@ public:
     // Shared instances.
     explicit ContentView(QWidget* parent = nullptr);
 
-    // The symbols drawn as the window opens: the sidebar's (its mark, the profile button's
-    // and each section's) and those of the Today screen it opens on (the dashboard's
-    // toolbar and the command centre).
-    static QStringList openingSymbols();
-    // The fonts of the Today screen's cards, at the text styles' sizes, and the sidebar's.
-    static QList<QFont> openingFonts();
-    // Starts a worker drawing the icons the first frame's views make (their colours are the
-    // theme's: call once it is in place).
-    static void prepareOpeningIcons();
     // Gives `window` its minimum size within its screen, and a larger frame while it is
     // narrow; the view does this for its window when it is first shown.
     static void fitWindowToScreen(QWidget& window);

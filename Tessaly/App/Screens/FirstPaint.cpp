@@ -1,36 +1,23 @@
 #include "Tessaly/App/Screens/FirstPaint.h"
 
-#include "System/Foundation/ThreadPlacement.h"
-#include "System/Paths/Paths.h"
-#include "Tessaly/App/Screens/ContentView.h"
-#include "Tessaly/Design/Screens/DesignWidgets.h"
-#include "Tessaly/Design/Screens/FontMatchCache.h"
-#include "Tessaly/Design/Screens/KeptFiles.h"
+#include "Tessaly/ChiefOfStaff/CommandCenter.h"
+#include "Tessaly/ChiefOfStaff/Screens/CommandCenterSection.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QImage>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <fontconfig/fontconfig.h>
 #include <functional>
-#include <sys/mman.h>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 
 namespace ts::app {
@@ -59,7 +46,8 @@ private:
 
 // Calls `painted` once, after the paint pass from which the Today dashboard in the window
 // (built after the window's first frame) shows its content with each card on screen
-// painted since it was built (a card scrolled out of view is not awaited).
+// painted since it was built (a card scrolled out of view is not awaited), and its command
+// centre shows the day's brief, painted, rather than the line it shows before one.
 class ContentWatcher : public QObject {
 public:
     ContentWatcher(QWidget* window, std::function<void()> painted)
@@ -76,6 +64,11 @@ protected:
                 connect(m_dashboard, &SecretaryDashboardView::cardsBuilt, this, &ContentWatcher::checkLater);
         }
         if (!m_dashboard) return QObject::eventFilter(watched, event);
+        if (!m_centre) m_centre = m_window->findChild<CommandCenterSection*>();
+        if (m_centre && watched == m_centre->briefLabel()) {
+            m_paintedBrief = m_centre->briefLabel()->text();
+            checkLater();
+        }
         const QList<QWidget*> cards = m_dashboard->cards();
         for (QWidget* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget())
             if (cards.contains(widget)) {
@@ -111,30 +104,19 @@ private:
         if (!m_painted || !m_dashboard || !m_dashboard->isVisible() || !m_dashboard->showsContent()) return;
         for (QWidget* card : m_dashboard->cards())
             if (!card->visibleRegion().isEmpty() && !card->property(kCardPainted).toBool()) return;
+        if (!commandCentreShowsBrief(*m_window) || (m_centre && m_centre->briefLabel()->text() != m_paintedBrief))
+            return;
         QCoreApplication::instance()->removeEventFilter(this);
         std::exchange(m_painted, nullptr)();
     }
 
     QWidget* m_window;
     QPointer<SecretaryDashboardView> m_dashboard;
+    QPointer<CommandCenterSection> m_centre;
+    QString m_paintedBrief;  // the command centre's first line at its last paint
     std::function<void()> m_painted;
     bool m_checkQueued = false;
 };
-
-QString keptFontMatchesPath() { return ts::paths::cacheFolder() + QStringLiteral("/font-matches"); }
-QString keptSymbolOutlinesPath() { return ts::paths::cacheFolder() + QStringLiteral("/symbol-outlines"); }
-
-void keepFontMatches(const QByteArray& fingerprint) {
-    QString why;
-    if (!ts::design::keepFontMatches(keptFontMatchesPath(), fingerprint, &why))
-        qWarning("fontconfig's answers were not kept: %s", qPrintable(why));
-}
-
-void keepSymbolOutlines(const QByteArray& fingerprint) {
-    QString why;
-    if (!ts::design::keepSymbolOutlines(keptSymbolOutlinesPath(), fingerprint, &why))
-        qWarning("the symbols' outlines were not kept: %s", qPrintable(why));
-}
 
 // Writes `line` and ends the process at once, without the usual shutdown: that would wait
 // for writes that need the data key, which a keyring still asking the user never gives
@@ -148,90 +130,10 @@ void keepSymbolOutlines(const QByteArray& fingerprint) {
 
 }  // namespace
 
-// Away from the UI thread's CPU, which is making the application object meanwhile.
-FontconfigSetUp::FontconfigSetUp()
-    : m_thread(ts::startAwayFromThisCpu([ready = m_ready] {
-          FcInit();
-          ready->count_down();
-      })) {}
-
-void FontconfigSetUp::finish() {
-    if (m_thread.joinable()) m_thread.join();
-    if (m_handedOver) return;
-    m_handedOver = true;
-    FcFini();
-}
-
-FontWorker startFontWorker(FontconfigSetUp* fontconfig) {
-    std::jthread fontconfigSetUp;
-    std::shared_ptr<std::latch> listed;
-    if (fontconfig && !fontconfig->m_handedOver) {
-        fontconfigSetUp = std::move(fontconfig->m_thread);
-        fontconfig->m_handedOver = true;
-        fontconfig->m_listedByWorker = true;
-        listed = fontconfig->m_listed;
-    }
-    FontWorker worker(
-        QThread::create([setUp = std::move(fontconfigSetUp), listed, fonts = ContentView::openingFonts()]() mutable {
-            if (setUp.joinable()) setUp.join();
-            QFontDatabase::families();
-            if (listed) listed->count_down();
-            // The symbol font first: adding it makes fontconfig's answers start over.
-            ts::design::loadSymbolFont();
-            // fontconfig's answers for the first screen's engines, which the window's show
-            // asks for: those the last start kept, or else made beside the symbols' pictures
-            // and kept at once (a start may not last past its first frame).
-            const QByteArray fingerprint = ts::design::fontFingerprint();
-            std::jthread matches;
-            if (!ts::design::restoreFontMatches(keptFontMatchesPath(), fingerprint))
-                matches = std::jthread([&fonts, &fingerprint] {
-                    ts::design::prepareFontMatches(fonts);
-                    keepFontMatches(fingerprint);
-                });
-            // The symbols' outlines the last start kept; those missing are taken, and kept at
-            // once when there were none.
-            const bool outlinesRestored = ts::design::restoreSymbolOutlines(keptSymbolOutlinesPath(), fingerprint);
-            ts::design::prepareSymbols(ContentView::openingSymbols());
-            ts::design::prepareCardShadow();
-            if (!outlinesRestored) keepSymbolOutlines(fingerprint);
-        }),
-        [](QThread* thread) {
-            thread->wait();
-            delete thread;
-        });
-    worker->setObjectName(QStringLiteral("font database"));
-    worker->start();
-    return worker;
-}
-
-void keepFontAnswersAndOutlines() {
-    const QByteArray fingerprint = ts::design::fontFingerprint();
-    keepFontMatches(fingerprint);
-    keepSymbolOutlines(fingerprint);
-}
-
-bool backingStoreHoldsImageOnceSized(const QString& platform) {
-    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
-}
-
-void prefaultBackingStore(QWidget& window) {
-    if (!backingStoreHoldsImageOnceSized(QGuiApplication::platformName())) return;
-    QBackingStore* store = window.backingStore();
-    if (!store || !window.windowHandle()) return;
-    // The size the first paint gives it, so that paint keeps this memory.
-    if (store->size() != window.size()) store->resize(window.size());
-    QPaintDevice* device = store->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return;
-    const auto* image = static_cast<const QImage*>(device);
-    const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr start = quintptr(image->constBits()) & ~(page - 1);
-    const quintptr end = quintptr(image->constBits()) + quintptr(image->sizeInBytes());
-    if (end <= start) return;
-    // Populating leaves the contents as they are, so the paint may start at any time; a
-    // range unmapped meanwhile (the window resized) only makes the call fail.
-    std::thread([start, length = end - start] {
-        madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
-    }).detach();
+bool commandCentreShowsBrief(const QWidget& window) {
+    for (const CommandCenterSection* centre : window.findChildren<CommandCenterSection*>())
+        if (centre->isVisible() && centre->briefLabel()->text() == command_center::briefText(QString())) return false;
+    return true;
 }
 
 GlobalMenu askWhetherGlobalMenuShows(const QDBusConnection& bus) {

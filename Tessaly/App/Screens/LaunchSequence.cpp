@@ -4,7 +4,6 @@
 #include "System/FileProtection/FileProtection.h"
 #include "System/Foundation/CommandLine.h"
 #include "System/Foundation/Text.h"
-#include "System/Foundation/WorkerPool.h"
 #include "System/Lifecycle/ApplicationLifecycle.h"
 #include "System/Lifecycle/TerminationSignals.h"
 #include "System/Preferences/Preferences.h"
@@ -20,10 +19,8 @@
 #include "Tessaly/App/Screens/MainWindow.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
-#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
-#include "Tessaly/Design/Screens/QuietTurn.h"
 #include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/LinkScheme.h"
@@ -32,7 +29,6 @@
 #include "Tessaly/Platform/Screens/CalendarAccessPrompt.h"
 #include "Tessaly/Platform/Screens/ScreenCapture.h"
 #include "Tessaly/Platform/SecureStore.h"
-#include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
 #include "Tessaly/Settings/TSThemeManager.h"
@@ -133,20 +129,12 @@ void LaunchSequence::startQt() {
             const QDBusConnection bus = QDBusConnection::sessionBus();
             m_globalMenu = askWhetherGlobalMenuShows(bus);
         });
-    m_fontconfig.emplace();
 
     m_qt = std::make_unique<QApplication>(m_argc, m_argv);
-    ts::keepQtsPoolSmall();
-    ts::keepFillsOnThisThread();
-    // What waits for the first frame comes after it, in turns of the event loop not
-    // already busy: two results that arrive together would otherwise run in one pass with
-    // the paint the first one caused.
-    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrameInQuietTurn);
+    // What the stores read comes after the first frame.
+    ts::setFirstFrameGate(&ts::design::afterPendingFirstFrame);
     // The stores' reads wait for the first frame too (startWhatWaitsForTheFirstFrame).
     ts::holdReads();
-    // The dashboard's cards and the work the first frame releases come one step a turn; a
-    // step waits for a later turn when the UI thread has already worked 2 ms in its own.
-    ts::design::setQuietTurnBudget(std::chrono::milliseconds(2));
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
@@ -161,10 +149,9 @@ std::optional<int> LaunchSequence::readCommandLine() {
         return 2;
     }
     const QStringList arguments = ts::capture::withoutCaptureArguments(QApplication::arguments());
-    // Help and a bad option leave through exit(): the workers end before that.
+    // Help and a bad option leave through exit(): the session bus's worker ends before that.
     if (!m_parser.parse(arguments) || asksOnlyToPrint(m_parser)) {
         if (m_sessionBus.joinable()) m_sessionBus.join();
-        m_fontconfig->finish();
         m_parser.process(arguments);
     }
     m_noWindow = m_parser.isSet(QString::fromLatin1(kNoWindowOption)) && !m_capture.request;
@@ -228,8 +215,6 @@ std::optional<int> LaunchSequence::claimSingleInstance() {
 }
 
 void LaunchSequence::buildApplicationAndWindow() {
-    // Fonts are readied on a worker while the window is built.
-    m_fontWorker.emplace(startFontWorker(&*m_fontconfig));
     // Logout and `kill` quit through the event loop, so pending writes are flushed.
     ts::quitOnTerminationSignals();
     // Changes that wait for the keyring get a bounded time to be saved; what is still
@@ -257,15 +242,8 @@ void LaunchSequence::buildApplicationAndWindow() {
     // widgets exist, it reaches them in a posted event, which resolves it again through
     // every widget built until then.
     TSThemeModifier::install(TSThemeManager::shared());
-    // The window's build uses no font: it goes on while the font worker finishes, and the
-    // first use of fonts, the menu bar's measure, waits for it.
     placeMenuBars(m_globalMenu);
     m_window = std::make_unique<MainWindow>(*m_app);
-    m_fontconfig->awaitReady();
-    // With fontconfig set up and the theme's colours in place, as its sign pictures need.
-    SecretaryDashboardView::prepareFirstBuild();
-    ContentView::prepareOpeningIcons();
-    m_window->measureMenuBar();
     m_content = m_window->contentView();
 
     auto& lifecycle = ts::ApplicationLifecycle::shared();
@@ -303,9 +281,6 @@ void LaunchSequence::startWhatWaitsForTheFirstFrame() {
             bringForward();
         });
     });
-    // fontconfig's answers for the first screen's fonts, and its symbols' outlines, kept
-    // for the next start.
-    afterFirstFrame(m_window.get(), [] { ts::workerPool().start(&keepFontAnswersAndOutlines); });
     // Connecting to the session bus waits on it.
     afterFirstFrame(m_instance.get(), [this] { exportIntentsOnSessionBus(m_instance.get()); });
     // The saved local model servers are asked over the network.
@@ -313,9 +288,6 @@ void LaunchSequence::startWhatWaitsForTheFirstFrame() {
 }
 
 void LaunchSequence::showWindow() {
-    // Before the first animation of any screen, none of which then waits for a library a
-    // worker is opening.
-    ts::makeAnimationTimers();
     if (m_noWindow)
         quitOnceIntentsAreAnswered();
     else
@@ -362,7 +334,6 @@ void LaunchSequence::presentWindow() {
     // the one of its first frame.
     m_window->winId();
     ContentView::fitWindowToScreen(*m_window);
-    prefaultBackingStore(*m_window);
     m_window->show();
     if (m_app->rootContentAppeared()) m_window->presentOnboarding([this] { m_app->onboardingDisappeared(); });
 }

@@ -38,7 +38,7 @@ public:
     // Help, the version and a bad option, answered without a window system (the process
     // ends there).
     void answerPrintOnlyOptions();
-    // Qt's application, while workers connect the session bus and set fontconfig up.
+    // Qt's application, while a worker connects the session bus.
     void startQt();
     // The capture mode, the links to open and the files to share; an exit code when the
     // command line is refused or a file cannot be shared.
@@ -67,7 +67,6 @@ private:
     char** m_argv;
     std::atomic<GlobalMenu> m_globalMenu{GlobalMenu::unknown};
     std::jthread m_sessionBus;
-    std::optional<FontconfigSetUp> m_fontconfig;
     std::unique_ptr<QApplication> m_qt;
     QCommandLineParser m_parser;
     ts::capture::CaptureArguments m_capture;
@@ -76,7 +75,6 @@ private:
     bool m_noWindow = false;
     bool m_presented = false;
     std::unique_ptr<ts::SingleInstance> m_instance;
-    std::optional<FontWorker> m_fontWorker;
     std::unique_ptr<TessalyApp> m_app;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<MainWindow> m_window;

@@ -115,8 +115,6 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     presentConsentSheet(consent.isPresented());
 }
 
-void MainWindow::measureMenuBar() { menuBar()->heightForWidth(width()); }
-
 void MainWindow::buildMenus(TessalyApp& app) {
     const auto command = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys,
                                 std::function<void()> run) {

@@ -56,10 +56,6 @@ public:
     // Saving; otherwise the application quits now.
     void requestQuit();
     QuitWaitBar* quitWaitNotice() const { return m_quitWaitBar; }
-    // Measures the menu bar now (its font's set-up and its titles' shaping) rather than in
-    // the window's first show. Building the window uses no font: the start builds it while
-    // the font database fills on its worker, then waits for that and measures.
-    void measureMenuBar();
     // Before the first show, the first frame is awaited: the content's later parts wait for it.
     void setVisible(bool visible) override;
 

@@ -68,15 +68,6 @@ CommandCenterSection::CommandCenterSection(QWidget* parent)
           Services{&ChiefOfStaff::shared(), &FocusSessionManager::shared(), &ts::Preferences::standard(), {}, {}},
           parent) {}
 
-QStringList CommandCenterSection::openingSymbols() {
-    return {QStringLiteral("person.crop.circle.badge.checkmark"), QStringLiteral("slider.horizontal.3"),
-            QStringLiteral("play.circle.fill")};
-}
-
-QList<ts::design::SymbolIconKey> CommandCenterSection::openingIcons() {
-    return {{openingSymbols().at(1), brandPrimary(), 18}, {QStringLiteral("calendar.badge.plus"), brandPrimary(), 16}};
-}
-
 CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     : TSCard(16, parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("CommandCenterSection"));
@@ -90,7 +81,7 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* symbol = new SymbolLabel(openingSymbols().at(0));
+    auto* symbol = new SymbolLabel(QStringLiteral("person.crop.circle.badge.checkmark"));
     symbol->setPointSize(24);
     symbol->setColor(brandPrimary());
     m_brief = plainTextLabel(QString(), TextStyle::subheadline);
@@ -152,7 +143,7 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     planHeader->addStretch();
     auto* settings = new QToolButton;
     settings->setObjectName(QStringLiteral("plannerSettings"));
-    settings->setIcon(symbolIcon(openingIcons().at(0)));
+    settings->setIcon(symbolIcon(QStringLiteral("slider.horizontal.3"), brandPrimary(), 18));
     settings->setAutoRaise(true);
     settings->setToolTip(QStringLiteral("Planner settings"));
     settings->setAccessibleName(QStringLiteral("Planner settings"));
@@ -171,8 +162,8 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
     m_plan->setItemDelegate(new PlanBlockRowDelegate(startFocus, m_plan));
     m_plan->setModel(m_planModel);
     plan->addWidget(m_plan);
-    m_focusBlocks =
-        new QPushButton(symbolIcon(openingIcons().at(1)), QStringLiteral("Put focus blocks on my calendar"));
+    m_focusBlocks = new QPushButton(symbolIcon(QStringLiteral("calendar.badge.plus"), brandPrimary(), 16),
+                                    QStringLiteral("Put focus blocks on my calendar"));
     m_focusBlocks->setObjectName(QStringLiteral("focusBlocksToCalendar"));
     connect(m_focusBlocks, &QPushButton::clicked, this,
             [this] { showResult(m_services.staff->addFocusBlocksToCalendar()); });

@@ -49,11 +49,6 @@ public:
     // Over the shared chief of staff, focus session and standard preferences.
     explicit CommandCenterSection(QWidget* parent = nullptr);
     explicit CommandCenterSection(Services services, QWidget* parent = nullptr);
-    // The symbols the section draws as it opens: the brief's and the plan's headers, and
-    // the plan rows' start button.
-    static QStringList openingSymbols();
-    // The symbol icons its build makes.
-    static QList<ts::design::SymbolIconKey> openingIcons();
 
     QLabel* briefLabel() const { return m_brief; }
     QPushButton* allLink() const { return m_all; }

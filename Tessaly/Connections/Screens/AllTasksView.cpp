@@ -277,7 +277,8 @@ void AllTasksView::refreshPicker() {
         for (int i = 0; i < options.size(); ++i) m_picker->setItemText(i, options.at(i));
     }
     m_picker->setCurrentIndex(current);
-    m_stack->setCurrentIndex(m_rows->rowCount() == 0 ? 0 : 1);
+    // "Nothing open" only once the list is made.
+    m_stack->setCurrentIndex(m_rows->rowCount() == 0 && !m_model->isLoading() ? 0 : 1);
 }
 
 void AllTasksView::trigger(int row, AllTasksRowDelegate::Action action) {

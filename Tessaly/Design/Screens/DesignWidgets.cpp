@@ -1,12 +1,10 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include "Tessaly/Design/DisplaySettingsManager.h"
-#include "Tessaly/Design/Screens/KeptFiles.h"
 #include "Tessaly/Design/Screens/PictureTable.h"
 #include "Tessaly/Design/SymbolTable.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGraphicsEffect>
@@ -16,17 +14,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <fontconfig/fontconfig.h>
 #include <mutex>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ts::design {
@@ -62,50 +55,29 @@ struct SymbolOutline {
 };
 constexpr double kOutlineSize = 64;
 
-// Symbols are drawn from outlines taken once from the font at one size and scaled: each
-// further size of the font would cost a font set-up of its own (a fontconfig match and
-// the shaping tables), which at start delays the first frame.
-struct SymbolOutlines {
-    std::mutex mutex;
-    QHash<QString, SymbolOutline> outlines;
-    bool taken = false;  // an outline was taken since the last restore or keep
-
-    static SymbolOutlines& shared() {
-        static SymbolOutlines table;
-        return table;
-    }
-
-    SymbolOutline outline(const QString& ligature) {
-        {
-            const std::lock_guard lock(mutex);
-            if (const auto found = outlines.constFind(ligature); found != outlines.cend()) return *found;
-        }
-        // Made outside the lock: the UI thread missing a symbol makes it at once rather than
-        // wait for a worker that is making others (and may not be running: on two cores it
-        // shares them with the start's other work).
-        const QFont font = symbolFont(kOutlineSize);
-        const QFontMetricsF metrics(font);
-        SymbolOutline made;
-        made.path.addText(QPointF(0, 0), font, ligature);
-        made.advance = metrics.horizontalAdvance(ligature);
-        made.ascent = metrics.ascent();
-        made.descent = metrics.descent();
-        const std::lock_guard lock(mutex);
-        // One another thread made meanwhile stands.
-        auto found = outlines.find(ligature);
-        if (found == outlines.end()) {
-            found = outlines.insert(ligature, std::move(made));
-            taken = true;
-        }
-        return *found;
-    }
-};
+// Symbols are drawn from outlines taken from the font at one size when first drawn, kept
+// for the session and scaled: each further size of the font would cost a font set-up of
+// its own (a fontconfig match and the shaping tables).
+SymbolOutline symbolOutline(const QString& ligature) {
+    static std::mutex mutex;
+    static QHash<QString, SymbolOutline> outlines;
+    const std::lock_guard lock(mutex);
+    if (const auto found = outlines.constFind(ligature); found != outlines.cend()) return *found;
+    const QFont font = symbolFont(kOutlineSize);
+    const QFontMetricsF metrics(font);
+    SymbolOutline made;
+    made.path.addText(QPointF(0, 0), font, ligature);
+    made.advance = metrics.horizontalAdvance(ligature);
+    made.ascent = metrics.ascent();
+    made.descent = metrics.descent();
+    return *outlines.insert(ligature, std::move(made));
+}
 
 }  // namespace
 
 void drawSymbolLigature(QPainter& painter, const QRectF& rect, const QString& ligature, double size,
                         const QBrush& brush) {
-    const SymbolOutline outline = SymbolOutlines::shared().outline(ligature);
+    const SymbolOutline outline = symbolOutline(ligature);
     const double scale = pixels(size) / kOutlineSize;
     // Centred as one line of text is: the advance across, ascent and descent down.
     const double x = rect.left() + (rect.width() - outline.advance * scale) / 2;
@@ -130,204 +102,6 @@ QFont designFont(double size, QFont::Weight weight, FontDesign design) {
 }
 
 void loadSymbolFont() { loadedSymbolFamily(); }
-
-void prepareSymbols(const QStringList& symbols) {
-    for (const QString& symbol : symbols) SymbolOutlines::shared().outline(materialIconName(symbol));
-}
-
-QStringList outlinedSymbols() {
-    SymbolOutlines& table = SymbolOutlines::shared();
-    const std::lock_guard lock(table.mutex);
-    return table.outlines.keys();
-}
-
-void forgetSymbolOutlines() {
-    SymbolOutlines& table = SymbolOutlines::shared();
-    const std::lock_guard lock(table.mutex);
-    table.outlines.clear();
-    table.taken = false;
-}
-
-namespace {
-
-// A few hundred outlines of some kilobytes each at most.
-constexpr qint64 kMostOutlineBytes = 8 << 20;
-constexpr quint32 kMostOutlines = 4096;
-
-QByteArray outlinesFingerprint(const QByteArray& fingerprint) {
-    QByteArray out = fingerprint;
-    addFileStamp(out, kSymbolFontFile);
-    return out;
-}
-
-// A path as QDataStream writes it (its count of elements, each element's type and point,
-// its current subpath's start and its fill rule; the count alone for no element), made
-// again by the calls that made it: false for bytes those calls cannot have made.
-bool readPath(QDataStream& in, QPainterPath& path) {
-    QByteArray block;
-    if (!readKeptBlock(in, block) || block.size() < 4) return false;
-    const char* at = block.constData();
-    const auto number = [&at] {
-        const auto value = qFromBigEndian<qint32>(at);
-        at += 4;
-        return value;
-    };
-    const auto point = [&at] {
-        const QPointF p(qFromBigEndian<double>(at), qFromBigEndian<double>(at + 8));
-        at += 16;
-        return p;
-    };
-    const auto finite = [](QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
-    const qint32 count = number();
-    path = QPainterPath();
-    if (count == 0) return block.size() == 4;
-    if (count < 0 || qint64(block.size()) != 12 + 20 * qint64(count)) return false;
-    for (qint32 i = 0; i < count; ++i) {
-        const qint32 type = number();
-        const QPointF p = point();
-        if (!finite(p)) return false;
-        if (type == QPainterPath::MoveToElement) {
-            path.moveTo(p);
-        } else if (type == QPainterPath::LineToElement && i > 0) {
-            path.lineTo(p);
-        } else if (type == QPainterPath::CurveToElement && i > 0 && i + 2 < count) {
-            QPointF control, end;
-            for (QPointF* data : {&control, &end}) {
-                if (number() != QPainterPath::CurveToDataElement) return false;
-                *data = point();
-            }
-            if (!finite(control) || !finite(end)) return false;
-            path.cubicTo(p, control, end);
-            i += 2;
-        } else {
-            return false;
-        }
-    }
-    number();  // the current subpath's start, which the calls above set
-    const qint32 fillRule = number();
-    if (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill) return false;
-    path.setFillRule(Qt::FillRule(fillRule));
-    // Each element made again as it stood (the calls drop none the first making kept).
-    return path.elementCount() == count;
-}
-
-}  // namespace
-
-bool restoreSymbolOutlines(const QString& path, const QByteArray& fingerprint) {
-    const std::optional<QByteArray> bytes = readKeptFile(path, kMostOutlineBytes);
-    if (!bytes) return false;
-    QDataStream in(*bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    if (!readKeptHeader(in, kSymbolOutlinesMagic, kSymbolOutlinesVersion, outlinesFingerprint(fingerprint)))
-        return false;
-    quint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok || count > kMostOutlines) return false;
-    QHash<QString, SymbolOutline> kept;
-    for (quint32 i = 0; i < count; ++i) {
-        QByteArray ligature;
-        SymbolOutline outline;
-        if (!readKeptBlock(in, ligature) || !readPath(in, outline.path)) return false;
-        in >> outline.advance >> outline.ascent >> outline.descent;
-        if (in.status() != QDataStream::Ok || !std::isfinite(outline.advance) || !std::isfinite(outline.ascent) ||
-            !std::isfinite(outline.descent))
-            return false;
-        kept.insert(QString::fromUtf8(ligature), std::move(outline));
-    }
-    if (!in.atEnd() || kept.size() != qsizetype(count)) return false;
-    SymbolOutlines& table = SymbolOutlines::shared();
-    const std::lock_guard lock(table.mutex);
-    // An outline taken here already is the one kept.
-    bool takenHere = false;
-    for (auto it = table.outlines.cbegin(); it != table.outlines.cend(); ++it)
-        takenHere = takenHere || !kept.contains(it.key());
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        if (!table.outlines.contains(it.key())) table.outlines.insert(it.key(), it.value());
-    table.taken = takenHere;
-    return true;
-}
-
-bool keepSymbolOutlines(const QString& path, const QByteArray& fingerprint, QString* error) {
-    QHash<QString, SymbolOutline> outlines;
-    {
-        SymbolOutlines& table = SymbolOutlines::shared();
-        const std::lock_guard lock(table.mutex);
-        if (!table.taken) return true;
-        table.taken = false;
-        outlines = table.outlines;
-    }
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << kSymbolOutlinesMagic << kSymbolOutlinesVersion << outlinesFingerprint(fingerprint)
-            << quint32(outlines.size());
-        for (auto it = outlines.cbegin(); it != outlines.cend(); ++it) {
-            QByteArray path;
-            {
-                QDataStream pathOut(&path, QIODevice::WriteOnly);
-                pathOut.setVersion(out.version());
-                pathOut << it.value().path;
-            }
-            out << it.key().toUtf8() << path << it.value().advance << it.value().ascent << it.value().descent;
-        }
-    }
-    return writeKeptFile(path, bytes, error);
-}
-
-namespace {
-
-// Whether every page of the open file is in the page cache already (reading it again
-// would only copy it: an emoji font is 10 MB).
-bool inPageCache(QFile& file) {
-    const qint64 size = file.size();
-    if (size <= 0) return false;
-    uchar* mapped = file.map(0, size);
-    if (!mapped) return false;
-    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident((std::size_t(size) + page - 1) / page);
-    const bool known = mincore(mapped, std::size_t(size), resident.data()) == 0;
-    file.unmap(mapped);
-    return known && std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
-}
-
-// Reads the file of the font fontconfig gives for the text's characters beyond ASCII into
-// the page cache. Without the font database's lock, which the UI thread's text layout
-// takes too: a layout that waited on this thread's read would wait on the disk.
-void readFallbackFontFile(const QString& text) {
-    FcCharSet* characters = FcCharSetCreate();
-    for (const char32_t c : text.toUcs4())
-        if (c >= 0x80) FcCharSetAddChar(characters, c);
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            QFile font(QFile::decodeName(reinterpret_cast<const char*>(file)));
-            if (font.open(QIODevice::ReadOnly) && !inPageCache(font)) {
-                std::vector<char> chunk(1 << 18);
-                while (font.read(chunk.data(), qint64(chunk.size())) > 0) {}
-            }
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcCharSetDestroy(characters);
-}
-
-}  // namespace
-
-void prepareText(const QString& text, const QFont& font) {
-    readFallbackFontFile(text);
-    // The layout has Qt look up the fallback fonts; it keeps what it found for every thread.
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-}
 
 QFont symbolFont(double size) {
     QFont font(loadedSymbolFamily());
@@ -442,10 +216,6 @@ QIcon symbolIcon(const QString& symbol, const QColor& color, int size) { return 
 
 QIcon symbolIcon(const SymbolIconKey& icon) { return QIcon(QPixmap::fromImage(symbolIconPicture(icon))); }
 
-void prepareSymbolIcons(const QList<SymbolIconKey>& icons) {
-    for (const SymbolIconKey& icon : icons) symbolIconPicture(icon);
-}
-
 QList<SymbolIconKey> keptSymbolIcons() {
     QList<SymbolIconKey> icons;
     for (const QString& id : symbolIconPictures().keys())
@@ -545,7 +315,7 @@ void boxBlur(QImage& image, int radius, bool alongX) {
 }
 
 // The card's soft shadow as a nine-part picture: a blurred rounded square whose middle
-// rows and columns stretch to any card size. Made once, from any thread.
+// rows and columns stretch to any card size. Made once.
 const QImage& cardShadowImage() {
     static const QImage image = [] {
         const int blur = int(CardMetrics::shadowBlur), corner = int(CardMetrics::cornerRadius);
@@ -648,8 +418,6 @@ const QImage& cardFaceImage(const QColor& background, const QColor& border, int 
 }
 
 }  // namespace
-
-void prepareCardShadow() { cardShadowImage(); }
 
 void paintCardFace(QPainter& p, const QRect& rect, const QPalette& palette) {
     const QColor background = cardBackground(palette);

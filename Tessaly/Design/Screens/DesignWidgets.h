@@ -23,31 +23,8 @@ namespace ts::design {
 QFont designFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
 // The font that draws symbols by ligature name (the font is loaded on first use).
 QFont symbolFont(double size);
-// Loads the symbol font now (reading and indexing its file): from any thread, so that a
-// worker can do it while the window is built.
+// Loads the symbol font now (reading and indexing its file) rather than at its first use.
 void loadSymbolFont();
-// Takes the outlines drawSymbol draws these design symbols from, from any thread: a worker
-// does it for the first frame's symbols while the window is built.
-void prepareSymbols(const QStringList& symbols);
-// The ligatures whose outlines are taken so far, and dropping them all (they are taken
-// again as they are drawn).
-QStringList outlinedSymbols();
-void forgetSymbolOutlines();
-// The outlines taken so far, kept from one start to the next under `fingerprint`
-// (fontFingerprint()) and the symbol font file's own. Restoring takes every outline of the
-// file, as it was taken, or none of a file that is missing, damaged, cut short or from
-// other fonts; keeping writes all outlines, whole or not at all, when one was taken since
-// the last restore or keep.
-bool restoreSymbolOutlines(const QString& path, const QByteArray& fingerprint);
-bool keepSymbolOutlines(const QString& path, const QByteArray& fingerprint, QString* error = nullptr);
-// The file's layout, for a reader that checks it.
-inline constexpr quint32 kSymbolOutlinesMagic = 0x5453534f;  // "TSSO"
-inline constexpr quint32 kSymbolOutlinesVersion = 1;
-// Lays out `text` in `font`, from any thread: the fallback fonts its characters need are
-// found and their files read, so that the UI thread's first use of the same characters in
-// that font neither searches for them nor waits on the disk (a colour emoji font is some
-// 10 MB).
-void prepareText(const QString& text, const QFont& font);
 // The platform's text-size factor: the application font against a 10-point body text.
 double platformTextSizeFactor();
 // TSScaledFont: size grows with the platform's text size, capped at 1.4 × size.
@@ -108,9 +85,6 @@ struct SymbolIconKey {
 // for each symbol, colour and size, and kept.
 QIcon symbolIcon(const QString& symbol, const QColor& color, int size = 24);
 QIcon symbolIcon(const SymbolIconKey& icon);
-// Draws and keeps these icons' pictures, from any thread: a worker does it for the first
-// frame's icons while the window is built, and symbolIcon then only takes them.
-void prepareSymbolIcons(const QList<SymbolIconKey>& icons);
 // The icons whose pictures are kept so far, and dropping them all (they are drawn again as
 // they are asked for).
 QList<SymbolIconKey> keptSymbolIcons();
@@ -156,9 +130,6 @@ private:
 // faint border, in `palette`'s colours. On whole pixel ratios the face is pieced from a
 // picture of its corners and sides, made once per colours, around a plain fill.
 void paintCardFace(QPainter& painter, const QRect& rect, const QPalette& palette);
-// Makes the picture the cards' shadows are drawn from, from any thread: a worker does it
-// while the window is built.
-void prepareCardShadow();
 
 // The card treatment: padding, card background, 16-point rounded corners, a faint
 // border and a soft shadow.

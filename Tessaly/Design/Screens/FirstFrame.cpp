@@ -1,7 +1,5 @@
 #include "Tessaly/Design/Screens/FirstFrame.h"
 
-#include "Tessaly/Design/Screens/QuietTurn.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -28,8 +26,8 @@ Waiting& waitingForAnyWindow() {
     return waiting;
 }
 
-// Work released by first frames, run one item a turn of the event loop (a quiet one), after
-// a turn in which what the paint itself queued runs: the items would otherwise all run in
+// Work released by first frames, run one item a turn of the event loop, after a turn
+// in which what the paint itself queued runs: the items would otherwise all run in
 // one pass of the loop, which then answers nothing else until the last is done.
 Waiting& released() {
     static Waiting waiting;
@@ -49,7 +47,7 @@ void runNextReleased() {
     if (queue.empty())
         draining = false;
     else
-        inQuietTurn(QCoreApplication::instance(), runNextReleased);
+        QTimer::singleShot(0, QCoreApplication::instance(), runNextReleased);
 }
 
 void handOut(Waiting waiting) {
@@ -58,7 +56,7 @@ void handOut(Waiting waiting) {
     for (auto& item : waiting) queue.push_back(std::move(item));
     if (std::exchange(draining, true)) return;
     QTimer::singleShot(0, QCoreApplication::instance(),
-                       [] { inQuietTurn(QCoreApplication::instance(), runNextReleased); });
+                       [] { QTimer::singleShot(0, QCoreApplication::instance(), runNextReleased); });
 }
 
 // Watches one window for its first paint and then hands out the waiting work.
@@ -157,25 +155,12 @@ void awaitFirstFrame(QWidget* window) {
     if (!hasPaintedFirstFrame(window)) FirstFrameWatcher::of(window->window());
 }
 
-namespace {
-
-void afterPending(const QObject* context, std::function<void()> work, bool quietly) {
-    if (pendingWindows > 0)
-        waitingForAnyWindow().push_back({QPointer<const QObject>(context), std::move(work)});
-    else if (quietly)
-        inQuietTurn(context, std::move(work));
-    else
-        work();
-}
-
-}  // namespace
-
 void afterPendingFirstFrame(const QObject* context, std::function<void()> work) {
-    afterPending(context, std::move(work), false);
-}
-
-void afterPendingFirstFrameInQuietTurn(const QObject* context, std::function<void()> work) {
-    afterPending(context, std::move(work), true);
+    if (pendingWindows == 0) {
+        work();
+        return;
+    }
+    waitingForAnyWindow().push_back({QPointer<const QObject>(context), std::move(work)});
 }
 
 }  // namespace ts::design

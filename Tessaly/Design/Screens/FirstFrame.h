@@ -30,10 +30,5 @@ void awaitFirstFrame(QWidget* window);
 // the application's first frame (cards below its frame) is built so, without delaying
 // a screen opened later.
 void afterPendingFirstFrame(const QObject* context, std::function<void()> work);
-// The same, except that when no frame is awaited the work runs in a quiet turn of the
-// event loop (inQuietTurn) rather than at once: for results that other threads hand over
-// at any time, which would otherwise add to a pass that is busy already (the paint of
-// the cards the result before them filled in).
-void afterPendingFirstFrameInQuietTurn(const QObject* context, std::function<void()> work);
 
 }  // namespace ts::design

@@ -1,5 +1,7 @@
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,12 +37,28 @@ QIcon paintedExtensionChevron(bool down, const QColor& color) {
     return QIcon(pixmap);
 }
 
+// A line edit's clear button: a cross in a filled circle, in the placeholder text's colour.
+QIcon paintedClearButton(const QColor& color) {
+    constexpr int side = 16, scale = 2;
+    QPixmap pixmap(side * scale, side * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    drawSymbol(p, QRectF(0, 0, side, side), u"xmark.circle", side, color);
+    p.end();
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 QIcon PaintedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
     if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
         const QPalette palette = widget ? widget->palette() : QPalette();
         return paintedExtensionChevron(icon == SP_ToolBarVerticalExtensionButton, palette.color(QPalette::ButtonText));
+    }
+    if (icon == SP_LineEditClearButton) {
+        const QPalette palette = widget ? widget->palette() : QPalette();
+        return paintedClearButton(palette.color(QPalette::PlaceholderText));
     }
     return QProxyStyle::standardIcon(icon, option, widget);
 }

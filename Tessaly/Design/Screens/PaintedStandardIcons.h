@@ -1,8 +1,8 @@
 #pragma once
-// The application's style: the platform's, except that the icons a window asks for as
-// it is built (the menu bar's overflow chevron) are painted instead of read from image
-// files. Reading one makes Qt load every image-format plug-in (and the libraries they
-// need) before the first paint.
+// The application's style: the platform's, except that the icons its windows ask for as
+// they are built (the menu bar's overflow chevron, a search field's clear button) are
+// painted instead of read from image files. Reading one makes Qt load every image-format
+// plug-in (and the libraries they need) on the UI thread.
 #include <QProxyStyle>
 
 namespace ts::design {

@@ -29,11 +29,6 @@ public:
         return *m_pictures.insert(key, made);
     }
 
-    void insert(const QHash<QString, QImage>& pictures) {
-        const QMutexLocker lock(&m_mutex);
-        m_pictures.insert(pictures);
-    }
-
     QStringList keys() const {
         const QMutexLocker lock(&m_mutex);
         return m_pictures.keys();

@@ -25,16 +25,6 @@ using namespace ts::design;
 
 DontForgetCard::DontForgetCard() : DontForgetCard(Stores()) {}
 
-QStringList DontForgetCard::openingSymbols() {
-    return QStringList{QStringLiteral("brain.head.profile"), QStringLiteral("square.and.pencil"),
-                       QStringLiteral("magnifyingglass")} +
-           DontForget::rowSymbols();
-}
-
-QList<ts::design::SymbolIconKey> DontForgetCard::openingIcons() {
-    return {{openingSymbols().at(1), textOnFill(brandPrimary())}, {openingSymbols().at(2), brandPrimary()}};
-}
-
 DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent), m_stores(std::move(stores)) {
     setObjectName(QStringLiteral("DontForgetCard"));
     if (!m_stores.secretary) m_stores.secretary = &SecretaryManager::shared();
@@ -48,12 +38,13 @@ DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent),
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new SymbolLabel(openingSymbols().at(0));
+    auto* icon = new SymbolLabel(QStringLiteral("brain.head.profile"));
     icon->setPointSize(20);
     icon->setColor(brandPrimary());
     header->addWidget(icon);
     header->addWidget(life_ui::textLabel(QStringLiteral("Don't forget"), TextStyle::headline, QFont::DemiBold), 1);
-    auto* dump = new QPushButton(symbolIcon(openingIcons().at(0)), QStringLiteral("Brain Dump"));
+    auto* dump = new QPushButton(symbolIcon(QStringLiteral("square.and.pencil"), textOnFill(brandPrimary())),
+                                 QStringLiteral("Brain Dump"));
     dump->setObjectName(QStringLiteral("brainDumpButton"));
     connect(dump, &QPushButton::clicked, this, [this] { openBrainDump(); });
     header->addWidget(dump);
@@ -70,7 +61,8 @@ DontForgetCard::DontForgetCard(Stores stores, QWidget* parent) : QFrame(parent),
     column->addWidget(m_list);
 
     m_footer = new QHBoxLayout;
-    auto* where = new QPushButton(symbolIcon(openingIcons().at(1)), QStringLiteral("Where is it?"));
+    auto* where =
+        new QPushButton(symbolIcon(QStringLiteral("magnifyingglass"), brandPrimary()), QStringLiteral("Where is it?"));
     where->setObjectName(QStringLiteral("whereIsIt"));
     connect(where, &QPushButton::clicked, this, [this] { openThings(); });
     m_footer->addWidget(where);

@@ -7,9 +7,6 @@
 #include <QFrame>
 #include <functional>
 
-namespace ts::design {
-struct SymbolIconKey;
-}
 class ChoreStore;
 class HouseholdRowsModel;
 class ListStore;
@@ -37,11 +34,6 @@ public:
     };
     DontForgetCard();
     explicit DontForgetCard(Stores stores, QWidget* parent = nullptr);
-
-    // The symbols of the header, its buttons and the rows, which the card draws as it opens.
-    static QStringList openingSymbols();
-    // The symbol icons its build makes.
-    static QList<ts::design::SymbolIconKey> openingIcons();
 
     QStringList rowTexts() const;
     QStringList footerTexts() const;

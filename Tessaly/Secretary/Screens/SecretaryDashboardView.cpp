@@ -2,12 +2,9 @@
 
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Json.h"
-#include "System/Foundation/WorkerPool.h"
-#include "System/Paths/Paths.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
-#include "Tessaly/Design/Screens/QuietTurn.h"
 #include "Tessaly/Design/Screens/SignPictures.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Platform/ProtectedClipboard.h"
@@ -39,7 +36,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <mutex>
 
 using namespace ts::design;
 
@@ -109,26 +105,6 @@ QDialog* standIn(const QString& name, const QString& title, QWidget* parent) {
 // The briefing's lines open with emoji, from the colour emoji font. Their pictures are drawn
 // once and kept; their text colour is the label's.
 QColor briefingSignColor() { return QApplication::palette().color(QPalette::WindowText); }
-
-// Once a process, a worker takes the briefing's sign pictures from the last start's file or,
-// when the fonts changed since, reads the emoji font, draws them and keeps them for the
-// next start: the briefing card's first layout and paint on the UI thread do neither (the
-// font's file may have to come from disk, and its glyphs are pictures to decode).
-void prepareBriefingSigns() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ts::workerPool().start([font = textStyleFont(TextStyle::subheadline), color = briefingSignColor(),
-                                ratio = qApp->devicePixelRatio()] {
-            const QStringList signs = SecretaryManager::briefingSigns();
-            const QString kept = ts::paths::cacheFolder() + QStringLiteral("/briefing-signs");
-            if (ts::design::restoreSignPictures(kept, signs, font, color, ratio)) return;
-            ts::design::prepareText(signs.join(u' '), font);
-            QString why;
-            if (!ts::design::keepSignPictures(kept, signs, font, color, ratio, &why))
-                qWarning("The briefing's sign pictures were not kept: %s", qPrintable(why));
-        });
-    });
-}
 
 // A line of the briefing: its sign drawn from the kept picture beside the rest of the text.
 QWidget* briefingHighlight(const QString& line) {
@@ -228,66 +204,11 @@ SecretaryDashboardView::SecretaryDashboardView(SecretaryManager& secretary, Cale
     // The cards come a turn after the page's build (at start, after the window's first
     // frame): the page's own first paint is a turn of its own.
     scheduleRebuild();
-    ts::design::afterPendingFirstFrame(this, prepareBriefingSigns);
     // The first AI briefing's context and request wait until the cards show the day.
     m_model->holdAIBriefing();
 }
 
 SecretaryDashboardView::~SecretaryDashboardView() { m_model->disappear(); }
-
-void SecretaryDashboardView::prepareFirstBuild() {
-    prepareBriefingSigns();
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The briefing's date format, built on a worker for the window's thread to take.
-        ts::workerPool().start([] { ts::Formatters::prepareDateTime(ts::DateStyle::Long, ts::TimeStyle::None); });
-    });
-}
-
-QStringList SecretaryDashboardView::openingSymbols() {
-    QStringList symbols{
-        // the toolbar, its add menu and the plan button
-        QStringLiteral("waveform.circle.fill"), QStringLiteral("mic.circle.fill"), QStringLiteral("plus.circle.fill"),
-        QStringLiteral("checklist"), QStringLiteral("calendar.badge.plus"), QStringLiteral("bell.badge.plus"),
-        QStringLiteral("note.text.badge.plus"), QStringLiteral("envelope.badge.plus"),
-        QStringLiteral("calendar.day.timeline.leading"),
-        // the briefing and its AI summary
-        QStringLiteral("sun.max.fill"), QStringLiteral("apple.intelligence"), QStringLiteral("doc.on.doc"),
-        QStringLiteral("trash"), QStringLiteral("calendar"), QStringLiteral("bell"),
-        // the statistics
-        QStringLiteral("exclamationmark.circle"), QStringLiteral("person.3.sequence"),
-        QStringLiteral("calendar.badge.exclamationmark"), QStringLiteral("heart.text.square"),
-        // the quick actions
-        QStringLiteral("note.text"), QStringLiteral("envelope"), QStringLiteral("viewfinder"),
-        // the meetings' buttons and the rows
-        QStringLiteral("sparkles"), QStringLiteral("record.circle"), QStringLiteral("circle"),
-        QStringLiteral("checkmark.circle.fill"), QStringLiteral("bell.fill"), QStringLiteral("video"),
-        QStringLiteral("location"), QStringLiteral("person.2")};
-    for (TaskPriority priority : ts::allCases<TaskPriority>()) symbols << ts::symbolName(priority);
-    for (TaskCategory category : ts::allCases<TaskCategory>()) symbols << ts::symbolName(category);
-    for (ExpenseCategory category : ts::allCases<ExpenseCategory>()) symbols << ts::symbolName(category);
-    for (TessalyTab tab : ts::allCases<TessalyTab>()) symbols << areaOf(tab).first;
-    return symbols;
-}
-
-QList<ts::design::SymbolIconKey> SecretaryDashboardView::openingIcons() {
-    // The toolbar's, the plan button's, the AI summary's and the meetings' buttons', then
-    // the add menu's.
-    QList<ts::design::SymbolIconKey> icons{
-        {QStringLiteral("waveform.circle.fill"), systemBlue(), 26},
-        {QStringLiteral("mic.circle.fill"), systemIndigo(), 26},
-        {QStringLiteral("plus.circle.fill"), brandPrimary(), 26},
-        {QStringLiteral("calendar.day.timeline.leading"), Qt::white, 18},
-        {QStringLiteral("doc.on.doc"), brandPrimary(), 14},
-        {QStringLiteral("trash"), systemRed(), 14},
-        {QStringLiteral("sparkles"), brandPrimary(), 16},
-        {QStringLiteral("record.circle"), systemRed(), 16},
-    };
-    for (const char* entry :
-         {"checklist", "calendar.badge.plus", "bell.badge.plus", "note.text.badge.plus", "envelope.badge.plus"})
-        icons.append({QString::fromLatin1(entry), brandPrimary(), 16});
-    return icons;
-}
 
 void SecretaryDashboardView::buildToolbar(QVBoxLayout* page) {
     auto* bar = new QWidget;
@@ -444,8 +365,7 @@ void SecretaryDashboardView::scheduleRebuild() {
     // Not before the window's first frame (see the constructor).
     // Two turns on: the paint of what the last pass built (queued behind the events of the
     // turn that follows it) gets a turn of its own rather than sharing one with this pass;
-    // after a card built below the fold, which paints nothing, the next turn. Either way a
-    // quiet one, not a turn already busy with what arrived meanwhile.
+    // after a card built below the fold, which paints nothing, the next turn.
     const auto pass = [this] {
         m_rebuildPending = false;
         if (buildsFirstCardsAtOnce())
@@ -455,9 +375,9 @@ void SecretaryDashboardView::scheduleRebuild() {
     };
     ts::design::afterPendingFirstFrame(this, [this, pass] {
         if (std::exchange(m_builtBelowFold, false))
-            ts::design::inQuietTurn(this, pass);
+            QTimer::singleShot(0, this, pass);
         else
-            QTimer::singleShot(0, this, [this, pass] { ts::design::inQuietTurn(this, pass); });
+            QTimer::singleShot(0, this, [this, pass] { QTimer::singleShot(0, this, pass); });
     });
 }
 

@@ -12,10 +12,6 @@
 #include <QWidget>
 #include <functional>
 
-namespace ts::design {
-struct SymbolIconKey;
-}
-
 class AppRouter;
 class CalendarManager;
 class DashboardSources;
@@ -50,16 +46,6 @@ public:
     QList<QWidget*> cards() const;
     // A widget at the trailing end of the toolbar, before the add menu (the profile button).
     void addTrailingToolbarWidget(QWidget* widget);
-    // The symbols the dashboard draws as it opens: its toolbar, add menu and plan button,
-    // and its cards' below the top ones, their rows' whatever the data.
-    static QStringList openingSymbols();
-    // The symbol icons it makes as it opens: its toolbar's, its add menu's, the plan
-    // button's and its cards' below the top ones.
-    static QList<ts::design::SymbolIconKey> openingIcons();
-    // Starts, once a process, what the first build would otherwise do on the UI thread: on
-    // workers, the briefing's sign pictures and the date formats' locale data. Call from
-    // the UI thread, as early as the display settings are read.
-    static void prepareFirstBuild();
 
     // Views of other areas that the dashboard embeds or opens, by their names:
     // "DontForgetCard" and "CommandCenterSection" (cards at the top), "PlanMyDayView",

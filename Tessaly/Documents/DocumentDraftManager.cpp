@@ -34,12 +34,16 @@ namespace {
 
 const QString kStoreName = QStringLiteral("document drafts");
 
-// The drafts' own files of the folder, by id.
+// More than any draft holds: a file of the folder that is larger is no draft of ours.
+constexpr qint64 kMostDraftFileBytes = 64 << 20;
+
+// The drafts' own files of the folder (regular files named after a draft's id), by id.
 QHash<QUuid, DocumentDraft> draftFiles(const QDir& dir) {
     QHash<QUuid, DocumentDraft> found;
     for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks)) {
         const QUuid id = QUuid::fromString(info.completeBaseName());
         if (id.isNull() || info.fileName() != DocumentDraftManager::draftFileName(id)) continue;
+        if (info.size() > kMostDraftFileBytes) continue;
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) continue;
         if (std::optional<DocumentDraft> draft = ts::json::decode<DocumentDraft>(file.readAll());

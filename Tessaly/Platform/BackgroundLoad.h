@@ -136,7 +136,8 @@ public:
     // Publishes a readForFirstFrame() result that is there; never waits. True when no read
     // is left out.
     bool publishIfRead() {
-        if (isLoading() && m_takeIfRead) m_takeIfRead();
+        // A copy: what it publishes may start another read.
+        if (const std::function<bool()> take = m_takeIfRead; isLoading() && take) take();
         return !isLoading();
     }
 

@@ -375,7 +375,7 @@ bool SecureStore::writeNow(const QString& key) {
     Written written;
     {
         QMutexLocker writing(&m_writeMutex);
-        written = flushWhileWriting();
+        written = flushWhileWriting(false);
     }
     const QHash<QString, QString>& failed = written.failed;
     if (key.isEmpty()) {
@@ -399,10 +399,10 @@ void SecureStore::schedule(std::chrono::milliseconds delay) {
 
 void SecureStore::flush() {
     QMutexLocker writing(&m_writeMutex);
-    flushWhileWriting();
+    flushWhileWriting(true);
 }
 
-SecureStore::Written SecureStore::flushWhileWriting() {
+SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
     QHash<QString, Pending> snapshot;
     QHash<QString, QList<JournalEntry>> journal;
     QHash<QString, int> counted;
@@ -411,7 +411,13 @@ SecureStore::Written SecureStore::flushWhileWriting() {
         snapshot = m_pending;
         journal = m_journal;
         counted = m_unsaved;
-        m_flushScheduled = false;
+        if (withDerived)
+            m_flushScheduled = false;
+        else
+            // Derived values stay for the worker, but one that journal entries follow.
+            snapshot.removeIf([&](const auto& it) {
+                return it.value().change == Change::derived && !it.value().removal && !journal.contains(it.key());
+            });
     }
     if (snapshot.isEmpty() && journal.isEmpty()) return {};
     ts::paths::ensurePrivateFolder(m_directory);
@@ -542,7 +548,7 @@ void SecureStore::protectedDataDidBecomeAvailable() {
 
 void SecureStore::replaceFiles(const std::function<QStringList()>& write) {
     QMutexLocker writing(&m_writeMutex);
-    flushWhileWriting();
+    flushWhileWriting(true);
     const QStringList written = write();
     const QSet<QString> names(written.begin(), written.end());
     QMutexLocker lock(&m_mutex);

@@ -211,13 +211,14 @@ private:
     // encoder failed (the change is then dropped).
     std::optional<QByteArray> pendingData(const QString& key, bool& found);
     std::optional<QByteArray> resolve(const QString& key, const Encoder& encode, quint64 generation);
-    // Writes what is pending: the keys whose value or journal could not be written, and
+    // Writes what is pending (derived values too when `withDerived`, else only those that
+    // journal entries follow): the keys whose value or journal could not be written, and
     // those whose encoder gave nothing (their change is dropped).
     struct Written {
         QHash<QString, QString> failed;  // and why
         QSet<QString> dropped;
     };
-    Written flushWhileWriting();  // m_writeMutex held
+    Written flushWhileWriting(bool withDerived);  // m_writeMutex held
     struct JournalEntry {
         QByteArray bytes;
         quint64 generation = 0;

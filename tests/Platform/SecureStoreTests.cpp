@@ -119,6 +119,27 @@ TEST_F(SecureStoreTest, AChangeIsOnDiskWhenItsCallReturnsAndABatchWritesEachFile
     EXPECT_EQ(onDisk(QStringLiteral("brief")), QByteArray("brief"));
 }
 
+// A change writes what it needs: a derived value of another key stays for the worker (it
+// may be large), but one that the change's journal entry follows is written first.
+TEST_F(SecureStoreTest, AChangeLeavesOtherKeysDerivedValuesToTheWorker) {
+    const auto value = [](const char* text) {
+        return [bytes = QByteArray(text)]() -> std::optional<QByteArray> { return bytes; };
+    };
+    const auto derived = SecureStore::Change::derived;
+    ASSERT_TRUE(store->setEncodedData(value("brief"), QStringLiteral("brief"), derived));
+    ASSERT_TRUE(store->setEncodedData(value("whole"), QStringLiteral("list"), derived));
+    EXPECT_TRUE(store->setData(QByteArray("x"), QStringLiteral("other")));
+    EXPECT_TRUE(store->hasPending(QStringLiteral("brief")));
+    EXPECT_TRUE(store->hasPending(QStringLiteral("list")));
+    EXPECT_TRUE(store->appendJournal(QByteArray("entry"), QStringLiteral("list")));
+    EXPECT_FALSE(store->hasPending(QStringLiteral("list")));
+    EXPECT_EQ(onDisk(QStringLiteral("list")), QByteArray("whole"));
+    EXPECT_EQ(store->journaledData(QStringLiteral("list")).entries, QList<QByteArray>{QByteArray("entry")});
+    EXPECT_TRUE(store->hasPending(QStringLiteral("brief")));
+    scheduler.runAll();
+    EXPECT_EQ(onDisk(QStringLiteral("brief")), QByteArray("brief"));
+}
+
 // A change made while another thread writes the key returns only once what it did is on
 // disk, and the last change wins there: a newer value, or a deletion.
 TEST_F(SecureStoreTest, AChangeDuringAnotherThreadsWriteReturnsOnceItIsOnDisk) {

@@ -878,18 +878,24 @@ TEST_F(SecretaryManagerTest, ALargeTaskListReadsInPartsAsAWhole) {
     EXPECT_EQ(secretary::decodeTaskList(damaged), std::nullopt);
 }
 
-// Past its bound the journal folds into the list: one whole write, and a new journal.
-TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheList) {
+// At its bound the journal folds into the list: every change is on disk in the journal
+// when its call returns, and the whole write that folds them in waits for the store's
+// worker (a quit does not wait for it); then a new journal starts.
+TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheListOnTheWorker) {
     QList<SecretaryTask> tasks;
     for (int i = 0; i < 10; ++i) tasks << task(QStringLiteral("t%1").arg(i));
     manager->addTasks(tasks);
     store.flush();
     const qsizetype bound = secretary::journalBound(10);
-    for (qsizetype i = 0; i < bound; ++i) manager->toggleTaskCompletion(tasks[i % 10].id);
-    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), bound);
+    for (qsizetype i = 0; i + 1 < bound; ++i) manager->toggleTaskCompletion(tasks[i % 10].id);
+    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), bound - 1);
     EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     manager->toggleTaskCompletion(tasks[0].id);
     EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), 0);
+    EXPECT_TRUE(store.hasPending(SecretaryManager::tasksKey)) << "the fold waits for the worker";
+    EXPECT_EQ(store.unsavedChanges(), 0) << "every change is on disk";
+    EXPECT_TRUE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
+    store.flush();  // the worker's write
     EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     EXPECT_FALSE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
     EXPECT_EQ(json::encode(SecretaryManager(store, clockFunction()).tasks()), json::encode(manager->tasks()));

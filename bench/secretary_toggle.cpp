@@ -1,10 +1,10 @@
 // Time on the UI thread of one change among 10,000 tasks, with the task list (model, row
 // delegate, list view) open offscreen and the real protected store behind the secretary
-// (its worker encodes and writes): toggling one task's completion, and adding one task
-// (the 10,001st, then on). Each figure is the median over many changes, beside the goal
-// of 2 ms; the peer line is the same toggle's share that is the list view's own work
-// (a dataChanged of one row in a plain string model). Last, the store's worker time and
-// bytes written for one toggle (its journal entry) beside a whole write of the list, at
+// (the change is on disk when the call returns): toggling one task's completion, and
+// adding one task (the 10,001st, then on). Each figure is the median over many changes,
+// beside the goal of 2 ms; the peer line is the same toggle's share that is the list
+// view's own work (a dataChanged of one row in a plain string model). Last, the time and
+// bytes written of one toggle (its journal entry) beside a whole write of the list, at
 // 10,000 and 100,000 tasks.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     std::printf("  peer, one row of a string model changed: %8.3f ms\n", medianMillis(peer));
     std::printf("  ratio toggle / peer:  %8.2f\n", medianMillis(toggles) / medianMillis(peer));
 
-    // The write behind one change: the flush after a toggle beside the flush of the whole
-    // list, on a store whose flushes run only when asked.
+    // The write of one change: a toggle (written as it is made) beside a save of the whole
+    // list.
     const auto folderBytes = [](const QString& folder) {
         qint64 total = 0;
         for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) total += f.size();
@@ -122,23 +122,24 @@ int main(int argc, char** argv) {
         std::vector<double> journal, whole;
         std::vector<double> journalBytes;
         for (int i = 0; i < 7; ++i) {
-            big.toggleTaskCompletion(many[(i * 7919) % size].id);
             QElapsedTimer clock;
             const qint64 before = QFileInfo(manual.journalPath(SecretaryManager::tasksKey)).size();
             clock.start();
+            big.toggleTaskCompletion(many[(i * 7919) % size].id);
             manual.flush();
             journal.push_back(double(clock.nsecsElapsed()) / 1e6);
             journalBytes.push_back(double(QFileInfo(manual.journalPath(SecretaryManager::tasksKey)).size() - before));
-            big.saveTasks();
             clock.restart();
+            big.saveTasks();
             manual.flush();
             whole.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         const double file = double(folderBytes(writes.filePath(QStringLiteral("SecureData"))));
-        std::printf("  %6d tasks: flush after one toggle %8.3f ms, %6.0f bytes;  whole list %8.1f ms, %9.0f bytes;"
-                    "  ratio %.4f\n",
-                    size, medianMillis(journal), medianMillis(journalBytes), medianMillis(whole), file,
-                    medianMillis(journal) / medianMillis(whole));
+        std::printf(
+            "  %6d tasks: one toggle written %8.3f ms, %6.0f bytes;  whole list %8.1f ms, %9.0f bytes;"
+            "  ratio %.4f\n",
+            size, medianMillis(journal), medianMillis(journalBytes), medianMillis(whole), file,
+            medianMillis(journal) / medianMillis(whole));
     }
     return 0;
 }

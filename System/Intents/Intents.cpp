@@ -173,6 +173,12 @@ QCoro::Task<Result> Registry::perform(QString name, QHash<QString, QString> valu
     if (definition.touchesData && m_saveCheck) unsaved = m_saveCheck();
     Arguments arguments = std::get<Arguments>(std::move(checked));
     Result result = co_await handler(std::move(arguments));
+    // A store the handler started reading keeps its changes until its read is in: they are
+    // written then, before the answer.
+    if (definition.touchesData && m_settle) {
+        QCoro::Task<> settling = m_settle();
+        co_await std::move(settling);
+    }
     if (result.ok() && unsaved) {
         if (std::optional<QString> why = unsaved()) co_return Result::failed(*why);
     }

@@ -87,7 +87,8 @@ using Gate = std::function<std::optional<QString>(const Definition&)>;
 // Called before a handler that touches data runs; the function it gives answers, once
 // the handler is done, why its changes were not saved, or nothing when they were.
 using SaveCheck = std::function<std::function<std::optional<QString>()>()>;
-// Awaited before a handler that touches data runs: the reads its changes merge with.
+// Awaited before a handler that touches data runs and again after it: the reads its
+// changes merge with.
 using Settle = std::function<QCoro::Task<>()>;
 
 class Registry {
@@ -102,7 +103,8 @@ public:
     // A handler that reports done while its changes were refused fails with the reason.
     void setSaveCheck(SaveCheck check) { m_saveCheck = std::move(check); }
     // A change made while the stores still read would be kept back until they are in, so
-    // the save check could not hear it refused: such a call waits for them first.
+    // the save check could not hear it refused, and it would not be on disk when the call
+    // answers: such a call waits for them first, and again before it answers.
     void setSettle(Settle settle) { m_settle = std::move(settle); }
 
     // "NAME=VALUE" words as raw values; a word without "=" or a name given twice is an error.

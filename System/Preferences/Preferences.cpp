@@ -11,17 +11,14 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPointer>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <set>
-#include <thread>
 #include <unistd.h>
 
 namespace ts {
@@ -111,17 +108,16 @@ std::optional<QVariant> decodeTyped(const QJsonValue& j) {
     return std::nullopt;
 }
 
-// The one writer thread of every store of the process, and the stores alive (for
-// flushAll). A store on the writer or being flushed by flushAll is "busy": its
-// destructor waits until it is not.
+// The stores alive in the process (for flushAll). A store being flushed by flushAll is
+// "busy": its destructor waits until it is not.
 class PreferenceWriter {
 public:
     static PreferenceWriter& shared() {
         static PreferenceWriter* writer = [] {
-            auto* w = new PreferenceWriter;  // kept for the whole process, as its thread
-            std::atexit([] { PreferenceWriter::shared().stop(); });
-            // A child forked while the writer held its lock or was writing a store would
-            // wait for them forever: fork only between writes.
+            auto* w = new PreferenceWriter;  // kept for the whole process
+            std::atexit([] { PreferenceWriter::shared().forEach([](Preferences*) { return true; }); });
+            // A child forked while a store was being flushed would wait for it forever:
+            // fork only between flushes.
             pthread_atfork([] { PreferenceWriter::shared().holdForFork(); },
                            [] { PreferenceWriter::shared().m_mutex.unlock(); },
                            [] { PreferenceWriter::shared().m_mutex.unlock(); });
@@ -131,33 +127,16 @@ public:
     }
 
     void add(Preferences* store) {
+        connectToQuit();
         std::lock_guard lock(m_mutex);
         m_live.insert(store);
     }
 
-    // Forgets the store once no one is writing it.
+    // Forgets the store once no one is flushing it.
     void remove(Preferences* store) {
         std::unique_lock lock(m_mutex);
-        std::erase_if(m_queue, [&](const auto& entry) { return entry.first == store; });
         m_idle.wait(lock, [&] { return !m_busy.count(store); });
         m_live.erase(store);
-    }
-
-    // Writes the store after the delay, on the writer thread.
-    void enqueue(Preferences* store) {
-        connectToQuit();
-        std::unique_lock lock(m_mutex);
-        if (m_stopped) {
-            lock.unlock();
-            store->flush();
-            return;
-        }
-        if (!m_thread) {
-            m_thread = true;
-            std::thread([this] { run(); }).detach();
-        }
-        m_queue.emplace_back(store, Clock::now() + std::chrono::milliseconds(Preferences::writeDelayMs));
-        m_wake.notify_one();
     }
 
     // Runs work on every live store (other than `except`) that `which` picks.
@@ -171,27 +150,6 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    void run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            if (m_stopped) return;
-            if (m_queue.empty()) {
-                m_wake.wait(lock);
-                continue;
-            }
-            const auto due = m_queue.front().second;
-            if (Clock::now() < due) {
-                m_wake.wait_until(lock, due);
-                continue;
-            }
-            Preferences* store = m_queue.front().first;
-            m_queue.pop_front();
-            flushBusy(store, lock);
-        }
-    }
-
     // Flushes the store outside the lock, marked busy so that it outlives the flush.
     void flushBusy(Preferences* store, std::unique_lock<std::mutex>& lock) {
         m_busy.insert(store);
@@ -202,24 +160,14 @@ private:
         m_idle.notify_all();
     }
 
-    // The end of the process: everything pending is written, then writes happen at once.
-    void stop() {
-        forEach([](Preferences*) { return true; });
-        std::unique_lock lock(m_mutex);
-        m_stopped = true;
-        m_queue.clear();
-        m_wake.notify_all();
-        m_idle.wait(lock, [&] { return m_busy.empty(); });
-    }
-
-    // Takes the lock once no store is being written (the lock is held across the fork).
+    // Takes the lock once no store is being flushed (the lock is held across the fork).
     void holdForFork() {
         std::unique_lock lock(m_mutex);
         m_idle.wait(lock, [&] { return m_busy.empty(); });
         lock.release();
     }
 
-    // Quitting the application (termination signals quit through it) writes everything.
+    // Quitting the application (termination signals quit through it) writes what is due.
     void connectToQuit() {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
@@ -231,14 +179,15 @@ private:
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_idle;
-    std::deque<std::pair<Preferences*, Clock::time_point>> m_queue;
+    std::condition_variable m_idle;
     std::set<Preferences*> m_live;
     std::multiset<Preferences*> m_busy;
     QPointer<QCoreApplication> m_connectedApp;
-    bool m_thread = false;
-    bool m_stopped = false;
 };
+
+// The batches open on this thread, and the stores with a write due when they close.
+thread_local int openBatches = 0;
+thread_local std::set<Preferences*> dueInBatch;
 
 QString suitePath(const QString& name) { return QDir(paths::configFolder()).filePath(name + QStringLiteral(".json")); }
 
@@ -312,6 +261,7 @@ Preferences::Preferences(QString filePath, QObject* parent) : QObject(parent), m
 
 Preferences::~Preferences() {
     PreferenceWriter::shared().remove(this);
+    dueInBatch.erase(this);
     flush();
 }
 
@@ -351,6 +301,47 @@ void Preferences::load() {
         qWarning("Preferences: %s could not be read; kept it as %s", qUtf8Printable(m_path), qUtf8Printable(*aside));
     else
         qWarning("Preferences: %s could not be read or moved aside; changes stay in memory", qUtf8Printable(m_path));
+    lock.unlock();
+    writing.unlock();
+    reportUnreadable(Unreadable{m_path, aside});
+}
+
+namespace {
+
+struct UnreadableFiles {
+    QMutex mutex;
+    QList<Preferences::Unreadable> found;
+    std::function<void(const Preferences::Unreadable&)> sink;
+};
+
+UnreadableFiles& unreadableFiles() {
+    static auto* files = new UnreadableFiles;  // kept for the whole process
+    return *files;
+}
+
+}  // namespace
+
+void Preferences::reportUnreadable(const Unreadable& file) {
+    UnreadableFiles& files = unreadableFiles();
+    std::function<void(const Unreadable&)> sink;
+    {
+        QMutexLocker lock(&files.mutex);
+        files.found.append(file);
+        sink = files.sink;
+    }
+    if (sink) sink(file);
+}
+
+void Preferences::onUnreadable(std::function<void(const Unreadable& file)> sink) {
+    UnreadableFiles& files = unreadableFiles();
+    QList<Unreadable> found;
+    {
+        QMutexLocker lock(&files.mutex);
+        files.sink = sink;
+        found = files.found;
+    }
+    if (sink)
+        for (const Unreadable& file : std::as_const(found)) sink(file);
 }
 
 void Preferences::reload() {
@@ -365,12 +356,23 @@ bool Preferences::changedLocked(const QString* key) {
         const quint64 changes = ++m_keyChanges[*key];
         if (*key == m_askedKey) m_askedKeyChanges = changes;
     }
-    if (m_writeQueued || m_frozen) return false;
-    m_writeQueued = true;
-    return true;
+    return !m_frozen;
 }
 
-void Preferences::queueWrite() { PreferenceWriter::shared().enqueue(this); }
+void Preferences::queueWrite() {
+    if (openBatches > 0)
+        dueInBatch.insert(this);
+    else
+        flush();
+}
+
+Preferences::Batch::Batch() { ++openBatches; }
+
+Preferences::Batch::~Batch() {
+    if (--openBatches > 0) return;
+    const std::set<Preferences*> due = std::exchange(dueInBatch, {});
+    for (Preferences* store : due) store->flush();
+}
 
 void Preferences::flush() {
     QMutexLocker writing(&m_writeMutex);
@@ -378,7 +380,6 @@ void Preferences::flush() {
     quint64 generation = 0;
     {
         QMutexLocker lock(&m_mutex);
-        m_writeQueued = false;
         if (m_frozen || m_generation == m_writtenGeneration) return;
         snapshot = m_values;  // shared, not copied
         generation = m_generation;

@@ -5,17 +5,18 @@
 // A file that cannot be opened or parsed is moved aside ("<file>.unreadable") before
 // the store starts empty; it is never overwritten.
 //
-// Changes are visible to readers at once and reach the file in one write shortly after
-// a burst of changes, on a shared writer thread (encoded there from a snapshot), so no
-// caller waits on the disk. Quitting the application (termination signals included),
-// the end of the process, destroying the store and opening another store on the same
-// file write what is pending first.
+// A change is in the file (written atomically) before set() or remove() returns; changes
+// made on a thread while a Batch is open there are written together when its outermost
+// Batch closes. A write that fails stays due: the next change or flush tries again, and
+// quitting the application (termination signals included), the end of the process,
+// destroying the store and opening another store on the same file write what is due.
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace ts {
@@ -32,6 +33,16 @@ public:
 
     // A store on its own file (tests).
     explicit Preferences(QString filePath, QObject* parent = nullptr);
+
+    // While one is open on a thread, the changes made there are written when the
+    // outermost one closes (a burst of settings in one write).
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 
     QString filePath() const { return m_path; }
 
@@ -78,18 +89,26 @@ public:
     // flush() for every store of the process.
     static void flushAll();
 
-    ~Preferences() override;
+    // A file that could not be read: where it was moved aside, or nothing when it could
+    // not be moved (then it is never written for the life of its store).
+    struct Unreadable {
+        QString path;
+        std::optional<QString> keptAs;
+    };
+    // Hears of every such file of the process (those found already at once, then each as
+    // it is found, on the thread that found it); one listener, the last given.
+    static void onUnreadable(std::function<void(const Unreadable& file)> sink);
 
-    // How long a change waits for more before it is written.
-    static constexpr int writeDelayMs = 250;
+    ~Preferences() override;
 
 Q_SIGNALS:
     void changed(const QString& key);
 
 private:
     void load();
+    static void reportUnreadable(const Unreadable& file);
     // m_mutex held: a write is due (after a change of this key, or of all when null); true
-    // when one must be queued.
+    // when the file may be written.
     bool changedLocked(const QString* key);
     void queueWrite();
 
@@ -101,7 +120,6 @@ private:
     QHash<QString, quint64> m_keyChanges;   // changes of each key on its own (set, remove)
     mutable QString m_askedKey;             // the key generationWithout was last asked about
     mutable quint64 m_askedKeyChanges = 0;  // and its count in m_keyChanges
-    bool m_writeQueued = false;
     // Held by a write from its snapshot to its rename, so writes land in order.
     QMutex m_writeMutex;
     quint64 m_writtenGeneration = 0;  // guarded by m_writeMutex

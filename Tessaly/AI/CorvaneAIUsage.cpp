@@ -236,7 +236,7 @@ void CorvaneAIUsage::saveSoon() {
 void CorvaneAIUsage::savePending() {
     if (!m_savePending) return;  // the burst is over
     save();
-    m_burst.start(ts::Preferences::writeDelayMs);
+    m_burst.start(kBurstMsecs);
 }
 
 void CorvaneAIUsage::clear() {

@@ -3,7 +3,7 @@
 // (requests, failures, latency, tokens, an estimated cost) and the 50 most recent
 // attempts, saved in the standard preferences. No save runs inside a request: a record
 // after a quiet spell is saved at the next turn of the event loop, and records that follow
-// within Preferences::writeDelayMs share one save at the end of that time (a burst of
+// within kBurstMsecs share one save at the end of that time (a burst of
 // requests encodes the log a few times a second, not once per request); what is pending
 // is saved when the log goes and when the application quits. Each entry is encoded once,
 // by the first save that holds it; a save joins the kept encodings.
@@ -61,6 +61,8 @@ public:
     using Entry = CorvaneAIUsageEntry;
     static constexpr const char* kStorageKey = "corvane.ai.usage.v1";
     static constexpr int kRecentLimit = 50;
+    // How long records after a save wait for one more.
+    static constexpr int kBurstMsecs = 250;
 
     static CorvaneAIUsage& shared();
     // The preferences' generation not moved by this log's own saves: what is derived from

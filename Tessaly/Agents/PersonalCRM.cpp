@@ -1,11 +1,10 @@
 #include "Tessaly/Agents/PersonalCRM.h"
 
-#include "System/Foundation/WorkerPool.h"
+#include "Tessaly/Platform/RecordChanges.h"
 #include "Tessaly/Platform/StoredValue.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSet>
 
 struct PersonalCRM::Read {
     std::optional<QList<CRMContact>> contacts;
@@ -20,16 +19,9 @@ PersonalCRM& PersonalCRM::shared() {
 
 PersonalCRM::PersonalCRM(SecureStore& store, bool background, QObject* parent)
     : QObject(parent), m_store(store), m_background(background) {
-    if (m_background)
-        loadInBackground({});
-    else
-        load();
+    readLists(m_background);
     m_store.registerReloader([self = QPointer<PersonalCRM>(this)] {
-        if (!self) return;
-        if (self->m_background)
-            self->loadInBackground(self->contactIds());
-        else
-            self->load();
+        if (self) self->readLists(self->m_background);
     });
 }
 
@@ -64,6 +56,12 @@ QList<RelationshipPipeline> PersonalCRM::defaultPipelines() {
 }
 
 void PersonalCRM::setContacts(QList<CRMContact> contacts) {
+    // While a read is out, what this did to the contacts shown is made again on those it
+    // brings.
+    if (isLoading()) {
+        const auto change = RecordChanges<CRMContact>::between(m_contacts, contacts);
+        m_load.keep([this, change] { change.applyTo(m_contacts, RecordChanges<CRMContact>::Added::atEnd); });
+    }
     m_contacts = std::move(contacts);
     Q_EMIT contactsChanged();
     Q_EMIT changed();
@@ -76,19 +74,8 @@ PersonalCRM::Read PersonalCRM::read(SecureStore& store) {
             loadStoredValue<QList<ContactTag>>(tagsKey, store)};
 }
 
-QSet<QUuid> PersonalCRM::contactIds() const {
-    QSet<QUuid> ids;
-    for (const CRMContact& contact : m_contacts) ids.insert(contact.id);
-    return ids;
-}
-
-void PersonalCRM::publish(Read read, const QSet<QUuid>& before) {
+void PersonalCRM::publish(Read read) {
     if (read.contacts) {
-        // Contacts added while the list was being read stay, after the stored ones.
-        QSet<QUuid> stored;
-        for (const CRMContact& contact : std::as_const(*read.contacts)) stored.insert(contact.id);
-        for (const CRMContact& contact : std::as_const(m_contacts))
-            if (!stored.contains(contact.id) && !before.contains(contact.id)) read.contacts->append(contact);
         m_contacts = std::move(*read.contacts);
         Q_EMIT contactsChanged();
     }
@@ -109,36 +96,28 @@ void PersonalCRM::publish(Read read, const QSet<QUuid>& before) {
         }
         if (m_pipelines.isEmpty()) m_pipelines = defaultPipelines();
     }
-    Q_EMIT changed();
 }
 
-void PersonalCRM::load() { publish(read(m_store), contactIds()); }
+void PersonalCRM::load() { readLists(false); }
 
-void PersonalCRM::loadInBackground(QSet<QUuid> before) {
-    ++m_loading;
-    const quint64 generation = ++m_loadGeneration;
-    SecureStore* store = &m_store;
-    ts::readOnWorker(
-        this, [store] { return read(*store); },
-        [generation, before = std::move(before)](PersonalCRM& self, Read lists) {
-            --self.m_loading;
-            // A read started before a later one (a restore came meanwhile) read what that
-            // one replaces: only the newest is published.
-            if (generation == self.m_loadGeneration) {
-                self.publish(std::move(lists), before);
-                Q_EMIT self.loaded();
+void PersonalCRM::readLists(bool inBackground) {
+    m_load.read(
+        this, inBackground, [store = &m_store] { return read(*store); },
+        [](PersonalCRM& self, Read lists) { self.publish(std::move(lists)); },
+        [inBackground](PersonalCRM& self, bool changedMeanwhile) {
+            if (changedMeanwhile) {
+                self.save();
+                Q_EMIT self.contactsChanged();
             }
-            if (!self.isLoading() && self.m_savePending) self.save();
+            Q_EMIT self.changed();
+            if (inBackground) Q_EMIT self.loaded();
         });
 }
 
 void PersonalCRM::save() {
-    if (isLoading()) {
-        // Stored after the read is published, with the contacts added meanwhile.
-        m_savePending = true;
-        return;
-    }
-    m_savePending = false;
+    // Nothing replaces the stored list before it is read: stored once it is, with what
+    // changed meanwhile.
+    if (isLoading()) return;
     saveStoredValue(m_contacts, contactsKey, m_store);
 }
 

@@ -9,6 +9,7 @@
 // start when nothing was read. The application's store reads in the background.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QDateTime>
 #include <QList>
@@ -55,6 +56,8 @@ struct CRMContact {
     QString metAt;
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
     bool isFavorite = false;
+
+    bool operator==(const CRMContact&) const = default;
 };
 
 template <>
@@ -154,14 +157,14 @@ public:
     const QList<ContactTag>& tags() const { return m_tags; }
     const QList<RelationshipPipeline>& pipelines() const { return m_pipelines; }
 
-    // Writes the contacts under "crm_contacts". While a background read runs, the write
-    // waits for it, so the stored list is never replaced by one not yet read.
+    // Writes the contacts under "crm_contacts". While a read runs, the write waits for it
+    // (and is made with the contacts set meanwhile over what it brings), so the stored list
+    // is never replaced by one not yet read.
     void save();
-    // Reads the three stored lists again; a list without a readable stored value stays.
-    // A stored contact list replaces the contacts (after a restore too); in the background
-    // only contacts added after the read began stay beside it.
+    // Reads the three stored lists again, at once; a list without a readable stored value
+    // stays.
     void load();
-    bool isLoading() const { return m_loading > 0; }
+    bool isLoading() const { return m_load.isLoading(); }
 
 Q_SIGNALS:
     void contactsChanged();
@@ -175,22 +178,15 @@ Q_SIGNALS:
 private:
     struct Read;
     static Read read(SecureStore& store);
-    // `before`: the ids of the contacts held when the read began; the others were added
-    // meanwhile and stay after the stored ones.
-    void publish(Read read, const QSet<QUuid>& before);
-    QSet<QUuid> contactIds() const;
-    // The first read starts from nothing; a reload from the contacts as they stand.
-    void loadInBackground(QSet<QUuid> before);
-    // Only the newest background read is published.
-    quint64 m_loadGeneration = 0;
+    void publish(Read read);
+    void readLists(bool inBackground);
 
     SecureStore& m_store;
     bool m_background = false;
-    int m_loading = 0;
     bool m_defaultsPending = true;
-    bool m_savePending = false;
     QList<CRMContact> m_contacts;
     QList<Interaction> m_interactions;
     QList<ContactTag> m_tags;
     QList<RelationshipPipeline> m_pipelines;
+    BackgroundLoad m_load;
 };

@@ -84,24 +84,17 @@ void WorkflowEngine::loadStoredState() {
         publish(Read{});
         return;
     }
-    if (!m_background) {
-        publish(readStored(*m_store));
-        return;
-    }
-    const quint64 generation = m_load.begin();
     SecureStore* store = m_store;
-    ts::readOnWorker(
-        this, [store] { return readStored(*store); },
-        [generation](WorkflowEngine& self, Read read) {
-            const std::optional<bool> changedMeanwhile =
-                self.m_load.finish(generation, [&] { self.applyRead(std::move(read)); });
-            if (!changedMeanwhile) return;  // a later read replaces this one
-            if (*changedMeanwhile) {
+    m_load.read(
+        this, m_background, [store] { return readStored(*store); },
+        [](WorkflowEngine& self, Read read) { self.applyRead(std::move(read)); },
+        [background = m_background](WorkflowEngine& self, bool changedMeanwhile) {
+            if (changedMeanwhile) {
                 self.saveWorkflows();
                 self.saveHistory();
             }
             self.finishLoad();
-            Q_EMIT self.loaded();
+            if (background) Q_EMIT self.loaded();
         });
 }
 
@@ -162,11 +155,10 @@ void WorkflowEngine::saveHistory() {
 }
 
 void WorkflowEngine::change(const std::function<void()>& apply, bool workflows, bool history) {
+    if (m_load.keep(apply)) return;
     apply();
-    if (!m_load.keep(apply)) {
-        if (workflows) saveWorkflows();
-        if (history) saveHistory();
-    }
+    if (workflows) saveWorkflows();
+    if (history) saveHistory();
     if (workflows) Q_EMIT workflowsChanged();
     if (history) Q_EMIT historyChanged();
     Q_EMIT changed();

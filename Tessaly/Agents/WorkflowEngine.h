@@ -7,8 +7,8 @@
 // rebuilt at start with the user's workflows kept after the templates.
 //
 // Stored bytes that do not decode are kept under "<key>.unreadable" before anything is
-// written over them. The shared engine reads on a worker; a change made meanwhile
-// applies at once and again on top of what the read brings.
+// written over them. The shared engine reads on a worker; a change made meanwhile waits
+// for the read and is applied over what it brings.
 #include "System/Foundation/Cancellation.h"
 #include "Tessaly/AI/CorvaneAIClient.h"
 #include "Tessaly/Agents/WorkflowRecords.h"

@@ -1,7 +1,5 @@
 #include "Tessaly/Career/CareerManager.h"
 
-#include "System/Foundation/WorkerPool.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
@@ -25,16 +23,9 @@ CareerManager::CareerManager(SecureStore& store, Clock clock, QObject* parent)
     // The shared instance is made on the main thread while the window shows: it reads
     // in the background. Stores of tests read at once.
     m_background = &store == &SecureStore::shared() && QCoreApplication::instance();
-    if (m_background)
-        loadInBackground();
-    else
-        load();
+    readLists(m_background);
     m_store.registerReloader([self = QPointer<CareerManager>(this)] {
-        if (!self) return;
-        if (self->m_background)
-            self->loadInBackground();
-        else
-            self->load();
+        if (self) self->readLists(self->m_background);
     });
 }
 
@@ -60,19 +51,20 @@ void CareerManager::publish(Lists lists) {
     m_networkingContacts = std::move(lists.networkingContacts);
     m_activeApplications.reset();
     m_upcomingInterviews.reset();
-    Q_EMIT changed();
 }
 
-void CareerManager::load() { publish(read(m_store)); }
+void CareerManager::load() { readLists(false); }
 
-void CareerManager::loadInBackground() {
-    ++m_loading;
-    ts::readOnWorker(
-        this, [store = &m_store] { return read(*store); },
-        [](CareerManager& self, Lists lists) {
-            --self.m_loading;
-            self.publish(std::move(lists));
-            Q_EMIT self.loaded();
+void CareerManager::loadInBackground() { readLists(true); }
+
+void CareerManager::readLists(bool inBackground) {
+    m_load.read(
+        this, inBackground, [store = &m_store] { return read(*store); },
+        [](CareerManager& self, Lists lists) { self.publish(std::move(lists)); },
+        [inBackground](CareerManager& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.saveApplications();
+            Q_EMIT self.changed();
+            if (inBackground) Q_EMIT self.loaded();
         });
 }
 
@@ -102,6 +94,8 @@ const QList<Interview>& CareerManager::upcomingInterviews() const {
 }
 
 void CareerManager::updateApplication(const JobApplication& application) {
+    // While the lists are read, the application is looked for in what the read brings.
+    if (m_load.keep([=, this] { updateApplication(application); })) return;
     const auto it = std::find_if(m_jobApplications.begin(), m_jobApplications.end(),
                                  [&](const JobApplication& stored) { return stored.id == application.id; });
     if (it == m_jobApplications.end()) return;

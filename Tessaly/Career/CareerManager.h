@@ -8,6 +8,7 @@
 // load or replacement.
 #include "Tessaly/Career/CareerRecords.h"
 #include "Tessaly/Career/JobApplication.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ public:
     static CareerManager& shared();
     // Loads the lists and registers the reload closure.
     explicit CareerManager(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
-    bool isLoading() const { return m_loading > 0; }
+    bool isLoading() const { return m_load.isLoading(); }
 
     const QList<Resume>& resumes() const { return m_resumes; }
     const QList<CoverLetter>& coverLetters() const { return m_coverLetters; }
@@ -73,6 +74,7 @@ private:
     struct Lists;
     static Lists read(SecureStore& store);
     void publish(Lists lists);
+    void readLists(bool inBackground);
     void saveApplications();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
@@ -86,6 +88,6 @@ private:
     QList<NetworkingContact> m_networkingContacts;
     mutable std::optional<QList<JobApplication>> m_activeApplications;
     mutable std::optional<QList<Interview>> m_upcomingInterviews;
-    int m_loading = 0;
     bool m_background = false;
+    BackgroundLoad m_load;
 };

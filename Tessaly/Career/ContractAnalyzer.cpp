@@ -1,6 +1,5 @@
 #include "Tessaly/Career/ContractAnalyzer.h"
 
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Career/CareerManager.h"
 
 #include <QCoreApplication>
@@ -15,16 +14,9 @@ ContractAnalyzer::ContractAnalyzer(SecureStore& store, QObject* parent) : QObjec
     // The shared analyzer is made on the main thread while the window shows: it reads in
     // the background. Analyzers of tests read at once.
     m_background = &store == &SecureStore::shared() && QCoreApplication::instance();
-    if (m_background)
-        loadInBackground();
-    else
-        load();
+    readLists(m_background);
     m_store.registerReloader([self = QPointer<ContractAnalyzer>(this)] {
-        if (!self) return;
-        if (self->m_background)
-            self->loadInBackground();
-        else
-            self->load();
+        if (self) self->readLists(self->m_background);
     });
 }
 
@@ -43,16 +35,16 @@ void ContractAnalyzer::publish(Lists lists) {
     Q_EMIT signaturesChanged();
 }
 
-void ContractAnalyzer::load() { publish(read(m_store)); }
+void ContractAnalyzer::load() { readLists(false); }
 
-void ContractAnalyzer::loadInBackground() {
-    ++m_loading;
-    ts::readOnWorker(
-        this, [store = &m_store] { return read(*store); },
-        [](ContractAnalyzer& self, Lists lists) {
-            --self.m_loading;
-            self.publish(std::move(lists));
-            Q_EMIT self.loaded();
+void ContractAnalyzer::loadInBackground() { readLists(true); }
+
+void ContractAnalyzer::readLists(bool inBackground) {
+    m_load.read(
+        this, inBackground, [store = &m_store] { return read(*store); },
+        [](ContractAnalyzer& self, Lists lists) { self.publish(std::move(lists)); },
+        [inBackground](ContractAnalyzer& self, bool) {
+            if (inBackground) Q_EMIT self.loaded();
         });
 }
 

@@ -5,6 +5,7 @@
 // writes either key: a list that does not decode is empty and its bytes stay as they are.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -137,7 +138,7 @@ public:
 
     const QList<Contract>& contracts() const { return m_contracts; }
     const QList<DigitalSignature>& signatures() const { return m_signatures; }
-    bool isLoading() const { return m_loading > 0; }
+    bool isLoading() const { return m_load.isLoading(); }
 
     // Reads both lists again; each is assigned (and announced) even when unchanged.
     void load();
@@ -157,10 +158,11 @@ private:
     };
     static Lists read(SecureStore& store);
     void publish(Lists lists);
+    void readLists(bool inBackground);
 
     SecureStore& m_store;
     QList<Contract> m_contracts;
     QList<DigitalSignature> m_signatures;
-    int m_loading = 0;
     bool m_background = false;
+    BackgroundLoad m_load;
 };

@@ -31,53 +31,32 @@ ChiefOfStaff& ChiefOfStaff::shared() {
 
 ChiefOfStaff::ChiefOfStaff(SecureStore& store, Clock clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
-    if (backgroundLoad)
-        loadInBackground({});
-    else
-        load();
+    read(backgroundLoad);
     m_store.registerReloader([guard = QPointer<ChiefOfStaff>(this), background = backgroundLoad] {
-        if (!guard) return;
-        if (background)
-            guard->loadInBackground(guard->readStart());
-        else
-            guard->load();
+        if (guard) guard->read(background);
     });
 }
 
-void ChiefOfStaff::load() {
-    auto saved = loadStoredValue<Saved>(storeKey, m_store);
-    if (!saved) return;
-    m_proposals = saved->proposals;
-    m_memory = std::move(saved->memory);
-    m_handled = std::move(saved->handled);
-    Q_EMIT memoryChanged();
-    Q_EMIT proposalsChanged();
-}
+void ChiefOfStaff::load() { read(false); }
 
-ChiefOfStaff::ReadStart ChiefOfStaff::readStart() const {
-    ReadStart start;
-    for (const MemoryFact& fact : m_memory) start.facts.insert(fact.id);
-    start.handled = m_handled;
-    start.lastRefresh = m_lastRefresh;
-    return start;
-}
-
-void ChiefOfStaff::loadInBackground(ReadStart start) {
-    const quint64 generation = ++m_loadGeneration;
-    m_loading = true;
-    Q_EMIT loadingChanged();
-    SecureStore* store = &m_store;
-    ts::readOnWorker(
-        this, [store] { return loadStoredValue<Saved>(storeKey, *store); },
-        [generation, start = std::move(start)](ChiefOfStaff& self, std::optional<Saved> saved) {
-            // A read started before a later one (a restore came meanwhile) read what that
-            // one replaces.
-            if (generation != self.m_loadGeneration) return;
-            self.m_loading = false;
-            if (saved) self.mergeRead(std::move(*saved), start);
-            if (self.m_savePending) self.save(self.m_pendingChange);
-            Q_EMIT self.loadingChanged();
+void ChiefOfStaff::read(bool inBackground) {
+    const bool wasLoading = isLoading();
+    m_load.read(
+        this, inBackground, [store = &m_store] { return loadStoredValue<Saved>(storeKey, *store); },
+        [](ChiefOfStaff& self, std::optional<Saved> saved) {
+            if (!saved) return;
+            self.m_proposals = std::move(saved->proposals);
+            self.m_memory = std::move(saved->memory);
+            self.m_handled = std::move(saved->handled);
+            self.renewBriefCount();
+            Q_EMIT self.memoryChanged();
+            Q_EMIT self.proposalsChanged();
+        },
+        [inBackground](ChiefOfStaff& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.save();
+            if (inBackground) Q_EMIT self.loadingChanged();
         });
+    if (isLoading() != wasLoading) Q_EMIT loadingChanged();
 }
 
 bool ChiefOfStaff::knowsFact(const QString& text) const {
@@ -85,36 +64,10 @@ bool ChiefOfStaff::knowsFact(const QString& text) const {
                        [&](const MemoryFact& fact) { return fact.text.compare(text, Qt::CaseInsensitive) == 0; });
 }
 
-void ChiefOfStaff::mergeRead(Saved saved, const ReadStart& start) {
-    // Facts added since the read began, newest first, then the stored ones.
-    m_memory.removeIf([&](const MemoryFact& fact) { return start.facts.contains(fact.id); });
-    for (const MemoryFact& fact : std::as_const(saved.memory)) {
-        if (m_memory.size() >= kMaximumFacts) break;
-        if (!knowsFact(fact.text)) m_memory.append(fact);
-    }
-    // Ids handled since the read began, over the stored ones.
-    QMap<QString, QDateTime> handled = std::move(saved.handled);
-    for (auto it = m_handled.cbegin(); it != m_handled.cend(); ++it) {
-        const auto before = start.handled.constFind(it.key());
-        if (before == start.handled.cend() || before.value() != it.value()) handled.insert(it.key(), it.value());
-    }
-    m_handled = std::move(handled);
-    // A refresh published since the read began stands; either way what is now handled goes.
-    if (m_lastRefresh == start.lastRefresh) m_proposals = std::move(saved.proposals);
-    m_proposals.removeIf([this](const Proposal& proposal) { return m_handled.contains(proposal.id); });
-    renewBriefCount();
-    Q_EMIT memoryChanged();
-    Q_EMIT proposalsChanged();
-}
-
 void ChiefOfStaff::save(SecureStore::Change change) {
-    if (m_loading) {
-        // Stored once the read is in, with what changed meanwhile.
-        if (!m_savePending || change == SecureStore::Change::entered) m_pendingChange = change;
-        m_savePending = true;
-        return;
-    }
-    m_savePending = false;
+    // Nothing replaces the stored state before it is read: the changes made meanwhile are
+    // made on what the read brings, and saved then.
+    if (isLoading()) return;
     const QDateTime cutOff = now().addSecs(-kHandledLifetimeSeconds);
     m_handled.removeIf([&](const auto& entry) { return entry.value() <= cutOff; });
     // Encoded on the store's worker: a proposal may carry thousands of task ids.
@@ -123,6 +76,8 @@ void ChiefOfStaff::save(SecureStore::Change change) {
 }
 
 void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
+    // While the state is read, the fact is added to what the read brings (and known there).
+    if (m_load.keep([=, this] { addMemory(text, kind); })) return;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return;
     if (knowsFact(trimmed)) return;
@@ -133,6 +88,7 @@ void ChiefOfStaff::addMemory(const QString& text, MemoryFact::Kind kind) {
 }
 
 void ChiefOfStaff::removeMemory(const QUuid& id) {
+    if (m_load.keep([=, this] { removeMemory(id); })) return;
     if (m_memory.removeIf([&](const MemoryFact& fact) { return fact.id == id; }) > 0) Q_EMIT memoryChanged();
 }
 
@@ -319,6 +275,8 @@ std::function<ChiefOfStaff::Made()> ChiefOfStaff::readForRefresh(const QDateTime
 }
 
 void ChiefOfStaff::publishRefresh(Made made, const QDateTime& now) {
+    // Published over the state read, which it stands over.
+    if (m_load.keep([=, this] { publishRefresh(made, now); })) return;
     // Handled meanwhile or not, a proposal is judged as it is published.
     QList<Proposal> pending;
     for (const Proposal& proposal : std::as_const(made.proposals))
@@ -355,6 +313,7 @@ void ChiefOfStaff::refreshIfStale(qint64 seconds, RefreshOn on) {
 }
 
 void ChiefOfStaff::markHandled(const Proposal& proposal) {
+    if (m_load.keep([=, this] { markHandled(proposal); })) return;
     m_handled.insert(proposal.id, now());
     const QString id = proposal.id;  // the proposal may be one of those removed
     if (m_proposals.removeIf([&](const Proposal& p) { return p.id == id; }) > 0) {

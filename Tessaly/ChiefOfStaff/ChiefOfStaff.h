@@ -13,6 +13,7 @@
 #include "Tessaly/ChiefOfStaff/Proposal.h"
 #include "Tessaly/ChiefOfStaff/StaffContext.h"
 #include "Tessaly/Connections/MoneySummary.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/SecureStore.h"
 
 #include <QDateTime>
@@ -128,11 +129,12 @@ public:
     static ChiefOfStaff& shared();
     explicit ChiefOfStaff(SecureStore& store, Clock clock = {}, QObject* parent = nullptr);
     // With true (the application's choice, before the first instance), the saved state is
-    // read on a worker and merged with what changed meanwhile; saves wait for it. Off, it
-    // is read at once (tests). Either way a reload (a restore) replaces the state with the
-    // stored one; only what changed after the reload began stays.
+    // read on a worker: facts added, proposals handled and a refresh published while it is
+    // out wait for it and are made on what it brings, and saved then. Off, it is read at
+    // once (tests). Either way a reload (a restore) replaces the state with the stored one;
+    // only what changed after the reload began stays.
     static void setLoadInBackground(bool inBackground);
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.isLoading(); }
 
     void setSources(Sources sources) { m_sources = std::move(sources); }
     void useStores(Stores stores) { m_stores = stores; }
@@ -284,21 +286,8 @@ private:
     void refreshAgainWhenLoaded();
     // How long after the lists' arrival that refresh comes.
     static constexpr std::chrono::milliseconds kRefreshAfterArrival{30};
-    // What the state held when a read began: what changed after it is kept over the read.
-    struct ReadStart {
-        QSet<QUuid> facts;
-        QMap<QString, QDateTime> handled;
-        std::optional<QDateTime> lastRefresh;
-    };
-    ReadStart readStart() const;
-    // The first read starts from nothing (all in memory changed meanwhile); a reload
-    // starts from the state as it stands, which the stored one replaces.
-    void loadInBackground(ReadStart start);
-    // The read state under what changed while it was read: facts added, proposals handled
-    // and a refresh published since `start` stay.
-    void mergeRead(Saved saved, const ReadStart& start);
-    // Only the newest background read is published.
-    quint64 m_loadGeneration = 0;
+    // Reads the saved state at once or on a worker.
+    void read(bool inBackground);
     // A fact of that text is kept already (case aside).
     bool knowsFact(const QString& text) const;
 
@@ -310,14 +299,12 @@ private:
     QList<MemoryFact> m_memory;
     QMap<QString, QDateTime> m_handled;
     std::optional<QDateTime> m_lastRefresh;
-    bool m_loading = false;
-    bool m_savePending = false;
-    SecureStore::Change m_pendingChange = SecureStore::Change::derived;  // of the save kept back
     QString m_brief;
     // The refreshed brief without its suggestion sentence, which follows every approval.
     std::optional<QString> m_briefBase;
     DayPlan m_todayPlan;
     BurnoutAssessment m_burnout;
     QList<QMetaObject::Connection> m_loadWatch;
+    BackgroundLoad m_load;
 };
 TS_JSON_FIELDS(ChiefOfStaff::Saved, proposals, memory, handled)

@@ -124,6 +124,8 @@ ApprovalOutcome ChiefOfStaff::approve(const Proposal& proposal) {
 }
 
 int ChiefOfStaff::approveAll(QStringList* failures) {
+    // Every approval's changes are written together, before the call returns.
+    const SecureStore::Batch batch(m_store);
     QList<Proposal> safe;
     for (const Proposal& proposal : std::as_const(m_proposals))
         if (proposal.action.isSafe()) safe << proposal;

@@ -214,6 +214,9 @@ QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManag
     }
     co_await untilRead(secretary);
     co_await untilRead(chief);
+    // Every other store's read too: a change made while one is out is written only once it
+    // is in.
+    co_await BackgroundLoad::untilAllRead();
 }
 
 #include "moc_SurfaceServices.cpp"

@@ -171,25 +171,13 @@ ConnectionsHub::ConnectionsHub(Setup setup, QObject* parent)
                            ts::calendar::AuthorizationStatus::fullAccess;
     m_inBackground = setup.inBackground;
     createExcludedDirectory(m_directory);
-    if (m_inBackground) {
-        readInBackground();
-    } else {
-        loadMail();
-        loadSocial();
-    }
-    m_mailFile.reloadWhenReadable(this, nullptr, [this] {
-        if (m_inBackground) return readInBackground();
-        loadMail();
-        rebuildInsights();
-        Q_EMIT changed();
-    });
-    m_socialFile.reloadWhenReadable(this, nullptr, [this] {
-        if (m_inBackground) return readInBackground();
-        loadSocial();
-        rebuildInsights();
-        Q_EMIT changed();
-    });
-    if (!m_inBackground) rebuildInsights();
+    read(m_inBackground);
+    const auto reload = [this] {
+        read(m_inBackground);
+        if (!m_inBackground) Q_EMIT changed();
+    };
+    m_mailFile.reloadWhenReadable(this, nullptr, reload);
+    m_socialFile.reloadWhenReadable(this, nullptr, reload);
 }
 
 QString ConnectionsHub::providerLabel(MailProvider provider) {
@@ -225,15 +213,6 @@ std::optional<ConnectionsHub::MailCache> ConnectionsHub::decodeMailCache(const Q
     return ts::json::decode<MailCache>(bytes);
 }
 
-void ConnectionsHub::loadMail() {
-    std::optional<MailCache> cache;
-    m_mailFile.read([&](const QByteArray& bytes) {
-        cache = decodeMailCache(bytes);
-        return cache.has_value();
-    });
-    applyMail(std::move(cache));
-}
-
 void ConnectionsHub::applyMail(std::optional<MailCache> cache) {
     m_mailAccounts.clear();
     m_imapAccounts.clear();
@@ -254,7 +233,7 @@ void ConnectionsHub::applyMail(std::optional<MailCache> cache) {
 }
 
 void ConnectionsHub::saveMail() {
-    if (m_reading) return;  // nothing replaces the file before it is read
+    if (isReading()) return;  // nothing replaces the file before it is read
     MailCache cache;
     for (auto it = m_mailAccounts.cbegin(); it != m_mailAccounts.cend(); ++it)
         cache.accounts.insert(ts::rawValue(it.key()), it.value());
@@ -287,15 +266,6 @@ std::optional<QMap<SocialPlatform, SocialPlatformData>> ConnectionsHub::decodeSo
     return social;
 }
 
-void ConnectionsHub::loadSocial() {
-    std::optional<QMap<SocialPlatform, SocialPlatformData>> social;
-    m_socialFile.read([&](const QByteArray& bytes) {
-        social = decodeSocial(bytes);
-        return social.has_value();
-    });
-    m_social = social.value_or(QMap<SocialPlatform, SocialPlatformData>());
-}
-
 struct ConnectionsHub::Stored {
     SealedRecordFile::Fetched mailFile;
     SealedRecordFile::Fetched socialFile;
@@ -303,11 +273,9 @@ struct ConnectionsHub::Stored {
     std::optional<QMap<SocialPlatform, SocialPlatformData>> social;
 };
 
-void ConnectionsHub::readInBackground() {
-    const quint64 generation = ++m_readGeneration;
-    m_reading = true;
-    ts::readOnWorker(
-        this,
+void ConnectionsHub::read(bool inBackground) {
+    m_load.read(
+        this, inBackground,
         [mail = m_mailFile.path(), social = m_socialFile.path(), protection = &m_mailFile.protection()] {
             Stored stored;
             stored.mailFile = SealedRecordFile::fetch(mail, *protection, [&](const QByteArray& bytes) {
@@ -323,14 +291,15 @@ void ConnectionsHub::readInBackground() {
             stored.socialFile.file.data.clear();
             return stored;
         },
-        [generation](ConnectionsHub& self, Stored stored) {
-            if (generation != self.m_readGeneration) return;
+        [](ConnectionsHub& self, Stored stored) {
             self.m_mailFile.settle(stored.mailFile);
             self.m_socialFile.settle(stored.socialFile);
             self.applyMail(std::move(stored.mail));
             self.m_social = std::move(stored.social).value_or(QMap<SocialPlatform, SocialPlatformData>());
-            self.m_reading = false;
+        },
+        [inBackground](ConnectionsHub& self, bool) {
             Q_EMIT self.readEnded();
+            if (!inBackground) return self.rebuildInsights();
             Q_EMIT self.changed();
             QCoro::Task<void> rebuilding = self.rebuildInsightsOnWorker();
             QCoro::connect(std::move(rebuilding), &self, [hub = &self] { Q_EMIT hub->changed(); });
@@ -339,7 +308,7 @@ void ConnectionsHub::readInBackground() {
 
 QCoro::Task<void> ConnectionsHub::untilRead() {
     QPointer<ConnectionsHub> self(this);
-    while (self && self->m_reading) co_await qCoro(self.data(), &ConnectionsHub::readEnded);
+    while (self && self->isReading()) co_await qCoro(self.data(), &ConnectionsHub::readEnded);
 }
 
 void ConnectionsHub::setSocial(QMap<SocialPlatform, SocialPlatformData> social) {
@@ -359,7 +328,7 @@ std::optional<QByteArray> ConnectionsHub::encodeSocial(const QMap<SocialPlatform
 }
 
 void ConnectionsHub::saveSocial() {
-    if (m_reading) return;  // nothing replaces the file before it is read
+    if (isReading()) return;  // nothing replaces the file before it is read
     QString error;
     const std::optional<QByteArray> bytes = encodeSocial(m_social, &error);
     QDir().mkpath(m_directory);
@@ -465,8 +434,8 @@ QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
 
 void ConnectionsHub::eraseAll() {
     // A read still out brings nothing: the files are gone.
-    if (std::exchange(m_reading, false)) {
-        ++m_readGeneration;
+    if (isReading()) {
+        m_load.dropRead();
         Q_EMIT readEnded();
     }
     for (MailProvider provider : {MailProvider::gmail, MailProvider::outlook, MailProvider::imap}) disconnect(provider);
@@ -530,6 +499,8 @@ QCoro::Task<OAuthToken> ConnectionsHub::validToken(MailProvider provider) {
 }
 
 void ConnectionsHub::needSignIn(MailProvider provider, const QString& reason) {
+    // While the files are read, the change waits for what they bring.
+    if (m_load.keep([=, this] { needSignIn(provider, reason); })) return;
     if (!m_mailAccounts.contains(provider)) return;
     m_signInNeeded.insert(provider, reason);
     saveMail();
@@ -789,6 +760,7 @@ QCoro::Task<bool> ConnectionsHub::addIMAPAccount(QString email, QString password
 }
 
 void ConnectionsHub::removeIMAPAccount(const IMAPAccount& account) {
+    if (m_load.keep([=, this] { removeIMAPAccount(account); })) return;
     m_keychain.remove(passwordAccount(account.id));
     m_imapAccounts.removeIf([&](const IMAPAccount& a) { return a.id == account.id; });
     m_messages.removeIf([&](const EmailMessage& m) { return m.accountID == account.id; });
@@ -798,6 +770,7 @@ void ConnectionsHub::removeIMAPAccount(const IMAPAccount& account) {
 }
 
 void ConnectionsHub::disconnect(MailProvider provider) {
+    if (m_load.keep([=, this] { disconnect(provider); })) return;
     if (provider == MailProvider::imap) {
         const QList<IMAPAccount> accounts = m_imapAccounts;
         for (const IMAPAccount& account : accounts) removeIMAPAccount(account);

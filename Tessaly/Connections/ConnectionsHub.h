@@ -20,6 +20,7 @@
 #include "Tessaly/Connections/SocialDigest.h"
 #include "Tessaly/Connections/SocialRecords.h"
 #include "Tessaly/Documents/WorkSignal.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/SealedRecordFile.h"
 
 #include <QCoro/QCoroTask>
@@ -144,7 +145,7 @@ public:
     void setCalendarAuthorized(bool authorized);
     bool isBusy() const { return m_busy > 0; }
     // The files are being read in the background.
-    bool isReading() const { return m_reading; }
+    bool isReading() const { return m_load.isLoading(); }
     const std::optional<QString>& lastError() const { return m_lastError; }
     // A mail account of any kind is connected (calendar and social data do not count).
     bool hasAnyConnection() const { return !m_mailAccounts.isEmpty() || !m_imapAccounts.isEmpty(); }
@@ -250,12 +251,11 @@ private:
     static std::optional<QByteArray> encodeSocial(const QMap<SocialPlatform, SocialPlatformData>& social,
                                                   QString* error);
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
-    void loadMail();
-    void loadSocial();
     void applyMail(std::optional<MailCache> cache);
     struct Stored;
-    // Reads both files on the worker pool and publishes them, then their insights.
-    void readInBackground();
+    // Reads both files (at once, or on the worker pool) and publishes them, then their
+    // insights.
+    void read(bool inBackground);
     // Until the background read is over; at once when none is out.
     QCoro::Task<void> untilRead();
     void sortNewestFirst(QList<EmailMessage>& messages) const;
@@ -288,8 +288,7 @@ private:
     quint64 m_calendarGeneration = 0;
     quint64 m_insightsGeneration = 0;
     bool m_inBackground = false;
-    bool m_reading = false;
-    quint64 m_readGeneration = 0;
+    BackgroundLoad m_load;
     QList<QFuture<void>> m_calendarWork;  // reads and writes on workers
     int m_busy = 0;
     std::optional<QString> m_lastError;

@@ -2,7 +2,6 @@
 
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Formatters.h"
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Platform/StoredValue.h"
 
@@ -89,28 +88,17 @@ BudgetManager::BudgetManager(SecureStore& store, bool onWorker, Clock clock, QOb
 
 QDateTime BudgetManager::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
-void BudgetManager::startLoading() {
-    if (!m_onWorker) return load();
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(
-        this, [store = &m_store] { return loadStoredValue<QList<BudgetPlan>>(key, *store); },
-        [generation](BudgetManager& self, std::optional<QList<BudgetPlan>> read) {
-            const auto publish =
-                read ? std::function<void()>([&] { self.m_plans = std::move(*read); }) : std::function<void()>();
-            const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, publish);
-            if (!changedMeanwhile) return;
-            if (*changedMeanwhile) self.save();
-            Q_EMIT self.changed();
-        });
-}
+void BudgetManager::startLoading() { read(m_onWorker); }
 
-void BudgetManager::load() {
-    // A read now supersedes one still out on the worker.
-    const quint64 generation = m_load.begin();
-    std::optional<QList<BudgetPlan>> read = loadStoredValue<QList<BudgetPlan>>(key, m_store);
-    const auto publish = read ? std::function<void()>([&] { m_plans = std::move(*read); }) : std::function<void()>();
-    if (m_load.finish(generation, publish).value_or(false)) save();
-    Q_EMIT changed();
+void BudgetManager::load() { read(false); }
+
+void BudgetManager::read(bool inBackground) {
+    m_load.read(
+        this, inBackground, [store = &m_store] { return loadStoredValue<QList<BudgetPlan>>(key, *store); },
+        [](BudgetManager& self, std::optional<QList<BudgetPlan>> read) {
+            if (read) self.m_plans = std::move(*read);
+        },
+        [](BudgetManager& self, bool) { Q_EMIT self.changed(); });
 }
 
 void BudgetManager::save() { saveStoredValue(m_plans, key, m_store); }
@@ -120,48 +108,46 @@ void BudgetManager::setPlans(QList<BudgetPlan> plans) {
     Q_EMIT changed();
 }
 
+// A change made while the plans are read waits for them (its plan and item are looked for
+// in what the read brings).
 void BudgetManager::change(const std::function<void()>& apply) {
     apply();
-    if (!m_load.keep(apply)) save();
+    save();
     Q_EMIT changed();
 }
 
 void BudgetManager::addPlan(const BudgetPlan& plan) {
-    change([this, plan] { m_plans.append(plan); });
+    if (m_load.keep([=, this] { addPlan(plan); })) return;
+    change([&] { m_plans.append(plan); });
 }
 
 void BudgetManager::removePlan(const QUuid& id) {
-    change([this, id] { m_plans.removeIf([&](const BudgetPlan& p) { return p.id == id; }); });
+    if (m_load.keep([=, this] { removePlan(id); })) return;
+    change([&] { m_plans.removeIf([&](const BudgetPlan& p) { return p.id == id; }); });
 }
 
 void BudgetManager::addItem(const QUuid& planId, const BudgetItem& item) {
-    if (!planWithId(m_plans, planId)) return;
-    change([this, planId, item] {
-        if (BudgetPlan* p = planWithId(m_plans, planId)) p->items.append(item);
-    });
+    if (m_load.keep([=, this] { addItem(planId, item); })) return;
+    BudgetPlan* plan = planWithId(m_plans, planId);
+    if (!plan) return;
+    change([&] { plan->items.append(item); });
 }
 
 void BudgetManager::updateItem(const QUuid& planId, const BudgetItem& item) {
+    if (m_load.keep([=, this] { updateItem(planId, item); })) return;
     BudgetPlan* plan = planWithId(m_plans, planId);
-    if (!plan ||
-        std::none_of(plan->items.cbegin(), plan->items.cend(), [&](const BudgetItem& i) { return i.id == item.id; }))
-        return;
-    change([this, planId, item] {
-        if (BudgetPlan* p = planWithId(m_plans, planId))
-            for (BudgetItem& i : p->items)
-                if (i.id == item.id) {
-                    i = item;
-                    break;
-                }
-    });
+    if (!plan) return;
+    const auto found =
+        std::find_if(plan->items.begin(), plan->items.end(), [&](const BudgetItem& i) { return i.id == item.id; });
+    if (found == plan->items.end()) return;
+    change([&] { *found = item; });
 }
 
 void BudgetManager::deleteItem(const QUuid& planId, const QUuid& itemId) {
-    if (!planWithId(m_plans, planId)) return;
-    change([this, planId, itemId] {
-        if (BudgetPlan* p = planWithId(m_plans, planId))
-            p->items.removeIf([&](const BudgetItem& i) { return i.id == itemId; });
-    });
+    if (m_load.keep([=, this] { deleteItem(planId, itemId); })) return;
+    BudgetPlan* plan = planWithId(m_plans, planId);
+    if (!plan) return;
+    change([&] { plan->items.removeIf([&](const BudgetItem& i) { return i.id == itemId; }); });
 }
 
 std::optional<BudgetPlan> BudgetManager::currentMonthPlan() const {

@@ -1,7 +1,6 @@
 #include "Tessaly/Documents/DocumentDraftManager.h"
 
 #include "System/Foundation/Text.h"
-#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/LibraryFolders.h"
@@ -10,7 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
+#include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 
 void DocumentDraft::recount() {
@@ -26,9 +26,34 @@ void DocumentDraft::recount() {
 }
 
 struct DocumentDraftManager::Read {
-    std::optional<QList<DocumentDraft>> drafts;  // nothing: no index, or one that does not decode
-    bool keepIndex = false;                      // an index that could not be read nor kept aside
+    QList<DocumentDraft> drafts;
+    bool keepIndex = false;  // an index that could not be read nor moved aside
 };
+
+namespace {
+
+const QString kStoreName = QStringLiteral("document drafts");
+
+// More than any draft holds: a file of the folder that is larger is no draft of ours.
+constexpr qint64 kMostDraftFileBytes = 64 << 20;
+
+// The drafts' own files of the folder (regular files named after a draft's id), by id.
+QHash<QUuid, DocumentDraft> draftFiles(const QDir& dir) {
+    QHash<QUuid, DocumentDraft> found;
+    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks)) {
+        const QUuid id = QUuid::fromString(info.completeBaseName());
+        if (id.isNull() || info.fileName() != DocumentDraftManager::draftFileName(id)) continue;
+        if (info.size() > kMostDraftFileBytes) continue;
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        if (std::optional<DocumentDraft> draft = ts::json::decode<DocumentDraft>(file.readAll());
+            draft && draft->id == id)
+            found.insert(id, std::move(*draft));
+    }
+    return found;
+}
+
+}  // namespace
 
 DocumentDraftManager& DocumentDraftManager::shared() {
     static auto* manager = new DocumentDraftManager({}, QCoreApplication::instance() != nullptr);
@@ -37,31 +62,13 @@ DocumentDraftManager& DocumentDraftManager::shared() {
 
 DocumentDraftManager::DocumentDraftManager(QString folder, bool onWorker, QObject* parent)
     : QObject(parent), m_folder(std::move(folder)), m_onWorker(onWorker) {
-    if (!m_onWorker) {
-        Read read = readIndex(draftsDirectory());
-        m_indexKept = read.keepIndex;
-        m_load.finish(m_load.begin(),
-                      read.drafts ? std::function<void()>([&] { publish(std::move(read)); }) : std::function<void()>());
-        return;
-    }
-    // On the writer: every write queued later finds the older index taken over and an
-    // unreadable one kept aside.
-    const quint64 generation = m_load.begin();
-    ts::orderedWriter().start([self = QPointer<DocumentDraftManager>(this), folder = m_folder, generation] {
-        auto read = std::make_shared<Read>(readIndex(resolveFolder(folder)));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, read, generation] {
-                if (!self) return;
-                self->m_indexKept = read->keepIndex;
-                const auto publish = read->drafts ? std::function<void()>([&] { self->publish(std::move(*read)); })
-                                                  : std::function<void()>();
-                const std::optional<bool> changedMeanwhile = self->m_load.finish(generation, publish);
-                if (changedMeanwhile.value_or(false)) self->writeIndex();
-                Q_EMIT self->changed();
-            },
-            Qt::QueuedConnection);
-    });
+    m_load.read(
+        this, m_onWorker, [folder = m_folder] { return readIndex(resolveFolder(folder)); },
+        [](DocumentDraftManager& self, Read read) { self.publish(std::move(read)); },
+        [](DocumentDraftManager& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.writeIndex();
+            Q_EMIT self.changed();
+        });
 }
 
 QString DocumentDraftManager::draftsDirectory() const { return resolveFolder(m_folder); }
@@ -84,86 +91,73 @@ QString DocumentDraftManager::draftFileName(const QUuid& id) {
 
 DocumentDraftManager::Read DocumentDraftManager::readIndex(const QString& folder) {
     const QDir dir(folder);
-    QFile file(dir.filePath(indexFileName));
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        TSAppLogger::shared().logError(QStringLiteral("Couldn't open the drafts index: ") + file.errorString());
-        return {std::nullopt, true};
+    const QString path = dir.filePath(indexFileName);
+    Read read;
+    std::optional<QList<DocumentDraft>> listed;
+    if (const QFileInfo info(path); info.exists() || info.isSymLink()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) listed = ts::json::decode<QList<DocumentDraft>>(file.readAll());
+        if (!listed) {
+            // Moved aside before the next write replaces the index; an earlier copy stays.
+            if (const std::optional<QString> aside = ts::paths::keepAside(path)) {
+                TSAppLogger::shared().logWarning(QStringLiteral("Couldn't read the drafts index; kept it as ") +
+                                                 *aside);
+                DataNotices::shared().keptAside(kStoreName, *aside);
+            } else {
+                // Not written over: the drafts are listed from their own files meanwhile.
+                TSAppLogger::shared().logError(QStringLiteral("Couldn't read the drafts index nor move it aside"));
+                read.keepIndex = true;
+            }
+        }
     }
-    const QByteArray bytes = file.readAll();
-    if (auto drafts = ts::json::decode<QList<DocumentDraft>>(bytes)) return {std::move(drafts)};
-    // Kept once before the next write replaces the index; an earlier copy stays.
-    const QString aside = dir.filePath(unreadableIndexFileName);
-    if (!QFile::exists(aside) && !ts::paths::writeFileAtomically(aside, bytes)) {
-        // Without a copy the index is not written over: its drafts stay unseen, not lost.
-        TSAppLogger::shared().logError(QStringLiteral("Couldn't read the drafts index nor keep a copy of it"));
-        return {std::nullopt, true};
+    read.drafts = listed.value_or(QList<DocumentDraft>());
+    // A draft whose own file is newer than the index (or that the index lacks) is taken
+    // from its file: its index write did not happen.
+    QHash<QUuid, DocumentDraft> files = draftFiles(dir);
+    for (DocumentDraft& draft : read.drafts) {
+        const auto file = files.constFind(draft.id);
+        if (file == files.constEnd()) continue;
+        if (file->modifiedAt > draft.modifiedAt) draft = *file;
+        files.erase(file);
     }
-    TSAppLogger::shared().logWarning(
-        QStringLiteral("Couldn't read the drafts index; kept a backup copy (%1 bytes)").arg(bytes.size()));
-    DataNotices::shared().keptAside(QStringLiteral("document drafts"), aside);
-    return {};
+    for (const DocumentDraft& draft : std::as_const(files)) read.drafts.append(draft);
+    return read;
 }
 
 void DocumentDraftManager::publish(Read read) {
-    std::stable_sort(read.drafts->begin(), read.drafts->end(),
+    m_indexKept = read.keepIndex;
+    std::stable_sort(read.drafts.begin(), read.drafts.end(),
                      [](const DocumentDraft& a, const DocumentDraft& b) { return a.modifiedAt > b.modifiedAt; });
-    m_drafts = std::move(*read.drafts);
+    m_drafts = std::move(read.drafts);
 }
 
-namespace {
-
-void writeDraftFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+void DocumentDraftManager::writeFile(const QString& name, const QByteArray& bytes) {
     QString error;
-    if (!ts::paths::writeFileAtomically(QDir(folder).filePath(name), bytes, &error))
-        TSAppLogger::shared().logWarning(QStringLiteral("Couldn't write the draft file %1: %2").arg(name, error));
+    if (!ts::paths::writeFileAtomically(QDir(draftsDirectory()).filePath(name), bytes, &error))
+        DataNotices::shared().writeFailed(kStoreName, error);
 }
-
-}  // namespace
 
 void DocumentDraftManager::writeIndex() {
     if (m_indexKept) {
-        TSAppLogger::shared().logWarning(QStringLiteral("The drafts index was not written: it could not be read"));
+        DataNotices::shared().writeFailed(
+            kStoreName, QStringLiteral("the drafts index could not be read nor moved aside, so it is not replaced"));
         return;
     }
-    const std::optional<QByteArray> bytes = ts::json::encode(m_drafts);
-    if (!bytes) return;
-    if (m_writing++ == 0) Q_EMIT savingChanged();
-    const auto finished = [self = QPointer<DocumentDraftManager>(this)] {
-        if (self && --self->m_writing == 0) Q_EMIT self->savingChanged();
-    };
-    if (!m_onWorker) {
-        writeDraftFile(draftsDirectory(), indexFileName, *bytes);
-        return finished();
-    }
-    ts::orderedWriter().start([folder = m_folder, bytes = *bytes, finished] {
-        writeDraftFile(resolveFolder(folder), indexFileName, bytes);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), finished, Qt::QueuedConnection);
-    });
+    if (const std::optional<QByteArray> bytes = ts::json::encode(m_drafts)) writeFile(indexFileName, *bytes);
 }
 
 void DocumentDraftManager::change(const std::function<void()>& apply, std::optional<DocumentDraft> file,
                                   std::optional<QUuid> removeFile) {
+    if (m_load.keep([=, this] { change(apply, file, removeFile); })) return;
     apply();
-    if (!m_load.keep(apply)) writeIndex();
+    // The draft's own file first: a draft whose index write does not happen is read back
+    // from it.
     if (file) {
-        if (const std::optional<QByteArray> bytes = ts::json::encode(*file))
-            run([folder = m_folder, name = draftFileName(file->id), bytes = *bytes] {
-                writeDraftFile(resolveFolder(folder), name, bytes);
-            });
+        if (const std::optional<QByteArray> bytes = ts::json::encode(*file)) writeFile(draftFileName(file->id), *bytes);
     }
-    if (removeFile)
-        run([folder = m_folder, name = draftFileName(*removeFile)] {
-            QFile::remove(QDir(resolveFolder(folder)).filePath(name));
-        });
+    if (removeFile) QFile::remove(QDir(draftsDirectory()).filePath(draftFileName(*removeFile)));
+    writeIndex();
     Q_EMIT changed();
-}
-
-void DocumentDraftManager::run(std::function<void()> work) {
-    if (m_onWorker)
-        ts::orderedWriter().start(std::move(work));
-    else
-        work();
 }
 
 DocumentDraft* DocumentDraftManager::find(const QUuid& id) {
@@ -179,6 +173,8 @@ DocumentDraft DocumentDraftManager::addDraft(DocumentDraft draft) {
 }
 
 void DocumentDraftManager::replace(DocumentDraft draft, bool autoSave) {
+    // While the read is out, the draft is looked for in what it brings.
+    if (m_load.keep([=, this] { replace(draft, autoSave); })) return;
     if (!find(draft.id)) return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (autoSave) draft.lastAutoSavedAt = now;
@@ -214,6 +210,7 @@ DocumentDraft DocumentDraftManager::duplicateDraft(const DocumentDraft& source) 
 }
 
 void DocumentDraftManager::setStatus(const QUuid& id, DocumentStatus status) {
+    if (m_load.keep([=, this] { setStatus(id, status); })) return;
     if (!find(id)) return;
     change([this, id, status, now = QDateTime::currentDateTimeUtc()] {
         DocumentDraft* d = find(id);

@@ -1,11 +1,14 @@
 #pragma once
 // The documents the user is still writing, kept in the library's "In Progress" folder:
 // the hidden index ".drafts_index.json" holds every draft, and each draft also has a
-// file of its own, "<upper-case UUID>.json". Only the index is read back. An older
-// index named "drafts_index.json" is taken over when the folder is resolved, and an
-// index that does not decode is kept aside as ".drafts_index.json.unreadable" before
-// anything is written over it; one that can be neither read nor kept aside is not
-// written over at all.
+// file of its own, "<upper-case UUID>.json", written before the index. The list is the
+// index, with any draft whose own file the index lacks (or holds an older state of)
+// taken from that file, so a draft outlives an index write that did not happen. An older
+// index named "drafts_index.json" is taken over when the folder is resolved, and an index
+// that cannot be read or does not decode is moved aside (".drafts_index.json.unreadable",
+// an earlier copy kept) before anything is written over it; one that cannot be moved
+// aside either is not written over at all, and the data notices say so. Every file is
+// written before the change's call returns.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
 #include "Tessaly/Platform/BackgroundLoad.h"
@@ -65,16 +68,14 @@ public:
     // A folder of an older layout in the library root; the library's migration empties it.
     inline static const QString draftsDirectoryName = QStringLiteral("Tessaly_Drafts");
 
-    // The application's store on the library's "In Progress" folder: its files are read
-    // and written on one worker in order, so the window never waits on them.
+    // The application's store on the library's "In Progress" folder: it reads on a
+    // worker, so the window never waits on it.
     static DocumentDraftManager& shared();
-    // `folder` empty is the library's "In Progress" folder. Without `onWorker` every read
-    // and write happens in the call.
+    // `folder` empty is the library's "In Progress" folder. Without `onWorker` the read
+    // happens in the call.
     explicit DocumentDraftManager(QString folder = {}, bool onWorker = false, QObject* parent = nullptr);
 
     const QList<DocumentDraft>& drafts() const { return m_drafts; }
-    // True while an index write is under way.
-    bool isSaving() const { return m_writing > 0; }
     bool isLoading() const { return m_load.isLoading(); }
     // The folder, created when missing, with an older index taken over (when only it exists).
     QString draftsDirectory() const;
@@ -104,7 +105,6 @@ public:
 Q_SIGNALS:
     // After every change of the list, also after the load.
     void changed();
-    void savingChanged();
 
 private:
     struct Read;
@@ -112,19 +112,19 @@ private:
     // The configured folder (empty: the library's), created, with an older index taken over.
     static QString resolveFolder(const QString& configured);
     void publish(Read read);
-    // Applies the change, writes the index (unless a read is out: then after it) and
-    // then the draft's file.
+    // Applies the change, then writes the draft's file (or removes it) and the index;
+    // while the read is out, the change waits for it.
     void change(const std::function<void()>& apply, std::optional<DocumentDraft> file = std::nullopt,
                 std::optional<QUuid> removeFile = std::nullopt);
     void writeIndex();
-    void run(std::function<void()> work);
+    // Writes a file of the folder; a failure is told to the data notices.
+    void writeFile(const QString& name, const QByteArray& bytes);
     DocumentDraft* find(const QUuid& id);
     void replace(DocumentDraft draft, bool autoSave);
 
     QString m_folder;
     bool m_onWorker;
     QList<DocumentDraft> m_drafts;
-    int m_writing = 0;
-    bool m_indexKept = false;  // an index this store could not read is never written over
+    bool m_indexKept = false;  // an index this store could not read nor move aside is never written over
     BackgroundLoad m_load;
 };

@@ -1,6 +1,5 @@
 #include "Tessaly/Documents/ProjectTrackerViews.h"
 
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/StoredValue.h"
 
 #include <QCoreApplication>
@@ -60,28 +59,17 @@ ProjectManager::ProjectManager(SecureStore& store, bool onWorker, QObject* paren
     });
 }
 
-void ProjectManager::startLoading() {
-    if (!m_onWorker) return loadProjects();
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(
-        this, [store = &m_store] { return loadStoredValue<QList<Project>>(key, *store); },
-        [generation](ProjectManager& self, std::optional<QList<Project>> read) {
-            const auto publish =
-                read ? std::function<void()>([&] { self.m_projects = std::move(*read); }) : std::function<void()>();
-            const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, publish);
-            if (!changedMeanwhile) return;
-            if (*changedMeanwhile) self.saveProjects();
-            Q_EMIT self.changed();
-        });
-}
+void ProjectManager::startLoading() { read(m_onWorker); }
 
-void ProjectManager::loadProjects() {
-    // A read now supersedes one still out on the worker.
-    const quint64 generation = m_load.begin();
-    std::optional<QList<Project>> read = loadStoredValue<QList<Project>>(key, m_store);
-    const auto publish = read ? std::function<void()>([&] { m_projects = std::move(*read); }) : std::function<void()>();
-    if (m_load.finish(generation, publish).value_or(false)) saveProjects();
-    Q_EMIT changed();
+void ProjectManager::loadProjects() { read(false); }
+
+void ProjectManager::read(bool inBackground) {
+    m_load.read(
+        this, inBackground, [store = &m_store] { return loadStoredValue<QList<Project>>(key, *store); },
+        [](ProjectManager& self, std::optional<QList<Project>> read) {
+            if (read) self.m_projects = std::move(*read);
+        },
+        [](ProjectManager& self, bool) { Q_EMIT self.changed(); });
 }
 
 void ProjectManager::saveProjects() { saveStoredValue(m_projects, key, m_store); }
@@ -91,53 +79,54 @@ void ProjectManager::setProjects(QList<Project> projects) {
     Q_EMIT changed();
 }
 
+// A change made while the list is read waits for it (its project, milestone or task is
+// looked for in what the read brings).
 void ProjectManager::change(const std::function<void()>& apply) {
     apply();
-    if (!m_load.keep(apply)) saveProjects();
+    saveProjects();
     Q_EMIT changed();
 }
 
 void ProjectManager::updateProject(const Project& project) {
-    if (!firstWithId(m_projects, project.id)) return;
-    change([this, project] {
-        if (Project* p = firstWithId(m_projects, project.id)) *p = project;
-    });
+    if (m_load.keep([=, this] { updateProject(project); })) return;
+    Project* p = firstWithId(m_projects, project.id);
+    if (!p) return;
+    change([&] { *p = project; });
 }
 
 void ProjectManager::addMilestone(const QUuid& projectId, const Milestone& milestone) {
-    if (!firstWithId(m_projects, projectId)) return;
-    change([this, projectId, milestone] {
-        if (Project* p = firstWithId(m_projects, projectId)) p->milestones.append(milestone);
-    });
+    if (m_load.keep([=, this] { addMilestone(projectId, milestone); })) return;
+    Project* p = firstWithId(m_projects, projectId);
+    if (!p) return;
+    change([&] { p->milestones.append(milestone); });
 }
 
 void ProjectManager::addTask(const QUuid& projectId, const QUuid& milestoneId, const ProjectTask& task) {
-    if (!findMilestone(m_projects, projectId, milestoneId)) return;
-    change([this, projectId, milestoneId, task] {
-        if (Milestone* m = findMilestone(m_projects, projectId, milestoneId)) m->tasks.append(task);
-    });
+    if (m_load.keep([=, this] { addTask(projectId, milestoneId, task); })) return;
+    Milestone* m = findMilestone(m_projects, projectId, milestoneId);
+    if (!m) return;
+    change([&] { m->tasks.append(task); });
 }
 
 void ProjectManager::toggleTask(const QUuid& projectId, const QUuid& milestoneId, const QUuid& taskId) {
-    if (!findTask(m_projects, projectId, milestoneId, taskId)) return;
-    change([this, projectId, milestoneId, taskId] {
-        if (ProjectTask* t = findTask(m_projects, projectId, milestoneId, taskId)) t->isCompleted = !t->isCompleted;
-    });
+    if (m_load.keep([=, this] { toggleTask(projectId, milestoneId, taskId); })) return;
+    ProjectTask* t = findTask(m_projects, projectId, milestoneId, taskId);
+    if (!t) return;
+    change([&] { t->isCompleted = !t->isCompleted; });
 }
 
 void ProjectManager::toggleMilestone(const QUuid& projectId, const QUuid& milestoneId) {
-    if (!findMilestone(m_projects, projectId, milestoneId)) return;
-    change([this, projectId, milestoneId] {
-        if (Milestone* m = findMilestone(m_projects, projectId, milestoneId)) m->isCompleted = !m->isCompleted;
-    });
+    if (m_load.keep([=, this] { toggleMilestone(projectId, milestoneId); })) return;
+    Milestone* m = findMilestone(m_projects, projectId, milestoneId);
+    if (!m) return;
+    change([&] { m->isCompleted = !m->isCompleted; });
 }
 
 void ProjectManager::deleteMilestone(const QUuid& projectId, const QUuid& milestoneId) {
-    if (!firstWithId(m_projects, projectId)) return;
-    change([this, projectId, milestoneId] {
-        if (Project* p = firstWithId(m_projects, projectId))
-            p->milestones.removeIf([&](const Milestone& m) { return m.id == milestoneId; });
-    });
+    if (m_load.keep([=, this] { deleteMilestone(projectId, milestoneId); })) return;
+    Project* p = firstWithId(m_projects, projectId);
+    if (!p) return;
+    change([&] { p->milestones.removeIf([&](const Milestone& m) { return m.id == milestoneId; }); });
 }
 
 QList<Project> ProjectManager::activeProjects() const { return withStatus(m_projects, ProjectStatus::active); }

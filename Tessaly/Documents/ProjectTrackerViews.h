@@ -121,6 +121,7 @@ Q_SIGNALS:
 
 private:
     void startLoading();
+    void read(bool inBackground);
     void change(const std::function<void()>& apply);
 
     SecureStore& m_store;

@@ -1,6 +1,5 @@
 #include "Tessaly/Documents/TSFileManager.h"
 
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
@@ -77,36 +76,28 @@ void TSFileManager::setDocuments(QList<ManagedDocument> documents) {
     Q_EMIT changed();
 }
 
-void TSFileManager::startLoading() {
-    if (!m_onWorker) return loadDocuments();
-    const quint64 generation = m_load.begin();
-    ts::readOnWorker(
-        this, [store = &m_store] { return readDocuments(*store); },
-        [generation](TSFileManager& self, std::optional<QList<ManagedDocument>> read) {
-            const auto publish =
-                read ? std::function<void()>([&] { self.m_documents = std::move(*read); }) : std::function<void()>();
-            const std::optional<bool> changedMeanwhile = self.m_load.finish(generation, publish);
-            if (!changedMeanwhile) return;
-            if (*changedMeanwhile) self.saveDocuments();
+void TSFileManager::startLoading() { read(m_onWorker); }
+
+void TSFileManager::loadDocuments() { read(false); }
+
+void TSFileManager::read(bool inBackground) {
+    m_load.read(
+        this, inBackground, [store = &m_store] { return readDocuments(*store); },
+        [](TSFileManager& self, std::optional<QList<ManagedDocument>> read) {
+            if (read) self.m_documents = std::move(*read);
+        },
+        [](TSFileManager& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.saveDocuments();
             Q_EMIT self.changed();
         });
-}
-
-void TSFileManager::loadDocuments() {
-    // A read now supersedes one still out on the worker.
-    const quint64 generation = m_load.begin();
-    std::optional<QList<ManagedDocument>> read = readDocuments(m_store);
-    const auto publish =
-        read ? std::function<void()>([&] { m_documents = std::move(*read); }) : std::function<void()>();
-    if (m_load.finish(generation, publish).value_or(false)) saveDocuments();
-    Q_EMIT changed();
 }
 
 void TSFileManager::saveDocuments() { saveStoredValue(m_documents, storageKey, m_store); }
 
 void TSFileManager::change(const std::function<void()>& apply) {
+    if (m_load.keep(apply)) return;
     apply();
-    if (!m_load.keep(apply)) saveDocuments();
+    saveDocuments();
     Q_EMIT changed();
 }
 
@@ -152,14 +143,14 @@ void TSFileManager::deleteDocument(const ManagedDocument& document) {
 }
 
 void TSFileManager::toggleFavorite(const QUuid& id) {
-    if (!find(id)) return;
+    if (!isLoading() && !find(id)) return;
     change([this, id] {
         if (ManagedDocument* d = find(id)) d->isFavorite = !d->isFavorite;
     });
 }
 
 void TSFileManager::renameDocument(const QUuid& id, const QString& newName) {
-    if (!find(id)) return;
+    if (!isLoading() && !find(id)) return;
     change([this, id, newName, now = QDateTime::currentDateTimeUtc()] {
         if (ManagedDocument* d = find(id)) {
             d->name = newName;
@@ -169,7 +160,7 @@ void TSFileManager::renameDocument(const QUuid& id, const QString& newName) {
 }
 
 void TSFileManager::moveDocument(const QUuid& id, DocCategory category) {
-    if (!find(id)) return;
+    if (!isLoading() && !find(id)) return;
     change([this, id, category] {
         if (ManagedDocument* d = find(id)) d->category = category;
     });

@@ -107,6 +107,9 @@ Q_SIGNALS:
 
 private:
     void startLoading();
+    void read(bool inBackground);
+    // Applies the change, writes and announces it; while a read is out, the change waits
+    // for it and is applied over what it brings.
     void change(const std::function<void()>& apply);
     ManagedDocument* find(const QUuid& id);
 

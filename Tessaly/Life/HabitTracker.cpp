@@ -103,9 +103,9 @@ void HabitTracker::publish(Stored stored) {
 }
 
 void HabitTracker::change(const std::function<void()>& apply, int lists) {
+    if (m_load.keep(apply)) return;
     apply();
     if (lists & completionList) rebuildCompletedDays();
-    if (m_load.keep(apply)) return;
     if (lists & habitList) saveHabits();
     if (lists & completionList) saveCompletions();
 }

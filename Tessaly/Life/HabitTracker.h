@@ -143,8 +143,8 @@ private:
         CompletedDays days;  // of the completions read
     };
     void publish(Stored stored);
-    // Applies a change now and, while a read is out, once more on top of what it brings;
-    // the lists named are written when no read is out.
+    // Applies a change and writes the lists named; while a read is out, the change waits
+    // for it and is applied over what it brings.
     enum Lists { habitList = 1, completionList = 2 };
     void change(const std::function<void()>& apply, int lists);
     static CompletedDays completedDaysOf(const QList<HabitCompletion>& completions);

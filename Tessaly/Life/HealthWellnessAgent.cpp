@@ -78,7 +78,7 @@ void HealthWellnessAgent::writeKeptChanges() {
     saveSleepLogs();
     saveMoodEntries();
     saveCheckIns();
-    // The changes made while the read was out are on top of it now.
+    // The changes made while the read was out are applied over it now.
     Q_EMIT waterLogsChanged();
     Q_EMIT sleepLogsChanged();
     Q_EMIT moodEntriesChanged();
@@ -88,10 +88,11 @@ void HealthWellnessAgent::writeKeptChanges() {
 
 void HealthWellnessAgent::change(const std::function<void()>& apply, void (HealthWellnessAgent::*save)(),
                                  void (HealthWellnessAgent::*announce)()) {
+    if (m_load.keep(apply)) return;
     apply();
     Q_EMIT(this->*announce)();
     Q_EMIT changed();
-    if (!m_load.keep(apply)) (this->*save)();
+    (this->*save)();
 }
 
 void HealthWellnessAgent::loadSettings() {
@@ -128,6 +129,8 @@ bool HealthWellnessAgent::logWater(double amount) {
 }
 
 bool HealthWellnessAgent::removeLastWaterToday() {
+    // While the logs are read it waits for them, and is taken as done.
+    if (m_load.keep([this] { removeLastWaterToday(); })) return true;
     for (qsizetype i = m_waterLogs.size() - 1; i >= 0; --i) {
         if (!isToday(m_waterLogs[i].date)) continue;
         removeWaterLog(m_waterLogs[i].id);
@@ -137,6 +140,7 @@ bool HealthWellnessAgent::removeLastWaterToday() {
 }
 
 void HealthWellnessAgent::removeWaterLog(const QUuid& id) {
+    if (m_load.keep([=, this] { removeWaterLog(id); })) return;
     const auto remove = [this, id] { m_waterLogs.removeIf([&](const WaterLog& l) { return l.id == id; }); };
     if (std::none_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return l.id == id; })) return;
     change(remove, &HealthWellnessAgent::saveWaterLogs, &HealthWellnessAgent::waterLogsChanged);

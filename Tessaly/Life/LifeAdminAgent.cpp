@@ -145,7 +145,7 @@ void LifeAdminAgent::writeKeptChanges() {
     saveSubscriptions();
     saveWarranties();
     saveImportantDates();
-    // The changes made while the read was out are on top of it now.
+    // The changes made while the read was out are applied over it now.
     Q_EMIT billsChanged();
     Q_EMIT subscriptionsChanged();
     Q_EMIT warrantiesChanged();
@@ -155,10 +155,11 @@ void LifeAdminAgent::writeKeptChanges() {
 
 void LifeAdminAgent::change(const std::function<void()>& apply, void (LifeAdminAgent::*save)(),
                             void (LifeAdminAgent::*announce)()) {
+    if (m_load.keep(apply)) return;
     apply();
     Q_EMIT(this->*announce)();
     Q_EMIT changed();
-    if (!m_load.keep(apply)) (this->*save)();
+    (this->*save)();
 }
 
 void LifeAdminAgent::saveBills() {
@@ -197,6 +198,7 @@ std::optional<QString> LifeAdminAgent::addSubscription(const Subscription& subsc
 }
 
 void LifeAdminAgent::removeSubscription(const QUuid& id) {
+    if (m_load.keep([=, this] { removeSubscription(id); })) return;
     const auto matches = [id](const Subscription& s) { return s.id == id; };
     if (std::none_of(m_subscriptions.begin(), m_subscriptions.end(), matches)) return;
     change([this, matches] { m_subscriptions.removeIf(matches); }, &LifeAdminAgent::saveSubscriptions,
@@ -233,6 +235,7 @@ std::optional<QDateTime> LifeAdminAgent::nextDueDate(const Bill& bill) {
 }
 
 void LifeAdminAgent::markBillPaid(const QUuid& id) {
+    if (m_load.keep([=, this] { markBillPaid(id); })) return;
     const auto it = std::find_if(m_bills.cbegin(), m_bills.cend(), [&](const Bill& b) { return b.id == id; });
     if (it == m_bills.cend()) return;
     Bill paid = *it;
@@ -245,6 +248,7 @@ void LifeAdminAgent::markBillPaid(const QUuid& id) {
 }
 
 void LifeAdminAgent::updateBill(const Bill& bill) {
+    if (m_load.keep([=, this] { updateBill(bill); })) return;
     if (std::none_of(m_bills.cbegin(), m_bills.cend(), [&](const Bill& b) { return b.id == bill.id; })) return;
     change([this, bill] { replaceBill(bill); }, &LifeAdminAgent::saveBills, &LifeAdminAgent::billsChanged);
     scheduleBillReminder(bill);

@@ -174,8 +174,8 @@ private:
     };
     void publish(Stored stored);
     void writeKeptChanges();
-    // Applies a change to one list now and, while a read is out, once more on top of what
-    // it brings; announces it, and writes the list when no read is out.
+    // Applies a change to one list, announces it and writes the list; while a read is out,
+    // the change waits for it and is applied over what it brings.
     void change(const std::function<void()>& apply, void (LifeAdminAgent::*save)(), void (LifeAdminAgent::*announce)());
     // Puts `bill` in place of the listed bill with its id, if there is one.
     void replaceBill(const Bill& bill);

@@ -1,6 +1,5 @@
 #include "Tessaly/Life/SmartInboxAgent.h"
 
-#include "System/Foundation/WorkerPool.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Platform/StoredValue.h"
 
@@ -17,37 +16,29 @@ SmartInboxAgent::SmartInboxAgent(SecureStore& store, Clock clock, QObject* paren
     : QObject(parent), m_store(store), m_clock(std::move(clock)) {
     // The shared instance is made while the window shows: it reads in the background.
     m_background = &store == &SecureStore::shared() && QCoreApplication::instance();
-    if (m_background)
-        loadInBackground();
-    else
-        load();
+    read(m_background);
     m_store.registerReloader([self = QPointer<SmartInboxAgent>(this)] {
-        if (!self) return;
-        if (self->m_background)
-            self->loadInBackground();
-        else
-            self->load();
+        if (self) self->read(self->m_background);
     });
 }
 
-void SmartInboxAgent::loadInBackground() {
+void SmartInboxAgent::read(bool inBackground) {
     using Lists = std::pair<std::optional<QList<InboxItem>>, std::optional<QList<FollowUp>>>;
-    SecureStore* store = &m_store;
-    ts::readOnWorker(
-        this,
-        [store] {
+    m_load.read(
+        this, inBackground,
+        [store = &m_store] {
             return Lists{loadStoredValue<QList<InboxItem>>(inboxKey, *store),
                          loadStoredValue<QList<FollowUp>>(followUpsKey, *store)};
         },
-        [](SmartInboxAgent& self, Lists lists) { self.publish(std::move(lists.first), std::move(lists.second)); });
+        [](SmartInboxAgent& self, Lists lists) { self.publish(std::move(lists.first), std::move(lists.second)); },
+        [](SmartInboxAgent& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.saveFollowUps();
+        });
 }
 
 QDateTime SmartInboxAgent::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
-void SmartInboxAgent::load() {
-    publish(loadStoredValue<QList<InboxItem>>(inboxKey, m_store),
-            loadStoredValue<QList<FollowUp>>(followUpsKey, m_store));
-}
+void SmartInboxAgent::load() { read(false); }
 
 void SmartInboxAgent::publish(std::optional<QList<InboxItem>> items, std::optional<QList<FollowUp>> followUps) {
     if (items) {
@@ -61,9 +52,13 @@ void SmartInboxAgent::publish(std::optional<QList<InboxItem>> items, std::option
     Q_EMIT changed();
 }
 
-void SmartInboxAgent::saveFollowUps() { saveStoredValue(m_followUps, followUpsKey, m_store); }
+void SmartInboxAgent::saveFollowUps() {
+    if (!isLoading()) saveStoredValue(m_followUps, followUpsKey, m_store);
+}
 
 void SmartInboxAgent::completeFollowUp(const QUuid& id) {
+    // While the lists are read, the follow-up is looked for in what the read brings.
+    if (m_load.keep([=, this] { completeFollowUp(id); })) return;
     auto it = std::find_if(m_followUps.begin(), m_followUps.end(), [&](const FollowUp& f) { return f.id == id; });
     if (it != m_followUps.end()) {
         it->isCompleted = true;
@@ -76,6 +71,7 @@ void SmartInboxAgent::completeFollowUp(const QUuid& id) {
 }
 
 void SmartInboxAgent::updateFollowUp(const FollowUp& followUp) {
+    if (m_load.keep([=, this] { updateFollowUp(followUp); })) return;
     auto it =
         std::find_if(m_followUps.begin(), m_followUps.end(), [&](const FollowUp& f) { return f.id == followUp.id; });
     if (it == m_followUps.end()) return;

@@ -7,6 +7,7 @@
 // never takes the only copy.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -114,6 +115,8 @@ public:
     std::optional<QDateTime> lastTriageDate() const { return std::nullopt; }
 
     void load();
+    bool isLoading() const { return m_load.isLoading(); }
+    // Nothing is written while a read is out.
     void saveFollowUps();
     // Marks the first follow-up with the id completed now (again, when it already was)
     // and saves; removes the pending notification named by the id either way.
@@ -133,11 +136,12 @@ Q_SIGNALS:
 
 private:
     // The application's instance reads on a worker and publishes on the main thread.
-    void loadInBackground();
+    void read(bool inBackground);
     void publish(std::optional<QList<InboxItem>> items, std::optional<QList<FollowUp>> followUps);
     SecureStore& m_store;
     bool m_background = false;
     Clock m_clock;
     QList<InboxItem> m_inboxItems;
     QList<FollowUp> m_followUps;
+    BackgroundLoad m_load;
 };

@@ -88,9 +88,9 @@ bool MeetingRecordStore::upsert(const MeetingRecord& record) {
         else
             m_records.prepend(record);
     };
+    if (m_load.keep(apply)) return true;  // applied over what the read brings, and saved then
     apply();
     Q_EMIT changed();
-    if (m_load.keep(apply)) return true;
     return save();
 }
 

@@ -40,13 +40,13 @@ public:
     // <base>/Meetings/Drafts, where running recordings keep their sealed drafts.
     const QString& draftFolder() const { return m_draftFolder; }
     bool isLocked() const { return m_file.isLocked(); }
-    // A background read is out: the list is what changed since, until it is back.
+    // A background read is out.
     bool isLoading() const { return m_load.isLoading(); }
 
     // Replaces the record of the same id where it stands, or puts a new one first, then
     // saves. The list keeps the change even when the save fails; answers whether it saved.
-    // While a background read is out the change is kept, applied again on top of what it
-    // brings and saved then (true).
+    // While a background read is out the change waits for it, is made on what it brings
+    // and saved then (true).
     bool upsert(const MeetingRecord& record);
     // Nothing is written while a background read is out (false).
     bool save();

@@ -1,6 +1,5 @@
 #include "Tessaly/Organizer/MedicationStore.h"
 
-#include "System/Foundation/WorkerPool.h"
 #include "System/Notifications/NotificationCenter.h"
 #include "Tessaly/Organizer/MedEngine.h"
 #include "Tessaly/Platform/NotificationSubmitter.h"
@@ -23,52 +22,41 @@ MedicationStore::MedicationStore(bool persists, SecureStore* store, QObject* par
     // The application's store is read on a worker; a store of a test, at once.
     m_store->loadNowAndOnReload(
         this, [this, background = m_store == &SecureStore::shared() && QCoreApplication::instance() != nullptr] {
-            if (background) return loadInBackground();
-            if (load()) rescheduleReminders();
+            read(background);
         });
 }
 
 void MedicationStore::setMeds(QList<Medication> meds) {
-    finishLoading();
+    if (m_load.keep([=, this] { setMeds(meds); })) return;
     m_meds = std::move(meds);
     Q_EMIT changed();
 }
 
 void MedicationStore::setLogs(QList<DoseLog> logs) {
-    finishLoading();
+    if (m_load.keep([=, this] { setLogs(logs); })) return;
     m_logs = std::move(logs);
     Q_EMIT changed();
 }
 
 // ---- persistence ----------------------------------------------------------------------------
 
-bool MedicationStore::load() {
-    if (!m_store) return false;
-    // A read now supersedes a background read still out.
-    m_loading = false;
-    ++m_loadGeneration;
-    std::optional<MedicationStorage> storage = loadStoredValue<MedicationStorage>(key, *m_store);
-    if (!storage) return false;
-    publish(std::move(*storage));
-    return true;
-}
+bool MedicationStore::load() { return read(false); }
 
-void MedicationStore::loadInBackground() {
-    m_loading = true;
-    const quint64 generation = ++m_loadGeneration;
-    ts::readOnWorker(
-        this, [store = m_store] { return loadStoredValue<MedicationStorage>(key, *store); },
-        [generation](MedicationStore& self, std::optional<MedicationStorage> storage) {
-            if (!self.m_loading || self.m_loadGeneration != generation) return;
-            self.m_loading = false;
+bool MedicationStore::read(bool inBackground) {
+    if (!m_store) return false;
+    bool read = false;
+    m_load.read(
+        this, inBackground, [store = m_store] { return loadStoredValue<MedicationStorage>(key, *store); },
+        [&read, inBackground](MedicationStore& self, std::optional<MedicationStorage> storage) {
             if (!storage) return;
+            if (!inBackground) read = true;
             self.publish(std::move(*storage));
             self.rescheduleReminders();
+        },
+        [](MedicationStore& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.save();
         });
-}
-
-void MedicationStore::finishLoading() {
-    if (m_loading && load()) rescheduleReminders();
+    return read;
 }
 
 void MedicationStore::publish(MedicationStorage storage) {
@@ -90,7 +78,8 @@ void MedicationStore::announceAndSave() {
 // ---- changes --------------------------------------------------------------------------------
 
 void MedicationStore::upsert(const Medication& medication, bool rebuildReminders) {
-    finishLoading();
+    // While the value is read, the change waits for it and is made on what it brings.
+    if (m_load.keep([=, this] { upsert(medication, rebuildReminders); })) return;
     const auto it =
         std::find_if(m_meds.begin(), m_meds.end(), [&](const Medication& m) { return m.id == medication.id; });
     if (it != m_meds.end())
@@ -102,7 +91,7 @@ void MedicationStore::upsert(const Medication& medication, bool rebuildReminders
 }
 
 void MedicationStore::deleteMedication(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { deleteMedication(id); })) return;
     m_meds.removeIf([&](const Medication& m) { return m.id == id; });
     announceAndSave();
     rescheduleReminders();
@@ -125,7 +114,7 @@ void MedicationStore::adjustSupply(const QUuid& medID, int delta) {
 }
 
 void MedicationStore::markTaken(const QUuid& medID, const QDateTime& scheduled, const QDateTime& takenAt) {
-    finishLoading();
+    if (m_load.keep([=, this] { markTaken(medID, scheduled, takenAt); })) return;
     const bool wasTaken = removeLogsOf(medID, scheduled);
     m_logs.append(DoseLog{medID, scheduled, takenAt, false});
     if (!wasTaken) adjustSupply(medID, -1);
@@ -134,7 +123,7 @@ void MedicationStore::markTaken(const QUuid& medID, const QDateTime& scheduled, 
 }
 
 void MedicationStore::markSkipped(const QUuid& medID, const QDateTime& scheduled) {
-    finishLoading();
+    if (m_load.keep([=, this] { markSkipped(medID, scheduled); })) return;
     const bool wasTaken = removeLogsOf(medID, scheduled);
     m_logs.append(DoseLog{medID, scheduled, std::nullopt, true});
     if (wasTaken) adjustSupply(medID, +1);
@@ -143,7 +132,7 @@ void MedicationStore::markSkipped(const QUuid& medID, const QDateTime& scheduled
 }
 
 void MedicationStore::undo(const QUuid& medID, const QDateTime& scheduled) {
-    finishLoading();
+    if (m_load.keep([=, this] { undo(medID, scheduled); })) return;
     if (removeLogsOf(medID, scheduled)) adjustSupply(medID, +1);
     announceAndSave();
 }

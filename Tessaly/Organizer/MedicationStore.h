@@ -9,6 +9,7 @@
 // on request, and after every load (at start or on a reload) that read a value.
 #include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/Organizer/MedicationRecords.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QObject>
 
@@ -39,6 +40,7 @@ public:
     static constexpr qsizetype maxReminderSlots = 30;
 
     bool persists() const { return m_persists; }
+    bool isLoading() const { return m_load.isLoading(); }
     const QList<Medication>& meds() const { return m_meds; }
     const QList<DoseLog>& logs() const { return m_logs; }
     // Replace a list and announce it, without saving (tests).
@@ -73,9 +75,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void loadInBackground();
-    // A background read still out is replaced by a read now, so no change is overwritten.
-    void finishLoading();
+    // Reads at once or on a worker; true when a value was read at once.
+    bool read(bool inBackground);
     void publish(MedicationStorage storage);
     void announceAndSave();
     // Adds `delta` to the tracked supply of the first medication with the id (at least 0).
@@ -87,6 +88,5 @@ private:
     SecureStore* m_store = nullptr;
     QList<Medication> m_meds;
     QList<DoseLog> m_logs;
-    bool m_loading = false;
-    quint64 m_loadGeneration = 0;
+    BackgroundLoad m_load;
 };

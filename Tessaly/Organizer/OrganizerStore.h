@@ -6,9 +6,8 @@
 //
 // A store on no protected store does not persist: it never loads, saves or registers.
 // The application's stores read on a worker, so the window never waits on the disk; a
-// change made while a read is under way applies at once and once more on top of what
-// the read brings, and is saved then.
-#include "System/Foundation/WorkerPool.h"
+// change made while a read is under way waits for it, is applied over what the read
+// brings, and is saved then.
 #include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Platform/StoredValue.h"
 
@@ -71,19 +70,13 @@ protected:
     void startLoading(const QString& key, std::function<void(T)> publish) {
         if (!m_store) return;
         auto load = [this, key, publish] {
-            if (!m_background) {
-                if (std::optional<T> value = loadStoredValue<T>(key, *m_store)) publish(std::move(*value));
-                Q_EMIT changed();
-                return;
-            }
-            const quint64 generation = m_load.begin();
             SecureStore* store = m_store;
-            ts::readOnWorker(
-                this, [store, key] { return loadStoredValue<T>(key, *store); },
-                [generation, publish](OrganizerStore& self, std::optional<T> value) {
-                    self.finishRead(generation, value ? std::function<void()>([&] { publish(std::move(*value)); })
-                                                      : std::function<void()>());
-                });
+            m_load.read(
+                this, m_background, [store, key] { return loadStoredValue<T>(key, *store); },
+                [publish](OrganizerStore&, std::optional<T> value) {
+                    if (value) publish(std::move(*value));
+                },
+                [](OrganizerStore& self, bool changedMeanwhile) { self.finishRead(changedMeanwhile); });
         };
         load();
         m_store->registerReloader([guard = QPointer<OrganizerStore>(this), load] {
@@ -98,7 +91,8 @@ protected:
     SecureStore* secureStore() const { return m_store; }
 
 private:
-    void finishRead(quint64 generation, const std::function<void()>& publish);
+    // The newest read is published (with the changes made meanwhile over it).
+    void finishRead(bool changedMeanwhile);
 
     SecureStore* m_store;
     bool m_background;

@@ -1,6 +1,7 @@
 #include "Tessaly/Platform/DataNotices.h"
 
 #include "System/Paths/Paths.h"
+#include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
 
@@ -14,6 +15,14 @@ DataNotices& DataNotices::shared() {
     static DataNotices* instance = [] {
         auto* notices = new DataNotices;
         if (auto* app = QCoreApplication::instance()) notices->moveToThread(app->thread());
+        // Settings that could not be read are told as the stores' damaged data is.
+        ts::Preferences::onUnreadable([notices](const ts::Preferences::Unreadable& file) {
+            if (file.keptAs)
+                notices->keptAside(QStringLiteral("settings"), *file.keptAs);
+            else
+                notices->writeFailed(QStringLiteral("settings"),
+                                     QStringLiteral("the settings file could not be read or moved aside"));
+        });
         return notices;
     }();
     return *instance;
@@ -92,6 +101,17 @@ void DataNotices::writeRefused(const QString& store, const QString& item) {
     announce();
 }
 
+void DataNotices::writeFailed(const QString& item, const QString& why) {
+    {
+        QMutexLocker locker(&m_mutex);
+        ++m_refused;
+        m_lastRefusal = QStringLiteral("the change was not saved: its file could not be written (%1).").arg(why);
+        m_unwritten.insert(item, why);
+    }
+    TSAppLogger::shared().logError(QStringLiteral("A change to %1 could not be written: %2").arg(item, why));
+    announce();
+}
+
 quint64 DataNotices::refusedWrites() const {
     QMutexLocker locker(&m_mutex);
     return m_refused;
@@ -123,17 +143,39 @@ QStringList DataNotices::notSavedAtLastQuit() const {
     return m_notSaved;
 }
 
-void DataNotices::dismissNotSaved() { setNotSavedAtLastQuit({}); }
+void DataNotices::dismissNotSaved() {
+    {
+        QMutexLocker locker(&m_mutex);
+        m_unwritten.clear();
+    }
+    setNotSavedAtLastQuit({});
+    announce();
+}
+
+namespace {
+// "a", "a and b", "a, b and c".
+QString namesText(QStringList names) {
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+}  // namespace
 
 QString DataNotices::notSavedText() const {
-    QStringList stores = notSavedAtLastQuit();
-    if (stores.isEmpty()) return {};
-    const QString last = stores.takeLast();
-    const QString names = stores.isEmpty() ? last : stores.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    return QStringLiteral(
-               "Changes to %1 were not saved when Tessaly last quit: the keyring did not answer in time, "
-               "or the files could not be written.")
-        .arg(names);
+    const QStringList stores = notSavedAtLastQuit();
+    QMap<QString, QString> unwritten;
+    {
+        QMutexLocker locker(&m_mutex);
+        unwritten = m_unwritten;
+    }
+    QStringList lines;
+    if (!stores.isEmpty())
+        lines << QStringLiteral(
+                     "Changes to %1 were not saved when Tessaly last quit: the keyring did not answer in time, "
+                     "or the files could not be written.")
+                     .arg(namesText(stores));
+    for (auto it = unwritten.cbegin(); it != unwritten.cend(); ++it)
+        lines << QStringLiteral("Changes to %1 could not be saved: %2.").arg(it.key(), it.value());
+    return lines.join(u' ');
 }
 
 void DataNotices::keptAside(const QString& store, const QString& keptAs) {

@@ -44,6 +44,10 @@ public:
 
     // A write to `item` refused because its store cannot be opened.
     void writeRefused(const QString& store, const QString& item);
+    // A change to `item` whose file could not be written (`why`: a full disk, a folder that
+    // cannot be written); counted with the refused writes, and told with the changes not
+    // saved at the last quit.
+    void writeFailed(const QString& item, const QString& why);
     quint64 refusedWrites() const;
     // "the change was not saved: ..." for the last refused write.
     QString lastRefusal() const;
@@ -58,9 +62,10 @@ public:
     // Stores whose changes the last quit could not write (named by SecureStore::storeName).
     void setNotSavedAtLastQuit(const QStringList& stores);
     QStringList notSavedAtLastQuit() const;
+    // Dismisses those and the writes that failed.
     void dismissNotSaved();
     // "Changes to habit tracker habits and chief of staff were not saved when Tessaly last
-    // quit: …", or nothing to tell.
+    // quit: …" and "Changes to document drafts could not be saved: …", or nothing to tell.
     QString notSavedText() const;
 
     // The notice's texts.
@@ -84,6 +89,7 @@ private:
     QString m_lastRefusal;
     QList<KeptAside> m_keptAside;
     QStringList m_notSaved;
+    QMap<QString, QString> m_unwritten;  // store -> why its last failed write failed
 };
 
 namespace ts::data {

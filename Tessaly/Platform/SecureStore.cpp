@@ -23,6 +23,9 @@ namespace {
 
 std::atomic<SecureStore*> sharedOverride{nullptr};
 
+// The batches open on this thread, by store.
+thread_local QHash<const SecureStore*, int> openBatches;
+
 // A journal: this magic, the identity of the value file it follows (a 32-bit length and
 // the bytes), then entries, each a 32-bit length and a sealed entry.
 const QByteArray kJournalMagic = QByteArrayLiteral("TSJRNL01");
@@ -49,6 +52,14 @@ QList<QByteArray> frames(const QByteArray& bytes, qsizetype at, qsizetype& end) 
 }
 
 }  // namespace
+
+SecureStore::Batch::Batch(SecureStore& store) : m_store(store) { ++openBatches[&store]; }
+
+SecureStore::Batch::~Batch() {
+    if (--openBatches[&m_store] > 0) return;
+    openBatches.remove(&m_store);
+    m_store.writeNow({});
+}
 
 SecureStore& SecureStore::shared() {
     if (SecureStore* store = sharedOverride.load()) return *store;
@@ -333,6 +344,8 @@ bool SecureStore::cannotSeal() {
 
 bool SecureStore::setPending(Pending pending, const QString& key) {
     if (!pending.removal && cannotSeal()) return refuseWrite(key);
+    // A derived value alone waits for the worker; anything else is written now.
+    const bool derived = !pending.removal && pending.change == Change::derived;
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -346,14 +359,36 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
         m_journalLength.remove(key);
         if (!pending.removal && pending.change == Change::entered) ++m_unsaved[key];
         m_pending.insert(key, std::move(pending));
-        if (!m_flushScheduled) {
+        if (derived && !m_flushScheduled) {
             m_flushScheduled = true;
             scheduleNow = true;
         }
     }
     Q_EMIT unsavedChanged();
+    if (!derived) return writeNow(key);
     if (scheduleNow) schedule(flushDelay);
     return true;
+}
+
+bool SecureStore::writeNow(const QString& key) {
+    if (openBatches.value(this) > 0) return true;  // the batch writes it as it closes
+    Written written;
+    {
+        QMutexLocker writing(&m_writeMutex);
+        written = flushWhileWriting(false);
+    }
+    const QHash<QString, QString>& failed = written.failed;
+    if (key.isEmpty()) {
+        if (failed.isEmpty()) return true;
+    } else if (!failed.contains(key)) {
+        // An encoder that gave nothing dropped the change: the value before stays.
+        return !written.dropped.contains(key);
+    }
+    // The data key is still being loaded: the change is written the moment it arrives.
+    if (!m_protection.hasKey() && m_protection.knownProblem() == ts::KeyProblem::loading) return true;
+    for (auto it = failed.constBegin(); it != failed.constEnd(); ++it)
+        if (key.isEmpty() || it.key() == key) m_notices->writeFailed(storeName(it.key()), it.value());
+    return false;
 }
 
 void SecureStore::schedule(std::chrono::milliseconds delay) {
@@ -364,10 +399,10 @@ void SecureStore::schedule(std::chrono::milliseconds delay) {
 
 void SecureStore::flush() {
     QMutexLocker writing(&m_writeMutex);
-    flushWhileWriting();
+    flushWhileWriting(true);
 }
 
-void SecureStore::flushWhileWriting() {
+SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
     QHash<QString, Pending> snapshot;
     QHash<QString, QList<JournalEntry>> journal;
     QHash<QString, int> counted;
@@ -376,11 +411,19 @@ void SecureStore::flushWhileWriting() {
         snapshot = m_pending;
         journal = m_journal;
         counted = m_unsaved;
-        m_flushScheduled = false;
+        if (withDerived)
+            m_flushScheduled = false;
+        else
+            // Derived values stay for the worker, but one that journal entries follow.
+            snapshot.removeIf([&](const auto& it) {
+                return it.value().change == Change::derived && !it.value().removal && !journal.contains(it.key());
+            });
     }
-    if (snapshot.isEmpty() && journal.isEmpty()) return;
+    if (snapshot.isEmpty() && journal.isEmpty()) return {};
     ts::paths::ensurePrivateFolder(m_directory);
-    QSet<QString> failed, written;
+    Written outcome;
+    QHash<QString, QString>& failed = outcome.failed;
+    QSet<QString> written;
     for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
         if (it->removal) {
             ts::paths::removeWithAsideCopies(filePath(it.key()));
@@ -392,12 +435,16 @@ void SecureStore::flushWhileWriting() {
         if (it->encode) {
             // Encoded here, off the thread that made the change.
             const std::optional<QByteArray> bytes = resolve(it.key(), it->encode, it->generation);
-            if (!bytes) continue;  // dropped: the file keeps the value before
+            if (!bytes) {
+                outcome.dropped.insert(it.key());  // the file keeps the value before
+                continue;
+            }
             it->bytes = *bytes;
         }
         if (m_beforeFileWrite) m_beforeFileWrite(it.key());
-        if (!m_protection.writeFile(filePath(it.key()), it->bytes)) {
-            failed.insert(it.key());
+        QString error;
+        if (!m_protection.writeFile(filePath(it.key()), it->bytes, &error)) {
+            failed.insert(it.key(), error);
             continue;
         }
         // The journal of the file before is done (one left by a kill here names that
@@ -411,7 +458,10 @@ void SecureStore::flushWhileWriting() {
     QHash<QString, quint64> journaled;
     for (auto it = journal.constBegin(); it != journal.constEnd(); ++it) {
         if (it->isEmpty() || failed.contains(it.key())) continue;
-        if (writeJournal(it.key(), *it, written.contains(it.key()))) journaled.insert(it.key(), it->last().generation);
+        if (writeJournal(it.key(), *it, written.contains(it.key())))
+            journaled.insert(it.key(), it->last().generation);
+        else
+            failed.insert(it.key(), QStringLiteral("its journal could not be written"));
     }
     QStringList removals;
     bool settled = false;
@@ -453,6 +503,7 @@ void SecureStore::flushWhileWriting() {
     }
     for (const QString& key : removals) ts::paths::removeWithAsideCopies(filePath(key));
     if (settled) Q_EMIT unsavedChanged();
+    return outcome;
 }
 
 void SecureStore::registerReloader(std::function<void()> reloader) {
@@ -490,13 +541,14 @@ void SecureStore::protectedDataDidBecomeAvailable() {
         hasPending = !m_pending.isEmpty();
     }
     reportLocks();
-    if (hasPending) schedule(std::chrono::milliseconds(0));
+    // What waited for the key is written now.
+    if (hasPending) flush();
     if (hadLocked) QMetaObject::invokeMethod(this, &SecureStore::runReloaders, Qt::QueuedConnection);
 }
 
 void SecureStore::replaceFiles(const std::function<QStringList()>& write) {
     QMutexLocker writing(&m_writeMutex);
-    flushWhileWriting();
+    flushWhileWriting(true);
     const QStringList written = write();
     const QSet<QString> names(written.begin(), written.end());
     QMutexLocker lock(&m_mutex);
@@ -596,7 +648,6 @@ QByteArray SecureStore::fileIdentity(const QString& key) const {
 
 bool SecureStore::appendJournal(const QByteArray& entry, const QString& key) {
     if (cannotSeal()) return refuseWrite(key);
-    bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_lockedKeys.contains(key)) {
@@ -606,14 +657,9 @@ bool SecureStore::appendJournal(const QByteArray& entry, const QString& key) {
         m_journal[key].append(JournalEntry{entry, ++m_generation});
         ++m_journalLength[key];
         ++m_unsaved[key];
-        if (!m_flushScheduled) {
-            m_flushScheduled = true;
-            scheduleNow = true;
-        }
     }
     Q_EMIT unsavedChanged();
-    if (scheduleNow) schedule(flushDelay);
-    return true;
+    return writeNow(key);
 }
 
 bool SecureStore::writeJournal(const QString& key, const QList<JournalEntry>& entries, bool fresh) {

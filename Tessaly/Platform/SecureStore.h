@@ -2,9 +2,15 @@
 // The protected key-value store every feature store keeps its records in.
 //
 // One file per key in the data folder's "SecureData" (every "/" of the key replaced by
-// "_", then ".json"), sealed by FileProtection and written atomically. Writes go to an
-// in-memory cache, are visible to readers at once, and reach the disk in one batch 0.4 s
-// after the first write of a burst, on the store's own serial worker thread. A key whose
+// "_", then ".json"), sealed by FileProtection and written atomically. A change is on
+// disk before the call that made it returns: setData(), setEncodedData() and
+// appendJournal() write the key's file (or journal) on the calling thread, and answer
+// false when it could not be written (the value then stays readable and pending, the
+// next write or quit tries again, and the data notices hear why). Changes made inside a
+// Batch are written together when the outermost batch of the thread closes, before the
+// code that made them goes on. Two kinds of change wait: those made while the data key is
+// still being loaded (written the moment it arrives) and derived values (written on the
+// store's worker shortly after, as nothing the user entered is in them). A key whose
 // file cannot be read (locked data key, unreadable file) is locked: reads give nothing
 // and writes are refused until a read succeeds or protected data becomes available, so
 // a file that could not be read is never overwritten. A refused write answers false and
@@ -15,18 +21,16 @@
 // versions in the preference store move into files on first read. Temporary files that
 // a killed write left behind are removed when the store opens its folder.
 //
-// File writes are serialised: a flush takes its snapshot only once every earlier flush
+// File writes are serialised: a write takes its snapshot only once every earlier write
 // (and every deletion) has finished, so the value written last always wins on disk.
 //
-// A large value can also change by journal entries (appendJournal): each flush appends
+// A large value can also change by journal entries (appendJournal): each write appends
 // the entries sealed one by one to "<key>.journal" beside the value's file, so a small
 // change writes in proportion to it. The journal names the file it follows (its sealed
 // header and size): a full write of the value starts a new journal, and a journal left
 // over from an earlier file (a kill between the two writes, a restore) is ignored. A
 // torn last entry (a kill mid-append) ends the journal where it tore. Owners fold their
 // journal into the value (a full write) when it grows; foldJournals() asks them to.
-// No caller waits on the disk but a quit: leaving the foreground starts a flush on the
-// worker, and a deletion that meets a running flush is left to the worker.
 #include "System/FileProtection/FileProtection.h"
 
 #include <QByteArray>
@@ -52,10 +56,24 @@ class Preferences;
 class SecureStore : public QObject {
     Q_OBJECT
 public:
-    // Runs work after a delay on the store's serial queue. Tests pass their own to
-    // control time; the default runs it on the store's worker thread.
+    // Runs work after a delay on the store's serial queue (the writes of derived values).
+    // Tests pass their own to control time; the default runs it on the store's worker thread.
     using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
     static constexpr std::chrono::milliseconds flushDelay{400};
+
+    // Changes made on this thread while a batch of the store is open are written together
+    // when the outermost one closes: a burst of changes (an import, a restore of many
+    // records) writes each file once, before the code after the batch runs.
+    class Batch {
+    public:
+        explicit Batch(SecureStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SecureStore& m_store;
+    };
 
     // The application's store on the default folder, the standard preferences and the
     // standard file protection; created on first use.
@@ -79,17 +97,17 @@ public:
     // value of the same key in the preference store. Any thread.
     std::optional<QByteArray> data(const QString& key);
     // Bytes store a value, nothing deletes it: the file goes at once, with the copies kept
-    // aside of it (its damaged files, and the value under "<key>.unreadable"). Refused
-    // while the key is locked: the answer is then false and the data notices hear why.
-    // Any thread.
+    // aside of it (its damaged files, and the value under "<key>.unreadable"). The file is
+    // written before the call returns (see above). Refused while the key is locked, and
+    // false too when the file could not be written: the data notices hear why. Any thread.
     bool setData(std::optional<QByteArray> bytes, const QString& key);
-    // Stores the value `encode` gives, as setData() would, but encodes it on the worker
-    // when it flushes (or on the first read before that). `encode` runs on any thread, so
-    // it holds an immutable copy of what it encodes (implicitly shared lists copy
-    // cheaply); when it gives nothing, the change is dropped and the value before stays.
-    // A derived value holds nothing the user entered (the next start makes it again): it
-    // is written like any other, but a quit does not wait for it, and it is not counted
-    // among the unsaved changes, unless a change the user made to the key waits with it.
+    // Stores the value `encode` gives, as setData() would, encoding it when it is written.
+    // `encode` may run on another thread, so it holds an immutable copy of what it encodes
+    // (implicitly shared lists copy cheaply); when it gives nothing, the change is dropped
+    // and the value before stays (the answer is then false). A derived value holds nothing
+    // the user entered (the next start makes it again): it is encoded and written on the
+    // worker shortly after, a quit does not wait for it, and it is not counted among the
+    // unsaved changes, unless a change the user made to the key waits with it.
     using Encoder = std::function<std::optional<QByteArray>()>;
     enum class Change { entered, derived };
     bool setEncodedData(Encoder encode, const QString& key, Change change = Change::entered);
@@ -98,8 +116,8 @@ public:
     void flush();
 
     // ---- journals -------------------------------------------------------------------
-    // Queues an entry for the key's journal; written by the next flush after any full
-    // value set before it. The owner gives entries whose replay on a value that already
+    // Appends an entry to the key's journal (after any full value set before it), written
+    // before the call returns as setData() writes. The owner gives entries whose replay on a value that already
     // holds them changes nothing (a record put by id, an id removed). Refused like
     // setData() while the key is locked.
     bool appendJournal(const QByteArray& entry, const QString& key);
@@ -185,11 +203,22 @@ private:
     // more first (on a worker, when this is the window's thread). m_mutex not held.
     bool cannotSeal();
     void reportMissingKey(ts::KeyProblem problem);  // m_mutex not held
+    // Writes what is pending now for a change of `key` made on this thread (unless a batch
+    // holds it, or it waits for the data key); false, told to the notices, when the key's
+    // file could not be written.
+    bool writeNow(const QString& key);
     // Encodes a pending value outside the lock and keeps the bytes; nothing when the
     // encoder failed (the change is then dropped).
     std::optional<QByteArray> pendingData(const QString& key, bool& found);
     std::optional<QByteArray> resolve(const QString& key, const Encoder& encode, quint64 generation);
-    void flushWhileWriting();  // m_writeMutex held
+    // Writes what is pending (derived values too when `withDerived`, else only those that
+    // journal entries follow): the keys whose value or journal could not be written, and
+    // those whose encoder gave nothing (their change is dropped).
+    struct Written {
+        QHash<QString, QString> failed;  // and why
+        QSet<QString> dropped;
+    };
+    Written flushWhileWriting(bool withDerived);  // m_writeMutex held
     struct JournalEntry {
         QByteArray bytes;
         quint64 generation = 0;

@@ -57,9 +57,10 @@ void ExpenseTracker::deleteExpense(const QUuid& id) {
 }
 
 void ExpenseTracker::change(const std::function<void()>& apply) {
+    if (m_load.keep(apply)) return;
     apply();
     clearTotalThisMonth();
-    if (!m_load.keep(apply)) saveExpenses();
+    saveExpenses();
 }
 
 double ExpenseTracker::totalThisMonth() {
@@ -88,7 +89,7 @@ void ExpenseTracker::loadExpenses() {
         [](ExpenseTracker& self, std::optional<QList<Expense>> stored) { self.publish(std::move(stored)); },
         [](ExpenseTracker& self, bool changedMeanwhile) {
             if (!changedMeanwhile) return;
-            // The changes made while it was out are on top now.
+            // The changes made while it was out are applied over it now.
             self.clearTotalThisMonth();
             self.saveExpenses();
             Q_EMIT self.expensesChanged();

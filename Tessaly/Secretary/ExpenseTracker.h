@@ -59,8 +59,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Applies a change now and, while a read is out, once more on top of what it brings;
-    // writes the list when no read is out.
+    // Applies a change and writes the list; while a read is out, the change waits for it
+    // and is applied over what it brings.
     void change(const std::function<void()>& apply);
     void publish(std::optional<QList<Expense>> stored);
 

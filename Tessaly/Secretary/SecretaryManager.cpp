@@ -87,12 +87,6 @@ struct SecretaryManager::Loaded {
     bool nothing[5] = {};
 };
 
-struct SecretaryManager::Loading {
-    QMutex mutex;
-    QWaitCondition done;
-    std::optional<Loaded> loaded;
-};
-
 void SecretaryManager::setLoadInBackground(bool inBackground) { loadInBackground = inBackground; }
 
 SecretaryManager& SecretaryManager::shared() {
@@ -127,15 +121,15 @@ QDateTime SecretaryManager::now() const { return m_clock ? m_clock() : QDateTime
 
 // ---- published state -------------------------------------------------------------------
 
-#define TS_SECRETARY_SETTER(Setter, Member, Type, Signal) \
-    void SecretaryManager::Setter(QList<Type> value) {    \
-        finishLoading();                                  \
-        Member = std::move(value);                        \
-        Q_EMIT Signal();                                  \
-        Q_EMIT changed();                                 \
+#define TS_SECRETARY_SETTER(Setter, Member, Type, Signal)      \
+    void SecretaryManager::Setter(QList<Type> value) {         \
+        if (m_load.keep([=, this] { Setter(value); })) return; \
+        Member = std::move(value);                             \
+        Q_EMIT Signal();                                       \
+        Q_EMIT changed();                                      \
     }
 void SecretaryManager::setTasks(QList<SecretaryTask> tasks) {
-    finishLoading();
+    if (m_load.keep([=, this] { setTasks(tasks); })) return;
     m_tasks.assign(std::move(tasks));
     Q_EMIT tasksChanged();
     Q_EMIT changed();
@@ -170,7 +164,7 @@ void SecretaryManager::invalidateMeetingLists() {
 }
 
 void SecretaryManager::updateTask(const SecretaryTask& task) {
-    finishLoading();
+    if (m_load.keep([=, this] { updateTask(task); })) return;
     if (!m_tasks.edit([&](QList<SecretaryTask>& tasks) { return replaceFirst(tasks, task); })) return;
     invalidateTaskLists();
     Q_EMIT tasksChanged();
@@ -179,7 +173,7 @@ void SecretaryManager::updateTask(const SecretaryTask& task) {
 }
 
 void SecretaryManager::deleteTask(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { deleteTask(id); })) return;
     const bool removed = m_tasks.edit([&](QList<SecretaryTask>& tasks) { return removeAllWithId(tasks, id); });
     invalidateTaskLists();
     if (removed) {
@@ -192,7 +186,7 @@ void SecretaryManager::deleteTask(const QUuid& id) {
 }
 
 void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { toggleTaskCompletion(id); })) return;
     const QList<SecretaryTask>& all = m_tasks.list();
     const auto found = std::find_if(all.cbegin(), all.cend(), [&](const SecretaryTask& t) { return t.id == id; });
     if (found == all.cend()) return;
@@ -215,7 +209,7 @@ void SecretaryManager::toggleTaskCompletion(const QUuid& id) {
 }
 
 void SecretaryManager::deleteReminder(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { deleteReminder(id); })) return;
     const bool removed = removeAllWithId(m_reminders, id);
     invalidateReminderLists();
     if (removed) {
@@ -227,7 +221,7 @@ void SecretaryManager::deleteReminder(const QUuid& id) {
 }
 
 void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
-    finishLoading();
+    if (m_load.keep([=, this] { setReminderCompleted(id, completed); })) return;
     auto it =
         std::find_if(m_reminders.begin(), m_reminders.end(), [&](const SecretaryReminder& r) { return r.id == id; });
     if (it == m_reminders.end() || it->isCompleted == completed) return;
@@ -244,7 +238,7 @@ void SecretaryManager::setReminderCompleted(const QUuid& id, bool completed) {
 }
 
 void SecretaryManager::addTask(const SecretaryTask& task) {
-    finishLoading();
+    if (m_load.keep([=, this] { addTask(task); })) return;
     // A second record with a known id is more than a journal entry says: the whole list.
     const bool known = m_tasks.edit([&](QList<SecretaryTask>& tasks) {
         const bool had =
@@ -262,7 +256,7 @@ void SecretaryManager::addTask(const SecretaryTask& task) {
 }
 
 void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
-    finishLoading();
+    if (m_load.keep([=, this] { addReminder(reminder); })) return;
     m_reminders.append(reminder);
     invalidateReminderLists();
     Q_EMIT remindersChanged();
@@ -272,7 +266,7 @@ void SecretaryManager::addReminder(const SecretaryReminder& reminder) {
 }
 
 void SecretaryManager::updateReminder(const SecretaryReminder& reminder) {
-    finishLoading();
+    if (m_load.keep([=, this] { updateReminder(reminder); })) return;
     auto it = std::find_if(m_reminders.begin(), m_reminders.end(),
                            [&](const SecretaryReminder& r) { return r.id == reminder.id; });
     if (it == m_reminders.end()) return;
@@ -285,8 +279,8 @@ void SecretaryManager::updateReminder(const SecretaryReminder& reminder) {
 }
 
 bool SecretaryManager::addMeeting(const Meeting& meeting) {
-    finishLoading();
     if (!secretary::acceptsRecord(meeting, QStringLiteral("a meeting"))) return false;
+    if (m_load.keep([=, this] { addMeeting(meeting); })) return true;
     m_meetings.append(meeting);
     invalidateMeetingLists();
     Q_EMIT meetingsChanged();
@@ -296,7 +290,7 @@ bool SecretaryManager::addMeeting(const Meeting& meeting) {
 }
 
 void SecretaryManager::addNote(const QuickNote& note) {
-    finishLoading();
+    if (m_load.keep([=, this] { addNote(note); })) return;
     m_notes.prepend(note);
     Q_EMIT notesChanged();
     Q_EMIT changed();
@@ -304,7 +298,7 @@ void SecretaryManager::addNote(const QuickNote& note) {
 }
 
 void SecretaryManager::updateNote(const QuickNote& note) {
-    finishLoading();
+    if (m_load.keep([=, this] { updateNote(note); })) return;
     if (!replaceFirst(m_notes, note)) return;
     Q_EMIT notesChanged();
     Q_EMIT changed();
@@ -312,7 +306,7 @@ void SecretaryManager::updateNote(const QuickNote& note) {
 }
 
 void SecretaryManager::deleteNote(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { deleteNote(id); })) return;
     if (removeAllWithId(m_notes, id)) {
         Q_EMIT notesChanged();
         Q_EMIT changed();
@@ -321,7 +315,7 @@ void SecretaryManager::deleteNote(const QUuid& id) {
 }
 
 void SecretaryManager::addEmailDraft(const EmailDraft& draft) {
-    finishLoading();
+    if (m_load.keep([=, this] { addEmailDraft(draft); })) return;
     m_emailDrafts.prepend(draft);
     Q_EMIT emailDraftsChanged();
     Q_EMIT changed();
@@ -329,7 +323,7 @@ void SecretaryManager::addEmailDraft(const EmailDraft& draft) {
 }
 
 void SecretaryManager::updateEmailDraft(const EmailDraft& draft) {
-    finishLoading();
+    if (m_load.keep([=, this] { updateEmailDraft(draft); })) return;
     if (!replaceFirst(m_emailDrafts, draft)) return;
     Q_EMIT emailDraftsChanged();
     Q_EMIT changed();
@@ -337,7 +331,7 @@ void SecretaryManager::updateEmailDraft(const EmailDraft& draft) {
 }
 
 void SecretaryManager::deleteEmailDraft(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { deleteEmailDraft(id); })) return;
     if (removeAllWithId(m_emailDrafts, id)) {
         Q_EMIT emailDraftsChanged();
         Q_EMIT changed();
@@ -346,7 +340,7 @@ void SecretaryManager::deleteEmailDraft(const QUuid& id) {
 }
 
 void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {
-    finishLoading();
+    if (m_load.keep([=, this] { addTasks(tasks); })) return;
     if (tasks.isEmpty()) return;
     m_tasks.edit([&](QList<SecretaryTask>& all) { all.append(tasks); });
     invalidateTaskLists();
@@ -356,7 +350,7 @@ void SecretaryManager::addTasks(const QList<SecretaryTask>& tasks) {
 }
 
 void SecretaryManager::restoreTasks(const QList<std::pair<qsizetype, SecretaryTask>>& tasks) {
-    finishLoading();
+    if (m_load.keep([=, this] { restoreTasks(tasks); })) return;
     if (tasks.isEmpty()) return;
     m_tasks.edit([&](QList<SecretaryTask>& all) {
         for (const auto& [position, task] : tasks) all.insert(std::clamp<qsizetype>(position, 0, all.size()), task);
@@ -368,7 +362,7 @@ void SecretaryManager::restoreTasks(const QList<std::pair<qsizetype, SecretaryTa
 }
 
 void SecretaryManager::deleteMeeting(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { deleteMeeting(id); })) return;
     const bool removed = removeAllWithId(m_meetings, id);
     invalidateMeetingLists();
     if (removed) {
@@ -379,7 +373,7 @@ void SecretaryManager::deleteMeeting(const QUuid& id) {
 }
 
 void SecretaryManager::addReminders(const QList<SecretaryReminder>& reminders) {
-    finishLoading();
+    if (m_load.keep([=, this] { addReminders(reminders); })) return;
     if (reminders.isEmpty()) return;
     m_reminders.append(reminders);
     invalidateReminderLists();
@@ -670,47 +664,37 @@ std::optional<QList<T>> loadStoredList(const QString& key, SecureStore& store, Q
 }
 }  // namespace
 
-template <typename L>
-bool SecretaryManager::load(L& list, const QString& key, void (SecretaryManager::*signal)()) {
-    using T = typename StoredListRecord<L>::type;
-    auto stored = loadStoredList<T>(key, m_store);
-    const bool nothingStored = !stored && !m_store.isLocked(key) && !m_store.data(key);
-    return publish(list, stored, nothingStored, signal);
-}
-
 void SecretaryManager::saveTasks() {
-    finishLoading();
+    if (isLoading()) return;  // written once the read is in, with the changes made meanwhile
     m_tasks.save(tasksKey, m_store);
 }
 void SecretaryManager::saveReminders() {
-    finishLoading();
+    if (isLoading()) return;  // written once the read is in, with the changes made meanwhile
     secretary::saveRecords(m_reminders, remindersKey, m_store);
 }
 void SecretaryManager::saveMeetings() {
-    finishLoading();
+    if (isLoading()) return;  // written once the read is in, with the changes made meanwhile
     secretary::saveRecords(m_meetings, meetingsKey, m_store);
 }
 void SecretaryManager::saveNotes() {
-    finishLoading();
+    if (isLoading()) return;  // written once the read is in, with the changes made meanwhile
     secretary::saveRecords(m_notes, notesKey, m_store);
 }
 void SecretaryManager::saveEmailDrafts() {
-    finishLoading();
+    if (isLoading()) return;  // written once the read is in, with the changes made meanwhile
     secretary::saveRecords(m_emailDrafts, emailDraftsKey, m_store);
 }
 
 void SecretaryManager::loadAll() {
-    const bool wasLoading = isLoading();
-    m_loading.reset();  // a background read still running is superseded
-    load(m_tasks, tasksKey, &SecretaryManager::tasksChanged);
-    if (load(m_reminders, remindersKey, &SecretaryManager::remindersChanged)) withdrawOrphansOnce();
-    load(m_meetings, meetingsKey, &SecretaryManager::meetingsChanged);
-    load(m_notes, notesKey, &SecretaryManager::notesChanged);
-    load(m_emailDrafts, emailDraftsKey, &SecretaryManager::emailDraftsChanged);
-    invalidateDerivedLists();
+    m_load.read(
+        this, false, readLists(), [](SecretaryManager& self, Loaded loaded) { self.publishLoaded(std::move(loaded)); },
+        [](SecretaryManager& self, bool) { self.finishRead(); });
+}
+
+void SecretaryManager::finishRead() {
     // A briefing made before the lists were read counts them now.
     if (m_dailyBriefing) makeDailyBriefing();
-    if (wasLoading) Q_EMIT loadingChanged();
+    if (std::exchange(m_announcedLoading, false)) Q_EMIT loadingChanged();
 }
 
 // A reminder whose save a kill cut short may have left its notification behind. The first
@@ -724,13 +708,8 @@ void SecretaryManager::withdrawOrphansOnce() {
 
 // ---- background loading ------------------------------------------------------------------
 
-void SecretaryManager::loadAllInBackground() {
-    const bool wasLoading = isLoading();
-    auto loading = std::make_shared<Loading>();
-    m_loading = loading;
-    if (!wasLoading) Q_EMIT loadingChanged();
-    SecureStore* store = &m_store;
-    ts::workerPool().start([loading, store, self = QPointer<SecretaryManager>(this), at = now()] {
+std::function<SecretaryManager::Loaded()> SecretaryManager::readLists() const {
+    return [store = &m_store, at = now()] {
         Loaded loaded;
         // The bytes the tasks came from go last, once the lists are on their way: unmapping
         // megabytes takes milliseconds, which the lists would otherwise wait for.
@@ -757,43 +736,19 @@ void SecretaryManager::loadAllInBackground() {
                                                  ts::timeOrderKey(Calendar::startOfNextDay(at)), ts::timeOrderKey(at));
         }
         others.join();
-        {
-            QMutexLocker lock(&loading->mutex);
-            loading->loaded = std::move(loaded);
-            loading->done.wakeAll();
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [loading, self] {
-                if (self && self->m_loading == loading) self->finishLoading();
-            },
-            Qt::QueuedConnection);
-    });
+        ts::releaseOnWorker(std::move(taskBytes));
+        return loaded;
+    };
 }
 
-bool SecretaryManager::publishIfRead() {
-    if (!m_loading) return true;
-    {
-        QMutexLocker lock(&m_loading->mutex);
-        if (!m_loading->loaded) return false;
-    }
-    finishLoading();
-    return true;
+void SecretaryManager::loadAllInBackground() {
+    m_load.readForFirstFrame(
+        this, readLists(), [](SecretaryManager& self, Loaded loaded) { self.publishLoaded(std::move(loaded)); },
+        [](SecretaryManager& self, bool) { self.finishRead(); });
+    if (!std::exchange(m_announcedLoading, true)) Q_EMIT loadingChanged();
 }
 
-void SecretaryManager::finishLoading() {
-    const std::shared_ptr<Loading> loading = std::move(m_loading);
-    if (!loading) return;
-    Loaded loaded;
-    {
-        QMutexLocker lock(&loading->mutex);
-        while (!loading->loaded) loading->done.wait(&loading->mutex);
-        loaded = std::move(*loading->loaded);
-    }
-    publishLoaded(std::move(loaded));
-    if (m_dailyBriefing) makeDailyBriefing();
-    Q_EMIT loadingChanged();
-}
+bool SecretaryManager::publishIfRead() { return m_load.publishIfRead(); }
 
 template <typename L, typename T>
 bool SecretaryManager::publish(L& list, std::optional<QList<T>>& read, bool nothingStored,

@@ -11,6 +11,7 @@
 //
 // The derived lists that depend on the day ("today", and with them everything computed
 // the day before) are invalidated at local midnight, so they never show yesterday.
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Secretary/SecretaryRecords.h"
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
@@ -154,13 +155,12 @@ public:
     // The application's store (shared()) reads and decodes its lists on a worker and
     // publishes them on the main thread, so the window never waits for them; set before
     // the first shared(). Until they arrive isLoading() is true, and a change made
-    // meanwhile first waits for them, so it never replaces lists not yet read.
+    // meanwhile waits for them and is made on what they bring, so it never replaces lists
+    // not yet read.
     static void setLoadInBackground(bool inBackground);
-    // Reads the lists on a worker, as loadAll() would; loadingFinished() follows.
+    // Reads the lists on a worker, as loadAll() would; loadingChanged() follows.
     void loadAllInBackground();
-    bool isLoading() const { return m_loading != nullptr; }
-    // Publishes a running background read now, waiting for it when needed.
-    void finishLoading();
+    bool isLoading() const { return m_load.isLoading(); }
     // Publishes a background read that has ended; never waits. True when no read is left
     // running.
     bool publishIfRead();
@@ -185,10 +185,10 @@ Q_SIGNALS:
 
 private:
     struct Loaded;
-    struct Loading;
-    // True when the key was read: a stored list, or nothing stored at all.
-    template <typename L>
-    bool load(L& list, const QString& key, void (SecretaryManager::*signal)());
+    // What reads the lists (on any thread), as they stand now.
+    std::function<Loaded()> readLists() const;
+    // After the lists are published, with the changes made meanwhile on them.
+    void finishRead();
     // `derived`, when given, fills derived lists after the list is replaced, before the signals.
     template <typename L, typename T>
     bool publish(L& list, std::optional<QList<T>>& read, bool nothingStored, void (SecretaryManager::*signal)(),
@@ -238,5 +238,6 @@ private:
     std::optional<QList<SecretaryReminder>> m_upcomingReminders;
     std::optional<QList<Meeting>> m_todayMeetings, m_upcomingMeetings;
 
-    std::shared_ptr<Loading> m_loading;  // the background read in flight
+    BackgroundLoad m_load;
+    bool m_announcedLoading = false;  // loadingChanged() told of a background read
 };

@@ -356,11 +356,13 @@ std::optional<JournalStep> readJournalStep(const QByteArray& entry) {
 
 qsizetype journalBound(qsizetype size) { return std::clamp<qsizetype>(size / 16, 64, 2048); }
 
-bool appendJournalEntry(const QByteArray& entry, const QString& key, SecureStore& store, qsizetype bound) {
-    if (store.journalLength(key) >= bound) return false;
+void appendJournalEntry(const QByteArray& entry, const QString& key, SecureStore& store, qsizetype bound,
+                        std::function<std::optional<QByteArray>()> fold) {
     // A refused entry is reported by the store, as a refused whole write would be.
-    store.appendJournal(entry, key);
-    return true;
+    if (!store.appendJournal(entry, key)) return;
+    // The change is on disk in the journal: the whole list it folds into holds nothing that
+    // is not there already, so it is written off this thread.
+    if (store.journalLength(key) >= bound) store.setEncodedData(std::move(fold), key, SecureStore::Change::derived);
 }
 
 }  // namespace secretary

@@ -227,9 +227,11 @@ public:
             return bytes;
         };
     }
-    // Saves one record's change as a journal entry (a write in proportion to the change);
-    // the whole list once the journal has grown past its bound, or when the record does
-    // not encode. `record` is the record as it now stands in the list.
+    // Saves one record's change as a journal entry (a write in proportion to the change),
+    // or the whole list when the record does not encode. Once the journal has grown to its
+    // bound it folds into the list: a whole write the store's worker makes, the journal
+    // holding every change until it is done. `record` is the record as it now stands in the
+    // list.
     void saveRecord(const T& record, const QString& key, SecureStore& store) {
         const std::optional<QJsonValue> json = ts::json::toJsonValue(record);
         if (!json) return save(key, store);
@@ -251,12 +253,15 @@ private:
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 
-bool appendJournalEntry(const QByteArray& entry, const QString& key, SecureStore& store, qsizetype bound);
+// Appends the entry (on disk when this returns); once the journal holds `bound` entries,
+// `fold` (the whole list) is set as a derived value, written on the store's worker.
+void appendJournalEntry(const QByteArray& entry, const QString& key, SecureStore& store, qsizetype bound,
+                        std::function<std::optional<QByteArray>()> fold);
 
 template <typename T>
 void SavedList<T>::appendEntry(const QByteArray& entry, const QString& key, SecureStore& store) {
-    // Past the bound the journal folds into the list: one whole write.
-    if (!m_synced || !appendJournalEntry(entry, key, store, journalBound(list().size()))) save(key, store);
+    if (!m_synced) return save(key, store);
+    appendJournalEntry(entry, key, store, journalBound(list().size()), encoder(key));
 }
 
 // Reads the list and replays its journal; nothing when nothing is stored (or the key is

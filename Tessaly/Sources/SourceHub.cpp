@@ -1,23 +1,12 @@
 #include "Tessaly/Sources/SourceHub.h"
 
-#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/StoredValue.h"
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QPointer>
-#include <QWaitCondition>
 #include <algorithm>
 #include <limits>
-
-// A background read: the record when one could be read.
-struct SourceHub::Loading {
-    QMutex mutex;
-    QWaitCondition done;
-    bool finished = false;
-    std::optional<SourceStorage> storage;
-};
 
 SourceHub& SourceHub::shared() {
     static SourceHub* hub = new SourceHub(true, &SecureStore::shared());
@@ -30,28 +19,29 @@ SourceHub::SourceHub(bool persists, SecureStore* store, QObject* parent)
     // The application's store is read on a worker; a store of a test, at once.
     m_store->loadNowAndOnReload(
         this, [this, background = m_store == &SecureStore::shared() && QCoreApplication::instance() != nullptr] {
-            background ? loadInBackground() : load();
+            read(background);
         });
 }
 
 SourceHub::~SourceHub() = default;
 
 // ---- bare setters ---------------------------------------------------------------------------
+// Each change made while the record is read waits for it and is made on what it brings.
 
 void SourceHub::setSources(QList<DataSource> sources) {
-    finishLoading();
+    if (m_load.keep([=, this] { setSources(sources); })) return;
     m_sources = std::move(sources);
     announceSources();
 }
 
 void SourceHub::setItems(QList<SourceItem> items) {
-    finishLoading();
+    if (m_load.keep([=, this] { setItems(items); })) return;
     m_items = std::move(items);
     announceItems();
 }
 
 void SourceHub::setPageTexts(QMap<QUuid, QString> texts) {
-    finishLoading();
+    if (m_load.keep([=, this] { setPageTexts(texts); })) return;
     m_pageTexts = std::move(texts);
 }
 
@@ -148,7 +138,7 @@ DataSource* SourceHub::findSource(const QUuid& id) {
 }
 
 void SourceHub::remove(const QUuid& id) {
-    finishLoading();
+    if (m_load.keep([=, this] { remove(id); })) return;
     const bool removedSource = m_sources.removeIf([&](const DataSource& s) { return s.id == id; }) > 0;
     const bool removedItems = m_items.removeIf([&](const SourceItem& item) { return item.sourceID == id; }) > 0;
     m_pageTexts.remove(id);
@@ -159,7 +149,7 @@ void SourceHub::remove(const QUuid& id) {
 }
 
 void SourceHub::setEnabled(const QUuid& id, bool enabled) {
-    finishLoading();
+    if (m_load.keep([=, this] { setEnabled(id, enabled); })) return;
     DataSource* source = findSource(id);
     if (!source) return;
     source->enabled = enabled;
@@ -168,7 +158,7 @@ void SourceHub::setEnabled(const QUuid& id, bool enabled) {
 }
 
 void SourceHub::rename(const QUuid& id, const QString& name) {
-    finishLoading();
+    if (m_load.keep([=, this] { rename(id, name); })) return;
     DataSource* source = findSource(id);
     if (!source) return;
     const bool blank = std::all_of(name.begin(), name.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
@@ -179,7 +169,7 @@ void SourceHub::rename(const QUuid& id, const QString& name) {
 }
 
 void SourceHub::markRead(const QString& itemID) {
-    finishLoading();
+    if (m_load.keep([=, this] { markRead(itemID); })) return;
     const auto it =
         std::find_if(m_items.begin(), m_items.end(), [&](const SourceItem& item) { return item.id == itemID; });
     if (it == m_items.end() || it->isRead) return;
@@ -189,7 +179,7 @@ void SourceHub::markRead(const QString& itemID) {
 }
 
 void SourceHub::markAllRead(const QUuid& sourceID) {
-    finishLoading();
+    if (m_load.keep([=, this] { markAllRead(sourceID); })) return;
     bool changedAny = false;
     for (SourceItem& item : m_items) {
         if (item.sourceID != sourceID || item.isRead) continue;
@@ -202,7 +192,7 @@ void SourceHub::markAllRead(const QUuid& sourceID) {
 }
 
 void SourceHub::merge(const QList<SourceItem>& fresh, const QUuid& sourceID, bool replacing, int limit) {
-    finishLoading();
+    if (m_load.keep([=, this] { merge(fresh, sourceID, replacing, limit); })) return;
     QList<SourceItem> old;
     QList<SourceItem> others;
     for (const SourceItem& item : std::as_const(m_items)) (item.sourceID == sourceID ? old : others).append(item);
@@ -247,58 +237,28 @@ void SourceHub::publish(SourceStorage storage) {
     Q_EMIT changed();
 }
 
-void SourceHub::load() {
+void SourceHub::load() { read(false); }
+
+void SourceHub::read(bool inBackground) {
     if (!m_store) return;
-    // A load supersedes a background read still in flight.
-    if (m_loading) {
-        m_loading.reset();
-        Q_EMIT loadingChanged();
-    }
-    if (std::optional<SourceStorage> storage = loadStoredValue<SourceStorage>(key, *m_store))
-        publish(std::move(*storage));
+    const bool wasLoading = isLoading();
+    m_load.read(
+        this, inBackground, [store = m_store] { return loadStoredValue<SourceStorage>(key, *store); },
+        [](SourceHub& self, std::optional<SourceStorage> storage) {
+            if (storage) self.publish(std::move(*storage));
+        },
+        [wasLoading, inBackground](SourceHub& self, bool changedMeanwhile) {
+            if (changedMeanwhile) self.save();
+            if (inBackground || wasLoading) Q_EMIT self.loadingChanged();
+        });
+    if (isLoading() && !wasLoading) Q_EMIT loadingChanged();
 }
 
 void SourceHub::save() {
-    if (!m_store) return;
-    finishLoading();
+    // Nothing replaces the stored record before it is read: the changes made meanwhile
+    // are made on what the read brings, and saved then.
+    if (!m_store || isLoading()) return;
     saveStoredValue(SourceStorage{m_sources, m_items, m_pageTexts}, key, *m_store);
-}
-
-void SourceHub::loadInBackground() {
-    if (!m_store) return;
-    const bool wasLoading = isLoading();
-    auto loading = std::make_shared<Loading>();
-    m_loading = loading;
-    if (!wasLoading) Q_EMIT loadingChanged();
-    SecureStore* store = m_store;
-    ts::workerPool().start([loading, store, self = QPointer<SourceHub>(this)] {
-        std::optional<SourceStorage> storage = loadStoredValue<SourceStorage>(key, *store);
-        {
-            QMutexLocker lock(&loading->mutex);
-            loading->storage = std::move(storage);
-            loading->finished = true;
-            loading->done.wakeAll();
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [loading, self] {
-                if (self && self->m_loading == loading) self->finishLoading();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void SourceHub::finishLoading() {
-    const std::shared_ptr<Loading> loading = std::move(m_loading);
-    if (!loading) return;
-    std::optional<SourceStorage> storage;
-    {
-        QMutexLocker lock(&loading->mutex);
-        while (!loading->finished) loading->done.wait(&loading->mutex);
-        storage = std::move(loading->storage);
-    }
-    if (storage) publish(std::move(*storage));
-    Q_EMIT loadingChanged();
 }
 
 #include "moc_SourceHub.cpp"

@@ -9,6 +9,7 @@
 // The application's instance (shared()) reads its record on a worker and publishes it on
 // the main thread, so the window never waits for the disk; a change made before it
 // arrives first waits for it, so it never replaces a record not yet read.
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Sources/SourceFetch.h"
 #include "Tessaly/Sources/SourceRecords.h"
 #include "Tessaly/Sources/SourceResolver.h"
@@ -43,7 +44,7 @@ public:
     const QSet<QUuid>& syncing() const { return m_syncing; }
     const QMap<QUuid, QString>& pageTexts() const { return m_pageTexts; }
     bool persists() const { return m_store != nullptr; }
-    bool isLoading() const { return m_loading != nullptr; }
+    bool isLoading() const { return m_load.isLoading(); }
 
     const Fetcher& fetcher() const { return m_fetcher; }
     void setFetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
@@ -129,11 +130,11 @@ public:
     // ---- persistence ------------------------------------------------------------------------
     // Replaces sources, items and page texts by the stored record when one can be read.
     void load();
+    // Nothing is written while a read is out: what changed meanwhile is written after it.
     void save();
-    // Reads the record on a worker; it is published on the main thread.
-    void loadInBackground();
-    // Publishes a running background read now, waiting for it when needed.
-    void finishLoading();
+    // Reads the record on a worker; it is published on the main thread, with the changes
+    // made meanwhile on it.
+    void loadInBackground() { read(true); }
 
 Q_SIGNALS:
     void sourcesChanged();
@@ -144,7 +145,10 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
-    struct Loading;
+    // Reads the record at once or on a worker (published on the main thread).
+    void read(bool inBackground);
+    // Until no read is out; at once when none is.
+    QCoro::Task<> untilRead();
     void publish(SourceStorage storage);
     DataSource* findSource(const QUuid& id);
     void announceSources();
@@ -164,5 +168,5 @@ private:
     std::optional<SourceHosts> m_hosts;
     QList<QSslCertificate> m_trusted;
     SourceFetchDeadlines m_deadlines;
-    std::shared_ptr<Loading> m_loading;
+    BackgroundLoad m_load;
 };

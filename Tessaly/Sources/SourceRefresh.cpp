@@ -5,6 +5,7 @@
 #include "Tessaly/Sources/SourceHub.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -34,8 +35,18 @@ void SourceHub::setSyncingOf(const QUuid& id, bool syncing) {
     Q_EMIT changed();
 }
 
+QCoro::Task<> SourceHub::untilRead() {
+    QPointer<SourceHub> self(this);
+    while (self && self->isLoading()) co_await qCoro(self.data(), &SourceHub::loadingChanged);
+}
+
 QCoro::Task<DataSource> SourceHub::add(SourceKind kind, QString name, QString input) {
-    finishLoading();
+    {
+        QPointer<SourceHub> self(this);
+        QCoro::Task<> read = untilRead();
+        co_await std::move(read);
+        if (!self) co_return DataSource{};
+    }
     const SourceHosts hosts = this->hosts();
     SourceResolver::resolve(input, kind, hosts);
     const QString trimmed = input.trimmed();
@@ -62,7 +73,12 @@ QCoro::Task<DataSource> SourceHub::add(SourceKind kind, QString name, QString in
 }
 
 QCoro::Task<> SourceHub::sync(bool force) {
-    finishLoading();
+    {
+        QPointer<SourceHub> self(this);
+        QCoro::Task<> read = untilRead();
+        co_await std::move(read);
+        if (!self) co_return;
+    }
     auto pending = std::make_shared<QList<QUuid>>();
     for (const DataSource& s : std::as_const(m_sources))
         if (s.enabled && s.kind != SourceKind::appLink) pending->append(s.id);
@@ -83,7 +99,12 @@ QCoro::Task<> SourceHub::syncLane(std::shared_ptr<QList<QUuid>> pending, bool fo
 }
 
 QCoro::Task<> SourceHub::refresh(QUuid id, bool force) {
-    finishLoading();
+    {
+        QPointer<SourceHub> self(this);
+        QCoro::Task<> read = untilRead();
+        co_await std::move(read);
+        if (!self) co_return;
+    }
     const std::optional<DataSource> stored = source(id);
     if (!stored || stored->kind == SourceKind::appLink || m_syncing.contains(id)) co_return;
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -98,17 +98,15 @@ ReminderListSync::ReminderListSync(ReminderSyncService& service, SecretaryManage
 }
 
 void ReminderListSync::loadLinks() {
-    auto publish = [](ReminderListSync& self, std::optional<QList<ReminderLink>> links) {
-        self.m_links = links.value_or(QList<ReminderLink>());
-        self.m_linksLoaded = true;
-        Q_EMIT self.linksLoaded();
-    };
-    SecureStore* store = m_store;
-    auto read = [store] { return loadStoredValue<QList<ReminderLink>>(linksKey, *store); };
-    if (m_background)
-        ts::readOnWorker(this, read, publish);
-    else
-        publish(*this, read());
+    m_load.read(
+        this, m_background, [store = m_store] { return loadStoredValue<QList<ReminderLink>>(linksKey, *store); },
+        [](ReminderListSync& self, std::optional<QList<ReminderLink>> links) {
+            self.m_links = links.value_or(QList<ReminderLink>());
+        },
+        [](ReminderListSync& self, bool) {
+            self.m_linksLoaded = true;
+            Q_EMIT self.linksLoaded();
+        });
 }
 
 void ReminderListSync::saveLinks() {

@@ -8,6 +8,7 @@
 // A list the pass had to make holds none of the linked to-dos: the old links are
 // dropped and nothing is deleted for them. A list that cannot be read whole ends the
 // pass with an error, so a failed read never looks like an emptied list.
+#include "Tessaly/Platform/BackgroundLoad.h"
 #include "Tessaly/Sync/ReminderMerge.h"
 
 #include <QCoro/QCoroTask>
@@ -69,4 +70,5 @@ private:
     bool m_linksLoaded = false;
     bool m_watching = false;
     int m_passes = 0;
+    BackgroundLoad m_load;
 };

@@ -61,7 +61,9 @@ void TravelAgent::load() {
     m_load.read(
         this, m_services.background, read, [](TravelAgent& self, Stored stored) { self.publish(std::move(stored)); },
         [](TravelAgent& self, bool changedMeanwhile) {
-            if (changedMeanwhile) self.saveTrips();
+            if (!changedMeanwhile) return;
+            self.saveTrips();
+            Q_EMIT self.changed();
         });
 }
 
@@ -109,8 +111,9 @@ std::optional<Trip> TravelAgent::trip(const QUuid& id) const {
 }
 
 void TravelAgent::changeTrips(const std::function<void()>& apply) {
+    if (m_load.keep(apply)) return;
     apply();
-    if (!m_load.keep(apply)) saveTrips();
+    saveTrips();
     Q_EMIT changed();
 }
 
@@ -122,11 +125,13 @@ void TravelAgent::addTrip(const Trip& trip) {
 }
 
 void TravelAgent::removeTrip(const QUuid& id) {
-    if (!trip(id)) return;
+    if (!isLoading() && !trip(id)) return;
     changeTrips([this, id] { m_trips.removeIf([&](const Trip& t) { return t.id == id; }); });
 }
 
 void TravelAgent::togglePackingItem(const QUuid& itemId, const QUuid& tripId) {
+    // While the trips are read, the item is looked for in what the read brings.
+    if (m_load.keep([=, this] { togglePackingItem(itemId, tripId); })) return;
     auto tripIt = std::find_if(m_trips.cbegin(), m_trips.cend(), [&](const Trip& t) { return t.id == tripId; });
     if (tripIt == m_trips.cend()) return;
     const auto& list = tripIt->packingList;

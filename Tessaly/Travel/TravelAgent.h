@@ -4,7 +4,7 @@
 // of a packing entry, and the AI help that writes an itinerary, a packing list or tips.
 //
 // The shared store reads on a worker, so the window never waits on the disk; a change
-// made while that read is out applies at once and once more on top of what it brings.
+// made while that read is out waits for it and is applied over what it brings.
 // Undecodable bytes are kept under "<key>.unreadable" and the list stays as it was.
 #include "Tessaly/Design/UserProfile.h"
 #include "Tessaly/Life/LifeSources.h"

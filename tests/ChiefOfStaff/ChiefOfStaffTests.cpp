@@ -101,8 +101,9 @@ TEST(ChiefOfStaff, SavedStateRoundTripsAndUnreadableStateIsKeptAside) {
     EXPECT_EQ(broken.store.data(ChiefOfStaff::storeKey + QStringLiteral(".unreadable")), QByteArray("{\"memory\":3}"));
 }
 
-// Read on a worker: a fact added and a proposal dismissed before the read is in stay,
-// with what was read, and the save waits for the read (it would write over it).
+// Read on a worker: a fact added and a proposal dismissed before the read is in are made
+// on what it brings (a fact it holds already is not added again), and the save waits for
+// the read (it would write over it).
 TEST(ChiefOfStaff, ABackgroundReadKeepsWhatChangedMeanwhile) {
     design_test::ProtectedStore s;
     const QDateTime now = utc(2024, 5, 20, 10);
@@ -121,7 +122,7 @@ TEST(ChiefOfStaff, ABackgroundReadKeepsWhatChangedMeanwhile) {
     chief.dismiss(a);
     ASSERT_TRUE(ts::test::waitUntil([&] { return !chief.isLoading(); }));
 
-    const QStringList facts{QStringLiteral("prefers MORNINGS"), QStringLiteral("Works from home on Fridays")};
+    const QStringList facts{QStringLiteral("Works from home on Fridays"), QStringLiteral("Prefers mornings")};
     EXPECT_EQ(texts(chief.memory()), facts);
     EXPECT_EQ(titles(chief.proposals()), QStringList{QStringLiteral("B")});
     ChiefOfStaff again(s.store);
@@ -429,23 +430,23 @@ TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
 
-// A refresh's save holds nothing the user entered: a quit does not wait for it. A fact,
-// a dismissal or an approval does, also when a refresh saves after it.
-TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeCounts) {
+// A refresh's save holds nothing the user entered: it waits for the store's worker, and a
+// quit does not wait for it. A fact, a dismissal or an approval is on disk when its call
+// returns, also when a refresh saved before it.
+TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeIsWrittenAtOnce) {
     staff_test::StaffFixture f;
     twoSignalsAndAMeeting(f);
     f.s.store.flush();
     f.chief.refresh(f.clock);
     EXPECT_TRUE(f.s.store.hasPending(ChiefOfStaff::storeKey));
     EXPECT_EQ(f.s.store.unsavedChanges(), 0);
-    f.chief.dismiss(f.chief.proposals()[0]);
-    f.chief.refresh(f.clock);
-    EXPECT_EQ(f.s.store.unsavedChanges(), 1);
-    f.s.store.flush();
+    const Proposal dismissed = f.chief.proposals()[0];
+    f.chief.dismiss(dismissed);
+    EXPECT_FALSE(f.s.store.hasPending(ChiefOfStaff::storeKey));
     EXPECT_EQ(f.s.store.unsavedChanges(), 0);
+    EXPECT_TRUE(ChiefOfStaff(f.s.store).handled().contains(dismissed.id));
 
-    // While the saved state is read, the save kept back is derived only if every save
-    // asked for meanwhile was.
+    // While the saved state is read, what is asked for meanwhile is saved once it is in.
     for (const bool addFact : {false, true}) {
         SCOPED_TRACE(addFact);
         ChiefOfStaff::setLoadInBackground(true);
@@ -456,9 +457,10 @@ TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeCounts) {
         if (addFact) chief.addMemory(QStringLiteral("Tea, no sugar"), MemoryFact::Kind::other);
         chief.refresh(f.clock);
         ASSERT_TRUE(ts::test::waitUntil([&] { return !chief.isLoading(); }));
-        EXPECT_TRUE(f.s.store.hasPending(ChiefOfStaff::storeKey));
-        EXPECT_EQ(f.s.store.unsavedChanges(), addFact ? 1 : 0);
+        EXPECT_EQ(f.s.store.unsavedChanges(), 0);
         f.s.store.flush();
+        EXPECT_EQ(texts(ChiefOfStaff(f.s.store).memory()).contains(QStringLiteral("Tea, no sugar")), addFact);
+        EXPECT_TRUE(ChiefOfStaff(f.s.store).handled().contains(dismissed.id));
     }
 }
 

@@ -1,7 +1,8 @@
 // The document drafts: counting, the operations and the files they write, the order at
-// start, the older index name, and an index that does not decode.
-#include "System/Foundation/WorkerPool.h"
+// start, the older index name, an index that does not decode or cannot be moved aside,
+// and drafts whose index write did not happen.
 #include "Tessaly/Documents/DocumentDraftManager.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -39,12 +40,9 @@ struct DraftStoreTest : testing::Test {
         d.modifiedAt = modified;
         return d;
     }
-    // The read on the writer, its publishing, and the writes that follow it.
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            ts::orderedWriter().waitForDone();
-            QCoreApplication::sendPostedEvents();
-        }
+    // The read on the worker, its publishing, and the writes that follow it.
+    static void settle(const DocumentDraftManager& drafts) {
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !drafts.isLoading(); }));
     }
     static QStringList titles(const QList<DocumentDraft>& drafts) {
         QStringList out;
@@ -82,7 +80,6 @@ TEST(DocumentDraftTest, RecountCountsWordsBetweenWhiteSpaceAndPerceivedCharacter
 
 TEST_F(DraftStoreTest, NewDraftsDuplicatesAndUpdatesWriteTheIndexAndTheirFile) {
     DocumentDraftManager drafts(folder.path());
-    QSignalSpy saving(&drafts, &DocumentDraftManager::savingChanged);
     DocumentDraft memo = draft("Memo");
     memo.fieldValues.insert(QStringLiteral("client"), QStringLiteral("Acme"));
     memo.tags = {QStringLiteral("work")};
@@ -93,8 +90,6 @@ TEST_F(DraftStoreTest, NewDraftsDuplicatesAndUpdatesWriteTheIndexAndTheirFile) {
     memo.version = 4;
     memo = drafts.addDraft(memo);
     EXPECT_EQ(memo.wordCount, 3);
-    EXPECT_EQ(saving.size(), 2) << "true, then false";
-    EXPECT_FALSE(drafts.isSaving());
 
     const DocumentDraft copy = drafts.duplicateDraft(memo);
     const DocumentDraft copyOfCopy = drafts.duplicateDraft(copy);
@@ -198,29 +193,84 @@ TEST_F(DraftStoreTest, AnIndexThatDoesNotDecodeIsKeptAsideBeforeTheFirstWrite) {
     DocumentDraftManager drafts(folder.path(), true);
     EXPECT_TRUE(drafts.isLoading());
     drafts.addDraft(draft("New"));
-    settle();
-    EXPECT_FALSE(drafts.isLoading());
-    EXPECT_FALSE(drafts.isSaving());
+    settle(drafts);
     EXPECT_EQ(read(DocumentDraftManager::unreadableIndexFileName), bytes) << "no draft is lost";
     EXPECT_EQ(titles(*index()), QStringList{"New"});
 
-    // A second start keeps the first copy.
+    // A second start keeps the first copy, and the draft the damaged index named comes back
+    // from its own file.
     write(DocumentDraftManager::indexFileName, "not json");
     DocumentDraftManager again(folder.path());
-    EXPECT_TRUE(again.drafts().isEmpty());
+    EXPECT_EQ(titles(again.drafts()), QStringList{"New"});
     EXPECT_EQ(read(DocumentDraftManager::unreadableIndexFileName), bytes);
+    EXPECT_EQ(read(DocumentDraftManager::unreadableIndexFileName + QStringLiteral(".2")), "not json");
 }
 
-TEST_F(DraftStoreTest, AChangeMadeWhileTheWorkerReadsLandsOnTopOfTheIndex) {
-    write(DocumentDraftManager::indexFileName, *ts::json::encode(QList<DocumentDraft>{draft("Stored")}));
+TEST_F(DraftStoreTest, AChangeMadeWhileTheWorkerReadsIsMadeOnTheIndexItBrings) {
+    const DocumentDraft stored = draft("Stored");
+    write(DocumentDraftManager::indexFileName, *ts::json::encode(QList<DocumentDraft>{stored}));
     DocumentDraftManager drafts(folder.path(), true);
-    QSignalSpy saving(&drafts, &DocumentDraftManager::savingChanged);
     const DocumentDraft added = drafts.addDraft(draft("Added"));
-    EXPECT_EQ(titles(drafts.drafts()), QStringList{"Added"});
-    settle();
-    EXPECT_EQ(titles(drafts.drafts()), (QStringList{"Added", "Stored"}));
-    EXPECT_EQ(titles(*index()), (QStringList{"Added", "Stored"}));
+    DocumentDraft renamed = stored;
+    renamed.title = QStringLiteral("Stored, renamed");
+    drafts.updateDraft(renamed);  // a draft of the index not read yet
+    EXPECT_EQ(read(DocumentDraftManager::indexFileName), *ts::json::encode(QList<DocumentDraft>{stored}))
+        << "nothing written over an index not read yet";
+    settle(drafts);
+    EXPECT_EQ(titles(drafts.drafts()), (QStringList{"Added", "Stored, renamed"}));
+    EXPECT_EQ(titles(*index()), titles(drafts.drafts()));
     EXPECT_TRUE(draftFile(added.id));
-    EXPECT_EQ(saving.size(), 2);
-    EXPECT_FALSE(drafts.isSaving());
+}
+
+// An index write that does not happen (a kill after the draft's own file, an index that
+// can be neither read nor moved aside) loses no draft at the next start: the drafts' own
+// files hold them.
+TEST_F(DraftStoreTest, DraftsOutliveAnIndexThatIsNotWritten) {
+    const QDateTime t = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+    // Killed between the files: one draft missing from the index, one older there.
+    const DocumentDraft listed = draft("Listed", t);
+    DocumentDraft edited = draft("Before the edit", t);
+    write(DocumentDraftManager::indexFileName, *ts::json::encode(QList<DocumentDraft>{listed, edited}));
+    write(DocumentDraftManager::draftFileName(listed.id), *ts::json::encode(listed));
+    edited.title = QStringLiteral("After the edit");
+    edited.modifiedAt = t.addSecs(60);
+    write(DocumentDraftManager::draftFileName(edited.id), *ts::json::encode(edited));
+    const DocumentDraft unlisted = draft("Not in the index", t.addSecs(120));
+    write(DocumentDraftManager::draftFileName(unlisted.id), *ts::json::encode(unlisted));
+    {
+        DocumentDraftManager drafts(folder.path());
+        EXPECT_EQ(titles(drafts.drafts()), (QStringList{"Not in the index", "After the edit", "Listed"}));
+    }
+
+    // An index that does not decode and cannot be moved aside (every name for a copy is
+    // taken) is not written over; the drafts come from their files, a deleted one stays
+    // deleted after a restart, and the user hears that the list could not be saved.
+    write(DocumentDraftManager::indexFileName, "not json");
+    for (int n = 1; n < 1000; ++n)
+        write(DocumentDraftManager::unreadableIndexFileName + (n == 1 ? QString() : QStringLiteral(".%1").arg(n)), "");
+    DataNotices::shared().dismissNotSaved();
+    for (int start = 0; start < 2; ++start) {
+        DocumentDraftManager drafts(folder.path());
+        EXPECT_EQ(titles(drafts.drafts()), start == 0 ? (QStringList{"Not in the index", "After the edit", "Listed"})
+                                                      : (QStringList{"Not in the index", "After the edit"}));
+        if (start == 0) drafts.deleteDraft(listed.id);
+        EXPECT_EQ(read(DocumentDraftManager::indexFileName), "not json");
+    }
+    EXPECT_TRUE(DataNotices::shared().notSavedText().contains(u"document drafts"))
+        << DataNotices::shared().notSavedText().toStdString();
+    DataNotices::shared().dismissNotSaved();
+    for (const QString& name :
+         folder.entryList({DocumentDraftManager::unreadableIndexFileName + u'*'}, QDir::Hidden | QDir::Files))
+        ASSERT_TRUE(folder.remove(name));
+
+    // Readable again (the index moves aside once it cannot be decoded): later drafts are
+    // written and read back after a restart.
+    write(DocumentDraftManager::indexFileName, "not json");
+    {
+        DocumentDraftManager drafts(folder.path());
+        drafts.addDraft(draft("Later"));
+    }
+    DocumentDraftManager restarted(folder.path());
+    EXPECT_TRUE(titles(restarted.drafts()).contains(u"Later"));
+    EXPECT_EQ(titles(*index()), titles(restarted.drafts()));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A protected store on files of the test's home whose flushes never run by themselves
-// (what the stores write is read back from its cache), for the workspace stores.
+// A protected store on files of the test's home that counts the files it writes, for the
+// workspace stores.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Keychain/Keychain.h"
 #include "System/Preferences/Preferences.h"
@@ -21,9 +21,17 @@ struct WorkspaceFixture : testing::Test {
     SecureStore store{QDir(ts::test::homeFolder()).filePath(QStringLiteral("data/SecureData")), preferences, protection,
                       [](auto, auto) {}};
 
-    // Every value handed to the store counts (flushes never run here).
-    int saves() const { return store.unsavedChanges(); }
+    WorkspaceFixture() {
+        store.setBeforeFileWriteForTesting([this](const QString&) { ++m_writes; });
+    }
+    ~WorkspaceFixture() override { store.setBeforeFileWriteForTesting({}); }
+
+    // Every value written counts.
+    int saves() const { return m_writes; }
     std::optional<QByteArray> stored(const QString& key) { return store.data(key); }
+
+private:
+    int m_writes = 0;
 };
 
 }  // namespace workspace_fixture

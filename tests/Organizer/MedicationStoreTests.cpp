@@ -252,13 +252,15 @@ TEST_F(MedicationStoreTest, TheApplicationsStoreReadsOnAWorkerAndThenRebuildsThe
         EXPECT_EQ(pendingIdentifiers(), (QStringList{"tessaly.med.0.0"}));
     }
     {
-        // A change before the read lands is made on what is stored, and the read does not undo it.
+        // A change before the read lands waits for it and is made on what is stored; nothing
+        // is written before the read is back.
+        const QByteArray before = *store.data(MedicationStore::key);
         MedicationStore meds(true);
         meds.upsert(medication("Added", {{9, 0}}));
-        ASSERT_EQ(meds.meds().size(), 2);
-        ts::test::drainWorkers();
-        QCoreApplication::processEvents();
+        EXPECT_EQ(*store.data(MedicationStore::key), before);
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !meds.isLoading(); }));
         EXPECT_EQ(meds.meds().size(), 2);
+        EXPECT_EQ(ts::json::decode<MedicationStorage>(*store.data(MedicationStore::key))->meds.size(), 2);
         EXPECT_EQ(pendingIdentifiers(), (QStringList{"tessaly.med.0.0", "tessaly.med.1.0"}));
     }
     SecureStore::setSharedForTesting(nullptr);

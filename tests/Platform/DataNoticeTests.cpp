@@ -68,6 +68,37 @@ TEST(DataNoticeBar, SaysWhyTheDataCannotBeOpenedAndOffersWhatHelps) {
     EXPECT_FALSE(bar.isVisible());
 }
 
+// Settings that cannot be read at a start are kept aside and told as a store's damaged data
+// is; a change whose file could not be written is told until dismissed.
+TEST(DataNoticeBar, TellsOfDamagedSettingsAndOfChangesThatCouldNotBeWritten) {
+    DataNotices& notices = DataNotices::shared();  // the one the settings report to
+    notices.dismissKeptAside();
+    notices.dismissNotSaved();
+    DataNoticeBar bar(notices, {});
+    bar.resize(900, 160);
+    const QString file = QDir(ts::paths::configFolder()).filePath(QStringLiteral("preferences.json"));
+    ASSERT_TRUE(ts::paths::writeFileAtomically(file, "{\"theme\": "));  // cut short
+
+    EXPECT_TRUE(ts::Preferences::standard().keys().isEmpty()) << "every setting back at its default";
+    const QList<DataNotices::KeptAside> kept = notices.keptAsideItems();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].store, QStringLiteral("settings"));
+    EXPECT_EQ(kept[0].keptAs, file + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_TRUE(bar.keptAsideText()->text().contains(QStringLiteral("settings, kept as")))
+        << bar.keptAsideText()->text().toStdString();
+
+    notices.writeFailed(QStringLiteral("document drafts"), QStringLiteral("No space left on device"));
+    auto* unsaved = bar.findChild<QLabel*>(QStringLiteral("dataNoticeNotSaved"));
+    ASSERT_TRUE(unsaved && unsaved->isVisible());
+    EXPECT_EQ(unsaved->text(),
+              QStringLiteral("Changes to document drafts could not be saved: No space left on device."));
+    ts::test::saveScreenshot(bar, QStringLiteral("data-notice-settings-and-unsaved"));
+    bar.findChild<QPushButton*>(QStringLiteral("dataNotice.dismissNotSaved"))->click();
+    bar.findChild<QPushButton*>(QStringLiteral("dataNotice.dismissKeptAside"))->click();
+    EXPECT_FALSE(bar.isVisible());
+}
+
 // The keyring holds another key than the one that sealed the data: every key stays
 // locked and refuses writes; starting afresh moves the sealed files beside the data
 // folder, and the stores reload empty and save again.

@@ -75,91 +75,104 @@ protected:
     std::unique_ptr<SecureStore> store;
 };
 
-TEST_F(SecureStoreTest, BurstOfWritesIsReadFromCacheAndFlushedOnceAfterTheDelay) {
-    for (int i = 0; i < 10; ++i) store->setData(QByteArray::number(i), QStringLiteral("secretary_tasks"));
-    ASSERT_EQ(scheduler.tasks.size(), 1u) << "one scheduled flush per burst";
-    EXPECT_EQ(scheduler.tasks[0].delay, std::chrono::milliseconds(400));
-    EXPECT_EQ(store->data(QStringLiteral("secretary_tasks")), QByteArray("9"));
-    EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("secretary_tasks"))));
-
-    int writes = 0;
-    store->setBeforeFileWriteForTesting([&](const QString&) { ++writes; });
-    scheduler.runAll();
-    EXPECT_EQ(writes, 1);
-    EXPECT_EQ(onDisk(QStringLiteral("secretary_tasks")), QByteArray("9"));
-    EXPECT_FALSE(store->hasPending(QStringLiteral("secretary_tasks")));
-    EXPECT_EQ(store->filePath(QStringLiteral("secretary_tasks")), folder + QStringLiteral("/secretary_tasks.json"));
-
-    // The hook counts into this test's stack: it goes before the store's last flush.
+// A change is in its file when the call that made it returns, with the store's own worker
+// too; changes made inside a batch are written together, once per key, when the outermost
+// batch closes. Only a derived value waits for the worker.
+TEST_F(SecureStoreTest, AChangeIsOnDiskWhenItsCallReturnsAndABatchWritesEachFileOnce) {
+    const QString key = QStringLiteral("secretary_tasks");
+    QStringList written;
+    store->setBeforeFileWriteForTesting([&](const QString& k) { written.append(k); });
+    EXPECT_TRUE(store->setData(QByteArray("1"), key));
+    EXPECT_EQ(onDisk(key), QByteArray("1"));
+    EXPECT_FALSE(store->hasPending(key));
+    EXPECT_TRUE(store->appendJournal(QByteArray("entry"), key));
+    EXPECT_EQ(store->journaledData(key).entries, QList<QByteArray>{QByteArray("entry")});
+    EXPECT_EQ(store->unsavedChanges(), 0);
+    EXPECT_TRUE(scheduler.tasks.empty()) << "nothing waits for a timer";
+    EXPECT_EQ(store->filePath(key), folder + QStringLiteral("/secretary_tasks.json"));
+    {
+        SecureStore::Batch outer(*store);
+        {
+            SecureStore::Batch inner(*store);
+            for (int i = 0; i < 10; ++i) store->setData(QByteArray::number(i), key);
+            store->setData(QByteArray("x"), QStringLiteral("other"));
+        }
+        EXPECT_EQ(store->data(key), QByteArray("9")) << "read from the cache";
+        EXPECT_EQ(onDisk(key), QByteArray("1")) << "the outer batch is still open";
+    }
+    EXPECT_EQ(onDisk(key), QByteArray("9"));
+    EXPECT_EQ(onDisk(QStringLiteral("other")), QByteArray("x"));
+    written.sort();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("other"), key, key}));
     store->setBeforeFileWriteForTesting({});
-    store->setData(QByteArray("10"), QStringLiteral("secretary_tasks"));
-    EXPECT_EQ(scheduler.tasks.size(), 1u) << "the next burst schedules a new flush";
-}
 
-TEST_F(SecureStoreTest, DefaultWorkerWritesTheFileAboutFourTenthsOfASecondLater) {
-    SecureStore real(folder, preferences, protection);
-    QElapsedTimer timer;
-    timer.start();
-    real.setData(QByteArray("v"), QStringLiteral("k"));
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(real.filePath(QStringLiteral("k"))); }, 3000));
-    EXPECT_GE(timer.elapsed(), 390);
-    EXPECT_TRUE(test::waitUntil([&] { return !real.hasPending(QStringLiteral("k")); }, 3000));
-}
+    SecureStore real(folder + QStringLiteral("2"), preferences, protection);
+    EXPECT_TRUE(real.setData(QByteArray("v"), QStringLiteral("k")));
+    EXPECT_EQ(protection.readFile(real.filePath(QStringLiteral("k"))).data, QByteArray("v"));
 
-TEST_F(SecureStoreTest, AWriteDuringAFlushStaysPendingAndSchedulesAnotherFlush) {
-    store->setData(QByteArray("old"), QStringLiteral("k"));
-    store->setBeforeFileWriteForTesting([&](const QString&) {
-        store->setData(QByteArray("new"), QStringLiteral("k"));  // arrives while the flush writes
-    });
-    scheduler.runAll();
-    store->setBeforeFileWriteForTesting({});
-    EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("old"));
-    EXPECT_TRUE(store->hasPending(QStringLiteral("k")));
-    EXPECT_EQ(store->data(QStringLiteral("k")), QByteArray("new"));
+    EXPECT_TRUE(store->setEncodedData([] { return std::optional<QByteArray>("brief"); }, QStringLiteral("brief"),
+                                      SecureStore::Change::derived));
     ASSERT_EQ(scheduler.tasks.size(), 1u);
+    EXPECT_EQ(scheduler.tasks[0].delay, std::chrono::milliseconds(400));
+    EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("brief"))));
     scheduler.runAll();
-    EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("new"));
+    EXPECT_EQ(onDisk(QStringLiteral("brief")), QByteArray("brief"));
 }
 
-// A delayed flush that is slow to write must not put an older value (or a deleted one)
-// on disk after a newer flush or a deletion.
-TEST_F(SecureStoreTest, OverlappingFlushesAndDeletionsLeaveTheLastValueOnDisk) {
+// A change writes what it needs: a derived value of another key stays for the worker (it
+// may be large), but one that the change's journal entry follows is written first.
+TEST_F(SecureStoreTest, AChangeLeavesOtherKeysDerivedValuesToTheWorker) {
+    const auto value = [](const char* text) {
+        return [bytes = QByteArray(text)]() -> std::optional<QByteArray> { return bytes; };
+    };
+    const auto derived = SecureStore::Change::derived;
+    ASSERT_TRUE(store->setEncodedData(value("brief"), QStringLiteral("brief"), derived));
+    ASSERT_TRUE(store->setEncodedData(value("whole"), QStringLiteral("list"), derived));
+    EXPECT_TRUE(store->setData(QByteArray("x"), QStringLiteral("other")));
+    EXPECT_TRUE(store->hasPending(QStringLiteral("brief")));
+    EXPECT_TRUE(store->hasPending(QStringLiteral("list")));
+    EXPECT_TRUE(store->appendJournal(QByteArray("entry"), QStringLiteral("list")));
+    EXPECT_FALSE(store->hasPending(QStringLiteral("list")));
+    EXPECT_EQ(onDisk(QStringLiteral("list")), QByteArray("whole"));
+    EXPECT_EQ(store->journaledData(QStringLiteral("list")).entries, QList<QByteArray>{QByteArray("entry")});
+    EXPECT_TRUE(store->hasPending(QStringLiteral("brief")));
+    scheduler.runAll();
+    EXPECT_EQ(onDisk(QStringLiteral("brief")), QByteArray("brief"));
+}
+
+// A change made while another thread writes the key returns only once what it did is on
+// disk, and the last change wins there: a newer value, or a deletion.
+TEST_F(SecureStoreTest, AChangeDuringAnotherThreadsWriteReturnsOnceItIsOnDisk) {
     for (bool deleteInstead : {false, true}) {
         SCOPED_TRACE(deleteInstead ? "deletion" : "newer write");
-        store->setData(QByteArray("v1"), QStringLiteral("k"));
-        QSemaphore delayedIsWriting, release;
+        QSemaphore olderIsWriting, release;
         std::atomic<bool> first{true};
         store->setBeforeFileWriteForTesting([&](const QString&) {
             if (first.exchange(false)) {
-                delayedIsWriting.release();
+                olderIsWriting.release();
                 release.acquire();
             }
         });
-        std::thread delayed([&] { scheduler.runAll(); });
-        delayedIsWriting.acquire();
-
+        std::thread older([&] { store->setData(QByteArray("v1"), QStringLiteral("k")); });
+        olderIsWriting.acquire();
+        std::atomic<bool> returned{false};
         std::thread newer([&] {
-            if (deleteInstead) {
-                store->setData(std::nullopt, QStringLiteral("k"));
-            } else {
-                store->setData(QByteArray("v2"), QStringLiteral("k"));
-                store->flush();  // as on leaving the foreground
-            }
+            store->setData(deleteInstead ? std::nullopt : std::optional<QByteArray>("v2"), QStringLiteral("k"));
+            returned = true;
         });
-        QThread::msleep(50);  // let the newer operation reach the disk first if it can
+        QThread::msleep(50);  // time for the newer change to return, were it to return early
+        EXPECT_FALSE(returned) << "it waits for the write under way, then makes its own";
         release.release();
-        delayed.join();
+        older.join();
         newer.join();
         store->setBeforeFileWriteForTesting({});
-        scheduler.tasks.clear();
-
         if (deleteInstead) {
             EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("k"))));
             EXPECT_EQ(store->data(QStringLiteral("k")), std::nullopt);
         } else {
             EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("v2"));
-            EXPECT_FALSE(store->hasPending(QStringLiteral("k")));
         }
+        EXPECT_FALSE(store->hasPending(QStringLiteral("k")));
     }
 }
 
@@ -247,12 +260,17 @@ TEST_F(SecureStoreTest, ALockedKeyUnlocksAloneWhenItsFileReadsAgain) {
     EXPECT_TRUE(store->isLocked(QStringLiteral("b")));
 }
 
-TEST_F(SecureStoreTest, FailedWriteStaysReadableUntilTheNextFlush) {
+// A write that fails answers false and is told, and its value stays readable and pending
+// for the next write.
+TEST_F(SecureStoreTest, AFailedWriteIsToldAndStaysReadableUntilTheNextFlush) {
     DataNotices notices;
     store->setNotices(notices);
     backend->setLocked(true);  // the data key cannot be had: every file write fails
-    store->setData(QByteArray("v"), QStringLiteral("k"));
-    scheduler.runAll();
+    EXPECT_FALSE(store->setData(QByteArray("v"), QStringLiteral("k")));
+    EXPECT_EQ(notices.refusedWrites(), 1u);
+    EXPECT_TRUE(notices.lastRefusal().contains(u"could not be written")) << notices.lastRefusal().toStdString();
+    EXPECT_TRUE(notices.notSavedText().contains(u"Changes to k could not be saved"))
+        << notices.notSavedText().toStdString();
     EXPECT_TRUE(store->hasPending(QStringLiteral("k")));
     EXPECT_EQ(store->data(QStringLiteral("k")), QByteArray("v"));
     EXPECT_TRUE(scheduler.tasks.empty()) << "a failed write is not retried by itself";
@@ -551,7 +569,7 @@ TEST_F(SecureStoreTest, DerivedValuesKeepNoQuitWaitingUnlessAChangeTheUserMadeWa
 TEST_F(SecureStoreTest, AQuitWithTheKeyAtHandWaitsForNothing) {
     ASSERT_TRUE(protection.prepareKey().ok());
     EXPECT_TRUE(store->setData(QByteArray("x"), QStringLiteral("notes")));
-    EXPECT_EQ(store->unsavedChanges(), 1);
+    EXPECT_EQ(store->unsavedChanges(), 0) << "written as it was made";
     QuitWait wait(*store, protection);
     EXPECT_EQ(wait.waitingChanges(), 0) << "the key is at hand: the quit's flush writes it";
     bool done = false;
@@ -955,18 +973,24 @@ TEST_F(SecureStoreTest, DeletingAKeyErasesTheCopiesKeptAsideOfIt) {
     EXPECT_EQ(left, QStringList{QStringLiteral("crm_tags.json.unreadable")});
     EXPECT_EQ(store->data(key + QStringLiteral(".unreadable")), std::nullopt);
 
-    // The same when the deletion meets a running flush and the worker removes the files.
+    // The same when the deletion meets a write under way on another thread.
     store->setData(QByteArray("v"), key);
-    store->flush();
     ASSERT_TRUE(paths::writeFileAtomically(file + QStringLiteral(".unreadable"), "old"));
-    store->setData(QByteArray("w"), QStringLiteral("other"));
-    bool once = true;
+    QSemaphore writing, release;
+    std::atomic<bool> once{true};
     store->setBeforeFileWriteForTesting([&](const QString&) {
-        if (std::exchange(once, false)) {
-            EXPECT_TRUE(store->setData(std::nullopt, key));
+        if (once.exchange(false)) {
+            writing.release();
+            release.acquire();
         }
     });
-    store->flush();
+    std::thread other([&] { store->setData(QByteArray("w"), QStringLiteral("other")); });
+    writing.acquire();
+    std::thread deleting([&] { EXPECT_TRUE(store->setData(std::nullopt, key)); });
+    QThread::msleep(20);
+    release.release();
+    other.join();
+    deleting.join();
     store->setBeforeFileWriteForTesting({});
     left = QDir(folder).entryList(QDir::Files);
     EXPECT_FALSE(left.contains(QStringLiteral("crm_contacts.json"))) << left.join(u' ').toStdString();

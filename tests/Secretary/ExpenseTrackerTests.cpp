@@ -78,13 +78,15 @@ TEST_F(ExpenseTrackerTest, ChangesWhileTheListIsReadInTheBackgroundLandOnTopOfIt
     ASSERT_TRUE(tracker.isLoading());
     EXPECT_TRUE(tracker.expenses().isEmpty());
 
-    // Added, one taken back, and a stored one deleted before the read is back: nothing is
-    // written over what was not read yet.
+    // Added, one taken back, and a stored one deleted before the read is back: they wait
+    // for it, and nothing is written over what was not read yet.
     const Expense taxi = expense(12, clock, QStringLiteral("Taxi"));
+    const Expense coffee = expense(3, clock, QStringLiteral("Coffee"));
     ASSERT_TRUE(tracker.addExpense(taxi));
-    ASSERT_TRUE(tracker.addExpense(expense(3, clock, QStringLiteral("Coffee"))));
-    tracker.deleteExpense(tracker.expenses().last().id);
+    ASSERT_TRUE(tracker.addExpense(coffee));
+    tracker.deleteExpense(coffee.id);
     tracker.deleteExpense(rent.id);
+    EXPECT_TRUE(tracker.expenses().isEmpty());
     EXPECT_EQ(stored(ExpenseTracker::expensesKey), before);
 
     test::drainWorkers();

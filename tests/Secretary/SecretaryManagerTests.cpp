@@ -196,14 +196,13 @@ TEST_F(SecretaryManagerTest, TaskOperationsFollowTheFirstMatchAndSaveTheList) {
     EXPECT_TRUE(manager->tasks().isEmpty());
 }
 
-// A save that waits for its flush does not hold a copy of the tasks: the next change
-// edits the same records instead of copying the whole list, and the flush writes the
-// list as it stands then.
-TEST_F(SecretaryManagerTest, AChangeWhileASaveWaitsEditsTheListInPlace) {
+// A save holds no copy of the tasks once it returns (the list is on disk then): the next
+// change edits the same records instead of copying the whole list.
+TEST_F(SecretaryManagerTest, AChangeAfterASaveEditsTheListInPlace) {
     const SecretaryTask first = task(QStringLiteral("first"));
     manager->addTask(first);
     manager->addTask(task(QStringLiteral("second")));
-    ASSERT_TRUE(store.hasPending(SecretaryManager::tasksKey));
+    ASSERT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     const SecretaryTask* records = manager->tasks().constData();
 
     manager->toggleTaskCompletion(first.id);
@@ -280,14 +279,15 @@ TEST_F(SecretaryManagerTest, BackgroundLoadingNeverLosesAChangeMadeMeanwhile) {
 
         store.runReloaders();  // a restore or an unlocked keyring reads again, in the background
         EXPECT_TRUE(test::waitUntil([&] { return loading.isLoading(); }));
+        const QByteArray before = *store.data(SecretaryManager::tasksKey);
         loading.addTask(task(QStringLiteral("added while loading")));
-        EXPECT_FALSE(loading.isLoading());
+        EXPECT_EQ(*store.data(SecretaryManager::tasksKey), before) << "nothing written over what is read";
+        EXPECT_TRUE(test::waitUntil([&] { return !loading.isLoading(); }));
         const QStringList all{QStringLiteral("stored A"), QStringLiteral("stored B"),
                               QStringLiteral("added while loading")};
         EXPECT_EQ(titles(loading.tasks()), all);
         EXPECT_EQ(titles(*storedTasks()), all);
-        QCoreApplication::processEvents();  // the finished read's own publication changes nothing
-        EXPECT_EQ(titles(loading.tasks()), all);
+        EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     }
     SecretaryManager::setLoadInBackground(false);
     SecureStore::setSharedForTesting(nullptr);
@@ -878,20 +878,25 @@ TEST_F(SecretaryManagerTest, ALargeTaskListReadsInPartsAsAWhole) {
     EXPECT_EQ(secretary::decodeTaskList(damaged), std::nullopt);
 }
 
-// Past its bound the journal folds into the list: one whole write, and a new journal.
-TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheList) {
+// At its bound the journal folds into the list: every change is on disk in the journal
+// when its call returns, and the whole write that folds them in waits for the store's
+// worker (a quit does not wait for it); then a new journal starts.
+TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheListOnTheWorker) {
     QList<SecretaryTask> tasks;
     for (int i = 0; i < 10; ++i) tasks << task(QStringLiteral("t%1").arg(i));
     manager->addTasks(tasks);
     store.flush();
     const qsizetype bound = secretary::journalBound(10);
-    for (qsizetype i = 0; i < bound; ++i) manager->toggleTaskCompletion(tasks[i % 10].id);
-    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), bound);
+    for (qsizetype i = 0; i + 1 < bound; ++i) manager->toggleTaskCompletion(tasks[i % 10].id);
+    EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), bound - 1);
     EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     manager->toggleTaskCompletion(tasks[0].id);
     EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), 0);
-    EXPECT_TRUE(store.hasPending(SecretaryManager::tasksKey));
-    store.flush();
+    EXPECT_TRUE(store.hasPending(SecretaryManager::tasksKey)) << "the fold waits for the worker";
+    EXPECT_EQ(store.unsavedChanges(), 0) << "every change is on disk";
+    EXPECT_TRUE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
+    store.flush();  // the worker's write
+    EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     EXPECT_FALSE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
     EXPECT_EQ(json::encode(SecretaryManager(store, clockFunction()).tasks()), json::encode(manager->tasks()));
 }

@@ -123,13 +123,15 @@ TEST_F(SourceStoreTest, AReloadReplacesTheRecordButKeepsSyncing) {
     EXPECT_EQ(hub.sources(), QList<DataSource>{second});
 }
 
-TEST_F(SourceStoreTest, AChangeBeforeABackgroundReadArrivesWaitsForIt) {
+TEST_F(SourceStoreTest, AChangeBeforeABackgroundReadArrivesIsMadeOnWhatItBrings) {
     const DataSource feed = source(SourceKind::feed, "Feed");
     SourceHub persisting(true, &store);  // nothing stored yet
     store.setData(ts::json::encode(SourceStorage{{feed}, {item(feed, "a")}, {}}).value(), SourceHub::key);
     persisting.loadInBackground();
     persisting.markRead(sourceItemID(feed.id, "a"));  // before the queued publish
-    EXPECT_FALSE(persisting.isLoading());
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !persisting.isLoading(); }));
+    ASSERT_EQ(persisting.items().size(), 1);
+    EXPECT_TRUE(persisting.items()[0].isRead);
     const auto back = ts::json::decode<SourceStorage>(*stored(SourceHub::key)).value();
     ASSERT_EQ(back.items.size(), 1);
     EXPECT_TRUE(back.items[0].isRead);
@@ -216,6 +218,8 @@ TEST_F(SourceStoreTest, ChangesThatChangeNothingWriteNothing) {
     hub.setSources({feed});
     hub.setItems({read});
     QSignalSpy changes(&hub, &SourceHub::changed);
+    int writes = 0;
+    store.setBeforeFileWriteForTesting([&](const QString&) { ++writes; });
 
     hub.rename(feed.id, " \t ");
     hub.rename(QUuid::createUuid(), "Other");
@@ -223,12 +227,13 @@ TEST_F(SourceStoreTest, ChangesThatChangeNothingWriteNothing) {
     hub.markRead("no such item");
     hub.markAllRead(feed.id);
     hub.setEnabled(QUuid::createUuid(), false);
-    EXPECT_FALSE(store.hasPending(SourceHub::key));
+    EXPECT_EQ(writes, 0);
     EXPECT_EQ(changes.count(), 0);
 
     hub.rename(feed.id, "  Spaced  ");
     EXPECT_EQ(hub.sources()[0].name, "  Spaced  ");
-    EXPECT_TRUE(store.hasPending(SourceHub::key));
+    EXPECT_EQ(writes, 1);
+    store.setBeforeFileWriteForTesting({});
 }
 
 TEST(SourcePresetTest, IdentityIsKindAndInput) {

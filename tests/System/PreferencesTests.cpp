@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
@@ -137,6 +139,33 @@ TEST(Preferences, UnreadableFileIsKeptAsideNotOverwritten) {
     EXPECT_EQ(Preferences(path).integerValue(QStringLiteral("k")), 2);
 }
 
+// Every file that could not be read is told, with where it went, to a listener given before
+// or after it was found; one that could not be moved aside is never written.
+TEST(Preferences, UnreadableFilesAreToldToTheirListener) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("told.json"));
+    ASSERT_TRUE(paths::writeFileAtomically(path, "{not json"));
+    { Preferences before(path); }
+    QList<Preferences::Unreadable> heard;
+    Preferences::onUnreadable([&](const Preferences::Unreadable& file) {
+        if (file.path == path) heard.append(file);
+    });
+    ASSERT_EQ(heard.size(), 1) << "found before the listener came";
+    EXPECT_EQ(heard[0].keptAs, path + QStringLiteral(".unreadable"));
+
+    // Every name for a copy taken: the file stays, and no change is written over it.
+    ASSERT_TRUE(paths::writeFileAtomically(path, "{not json"));
+    for (int n = 2; n < 1000; ++n)
+        ASSERT_TRUE(paths::writeFileAtomically(path + QStringLiteral(".unreadable.%1").arg(n), "earlier"));
+    {
+        Preferences frozen(path);
+        frozen.set(QStringLiteral("k"), 1);
+    }
+    Preferences::onUnreadable({});
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_FALSE(heard[1].keptAs);
+    EXPECT_EQ(test::readFileBytes(path), QByteArray("{not json"));
+}
+
 TEST(Paths, EverythingLivesUnderTessalyHomeInPrivateFolders) {
     const QString home = test::homeFolder();
     for (const QString& folder :
@@ -151,26 +180,39 @@ TEST(Paths, EverythingLivesUnderTessalyHomeInPrivateFolders) {
     EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, 0);
 }
 
-// A burst of changes is one write, made on the writer thread shortly after; a second
-// store opened on the same file, a reload and the end of a store see every change.
-TEST(Preferences, ABurstOfChangesIsWrittenOnceOffTheCallingThread) {
+// A change is in the file when set() or remove() returns; the changes made inside a batch
+// are one write as its outermost batch closes. A second store opened on the same file and a
+// reload see every change.
+TEST(Preferences, AChangeIsInTheFileWhenItsCallReturnsAndABatchIsOneWrite) {
     const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("burst.json"));
-    std::atomic<int> writes{0}, writesHere{0};
-    QThread* const caller = QThread::currentThread();
+    int writes = 0;
     paths::setAtomicWriteHookForTesting([&](paths::AtomicWriteStep step, const QString& written) {
-        if (step != paths::AtomicWriteStep::renamed || written != path) return;
-        ++writes;
-        if (QThread::currentThread() == caller) ++writesHere;
+        if (step == paths::AtomicWriteStep::renamed && written == path) ++writes;
     });
+    const auto onDisk = [&](const QString& key) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value(key)
+                                              : QJsonValue();
+    };
     Preferences p(path);
-    for (int i = 0; i < 1000; ++i) p.set(QStringLiteral("count"), i);
-    EXPECT_EQ(p.integerValue(QStringLiteral("count")), 999);  // readers see it at once
-    EXPECT_TRUE(test::waitUntil([&] { return writes.load() > 0; }));
-    EXPECT_LE(writes.load(), 3);
-    EXPECT_EQ(writesHere.load(), 0);
+    p.set(QStringLiteral("count"), 1);
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(onDisk(QStringLiteral("count")).isUndefined());
+    p.remove(QStringLiteral("count"));
+    EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(onDisk(QStringLiteral("count")).isUndefined());
+    {
+        Preferences::Batch outer;
+        {
+            Preferences::Batch inner;
+            for (int i = 0; i < 1000; ++i) p.set(QStringLiteral("count"), i);
+        }
+        EXPECT_EQ(p.integerValue(QStringLiteral("count")), 999);  // readers see it at once
+        EXPECT_EQ(writes, 2) << "the outer batch is still open";
+    }
+    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(Preferences(path).integerValue(QStringLiteral("count")), 999);
 
-    p.set(QStringLiteral("late"), QStringLiteral("seen"));
-    EXPECT_EQ(Preferences(path).stringValue(QStringLiteral("late")), QStringLiteral("seen"));
     p.set(QStringLiteral("late"), QStringLiteral("reloaded"));
     Preferences other(path);
     p.set(QStringLiteral("late"), QStringLiteral("after"));

@@ -346,6 +346,14 @@ QString LocalLLMDiscovery::baseURL(CorvaneProvider provider) const {
     return {};
 }
 
+quint64 LocalLLMDiscovery::beginConnect(CorvaneProvider provider) {
+    return ++(provider == P::lmStudio ? m_lmStudioConnects : m_ollamaConnects);
+}
+
+bool LocalLLMDiscovery::isNewestConnect(CorvaneProvider provider, quint64 attempt) const {
+    return attempt == (provider == P::lmStudio ? m_lmStudioConnects : m_ollamaConnects);
+}
+
 void LocalLLMDiscovery::setHealthy(CorvaneProvider provider, bool healthy) {
     bool& flag = provider == P::lmStudio ? m_lmStudioHealthy : m_ollamaHealthy;
     if (flag == healthy) return;
@@ -555,6 +563,7 @@ void LocalLLMDiscovery::cancelScans() {
 
 QCoro::Task<void> LocalLLMDiscovery::connectOllamaCloud() {
     QPointer<LocalLLMDiscovery> self(this);
+    const quint64 attempt = beginConnect(P::ollamaLocal);
     const QString token = key(P::ollamaLocal);
     if (token.isEmpty()) {
         setHealthy(P::ollamaLocal, false);
@@ -581,7 +590,7 @@ QCoro::Task<void> LocalLLMDiscovery::connectOllamaCloud() {
     try {
         response = co_await m_transport->send(getRequest(url, kCloudTimeout, token), {});
     } catch (const std::exception& error) {
-        if (!self) co_return;
+        if (!self || !isNewestConnect(P::ollamaLocal, attempt)) co_return;
         setHealthy(P::ollamaLocal, false);
         setActive(P::ollamaLocal, std::nullopt);
         TSAppLogger::shared().logWarning(
@@ -589,7 +598,7 @@ QCoro::Task<void> LocalLLMDiscovery::connectOllamaCloud() {
             TSAppLogger::Category::ai);
         co_return;
     }
-    if (!self) co_return;
+    if (!self || !isNewestConnect(P::ollamaLocal, attempt)) co_return;
     const int latency = static_cast<int>(clock.elapsed());
     if (response.statusCode != 200) {
         setHealthy(P::ollamaLocal, false);
@@ -617,6 +626,7 @@ QCoro::Task<void> LocalLLMDiscovery::connectOllamaCloud() {
 
 QCoro::Task<void> LocalLLMDiscovery::connectRemoteLMStudio() {
     QPointer<LocalLLMDiscovery> self(this);
+    const quint64 attempt = beginConnect(P::lmStudio);
     const QString token = key(P::lmStudio);
     QString base = m_lmStudioCloudConfig.baseURL;
     if (base.isEmpty() && m_preferences.contains(customHostKey(P::lmStudio)))
@@ -631,7 +641,7 @@ QCoro::Task<void> LocalLLMDiscovery::connectRemoteLMStudio() {
     }
     const QStringList candidates{base + QStringLiteral("/api/v0/models"), base + QStringLiteral("/v1/models")};
     const auto answer = co_await firstAnswer(candidates, kCloudTimeout, token, {});
-    if (!self) co_return;
+    if (!self || !isNewestConnect(P::lmStudio, attempt)) co_return;
     if (answer) {
         const QUrl parsed(base);
         DiscoveredServer server;
@@ -663,9 +673,11 @@ QCoro::Task<void> LocalLLMDiscovery::connectRemoteLMStudio() {
 QCoro::Task<void> LocalLLMDiscovery::connectCustomHost(CorvaneProvider provider) {
     if (provider != P::ollamaLocal && provider != P::lmStudio) co_return;
     QPointer<LocalLLMDiscovery> self(this);
+    const quint64 attempt = beginConnect(provider);
     const auto found = co_await probeServer(customHost(provider), customPort(provider), provider,
                                             kCustomHostProbeTimeout, {}, kSlowAnswerRetries);
-    if (!self) co_return;
+    // A connection asked for since (another host, another mode) answers for the provider.
+    if (!self || !isNewestConnect(provider, attempt)) co_return;
     if (!found) {
         setHealthy(provider, false);
         setActive(provider, std::nullopt);
@@ -740,9 +752,10 @@ QCoro::Task<void> LocalLLMDiscovery::restoreConnection(CorvaneProvider provider)
         co_await autoConnect(provider);
         co_return;
     }
+    const quint64 attempt = beginConnect(provider);
     const auto found =
         co_await probeServer(active->host, active->port, provider, kHealthProbeTimeout, {}, kSlowAnswerRetries);
-    if (!self) co_return;
+    if (!self || !isNewestConnect(provider, attempt)) co_return;
     setHealthy(provider, found.has_value());
     if (found) setActive(provider, *found);
 }

@@ -248,6 +248,8 @@ private:
     QString ollamaCloudURL() const;
     QStringList scanInterfacePatterns() const;
     void setHealthy(CorvaneProvider provider, bool healthy);
+    quint64 beginConnect(CorvaneProvider provider);
+    bool isNewestConnect(CorvaneProvider provider, quint64 attempt) const;
     void setActive(CorvaneProvider provider, std::optional<DiscoveredServer> server);
     void setVersion(CorvaneProvider provider, std::optional<QString> version);
     void recordFound(const DiscoveredServer& server);
@@ -273,6 +275,9 @@ private:
     std::optional<DiscoveredServer> m_activeLMStudio;
     bool m_ollamaHealthy = false;
     bool m_lmStudioHealthy = false;
+    // Connections asked for, per provider: only the newest one's answer is taken.
+    quint64 m_ollamaConnects = 0;
+    quint64 m_lmStudioConnects = 0;
     std::optional<QString> m_ollamaVersion;
     std::optional<QString> m_lmStudioVersion;
 };

@@ -514,3 +514,22 @@ TEST(LocalLLMDiscovery, BaseURLsFromModeHostAndKey) {
     EXPECT_EQ(lowerCase.ollamaMode(), Mode::local);
     EXPECT_EQ(lowerCase.ollamaCloudConfig().baseURL, QStringLiteral("https://api.ollama.example"));
 }
+
+// The connection asked for last answers for the provider: an earlier one that ends after it
+// (the host the mode first tried, answering late) leaves the newer server connected.
+TEST(LocalLLMDiscovery, AnEarlierConnectionEndingLateLeavesTheNewerOne) {
+    Fixture f;
+    FakeProviderServer late, chosen;
+    late.setDefaultReply({503, {}, 1500});
+    serveOpenAICompatible(chosen);
+    f.setHost(P::lmStudio, QStringLiteral("127.0.0.1"), portOf(late));
+    QCoro::Task<void> first = f.discovery.connectCustomHost(P::lmStudio);
+    f.setHost(P::lmStudio, QStringLiteral("127.0.0.1"), portOf(chosen));
+    ts::test::run(f.discovery.connectCustomHost(P::lmStudio));
+    ASSERT_TRUE(f.discovery.lmStudioHealthy());
+    ts::test::run(std::move(first));
+    ASSERT_FALSE(late.requests().isEmpty()) << "the earlier connection was made";
+    EXPECT_TRUE(f.discovery.lmStudioHealthy());
+    ASSERT_TRUE(f.discovery.activeLMStudioServer());
+    EXPECT_EQ(f.discovery.lmStudioBaseURL(), chosen.baseURL());
+}

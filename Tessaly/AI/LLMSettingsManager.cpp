@@ -75,9 +75,12 @@ void LLMSettingsManager::setPrivateProcessing(bool on) {
 
 QCoro::Task<void> LLMSettingsManager::fetchModels() {
     const CorvaneProvider p = m_selectedProvider;
+    // Only the newest fetch answers: an earlier one that ends after it changes nothing.
+    const quint64 fetch = ++m_fetches;
     const bool keyless = p == CorvaneProvider::openRouter || corvane::isLocal(p);
     if (!keyless && m_core.keys().key(p).isEmpty()) {
         m_fetchedModels = m_catalog.cachedModels(p);
+        m_isFetchingModels = false;
         Q_EMIT changed();
         co_return;
     }
@@ -85,7 +88,7 @@ QCoro::Task<void> LLMSettingsManager::fetchModels() {
     Q_EMIT changed();
     QPointer<LLMSettingsManager> self(this);
     const QStringList models = co_await m_catalog.refresh(p, &m_core);
-    if (!self) co_return;
+    if (!self || fetch != m_fetches) co_return;
     if (m_selectedProvider == p) {
         m_fetchedModels = models.isEmpty() ? m_catalog.cachedModels(p) : models;
         if (corvane::isLocal(p)) {

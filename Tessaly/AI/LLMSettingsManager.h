@@ -79,6 +79,7 @@ private:
     QStringList m_fetchedModels;
     QStringList m_fetchedLocalModels;
     bool m_isFetchingModels = false;
+    quint64 m_fetches = 0;  // fetches asked for; the last one's answer is taken
 };
 
 namespace corvane {

@@ -221,3 +221,28 @@ TEST_F(FacadeTest, ModelFetchesKeepTheCacheAndDropResultsOfAnEarlierChoice) {
     EXPECT_TRUE(manager->catalogUpdatedAt().count(P::ollamaLocal));
     settings.setHost(nullptr);
 }
+
+// Two fetches overlap (opening the screen, then Refresh): the older one, answering last with
+// the server's old list, neither replaces the newer list nor says the fetch is still running.
+TEST_F(FacadeTest, AnEarlierFetchEndingLateLeavesTheNewerList) {
+    FakeProviderServer ollama;
+    CorvaneTSHost host;
+    host.setLocalServerSource({[&ollama](P) { return ollama.baseURL(); }, [](P) { return true; }});
+    settings.setHost(&host);
+    manager->setSelectedProvider(P::ollamaLocal);
+
+    ollama.setRoute("/api/tags", {200, QByteArray(R"({"models":[{"name":"old:1"}]})"), 400});
+    auto earlier = manager->fetchModels();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return ollama.requests().size() == 1; }, 10'000));
+    ollama.setRoute("/api/tags", {200, QByteArray(R"({"models":[{"name":"old:1"},{"name":"new:1"}]})")});
+    ts::test::run(manager->fetchModels());
+    const QStringList newer{QStringLiteral("new:1"), QStringLiteral("old:1")};  // listed by name
+    EXPECT_EQ(manager->fetchedLocalModels(), newer);
+    EXPECT_FALSE(manager->isFetchingModels());
+
+    ts::test::run(std::move(earlier));
+    EXPECT_EQ(manager->fetchedLocalModels(), newer);
+    EXPECT_EQ(manager->fetchedModels(), newer);
+    EXPECT_FALSE(manager->isFetchingModels());
+    settings.setHost(nullptr);
+}

@@ -163,11 +163,15 @@ endfunction()
 set(TESSALY_TEST_ENVIRONMENT "GIO_USE_NETWORK_MONITOR=base;DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent")
 # In the sanitizer build every finding ends the test with a failure (and so does a leak
 # found at exit); each suppression in tests/sanitizers names the library and the reason.
+# The leak check does not track `__tls_get_addr` (intercept_tls_get_addr=0): this runtime's
+# record of the main thread's dynamic TLS can hold a bogus range (seen: 0x2f3a-0x80000403c),
+# and walking it crashed the check itself in about one exit in six of the documents tests
+# ("Tracer caught signal 11").
 if(TESSALY_SANITIZE)
   set(_supp ${CMAKE_SOURCE_DIR}/tests/sanitizers)
   list(APPEND TESSALY_TEST_ENVIRONMENT
        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=0:detect_stack_use_after_return=0"
-       "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0"
+       "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
        "UBSAN_OPTIONS=suppressions=${_supp}/ubsan.supp:print_stacktrace=1:halt_on_error=1:print_suppressions=0")
 endif()
 

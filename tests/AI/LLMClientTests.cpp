@@ -114,12 +114,11 @@ TEST_F(FacadeTest, RouteDescriptionsPickProvidersForEachWeight) {
     setKey(P::openAI);
     setKey(P::anthropic);
     settings.setModel(QStringLiteral("gpt-stored"), P::openAI);
-    expect(CorvaneAITask::heavy, {P::openAI, QStringLiteral("gpt-stored"),
-                                  QStringLiteral("OpenAI gpt-stored for deep reasoning"), false});
-    expect(CorvaneAITask::critical, {P::openAI, corvane::bestModel(P::openAI),
-                                     QStringLiteral("OpenAI ") + corvane::bestModel(P::openAI) +
-                                         QStringLiteral(" for deep reasoning"),
-                                     true});
+    expect(CorvaneAITask::heavy,
+           {P::openAI, QStringLiteral("gpt-stored"), QStringLiteral("OpenAI gpt-stored for deep reasoning"), false});
+    expect(CorvaneAITask::critical,
+           {P::openAI, corvane::bestModel(P::openAI),
+            QStringLiteral("OpenAI ") + corvane::bestModel(P::openAI) + QStringLiteral(" for deep reasoning"), true});
     setKey(P::googleGemini);
     EXPECT_EQ(facade->bestKeyedProvider(), P::anthropic);
     EXPECT_EQ(facade->deepReasoningProvider(), P::googleGemini);
@@ -130,11 +129,11 @@ TEST_F(FacadeTest, RouteDescriptionsPickProvidersForEachWeight) {
     expect(CorvaneAITask::quick,
            {P::mistral, current, QStringLiteral("On-Device Intelligence for fast on-device answers"), false});
     expect(CorvaneAITask::standard,
-           {P::mistral, current,
-            QStringLiteral("On-Device Intelligence (private, on-device), with automatic failover"), false});
+           {P::mistral, current, QStringLiteral("On-Device Intelligence (private, on-device), with automatic failover"),
+            false});
     manager->setAIEngine(CorvaneAIEngine::custom);
-    expect(CorvaneAITask::quick, {P::groq, settings.storedModel(P::groq), QStringLiteral("Groq for fast cloud answers"),
-                                  false});
+    expect(CorvaneAITask::quick,
+           {P::groq, settings.storedModel(P::groq), QStringLiteral("Groq for fast cloud answers"), false});
 }
 
 TEST_F(FacadeTest, SettingsModelWritesThroughAndAnswersTheScreens) {

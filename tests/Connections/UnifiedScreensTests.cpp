@@ -497,7 +497,8 @@ TEST_F(FinanceScreenTest, SeededRecordsFillAllTasksAndEachFinanceSegment) {
                             QStringLiteral("FinanceProgress")};
     const QStringList parts{QStringLiteral("byCategory"), QStringLiteral("flexCalculator"),
                             QStringLiteral("efficiency")};
-    EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.value")), QStringLiteral("$193.50"));  // 64.50 + 129 this month
+    EXPECT_EQ(labelText(view, QStringLiteral("tile.spent.value")),
+              QStringLiteral("$193.50"));  // 64.50 + 129 this month
     for (int mode = 0; mode < 3; ++mode) {
         view.setFinanceMode(mode);
         QCoreApplication::processEvents();  // the scroll area takes the new content's size

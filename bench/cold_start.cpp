@@ -35,8 +35,8 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
-#include "bench/SampleRecords.h"
 #include "bench/ScreenChanges.h"
+#include "bench/SeededFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,20 +53,6 @@
 #include <random>
 
 namespace {
-
-// Fills the data folder of $TESSALY_HOME (file keychain) as the application keeps it.
-void seed(int tasks, int reminders) {
-    std::mt19937 random(11);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    SecureStore store(SecureStore::defaultDirectory(), ts::Preferences::standard(), ts::FileProtection::standard(),
-                      [](auto, auto) {});
-    SecretaryManager secretary(store);
-    secretary.setTasks(bench::sampleTasks(tasks, now, random));
-    secretary.saveTasks();
-    secretary.setReminders(bench::sampleReminders(reminders, now, random));
-    secretary.saveReminders();
-    store.flush();
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -339,7 +325,8 @@ int main(int argc, char** argv) {
             qputenv("TESSALY_KEYCHAIN", "file");
             QCoreApplication app(argc, argv);
             ts::Preferences::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
-            if (const int tasks = std::atoi(argv[i + 1]); tasks > 0) seed(tasks, std::atoi(argv[i + 2]));
+            if (const int tasks = std::atoi(argv[i + 1]); tasks > 0)
+                bench::seedDataFolder(tasks, std::atoi(argv[i + 2]), 11);
             ts::Preferences::flushAll();
             return 0;
         }

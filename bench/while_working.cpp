@@ -30,7 +30,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
 #include "Tessaly/Settings/TSThemeManager.h"
-#include "bench/SampleRecords.h"
+#include "bench/SeededFolder.h"
 #include "bench/TimedApplication.h"
 
 #include <QAbstractItemView>
@@ -119,18 +119,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
 
     // The data folder as the application keeps it.
-    std::mt19937 random(5);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    {
-        SecureStore store(SecureStore::defaultDirectory(), ts::Preferences::standard(), ts::FileProtection::standard(),
-                          [](auto, auto) {});
-        SecretaryManager seeded(store);
-        seeded.setTasks(bench::sampleTasks(10000, now, random));
-        seeded.saveTasks();
-        seeded.setReminders(bench::sampleReminders(2000, now, random));
-        seeded.saveReminders();
-        store.flush();
-    }
+    bench::seedDataFolder(10000, 2000, 5);
     ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
 
     // The window as the launch sequence builds it, on the Today section.

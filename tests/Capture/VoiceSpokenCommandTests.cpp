@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace voice_fixture;
@@ -127,25 +128,31 @@ struct VoiceSpokenCommandTest : VoiceFixture {
         folder = QDir(ts::test::homeFolder()).filePath(QStringLiteral("spoken"));
         QDir().mkpath(folder);
     }
-    // The text spoken into a 16 kHz mono file, with half a second of quiet before the
-    // words and a second after, as a speaker draws breath and pauses.
-    bool speak(const Speaker& speaker, int speed, const QString& text, const QString& wav) {
-        const QString said = wav + QStringLiteral(".said.wav");
-        QStringList arguments = speaker.arguments[speed];
-        if (QByteArray(speaker.program) == "flite")
-            arguments << QStringLiteral("-t") << text << QStringLiteral("-o") << said;
-        else
-            arguments << QStringLiteral("-w") << said << text;
-        if (QProcess::execute(QString::fromLatin1(speaker.program), arguments) != 0) return false;
-        const bool made =
-            QProcess::execute(
-                QStringLiteral("ffmpeg"),
-                {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                 QStringLiteral("-i"), said, QStringLiteral("-af"), QStringLiteral("adelay=500:all=1,apad=pad_dur=1"),
-                 QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("16000"),
-                 QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), wav}) == 0;
-        QFile::remove(said);
-        return made && QFile::exists(wav);
+    // Each text spoken into a 16 kHz mono file, with half a second of quiet before the
+    // words and a second after, as a speaker draws breath and pauses; one ffmpeg run pads
+    // and converts them all.
+    bool speak(const Speaker& speaker, int speed, const QStringList& texts, const QStringList& wavs) {
+        QStringList convert{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                            QStringLiteral("-y")};
+        QStringList said;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            said << wavs[i] + QStringLiteral(".said.wav");
+            QStringList arguments = speaker.arguments[speed];
+            if (QByteArray(speaker.program) == "flite")
+                arguments << QStringLiteral("-t") << texts[i] << QStringLiteral("-o") << said[i];
+            else
+                arguments << QStringLiteral("-w") << said[i] << texts[i];
+            if (QProcess::execute(QString::fromLatin1(speaker.program), arguments) != 0) return false;
+            convert << QStringLiteral("-i") << said[i];
+        }
+        for (qsizetype i = 0; i < wavs.size(); ++i)
+            convert << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i) << QStringLiteral("-af")
+                    << QStringLiteral("adelay=500:all=1,apad=pad_dur=1") << QStringLiteral("-ac") << QStringLiteral("1")
+                    << QStringLiteral("-ar") << QStringLiteral("16000") << QStringLiteral("-c:a")
+                    << QStringLiteral("pcm_s16le") << wavs[i];
+        const bool made = QProcess::execute(QStringLiteral("ffmpeg"), convert) == 0;
+        for (const QString& file : std::as_const(said)) QFile::remove(file);
+        return made && std::all_of(wavs.begin(), wavs.end(), [](const QString& wav) { return QFile::exists(wav); });
     }
     // A manager whose input plays the file (an input reads its file once), with a history
     // of its own.
@@ -206,14 +213,18 @@ TEST_F(VoiceSpokenCommandTest, EachSpokenCommandRunsAsMeantOrNotAtAll) {
     int index = 0;
     for (const Speaker& speaker : kSpeakers) {
         for (int speed = 0; speed < 2; ++speed) {
+            QStringList texts, wavs;
             for (const SpokenCommand& command : kCommands) {
-                const QString text = QString::fromLatin1(command.text);
-                const QString wav = QDir(folder).filePath(QString::number(++index) + QStringLiteral(".wav"));
-                const std::string where =
-                    std::string(speaker.name) + (speed ? " fast" : " normal") + ": \"" + command.text + '"';
-                ASSERT_TRUE(speak(speaker, speed, text, wav)) << where;
-                const std::optional<Outcome> outcome = listenTo(wav);
-                QFile::remove(wav);
+                texts << QString::fromLatin1(command.text);
+                wavs << QDir(folder).filePath(QString::number(++index) + QStringLiteral(".wav"));
+            }
+            const std::string voice = std::string(speaker.name) + (speed ? " fast" : " normal");
+            ASSERT_TRUE(speak(speaker, speed, texts, wavs)) << voice;
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const SpokenCommand& command = kCommands[i];
+                const std::string where = voice + ": \"" + command.text + '"';
+                const std::optional<Outcome> outcome = listenTo(wavs[i]);
+                QFile::remove(wavs[i]);
                 ASSERT_TRUE(outcome.has_value()) << where << ": no answer";
                 const QString expected = command.intent ? ts::rawValue(*command.intent) : QString();
                 Tally& tally = bySpeaker[speaker.name];

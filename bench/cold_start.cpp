@@ -31,10 +31,7 @@
 //
 //   bench_cold_start [--runs N] [--app PATH] [--only 1,2,...]
 // The platform is the environment's QT_QPA_PLATFORM (offscreen when unset; xcb under Xvfb).
-#include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
-#include "Tessaly/Platform/SecureStore.h"
-#include "Tessaly/Secretary/SecretaryManager.h"
 #include "bench/ScreenChanges.h"
 #include "bench/SeededFolder.h"
 
@@ -50,7 +47,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/RootSection.h"
-#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "bench/SeededFolder.h"
 #include "bench/TimedApplication.h"
@@ -35,7 +34,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <random>
 
 namespace {
 

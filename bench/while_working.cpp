@@ -26,7 +26,6 @@
 #include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/RootSection.h"
-#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
 #include "Tessaly/Settings/TSThemeManager.h"
@@ -44,7 +43,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 namespace {
 

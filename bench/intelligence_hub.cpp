@@ -80,9 +80,14 @@ int main(int argc, char** argv) {
     readers.setLifeAdmin(&year.admin, &goals);
 
     ts::search::SearchIndex index(home.filePath(QStringLiteral("cache/SearchIndex/items.json")));
-    SpotlightIndexer indexer(
-        index, preferences,
-        {[&] { return secretary.tasks(); }, [&] { return secretary.meetings(); }, {}, {}, [now] { return now; }, {}, {}});
+    SpotlightIndexer indexer(index, preferences,
+                             {[&] { return secretary.tasks(); },
+                              [&] { return secretary.meetings(); },
+                              {},
+                              {},
+                              [now] { return now; },
+                              {},
+                              {}});
     TessalyIntelligenceHub hub(
         goals, journal, readers, preferences, [now] { return now; }, [](auto, auto) {});
     TessalyIntelligenceHub::Services services;

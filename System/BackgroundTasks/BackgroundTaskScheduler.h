@@ -82,7 +82,8 @@ public:
     void setTimeBudget(int msecs) { m_timeBudgetMSecs = msecs; }
 
     // Test hooks: launch a registered task now (of the given kind), expire a running one.
-    BackgroundTask* fireForTesting(const QString& identifier, BackgroundTask::Kind kind = BackgroundTask::Kind::appRefresh);
+    BackgroundTask* fireForTesting(const QString& identifier,
+                                   BackgroundTask::Kind kind = BackgroundTask::Kind::appRefresh);
     void expireForTesting(const QString& identifier);
     BackgroundTask* runningTask(const QString& identifier) const;
 

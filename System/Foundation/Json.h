@@ -72,23 +72,33 @@ struct Codec;  // encode(const T&, Coder&) -> QJsonValue; decode(const QJsonValu
 
 // A visitor that does nothing (a named type: clang 14 misjudges a lambda here).
 struct FieldProbe {
-    template <typename F> void operator()(const char*, F&) const {}
+    template <typename F>
+    void operator()(const char*, F&) const {}
 };
 template <typename T>
-concept HasFields = requires(T& t, FieldProbe probe) { tsVisitFields(t, probe); };
-
-template <typename T> struct IsOptional : std::false_type {};
-template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <typename T>
-QJsonValue encodeValue(const T& value, Coder& coder) { return Codec<T>::encode(value, coder); }
+concept HasFields = requires(T& t, FieldProbe probe) {
+    tsVisitFields(t, probe);
+};
 
 template <typename T>
-bool decodeValue(const QJsonValue& json, T& out, Coder& coder) { return Codec<T>::decode(json, out, coder); }
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename T>
+QJsonValue encodeValue(const T& value, Coder& coder) {
+    return Codec<T>::encode(value, coder);
+}
+
+template <typename T>
+bool decodeValue(const QJsonValue& json, T& out, Coder& coder) {
+    return Codec<T>::decode(json, out, coder);
+}
 
 // ---- scalars ---------------------------------------------------------------
 
-template <> struct Codec<bool> {
+template <>
+struct Codec<bool> {
     static QJsonValue encode(bool v, Coder&) { return v; }
     static bool decode(const QJsonValue& j, bool& out, Coder& c) {
         if (!j.isBool()) return c.fail(QStringLiteral("expected a Boolean"));
@@ -105,8 +115,8 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     static bool decode(const QJsonValue& j, I& out, Coder& c) {
         qint64 v = 0;
         if (!decodeInteger(j, v, std::numeric_limits<I>::min(),
-                           static_cast<qint64>(std::min<quint64>(std::numeric_limits<I>::max(),
-                                                                 std::numeric_limits<qint64>::max())),
+                           static_cast<qint64>(
+                               std::min<quint64>(std::numeric_limits<I>::max(), std::numeric_limits<qint64>::max())),
                            c))
             return false;
         out = static_cast<I>(v);
@@ -130,7 +140,8 @@ struct Codec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     }
 };
 
-template <> struct Codec<QString> {
+template <>
+struct Codec<QString> {
     static QJsonValue encode(const QString& v, Coder&) { return v; }
     static bool decode(const QJsonValue& j, QString& out, Coder& c) {
         if (!j.isString()) return c.fail(QStringLiteral("expected a string"));
@@ -139,34 +150,43 @@ template <> struct Codec<QString> {
     }
 };
 
-template <> struct Codec<QUuid> {
+template <>
+struct Codec<QUuid> {
     static QJsonValue encode(const QUuid& v, Coder&) { return uuidText(v); }
     static bool decode(const QJsonValue& j, QUuid& out, Coder& c);
 };
 
-template <> struct Codec<QDateTime> {
+template <>
+struct Codec<QDateTime> {
     static QJsonValue encode(const QDateTime& v, Coder& c);
     static bool decode(const QJsonValue& j, QDateTime& out, Coder& c);
 };
 
 // Data is Base64 text, as the platform's default data strategy writes it.
-template <> struct Codec<QByteArray> {
+template <>
+struct Codec<QByteArray> {
     static QJsonValue encode(const QByteArray& v, Coder&) { return QString::fromLatin1(v.toBase64()); }
     static bool decode(const QJsonValue& j, QByteArray& out, Coder& c);
 };
 
 // URLs are their absolute text.
-template <> struct Codec<QUrl> {
+template <>
+struct Codec<QUrl> {
     static QJsonValue encode(const QUrl& v, Coder&) { return v.toString(QUrl::FullyEncoded); }
     static bool decode(const QJsonValue& j, QUrl& out, Coder& c);
 };
 
-template <> struct Codec<QJsonValue> {
+template <>
+struct Codec<QJsonValue> {
     static QJsonValue encode(const QJsonValue& v, Coder&) { return v; }
-    static bool decode(const QJsonValue& j, QJsonValue& out, Coder&) { out = j; return true; }
+    static bool decode(const QJsonValue& j, QJsonValue& out, Coder&) {
+        out = j;
+        return true;
+    }
 };
 
-template <> struct Codec<QJsonObject> {
+template <>
+struct Codec<QJsonObject> {
     static QJsonValue encode(const QJsonObject& v, Coder&) { return v; }
     static bool decode(const QJsonValue& j, QJsonObject& out, Coder& c) {
         if (!j.isObject()) return c.fail(QStringLiteral("expected an object"));
@@ -249,8 +269,10 @@ struct SequenceCodec {
     }
 };
 
-template <typename T> struct Codec<std::vector<T>> : SequenceCodec<std::vector<T>, T> {};
-template <typename T> struct Codec<QList<T>> : SequenceCodec<QList<T>, T> {};
+template <typename T>
+struct Codec<std::vector<T>> : SequenceCodec<std::vector<T>, T> {};
+template <typename T>
+struct Codec<QList<T>> : SequenceCodec<QList<T>, T> {};
 
 template <typename Map, typename T>
 struct DictionaryCodec {
@@ -280,7 +302,8 @@ struct DictionaryCodec {
     }
 };
 
-template <typename T> struct Codec<std::map<QString, T>> : DictionaryCodec<std::map<QString, T>, T> {};
+template <typename T>
+struct Codec<std::map<QString, T>> : DictionaryCodec<std::map<QString, T>, T> {};
 
 template <typename T>
 struct Codec<QMap<QString, T>> {
@@ -387,8 +410,8 @@ std::optional<T> decode(const QByteArray& bytes, QString* error = nullptr, Optio
 
 #define TS_JSON_FIELD_(r, f) v(#f, r.f);
 // Declares the coded fields of a record, in order. Use in the record's namespace.
-#define TS_JSON_FIELDS(Type, ...)                                   \
-    template <typename V>                                           \
-    inline void tsVisitFields(Type& r, V&& v) {                     \
-        TS_FOR_EACH(TS_JSON_FIELD_, r, __VA_ARGS__)                 \
+#define TS_JSON_FIELDS(Type, ...)                   \
+    template <typename V>                           \
+    inline void tsVisitFields(Type& r, V&& v) {     \
+        TS_FOR_EACH(TS_JSON_FIELD_, r, __VA_ARGS__) \
     }

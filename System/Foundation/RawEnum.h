@@ -26,7 +26,9 @@ template <typename E>
 struct EnumTable;
 
 template <typename E>
-concept RawEnum = requires { EnumTable<E>::cases; };
+concept RawEnum = requires {
+    EnumTable<E>::cases;
+};
 
 template <RawEnum E>
 using EnumRawType = std::remove_cvref_t<decltype(EnumTable<E>::cases[0].raw)>;
@@ -57,10 +59,14 @@ auto rawValue(E value) {
 }
 
 template <RawEnum E>
-QString displayText(E value) { return QString::fromUtf8(enumCase(value).display); }
+QString displayText(E value) {
+    return QString::fromUtf8(enumCase(value).display);
+}
 
 template <RawEnum E>
-QString symbolName(E value) { return QString::fromUtf8(enumCase(value).symbol); }
+QString symbolName(E value) {
+    return QString::fromUtf8(enumCase(value).symbol);
+}
 
 // Strict: the raw value must match exactly (case-sensitive).
 template <RawEnum E>

@@ -55,7 +55,9 @@ QJsonObject typeSchema(const GenerationValueType& type, const QList<GenerationGu
             out.insert(QStringLiteral("minimum"), g.minimum);
             out.insert(QStringLiteral("maximum"), g.maximum);
             break;
-        case GenerationGuide::Kind::anyOf: out.insert(QStringLiteral("enum"), QJsonArray::fromStringList(g.choices)); break;
+        case GenerationGuide::Kind::anyOf:
+            out.insert(QStringLiteral("enum"), QJsonArray::fromStringList(g.choices));
+            break;
         }
     }
     return out;
@@ -88,7 +90,9 @@ std::optional<QString> valueViolation(const QString& path, const GenerationValue
     bool typeOk = false;
     switch (type.kind) {
     case K::string: typeOk = v.isString(); break;
-    case K::integer: typeOk = v.isDouble() && std::isfinite(v.toDouble()) && std::trunc(v.toDouble()) == v.toDouble(); break;
+    case K::integer:
+        typeOk = v.isDouble() && std::isfinite(v.toDouble()) && std::trunc(v.toDouble()) == v.toDouble();
+        break;
     case K::number: typeOk = v.isDouble(); break;
     case K::boolean: typeOk = v.isBool(); break;
     case K::array: typeOk = v.isArray(); break;
@@ -181,10 +185,8 @@ bool GeneratedContent::has(const QString& property) const {
 }
 
 QString GeneratedContent::jsonString() const {
-    if (m_value.isObject())
-        return QString::fromUtf8(QJsonDocument(m_value.toObject()).toJson(QJsonDocument::Compact));
-    if (m_value.isArray())
-        return QString::fromUtf8(QJsonDocument(m_value.toArray()).toJson(QJsonDocument::Compact));
+    if (m_value.isObject()) return QString::fromUtf8(QJsonDocument(m_value.toObject()).toJson(QJsonDocument::Compact));
+    if (m_value.isArray()) return QString::fromUtf8(QJsonDocument(m_value.toArray()).toJson(QJsonDocument::Compact));
     QJsonArray wrap{m_value};
     const QString text = QString::fromUtf8(QJsonDocument(wrap).toJson(QJsonDocument::Compact));
     return text.mid(1, text.size() - 2);

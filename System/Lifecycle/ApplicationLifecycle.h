@@ -53,7 +53,8 @@ template <>
 struct ts::EnumTable<ts::ScenePhase> {
     using P = ts::ScenePhase;
     static constexpr std::array cases{
-        EnumCase<P>{P::active, "active"}, EnumCase<P>{P::inactive, "inactive"},
+        EnumCase<P>{P::active, "active"},
+        EnumCase<P>{P::inactive, "inactive"},
         EnumCase<P>{P::background, "background"},
     };
 };

@@ -49,8 +49,10 @@ QStringList geminiIds(const QJsonObject& root) {
         bool stringArray = methods.isArray();
         bool generates = false;
         for (const QJsonValue& m : methods.toArray()) {
-            if (!m.isString()) stringArray = false;
-            else if (m.toString() == u"generateContent") generates = true;
+            if (!m.isString())
+                stringArray = false;
+            else if (m.toString() == u"generateContent")
+                generates = true;
         }
         if (stringArray && !generates) continue;
         const QJsonValue name = entry.value(QStringLiteral("name"));
@@ -69,12 +71,9 @@ bool keepEntry(P provider, const QJsonObject& entry) {
         const QString t = type.isString() ? type.toString() : QStringLiteral("llm");
         return t == u"llm" || t == u"vlm" || t == u"model";
     }
-    case P::mistral:
-        return isMistralChatModel(entry);
-    case P::togetherAI:
-        return !type.isString() || type.toString() == u"chat";
-    default:
-        return true;
+    case P::mistral: return isMistralChatModel(entry);
+    case P::togetherAI: return !type.isString() || type.toString() == u"chat";
+    default: return true;
     }
 }
 
@@ -95,8 +94,7 @@ QStringList filterIds(P provider, const QStringList& ids) {
         for (const QString& id : ids)
             if (!id.endsWith(u":free") && !id.startsWith(u"openrouter/")) out.append(id);
         return out;
-    default:
-        return ids;
+    default: return ids;
     }
 }
 
@@ -143,10 +141,10 @@ bool isMistralChatModel(const QJsonObject& entry) {
 
 bool isNonChatModel(const QString& id) {
     static const char* const kWords[] = {
-        "whisper", "tts",     "transcribe", "realtime",  "live",    "audio",    "image",      "embed",
-        "moderation", "guard", "contributor", "safeguard", "orpheus", "dall-e",  "sora",       "veo",
-        "lyria",   "imagen",  "rerank",     "search-preview", "omni", "banana", "ocr",        "voxtral",
-        "codestral", "shieldstral", "imagine", "cyber",   "rosalind", "daybreak",
+        "whisper",    "tts",         "transcribe",  "realtime",       "live",     "audio",    "image", "embed",
+        "moderation", "guard",       "contributor", "safeguard",      "orpheus",  "dall-e",   "sora",  "veo",
+        "lyria",      "imagen",      "rerank",      "search-preview", "omni",     "banana",   "ocr",   "voxtral",
+        "codestral",  "shieldstral", "imagine",     "cyber",          "rosalind", "daybreak",
     };
     const QString lower = id.toLower();
     for (const char* word : kWords)
@@ -161,9 +159,12 @@ QStringList parseModelList(const QByteArray& body, CorvaneProvider provider) {
     const QJsonObject root = doc.isObject() ? doc.object() : QJsonObject();
 
     QStringList raw;
-    if (provider == P::ollamaLocal) raw = ollamaIds(root);
-    else if (provider == P::googleGemini) raw = geminiIds(root);
-    else raw = listIds(doc, provider);
+    if (provider == P::ollamaLocal)
+        raw = ollamaIds(root);
+    else if (provider == P::googleGemini)
+        raw = geminiIds(root);
+    else
+        raw = listIds(doc, provider);
 
     QStringList ids;
     QSet<QString> seen;

@@ -87,10 +87,10 @@ struct std::hash<CorvaneRoute> {
 // One planned attempt.
 struct CorvaneRouteStep {
     CorvaneRoute route = CorvaneRoute::apple();
-    std::optional<QString> model;          // absent for the on-device route
-    std::optional<CorvaneEffort> effort;   // absent for the on-device route
-    QString reason;                        // why the step is in the plan, shown to the user
-    bool trimmed = false;                  // on-device last resort for an over-long prompt
+    std::optional<QString> model;         // absent for the on-device route
+    std::optional<CorvaneEffort> effort;  // absent for the on-device route
+    QString reason;                       // why the step is in the plan, shown to the user
+    bool trimmed = false;                 // on-device last resort for an over-long prompt
 
     friend bool operator==(const CorvaneRouteStep&, const CorvaneRouteStep&) = default;
 };
@@ -100,7 +100,7 @@ struct CorvaneRouteReport {
     std::optional<QString> answeredBy;  // CorvaneRoute::name of the route that answered
     std::optional<QString> model;       // "on-device" for the on-device route
     std::optional<QString> reason;
-    QStringList failures;               // "<route name>: <short reason>", in attempt order
+    QStringList failures;  // "<route name>: <short reason>", in attempt order
     qint64 maskedDetails = 0;
     qint64 latencyMs = 0;
 

@@ -29,8 +29,8 @@ struct LLMUsageRecord {
     double estimatedCost = 0;
     QDateTime timestamp;
 };
-TS_JSON_FIELDS(LLMUsageRecord, id, provider, model, promptTokens, completionTokens, latencyMs, success,
-               errorMessage, estimatedCost, timestamp)
+TS_JSON_FIELDS(LLMUsageRecord, id, provider, model, promptTokens, completionTokens, latencyMs, success, errorMessage,
+               estimatedCost, timestamp)
 
 // The figures of one calendar day (computed, never stored).
 struct DailyUsageSummary {

@@ -9,7 +9,7 @@
 namespace ts {
 class ApplicationLifecycle;
 class BackgroundTaskScheduler;
-}
+}  // namespace ts
 class AppHooks;
 
 class AppDelegate : public QObject {

@@ -6,13 +6,13 @@
 #include "Tessaly/Platform/LibraryFolders.h"
 #include "Tessaly/Platform/SecureStore.h"
 
-#include <sys/stat.h>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 

@@ -53,8 +53,8 @@ public:
     // Flushes the store, collects the folders and seals the archive. Throws `empty` when
     // nothing was found, `locked` when protected files exist but the data key cannot be had.
     static QByteArray makeBackup(const QString& password, bool includeDocuments);
-    static QByteArray makeBackup(const QString& password, bool includeDocuments, const Roots& roots,
-                                 SecureStore& store, ts::FileProtection& protection);
+    static QByteArray makeBackup(const QString& password, bool includeDocuments, const Roots& roots, SecureStore& store,
+                                 ts::FileProtection& protection);
     // Throws notABackup (short file, wrong magic) or wrongPassword (tag fails).
     static QByteArray decrypt(const QByteArray& file, const QString& password);
     // Throws notABackup for a truncated archive or a key without "root|path".

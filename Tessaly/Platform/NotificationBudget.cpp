@@ -75,8 +75,7 @@ std::optional<NotificationRequest> NotificationBudget::filter(const Notification
     }
 
     switch (decision.kind) {
-    case Decision::Kind::drop:
-        return std::nullopt;
+    case Decision::Kind::drop: return std::nullopt;
     case Decision::Kind::deliverNow:
         recent[request.identifier] = nowSeconds;
         writeRecent(defaults, recent);

@@ -21,8 +21,8 @@ QString sanitizeUserText(const QString& text) {
     }
 
     static const std::array<QString, 7> fragments{
-        QStringLiteral("<script"),   QStringLiteral("</script>"), QStringLiteral("javascript:"),
-        QStringLiteral("data:text/html"), QStringLiteral("onclick="), QStringLiteral("onerror="),
+        QStringLiteral("<script"),        QStringLiteral("</script>"), QStringLiteral("javascript:"),
+        QStringLiteral("data:text/html"), QStringLiteral("onclick="),  QStringLiteral("onerror="),
         QStringLiteral("onload="),
     };
     for (const QString& fragment : fragments) kept.remove(fragment, Qt::CaseInsensitive);

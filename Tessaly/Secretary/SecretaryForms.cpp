@@ -1,10 +1,10 @@
 #include "Tessaly/Secretary/SecretaryForms.h"
 
-#include <locale.h>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
 
 namespace secretary {
 

@@ -20,18 +20,18 @@ QString colorName(TaskPriority priority) {
 
 QString colorName(TaskCategory category) {
     using E = TaskCategory;
-    static constexpr std::array table{std::pair{E::general, "gray"},   std::pair{E::work, "blue"},
-                                      std::pair{E::personal, "green"}, std::pair{E::meeting, "purple"},
+    static constexpr std::array table{std::pair{E::general, "gray"},    std::pair{E::work, "blue"},
+                                      std::pair{E::personal, "green"},  std::pair{E::meeting, "purple"},
                                       std::pair{E::followUp, "orange"}, std::pair{E::deadline, "red"},
-                                      std::pair{E::call, "teal"},      std::pair{E::email, "indigo"}};
+                                      std::pair{E::call, "teal"},       std::pair{E::email, "indigo"}};
     return lookUp(category, table);
 }
 
 QString colorName(ExpenseCategory category) {
     using E = ExpenseCategory;
-    static constexpr std::array table{std::pair{E::travel, "blue"},       std::pair{E::meals, "orange"},
-                                      std::pair{E::supplies, "gray"},     std::pair{E::software, "purple"},
-                                      std::pair{E::equipment, "green"},   std::pair{E::entertainment, "pink"},
+    static constexpr std::array table{std::pair{E::travel, "blue"},     std::pair{E::meals, "orange"},
+                                      std::pair{E::supplies, "gray"},   std::pair{E::software, "purple"},
+                                      std::pair{E::equipment, "green"}, std::pair{E::entertainment, "pink"},
                                       std::pair{E::other, "secondary"}};
     return lookUp(category, table);
 }

@@ -18,8 +18,7 @@ struct Caught {
             if (error) std::rethrow_exception(error);
         } catch (const E& e) {
             return e;
-        } catch (...) {
-        }
+        } catch (...) {}
         return std::nullopt;
     }
 };

@@ -116,7 +116,8 @@ TEST_F(SettingsTest, KeptKeysFollowEveryChange) {
     // Saved straight into the keychain, past the key store.
     keychain.saveAsync(QStringLiteral("app.tessaly.Tessaly"), CorvaneAIKeys::account(CorvaneProvider::mistral), "m-1")
         .waitForFinished();
-    EXPECT_EQ(s->connectedProviders(), (std::vector<CorvaneProvider>{CorvaneProvider::openAI, CorvaneProvider::mistral}));
+    EXPECT_EQ(s->connectedProviders(),
+              (std::vector<CorvaneProvider>{CorvaneProvider::openAI, CorvaneProvider::mistral}));
 
     s->keys().setKey(QString(), CorvaneProvider::openAI);
     EXPECT_EQ(s->apiKey(CorvaneProvider::openAI), QString());

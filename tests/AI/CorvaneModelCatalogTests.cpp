@@ -94,7 +94,8 @@ TEST_F(CatalogTest, LocalServerAddressLosesItsSlashes) {
 TEST_F(CatalogTest, RefreshAllFetchesOnlyStaleListsUnlessForced) {
     settings.keys().setKey(QStringLiteral("sk-o"), CorvaneProvider::openAI);
     settings.keys().setKey(QStringLiteral("gsk-g"), CorvaneProvider::groq);
-    server->setDefaultReply({200, openAIList({QStringLiteral("gpt-chat-1"), QStringLiteral("llama-3.3-70b-versatile")})});
+    server->setDefaultReply(
+        {200, openAIList({QStringLiteral("gpt-chat-1"), QStringLiteral("llama-3.3-70b-versatile")})});
 
     ts::test::run(catalog.refreshAll(false, &settings));  // never fetched: both, in catalogue order
     EXPECT_FALSE(catalog.cachedModels(CorvaneProvider::groq).isEmpty());

@@ -80,7 +80,8 @@ TEST(CorvaneModelList, FiltersAndOrderPerProvider) {
         {P::googleGemini, R"([1,2])", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parse(c.body, c.provider), c.expected) << corvane::displayName(c.provider).toStdString() << " " << c.body;
+        EXPECT_EQ(parse(c.body, c.provider), c.expected)
+            << corvane::displayName(c.provider).toStdString() << " " << c.body;
 }
 
 TEST(CorvaneModelList, Helpers) {
@@ -90,7 +91,8 @@ TEST(CorvaneModelList, Helpers) {
     // A run that is not a number ("2.5.1") reads 0.
     EXPECT_TRUE(corvane::geminiModelOrder(QStringLiteral("gemini-1.0"), QStringLiteral("gemini-2.5.1-x")));
 
-    for (const char* id : {"whisper-1", "Text-Embedding-3", "tts-1-hd", "llama-guard-4", "codestral-latest", "ByteDance/Sora"})
+    for (const char* id :
+         {"whisper-1", "Text-Embedding-3", "tts-1-hd", "llama-guard-4", "codestral-latest", "ByteDance/Sora"})
         EXPECT_TRUE(corvane::isNonChatModel(QString::fromUtf8(id))) << id;
     // A plain substring test: "live" inside "deliver" counts too.
     EXPECT_TRUE(corvane::isNonChatModel(QStringLiteral("deliverance-7b")));

@@ -44,22 +44,43 @@ TEST(RoutePlanner, CaseTable) {
     const std::vector<Case> cases{
         // Smart engine.
         {"smart standard task stays on the device, fail-over best first",
-         [](Inputs& in) { in.connected = {P::groq, P::openAI}; },
+         [](Inputs& in) {
+             in.connected = {P::groq, P::openAI};
+         },
          {"device|Quick task: private and free on-device", "OpenAI|Failover: OpenAI", "Groq|Failover: Groq"}},
         {"the selected provider follows the device",
-         [](Inputs& in) { in.connected = {P::groq, P::openAI}; in.selected = P::groq; },
+         [](Inputs& in) {
+             in.connected = {P::groq, P::openAI};
+             in.selected = P::groq;
+         },
          {"device|Quick task: private and free on-device", "Groq|Your provider: Groq", "OpenAI|Failover: OpenAI"}},
         {"heavy task of 5000 characters is short enough",
-         [](Inputs& in) { in.connected = {P::groq, P::openAI}; in.task = CorvaneAITask::heavy; in.promptCharacters = 5000; },
+         [](Inputs& in) {
+             in.connected = {P::groq, P::openAI};
+             in.task = CorvaneAITask::heavy;
+             in.promptCharacters = 5000;
+         },
          {"device|Short enough for on-device", "OpenAI|Failover: OpenAI", "Groq|Failover: Groq"}},
         {"heavy task of 5001 characters goes to the cloud",
-         [](Inputs& in) { in.connected = {P::groq, P::openAI}; in.task = CorvaneAITask::heavy; in.promptCharacters = 5001; },
-         {"OpenAI|Long document — the cloud handles it better", "device|On-device if the cloud fails", "Groq|Failover: Groq"}},
+         [](Inputs& in) {
+             in.connected = {P::groq, P::openAI};
+             in.task = CorvaneAITask::heavy;
+             in.promptCharacters = 5001;
+         },
+         {"OpenAI|Long document — the cloud handles it better", "device|On-device if the cloud fails",
+          "Groq|Failover: Groq"}},
         {"consent never answered plans no cloud provider",
-         [](Inputs& in) { in.connected = {P::groq, P::openAI}; in.cloudConsent.reset(); },
+         [](Inputs& in) {
+             in.connected = {P::groq, P::openAI};
+             in.cloudConsent.reset();
+         },
          {"device|Quick task: private and free on-device"}},
         {"consent refused and no device model gives nothing",
-         [](Inputs& in) { in.connected = {P::groq}; in.cloudConsent = false; in.appleAvailable = false; },
+         [](Inputs& in) {
+             in.connected = {P::groq};
+             in.cloudConsent = false;
+             in.appleAvailable = false;
+         },
          {}},
         {"offline: the selected cloud provider is out, a local server stays",
          [](Inputs& in) {
@@ -82,31 +103,53 @@ TEST(RoutePlanner, CaseTable) {
              in.conditions.thermal = CorvaneThermalState::serious;
              in.conditions.lowPowerMode = true;
          },
-         {"OpenAI|Offloading to the cloud: device is hot, Low Power Mode is on", "device|On-device if the cloud fails"}},
+         {"OpenAI|Offloading to the cloud: device is hot, Low Power Mode is on",
+          "device|On-device if the cloud fails"}},
         {"offloading with nothing connected keeps the device fallback",
          [](Inputs& in) { in.conditions.availableMemoryMB = 699; },
          {"device|On-device if the cloud fails"}},
         {"Low Data Mode stays on the device",
-         [](Inputs& in) { in.connected = {P::groq}; in.conditions.isNetworkConstrained = true; in.task = CorvaneAITask::critical; },
+         [](Inputs& in) {
+             in.connected = {P::groq};
+             in.conditions.isNetworkConstrained = true;
+             in.task = CorvaneAITask::critical;
+         },
          {"device|Low Data Mode — on-device", "Groq|Failover: Groq"}},
         {"quality heavy work goes to the cloud",
-         [](Inputs& in) { in.connected = {P::groq}; in.priority = CorvaneAIPriority::quality; in.task = CorvaneAITask::heavy; },
+         [](Inputs& in) {
+             in.connected = {P::groq};
+             in.priority = CorvaneAIPriority::quality;
+             in.task = CorvaneAITask::heavy;
+         },
          {"Groq|Quality mode: deep work in the cloud", "device|On-device if the cloud fails"}},
         {"device model unavailable: cloud pick",
-         [](Inputs& in) { in.connected = {P::groq, P::anthropic}; in.appleAvailable = false; },
+         [](Inputs& in) {
+             in.connected = {P::groq, P::anthropic};
+             in.appleAvailable = false;
+         },
          {"Groq|On-Device Intelligence isn't available — cloud", "Claude|Failover: Claude"}},
         {"prompt too long for the device: cloud, then the shortened last resort",
-         [](Inputs& in) { in.connected = {P::groq}; in.appleFits = false; },
+         [](Inputs& in) {
+             in.connected = {P::groq};
+             in.appleFits = false;
+         },
          {"Groq|Too large for on-device — cloud", "device|Last resort: on-device with a shortened prompt*"}},
         {"prompt too long and nothing connected: only the last resort",
          [](Inputs& in) { in.appleFits = false; },
          {"device|Last resort: on-device with a shortened prompt*"}},
         // DeepSeek opt-in.
         {"DeepSeek opted in but not selected is never planned",
-         [](Inputs& in) { in.connected = {P::deepSeek}; in.optedIn = {P::deepSeek}; },
+         [](Inputs& in) {
+             in.connected = {P::deepSeek};
+             in.optedIn = {P::deepSeek};
+         },
          {"device|Quick task: private and free on-device"}},
         {"DeepSeek selected without opt-in is not allowed",
-         [](Inputs& in) { in.connected = {P::deepSeek}; in.selected = P::deepSeek; in.engine = CorvaneAIEngine::custom; },
+         [](Inputs& in) {
+             in.connected = {P::deepSeek};
+             in.selected = P::deepSeek;
+             in.engine = CorvaneAIEngine::custom;
+         },
          {"device|On-device if DeepSeek fails"}},
         {"DeepSeek selected and opted in under the custom engine",
          [](Inputs& in) {
@@ -118,41 +161,89 @@ TEST(RoutePlanner, CaseTable) {
          {"DeepSeek|Your provider: DeepSeek", "device|On-device if DeepSeek fails", "Groq|Failover: Groq"}},
         // The other engines.
         {"on-device engine with a selected provider",
-         [](Inputs& in) { in.engine = CorvaneAIEngine::apple; in.connected = {P::groq, P::openAI}; in.selected = P::groq; },
+         [](Inputs& in) {
+             in.engine = CorvaneAIEngine::apple;
+             in.connected = {P::groq, P::openAI};
+             in.selected = P::groq;
+         },
          {"device|On-Device Intelligence", "Groq|Groq if on-device fails", "OpenAI|Failover: OpenAI"}},
         {"on-device engine while the device model is unavailable",
-         [](Inputs& in) { in.engine = CorvaneAIEngine::apple; in.connected = {P::groq}; in.selected = P::groq; in.appleAvailable = false; },
+         [](Inputs& in) {
+             in.engine = CorvaneAIEngine::apple;
+             in.connected = {P::groq};
+             in.selected = P::groq;
+             in.appleAvailable = false;
+         },
          {"Groq|On-Device Intelligence isn't available — Groq"}},
         {"on-device engine with a prompt too long for it",
-         [](Inputs& in) { in.engine = CorvaneAIEngine::apple; in.connected = {P::groq}; in.selected = P::groq; in.appleFits = false; },
+         [](Inputs& in) {
+             in.engine = CorvaneAIEngine::apple;
+             in.connected = {P::groq};
+             in.selected = P::groq;
+             in.appleFits = false;
+         },
          {"Groq|Too large for on-device — Groq", "device|Last resort: on-device with a shortened prompt*"}},
         {"Gemini engine",
-         [](Inputs& in) { in.engine = CorvaneAIEngine::gemini; in.connected = {P::googleGemini, P::groq}; },
+         [](Inputs& in) {
+             in.engine = CorvaneAIEngine::gemini;
+             in.connected = {P::googleGemini, P::groq};
+         },
          {"Gemini|Gemini", "device|On-device if Gemini fails", "Groq|Failover: Groq"}},
         {"Gemini engine offline",
-         [](Inputs& in) { in.engine = CorvaneAIEngine::gemini; in.connected = {P::googleGemini}; in.conditions.isOnline = false; },
+         [](Inputs& in) {
+             in.engine = CorvaneAIEngine::gemini;
+             in.connected = {P::googleGemini};
+             in.conditions.isOnline = false;
+         },
          {"device|Offline — on-device instead of Gemini"}},
         {"custom engine with its provider",
-         [](Inputs& in) { in.engine = CorvaneAIEngine::custom; in.connected = {P::groq, P::mistral}; in.selected = P::mistral; },
+         [](Inputs& in) {
+             in.engine = CorvaneAIEngine::custom;
+             in.connected = {P::groq, P::mistral};
+             in.selected = P::mistral;
+         },
          {"Mistral|Your provider: Mistral", "device|On-device if Mistral fails", "Groq|Failover: Groq"}},
         {"custom engine without a selection",
-         [](Inputs& in) { in.engine = CorvaneAIEngine::custom; in.connected = {P::groq}; },
+         [](Inputs& in) {
+             in.engine = CorvaneAIEngine::custom;
+             in.connected = {P::groq};
+         },
          {"device|On-device if your provider fails", "Groq|Failover: Groq"}},
         // Forced providers.
         {"a provider test plans exactly that provider, connected or not",
-         [](Inputs& in) { in.forced = P::openAI; in.forcedModel = QStringLiteral("o3"); in.allowFailover = false; in.cloudConsent.reset(); },
+         [](Inputs& in) {
+             in.forced = P::openAI;
+             in.forcedModel = QStringLiteral("o3");
+             in.allowFailover = false;
+             in.cloudConsent.reset();
+         },
          {"OpenAI|Testing OpenAI"}},
         {"a cloud provider test under private-only plans nothing",
-         [](Inputs& in) { in.forced = P::openAI; in.allowFailover = false; in.privateOnly = true; },
+         [](Inputs& in) {
+             in.forced = P::openAI;
+             in.allowFailover = false;
+             in.privateOnly = true;
+         },
          {}},
         {"a local server test under private-only is planned",
-         [](Inputs& in) { in.forced = P::lmStudio; in.allowFailover = false; in.privateOnly = true; },
+         [](Inputs& in) {
+             in.forced = P::lmStudio;
+             in.allowFailover = false;
+             in.privateOnly = true;
+         },
          {"LM Studio|Testing LM Studio"}},
         {"a forced provider with fail-over skips the engine rules",
-         [](Inputs& in) { in.forced = P::anthropic; in.connected = {P::anthropic, P::groq}; in.task = CorvaneAITask::heavy; },
+         [](Inputs& in) {
+             in.forced = P::anthropic;
+             in.connected = {P::anthropic, P::groq};
+             in.task = CorvaneAITask::heavy;
+         },
          {"Claude|Claude requested", "device|On-Device Intelligence", "Groq|Failover: Groq"}},
         {"a forced provider that is not allowed is ignored",
-         [](Inputs& in) { in.forced = P::anthropic; in.connected = {P::groq}; },
+         [](Inputs& in) {
+             in.forced = P::anthropic;
+             in.connected = {P::groq};
+         },
          {"device|Quick task: private and free on-device", "Groq|Failover: Groq"}},
         // A local server entry that points at a cloud address is cloud.
         {"a remote local server is excluded under private-only",
@@ -172,7 +263,11 @@ TEST(RoutePlanner, CaseTable) {
          },
          {}},
         {"a remote local server with consent is planned",
-         [](Inputs& in) { in.connected = {P::ollamaLocal}; in.remoteLocalServers = {P::ollamaLocal}; in.appleAvailable = false; },
+         [](Inputs& in) {
+             in.connected = {P::ollamaLocal};
+             in.remoteLocalServers = {P::ollamaLocal};
+             in.appleAvailable = false;
+         },
          {"Ollama|On-Device Intelligence isn't available — cloud"}},
         {"a remote local server test under private-only plans nothing",
          [](Inputs& in) {
@@ -190,7 +285,10 @@ TEST(RoutePlanner, CaseTable) {
          },
          {"device|Quick task: private and free on-device", "Groq|Failover: Groq"}},
         {"a back-off for another model keeps the step",
-         [](Inputs& in) { in.connected = {P::openAI}; in.backedOff = {QStringLiteral("OpenAI|OpenAI/Best")}; },
+         [](Inputs& in) {
+             in.connected = {P::openAI};
+             in.backedOff = {QStringLiteral("OpenAI|OpenAI/Best")};
+         },
          {"device|Quick task: private and free on-device", "OpenAI|Failover: OpenAI"}},
         {"when everything is backed off the unfiltered list is kept",
          [](Inputs& in) {
@@ -233,7 +331,8 @@ TEST(RoutePlanner, StepsCarryTheTierEffortAndForcedModel) {
         in.task = t.task;
         in.priority = t.priority;
         const auto steps = CorvaneAIRouter::plan(in);
-        const auto groq = std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.route.asProvider() == P::groq; });
+        const auto groq =
+            std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.route.asProvider() == P::groq; });
         ASSERT_NE(groq, steps.end());
         EXPECT_EQ(groq->model, QString::fromLatin1(t.model)) << t.model;
         EXPECT_EQ(groq->effort, t.effort) << t.model;

@@ -11,15 +11,20 @@ TEST(CorvaneRoute, EnumerationsAndLegacyEngineNames) {
     EXPECT_EQ(ts::enumFromRaw<CorvaneAITask>(u"critical"), CorvaneAITask::critical);
 
     const std::vector<std::pair<QString, std::optional<CorvaneAIEngine>>> legacy{
-        {QStringLiteral("Smart"), CorvaneAIEngine::smart},       {QStringLiteral("smart"), CorvaneAIEngine::smart},
-        {QStringLiteral("SMART"), std::nullopt},                 {QStringLiteral("Apple"), CorvaneAIEngine::apple},
+        {QStringLiteral("Smart"), CorvaneAIEngine::smart},
+        {QStringLiteral("smart"), CorvaneAIEngine::smart},
+        {QStringLiteral("SMART"), std::nullopt},
+        {QStringLiteral("Apple"), CorvaneAIEngine::apple},
         {QStringLiteral("Apple Intelligence"), CorvaneAIEngine::apple},
         {QStringLiteral("On-Device Intelligence"), CorvaneAIEngine::apple},
-        {QStringLiteral("onDevice"), CorvaneAIEngine::apple},    {QStringLiteral("Gemini"), CorvaneAIEngine::gemini},
+        {QStringLiteral("onDevice"), CorvaneAIEngine::apple},
+        {QStringLiteral("Gemini"), CorvaneAIEngine::gemini},
         {QStringLiteral("Google Gemini"), CorvaneAIEngine::gemini},
-        {QStringLiteral("Custom"), CorvaneAIEngine::custom},     {QStringLiteral("provider"), CorvaneAIEngine::custom},
+        {QStringLiteral("Custom"), CorvaneAIEngine::custom},
+        {QStringLiteral("provider"), CorvaneAIEngine::custom},
         {QStringLiteral("Custom Provider"), CorvaneAIEngine::custom},
-        {QStringLiteral("ondevice"), std::nullopt},              {QString(), std::nullopt},
+        {QStringLiteral("ondevice"), std::nullopt},
+        {QString(), std::nullopt},
     };
     for (const auto& [name, engine] : legacy)
         EXPECT_EQ(corvane::engineFromLegacyName(name), engine) << name.toStdString();
@@ -53,7 +58,8 @@ TEST(CorvaneRoute, ReportSummaryLines) {
          QStringLiteral("On-Device Intelligence")},
         {{QStringLiteral("Groq"), QStringLiteral("m1"), std::nullopt, {rejected}, 2, 0},
          QStringLiteral("Groq · m1 · 2 private details masked (after: OpenAI: API key rejected)")},
-        {{QStringLiteral("Groq"), std::nullopt, std::nullopt, {}, 1, 0}, QStringLiteral("Groq · 1 private detail masked")},
+        {{QStringLiteral("Groq"), std::nullopt, std::nullopt, {}, 1, 0},
+         QStringLiteral("Groq · 1 private detail masked")},
         {{std::nullopt, std::nullopt, std::nullopt, {}, 0, 0}, QStringLiteral("No AI could answer")},
         {{std::nullopt, std::nullopt, std::nullopt, {rejected, QStringLiteral("Groq: offline")}, 0, 0},
          QStringLiteral("No AI could answer — OpenAI: API key rejected; Groq: offline")},

@@ -49,9 +49,8 @@ CorvaneRequestSpec spec(P provider, const char* model, std::optional<QString> sy
 
 QJsonObject inputs(const CorvaneRequestSpec& s, qint64 limit, std::optional<double> temperature,
                    std::optional<QString> effort) {
-    QJsonObject o{{QStringLiteral("model"), s.model},
-                  {QStringLiteral("prompt"), s.prompt},
-                  {QStringLiteral("limit"), limit}};
+    QJsonObject o{
+        {QStringLiteral("model"), s.model}, {QStringLiteral("prompt"), s.prompt}, {QStringLiteral("limit"), limit}};
     if (s.system) o.insert(QStringLiteral("system"), *s.system);
     if (temperature) o.insert(QStringLiteral("temperature"), *temperature);
     if (effort) o.insert(QStringLiteral("effort"), *effort);
@@ -173,7 +172,8 @@ TEST(CorvaneSdkComparison, RequestsMatchTheOfficialClientLibraries) {
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("cases"), list}}).toJson());
     file.close();
 
-    const ProcessRun check = runProcess(node, {sdkSource + QStringLiteral("/sdk-check.mjs"), casesFile, folder}, folder, 60000);
+    const ProcessRun check =
+        runProcess(node, {sdkSource + QStringLiteral("/sdk-check.mjs"), casesFile, folder}, folder, 60000);
     ASSERT_TRUE(check.started);
     EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
     // Accepted differences (such as a newer API version pinned by the library) are shown.

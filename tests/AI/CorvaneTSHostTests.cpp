@@ -41,8 +41,9 @@ TEST_F(HostTest, ReplyAndWritingInstructions) {
 
     device(QStringLiteral("de-DE"));
     prefs.set(QStringLiteral("corvane.lang.reply"), QStringLiteral("auto"));
-    EXPECT_EQ(CorvaneTSHost::languageInstruction(false, prefs),
-              QStringLiteral(" Always reply in German, regardless of the language this prompt or its data is written in."));
+    EXPECT_EQ(
+        CorvaneTSHost::languageInstruction(false, prefs),
+        QStringLiteral(" Always reply in German, regardless of the language this prompt or its data is written in."));
 
     prefs.set(QStringLiteral("corvane.lang.reply"), QStringLiteral("fr"));
     prefs.set(QStringLiteral("corvane.lang.write"), QStringLiteral("auto"));
@@ -115,8 +116,7 @@ TEST_F(HostTest, LocalServerStatus) {
     EXPECT_TRUE(host.localServer(CorvaneProvider::ollamaLocal, prefs).ready);
 
     EXPECT_EQ(host.demoResponse(QStringLiteral("p"), std::nullopt), std::nullopt);
-    host.setDemoAnswers([](const QString& prompt, const QString& context) {
-        return std::optional<QString>(prompt + u'|' + context);
-    });
+    host.setDemoAnswers(
+        [](const QString& prompt, const QString& context) { return std::optional<QString>(prompt + u'|' + context); });
     EXPECT_EQ(host.demoResponse(QStringLiteral("p"), QStringLiteral("s")), QStringLiteral("p|s"));
 }

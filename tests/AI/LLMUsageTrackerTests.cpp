@@ -35,9 +35,9 @@ TEST_F(TrackerTest, EmptySnapshotShowsNeutralFigures) {
     LLMUsageTracker tracker(prefs);
     const QString s = tracker.snapshotText();
     EXPECT_TRUE(s.startsWith(QString(35, QChar(0x2550)) + u'\n' + QStringLiteral("  Tessaly LLM MONITOR SNAPSHOT\n")));
-    for (const char* expected : {"Total Requests:   0\n", "Total Tokens:     0\n", "Success Rate:     100.0%\n",
-                                 "Failures:         0\n", "Avg Latency:      0ms\n", "Est. Total Cost:  $0.0000\n",
-                                 "Requests:  0\n", "Tokens:    0\n"})
+    for (const char* expected :
+         {"Total Requests:   0\n", "Total Tokens:     0\n", "Success Rate:     100.0%\n", "Failures:         0\n",
+          "Avg Latency:      0ms\n", "Est. Total Cost:  $0.0000\n", "Requests:  0\n", "Tokens:    0\n"})
         EXPECT_TRUE(s.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_TRUE(s.endsWith(QStringLiteral("🏢 BY PROVIDER (Last 30d)\n") + QString(18, QChar(0x2500)) + u'\n'));
     EXPECT_FALSE(s.contains(QStringLiteral("RECENT FAILURES")));
@@ -116,8 +116,8 @@ TEST_F(TrackerTest, SnapshotListsTheLastTenFailuresNewestFirst) {
 TEST_F(TrackerTest, StoredListSurvivesARestartAndBadDataIsLeftAlone) {
     {
         LLMUsageTracker tracker(prefs);
-        tracker.setRecords({record(QStringLiteral("OpenAI"), false, 7, QDateTime::currentDateTimeUtc(),
-                                   QStringLiteral("boom"))});
+        tracker.setRecords(
+            {record(QStringLiteral("OpenAI"), false, 7, QDateTime::currentDateTimeUtc(), QStringLiteral("boom"))});
         tracker.save();
     }
     LLMUsageTracker again(prefs);

@@ -95,7 +95,9 @@ TEST(CareerRecords, AnApplicationReadsLenientlyWithItsDefaults) {
         if (*c.drop) object.remove(QString::fromLatin1(c.drop));
         const auto read = ts::json::decode<JobApplication>(bytesOf(object));
         EXPECT_EQ(read.has_value(), c.status.has_value()) << c.name;
-        if (read && c.status) { EXPECT_EQ(read->status, *c.status) << c.name; }
+        if (read && c.status) {
+            EXPECT_EQ(read->status, *c.status) << c.name;
+        }
     }
 
     const auto applied = ts::json::decode<JobApplication>(R"({"id":")" + kId.toLatin1() +

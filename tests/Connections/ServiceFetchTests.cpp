@@ -57,7 +57,9 @@ TEST(ServiceFetch, StalledTricklingAndEndlessTokenAnswersFailAtTheirLimits) {
     } cases[] = {
         {Behaviour::stall, {1 << 20, 300}, "The sign-in service took too long to answer."},
         {Behaviour::trickle, {1 << 20, 400}, "The sign-in service took too long to answer."},
-        {Behaviour::endlessChunked, {1 << 20, 60000}, "Sign-in failed: The sign-in service sent an answer larger than 1 MB."},
+        {Behaviour::endlessChunked,
+         {1 << 20, 60000},
+         "Sign-in failed: The sign-in service sent an answer larger than 1 MB."},
     };
     QNetworkAccessManager network;
     OAuthAuthenticator authenticator(&network);

@@ -3,8 +3,8 @@
 #include "Tessaly/Design/OnboardingFlow.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
+#include <gtest/gtest.h>
 
 using onboarding::Goals;
 using G = OnboardingGoal;

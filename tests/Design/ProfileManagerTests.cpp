@@ -1,10 +1,10 @@
 #include "Tessaly/Design/UserProfile.h"
 #include "tests/Design/StoreFixture.h"
 
-#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 namespace {
 

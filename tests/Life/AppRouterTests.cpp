@@ -8,7 +8,11 @@ TEST(AppRouter, StartsAtTodayAndMapsTabsOntoSections) {
     EXPECT_EQ(router.selectedTab(), TessalyTab::today);
     EXPECT_EQ(router.section(), RootSection::today);
 
-    const struct { RootSection before; TessalyTab tab; RootSection after; } cases[] = {
+    const struct {
+        RootSection before;
+        TessalyTab tab;
+        RootSection after;
+    } cases[] = {
         {RootSection::today, TessalyTab::work, RootSection::tasks},
         {RootSection::today, TessalyTab::life, RootSection::life},
         {RootSection::money, TessalyTab::assistant, RootSection::assistant},

@@ -3,8 +3,8 @@
 #include "Tessaly/Life/HealthDataService.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace {
 

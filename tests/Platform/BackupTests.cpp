@@ -35,8 +35,7 @@ protected:
     // Runs the Python peer; returns its output, or fails the test.
     QByteArray peer(const QString& mode, const QString& file, const QString& password, const QByteArray& input = {}) {
         QProcess p;
-        p.start(test::systemPython(),
-                {QStringLiteral(TESSALY_TEST_DATA "/backup_peer.py"), mode, file, password});
+        p.start(test::systemPython(), {QStringLiteral(TESSALY_TEST_DATA "/backup_peer.py"), mode, file, password});
         p.write(input);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -80,14 +79,15 @@ TEST_F(BackupTest, BackupOpensWithThePythonPeerAndHoldsPlainRecords) {
     writePlain(roots.documents + QStringLiteral("/Elsewhere/b.pdf"), "%PDF");
 
     for (bool withDocuments : {true, false}) {
-        const QByteArray file = BackupService::makeBackup(QStringLiteral("pässword"), withDocuments, roots, store, protection);
+        const QByteArray file =
+            BackupService::makeBackup(QStringLiteral("pässword"), withDocuments, roots, store, protection);
         EXPECT_TRUE(file.startsWith("TESLYBK1"));
         writePlain(home(QStringLiteral("out.tessalybackup")), file);
 
         QMap<QString, QByteArray> seen;
         const QJsonArray entries =
-            QJsonDocument::fromJson(peer(QStringLiteral("open"), home(QStringLiteral("out.tessalybackup")),
-                                         QStringLiteral("pässword")))
+            QJsonDocument::fromJson(
+                peer(QStringLiteral("open"), home(QStringLiteral("out.tessalybackup")), QStringLiteral("pässword")))
                 .array();
         for (const QJsonValue& v : entries) {
             const QJsonObject o = v.toObject();
@@ -118,23 +118,27 @@ TEST_F(BackupTest, ArchiveFromThePythonPeerRestoresOverCachedValues) {
     peer(QStringLiteral("make"), home(QStringLiteral("in.tessalybackup")), QStringLiteral("pw"),
          QJsonDocument(entries).toJson());
 
-    const QByteArray archive = BackupService::decrypt(fileBytes(home(QStringLiteral("in.tessalybackup"))), QStringLiteral("pw"));
+    const QByteArray archive =
+        BackupService::decrypt(fileBytes(home(QStringLiteral("in.tessalybackup"))), QStringLiteral("pw"));
     const QList<Entry> parsed = BackupService::parseArchive(archive);
     ASSERT_EQ(parsed.size(), 2);
     EXPECT_EQ(BackupService::restore(parsed, roots.support, roots.documents, store, protection), 2);
 
-    EXPECT_EQ(store.data(QStringLiteral("profile")), QByteArray("\"restored\"")) << "a cached value shadows the restore";
+    EXPECT_EQ(store.data(QStringLiteral("profile")), QByteArray("\"restored\""))
+        << "a cached value shadows the restore";
     EXPECT_FALSE(store.hasPending(QStringLiteral("profile")));
     store.flush();
     EXPECT_EQ(protection.readFile(store.filePath(QStringLiteral("profile"))).data, QByteArray("\"restored\""));
     EXPECT_EQ(protection.readFile(store.filePath(QStringLiteral("other"))).data, QByteArray("\"kept\""));
     EXPECT_TRUE(FileProtection::isSealed(fileBytes(store.filePath(QStringLiteral("profile")))));
     EXPECT_EQ(fileBytes(roots.documents + QStringLiteral("/Work Documents/a.pdf")), QByteArray("%PDF-1.7"));
-    EXPECT_EQ(BackupService::restore(parsed, roots.support, roots.documents, store, protection), 2) << "restoring twice counts twice";
+    EXPECT_EQ(BackupService::restore(parsed, roots.support, roots.documents, store, protection), 2)
+        << "restoring twice counts twice";
 }
 
 TEST_F(BackupTest, DamagedShortForeignAndWrongPasswordFiles) {
-    const QByteArray good = BackupService::encrypt(BackupService::archive({Entry{"support", "Life/a.json", "x"}}), "pw");
+    const QByteArray good =
+        BackupService::encrypt(BackupService::archive({Entry{"support", "Life/a.json", "x"}}), "pw");
     EXPECT_EQ(BackupService::parseArchive(BackupService::decrypt(good, "pw")).size(), 1);
 
     EXPECT_EQ(failure([&] { BackupService::decrypt(good.left(52), "pw"); }), Kind::notABackup);
@@ -146,7 +150,8 @@ TEST_F(BackupTest, DamagedShortForeignAndWrongPasswordFiles) {
         changed[at] = char(changed[at] ^ 0x80);
         EXPECT_EQ(failure([&] { BackupService::decrypt(changed, "pw"); }), Kind::wrongPassword) << "byte " << at;
     }
-    EXPECT_EQ(BackupService::BackupError::text(Kind::wrongPassword), QStringLiteral("That password doesn't open this backup."));
+    EXPECT_EQ(BackupService::BackupError::text(Kind::wrongPassword),
+              QStringLiteral("That password doesn't open this backup."));
     EXPECT_EQ(BackupService::BackupError::text(Kind::notABackup), QStringLiteral("This file isn't a Tessaly backup."));
 }
 
@@ -184,7 +189,8 @@ TEST_F(BackupTest, RestoreWritesOnlyAdmittedSafeTargets) {
     const QString outside = home(QStringLiteral("outside"));
     writePlain(outside + QStringLiteral("/victim.txt"), "untouched");
     ASSERT_TRUE(QDir().mkpath(roots.support + QStringLiteral("/Career")));
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/victim.txt"), roots.support + QStringLiteral("/Career/link.json")));
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/victim.txt"), roots.support + QStringLiteral("/Career/link.json")));
     ASSERT_TRUE(QFile::link(outside, roots.support + QStringLiteral("/Research")));
 
     struct Case {
@@ -201,7 +207,7 @@ TEST_F(BackupTest, RestoreWritesOnlyAdmittedSafeTargets) {
         {{"documents", "SecureData/x.json", "x"}, {}},
         {{"cloud", "SecureData/x.json", "x"}, {}},
         {{"support", QStringLiteral("Life/a") + QChar(0) + QStringLiteral(".json"), "x"}, {}},
-        {{"support", "Career/link.json", "x"}, {}},   // a symlink at the target
+        {{"support", "Career/link.json", "x"}, {}},     // a symlink at the target
         {{"support", "Research/victim.txt", "x"}, {}},  // a symlinked folder on the way
         {{"support", "", "x"}, {}},
     };
@@ -242,7 +248,8 @@ TEST_F(BackupTest, SuggestedFileName) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^Tessaly Backup \d{4}-\d{2}-\d{2}\.tessalybackup$)"))
                     .match(BackupService::defaultFileName())
                     .hasMatch());
-    EXPECT_TRUE(BackupService::defaultFileName().contains(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate)));
+    EXPECT_TRUE(
+        BackupService::defaultFileName().contains(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate)));
 }
 
 }  // namespace

@@ -44,8 +44,14 @@ TEST(SanitizeUserText, CaseTable) {
         {QString(), QString()},
         {QStringLiteral("Hello\u200Bworld"), QStringLiteral("Helloworld")},
         {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
-        {QStringLiteral("a") + nul + QStringLiteral("b\x1B" "c"), QStringLiteral("abc")},
-        {QStringLiteral("v\x0B" "f\x0C"), QStringLiteral("v\x0B" "f\x0C")},
+        {QStringLiteral("a") + nul +
+             QStringLiteral("b\x1B"
+                            "c"),
+         QStringLiteral("abc")},
+        {QStringLiteral("v\x0B"
+                        "f\x0C"),
+         QStringLiteral("v\x0B"
+                        "f\x0C")},
         {QStringLiteral("del\x7F c1\u0085"), QStringLiteral("del\x7F c1\u0085")},
         {QString::fromUtf8("👨‍👩‍👧"), QString::fromUtf8("👨👩👧")},
         {QString::fromUtf8("❤️"), QString::fromUtf8("❤")},
@@ -58,6 +64,5 @@ TEST(SanitizeUserText, CaseTable) {
         {QStringLiteral("onclick =x"), QStringLiteral("onclick =x")},
         {QStringLiteral("Data:Text/HTML,<b> onerror=1"), QStringLiteral(",<b> 1")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sanitizeUserText(c.input), c.expected) << c.input.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(sanitizeUserText(c.input), c.expected) << c.input.toStdString();
 }

@@ -43,28 +43,26 @@ TEST(NotificationBudget, DailyTable) {
     // 6 May 2024 is a Monday; every step runs against the same store, in order.
     const std::vector<Step> steps{
         {at(6, 8, 0), "a", deliver, {}},
-        {at(6, 19, 59), "a", drop, {}},       // 11:59 after its delivery
-        {at(6, 20, 0), "a", deliver, {}},     // exactly 12 hours: not less than the window
-        {at(6, 21, 59), "b", deliver, {}},    // last minute of the day hours
+        {at(6, 19, 59), "a", drop, {}},     // 11:59 after its delivery
+        {at(6, 20, 0), "a", deliver, {}},   // exactly 12 hours: not less than the window
+        {at(6, 21, 59), "b", deliver, {}},  // last minute of the day hours
         {at(6, 22, 0), "c", deferred, at(7, 7, 30)},
-        {at(6, 23, 30), "c", drop, {}},       // seen when deferred, though not shown yet
+        {at(6, 23, 30), "c", drop, {}},  // seen when deferred, though not shown yet
         {at(7, 6, 59), "d", deferred, at(7, 7, 30)},
-        {at(7, 7, 0), "e", deliver, {}},      // a new day: the count starts again
+        {at(7, 7, 0), "e", deliver, {}},  // a new day: the count starts again
         {at(7, 7, 1), "f", deliver, {}},
         {at(7, 7, 2), "g", deliver, {}},
-        {at(7, 7, 3), "h", deliver, {}},      // the fourth of the day (deferred ones do not count)
-        {at(7, 18, 0), "i", drop, {}},        // the cap
-        {at(8, 7, 0), "i", deliver, {}},      // a dropped request leaves no trace
-        {at(8, 8, 0), "a", deliver, {}},      // its last delivery is 36 hours old
+        {at(7, 7, 3), "h", deliver, {}},  // the fourth of the day (deferred ones do not count)
+        {at(7, 18, 0), "i", drop, {}},    // the cap
+        {at(8, 7, 0), "i", deliver, {}},  // a dropped request leaves no trace
+        {at(8, 8, 0), "a", deliver, {}},  // its last delivery is 36 hours old
     };
     for (const Step& step : steps) {
         const QString id = QString::fromLatin1(step.id);
         const std::string where = step.now.toString(Qt::ISODate).toStdString() + " " + step.id;
         const auto result = NotificationBudget::filter(immediate(id), step.now, defaults);
         switch (step.verdict) {
-        case drop:
-            EXPECT_FALSE(result.has_value()) << where;
-            break;
+        case drop: EXPECT_FALSE(result.has_value()) << where; break;
         case deliver:
             ASSERT_TRUE(result.has_value()) << where;
             EXPECT_FALSE(result->trigger.has_value()) << where;

@@ -1,5 +1,5 @@
-#include "Tessaly/Secretary/CalendarManager.h"
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/Secretary/CalendarManager.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QProcess>

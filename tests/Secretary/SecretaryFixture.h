@@ -12,9 +12,9 @@
 #include "Tessaly/Secretary/SecretaryStorage.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <memory>
+#include <gtest/gtest.h>
 
 namespace secretary_fixture {
 

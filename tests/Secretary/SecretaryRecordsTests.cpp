@@ -55,7 +55,8 @@ TEST(SecretaryRecords, TaskReadingFollowsTheStrictRules) {
          }},
         {"optionals null",
          [](QJsonObject& o) {
-             for (const char* k : {"description", "dueDate", "completedAt"}) o.insert(QLatin1String(k), QJsonValue::Null);
+             for (const char* k : {"description", "dueDate", "completedAt"})
+                 o.insert(QLatin1String(k), QJsonValue::Null);
          },
          true, [](const SecretaryTask& t) { EXPECT_FALSE(t.description || t.dueDate || t.completedAt); }},
         {"tags missing", [](QJsonObject& o) { o.remove(QStringLiteral("tags")); }, false},
@@ -69,8 +70,9 @@ TEST(SecretaryRecords, TaskReadingFollowsTheStrictRules) {
         {"priority -1", [](QJsonObject& o) { o.insert(QStringLiteral("priority"), -1); }, false},
         {"priority 1.5", [](QJsonObject& o) { o.insert(QStringLiteral("priority"), 1.5); }, false},
         {"priority text", [](QJsonObject& o) { o.insert(QStringLiteral("priority"), QStringLiteral("High")); }, false},
-        {"category Follow Up", [](QJsonObject& o) { o.insert(QStringLiteral("category"), QStringLiteral("Follow Up")); },
-         true, [](const SecretaryTask& t) { EXPECT_EQ(t.category, TaskCategory::followUp); }},
+        {"category Follow Up",
+         [](QJsonObject& o) { o.insert(QStringLiteral("category"), QStringLiteral("Follow Up")); }, true,
+         [](const SecretaryTask& t) { EXPECT_EQ(t.category, TaskCategory::followUp); }},
         {"category lower case", [](QJsonObject& o) { o.insert(QStringLiteral("category"), QStringLiteral("general")); },
          false},
         {"lower-case id", [](QJsonObject& o) { o.insert(QStringLiteral("id"), kId.toLower()); }, true,

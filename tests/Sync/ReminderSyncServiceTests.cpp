@@ -2,8 +2,8 @@
 #include "Tessaly/Sync/ReminderSyncService.h"
 #include "tests/Support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace reminder_sync_service_tests {
 

@@ -445,8 +445,9 @@ TEST_F(CalendarStoreTest, FoldersNameTheirSource) {
     folder("fun", "Fun", R"({"title": "Friends", "type": "webcal"})");
     folder("bad", "Bad", "not json");
     const CalendarSource exchange{QStringLiteral("me@corp.example"), SourceType::exchange};
-    EXPECT_EQ(store.sources(), (QList<CalendarSource>{CalendarSource::device(),
-                                                      {QStringLiteral("Friends"), SourceType::other}, exchange}));
+    EXPECT_EQ(
+        store.sources(),
+        (QList<CalendarSource>{CalendarSource::device(), {QStringLiteral("Friends"), SourceType::other}, exchange}));
     EXPECT_EQ(store.calendar(QStringLiteral("team"))->source, exchange);
     EXPECT_EQ(store.calendar(QStringLiteral("bad"))->source, CalendarSource::device());
 }

@@ -85,8 +85,8 @@ TEST_F(NotificationCenterTest, PendingRequestsAreReplacedRemovedAndKeptAcrossIns
 TEST_F(NotificationCenterTest, RemovalsMadeBeforeTheFirstReadReachTheFile) {
     {
         auto writer = makeCenter();
-        for (const QString& id : {QStringLiteral("keep"), QStringLiteral("drop.1"), QStringLiteral("drop.2"),
-                                  QStringLiteral("gone")})
+        for (const QString& id :
+             {QStringLiteral("keep"), QStringLiteral("drop.1"), QStringLiteral("drop.2"), QStringLiteral("gone")})
             ASSERT_TRUE(writer->add(request(id)));
     }
     NotificationCenter center(
@@ -212,7 +212,8 @@ TEST_F(NotificationCenterTest, ARefusedWriteIsReportedKeptAndWrittenLater) {
 // or writes the file: the centre answers from memory and works on the file on its worker.
 TEST_F(NotificationCenterTest, TheCallingThreadNeverTouchesTheFile) {
     QStringList onUiThread;
-    const auto previous = NotificationStateFile::setUiThreadCallHandler([&](const QString& call) { onUiThread << call; });
+    const auto previous =
+        NotificationStateFile::setUiThreadCallHandler([&](const QString& call) { onUiThread << call; });
     {
         NotificationRequest repeating = request(QStringLiteral("daily"), daily(9, 0));
         auto center = makeCenter();

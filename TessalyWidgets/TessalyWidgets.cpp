@@ -210,6 +210,8 @@ QWidget* lifeWidgetView(const LifeEntry& entry, const WidgetContext& context, Wi
         }
         break;
     }
+    case WidgetFamily::control:  // the life widget is offered in no control family
+        break;
     }
     if (entry.isPlaceholder)
         redactAll(surface);

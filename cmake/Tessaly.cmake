@@ -110,6 +110,14 @@ function(_tessaly_target_defaults target)
   endif()
 endfunction()
 
+# The product's own code: a warning is an error where TESSALY_WERROR is on (CI turns it on).
+function(_tessaly_product_defaults target)
+  _tessaly_target_defaults(${target})
+  if(TESSALY_WERROR)
+    set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
+  endif()
+endfunction()
+
 # tessaly_module(<name> [SYSTEM] DEPS <targets...> [PRIVATE_DEPS <targets...>] [SCREEN_DEPS <targets...>])
 #   DEPS: what the module's headers need (passed on to its users);
 #   PRIVATE_DEPS: what only its .cpp files use.
@@ -141,7 +149,7 @@ function(tessaly_module name)
     endif()
   endif()
   _tessaly_use_pch(${target} tessaly_pch_core)
-  _tessaly_target_defaults(${target})
+  _tessaly_product_defaults(${target})
   target_link_libraries(${aggregate} INTERFACE ${target})
 
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Screens)
@@ -151,7 +159,7 @@ function(tessaly_module name)
       add_library(screens_${lname} ${TESSALY_MODULE_KIND} ${_ssrcs} ${_shdrs})
       target_link_libraries(screens_${lname} PUBLIC ${target} Qt6::Widgets ${M_SCREEN_DEPS})
       _tessaly_use_pch(screens_${lname} tessaly_pch_screens)
-      _tessaly_target_defaults(screens_${lname})
+      _tessaly_product_defaults(screens_${lname})
       target_link_libraries(tessaly_screens INTERFACE screens_${lname})
     endif()
   endif()

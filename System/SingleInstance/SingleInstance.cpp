@@ -300,7 +300,7 @@ QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) 
     }
     // Done once the answer has gone, or the asker left, or it took no answer in time.
     auto counted = std::make_shared<bool>(false);
-    const auto done = [this, counted] {
+    const std::function<void()> done = [this, counted] {
         if (std::exchange(*counted, true)) return;
         requestDone();
     };

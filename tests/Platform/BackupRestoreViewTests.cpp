@@ -88,6 +88,11 @@ struct Machine {
 
 QString backupPath() { return QDir(homeFolder()).filePath(QStringLiteral("Drive/Tessaly Backup.tessalybackup")); }
 
+// Seven family emoji, each of seven code points (escaped: the formatter splits a joined emoji).
+#define FAMILY "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"
+constexpr char sevenFamilies[] = FAMILY FAMILY FAMILY FAMILY FAMILY FAMILY FAMILY;
+#undef FAMILY
+
 TEST(BackupRestoreView, BackUpNowNeedsEightCharactersTypedTwice) {
     Machine machine(QStringLiteral("a"));
     QPushButton* backUp = machine.control<QPushButton>("backUpNow");
@@ -101,15 +106,7 @@ TEST(BackupRestoreView, BackUpNowNeedsEightCharactersTypedTwice) {
         {"12345678", "12345679", false},
         {"Orchard!", "orchard!", false},
         {"12345678", "12345678", true},
-        {"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍"
-         "👧"
-         "‍"
-         "👦",
-         "👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍"
-         "👧"
-         "‍"
-         "👦",
-         false},  // seven characters, many code points
+        {sevenFamilies, sevenFamilies, false},  // seven characters, many code points
     };
     for (const auto& c : cases) {
         machine.type("backupPassword", QString::fromUtf8(c.password));

@@ -303,9 +303,12 @@ TEST(RootView, ZoomScalesTheWholeWindow) {
                   QMargins(int(16 * zoom), int(16 * zoom), int(16 * zoom), int(16 * zoom)));
         ts::test::saveScreenshot(r.window, QStringLiteral("root-window-zoom-%1").arg(zoom, 0, 'f', 1));
     }
+    // Back at 1.0 everything is its own size again, nothing left scaled twice.
     r.display.setZoomLevel(1.0);
     settle();
-    EXPECT_EQ(SidebarRow::kCornerRadius, 12);
+    EXPECT_NEAR(pointSize("dashboardTitle"), greeting, 0.01);
+    EXPECT_NEAR(r.window.font().pointSizeF(), controls, 0.01);
+    EXPECT_EQ(r.sidebar()->width(), 260);
 }
 
 TEST(RootView, PlannerOpensOnAllTasksAndSharesItsModeWithFinance) {

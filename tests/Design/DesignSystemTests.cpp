@@ -359,16 +359,34 @@ TEST(PaintedStandardIcons, TheClearButtonIsPaintedFromTheSymbolFont) {
     ts::design::PaintedStandardIcons style;
     QLineEdit field;
     field.setStyle(&style);
-    const QColor placeholder = field.palette().color(QPalette::PlaceholderText);
-    QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
-    expected.setDevicePixelRatio(2);
-    expected.fill(Qt::transparent);
-    {
-        QPainter p(&expected);
-        ts::design::drawSymbol(p, QRectF(0, 0, 16, 16), u"xmark.circle", 16, placeholder);
-    }
+    QPalette palette = field.palette();
+    const QColor placeholder(0x2E, 0x7D, 0x32);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    field.setPalette(palette);
     const QIcon icon = style.standardIcon(QStyle::SP_LineEditClearButton, nullptr, &field);
-    EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    const QImage image = icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    // A round mark with a cross: a fair part of the square covered, left and right alike,
+    // every covered pixel in the placeholder colour.
+    int covered = 0, mirrored = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128) continue;
+            ++covered;
+            EXPECT_LE(std::abs(c.red() - placeholder.red()) + std::abs(c.green() - placeholder.green()) +
+                          std::abs(c.blue() - placeholder.blue()),
+                      12)
+                << x << "," << y;
+            if (image.pixelColor(image.width() - 1 - x, y).alpha() >= 128) ++mirrored;
+        }
+    EXPECT_GT(covered, 32 * 32 / 5);
+    EXPECT_LT(covered, 32 * 32 * 4 / 5);
+    EXPECT_GT(mirrored, covered * 9 / 10);
+    // The centre, where the cross is cut out of the disc, is clear; a point between it and
+    // the rim is covered.
+    EXPECT_LT(image.pixelColor(16, 16).alpha(), 128);
+    EXPECT_GE(image.pixelColor(16, 5).alpha(), 128);
 }
 
 TEST(SymbolTable, MapsDesignNamesWithFallback) {

@@ -26,23 +26,17 @@ QString writeInto(CorvaneFolder folder, const QString& name, const QByteArray& b
 
 // Runs the test with its own desktop trash (or with none when `trash` is false).
 struct TrashHome {
-    QByteArray old = qgetenv("XDG_DATA_HOME");
-    QString data;
-    explicit TrashHome(bool trash) {
-        data = QDir(ts::test::homeFolder()).filePath(QStringLiteral("xdg-data"));
+    QString data = QDir(ts::test::homeFolder()).filePath(QStringLiteral("xdg-data"));
+    ts::test::ScopedEnvironment home;
+    explicit TrashHome(bool trash) : home("XDG_DATA_HOME", makeFolder(data, trash).toUtf8()) {}
+    static QString makeFolder(const QString& data, bool trash) {
         if (trash) {
             QDir().mkpath(data);
         } else {
             QFile file(data);  // a file where the data folder should be: no trash can be made
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        qputenv("XDG_DATA_HOME", data.toUtf8());
-    }
-    ~TrashHome() {
-        if (old.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", old);
+        return data;
     }
 };
 

@@ -235,10 +235,10 @@ TEST(LifeScore, FollowsTheHubsRefreshesAndShowsNothingWhereNothingIsLogged) {
     habit.name = QStringLiteral("Read");
     ASSERT_FALSE(f.habits.addHabit(habit));
     f.hub.refresh(true);
-    const std::optional<int> expected = LifeAnalyzer::lifeScore(f.hub.lifeSnapshot(), f.hub.lifeSignals());
-    ASSERT_TRUE(expected);
-    EXPECT_EQ(card.ring()->text(), QString::number(*expected));
-    EXPECT_EQ(progress.ring()->value(), *expected);
+    // A habit never done (0 of 25) beside three untouched pillars (25 each).
+    EXPECT_EQ(card.pillarValue(Pillar::habits)->text(), QStringLiteral("0"));
+    EXPECT_EQ(card.ring()->text(), QStringLiteral("75"));
+    EXPECT_EQ(progress.ring()->value(), 75);
     EXPECT_EQ(progress.chartColumns().last(), QStringLiteral("Now 0%"));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -554,7 +555,8 @@ TEST_F(CalendarFeedsTest, SeededSourcesAreListedOnEveryScreenWithoutAFetch) {
     EXPECT_EQ(column(calendars.calendarsModel()), QStringList{"School calendar"});
     EXPECT_EQ(column(calendars.eventsModel()), QStringList({"Parents' evening", "Half-term holiday"}));
     ts::test::saveScreenshot(calendars, "subscribed-calendars");
-    QTest::qWait(50);
+    // A whole pass of the sync that showing starts: a source it would fetch is fetched by then.
+    QCoro::waitFor(hub.sync(false));
     EXPECT_EQ(fetches, 0);
 }
 

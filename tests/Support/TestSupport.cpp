@@ -21,6 +21,21 @@ namespace ts::test {
 
 QString homeFolder() { return qEnvironmentVariable("TESSALY_HOME"); }
 
+namespace {
+void setEnvironment(const char* name, const QByteArray& value) {
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)) {
+    setEnvironment(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { setEnvironment(m_name, m_old); }
+
 QByteArray readFileBytes(const QString& path) {
     constexpr qint64 kMostBytes = qint64(64) << 20;
     QFile file(path);

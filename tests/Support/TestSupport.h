@@ -14,6 +14,20 @@ namespace ts::test {
 // The fresh folder of the running test.
 QString homeFolder();
 
+// Sets an environment variable (a null value unsets it) until the end of the scope, then
+// puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
 #ifdef TESSALY_SOURCE_DIR
 // The source tree the test program was built from.
 inline QString sourceFolder() {

@@ -30,7 +30,7 @@ TEST(SpeechSynthesis, FliteVoicesAreListedAndAnUnknownVoiceFallsBackToEnUS) {
 
 TEST(SpeechSynthesis, AnUtteranceThatCannotPlayStillEnds) {
     // No sound server: the engine never speaks, it fails.
-    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    const ts::test::ScopedEnvironment noSoundServer("PULSE_SERVER", "unix:/nonexistent/pulse/native");
     std::unique_ptr<ts::SpeechSynthesizer> synth = ts::SpeechSynthesizer::create();
     if (!synth || synth->voices().isEmpty())
         TS_PEER_MISSING("the flite voices of Qt TextToSpeech (qt6-speech-flite-plugin)");

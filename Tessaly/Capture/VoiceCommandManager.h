@@ -127,6 +127,13 @@ public:
     // Runs a command to its end whoever asked for it (screens may close meanwhile).
     void sendCommand(const QString& text);
 
+    // A spoken command whose free text the recogniser is not sure of waits here, shown as
+    // heard, until the user confirms it (it runs) or cancels it (nothing runs). A new
+    // command or listening again drops it.
+    const std::optional<QString>& pendingCommand() const { return m_pending; }
+    void confirmPendingCommand();
+    void cancelPendingCommand();
+
     // ---- commands ----------------------------------------------------------------------
     static voice_grammar::ParsedCommand parseCommand(const QString& text) { return voice_grammar::parseCommand(text); }
     QCoro::Task<> processCommand(QString text);
@@ -171,6 +178,7 @@ Q_SIGNALS:
     // A permission check started or answered.
     void readinessChanged();
     void continuousListeningChanged(bool on);
+    void pendingCommandChanged();
 
 protected:
     void save() override;
@@ -185,6 +193,9 @@ private:
     void onRecognition(quint64 period, std::optional<MeetingRecognitionResult> result, bool failed);
     // Spoken words that are no command: nothing runs; the answer says what was heard.
     void answerUnknownCommand(const QString& heard);
+    // A command heard with free text that is not sure: it waits to be confirmed.
+    void askToConfirm(const QString& heard);
+    void setPending(std::optional<QString> text);
     void listenAgainAfterAnswer();
     void takeLevel(quint64 period);
     void submitRecognizedText();
@@ -198,6 +209,7 @@ private:
     bool m_speaking = false;
     QString m_recognizedText;
     std::optional<CommandResult> m_lastResult;
+    std::optional<QString> m_pending;
     QList<CommandHistoryEntry> m_history;
     bool m_permissionGranted = false;
     std::optional<VoiceReadiness> m_readiness;

@@ -28,9 +28,6 @@ constexpr double kSpottingRatioPerPhone = 1e-3;
 // And the command counts when the best match of every other command scores lower by at
 // least this much for each frame of audio (the decoder's scaled log scores).
 constexpr double kRivalMarginPerFrame = 0.5;
-// The free text of a command runs without being confirmed only when it stands out by
-// this much for each of its phones.
-constexpr double kFreeTextRatioPerPhone = 1e-1;
 
 // The recogniser and the converter load with the first decoder.
 ts::LazyLibrary& pocketsphinx() {
@@ -321,22 +318,7 @@ SpeechRecognitionResult Decoder::commandResult(const QString& heard) {
     const Match best = match(m_commands->commands, rules);
     SpokenCommandReading reading;
     if (!best.sentence.isEmpty()) reading = m_commands->read(best.sentence);
-    const bool debug = qEnvironmentVariableIsSet("TS_VOICE_DEBUG");
-    double keyLevel = 0, freeLevel = 0, sentenceLevel = 0, marginPerFrame = 0;
-    QString rivalSentence;
-    if (debug && !reading.command.isEmpty()) {
-        keyLevel = spottingLevel(reading.keyWords);
-        if (!reading.freeText.isEmpty()) {
-            freeLevel = spottingLevel(reading.freeText);
-            sentenceLevel = spottingLevel(best.sentence);
-        }
-        QStringList others = m_commands->commands;
-        others.removeAll(reading.command);
-        const Match rival = match(others, rules);
-        rivalSentence = rival.sentence;
-        marginPerFrame = best.frames ? double(best.score - rival.score) / best.frames : 0;
-    }
-    bool counts = !reading.command.isEmpty() && spotted(reading.keyWords, kSpottingRatioPerPhone);
+    bool counts = !reading.command.isEmpty() && spotted(reading.keyWords);
     if (counts) {
         // A command counts only when every other one matches clearly worse.
         QStringList others = m_commands->commands;
@@ -348,28 +330,15 @@ SpeechRecognitionResult Decoder::commandResult(const QString& heard) {
     // command: two searches agree on every word.
     if (!counts && !reading.command.isEmpty() && reading.freeText.isEmpty())
         counts = heardWords.join(u' ') == best.sentence;
-    // Free text is sure only when its words stand out on their own too.
-    const bool freeTextUnsure =
-        counts && !reading.freeText.isEmpty() && !spotted(reading.freeText, kFreeTextRatioPerPhone);
-    if (debug)
-        fprintf(stderr, "VOICEDBG\t%s\t%s\t%s\t%g\t%s\t%.3f\t%s\t%g\t%g\t%d\t%d\n", qPrintable(heardWords.join(u' ')),
-                qPrintable(best.sentence), qPrintable(reading.command), keyLevel, qPrintable(rivalSentence),
-                marginPerFrame, qPrintable(reading.freeText), freeLevel, sentenceLevel, int(counts),
-                int(freeTextUnsure));
+    // The free text is the general model's words, which no score here tells right from
+    // wrong ("finished my round" for "run" is as sure as the right words): it is always
+    // confirmed.
+    const bool freeTextUnsure = counts && !reading.freeText.isEmpty();
     ps_set_search(m_ps, general.constData());
     if (!counts) return outside;
     SpeechRecognitionResult result{best.sentence, true, false};
     result.freeTextUnsure = freeTextUnsure;
     return result;
-}
-
-double Decoder::spottingLevel(const QString& words) {
-    double level = 0;
-    for (const double ratio : {1e-6, 1e-5, 1e-4, 1e-3, 3e-3, 1e-2, 3e-2, 1e-1, 3e-1, 1.0}) {
-        if (!spotted(words, ratio)) break;
-        level = ratio;
-    }
-    return level;
 }
 
 Decoder::Match Decoder::match(const QStringList& commands, const QString& rules) {
@@ -392,7 +361,7 @@ Decoder::Match Decoder::match(const QStringList& commands, const QString& rules)
     return found;
 }
 
-bool Decoder::spotted(const QString& words, double ratioPerPhone) {
+bool Decoder::spotted(const QString& words) {
     if (words.isEmpty()) return false;
     int phones = 0;
     for (const QString& word : words.split(u' ', Qt::SkipEmptyParts)) {
@@ -402,7 +371,7 @@ bool Decoder::spotted(const QString& words, double ratioPerPhone) {
         ckd_free(pronunciation);
     }
     // The spotting search takes its threshold from the configuration when it is made.
-    cmd_ln_set_float_r(ps_get_config(m_ps), "-kws_threshold", std::pow(ratioPerPhone, phones));
+    cmd_ln_set_float_r(ps_get_config(m_ps), "-kws_threshold", std::pow(kSpottingRatioPerPhone, phones));
     if (ps_set_keyphrase(m_ps, "key words", words.toUtf8().constData()) < 0 || ps_set_search(m_ps, "key words") < 0 ||
         ps_start_utt(m_ps) < 0)
         return false;

@@ -84,8 +84,7 @@ private:
         int frames = 0;
     };
     Match match(const QStringList& commands, const QString& rules);
-    bool spotted(const QString& words, double ratioPerPhone);
-    double spottingLevel(const QString& words);
+    bool spotted(const QString& words);
 
     std::shared_ptr<Model> m_model;
     std::shared_ptr<std::atomic_bool> m_cancelled;

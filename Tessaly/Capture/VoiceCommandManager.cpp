@@ -380,9 +380,8 @@ void VoiceCommandManager::answerUnknownCommand(const QString& heard) {
 
 void VoiceCommandManager::askToConfirm(const QString& heard) {
     const QString words = ts::cleanOutsideText(heard);
-    CommandResult result =
-        CommandResult::said(false, u"Heard: \u201C" + words + u"\u201D. Confirm to run it as heard, or cancel.",
-                            u"I heard: " + words + u". Confirm or cancel on the screen.");
+    CommandResult result = CommandResult::said(false, u"Heard: \u201C" + words + u"\u201D. Run it as heard, or cancel.",
+                                               u"I heard: " + words + u". Run it as heard, or cancel, on the screen.");
     result.data.insert(QStringLiteral("heard"), words);
     m_lastResult = std::move(result);
     setPending(words);

@@ -114,8 +114,9 @@ public:
     // Listens for one command: partial transcripts into recognizedText, the level of each
     // buffer into audioLevel and the waveform. Recognition is held to the grammar's
     // commands: the final transcript (which more than 2 s without a new one after words
-    // asks for) stops listening and runs the command, or, when what was heard is no
-    // command, runs nothing and answers with what was heard. Does nothing while
+    // asks for) stops listening and runs the command; a command whose free text is not
+    // sure waits to be confirmed (pendingCommand); when what was heard is no command,
+    // nothing runs and the answer says what was heard. Does nothing while
     // listening, without a recogniser or input, or without permission (then asks).
     void startListening();
     // Safe at any time. The transcript stays as it was.

@@ -28,6 +28,9 @@ constexpr double kSpottingRatioPerPhone = 1e-3;
 // And the command counts when the best match of every other command scores lower by at
 // least this much for each frame of audio (the decoder's scaled log scores).
 constexpr double kRivalMarginPerFrame = 0.5;
+// A fixed phrase heard word for word by the general model needs less: only a rival that
+// is as good a match (a command that sounds the same) keeps it from counting.
+constexpr double kHeardAsIsMarginPerFrame = 0.1;
 
 // The recogniser and the converter load with the first decoder.
 ts::LazyLibrary& pocketsphinx() {
@@ -303,9 +306,11 @@ SpeechRecognitionResult Decoder::commandResult(const QString& heard) {
     // The free text: the words the general model heard that the grammar can hold.
     static const QRegularExpression plainWord(QStringLiteral("^[a-z0-9'._-]+$"));
     QString dictation;
+    QStringList heardWords;
     qsizetype words = 0;
     for (QString word : heard.split(u' ', Qt::SkipEmptyParts)) {
         if (const qsizetype alternate = word.indexOf(u'('); alternate > 0) word.truncate(alternate);
+        heardWords << word;
         if (words == kDictationWords || !plainWord.match(word).hasMatch()) continue;
         dictation += u" [" + word + u']';
         ++words;
@@ -316,16 +321,32 @@ SpeechRecognitionResult Decoder::commandResult(const QString& heard) {
     const Match best = match(m_commands->commands, rules);
     SpokenCommandReading reading;
     if (!best.sentence.isEmpty()) reading = m_commands->read(best.sentence);
-    bool counts = !reading.command.isEmpty() && spotted(reading.keyWords);
-    if (counts) {
-        // A command counts only when every other one matches clearly worse.
+    // The command's key words are spotted; or it is a fixed phrase that the general model
+    // heard word for word, with nothing else: two searches agree on every word.
+    const bool keysSpotted = !reading.command.isEmpty() && spotted(reading.keyWords);
+    const bool heardAsIs =
+        !reading.command.isEmpty() && reading.freeText.isEmpty() && heardWords.join(u' ') == best.sentence;
+    bool counts = false;
+    if (keysSpotted || heardAsIs) {
+        // And every other command matches clearly worse; one that sounds the same as the
+        // words heard (as good a match) is never outdone.
         QStringList others = m_commands->commands;
         others.removeAll(reading.command);
         const Match rival = match(others, rules);
-        counts = rival.sentence.isEmpty() || best.score - rival.score >= kRivalMarginPerFrame * best.frames;
+        const auto beats = [&](double perFrame) {
+            return rival.sentence.isEmpty() || best.score - rival.score >= perFrame * best.frames;
+        };
+        counts = (keysSpotted && beats(kRivalMarginPerFrame)) || (heardAsIs && beats(kHeardAsIsMarginPerFrame));
     }
+    // The free text is the general model's words, which no score here tells right from
+    // wrong ("finished my round" for "run" is as sure as the right words): it is always
+    // confirmed.
+    const bool freeTextUnsure = counts && !reading.freeText.isEmpty();
     ps_set_search(m_ps, general.constData());
-    return counts ? SpeechRecognitionResult{best.sentence, true, false} : outside;
+    if (!counts) return outside;
+    SpeechRecognitionResult result{best.sentence, true, false};
+    result.freeTextUnsure = freeTextUnsure;
+    return result;
 }
 
 Decoder::Match Decoder::match(const QStringList& commands, const QString& rules) {

@@ -81,12 +81,16 @@ struct SpeechRecognitionResult {
     // With a command grammar, on the final result: the words match none of its commands
     // well enough (formattedString is then what the general model heard).
     bool outsideGrammar = false;
+    // With a command grammar, on a final result of a command: the command is sure but the
+    // free text it holds is not, and should be confirmed before it runs.
+    bool freeTextUnsure = false;
 };
 
 // What a sentence heard under a command grammar is.
 struct SpokenCommandReading {
     QString command;   // the rule of the command it is; empty: it is none
     QString keyWords;  // its words that must also be spotted on their own, against every other sound
+    QString freeText;  // its words that are free text, none for a fixed phrase
 };
 
 // The commands a spoken command may be (see SpeechRecognitionRequest::commands).

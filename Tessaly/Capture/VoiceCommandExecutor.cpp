@@ -1,8 +1,11 @@
 #include "Tessaly/Capture/VoiceCommandExecutor.h"
 
+#include "System/Foundation/AmountReader.h"
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
 #include "Tessaly/Capture/QuickCaptureService.h"
+#include "Tessaly/Capture/VoiceCommandGrammar.h"
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
@@ -11,6 +14,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Travel/TravelAgent.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 VoiceCommandSources VoiceCommandSources::withDefaults() const {
@@ -84,6 +88,33 @@ CommandResult readAnswer(VoiceIntent intent, const ParsedCapture& capture) {
     }
 }
 
+// A spoken expense without the AI: its amount (spelled-out numbers read) and what it was
+// for ("lunch" of "log expense twelve dollars for lunch"); none without an amount.
+std::optional<ParsedCapture> spokenExpense(const QString& spoken) {
+    const voice_grammar::ParsedCommand parsed = voice_grammar::parseCommand(spoken);
+    const QString said = voice_grammar::spelledNumbersAsDigits(
+        parsed.intent == VoiceIntent::addExpense ? parsed.freeText : ts::trimmedOfSpaces(spoken));
+    const QList<ts::FoundAmount> amounts =
+        ts::findAmounts(said, ts::decimalMarkOf(QLocale(ts::Calendar::defaultLocale())));
+    if (amounts.isEmpty()) return std::nullopt;
+    static const QRegularExpression money(QStringLiteral("^\\s*(dollars?|euros?|pounds?|bucks|quid|cents?)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression purpose(QStringLiteral("^\\s*(for|on)\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const ts::FoundAmount& amount = amounts.front();
+    QString after = said.mid(amount.position + amount.length);
+    after.remove(money);
+    after.remove(purpose);
+    const QString words = ts::trimmedOfSpaces(said.left(amount.position)) + u' ' + ts::trimmedOfSpaces(after);
+    const QString title = ts::cleanOutsideText(words, noteTitleLength);
+    ParsedCapture capture;
+    capture.rawText = spoken;
+    capture.type = CaptureType::expense;
+    capture.title = ts::trimmedOfSpaces(title).isEmpty() ? QStringLiteral("Expense") : ts::trimmedOfSpaces(title);
+    capture.details = said;
+    return capture;
+}
+
 // What is made without the AI when its reading fails.
 CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const QString& spoken) {
     const QDateTime now = s.clock();
@@ -126,6 +157,10 @@ CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const Q
         return CommandResult::said(true, u"Draft: " + content, QStringLiteral("Email draft created."));
     }
     case VoiceIntent::addExpense:
+        if (const std::optional<ParsedCapture> expense = spokenExpense(spoken)) {
+            s.capture().execute(*expense);
+            return readAnswer(intent, *expense);
+        }
         return CommandResult::said(false, QStringLiteral("Couldn't parse expense"),
                                    QStringLiteral("Sorry, I couldn't parse that expense."));
     default:
@@ -278,7 +313,9 @@ bool readsWithAI(VoiceIntent intent) {
 QCoro::Task<CommandResult> aiReading(VoiceCommandSources sources, VoiceIntent intent, QString content) {
     QuickCaptureService* service = &sources.capture();
     QPointer<QuickCaptureService> guard(service);
-    const QString text = readingPrefix(intent) + ts::cleanOutsideText(content, readingCharacters);
+    // Spoken amounts ("twelve dollars") are read in digits.
+    const QString said = intent == VoiceIntent::addExpense ? voice_grammar::spelledNumbersAsDigits(content) : content;
+    const QString text = readingPrefix(intent) + ts::cleanOutsideText(said, readingCharacters);
     std::optional<ParsedCapture> parsed;
     try {
         auto reading = service->parse(text);
@@ -369,7 +406,7 @@ CommandResult logWater(const VoiceCommandSources& s, const std::optional<QString
     if (glasses < 0 || glasses > maximumGlasses)
         return CommandResult::said(false, QStringLiteral("Water amount must be 0 to 50 glasses"));
     HealthWellnessAgent& wellness = s.wellness();
-    wellness.logWater(glasses);
+    if (!wellness.logWater(glasses)) return CommandResult::said(false, QStringLiteral("The water log was not stored"));
     const QString total = whole(wellness.todayWaterTotal());
     const QString goal = whole(wellness.dailyWaterGoal());
     return CommandResult::said(true, u"Water: " + total + u'/' + goal,

@@ -40,7 +40,8 @@ inline constexpr qsizetype readingCharacters = 1000;
 inline constexpr double maximumGlasses = 50;
 
 // The six intents read by quick capture's AI (add task, reminder, meeting, e-mail draft,
-// expense, quick capture); the first four fall back to creating the item directly.
+// expense, quick capture); the first four fall back to creating the item directly, and an
+// expense does when its amount can be read (spelled-out numbers included).
 bool readsWithAI(VoiceIntent intent);
 QCoro::Task<CommandResult> aiReading(VoiceCommandSources sources, VoiceIntent intent, QString content);
 

@@ -1,5 +1,6 @@
 #include "Tessaly/Capture/VoiceCommandGrammar.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -213,6 +214,100 @@ std::optional<qint64> extractNumber(const QString& normalized) {
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<int> numberWord(const QString& word) {
+    static const QHash<QString, int> values = [] {
+        QHash<QString, int> made;
+        const char* small[]{"zero",     "one",     "two",     "three",     "four",     "five",    "six",
+                            "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+                            "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+        for (int i = 0; i < 20; ++i) made.insert(QString::fromLatin1(small[i]), i);
+        const char* tens[]{"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+        for (int i = 0; i < 8; ++i) made.insert(QString::fromLatin1(tens[i]), 20 + 10 * i);
+        made.insert(QStringLiteral("hundred"), 100);
+        made.insert(QStringLiteral("thousand"), 1000);
+        return made;
+    }();
+    const auto found = values.constFind(word.toLower());
+    if (found == values.cend()) return std::nullopt;
+    return *found;
+}
+
+// Reads the number words from `words[at]` on; the words taken go to `taken`, none when
+// the run is no number.
+std::optional<qint64> readNumberWords(const QStringList& words, qsizetype at, qsizetype& taken) {
+    qint64 total = 0, group = 0;
+    bool any = false;
+    int last = -1;  // the value of the last word read, for "twenty five" and "hundred and"
+    qsizetype i = at;
+    for (; i < words.size(); ++i) {
+        const QString lower = words[i].toLower();
+        const bool scale = lower == u"hundred" || lower == u"thousand";
+        // "a hundred"; "and" only between a hundred or thousand and what follows it.
+        if (lower == u"a" && !any && i + 1 < words.size() && numberWord(words[i + 1]).value_or(0) >= 100) continue;
+        if (lower == u"and" && any && last >= 100 && i + 1 < words.size() &&
+            numberWord(words[i + 1]).value_or(100) < 100)
+            continue;
+        const std::optional<int> value = numberWord(lower);
+        if (!value) break;
+        if (scale) {
+            if (*value == 100) {
+                group = (group == 0 ? 1 : group) * 100;
+            } else {
+                total += (group == 0 ? 1 : group) * 1000;
+                group = 0;
+            }
+        } else {
+            // "twenty five" joins; "five twenty" or "twelve five" are two numbers.
+            if (any && last >= 0 && last < 100 && !(last >= 20 && last % 10 == 0 && *value < 10)) break;
+            group += *value;
+        }
+        last = *value;
+        any = true;
+    }
+    // A trailing "a" or "and" was not part of the number.
+    while (i > at && (words[i - 1].toLower() == u"and" || words[i - 1].toLower() == u"a")) --i;
+    taken = i - at;
+    if (!any) return std::nullopt;
+    return total + group;
+}
+
+}  // namespace
+
+QString spelledNumbersAsDigits(const QString& text) {
+    QStringList words;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        // "twenty-five" is two number words.
+        const QStringList parts = word.split(u'-');
+        if (parts.size() == 2 && numberWord(parts[0]) && numberWord(parts[1]))
+            words << parts;
+        else
+            words << word;
+    }
+    QStringList out;
+    for (qsizetype i = 0; i < words.size();) {
+        qsizetype taken = 0;
+        if (const std::optional<qint64> value = readNumberWords(words, i, taken); value && taken > 0) {
+            out << QString::number(*value);
+            i += taken;
+        } else {
+            out << words[i++];
+        }
+    }
+    static const QRegularExpression cents(
+        QStringLiteral("\\b(\\d+) (dollars?|euros?|pounds?|bucks) and (\\d{1,2}) (cents?|pence)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString joined = out.join(u' ');
+    QRegularExpressionMatch match;
+    while ((match = cents.match(joined)).hasMatch()) {
+        const QString amount =
+            match.captured(1) + u'.' + match.captured(3).rightJustified(2, u'0') + u' ' + match.captured(2);
+        joined.replace(match.capturedStart(), match.capturedLength(), amount);
+    }
+    return joined;
+}
+
 ParsedCommand parseCommand(const QString& text) {
     const QString n = stripBlanks(text.toLower());
     for (const Rule& rule : rules()) {
@@ -226,7 +321,11 @@ ParsedCommand parseCommand(const QString& text) {
             return false;
         });
         if (matched == rule.triggers.end()) continue;
-        ParsedCommand parsed{rule.intent, {}, QString::fromLatin1(matched->phrase)};
+        ParsedCommand parsed{rule.intent, {}, QString::fromLatin1(matched->phrase), {}};
+        if (rule.content != Content::none) {
+            const qsizetype at = n.indexOf(parsed.trigger);
+            parsed.freeText = stripBlanks(n.mid(at + parsed.trigger.size()));
+        }
         switch (rule.content) {
         case Content::none: break;
         case Content::afterPrefix: parsed.parameters = content(contentAfter(text, rule.cut)); break;
@@ -237,7 +336,7 @@ ParsedCommand parseCommand(const QString& text) {
         }
         return parsed;
     }
-    return {VoiceIntent::quickCapture, content(text), QString()};
+    return {VoiceIntent::quickCapture, content(text), QString(), QString()};
 }
 
 const QString& recognitionRules() {

@@ -18,11 +18,19 @@ struct ParsedCommand {
     VoiceIntent intent = VoiceIntent::quickCapture;
     Parameters parameters;
     QString trigger;  // the phrase of the rule that matched ("my calendar"); empty for a quick capture
+    // The words said after the trigger of a command that takes free text ("buy milk" of
+    // "add task buy milk"); empty for the others.
+    QString freeText;
 };
 
 ParsedCommand parseCommand(const QString& text);
 // The first whole integer among the words, else a number word ("often" holds "ten"), else none.
 std::optional<qint64> extractNumber(const QString& normalized);
+
+// The text with each run of spelled-out whole numbers written in digits ("twelve" 12,
+// "one hundred and fifty" 150, "twenty-five" 25), and "N dollars and M cents" as
+// "N.MM dollars", so that an amount reader finds spoken amounts. Other words stay.
+QString spelledNumbersAsDigits(const QString& text);
 
 // The commands as they are spoken, as JSGF rule definitions: one rule per intent named
 // after its raw value (<addTask>), <ask> for the ways of asking, and <dictation>, left

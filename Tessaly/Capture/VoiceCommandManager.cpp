@@ -8,6 +8,7 @@
 #include "System/Speech/SpeechRecognizer.h"
 #include "System/Speech/SpeechSynthesizer.h"
 #include "Tessaly/Meetings/SpeechMeetingRecognizer.h"
+#include "Tessaly/Platform/BackgroundLoad.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -42,7 +43,7 @@ std::shared_ptr<const ts::SpeechCommandGrammar> commandGrammar() {
         voice_grammar::recognitionRules(), voice_grammar::spokenCommands(), [](const QString& sentence) {
             const voice_grammar::ParsedCommand parsed = voice_grammar::parseCommand(sentence);
             if (parsed.intent == VoiceIntent::quickCapture) return ts::SpokenCommandReading{};
-            return ts::SpokenCommandReading{ts::rawValue(parsed.intent), parsed.trigger.trimmed()};
+            return ts::SpokenCommandReading{ts::rawValue(parsed.intent), parsed.trigger.trimmed(), parsed.freeText};
         }});
     return grammar;
 }
@@ -212,6 +213,7 @@ void VoiceCommandManager::restoreHistory(QList<CommandHistoryEntry> entries) {
 
 QCoro::Task<> VoiceCommandManager::processCommand(QString text) {
     QPointer<VoiceCommandManager> self(this);
+    setPending(std::nullopt);
     setProcessing(true);
     const voice_grammar::ParsedCommand parsed = parseCommand(text);
     auto execution = executeCommand(parsed.intent, parsed.parameters, text);
@@ -227,6 +229,11 @@ QCoro::Task<> VoiceCommandManager::processCommand(QString text) {
 QCoro::Task<CommandResult> VoiceCommandManager::executeCommand(VoiceIntent intent, voice_grammar::Parameters parameters,
                                                                QString text) {
     namespace ex = voice_executor;
+    // Answers count what the stores hold: a store's read still out is awaited first, so a
+    // change is made over it and counted.
+    QPointer<VoiceCommandManager> self(this);
+    co_await BackgroundLoad::untilAllRead();
+    if (!self) co_return CommandResult::said(false, QStringLiteral("Stopped"));
     const QString content = parameters.value(QStringLiteral("content"), text);
     if (ex::readsWithAI(intent)) {
         auto reading = ex::aiReading(m_sources, intent, content);
@@ -284,6 +291,7 @@ void VoiceCommandManager::startListening() {
     }
     stopListening();
     if (!m_input) m_input = m_services.audioInput();
+    setPending(std::nullopt);
     setRecognizedText(QString());
     m_listening = true;
     m_audioEnded = false;
@@ -348,6 +356,8 @@ void VoiceCommandManager::onRecognition(quint64 period, std::optional<MeetingRec
             if (result->outsideGrammar) {
                 answerUnknownCommand(result->text);
                 listenAgainAfterAnswer();
+            } else if (result->freeTextUnsure) {
+                askToConfirm(result->text);
             } else {
                 QCoro::connect(runCommand(result->text), this, [] {});
             }
@@ -366,6 +376,38 @@ void VoiceCommandManager::answerUnknownCommand(const QString& heard) {
     m_lastResult = std::move(result);
     Q_EMIT lastCommandResultChanged();
     if (m_autoSpeak) speak(*m_lastResult->spokenResponse);
+}
+
+void VoiceCommandManager::askToConfirm(const QString& heard) {
+    const QString words = ts::cleanOutsideText(heard);
+    CommandResult result = CommandResult::said(false, u"Heard: \u201C" + words + u"\u201D. Run it as heard, or cancel.",
+                                               u"I heard: " + words + u". Run it as heard, or cancel, on the screen.");
+    result.data.insert(QStringLiteral("heard"), words);
+    m_lastResult = std::move(result);
+    setPending(words);
+    Q_EMIT lastCommandResultChanged();
+    if (m_autoSpeak) speak(*m_lastResult->spokenResponse);
+}
+
+void VoiceCommandManager::setPending(std::optional<QString> text) {
+    if (m_pending == text) return;
+    m_pending = std::move(text);
+    Q_EMIT pendingCommandChanged();
+}
+
+void VoiceCommandManager::confirmPendingCommand() {
+    if (!m_pending) return;
+    const QString text = *m_pending;
+    QCoro::connect(runCommand(text), this, [] {});
+}
+
+void VoiceCommandManager::cancelPendingCommand() {
+    if (!m_pending) return;
+    const QString words = *m_pending;
+    setPending(std::nullopt);
+    m_lastResult = CommandResult::said(false, u"Cancelled: \u201C" + words + u"\u201D", QStringLiteral("Cancelled."));
+    Q_EMIT lastCommandResultChanged();
+    listenAgainAfterAnswer();
 }
 
 void VoiceCommandManager::stopListening() {

@@ -114,8 +114,9 @@ public:
     // Listens for one command: partial transcripts into recognizedText, the level of each
     // buffer into audioLevel and the waveform. Recognition is held to the grammar's
     // commands: the final transcript (which more than 2 s without a new one after words
-    // asks for) stops listening and runs the command, or, when what was heard is no
-    // command, runs nothing and answers with what was heard. Does nothing while
+    // asks for) stops listening and runs the command; a command whose free text is not
+    // sure waits to be confirmed (pendingCommand); when what was heard is no command,
+    // nothing runs and the answer says what was heard. Does nothing while
     // listening, without a recogniser or input, or without permission (then asks).
     void startListening();
     // Safe at any time. The transcript stays as it was.
@@ -126,6 +127,13 @@ public:
     static std::optional<float> bufferLevel(const ts::audio::AudioBuffer& buffer);
     // Runs a command to its end whoever asked for it (screens may close meanwhile).
     void sendCommand(const QString& text);
+
+    // A spoken command whose free text the recogniser is not sure of waits here, shown as
+    // heard, until the user confirms it (it runs) or cancels it (nothing runs). A new
+    // command or listening again drops it.
+    const std::optional<QString>& pendingCommand() const { return m_pending; }
+    void confirmPendingCommand();
+    void cancelPendingCommand();
 
     // ---- commands ----------------------------------------------------------------------
     static voice_grammar::ParsedCommand parseCommand(const QString& text) { return voice_grammar::parseCommand(text); }
@@ -171,6 +179,7 @@ Q_SIGNALS:
     // A permission check started or answered.
     void readinessChanged();
     void continuousListeningChanged(bool on);
+    void pendingCommandChanged();
 
 protected:
     void save() override;
@@ -185,6 +194,9 @@ private:
     void onRecognition(quint64 period, std::optional<MeetingRecognitionResult> result, bool failed);
     // Spoken words that are no command: nothing runs; the answer says what was heard.
     void answerUnknownCommand(const QString& heard);
+    // A command heard with free text that is not sure: it waits to be confirmed.
+    void askToConfirm(const QString& heard);
+    void setPending(std::optional<QString> text);
     void listenAgainAfterAnswer();
     void takeLevel(quint64 period);
     void submitRecognizedText();
@@ -198,6 +210,7 @@ private:
     bool m_speaking = false;
     QString m_recognizedText;
     std::optional<CommandResult> m_lastResult;
+    std::optional<QString> m_pending;
     QList<CommandHistoryEntry> m_history;
     bool m_permissionGranted = false;
     std::optional<VoiceReadiness> m_readiness;

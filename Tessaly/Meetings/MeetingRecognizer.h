@@ -14,6 +14,7 @@ struct MeetingRecognitionResult {
     QString text;  // the best transcription so far
     bool isFinal = false;
     bool outsideGrammar = false;  // a final result that is none of the run's commands
+    bool freeTextUnsure = false;  // a final command whose free text is not sure
 };
 
 class MeetingRecognitionRun {

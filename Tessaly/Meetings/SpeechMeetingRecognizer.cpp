@@ -55,11 +55,12 @@ std::shared_ptr<MeetingRecognitionRun> SpeechMeetingRecognizer::startRun(const R
     request->requiresOnDeviceRecognition = options.requiresOnDeviceRecognition;
     request->endsAtEndOfSpeech = options.endsAtPause;
     request->commands = options.commands;
-    QObject::connect(
-        request, &ts::SpeechRecognitionRequest::result, request, [handler](const ts::SpeechRecognitionResult& result) {
-            handler(MeetingRecognitionResult{result.formattedString, result.isFinal, result.outsideGrammar},
-                    std::nullopt);
-        });
+    QObject::connect(request, &ts::SpeechRecognitionRequest::result, request,
+                     [handler](const ts::SpeechRecognitionResult& result) {
+                         handler(MeetingRecognitionResult{result.formattedString, result.isFinal, result.outsideGrammar,
+                                                          result.freeTextUnsure},
+                                 std::nullopt);
+                     });
     QObject::connect(request, &ts::SpeechRecognitionRequest::failed, request,
                      [handler](const QString& message) { handler(std::nullopt, message); });
     return std::make_shared<SpeechRun>(request);

@@ -355,3 +355,26 @@ TEST(SpeechSynthesizerScales, VoicesFallBackToEnUSAndScalesMeetAtTheNormal) {
     EXPECT_NEAR(ts::SpeechSynthesizer::enginePitch(0.8f), -0.2, 1e-6);
     EXPECT_DOUBLE_EQ(ts::SpeechSynthesizer::engineRate(2.0f), 1.0);
 }
+
+TEST(VoiceGrammarNumbers, SpelledOutNumbersAreWrittenInDigits) {
+    const std::pair<const char*, const char*> cases[]{
+        {"log expense twelve dollars for lunch", "log expense 12 dollars for lunch"},
+        {"twenty five", "25"},
+        {"twenty-five euros", "25 euros"},
+        {"one hundred and fifty dollars", "150 dollars"},
+        {"a hundred dollars", "100 dollars"},
+        {"two thousand three hundred and four", "2304"},
+        {"four dollars and fifty cents on coffee", "4.50 dollars on coffee"},
+        {"ten dollars and five cents", "10.05 dollars"},
+        // Numbers that do not join stay apart; words that are no number stay.
+        {"twelve five", "12 5"},
+        {"five twenty", "5 20"},
+        {"bread and milk", "bread and milk"},
+        {"a coffee and a bun", "a coffee and a bun"},
+        {"three and a half", "3 and a half"},
+        {"often", "often"},
+        {"Ninety Nine", "99"},
+    };
+    for (const auto& [said, digits] : cases)
+        EXPECT_EQ(voice_grammar::spelledNumbersAsDigits(QString::fromUtf8(said)), QString::fromUtf8(digits)) << said;
+}

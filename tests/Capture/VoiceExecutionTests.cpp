@@ -65,7 +65,7 @@ TEST_F(VoiceExecutionTest, AIReadingsCreateWhatTheReadingSaysAndAnswerWithItsTit
     EXPECT_EQ(voice->commandHistory().last().parsedIntent, QStringLiteral("addTask"));
 }
 
-TEST_F(VoiceExecutionTest, WithTheAIDownFourIntentsCreateDirectlyAndTwoFail) {
+TEST_F(VoiceExecutionTest, WithTheAIDownFiveIntentsCreateDirectlyAndOthersFail) {
     failAI();
     expectAnswer(run(QStringLiteral("Add task Buy milk")), true, QStringLiteral("Task: Buy milk"),
                  QStringLiteral("I've added the task: Buy milk"));
@@ -96,11 +96,33 @@ TEST_F(VoiceExecutionTest, WithTheAIDownFourIntentsCreateDirectlyAndTwoFail) {
     EXPECT_EQ(secretary->emailDrafts().first().subject, QStringLiteral("Quarterly numbers"));
     EXPECT_TRUE(secretary->emailDrafts().first().body.isEmpty());
 
-    expectAnswer(run(QStringLiteral("I spent 12 dollars on lunch")), false, QStringLiteral("Couldn't parse expense"),
+    // An expense needs an amount; spelled-out amounts are read.
+    expectAnswer(run(QStringLiteral("add expense taxi fare")), false, QStringLiteral("Couldn't parse expense"),
                  QStringLiteral("Sorry, I couldn't parse that expense."));
+    EXPECT_TRUE(expenses->expenses().isEmpty());
+    const struct {
+        const char* said;
+        const char* title;
+        double amount;
+    } spoken[]{
+        {"I spent 12 dollars on lunch", "lunch", 12},
+        {"log expense twelve dollars for lunch", "lunch", 12},
+        {"i spent twenty dollars on petrol", "petrol", 20},
+        {"spent twenty-five euros on books", "books", 25},
+        {"add expense taxi fare thirty five dollars", "taxi fare", 35},
+        {"log expense one hundred and fifty dollars for the hotel", "the hotel", 150},
+        {"spent four dollars and fifty cents on coffee", "coffee", 4.5},
+    };
+    for (const auto& c : spoken) {
+        expectAnswer(run(QString::fromUtf8(c.said)), true, u"Expense: " + QString::fromUtf8(c.title),
+                     u"Expense logged: " + QString::fromUtf8(c.title));
+        ASSERT_FALSE(expenses->expenses().isEmpty()) << c.said;
+        EXPECT_EQ(expenses->expenses().last().title, QString::fromUtf8(c.title)) << c.said;
+        EXPECT_DOUBLE_EQ(expenses->expenses().last().amount, c.amount) << c.said;
+    }
+    EXPECT_EQ(expenses->expenses().size(), qsizetype(std::size(spoken)));
     expectAnswer(run(QStringLiteral("Buy a new lamp")), false, QStringLiteral("Couldn't process: Buy a new lamp"),
                  QStringLiteral("Sorry, I couldn't process that command."));
-    EXPECT_TRUE(expenses->expenses().isEmpty());
     EXPECT_EQ(secretary->tasks().size(), 1);
     EXPECT_EQ(service->recentCaptures().first().rawText, QStringLiteral("Buy a new lamp"));
     EXPECT_EQ(service->recentCaptures().first().status, CaptureStatus::pending);
@@ -215,6 +237,26 @@ TEST_F(VoiceExecutionTest, WaterIsLoggedAndAnAmountOutsideZeroToFiftyIsRefused) 
     expectAnswer(run(QStringLiteral("log water 0")), true, QStringLiteral("Water: 5/8"),
                  QStringLiteral("Logged 0 glass. 5 of 8 today."));
     EXPECT_DOUBLE_EQ(wellness->todayWaterTotal(), 5);
+}
+
+TEST_F(VoiceExecutionTest, WaterLoggedWhileTheLogIsStillReadIsCountedInTheAnswer) {
+    QList<WaterLog> stored;
+    for (int hour : {8, 9}) {
+        WaterLog log;
+        log.amount = 1;
+        log.date = at(6, hour, 0);
+        stored << log;
+    }
+    saveStoredValue(stored, HealthWellnessAgent::waterKey, store);
+    // Read on a worker, as the application's agent is: the command comes before the log.
+    wellness = std::make_unique<HealthWellnessAgent>(store, preferences, clockFunction(), HealthWellnessAgent::Ask{},
+                                                     nullptr, true);
+    ASSERT_TRUE(wellness->isLoading());
+    expectAnswer(run(QStringLiteral("log water")), true, QStringLiteral("Water: 3/8"),
+                 QStringLiteral("Logged 1 glass. 3 of 8 today."));
+    EXPECT_DOUBLE_EQ(wellness->todayWaterTotal(), 3);
+    EXPECT_EQ(loadStoredValue<QList<WaterLog>>(HealthWellnessAgent::waterKey, store).value_or(QList<WaterLog>{}).size(),
+              3);
 }
 
 TEST_F(VoiceExecutionTest, RepeatStopHelpAndAutoSpeak) {

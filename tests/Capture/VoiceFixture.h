@@ -138,8 +138,10 @@ struct VoiceFixture : capture_fixture::CaptureFixture {
         return std::make_unique<VoiceCommandManager>(std::move(services));
     }
     // The recogniser reports on the current run; the report reaches the manager queued.
-    void recognize(const QString& text, bool isFinal = false, bool outsideGrammar = false) {
-        recognizer->runs.last()->handler(MeetingRecognitionResult{text, isFinal, outsideGrammar}, std::nullopt);
+    void recognize(const QString& text, bool isFinal = false, bool outsideGrammar = false,
+                   bool freeTextUnsure = false) {
+        recognizer->runs.last()->handler(MeetingRecognitionResult{text, isFinal, outsideGrammar, freeTextUnsure},
+                                         std::nullopt);
         QCoreApplication::processEvents();
     }
     // Runs one command to its end and gives its result.

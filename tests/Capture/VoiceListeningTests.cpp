@@ -116,6 +116,46 @@ TEST_F(VoiceListeningTest, WordsThatAreNoCommandRunNothingAndAreSaidBack) {
     EXPECT_TRUE(voice->isListening());
 }
 
+TEST_F(VoiceListeningTest, ACommandWhoseFreeTextIsUnsureRunsOnlyWhenConfirmed) {
+    voice->setContinuousListening(true);
+    const qsizetype tasks = secretary->tasks().size();
+    for (const bool confirmed : {false, true}) {
+        listen();
+        recognize(QStringLiteral("add task on wheel"), true, false, true);
+        settle();
+        // Nothing runs and nothing listens meanwhile; what was heard is shown and said.
+        EXPECT_FALSE(voice->isListening());
+        EXPECT_TRUE(voice->commandHistory().isEmpty());
+        EXPECT_EQ(secretary->tasks().size(), tasks);
+        ASSERT_EQ(voice->pendingCommand(), QStringLiteral("add task on wheel"));
+        ASSERT_TRUE(voice->lastCommandResult());
+        EXPECT_TRUE(voice->lastCommandResult()->message.contains(u"add task on wheel"));
+        synth->finishSpeaking();
+        EXPECT_TRUE(delayed.isEmpty());
+        if (!confirmed) {
+            voice->cancelPendingCommand();
+            EXPECT_FALSE(voice->pendingCommand());
+            EXPECT_TRUE(voice->commandHistory().isEmpty());
+            EXPECT_EQ(secretary->tasks().size(), tasks);
+            synth->finishSpeaking();
+            ASSERT_EQ(delayed.size(), 1);
+            delayed.takeFirst().second();
+            EXPECT_TRUE(voice->isListening());
+            voice->stopListening();
+            continue;
+        }
+        voice->confirmPendingCommand();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return !voice->commandHistory().isEmpty(); }));
+        EXPECT_FALSE(voice->pendingCommand());
+        EXPECT_EQ(voice->commandHistory().first().parsedIntent, ts::rawValue(VoiceIntent::addTask));
+        EXPECT_EQ(voice->commandHistory().first().command, QStringLiteral("add task on wheel"));
+        // Confirming twice runs it once.
+        voice->confirmPendingCommand();
+        settle();
+        EXPECT_EQ(voice->commandHistory().size(), 1);
+    }
+}
+
 TEST_F(VoiceListeningTest, LevelsAndTheWaveformFollowTheBuffersAndClearOnStop) {
     listen();
     QSignalSpy levels(voice.get(), &VoiceCommandManager::levelsChanged);

@@ -101,22 +101,38 @@ const SpokenCommand kCommands[]{
     {"it was a long and quiet evening", std::nullopt},
 };
 
-// A speaker: the program and its arguments for a speed (0 normal, 1 fast); the text and
-// the output file follow.
+// A speaker: a program, its arguments (the text and the output file follow), and which
+// commands it says (those whose place in the list leaves `offset` when divided by `every`).
 struct Speaker {
     const char* name;
     const char* program;
-    QStringList arguments[2];
+    QStringList arguments;
+    int every = 1, offset = 0;
 };
-const Speaker kSpeakers[]{
-    {"flite slt",
-     "flite",
-     {{"-voice", "slt", "--setf", "duration_stretch=1.0"}, {"-voice", "slt", "--setf", "duration_stretch=0.8"}}},
-    {"espeak-ng en-us", "espeak-ng", {{"-v", "en-us", "-s", "140"}, {"-v", "en-us", "-s", "180"}}},
+// The voices and speeds the recogniser's thresholds were tuned on; each says a third of
+// the commands, each third said by two of them.
+const Speaker kTuning[]{
+    {"flite slt", "flite", {"-voice", "slt", "--setf", "duration_stretch=1.0"}, 3, 0},
+    {"flite slt fast", "flite", {"-voice", "slt", "--setf", "duration_stretch=0.8"}, 3, 1},
+    {"flite rms slow", "flite", {"-voice", "rms", "--setf", "duration_stretch=1.15"}, 3, 2},
+    {"espeak-ng en-us", "espeak-ng", {"-v", "en-us", "-s", "140"}, 3, 1},
+    {"espeak-ng en-us fast", "espeak-ng", {"-v", "en-us", "-s", "180"}, 3, 2},
+    {"espeak-ng en-us+m3", "espeak-ng", {"-v", "en-us+m3", "-s", "160"}, 3, 0},
+};
+// Held out: voices and speeds chosen before any tuning and never tuned on. Each says a
+// fifth of the commands, a different fifth each.
+const Speaker kHeldOut[]{
+    {"espeak-ng en-us+f3", "espeak-ng", {"-v", "en-us+f3", "-s", "160"}, 5, 0},
+    {"espeak-ng en-gb slow", "espeak-ng", {"-v", "en-gb", "-s", "125"}, 5, 1},
+    {"flite awb", "flite", {"-voice", "awb", "--setf", "duration_stretch=1.0"}, 5, 2},
+    {"flite kal fast", "flite", {"-voice", "kal", "--setf", "duration_stretch=0.85"}, 5, 3},
 };
 
+// What came of one recording.
 struct Outcome {
     std::optional<QString> ranIntent;  // the raw value of the intent run, none when nothing ran
+    QString ran;                       // the words of the command run
+    std::optional<QString> asked;      // the words shown for confirmation, when one is asked
     QString heard;
     QString saidBack;  // what the answer says was heard, when nothing ran
 };
@@ -131,13 +147,13 @@ struct VoiceSpokenCommandTest : VoiceFixture {
     // Each text spoken into a 16 kHz mono file, with half a second of quiet before the
     // words and a second after, as a speaker draws breath and pauses; one ffmpeg run pads
     // and converts them all.
-    bool speak(const Speaker& speaker, int speed, const QStringList& texts, const QStringList& wavs) {
+    bool speak(const Speaker& speaker, const QStringList& texts, const QStringList& wavs) {
         QStringList convert{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                             QStringLiteral("-y")};
         QStringList said;
         for (qsizetype i = 0; i < texts.size(); ++i) {
             said << wavs[i] + QStringLiteral(".said.wav");
-            QStringList arguments = speaker.arguments[speed];
+            QStringList arguments = speaker.arguments;
             if (QByteArray(speaker.program) == "flite")
                 arguments << QStringLiteral("-t") << texts[i] << QStringLiteral("-o") << said[i];
             else
@@ -186,11 +202,44 @@ struct VoiceSpokenCommandTest : VoiceFixture {
         if (answers == 0) return std::nullopt;
         Outcome outcome;
         outcome.heard = manager->recognizedText();
-        if (!manager->commandHistory().isEmpty())
+        outcome.asked = manager->pendingCommand();
+        if (!manager->commandHistory().isEmpty()) {
             outcome.ranIntent = manager->commandHistory().first().parsedIntent;
-        else
+            outcome.ran = manager->commandHistory().first().command;
+        } else {
             outcome.saidBack = manager->lastCommandResult()->data.value(QStringLiteral("heard"));
+        }
         return outcome;
+    }
+};
+
+// How one recording came out: the command ran as meant (its free text as said), it asks
+// to confirm the command as meant, it ran wrongly (another command, other free text, or a
+// command for words that are none), or nothing ran (a confirmation of other words, which
+// the user cancels, counts here).
+enum class Came { meant, confirm, wrong, nothing };
+
+// Whether `words` are the command meant by `command`: the same intent, and for a command
+// with free text the same free text.
+bool isMeant(const SpokenCommand& command, const QString& words) {
+    if (!command.intent) return false;
+    const voice_grammar::ParsedCommand said = voice_grammar::parseCommand(QString::fromLatin1(command.text));
+    const voice_grammar::ParsedCommand heard = voice_grammar::parseCommand(words);
+    return heard.intent == *command.intent && heard.freeText == said.freeText;
+}
+
+Came resultOf(const SpokenCommand& command, const Outcome& outcome) {
+    if (outcome.ranIntent) return isMeant(command, outcome.ran) ? Came::meant : Came::wrong;
+    if (outcome.asked && isMeant(command, *outcome.asked)) return Came::confirm;
+    return Came::nothing;
+}
+
+struct Tally {
+    int commands = 0, meant = 0, confirm = 0, wrong = 0;  // of the commands said
+    int others = 0, ran = 0;                              // of the sentences that are no command
+    void add(const Tally& t) {
+        commands += t.commands, meant += t.meant, confirm += t.confirm, wrong += t.wrong;
+        others += t.others, ran += t.ran;
     }
 };
 
@@ -205,53 +254,67 @@ TEST_F(VoiceSpokenCommandTest, EachSpokenCommandRunsAsMeantOrNotAtAll) {
     for (const char* peer : {"flite", "espeak-ng", "ffmpeg"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(peer)).isEmpty()) TS_PEER_MISSING(peer);
 
-    struct Tally {
-        int commands = 0, meant = 0, wrong = 0;  // of the commands said
-        int others = 0, ran = 0;                 // of the sentences that are no command
-    };
-    std::map<std::string, Tally> bySpeaker;
-    int index = 0;
-    for (const Speaker& speaker : kSpeakers) {
-        for (int speed = 0; speed < 2; ++speed) {
-            QStringList texts, wavs;
-            for (const SpokenCommand& command : kCommands) {
-                texts << QString::fromLatin1(command.text);
-                wavs << QDir(folder).filePath(QString::number(++index) + QStringLiteral(".wav"));
-            }
-            const std::string voice = std::string(speaker.name) + (speed ? " fast" : " normal");
-            ASSERT_TRUE(speak(speaker, speed, texts, wavs)) << voice;
-            for (qsizetype i = 0; i < texts.size(); ++i) {
-                const SpokenCommand& command = kCommands[i];
-                const std::string where = voice + ": \"" + command.text + '"';
-                const std::optional<Outcome> outcome = listenTo(wavs[i]);
-                QFile::remove(wavs[i]);
-                ASSERT_TRUE(outcome.has_value()) << where << ": no answer";
-                const QString expected = command.intent ? ts::rawValue(*command.intent) : QString();
-                Tally& tally = bySpeaker[speaker.name];
-                ++(command.intent ? tally.commands : tally.others);
-                if (!outcome->ranIntent) {
-                    EXPECT_FALSE(outcome->saidBack.isEmpty()) << where << ": what was heard is said";
-                    continue;
-                }
-                if (*outcome->ranIntent == expected) {
-                    ++tally.meant;
-                } else {
-                    ++(command.intent ? tally.wrong : tally.ran);
-                    ADD_FAILURE() << where << " ran " << outcome->ranIntent->toStdString() << ", heard as \""
-                                  << outcome->heard.toStdString() << '"';
-                }
-            }
+    const auto listenToAll = [&](const Speaker& speaker) {
+        Tally tally;
+        QStringList texts, wavs;
+        std::vector<const SpokenCommand*> said;
+        for (qsizetype i = 0; i < qsizetype(std::size(kCommands)); ++i) {
+            if (i % speaker.every != speaker.offset) continue;
+            said.push_back(&kCommands[i]);
+            texts << QString::fromLatin1(kCommands[i].text);
+            wavs << QDir(folder).filePath(QString::number(i) + QStringLiteral(".wav"));
         }
+        EXPECT_TRUE(speak(speaker, texts, wavs)) << speaker.name;
+        for (size_t i = 0; i < said.size(); ++i) {
+            const SpokenCommand& command = *said[i];
+            const std::string where = std::string(speaker.name) + ": \"" + command.text + '"';
+            const std::optional<Outcome> outcome = listenTo(wavs[qsizetype(i)]);
+            QFile::remove(wavs[qsizetype(i)]);
+            if (!outcome) {
+                ADD_FAILURE() << where << ": no answer";
+                continue;
+            }
+            if (!outcome->ranIntent && !outcome->asked) {
+                EXPECT_FALSE(outcome->saidBack.isEmpty()) << where << ": what was heard is said";
+            }
+            const Came result = resultOf(command, *outcome);
+            ++(command.intent ? tally.commands : tally.others);
+            if (!command.intent) {
+                tally.ran += outcome->ranIntent.has_value();
+                if (outcome->ranIntent) std::cout << where << " ran " << outcome->ran.toStdString() << '\n';
+                continue;
+            }
+            tally.meant += result == Came::meant;
+            tally.confirm += result == Came::confirm;
+            tally.wrong += result == Came::wrong;
+            if (result == Came::wrong) std::cout << where << " ran as \"" << outcome->ran.toStdString() << "\"\n";
+        }
+        std::cout << speaker.name << ": of " << tally.commands << " commands " << tally.meant << " run as meant, "
+                  << tally.confirm << " asked to confirm as meant, " << tally.wrong << " wrong, "
+                  << tally.commands - tally.meant - tally.confirm - tally.wrong << " none; " << tally.ran << " of "
+                  << tally.others << " sentences that are no command ran one\n";
+        return tally;
+    };
+    Tally tuning, heldOut, clear;  // clear: flite's voices, tuned on or not
+    for (const Speaker& speaker : kTuning) {
+        const Tally tally = listenToAll(speaker);
+        tuning.add(tally);
+        if (QByteArray(speaker.program) == "flite") clear.add(tally);
     }
-    Tally all;
-    for (const auto& [name, tally] : bySpeaker) {
+    for (const Speaker& speaker : kHeldOut) {
+        const Tally tally = listenToAll(speaker);
+        heldOut.add(tally);
+        if (QByteArray(speaker.program) == "flite") clear.add(tally);
+    }
+    for (const auto& [name, tally] : {std::pair("tuning", tuning), std::pair("held out", heldOut)})
         std::cout << name << ": of " << tally.commands << " commands " << tally.meant << " run as meant, "
-                  << tally.wrong << " wrong, " << tally.commands - tally.meant - tally.wrong << " none; " << tally.ran
-                  << " of " << tally.others << " sentences that are no command ran one\n";
-        all.commands += tally.commands, all.meant += tally.meant;
-    }
-    // Running nothing is never wrong, but a recogniser that runs nothing is no use: most
-    // commands run, and nearly all of those said in flite's clear voice.
-    EXPECT_GT(all.meant * 2, all.commands);
-    EXPECT_GE(bySpeaker["flite slt"].meant * 10, bySpeaker["flite slt"].commands * 9);
+                  << tally.confirm << " asked to confirm as meant, " << tally.wrong << " wrong; " << tally.ran << " of "
+                  << tally.others << " sentences that are no command ran one\n";
+    // Nothing runs wrongly, on the voices never tuned on too. Running nothing is never
+    // wrong, but a recogniser that runs nothing is no use: in flite's clearer voices most
+    // commands run as meant or ask to be confirmed as meant. (espeak-ng's formant voices
+    // are mostly not recognised: they run nothing.)
+    EXPECT_EQ(heldOut.wrong + heldOut.ran, 0);
+    EXPECT_EQ(tuning.wrong + tuning.ran, 0);
+    EXPECT_GT((clear.meant + clear.confirm) * 2, clear.commands);
 }

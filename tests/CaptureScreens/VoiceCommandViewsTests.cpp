@@ -169,6 +169,33 @@ TEST_F(VoiceViewsTest, TheResultCardShowsTheOutcomeAndTheReplay) {
     EXPECT_EQ(view->resultMessage()->text(), QStringLiteral("Nothing to repeat"));
 }
 
+TEST_F(VoiceViewsTest, ACommandHeardWithUnsureWordsIsShownWithConfirmAndCancel) {
+    const qsizetype tasks = secretary->tasks().size();
+    // Cancel: nothing runs and the buttons go.
+    voice->startListening();
+    recognize(QStringLiteral("add task on wheel"), true, false, true);
+    settle();
+    EXPECT_TRUE(view->confirmRow()->isVisible());
+    EXPECT_EQ(view->resultTitle()->text(), QStringLiteral("Confirm"));
+    EXPECT_TRUE(view->resultMessage()->text().contains(u"add task on wheel"));
+    ts::test::saveScreenshot(*view, QStringLiteral("voice-confirm"));
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->confirmRow()->isVisible());
+    EXPECT_FALSE(voice->pendingCommand());
+    EXPECT_EQ(secretary->tasks().size(), tasks);
+    EXPECT_TRUE(voice->commandHistory().isEmpty());
+    // Confirm: the command runs as heard.
+    voice->startListening();
+    recognize(QStringLiteral("add task buy milk"), true, false, true);
+    settle();
+    ASSERT_TRUE(view->confirmRow()->isVisible());
+    QTest::mouseClick(view->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return !voice->commandHistory().isEmpty(); }));
+    EXPECT_EQ(voice->commandHistory().first().command, QStringLiteral("add task buy milk"));
+    EXPECT_EQ(voice->commandHistory().first().parsedIntent, ts::rawValue(VoiceIntent::addTask));
+    EXPECT_FALSE(view->confirmRow()->isVisible());
+}
+
 TEST_F(VoiceViewsTest, WithoutPermissionTheMicrophoneIsOffAndTheChipsStillWork) {
     EXPECT_TRUE(view->microphoneButton()->isEnabled());
     EXPECT_FALSE(view->permissionPrompt()->isVisible());

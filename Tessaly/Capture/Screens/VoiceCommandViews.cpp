@@ -394,6 +394,20 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     m_resultMessage->setWordWrap(true);
     m_resultMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultColumn->addWidget(m_resultMessage);
+    // A command heard with words that are not sure runs only when confirmed.
+    m_confirmRow = new QWidget;
+    auto* confirmRow = new QHBoxLayout(m_confirmRow);
+    confirmRow->setContentsMargins(0, 0, 0, 0);
+    confirmRow->addStretch(1);
+    m_cancelPending = new QPushButton(QStringLiteral("Cancel"));
+    m_cancelPending->setObjectName(QStringLiteral("cancelPending"));
+    connect(m_cancelPending, &QPushButton::clicked, this, [this] { m_voice.cancelPendingCommand(); });
+    confirmRow->addWidget(m_cancelPending);
+    m_confirmPending = new QPushButton(QStringLiteral("Run as Heard"));
+    m_confirmPending->setObjectName(QStringLiteral("confirmPending"));
+    connect(m_confirmPending, &QPushButton::clicked, this, [this] { m_voice.confirmPendingCommand(); });
+    confirmRow->addWidget(m_confirmPending);
+    resultColumn->addWidget(m_confirmRow);
     blocks->addWidget(m_result);
 
     auto* quick = new QVBoxLayout;
@@ -513,6 +527,7 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     connect(&m_voice, &VoiceCommandManager::readinessChanged, this, &VoiceCommandView::refresh);
     connect(&m_voice, &VoiceCommandManager::recognizedTextChanged, this, &VoiceCommandView::refresh);
     connect(&m_voice, &VoiceCommandManager::lastCommandResultChanged, this, &VoiceCommandView::refresh);
+    connect(&m_voice, &VoiceCommandManager::pendingCommandChanged, this, &VoiceCommandView::refresh);
     layOutChips();
     noDefaultButtons(this);
     refresh();
@@ -578,10 +593,15 @@ void VoiceCommandView::refresh() {
         m_resultSymbol->setSymbol(result->success ? QStringLiteral("checkmark.circle.fill")
                                                   : QStringLiteral("exclamationmark.circle.fill"));
         m_resultSymbol->setColor(outcome);
-        m_resultTitle->setText(result->success ? QStringLiteral("Done") : QStringLiteral("Issue"));
+        const bool pending = m_voice.pendingCommand().has_value();
+        m_resultTitle->setText(pending           ? QStringLiteral("Confirm")
+                               : result->success ? QStringLiteral("Done")
+                                                 : QStringLiteral("Issue"));
         m_resultMessage->setText(result->message);
         m_replay->setVisible(result->spokenResponse.has_value());
     }
+
+    m_confirmRow->setVisible(m_voice.pendingCommand().has_value());
 
     m_send->setEnabled(!voice_screen::typedCommand(m_field->text()).isEmpty());
     const bool continuous = m_voice.continuousListening();

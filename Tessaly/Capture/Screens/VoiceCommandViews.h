@@ -66,6 +66,10 @@ public:
     QLabel* resultMessage() const { return m_resultMessage; }
     ts::design::SymbolLabel* resultSymbol() const { return m_resultSymbol; }
     QToolButton* replayButton() const { return m_replay; }
+    // Shown while a spoken command waits to be confirmed.
+    QWidget* confirmRow() const { return m_confirmRow; }
+    QPushButton* confirmButton() const { return m_confirmPending; }
+    QPushButton* cancelButton() const { return m_cancelPending; }
     QList<QuickChip*> chips() const { return m_chips; }
     QLineEdit* commandField() const { return m_field; }
     QToolButton* sendButton() const { return m_send; }
@@ -110,6 +114,9 @@ private:
     QLabel* m_resultTitle = nullptr;
     QLabel* m_resultMessage = nullptr;
     QToolButton* m_replay = nullptr;
+    QWidget* m_confirmRow = nullptr;
+    QPushButton* m_confirmPending = nullptr;
+    QPushButton* m_cancelPending = nullptr;
     QGridLayout* m_chipGrid = nullptr;
     QList<QuickChip*> m_chips;
     int m_chipColumns = 0;

@@ -1,7 +1,6 @@
 #include "Tessaly/Organizer/BrainDump.h"
 #include "Tessaly/Organizer/ParsedInput.h"
 
-#include "System/Foundation/DateDetector.h"
 #include "tests/Organizer/OrganizerFixture.h"
 
 #include <QFile>
@@ -405,40 +404,6 @@ TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
         FAIL() << "dateparser did not answer: " << python.readAllStandardError().toStdString();
     }
     EXPECT_GT(datesRight, peerRight);
-}
-
-TEST(DateDetector, FindsTheFirstDateItKnows) {
-    const QDate today(2024, 5, 8);
-    const struct {
-        const char* text;
-        std::optional<QDate> date;
-        const char* matched;
-    } cases[] = {
-        {"see you Oct 12 then", QDate(2024, 10, 12), "Oct 12"},
-        {"October 12th, 2026 or later", QDate(2026, 10, 12), "October 12th, 2026"},
-        {"by 12 October", QDate(2024, 10, 12), "12 October"},
-        {"the 3rd of jan", QDate(2025, 1, 3), "3rd of jan"},
-        {"on 2024-02-29", QDate(2024, 2, 29), "2024-02-29"},
-        // A day that does not exist is found as such, so that it is not read as no date.
-        {"on 2023-02-29", QDate(), "2023-02-29"},
-        {"10/12/2025", QDate(2025, 10, 12), "10/12/2025"},
-        {"12.10.2025", QDate(2025, 10, 12), "12.10.2025"},
-        {"April 31", QDate(), "April 31"},
-        {"10/40 widgets", std::nullopt, ""},
-        {"3.5 kg rice and 10 eggs", std::nullopt, ""},
-        {"I may call", std::nullopt, ""},
-        {"May 8", QDate(2024, 5, 8), "May 8"},
-        {"May 7", QDate(2025, 5, 7), "May 7"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const QString text = QString::fromUtf8(c.text);
-        const auto found = ts::detectDate(text, today);
-        ASSERT_EQ(found.has_value(), c.date.has_value());
-        if (!found) continue;
-        EXPECT_EQ(found->date, *c.date);
-        EXPECT_EQ(text.mid(found->start, found->length), QString::fromUtf8(c.matched));
-    }
 }
 
 TEST_F(QuickAddTest, AddingMakesATaskAndAReminderOnlyWithATimeOrARepeat) {

@@ -126,10 +126,11 @@ struct ReminderListSyncTest : secretary_fixture::SecretaryFixture {
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return p.readAllStandardOutput();
     }
-    // The peer's reading of the list with each to-do's rule and occurrences, by summary.
-    QHash<QString, QJsonObject> series() {
+    // The peer's reading of the list ("read", or "read-series" with each to-do's rule and
+    // occurrences), by summary.
+    QHash<QString, QJsonObject> peerBySummary(const char* command) {
         QHash<QString, QJsonObject> out;
-        for (const QByteArray& line : icalendarPeer("read-series").split('\n'))
+        for (const QByteArray& line : icalendarPeer(command).split('\n'))
             if (!line.isEmpty()) {
                 const QJsonObject o = QJsonDocument::fromJson(line).object();
                 out.insert(o[QStringLiteral("summary")].toString(), o);
@@ -308,7 +309,7 @@ TEST_F(ReminderListSyncTest, CompletingARepeatingToDoMovesItToItsNextOccurrence)
     secretary.setReminderCompleted(local(QStringLiteral("Weekly review"))->id, true);
     secretary.setReminderCompleted(local(QStringLiteral("Water filter"))->id, true);
     passOnce();
-    auto read = series();
+    auto read = peerBySummary("read-series");
     const QJsonObject weekly = read.value(QStringLiteral("Weekly review"));
     EXPECT_EQ(weekly[QStringLiteral("status")].toString(), QStringLiteral("NEEDS-ACTION"));
     EXPECT_FALSE(weekly[QStringLiteral("completed")].toBool());
@@ -337,7 +338,7 @@ TEST_F(ReminderListSyncTest, CompletingARepeatingToDoMovesItToItsNextOccurrence)
     // The last occurrence done ends the series.
     secretary.setReminderCompleted(local(QStringLiteral("Water filter"))->id, true);
     passOnce();
-    read = series();
+    read = peerBySummary("read-series");
     EXPECT_EQ(read.value(QStringLiteral("Water filter"))[QStringLiteral("status")].toString(),
               QStringLiteral("COMPLETED"));
     EXPECT_TRUE(read.value(QStringLiteral("Water filter"))[QStringLiteral("completed")].toBool());
@@ -356,15 +357,7 @@ struct ZonesTest : ReminderListSyncTest, testing::WithParamInterface<std::pair<c
         EXPECT_TRUE(ok) << what;
     }
     // python3-icalendar's reading of the list, by summary.
-    QHash<QString, QJsonObject> peer() {
-        QHash<QString, QJsonObject> out;
-        for (const QByteArray& line : icalendarPeer("read").split('\n'))
-            if (!line.isEmpty()) {
-                const QJsonObject o = QJsonDocument::fromJson(line).object();
-                out.insert(o[QStringLiteral("summary")].toString(), o);
-            }
-        return out;
-    }
+    QHash<QString, QJsonObject> peer() { return peerBySummary("read"); }
     // todoman's due of each to-do, seconds since 1970, by summary.
     QHash<QString, qint64> todomanDues() {
         QHash<QString, qint64> out;

@@ -651,7 +651,6 @@ Todo todoFrom(icalcomponent* vtodo, const QString& calendarId) {
     t.completed = (status && icalproperty_get_status(status) == ICAL_STATUS_COMPLETED) ||
                   icalcomponent_get_first_property(vtodo, ICAL_COMPLETED_PROPERTY);
     t.alarm = firstAbsoluteAlarm(vtodo);
-    t.repeats = isRecurring(vtodo);
     return t;
 }
 

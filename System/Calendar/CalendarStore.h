@@ -92,8 +92,6 @@ struct Todo {
     // Written as the to-do's one absolute alarm (it replaces the alarms it had); read as
     // the first absolute alarm.
     std::optional<QDateTime> alarm;
-    // Read only: the to-do repeats.
-    bool repeats = false;
 };
 
 class CalendarStore : public QObject {

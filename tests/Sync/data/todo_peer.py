@@ -2,19 +2,22 @@
 #
 #   todo_peer.py read FOLDER     one JSON line per to-do of the folder's .ics files
 #   todo_peer.py write FOLDER    writes the to-dos another program would (foreign-*.ics)
-#   todo_peer.py write-repeating FOLDER   writes repeating to-dos (repeating-*.ics)
-#   todo_peer.py read-series FOLDER       one JSON line per to-do with its rule, start and
-#                                         its next occurrences (recurring_ical_events)
+#   todo_peer.py put-repeating URL    puts repeating to-dos into the CalDAV collection URL (as
+#                                     the user "me")
+#   todo_peer.py read-series FOLDER   one JSON line per to-do with its rule, start and its
+#                                     next occurrences (recurring_ical_events)
 #
 # A to-do's line: uid, summary, description, status, priority, categories, the X- and
 # unknown properties, the due as its kind ("date", "utc", "zoned" with its TZID, or
 # "floating"), its wall clock and its instant (seconds since 1970; a date or a floating
 # time in the zone of TZ), and the instants of its absolute alarms.
+import base64
 import datetime
 import glob
 import json
 import os
 import sys
+import urllib.request
 import zoneinfo
 
 import icalendar
@@ -114,8 +117,8 @@ def write(folder):
             f.write(calendar.to_ical())
 
 
-def write_repeating(folder):
-    """Repeating to-dos as a CalDAV to-do client writes them: a weekly one with a start and
+def put_repeating(url):
+    """Repeating to-dos as a CalDAV to-do client puts them on the server: a weekly one with a start and
     a due in its zone (TZ) and an alarm before the due, and a monthly one on days, twice,
     with an alarm at a moment."""
     zone = {"TZID": os.environ["TZ"]}
@@ -147,8 +150,12 @@ def write_repeating(folder):
             alarm.add("trigger", datetime.datetime(2024, 5, 10, 7, 0, tzinfo=datetime.timezone.utc))
         item.add_component(alarm)
         calendar.add_component(item)
-        with open(os.path.join(folder, "repeating-%s.ics" % name), "wb") as f:
-            f.write(calendar.to_ical())
+        request = urllib.request.Request(url.rstrip("/") + "/repeating-%s.ics" % name, data=calendar.to_ical(),
+                                         method="PUT", headers={"Content-Type": "text/calendar; charset=utf-8",
+                                                                 "Authorization": "Basic " + base64.b64encode(
+                                                                     b"me:unused").decode()})
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            assert answer.status in (200, 201, 204), answer.status
 
 
 def wall(prop):
@@ -181,5 +188,5 @@ def read_series(folder):
             }))
 
 
-{"read": read, "write": write, "write-repeating": write_repeating, "read-series": read_series}[sys.argv[1]](
+{"read": read, "write": write, "put-repeating": put_repeating, "read-series": read_series}[sys.argv[1]](
     sys.argv[2])

@@ -680,10 +680,106 @@ struct TodoEdit {
     bool any() const { return !properties.isEmpty() || alarms; }
 };
 
+// A time's wall clock (its date at midnight for a day), without a zone.
+QDateTime wallClockOf(icaltimetype t) {
+    return QDateTime(QDate(t.year, t.month, t.day), t.is_date ? QTime(0, 0) : QTime(t.hour, t.minute, t.second),
+                     Qt::UTC);
+}
+
+// `form` with the wall clock `wall`: a day stays a day, a UTC time stays UTC, a zoned or
+// floating time is written as its wall clock (the property's TZID names the zone).
+icaltimetype withWallClock(icaltimetype form, const QDateTime& wall) {
+    icaltimetype t = form;
+    t.year = wall.date().year();
+    t.month = wall.date().month();
+    t.day = wall.date().day();
+    if (!t.is_date) {
+        t.hour = wall.time().hour();
+        t.minute = wall.time().minute();
+        t.second = wall.time().second();
+    }
+    if (!icaltime_is_utc(form)) t.zone = nullptr;
+    return t;
+}
+
+// The completion of a repeating to-do as CalDAV to-do clients make it: the series goes on
+// at the occurrence after the current one. DTSTART (or DUE without one) moves there, DUE
+// by as much wall-clock time in its own form, absolute alarms by as much as the due, a
+// COUNT is one less. False, and nothing changed, when the to-do does not repeat or the
+// current occurrence is its last.
+bool moveToNextOccurrence(icalcomponent* vtodo, TodoEdit& edit) {
+    if (!isRecurring(vtodo)) return false;
+    icalproperty* startProperty = icalcomponent_get_first_property(vtodo, ICAL_DTSTART_PROPERTY);
+    icalproperty* dueProperty = icalcomponent_get_first_property(vtodo, ICAL_DUE_PROPERTY);
+    icalproperty* anchorProperty = startProperty ? startProperty : dueProperty;
+    if (!anchorProperty) return false;
+    const icaltimetype anchor =
+        withZone(startProperty ? icalproperty_get_dtstart(anchorProperty) : icalproperty_get_due(anchorProperty),
+                 anchorProperty, vtodo);
+    const QDateTime current = toDateTime(anchor);
+    if (!current.isValid()) return false;
+    std::optional<SeriesOccurrences::Occurrence> next;
+    SeriesOccurrences series(vtodo, anchor, current, {}, kMaxOccurrencesPerSeries);
+    while (const auto occurrence = series.next())
+        if (occurrence->start > current) {
+            next = occurrence;
+            break;
+        }
+    if (!next) return false;
+
+    // The series' count less the occurrence done; with none left there is no next one.
+    icalproperty* rule = icalcomponent_get_first_property(vtodo, ICAL_RRULE_PROPERTY);
+    if (rule && icalproperty_get_rrule(rule).count > 0) {
+        icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        if (recurrence.count == 1) return false;
+        --recurrence.count;
+        icalproperty_set_rrule(rule, recurrence);
+        edit.properties << "RRULE";
+    }
+
+    const qint64 shift = wallClockOf(anchor).secsTo(wallClockOf(next->time));
+    const QDateTime oldDue =
+        dueProperty ? toDateTime(withZone(icalproperty_get_due(dueProperty), dueProperty, vtodo)) : QDateTime();
+    const auto shifted = [shift](icaltimetype t) {
+        const QDateTime wall = wallClockOf(t).addSecs(t.is_date ? shift / 86400 * 86400 : shift);
+        return withWallClock(t, wall);
+    };
+    if (startProperty) {
+        icalproperty_set_dtstart(startProperty, withWallClock(anchor, wallClockOf(next->time)));
+        edit.properties << "DTSTART";
+    }
+    if (dueProperty) {
+        icalproperty_set_due(dueProperty, startProperty ? shifted(icalproperty_get_due(dueProperty))
+                                                        : withWallClock(anchor, wallClockOf(next->time)));
+        edit.properties << "DUE";
+    }
+    // Absolute alarms keep their distance to the due (to the start without one).
+    const QDateTime newDue =
+        dueProperty ? toDateTime(withZone(icalproperty_get_due(dueProperty), dueProperty, vtodo)) : next->start;
+    const qint64 moved = (dueProperty ? oldDue : current).secsTo(newDue);
+    for (icalcomponent* a = icalcomponent_get_first_component(vtodo, ICAL_VALARM_COMPONENT); a;
+         a = icalcomponent_get_next_component(vtodo, ICAL_VALARM_COMPONENT)) {
+        icalproperty* p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+        if (!p) continue;
+        icaltriggertype trigger = icalproperty_get_trigger(p);
+        if (icaltime_is_null_time(trigger.time)) continue;
+        trigger.time = utcTime(toDateTime(trigger.time).addSecs(moved));
+        icalproperty_set_trigger(p, trigger);
+        edit.alarms = true;
+    }
+    return true;
+}
+
 // Writes into the to-do what differs from what it holds, leaving every other property and
 // parameter as it was (a new to-do takes everything).
-TodoEdit fillTodo(icalcomponent* root, icalcomponent* vtodo, const Todo& todo, bool isNew) {
+TodoEdit fillTodo(icalcomponent* root, icalcomponent* vtodo, Todo& todo, bool isNew) {
     TodoEdit edit;
+    if (!isNew && todo.completed && !todoFrom(vtodo, QString()).completed && moveToNextOccurrence(vtodo, edit)) {
+        const Todo moved = todoFrom(vtodo, QString());
+        todo.completed = false;
+        todo.due = moved.due;
+        todo.alarm = moved.alarm;
+    }
     const Todo was = todoFrom(vtodo, QString());
     const icaltimetype now = utcTime(QDateTime::currentDateTimeUtc());
     const auto cleaned = [](const std::optional<QString>& text) {

@@ -86,6 +86,8 @@ struct Todo {
     // to-do's due had (a day, a time in its named zone, UTC); a new due in the user's zone
     // with its TZID and VTIMEZONE.
     std::optional<QDateTime> due;
+    // A to-do that repeats (RRULE or RDATE) is not ended by a completion saved here: it
+    // goes on to its next occurrence (see saveTodo) and is completed only after its last.
     bool completed = false;
     // Written as the to-do's one absolute alarm (it replaces the alarms it had); read as
     // the first absolute alarm.
@@ -157,6 +159,11 @@ public:
     // included, are kept as another program wrote them, and a to-do that holds these
     // values already is not written at all. Written atomically. False with a reason when
     // it cannot be saved.
+    // Completing a to-do that repeats and has an occurrence after its current one moves
+    // it there instead, as CalDAV to-do clients do: DTSTART (or, without one, DUE) to that
+    // occurrence in its own form (a day stays a day, a time keeps its zone), DUE and
+    // absolute alarms by as much, a COUNT one less; its rule and status stay. `todo` then
+    // holds what was written: not completed, the new due and alarm.
     bool saveTodo(Todo& todo, QString* error = nullptr);
     // Removes the file that holds the to-do; false with a reason when there is none or it
     // cannot be removed.

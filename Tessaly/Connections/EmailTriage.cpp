@@ -1,6 +1,6 @@
 #include "Tessaly/Connections/EmailTriage.h"
 
-#include "System/DateDetector/DateDetector.h"
+#include "System/Foundation/DateDetector.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #include "Tessaly/Connections/UnifiedTasks.h"
 
-#include "System/DateDetector/DateDetector.h"
 #include "System/Foundation/Calendar.h"
+#include "System/Foundation/DateDetector.h"
 #include "System/Foundation/Json.h"
 #include "Tessaly/Life/SmartInboxAgent.h"
 #include "Tessaly/Meetings/MeetingRecords.h"

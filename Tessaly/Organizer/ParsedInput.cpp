@@ -92,7 +92,7 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     ParsedInput out;
     QString work = QStringLiteral(" ") + text.trimmed() + QStringLiteral(" ");
     std::optional<QDateTime> due;
-    std::optional<int> dayOfMonth;
+    int dayOfMonth = 0;  // 0: none read
     int sameDayOffset = 7;
     bool repeatFound = false;
     bool timeSet = false;
@@ -117,10 +117,15 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     // Repeat.
     if (const auto m = take(R"(\bevery\s+(\d{1,2})(?:st|nd|rd|th)?(?:\s+of\s+the\s+month)?\b)")) {
         out.repeatInterval = RepeatInterval::monthly;
-        dayOfMonth = readNumber((*m)[1]);
+        dayOfMonth = readNumber((*m)[1]).value_or(0);
         repeatFound = true;
     } else if (take(R"(\b(every\s+day|daily|each\s+day)\b)")) {
         out.repeatInterval = RepeatInterval::daily;
+        repeatFound = true;
+    } else if (const auto m = take(R"(\b(?:every|each)\s+(morning|afternoon|evening)\b)")) {
+        // Every day at that part of it: the word stays for the time rules below.
+        out.repeatInterval = RepeatInterval::daily;
+        work += QStringLiteral(" ") + (*m)[1] + QStringLiteral(" ");
         repeatFound = true;
     } else if (
         const auto m = take(
@@ -141,14 +146,11 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         repeatFound = true;
     }
 
-    // Working days only ("every weekday"): the app repeats no such rule, so the words stay
-    // in the title and the entry is due on the next working day.
+    // Working days only ("every weekday"): the app repeats no such rule; the entry is due on
+    // the next working day.
     const bool weekdaysOnly =
         !repeatFound &&
-        compiled(
-            QStringLiteral(R"(\b(?:(?:every|each)\s+(?:weekday|work\s?day|working\s+day|business\s+day)|weekdays)\b)"))
-            .match(work)
-            .hasMatch();
+        take(R"(\b(?:(?:every|each)\s+(?:weekday|work\s?day|working\s+day|business\s+day)|(?:on\s+)?weekdays)\b)");
 
     // The text before the date and time rules: its words come back when the date they
     // name does not exist.
@@ -156,7 +158,7 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
 
     // In so many minutes, hours, days, weeks, months or years.
     if (const auto m = take(
-            R"(\bin\s+(\d{1,3}|an?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|(?:a\s+)?couple\s+of)\s+(minutes?|mins?|hours?|hrs?|days?|weeks?|months?|years?)\b)")) {
+            R"(\bin\s+(\d{1,3}|an?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|(?:a\s+)?couple\s+of)\s+(minutes?|mins?|hours?|hrs?|days?|weeks?|fortnights?|months?|years?)\b)")) {
         if (const auto n = countOf((*m)[1])) {
             const QString unit = (*m)[2].toLower();
             const bool clock = unit.startsWith(u'h') || (unit.startsWith(u'm') && !unit.startsWith(u"mo"));
@@ -164,6 +166,7 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
                              : clock                 ? now.addSecs(qint64(*n) * 60)
                              : unit.startsWith(u'd') ? ts::Calendar::addDays(today, *n, zone)
                              : unit.startsWith(u'w') ? ts::Calendar::addDays(today, *n * 7, zone)
+                             : unit.startsWith(u'f') ? ts::Calendar::addDays(today, *n * 14, zone)
                              : unit.startsWith(u'y') ? ts::Calendar::addYears(today, *n, zone)
                                                      : ts::Calendar::addMonths(today, *n, zone);
             if (clock && date.isValid()) {
@@ -177,7 +180,8 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     }
 
     // Tonight.
-    if (take(R"(\btonight\b)")) {
+    const bool tonight = take(R"(\btonight\b)").has_value();
+    if (tonight) {
         const QDateTime date = ts::Calendar::setTime(now, 20, 0, 0, zone);
         due = date.isValid() ? std::optional(date) : std::nullopt;
         out.hasTime = true;
@@ -221,7 +225,7 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     // A named day.
     if (take(R"(\bday after tomorrow\b)")) {
         due = dayPlus(today, 2, zone);
-    } else if (take(R"(\btomorrow\b)")) {
+    } else if (take(R"(\b(?:tomorrow|tmrw|tmr|tomorow|tommorow|tommorrow)\b)")) {
         due = dayPlus(today, 1, zone);
     } else if (take(R"(\btoday\b)")) {
         due = today;
@@ -247,12 +251,37 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     if (!due && !dayOfMonth) {
         if (const auto m = take(
                 R"(\b(?:(?:on|by|before|until|till|due)\s+the\s+(\d{1,2})(?:st|nd|rd|th)\b(?:\s+of\s+(?:the|this)\s+month\b)?(?!\s+(?:of\s+)?(?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec))|(?:for\s+)?the\s+(\d{1,2})(?:st|nd|rd|th)(?=\s*(?:[,;]|$|at\s|\d))))")) {
-            dayOfMonth = readNumber((*m)[1].isEmpty() ? (*m)[2] : (*m)[1]);
-            unreadable = !dayOfMonth || *dayOfMonth < 1 || *dayOfMonth > 31;
+            dayOfMonth = readNumber((*m)[1].isEmpty() ? (*m)[2] : (*m)[1]).value_or(0);
+            unreadable = dayOfMonth < 1 || dayOfMonth > 31;
         }
     }
 
-    // Time of day.
+    // Time of day. A part of the day named ("morning", "tonight") gives its hour, or, beside
+    // a clock hour without am or pm, says which half of the day that hour is in.
+    enum class Half { unknown, am, pm };
+    Half half = tonight ? Half::pm : Half::unknown;
+    std::optional<std::pair<int, int>> partOfDay;
+    if (take(R"(\b(?:in the\s+|this\s+)?morning\b)")) {
+        half = Half::am;
+        partOfDay = std::pair(9, 0);
+    } else if (take(R"(\b(?:in the\s+|this\s+)?afternoon\b)")) {
+        half = Half::pm;
+        partOfDay = std::pair(15, 0);
+    } else if (take(R"(\b(?:in the\s+|this\s+)?evening\b)")) {
+        half = Half::pm;
+        partOfDay = std::pair(18, 0);
+    } else if (compiled(QStringLiteral(R"(\b(?:dinner|supper)\b)")).match(work).hasMatch()) {
+        half = Half::pm;  // a meal says the half of the day and stays in the title
+    } else if (compiled(QStringLiteral(R"(\bbreakfast\b)")).match(work).hasMatch()) {
+        half = Half::am;
+    }
+    // A clock hour 1 to 12 written without am or pm: in the half of the day named, else
+    // 1 to 7 in the afternoon or evening ("lunch at 1", "call at 3") and 8 to 12 as they stand.
+    const auto placed = [&half](int hour) {
+        if (half == Half::am) return hour % 12;
+        if (half == Half::pm || hour <= 7) return hour % 12 + 12;
+        return hour;
+    };
     std::optional<std::pair<int, int>> time;
     bool twelveHourRead = false;
     if (const auto m = take(R"(\b(?:at\s+)?(\d{1,2})(?::(\d{2}))?\s?(am|pm)\b)")) {
@@ -260,25 +289,43 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
             twelveHourRead = true;
             int h = *hour;
             const int minute = (*m)[2].isEmpty() ? 0 : readNumber((*m)[2]).value_or(-1);
-            const QString half = (*m)[3].toLower();
-            if (half == u"pm" && h < 12) h += 12;
-            if (half == u"am" && h == 12) h = 0;
+            const QString marker = (*m)[3].toLower();
+            if (marker == u"pm" && h < 12) h += 12;
+            if (marker == u"am" && h == 12) h = 0;
             if (h >= 0 && h <= 23 && minute >= 0 && minute <= 59) time = std::pair(h, minute);
         }
     }
     if (!twelveHourRead) {
-        if (const auto m = take(R"(\b(?:at\s+)?([01]?\d|2[0-3]):([0-5]\d)\b)"))
-            time = std::pair(readNumber((*m)[1]).value_or(0), readNumber((*m)[2]).value_or(0));
-        else if (take(R"(\b(?:at\s+)?noon\b)"))
+        if (const auto m = take(R"(\b(?:at\s+)?([01]?\d|2[0-3]):([0-5]\d)\b)")) {
+            // Placed like a clock hour ("3:15", "tonight at 9:30"), unless written as 24-hour
+            // time ("07:30", "16:00").
+            const int hour = readNumber((*m)[1]).value_or(0);
+            const bool clockHour = hour >= 1 && hour <= 12 && !(*m)[1].startsWith(u'0');
+            time = std::pair(clockHour ? placed(hour) : hour, readNumber((*m)[2]).value_or(0));
+        } else if (const auto m = take(R"(\b(?:at\s+)?(half|quarter)\s+(past|to)\s+(1[0-2]|[1-9])\b(?!\s*[:.]?\d))")) {
+            const int hour = readNumber((*m)[3]).value_or(0);
+            const bool past = (*m)[2].toLower() == u"past";
+            const int minute = (*m)[1].toLower() == u"half" ? 30 : past ? 15 : 45;
+            time = std::pair(placed(past ? hour : (hour + 10) % 12 + 1), minute);
+        } else if (take(R"(\b(?:at\s+)?noon\b)")) {
             time = std::pair(12, 0);
-        else if (take(R"(\b(?:at\s+)?midnight\b)"))
+        } else if (take(R"(\b(?:at\s+)?midnight\b)")) {
             time = std::pair(0, 0);
-        else if (take(R"(\b(?:in the\s+|this\s+)?morning\b)"))
-            time = std::pair(9, 0);
-        else if (take(R"(\b(?:in the\s+|this\s+)?afternoon\b)"))
-            time = std::pair(15, 0);
-        else if (take(R"(\b(?:in the\s+|this\s+)?evening\b)"))
-            time = std::pair(18, 0);
+        } else {
+            // A bare hour: "at 1", "at 9 o'clock", "3 o'clock"; not "at 5 Main Street".
+            const QRegularExpressionMatch m =
+                compiled(
+                    QStringLiteral(
+                        R"(\b(?:at\s+(1[0-2]|[1-9])(?:\s*o'?clock)?|(1[0-2]|[1-9])\s*o'?clock)\b(?!\s*(?:[:.,/%]?\d|(?:st|nd|rd|th|street|road|ave(?:nue)?|lane|people|persons|guests|min(?:ute)?s?|hours?|hrs?|days?|weeks?|months?|years?)\b)))"))
+                    .match(work);
+            const QString after = work.mid(m.capturedEnd()).trimmed();
+            if (m.hasMatch() && (after.isEmpty() || !after.front().isUpper())) {
+                time = std::pair(
+                    placed(readNumber(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).value_or(0)), 0);
+                work.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(" "));
+            }
+        }
+        if (!time) time = partOfDay;
     }
 
     // Any other date the detector finds, with an "on" or "the" before it.
@@ -301,7 +348,7 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     if (unreadable) {
         work = beforeDates;
         due.reset();
-        dayOfMonth.reset();
+        dayOfMonth = 0;
         time.reset();
         out.hasTime = false;
         timeSet = false;
@@ -321,13 +368,13 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
 
     // A day of the month: this month's, or next month's once past, by the calendar's
     // monthly rule ("every 31st" in April is 30 April).
-    if (dayOfMonth && *dayOfMonth >= 1 && *dayOfMonth <= 31) {
+    if (const int day = dayOfMonth; day >= 1 && day <= 31) {
         const ts::DateComponents parts = ts::Calendar::components(due.value_or(now), zone);
         const int hour = timeSet ? parts.hour : 0;
         const int minute = timeSet ? parts.minute : 0;
         const auto onDay = [&](QDate month) {
-            return ts::Calendar::dateAt(ts::Calendar::dayInMonth(month.year(), month.month(), *dayOfMonth), hour,
-                                        minute, 0, zone);
+            return ts::Calendar::dateAt(ts::Calendar::dayInMonth(month.year(), month.month(), day), hour, minute, 0,
+                                        zone);
         };
         const QDate month(parts.year, parts.month, 1);
         QDateTime date = onDay(month);

@@ -242,8 +242,16 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
         Todo todo = *existing;
         todo.calendarIdentifier = listID;
         carryChanges(todo, *r, link->localFingerprint.value_or(link->fingerprint));
-        if (!m_calendar.saveTodo(todo, &error))
+        const bool completing = todo.completed && !existing->completed;
+        if (!m_calendar.saveTodo(todo, &error)) {
             TSAppLogger::shared().logWarning(QStringLiteral("A to-do could not be updated: ") + error);
+        } else if (completing && !todo.completed) {
+            // A to-do that repeats there went on to its next occurrence: so does the reminder.
+            SecretaryReminder next = *r;
+            next.isCompleted = false;
+            if (todo.due) next.reminderDate = *todo.due;
+            m_secretary.updateReminder(next);
+        }
         return;
     }
     case Op::Kind::pullNew: {

@@ -5,6 +5,9 @@
 // the links under "remindersync.links.v1" of the protected store. While watching, a
 // burst of changes of the calendar gives one pass 1.5 s after its last change.
 //
+// A reminder completed here whose to-do repeats in the list is not ended there: the to-do
+// goes on to its next occurrence (CalendarStore::saveTodo) and the reminder with it.
+//
 // A list the pass had to make holds none of the linked to-dos: the old links are
 // dropped and nothing is deleted for them. A list that cannot be read whole ends the
 // pass with an error, so a failed read never looks like an emptied list.

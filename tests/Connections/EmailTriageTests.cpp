@@ -1,5 +1,4 @@
 // Inbox triage, the inbox digest and its findings.
-#include "System/DateDetector/DateDetector.h"
 #include "System/Foundation/Calendar.h"
 #include "Tessaly/Connections/EmailDigest.h"
 #include "tests/Connections/Printers.h"
@@ -246,21 +245,4 @@ TEST(InboxFindings, Newsletters) {
     EXPECT_EQ(named.suggestedTask, "Unsubscribe from Shop");
     digest.noiseShare = 0.49;
     EXPECT_TRUE(digest.suggestions(kTriageNow).isEmpty());
-}
-
-TEST_F(TriageZone, DateDetectorListsEveryDateWithItsPlace) {
-    const QString text = QStringLiteral("Moved from Dec 20 to 2026-12-22 at 9:30, or tomorrow");
-    const QList<ts::DateDetector::Found> found = ts::DateDetector::matches(text, kTriageNow);
-    ASSERT_EQ(found.size(), 3);
-    EXPECT_EQ(text.mid(found[0].position, found[0].length), "Dec 20");
-    EXPECT_EQ(found[0].date, QDateTime(QDate(2026, 12, 20), QTime(12, 0), QTimeZone::utc()));
-    EXPECT_EQ(text.mid(found[1].position, found[1].length), "2026-12-22");
-    EXPECT_EQ(found[1].date, QDateTime(QDate(2026, 12, 22), QTime(9, 30), QTimeZone::utc()));
-    EXPECT_EQ(text.mid(found[2].position, found[2].length), "tomorrow");
-    const QList<ts::DateDetector::Found> withYear =
-        ts::DateDetector::matches(QStringLiteral("on December 20, 2027"), kTriageNow);
-    ASSERT_EQ(withYear.size(), 1);
-    EXPECT_EQ(withYear[0].length, 17);
-    EXPECT_EQ(withYear[0].date, QDateTime(QDate(2027, 12, 20), QTime(12, 0), QTimeZone::utc()));
-    EXPECT_TRUE(ts::DateDetector::matches(QStringLiteral("no dates here"), kTriageNow).isEmpty());
 }

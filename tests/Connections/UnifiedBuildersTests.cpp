@@ -1,4 +1,3 @@
-#include "System/DateDetector/DateDetector.h"
 #include "Tessaly/Agents/PersonalCRM.h"
 #include "Tessaly/Career/CareerRecords.h"
 #include "Tessaly/Connections/EmailMessage.h"
@@ -485,27 +484,4 @@ TEST_F(UnifiedBuildersTest, FlexCalculatorAndEfficiencySeriesFollowTheRecords) {
                                          now(), QStringLiteral("en_US"));
     EXPECT_EQ(series, (QList<money_overview::EfficiencyMonth>{
                           {QStringLiteral("Dec"), 0.0}, {QStringLiteral("Mar"), 0.75}, {QStringLiteral("May"), 0.75}}));
-}
-
-TEST_F(UnifiedBuildersTest, DateDetectorReadsTheFirstDateInText) {
-    const QDateTime reference = local(5, 2, 14, 30);  // Thursday 2 May 2024
-    struct Case {
-        const char* text;
-        std::optional<QDateTime> date;
-    };
-    const Case cases[] = {
-        {"due 12/20", local(12, 20, 12)},
-        {"on 3/4/2025 please", QDateTime(QDate(2025, 3, 4), QTime(12, 0), berlin()).toUTC()},
-        {"20 December 2026", QDateTime(QDate(2026, 12, 20), QTime(12, 0), berlin()).toUTC()},
-        {"April 3rd", QDateTime(QDate(2025, 4, 3), QTime(12, 0), berlin()).toUTC()},  // passed: next year
-        {"next Thursday at 9:15", local(5, 9, 9, 15)},
-        {"Thursday", local(5, 2, 12)},
-        {"in 3 days", local(5, 5, 12)},
-        {"in 2 weeks, or May 30", local(5, 16, 12)},  // the first match wins
-        {"today 5pm", local(5, 2, 17)},
-        {"13/45", std::nullopt},
-        {"version 1.2", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ts::DateDetector::firstDate(QString::fromUtf8(c.text), reference), c.date) << c.text;
 }

@@ -1,7 +1,6 @@
 #include "Tessaly/Organizer/BrainDump.h"
 #include "Tessaly/Organizer/ParsedInput.h"
 
-#include "System/Foundation/DateDetector.h"
 #include "tests/Organizer/OrganizerFixture.h"
 
 #include <QFile>
@@ -120,6 +119,15 @@ TEST_F(QuickAddTest, TheLinesOfTheTableReadIntoEveryField) {
          {},
          "Thu, May 9, 9:30" + am,
          "Thu, Mar 28, 9:30" + am},
+        {"Take vitamins every morning at 8",
+         "Take vitamins",
+         Due{1, 8},
+         true,
+         RepeatInterval::daily,
+         TaskPriority::medium,
+         {},
+         "Thu, May 9, 8:00" + am + " · repeats daily",
+         "Thu, Mar 28, 8:00" + am + " · repeats daily"},
         {"Dinner tonight",
          "Dinner",
          Due{0, 20},
@@ -304,9 +312,25 @@ TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
         {"Call the bank this afternoon", "Call the bank", "2024-05-08"},
         {"day after tomorrow: send the contract", "send the contract", "2024-05-10"},
         {"Reminder: pick up dry cleaning tomorrow", "pick up dry cleaning", "2024-05-09"},
-        // Weekdays only: the first is the next working day; the app repeats no such rule,
-        // so the words stay for the person to see.
-        {"Standup every weekday at 9:30", "Standup every weekday", "2024-05-09 09:30"},
+        // Weekdays only: the first is the next working day (the app repeats no such rule).
+        {"Standup every weekday at 9:30", "Standup", "2024-05-09 09:30"},
+        {"standup every weekday 9:30", "standup", "2024-05-09 09:30"},
+        // A clock hour without am or pm: in the half of the day a word names, else 1 to 7
+        // in the afternoon or evening and 8 to 12 as they stand.
+        {"lunch w/ Jo at 1", "lunch w/ Jo", "2024-05-08 13:00"},
+        {"read chapter 4 tonight at 9", "read chapter 4", "2024-05-08 21:00"},
+        {"call the vet at half past 2", "call the vet", "2024-05-08 14:30"},
+        {"Pick up Sam at quarter to 5", "Pick up Sam", "2024-05-08 16:45"},
+        {"take vitamins every morning at 8", "take vitamins", "2024-05-09 08:00"},
+        {"Dinner with the Lees at 8", "Dinner with the Lees", "2024-05-08 20:00"},
+        {"Breakfast with Lee at 7", "Breakfast with Lee", "2024-05-09 07:00"},
+        {"Call Ana at 3 o'clock", "Call Ana", "2024-05-08 15:00"},
+        {"Call the office at 11", "Call the office", "2024-05-08 11:00"},
+        {"Meeting tomorrow at 3:30", "Meeting", "2024-05-09 15:30"},
+        {"Yoga this evening at 6:30", "Yoga", "2024-05-08 18:30"},
+        {"Meet Kim at 5 Main Street", "Meet Kim at 5 Main Street", nullptr},
+        {"book dentist tmrw", "book dentist", "2024-05-09"},
+        {"call mum in a fortnight", "call mum", "2024-05-22"},
         {"Call mom tomorrow at 3pm", "Call mom", "2024-05-09 15:00"},
         {"Submit report by Friday", "Submit report", "2024-05-10"},
         {"Team lunch next Tuesday", "Team lunch", "2024-05-14"},
@@ -405,40 +429,6 @@ TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
         FAIL() << "dateparser did not answer: " << python.readAllStandardError().toStdString();
     }
     EXPECT_GT(datesRight, peerRight);
-}
-
-TEST(DateDetector, FindsTheFirstDateItKnows) {
-    const QDate today(2024, 5, 8);
-    const struct {
-        const char* text;
-        std::optional<QDate> date;
-        const char* matched;
-    } cases[] = {
-        {"see you Oct 12 then", QDate(2024, 10, 12), "Oct 12"},
-        {"October 12th, 2026 or later", QDate(2026, 10, 12), "October 12th, 2026"},
-        {"by 12 October", QDate(2024, 10, 12), "12 October"},
-        {"the 3rd of jan", QDate(2025, 1, 3), "3rd of jan"},
-        {"on 2024-02-29", QDate(2024, 2, 29), "2024-02-29"},
-        // A day that does not exist is found as such, so that it is not read as no date.
-        {"on 2023-02-29", QDate(), "2023-02-29"},
-        {"10/12/2025", QDate(2025, 10, 12), "10/12/2025"},
-        {"12.10.2025", QDate(2025, 10, 12), "12.10.2025"},
-        {"April 31", QDate(), "April 31"},
-        {"10/40 widgets", std::nullopt, ""},
-        {"3.5 kg rice and 10 eggs", std::nullopt, ""},
-        {"I may call", std::nullopt, ""},
-        {"May 8", QDate(2024, 5, 8), "May 8"},
-        {"May 7", QDate(2025, 5, 7), "May 7"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const QString text = QString::fromUtf8(c.text);
-        const auto found = ts::detectDate(text, today);
-        ASSERT_EQ(found.has_value(), c.date.has_value());
-        if (!found) continue;
-        EXPECT_EQ(found->date, *c.date);
-        EXPECT_EQ(text.mid(found->start, found->length), QString::fromUtf8(c.matched));
-    }
 }
 
 TEST_F(QuickAddTest, AddingMakesATaskAndAReminderOnlyWithATimeOrARepeat) {

@@ -12,7 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <iostream>
 
@@ -113,6 +116,30 @@ struct ReminderListSyncTest : secretary_fixture::SecretaryFixture {
         for (const SecretaryReminder& r : secretary.reminders())
             if (r.title == title) return &r;
         return nullptr;
+    }
+    QString listFolder() { return calendar.folder() + u'/' + list().value().identifier; }
+    // python3-icalendar on the list, in the peers' zone (a command of todo_peer.py); its output.
+    QByteArray icalendarPeer(const char* command, QString target = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), peerZone);
+        p.setProcessEnvironment(env);
+        p.start(ts::test::systemPython(),
+                {QStringLiteral(TESSALY_TEST_DATA "/todo_peer.py"), command, target.isEmpty() ? listFolder() : target});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    }
+    // The peer's reading of the list ("read", or "read-series" with each to-do's rule and
+    // occurrences), by summary.
+    QHash<QString, QJsonObject> peerBySummary(const char* command, const QString& target = {}) {
+        QHash<QString, QJsonObject> out;
+        for (const QByteArray& line : icalendarPeer(command, target).split('\n'))
+            if (!line.isEmpty()) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                out.insert(o[QStringLiteral("summary")].toString(), o);
+            }
+        return out;
     }
 };
 
@@ -263,6 +290,123 @@ TEST_F(ReminderListSyncTest, ABurstOfChangesGivesOnePassAfterItsLastChange) {
     EXPECT_EQ(delayed.size(), asked);
 }
 
+// A to-do that repeats on a CalDAV server (Radicale on 127.0.0.1, the list carried by
+// vdirsyncer), completed here: the series goes on at its next occurrence for every other
+// client, in the form the other program wrote (read on the server's file by
+// python3-icalendar and recurring_ical_events), and the reminder here moves there too.
+TEST_F(ReminderListSyncTest, CompletingARepeatingToDoMovesItToItsNextOccurrenceOnTheServer) {
+    for (const char* peer : {"/usr/bin/radicale", "/usr/bin/vdirsyncer"})
+        if (!QFile::exists(QString::fromLatin1(peer))) TS_PEER_MISSING(peer);
+    passOnce();  // makes the list
+    const QString listID = list().value().identifier;
+
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QProcess radicale;
+    radicale.setProcessChannelMode(QProcess::MergedChannels);
+    radicale.start(QStringLiteral("/usr/bin/radicale"),
+                   {QStringLiteral("--server-hosts"), QStringLiteral("127.0.0.1:%1").arg(port),
+                    QStringLiteral("--auth-type"), QStringLiteral("none"),
+                    QStringLiteral("--storage-filesystem-folder"), home.filePath(QStringLiteral("server"))});
+    const auto stop = qScopeGuard([&] {
+        radicale.terminate();
+        radicale.waitForFinished(30000);
+    });
+    ASSERT_TRUE(ts::test::waitUntil([&] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(200);
+    })) << radicale.readAll().toStdString();
+    const QString config = home.filePath(QStringLiteral("vdirsyncer.conf"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[general]\nstatus_path = \"%1/status/\"\n"
+                               "[pair tessaly]\na = \"app\"\nb = \"server\"\ncollections = [\"%2\"]\n"
+                               "[storage app]\ntype = \"filesystem\"\npath = \"%3/\"\nfileext = \".ics\"\n"
+                               "[storage server]\ntype = \"caldav\"\nurl = \"http://127.0.0.1:%4/\"\n"
+                               "username = \"me\"\npassword = \"unused\"\n")
+                    .arg(home.path(), listID, calendar.folder())
+                    .arg(port)
+                    .toUtf8());
+    }
+    const auto vdirsyncer = [&](const QString& command) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("/usr/bin/vdirsyncer"), {QStringLiteral("-c"), config, command});
+        p.write("y\n");  // discover: make the collection on the server
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    vdirsyncer(QStringLiteral("discover"));
+    vdirsyncer(QStringLiteral("sync"));
+    const QString onServer = home.filePath(QStringLiteral("server/collection-root/me/") + listID);
+    icalendarPeer("put-repeating", QStringLiteral("http://127.0.0.1:%1/me/%2/").arg(port).arg(listID));
+    vdirsyncer(QStringLiteral("sync"));
+    passOnce();
+    ASSERT_NE(local(QStringLiteral("Weekly review")), nullptr);
+    ASSERT_NE(local(QStringLiteral("Water filter")), nullptr);
+    const QTimeZone peer(peerZone.toUtf8());
+    const auto peerTime = [&](int month, int day, int hour) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, 0), peer).toUTC();
+    };
+    const auto wall = [](const QJsonObject& o, const char* key) -> QString {
+        const QJsonObject time = o[QString::fromLatin1(key)].toObject();
+        return time[QStringLiteral("kind")].toString() + u' ' + time[QStringLiteral("tzid")].toString() + u' ' +
+               time[QStringLiteral("wall")].toString();
+    };
+    EXPECT_EQ(local(QStringLiteral("Weekly review"))->reminderDate, peerTime(5, 6, 10));
+
+    secretary.setReminderCompleted(local(QStringLiteral("Weekly review"))->id, true);
+    secretary.setReminderCompleted(local(QStringLiteral("Water filter"))->id, true);
+    passOnce();
+    vdirsyncer(QStringLiteral("sync"));
+    auto read = peerBySummary("read-series", onServer);
+    const QJsonObject weekly = read.value(QStringLiteral("Weekly review"));
+    EXPECT_EQ(weekly[QStringLiteral("status")].toString(), QStringLiteral("NEEDS-ACTION"));
+    EXPECT_FALSE(weekly[QStringLiteral("completed")].toBool());
+    EXPECT_EQ(weekly[QStringLiteral("rrule")].toString(), QStringLiteral("FREQ=WEEKLY;BYDAY=MO"));
+    EXPECT_EQ(wall(weekly, "start"), QStringLiteral("zoned Europe/Berlin 2024-05-13T09:00"));
+    EXPECT_EQ(wall(weekly, "due"), QStringLiteral("zoned Europe/Berlin 2024-05-13T10:00"));
+    EXPECT_EQ(weekly[QStringLiteral("occurrences")].toArray(),
+              (QJsonArray{"2024-05-13T09:00", "2024-05-20T09:00", "2024-05-27T09:00"}));
+    EXPECT_EQ(weekly[QStringLiteral("alarms")].toArray(), QJsonArray{"-PT15M"});
+    EXPECT_EQ(weekly[QStringLiteral("other")].toObject()[QStringLiteral("X-PEER-NOTE")].toString(), u"keep me");
+    const QJsonObject monthly = read.value(QStringLiteral("Water filter"));
+    EXPECT_EQ(monthly[QStringLiteral("status")].toString(), QStringLiteral("NEEDS-ACTION"));
+    EXPECT_EQ(wall(monthly, "due"), QStringLiteral("date  2024-06-10"));
+    EXPECT_EQ(monthly[QStringLiteral("occurrences")].toArray(), QJsonArray{"2024-06-10"});
+    EXPECT_EQ(monthly[QStringLiteral("alarms")].toArray(), QJsonArray{"20240610T070000Z"});
+    // Here: both go on, at the new due.
+    EXPECT_FALSE(local(QStringLiteral("Weekly review"))->isCompleted);
+    EXPECT_EQ(local(QStringLiteral("Weekly review"))->reminderDate, peerTime(5, 13, 10));
+    EXPECT_FALSE(local(QStringLiteral("Water filter"))->isCompleted);
+    EXPECT_EQ(local(QStringLiteral("Water filter"))->reminderDate,
+              ts::Calendar::dateAt(QDate(2024, 6, 10), 0, 0, 0, ts::Calendar::defaultTimeZone()));
+    const auto before = files();
+    passOnce();
+    EXPECT_EQ(files(), before);
+
+    // The last occurrence done ends the series.
+    secretary.setReminderCompleted(local(QStringLiteral("Water filter"))->id, true);
+    passOnce();
+    vdirsyncer(QStringLiteral("sync"));
+    read = peerBySummary("read-series", onServer);
+    EXPECT_EQ(read.value(QStringLiteral("Water filter"))[QStringLiteral("status")].toString(),
+              QStringLiteral("COMPLETED"));
+    EXPECT_TRUE(read.value(QStringLiteral("Water filter"))[QStringLiteral("completed")].toBool());
+    EXPECT_EQ(wall(read.value(QStringLiteral("Water filter")), "due"), QStringLiteral("date  2024-06-10"));
+    EXPECT_TRUE(local(QStringLiteral("Water filter"))->isCompleted);
+    EXPECT_FALSE(local(QStringLiteral("Weekly review"))->isCompleted);
+}
+
 // Both ways in any zone: the app in one zone, todoman and python3-icalendar in another.
 // Each check is one thing both sides must agree on; every one is counted.
 struct ZonesTest : ReminderListSyncTest, testing::WithParamInterface<std::pair<const char*, const char*>> {
@@ -272,28 +416,8 @@ struct ZonesTest : ReminderListSyncTest, testing::WithParamInterface<std::pair<c
         agree += ok;
         EXPECT_TRUE(ok) << what;
     }
-    QString listFolder() { return calendar.folder() + u'/' + list().value().identifier; }
-    // python3-icalendar on the list, in the peers' zone ("read" or "write"); its output.
-    QByteArray icalendarPeer(const char* command) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TZ"), peerZone);
-        p.setProcessEnvironment(env);
-        p.start(ts::test::systemPython(), {QStringLiteral(TESSALY_TEST_DATA "/todo_peer.py"), command, listFolder()});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return p.readAllStandardOutput();
-    }
     // python3-icalendar's reading of the list, by summary.
-    QHash<QString, QJsonObject> peer() {
-        QHash<QString, QJsonObject> out;
-        for (const QByteArray& line : icalendarPeer("read").split('\n'))
-            if (!line.isEmpty()) {
-                const QJsonObject o = QJsonDocument::fromJson(line).object();
-                out.insert(o[QStringLiteral("summary")].toString(), o);
-            }
-        return out;
-    }
+    QHash<QString, QJsonObject> peer() { return peerBySummary("read"); }
     // todoman's due of each to-do, seconds since 1970, by summary.
     QHash<QString, qint64> todomanDues() {
         QHash<QString, qint64> out;

@@ -2,16 +2,22 @@
 #
 #   todo_peer.py read FOLDER     one JSON line per to-do of the folder's .ics files
 #   todo_peer.py write FOLDER    writes the to-dos another program would (foreign-*.ics)
+#   todo_peer.py put-repeating URL    puts repeating to-dos into the CalDAV collection URL (as
+#                                     the user "me")
+#   todo_peer.py read-series FOLDER   one JSON line per to-do with its rule, start and its
+#                                     next occurrences (recurring_ical_events)
 #
 # A to-do's line: uid, summary, description, status, priority, categories, the X- and
 # unknown properties, the due as its kind ("date", "utc", "zoned" with its TZID, or
 # "floating"), its wall clock and its instant (seconds since 1970; a date or a floating
 # time in the zone of TZ), and the instants of its absolute alarms.
+import base64
 import datetime
 import glob
 import json
 import os
 import sys
+import urllib.request
 import zoneinfo
 
 import icalendar
@@ -111,4 +117,76 @@ def write(folder):
             f.write(calendar.to_ical())
 
 
-{"read": read, "write": write}[sys.argv[1]](sys.argv[2])
+def put_repeating(url):
+    """Repeating to-dos as a CalDAV to-do client puts them on the server: a weekly one with a start and
+    a due in its zone (TZ) and an alarm before the due, and a monthly one on days, twice,
+    with an alarm at a moment."""
+    zone = {"TZID": os.environ["TZ"]}
+    for name, summary, fields in (
+            ("weekly", "Weekly review", [
+                ("dtstart", datetime.datetime(2024, 5, 6, 9, 0), zone),
+                ("due", datetime.datetime(2024, 5, 6, 10, 0), zone),
+                ("rrule", {"FREQ": "WEEKLY", "BYDAY": "MO"}, None),
+                ("x-peer-note", "keep me", None)]),
+            ("monthly", "Water filter", [
+                ("due", datetime.date(2024, 5, 10), None),
+                ("rrule", {"FREQ": "MONTHLY", "COUNT": 2}, None)])):
+        calendar = icalendar.Calendar()
+        calendar.add("prodid", "-//icalendar peer//EN")
+        calendar.add("version", "2.0")
+        item = icalendar.Todo()
+        item.add("uid", "repeating-" + name)
+        item.add("summary", summary)
+        item.add("dtstamp", datetime.datetime(2024, 5, 1, 8, 0, tzinfo=datetime.timezone.utc))
+        item.add("status", "NEEDS-ACTION")
+        for key, value, parameters in fields:
+            item.add(key, value, parameters=parameters)
+        alarm = icalendar.Alarm()
+        alarm.add("action", "DISPLAY")
+        alarm.add("description", summary)
+        if name == "weekly":
+            alarm.add("trigger", datetime.timedelta(minutes=-15), parameters={"RELATED": "END"})
+        else:
+            alarm.add("trigger", datetime.datetime(2024, 5, 10, 7, 0, tzinfo=datetime.timezone.utc))
+        item.add_component(alarm)
+        calendar.add_component(item)
+        request = urllib.request.Request(url.rstrip("/") + "/repeating-%s.ics" % name, data=calendar.to_ical(),
+                                         method="PUT", headers={"Content-Type": "text/calendar; charset=utf-8",
+                                                                 "Authorization": "Basic " + base64.b64encode(
+                                                                     b"me:unused").decode()})
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            assert answer.status in (200, 201, 204), answer.status
+
+
+def wall(prop):
+    if prop is None:
+        return None
+    value = prop.dt
+    kind = "date" if not isinstance(value, datetime.datetime) else "zoned" if prop.params.get("TZID") else \
+        "utc" if value.tzinfo is not None and value.utcoffset() == datetime.timedelta(0) else "floating"
+    return {"kind": kind, "tzid": prop.params.get("TZID"), "wall": value.isoformat()[:16]}
+
+
+def read_series(folder):
+    import recurring_ical_events
+    for path in sorted(glob.glob(os.path.join(folder, "*.ics"))):
+        calendar = icalendar.Calendar.from_ical(open(path, "rb").read())
+        occurrences = recurring_ical_events.of(calendar, components=["VTODO"]).between(
+            datetime.date(2024, 1, 1), datetime.date(2025, 1, 1))
+        starts = sorted((o.get("DTSTART") or o.get("DUE")).dt.isoformat()[:16] for o in occurrences)
+        for todo in calendar.walk("VTODO"):
+            print(json.dumps({
+                "summary": str(todo.get("SUMMARY", "")),
+                "status": str(todo.get("STATUS", "")),
+                "completed": "COMPLETED" in todo,
+                "rrule": todo["RRULE"].to_ical().decode() if "RRULE" in todo else None,
+                "start": wall(todo.get("DTSTART")),
+                "due": wall(todo.get("DUE")),
+                "alarms": [alarm["TRIGGER"].to_ical().decode() for alarm in todo.walk("VALARM")],
+                "other": {k: str(v) for k, v in todo.items() if k not in KNOWN and k != "RRULE"},
+                "occurrences": starts[:3],
+            }))
+
+
+{"read": read, "write": write, "put-repeating": put_repeating, "read-series": read_series}[sys.argv[1]](
+    sys.argv[2])

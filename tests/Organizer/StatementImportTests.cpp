@@ -421,7 +421,7 @@ TEST_F(StatementTest, EveryRowOfEveryBankLayoutReadsAsPythonReadsIt) {
         const QJsonObject peerRead = read.value(file).toObject();
         QFile exported(statements + u'/' + file);
         ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-        const QString text = StatementImporter::decode(exported.readAll());
+        const QString text = StatementImporter::decode(exported.readAll()).value_or(QString());
         QList<QStringList> rows;
         for (const QJsonValue& row : peerRead.value("rows").toArray()) {
             QStringList cells;
@@ -456,6 +456,89 @@ TEST_F(StatementTest, EveryRowOfEveryBankLayoutReadsAsPythonReadsIt) {
     }
     std::cout << "statement rows read right: " << right << " of " << total << std::endl;
     EXPECT_EQ(right, total);
+}
+
+// Statements saved as "Unicode text" (UTF-16 after a byte order mark, tab-separated) by
+// Python's csv module and by LibreOffice, with a status column: read as Python reads them,
+// pending rows marked and said, and left out of the recurring charges, which are named by
+// their payee.
+TEST_F(StatementTest, UnicodeTextExportsWithPendingRowsReadAsPythonReadsThem) {
+    if (!QFile::exists(ts::test::systemPython())) TS_PEER_MISSING("python3");
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        TS_PEER_MISSING("soffice (libreoffice-calc-nogui)");
+    QProcess peer;
+    peer.start(ts::test::systemPython(),
+               {QStringLiteral(TESSALY_SOURCE_DIR "/tests/Organizer/make_unicode_statements.py"), folder.path()});
+    ASSERT_TRUE(peer.waitForFinished(300000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(peer.readAllStandardOutput()).object();
+    ASSERT_EQ(read.size(), 4);
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        QStringList expected, got;
+        for (const QJsonValue& t : it.value().toArray()) {
+            const QJsonArray fields = t.toArray();
+            expected << fields[0].toString() + u'|' + fields[1].toString() + u'|' + fields[2].toString() +
+                            (fields[3].toBool() ? QStringLiteral("|pending") : QString());
+        }
+        StatementImport import;
+        try {
+            import = StatementImporter::importFile(folder.filePath(it.key()), QLocale(QStringLiteral("en_US")));
+        } catch (const StatementImporter::ImportError& error) {
+            ADD_FAILURE() << "refused: " << error.message().toStdString();
+            continue;
+        }
+        for (const StatementTransaction& t : import.transactions)
+            got << t.date.toTimeZone(ts::Calendar::defaultTimeZone()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                       u'|' + t.description + u'|' + QString::number(t.amount, 'f', 2) +
+                       (t.pending ? QStringLiteral("|pending") : QString());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(import.notices,
+                  (QStringList{"Amounts below zero were read as money out, as most rows are below zero.",
+                               "2 rows are still pending; they are shown but not counted toward recurring charges."}));
+        QStringList names;
+        for (const RecurringCharge& charge : RecurringCharge::detect(import.transactions, {}))
+            names << charge.displayName + u' ' + QString::number(charge.occurrences) + u'x' +
+                         QString::number(charge.lastAmount, 'f', 2);
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Hausverwaltung Kröger 3x850.00"),
+                                      QStringLiteral("Agence Lefèvre 3x45.50")}));
+    }
+
+    // UTF-16 that does not decode is damaged: an odd byte at the end, a lone surrogate.
+    QFile python(folder.filePath("py-utf16le.txt"));
+    ASSERT_TRUE(python.open(QIODevice::ReadOnly));
+    const QByteArray bytes = python.readAll();
+    for (const QByteArray& broken : {bytes + QByteArray(1, 'x'), bytes + QByteArray("\x00\xD8\x41\x00", 4)}) {
+        QFile file(folder.filePath("broken.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+        file.close();
+        try {
+            StatementImporter::importFile(file.fileName());
+            ADD_FAILURE() << "read";
+        } catch (const StatementImporter::ImportError& error) {
+            EXPECT_EQ(error.kind(), StatementImporter::ImportError::Kind::damaged);
+        }
+    }
+}
+
+// Booking types before the payee's name do not name the charge.
+TEST_F(StatementTest, RecurringChargesAreNamedByThePayee) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Lastschrift Hausverwaltung Kröger", "Hausverwaltung Kröger"},
+        {"SEPA-Lastschrift Stadtwerke Münster", "Stadtwerke Münster"},
+        {"Dauerauftrag Miete Weber", "Miete Weber"},
+        {"Prlv Sepa Agence Lefèvre", "Agence Lefèvre"},
+        {"PRÉLÈVEMENT SEPA EDF CLIENTS", "Edf Clients"},
+        {"Paiement CB Boulangerie Paul", "Boulangerie Paul"},
+        {"Recibo Gimnasio Sol", "Gimnasio Sol"},
+        {"POS MOVIEBOX LLC 123456", "Moviebox"},
+        {"Lastschriftverfahren Info", "Lastschriftverfahren Info"},
+    };
+    for (const auto& [description, name] : cases)
+        EXPECT_EQ(RecurringCharge::displayNameForKey(RecurringCharge::merchantKey(QString::fromUtf8(description))),
+                  QString::fromUtf8(name))
+            << description;
 }
 
 // The charges of an imported export: names keep their letters.

@@ -1,8 +1,10 @@
 #include "OfficeXml.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -384,8 +386,38 @@ CellDateFormat dateFormatOfCode(QStringView code) {
     return format;
 }
 
+// The decimals of a percentage format's first section; -1 when it shows no percentage.
+int percentDecimalsOfCode(QStringView code) {
+    int decimals = 0;
+    bool afterPoint = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';') break;
+        if (c == u'"') {
+            const qsizetype close = code.indexOf(u'"', i + 1);
+            if (close < 0) break;
+            i = close;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i + 1);
+            if (close < 0) break;
+            i = close;
+        } else if (c == u'.') {
+            afterPoint = true;
+        } else if (afterPoint && (c == u'0' || c == u'#' || c == u'?')) {
+            ++decimals;
+        } else if (c == u'%') {
+            return decimals;
+        }
+    }
+    return -1;
+}
+
 CellDateFormat builtInDateFormat(int id) {
     switch (id) {
+    case 9: return {false, false, false, 0};
+    case 10: return {false, false, false, 2};
     case 14:
     case 15:
     case 16:
@@ -416,7 +448,12 @@ QList<CellDateFormat> parseCellDateFormats(const QString& styles) {
             if (name == u"numFmt") {
                 bool ok = false;
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt(&ok);
-                if (ok) custom.insert(id, dateFormatOfCode(xml.attributes().value(QLatin1String("formatCode"))));
+                if (ok) {
+                    const QStringView code = xml.attributes().value(QLatin1String("formatCode"));
+                    CellDateFormat format = dateFormatOfCode(code);
+                    if (!format.date && !format.time) format.percentDecimals = percentDecimalsOfCode(code);
+                    custom.insert(id, format);
+                }
             } else if (name == u"cellXfs") {
                 inCellFormats = true;
             } else if (name == u"xf" && inCellFormats) {
@@ -443,7 +480,13 @@ bool usesDate1904(const QString& workbook) {
 }
 
 std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat& format, bool date1904) {
-    if (!format.date && !format.time) return std::nullopt;
+    if (!format.date && !format.time) {
+        if (format.percentDecimals < 0) return std::nullopt;
+        bool ok = false;
+        const double number = value.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(number)) return std::nullopt;
+        return QString::number(number * 100, 'f', std::min(format.percentDecimals, 15)) + u'%';
+    }
     bool ok = false;
     const double serial = value.trimmed().toDouble(&ok);
     // Up to the year 9999.
@@ -464,6 +507,34 @@ std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat&
     if (format.date) parts.append(date.toString(Qt::ISODate));
     if (format.time) parts.append(time.toString(format.seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
     return parts.join(u' ');
+}
+
+QStringList workbookSheetParts(const QString& workbook, const QString& relationships) {
+    QHash<QString, QString> targets;  // relationship id -> worksheet part
+    QXmlStreamReader rels(relationships);
+    while (!rels.atEnd()) {
+        if (rels.readNext() != QXmlStreamReader::StartElement || rels.name() != u"Relationship") continue;
+        const QXmlStreamAttributes attributes = rels.attributes();
+        if (!attributes.value(QLatin1String("Type")).endsWith(u"/worksheet") ||
+            attributes.value(QLatin1String("TargetMode")) == u"External")
+            continue;
+        const QString target = attributes.value(QLatin1String("Target")).toString();
+        const QString part = QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+        if (part.isEmpty() || part.startsWith(QLatin1String("..")) || part.startsWith(u'/')) continue;
+        targets.insert(attributes.value(QLatin1String("Id")).toString(), part);
+    }
+    QStringList parts;
+    QXmlStreamReader xml(workbook);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet") continue;
+        // The relationship is named by r:id, the only attribute of that local name.
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            if (attribute.name() == u"id")
+                if (const auto it = targets.constFind(attribute.value().toString());
+                    it != targets.constEnd() && !parts.contains(*it))
+                    parts.append(*it);
+    }
+    return parts;
 }
 
 namespace {

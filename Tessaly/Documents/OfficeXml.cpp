@@ -346,10 +346,12 @@ TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed) {
 namespace {
 
 // What a number format's code shows: its letters outside quoted text, escapes and
-// bracketed parts ([h] and [mm] excepted), in the first section.
-CellDateFormat dateFormatOfCode(QStringView code) {
+// bracketed parts ([h] and [mm] excepted), in the first section. Digits make it a number
+// format ("General", "0.00"), shown as a percentage when it has a percent sign.
+CellDateFormat formatOfCode(QStringView code) {
     CellDateFormat format;
-    bool months = false;
+    bool months = false, digits = false, afterPoint = false, percent = false;
+    int decimals = 0;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i].toLower();
         if (c == u';') break;
@@ -369,6 +371,12 @@ CellDateFormat dateFormatOfCode(QStringView code) {
                 format.seconds = format.seconds || inside.startsWith(u's');
             }
             i = close;
+        } else if (c == u'g' || c == u'0' || c == u'#' || c == u'?') {
+            digits = true;
+            decimals += afterPoint && c != u'g';
+        } else if (digits) {
+            afterPoint = afterPoint || c == u'.';
+            percent = percent || c == u'%';
         } else if (c == u'y' || c == u'd' || c == u'e') {
             format.date = true;
         } else if (c == u'h') {
@@ -377,41 +385,12 @@ CellDateFormat dateFormatOfCode(QStringView code) {
             format.time = format.seconds = true;
         } else if (c == u'm') {
             months = true;
-        } else if (c == u'g' || c == u'0' || c == u'#' || c == u'?') {
-            return {};  // a number format ("General", digits)
         }
     }
+    if (digits) return {false, false, false, percent ? decimals : -1};
     // "m" is minutes in a format that shows hours or seconds, else months.
     if (months && !format.time) format.date = true;
     return format;
-}
-
-// The decimals of a percentage format's first section; -1 when it shows no percentage.
-int percentDecimalsOfCode(QStringView code) {
-    int decimals = 0;
-    bool afterPoint = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == u';') break;
-        if (c == u'"') {
-            const qsizetype close = code.indexOf(u'"', i + 1);
-            if (close < 0) break;
-            i = close;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype close = code.indexOf(u']', i + 1);
-            if (close < 0) break;
-            i = close;
-        } else if (c == u'.') {
-            afterPoint = true;
-        } else if (afterPoint && (c == u'0' || c == u'#' || c == u'?')) {
-            ++decimals;
-        } else if (c == u'%') {
-            return decimals;
-        }
-    }
-    return -1;
 }
 
 CellDateFormat builtInDateFormat(int id) {
@@ -448,12 +427,7 @@ QList<CellDateFormat> parseCellDateFormats(const QString& styles) {
             if (name == u"numFmt") {
                 bool ok = false;
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt(&ok);
-                if (ok) {
-                    const QStringView code = xml.attributes().value(QLatin1String("formatCode"));
-                    CellDateFormat format = dateFormatOfCode(code);
-                    if (!format.date && !format.time) format.percentDecimals = percentDecimalsOfCode(code);
-                    custom.insert(id, format);
-                }
+                if (ok) custom.insert(id, formatOfCode(xml.attributes().value(QLatin1String("formatCode"))));
             } else if (name == u"cellXfs") {
                 inCellFormats = true;
             } else if (name == u"xf" && inCellFormats) {

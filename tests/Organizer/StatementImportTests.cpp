@@ -376,6 +376,31 @@ TEST_F(StatementTest, AnOpenDecimalMarkIsTakenFromTheFileOrTheRegionAndSaid) {
 
 const QString statements = QStringLiteral(TESSALY_TEST_DATA "/statements");
 
+// A transaction as the Python peers print it: date, description, amount (and "pending").
+QString peerLine(const QJsonArray& fields) {
+    return fields[0].toString() + u'|' + fields[1].toString() + u'|' + fields[2].toString() +
+           (fields.size() > 3 && fields[3].toBool() ? QStringLiteral("|pending") : QString());
+}
+
+QStringList importedLines(const StatementImport& import) {
+    QStringList lines;
+    for (const StatementTransaction& t : import.transactions)
+        lines << t.date.toTimeZone(ts::Calendar::defaultTimeZone()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                     u'|' + t.description + u'|' + QString::number(t.amount, 'f', 2) +
+                     (t.pending ? QStringLiteral("|pending") : QString());
+    return lines;
+}
+
+// The file imported as an American user would; a refusal is a failure.
+std::optional<StatementImport> importedOrFailed(const QString& path) {
+    try {
+        return StatementImporter::importFile(path, QLocale(QStringLiteral("en_US")));
+    } catch (const StatementImporter::ImportError& error) {
+        ADD_FAILURE() << "refused: " << error.message().toStdString();
+        return std::nullopt;
+    }
+}
+
 // Exports as German, French, Spanish, British and American banks write them, read here
 // and by Python's csv module with what is known of each layout (read_statements.py):
 // the same rows, the same transactions, and a notice wherever the file leaves the date
@@ -433,26 +458,16 @@ TEST_F(StatementTest, EveryRowOfEveryBankLayoutReadsAsPythonReadsIt) {
         EXPECT_EQ(split->cells, rows);
 
         QStringList expected, got;
-        for (const QJsonValue& t : peerRead.value("transactions").toArray()) {
-            const QJsonArray fields = t.toArray();
-            expected << fields[0].toString() + u'|' + fields[1].toString() + u'|' + fields[2].toString();
-        }
+        for (const QJsonValue& t : peerRead.value("transactions").toArray()) expected << peerLine(t.toArray());
         total += expected.size();
-        StatementImport import;
-        try {
-            import = StatementImporter::importFile(exported.fileName(), QLocale(QStringLiteral("en_US")));
-        } catch (const StatementImporter::ImportError& error) {
-            ADD_FAILURE() << "refused: " << error.message().toStdString();
-            continue;
-        }
-        for (const StatementTransaction& t : import.transactions)
-            got << t.date.toTimeZone(ts::Calendar::defaultTimeZone()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-                       u'|' + t.description + u'|' + QString::number(t.amount, 'f', 2);
+        const std::optional<StatementImport> import = importedOrFailed(exported.fileName());
+        if (!import) continue;
+        got = importedLines(*import);
         QStringList unmatched = got;
         for (const QString& row : expected) right += unmatched.removeOne(row);
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(import.notices, notices);
-        EXPECT_EQ(import.unreadableRows, 0);
+        EXPECT_EQ(import->notices, notices);
+        EXPECT_EQ(import->unreadableRows, 0);
     }
     std::cout << "statement rows read right: " << right << " of " << total << std::endl;
     EXPECT_EQ(right, total);
@@ -475,29 +490,16 @@ TEST_F(StatementTest, UnicodeTextExportsWithPendingRowsReadAsPythonReadsThem) {
     ASSERT_EQ(read.size(), 4);
     for (auto it = read.begin(); it != read.end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        QStringList expected, got;
-        for (const QJsonValue& t : it.value().toArray()) {
-            const QJsonArray fields = t.toArray();
-            expected << fields[0].toString() + u'|' + fields[1].toString() + u'|' + fields[2].toString() +
-                            (fields[3].toBool() ? QStringLiteral("|pending") : QString());
-        }
-        StatementImport import;
-        try {
-            import = StatementImporter::importFile(folder.filePath(it.key()), QLocale(QStringLiteral("en_US")));
-        } catch (const StatementImporter::ImportError& error) {
-            ADD_FAILURE() << "refused: " << error.message().toStdString();
-            continue;
-        }
-        for (const StatementTransaction& t : import.transactions)
-            got << t.date.toTimeZone(ts::Calendar::defaultTimeZone()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-                       u'|' + t.description + u'|' + QString::number(t.amount, 'f', 2) +
-                       (t.pending ? QStringLiteral("|pending") : QString());
-        EXPECT_EQ(got, expected);
-        EXPECT_EQ(import.notices,
+        QStringList expected;
+        for (const QJsonValue& t : it.value().toArray()) expected << peerLine(t.toArray());
+        const std::optional<StatementImport> import = importedOrFailed(folder.filePath(it.key()));
+        if (!import) continue;
+        EXPECT_EQ(importedLines(*import), expected);
+        EXPECT_EQ(import->notices,
                   (QStringList{"Amounts below zero were read as money out, as most rows are below zero.",
                                "2 rows are still pending; they are shown but not counted toward recurring charges."}));
         QStringList names;
-        for (const RecurringCharge& charge : RecurringCharge::detect(import.transactions, {}))
+        for (const RecurringCharge& charge : RecurringCharge::detect(import->transactions, {}))
             names << charge.displayName + u' ' + QString::number(charge.occurrences) + u'x' +
                          QString::number(charge.lastAmount, 'f', 2);
         EXPECT_EQ(names, (QStringList{QStringLiteral("Hausverwaltung Kröger 3x850.00"),

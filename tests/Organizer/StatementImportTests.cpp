@@ -510,7 +510,7 @@ TEST_F(StatementTest, UnicodeTextExportsWithPendingRowsReadAsPythonReadsThem) {
     QFile python(folder.filePath("py-utf16le.txt"));
     ASSERT_TRUE(python.open(QIODevice::ReadOnly));
     const QByteArray bytes = python.readAll();
-    for (const QByteArray& broken : {bytes + QByteArray(1, 'x'), bytes + QByteArray("\x00\xD8\x41\x00", 4)}) {
+    for (const QByteArray& broken : {QByteArray(bytes + 'x'), QByteArray(bytes + QByteArray("\x00\xD8\x41\x00", 4))}) {
         QFile file(folder.filePath("broken.txt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(broken);

@@ -1,5 +1,6 @@
-// The statement importer on arbitrary text: it returns transactions with finite amounts
-// and valid dates, or throws its own error.
+// The statement importer on arbitrary bytes, decoded as a file is (UTF-16 after a byte
+// order mark, UTF-8, Windows-1252): it returns transactions with finite amounts and valid
+// dates, or throws its own error.
 #include "Tessaly/Organizer/RecurringCharge.h"
 #include "Tessaly/Organizer/StatementImporter.h"
 
@@ -8,9 +9,11 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::optional<QString> text =
+        StatementImporter::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (!text) return 0;
     try {
-        const auto transactions = StatementImporter::parse(text).transactions;
+        const auto transactions = StatementImporter::parse(*text).transactions;
         if (transactions.isEmpty()) std::abort();
         for (const auto& transaction : transactions)
             if (!std::isfinite(transaction.amount) || !transaction.date.isValid()) std::abort();

@@ -632,6 +632,10 @@ ProtectedRead FileProtection::readFileInto(const QString& path, QIODevice& targe
     QFile file(path);
     if (!file.exists()) return refused(ProtectedRead::Status::notFound, QString());
     if (!file.open(QIODevice::ReadOnly)) return refused(ProtectedRead::Status::failed, file.errorString());
+    return readFileInto(file, target);
+}
+
+ProtectedRead FileProtection::readFileInto(QFile& file, QIODevice& target) {
     const qsizetype header = magic().size() + crypto::kGcmNonceSize;
     const QByteArray start = file.read(header);
     auto copy = [&](const QByteArray& first, qint64 upTo, auto&& transform) -> bool {

@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QIODevice>
 #include <QMetaObject>
 #include <QMutex>
@@ -111,6 +112,8 @@ public:
     static constexpr qint64 kPieceBytes = 1 << 20;
     bool writeFileFrom(QIODevice& source, const QString& path, QString* error = nullptr, qint64 maximumBytes = -1);
     ProtectedRead readFileInto(const QString& path, QIODevice& target);
+    // The same from a file the caller opened (by its own rules).
+    ProtectedRead readFileInto(QFile& file, QIODevice& target);
 
     std::optional<QByteArray> seal(const QByteArray& plain, QString* error = nullptr);
     ProtectedRead open(const QByteArray& bytes);

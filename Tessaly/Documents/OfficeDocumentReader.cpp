@@ -363,10 +363,14 @@ Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType 
                 return std::nullopt;
             };
             if (type == DocumentType::xlsx) {
-                // The two large parts are read from their files a piece at a time; a damaged
-                // one fails the whole read.
-                QFile sheet(folder.file(QStringLiteral("xl/worksheets/sheet1.xml")));
-                if (!sheet.open(QIODevice::ReadOnly)) return std::nullopt;
+                // Every sheet in the workbook's order. The large parts are read from their
+                // files a piece at a time; a damaged one fails the whole read, and the
+                // sheets' text together is bounded.
+                const auto workbook = readUtf8(folder.file(QStringLiteral("xl/workbook.xml")));
+                const auto relationships = readUtf8(folder.file(QStringLiteral("xl/_rels/workbook.xml.rels")));
+                QStringList parts;
+                if (workbook && relationships) parts = office::workbookSheetParts(*workbook, *relationships);
+                if (parts.isEmpty()) parts = {QStringLiteral("xl/worksheets/sheet1.xml")};
                 TextTable strings;
                 if (QFile shared(folder.file(QStringLiteral("xl/sharedStrings.xml"))); shared.exists()) {
                     if (!shared.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -374,14 +378,20 @@ Content OfficeDocumentReader::readSpreadsheet(const QString& path, DocumentType 
                     if (!wellFormed) return std::nullopt;
                 }
                 const auto styles = readUtf8(folder.file(QStringLiteral("xl/styles.xml")));
-                const auto workbook = readUtf8(folder.file(QStringLiteral("xl/workbook.xml")));
-                TextTable rows = office::parseSheetRows(
-                    &sheet, strings, styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>(),
-                    workbook && office::usesDate1904(*workbook), &wellFormed);
-                if (rows.full()) return tooLarge();
-                if (!wellFormed) return std::nullopt;
+                const QList<office::CellDateFormat> formats =
+                    styles ? office::parseCellDateFormats(*styles) : QList<office::CellDateFormat>();
+                const bool date1904 = workbook && office::usesDate1904(*workbook);
+                qsizetype room = TextTable::kLargestText;
+                for (const QString& part : std::as_const(parts)) {
+                    QFile sheet(folder.file(part));
+                    if (!sheet.open(QIODevice::ReadOnly)) return std::nullopt;
+                    TextTable rows = office::parseSheetRows(&sheet, strings, formats, date1904, &wellFormed, room);
+                    if (rows.full()) return tooLarge();
+                    if (!wellFormed) return std::nullopt;
+                    room -= rows.text().size();
+                    if (!rows.isEmpty()) content.tables.append(std::move(rows));
+                }
                 strings = TextTable();  // the rows hold their own text
-                if (!rows.isEmpty()) content.tables.append(std::move(rows));
             } else {
                 if (!namesKind(folder, QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet")))
                     return std::nullopt;

@@ -1,8 +1,10 @@
 #include "OfficeXml.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -344,10 +346,12 @@ TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed) {
 namespace {
 
 // What a number format's code shows: its letters outside quoted text, escapes and
-// bracketed parts ([h] and [mm] excepted), in the first section.
-CellDateFormat dateFormatOfCode(QStringView code) {
+// bracketed parts ([h] and [mm] excepted), in the first section. Digits make it a number
+// format ("General", "0.00"), shown as a percentage when it has a percent sign.
+CellDateFormat formatOfCode(QStringView code) {
     CellDateFormat format;
-    bool months = false;
+    bool months = false, digits = false, afterPoint = false, percent = false;
+    int decimals = 0;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i].toLower();
         if (c == u';') break;
@@ -367,6 +371,12 @@ CellDateFormat dateFormatOfCode(QStringView code) {
                 format.seconds = format.seconds || inside.startsWith(u's');
             }
             i = close;
+        } else if (c == u'g' || c == u'0' || c == u'#' || c == u'?') {
+            digits = true;
+            decimals += afterPoint && c != u'g';
+        } else if (digits) {
+            afterPoint = afterPoint || c == u'.';
+            percent = percent || c == u'%';
         } else if (c == u'y' || c == u'd' || c == u'e') {
             format.date = true;
         } else if (c == u'h') {
@@ -375,10 +385,9 @@ CellDateFormat dateFormatOfCode(QStringView code) {
             format.time = format.seconds = true;
         } else if (c == u'm') {
             months = true;
-        } else if (c == u'g' || c == u'0' || c == u'#' || c == u'?') {
-            return {};  // a number format ("General", digits)
         }
     }
+    if (digits) return {false, false, false, percent ? decimals : -1};
     // "m" is minutes in a format that shows hours or seconds, else months.
     if (months && !format.time) format.date = true;
     return format;
@@ -386,6 +395,8 @@ CellDateFormat dateFormatOfCode(QStringView code) {
 
 CellDateFormat builtInDateFormat(int id) {
     switch (id) {
+    case 9: return {false, false, false, 0};
+    case 10: return {false, false, false, 2};
     case 14:
     case 15:
     case 16:
@@ -416,7 +427,7 @@ QList<CellDateFormat> parseCellDateFormats(const QString& styles) {
             if (name == u"numFmt") {
                 bool ok = false;
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt(&ok);
-                if (ok) custom.insert(id, dateFormatOfCode(xml.attributes().value(QLatin1String("formatCode"))));
+                if (ok) custom.insert(id, formatOfCode(xml.attributes().value(QLatin1String("formatCode"))));
             } else if (name == u"cellXfs") {
                 inCellFormats = true;
             } else if (name == u"xf" && inCellFormats) {
@@ -443,7 +454,13 @@ bool usesDate1904(const QString& workbook) {
 }
 
 std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat& format, bool date1904) {
-    if (!format.date && !format.time) return std::nullopt;
+    if (!format.date && !format.time) {
+        if (format.percentDecimals < 0) return std::nullopt;
+        bool ok = false;
+        const double number = value.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(number)) return std::nullopt;
+        return QString::number(number * 100, 'f', std::min(format.percentDecimals, 15)) + u'%';
+    }
     bool ok = false;
     const double serial = value.trimmed().toDouble(&ok);
     // Up to the year 9999.
@@ -464,6 +481,34 @@ std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat&
     if (format.date) parts.append(date.toString(Qt::ISODate));
     if (format.time) parts.append(time.toString(format.seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
     return parts.join(u' ');
+}
+
+QStringList workbookSheetParts(const QString& workbook, const QString& relationships) {
+    QHash<QString, QString> targets;  // relationship id -> worksheet part
+    QXmlStreamReader rels(relationships);
+    while (!rels.atEnd()) {
+        if (rels.readNext() != QXmlStreamReader::StartElement || rels.name() != u"Relationship") continue;
+        const QXmlStreamAttributes attributes = rels.attributes();
+        if (!attributes.value(QLatin1String("Type")).endsWith(u"/worksheet") ||
+            attributes.value(QLatin1String("TargetMode")) == u"External")
+            continue;
+        const QString target = attributes.value(QLatin1String("Target")).toString();
+        const QString part = QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+        if (part.isEmpty() || part.startsWith(QLatin1String("..")) || part.startsWith(u'/')) continue;
+        targets.insert(attributes.value(QLatin1String("Id")).toString(), part);
+    }
+    QStringList parts;
+    QXmlStreamReader xml(workbook);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet") continue;
+        // The relationship is named by r:id, the only attribute of that local name.
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            if (attribute.name() == u"id")
+                if (const auto it = targets.constFind(attribute.value().toString());
+                    it != targets.constEnd() && !parts.contains(*it))
+                    parts.append(*it);
+    }
+    return parts;
 }
 
 namespace {

@@ -44,17 +44,18 @@ QList<QList<QStringList>> extractOpenDocumentSheets(const QString& body, bool* w
 QList<QStringList> extractOpenDocumentSlides(const QString& body, bool* wellFormed = nullptr);
 
 // The date-time formats of a workbook's styles part: per cell style (the cell's "s"
-// index), whether its number format shows a date, a time, or both.
+// index), whether its number format shows a date, a time, or both, or a percentage.
 struct CellDateFormat {
     bool date = false;
     bool time = false;
     bool seconds = false;
+    int percentDecimals = -1;  // a percentage with that many decimals ("0%", "0.00%")
 };
 QList<CellDateFormat> parseCellDateFormats(const QString& styles);
 // Whether the workbook part counts its dates from 1904.
 bool usesDate1904(const QString& workbook);
-// A date serial as the format shows it: "2027-01-01", "14:30", "2027-01-01 14:30:05";
-// nothing for a value that is no serial.
+// A date serial as the format shows it: "2027-01-01", "14:30", "2027-01-01 14:30:05", or
+// a number as a percentage ("25%"); nothing for a value that is no serial or number.
 std::optional<QString> formatDateSerial(QStringView value, const CellDateFormat& format, bool date1904);
 
 // One entry per shared-string item (si): the texts of its runs joined, phonetic runs left out.
@@ -63,6 +64,11 @@ QStringList parseSharedStrings(const QString& part, bool* wellFormed = nullptr);
 // The same, read from the part's file a piece at a time, as one row of a table, item N
 // its cell N: a large part is a few allocations.
 TextTable parseSharedStringTable(QIODevice* part, bool* wellFormed = nullptr);
+
+// The worksheet parts of a workbook in the order of its sheets, as package paths
+// ("xl/worksheets/sheet2.xml"), from the workbook part and its relationships part
+// (xl/_rels/workbook.xml.rels). Chart sheets and targets outside the package are left out.
+QStringList workbookSheetParts(const QString& workbook, const QString& relationships);
 
 // The worksheet's rows: per row the cells that carry a value, in order. A cell typed "s"
 // shows its shared string, an inline-string cell its own text, a number whose cell style

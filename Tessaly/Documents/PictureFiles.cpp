@@ -7,12 +7,17 @@
 
 namespace documents {
 
-PictureFiles readPictureFiles(const QStringList& paths, qint64 maxBytes) {
+PictureFiles readPictureFiles(const QStringList& paths, qint64 maxBytes, qsizetype maxCount) {
     PictureFiles out;
     // A link could put any file in the picture's place: it is not followed.
     const ts::paths::RegularFileRules rules{maxBytes, QStringLiteral("imported"), false};
-    for (const QString& path : paths) {
-        const QString name = QFileInfo(path).fileName();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString name = QFileInfo(paths[i]).fileName();
+        if (i >= maxCount) {
+            out.refused << name + QStringLiteral(": only the first %1 pictures are read").arg(maxCount);
+            continue;
+        }
+        const QString& path = paths[i];
         QString why;
         const std::optional<QByteArray> bytes = ts::paths::readRegularFile(path, rules, &why);
         QImage image = bytes ? ts::decodeImage(*bytes, &why) : QImage();

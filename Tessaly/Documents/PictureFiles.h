@@ -13,8 +13,9 @@ struct PictureFiles {
     QStringList refused;   // "name.png: why", in the order given
 };
 
-// Blocks while it reads: run it on a worker.
-PictureFiles readPictureFiles(const QStringList& paths, qint64 maxBytes);
+// Blocks while it reads: run it on a worker. Files past the first `maxCount` are not read
+// and are named as refused.
+PictureFiles readPictureFiles(const QStringList& paths, qint64 maxBytes, qsizetype maxCount);
 // What a screen says of the refused files: "1 picture was not read: big.png: its picture is …";
 // empty when none was refused.
 QString refusedPicturesText(const QStringList& refused);

@@ -5,6 +5,7 @@
 #include "System/Foundation/Errors.h"
 #include "System/Foundation/Text.h"
 #include "System/Paths/Paths.h"
+#include "Tessaly/Documents/PdfTextLayer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -34,13 +35,13 @@ ParagraphStyle headingStyle(int level = 1) {
     QFont font;
     font.setPointSizeF(level <= 1 ? 18 : level == 2 ? 15 : 13);
     font.setWeight(level <= 2 ? QFont::Bold : QFont::DemiBold);
-    return {font, Qt::black, level <= 1 ? 20.0 : 10.0};
+    return {documents::pdfTextFont(font), Qt::black, level <= 1 ? 20.0 : 10.0};
 }
 
 ParagraphStyle bodyStyle() {
     QFont font;
     font.setPointSizeF(12);
-    return {font, QColor(0x55, 0x55, 0x55), 12};
+    return {documents::pdfTextFont(font), QColor(0x55, 0x55, 0x55), 12};
 }
 
 ParagraphStyle listItemStyle() {
@@ -187,7 +188,9 @@ QByteArray SmartDocumentImporter::renderPDF(const FormattedDocument& document) {
     QPainter painter(&writer);
 
     double y = kMargin;
+    QString written;
     for (const PdfBlock& block : pdfBlocks(document.content)) {
+        written += block.text;
         // The first page is begun by the painter itself.
         const ParagraphStyle& style = block.style;
         const double x = kMargin + block.indent;
@@ -217,7 +220,7 @@ QByteArray SmartDocumentImporter::renderPDF(const FormattedDocument& document) {
         y += style.spaceAfter;
     }
     painter.end();
-    return buffer.data();
+    return documents::withTextAsWritten(buffer.data(), written);
 }
 
 QByteArray SmartDocumentImporter::rtfDocument(const QString& content) {

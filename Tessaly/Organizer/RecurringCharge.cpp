@@ -48,7 +48,8 @@ double RecurringCharge::periodDays(SubscriptionCycle cycle) {
 }
 
 QString RecurringCharge::merchantKey(const QString& description) {
-    static const std::array<QString, 14> prefixes{QStringLiteral("pos purchase "),
+    // Card words and booking types ("Lastschrift", "Prlv Sepa") before the payee's name.
+    static const std::array<QString, 36> prefixes{QStringLiteral("pos purchase "),
                                                   QStringLiteral("pos "),
                                                   QStringLiteral("debit card purchase "),
                                                   QStringLiteral("card purchase "),
@@ -61,7 +62,29 @@ QString RecurringCharge::merchantKey(const QString& description) {
                                                   QStringLiteral("sq*"),
                                                   QStringLiteral("tst* "),
                                                   QStringLiteral("amzn mktp "),
-                                                  QStringLiteral("visa ")};
+                                                  QStringLiteral("visa "),
+                                                  QStringLiteral("sepa-lastschrift "),
+                                                  QStringLiteral("sepa lastschrift "),
+                                                  QStringLiteral("basis-lastschrift "),
+                                                  QStringLiteral("folgelastschrift "),
+                                                  QStringLiteral("erstlastschrift "),
+                                                  QStringLiteral("lastschrift "),
+                                                  QStringLiteral("dauerauftrag "),
+                                                  QStringLiteral("sepa-überweisung "),
+                                                  QStringLiteral("überweisung "),
+                                                  QStringLiteral("kartenzahlung "),
+                                                  QStringLiteral("prlv sepa "),
+                                                  QStringLiteral("prlv "),
+                                                  QStringLiteral("prélèvement sepa "),
+                                                  QStringLiteral("prélèvement "),
+                                                  QStringLiteral("prelevement sepa "),
+                                                  QStringLiteral("prelevement "),
+                                                  QStringLiteral("paiement cb "),
+                                                  QStringLiteral("cb "),
+                                                  QStringLiteral("recibo "),
+                                                  QStringLiteral("adeudo "),
+                                                  QStringLiteral("domiciliación "),
+                                                  QStringLiteral("domiciliacion ")};
     // Letters of every script count (a name keeps its umlauts and accents).
     constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
     static const std::array<QRegularExpression, 5> cleaners{
@@ -106,6 +129,8 @@ QList<RecurringCharge> RecurringCharge::detect(const QList<StatementTransaction>
     QHash<QString, QList<StatementTransaction>> groups;
     QStringList order;
     for (const StatementTransaction& transaction : transactions) {
+        // A charge not yet booked may still change or fall away.
+        if (transaction.pending) continue;
         if (!(transaction.amount > 0.5) || !std::isfinite(transaction.amount) || !transaction.date.isValid()) continue;
         const QString key = merchantKey(transaction.description);
         if (key.isEmpty()) continue;

@@ -41,7 +41,7 @@ bool hasDigit(QStringView text) {
 
 // ---- header -------------------------------------------------------------------------------
 
-enum class Role { date, valueDate, payee, description, details, amount, debit, credit, balance, other };
+enum class Role { date, valueDate, payee, description, details, amount, debit, credit, balance, status, other };
 // Headers in German, French or Spanish come with day-first dates, decimal commas and
 // payments below zero.
 enum class Language { neutral, english, european };
@@ -142,6 +142,12 @@ const QList<Synonym>& synonyms() {
             {"solde", Role::balance, eu},
             {"kontostand", Role::balance, eu},
             {"disponible", Role::balance, eu},
+            {"status", Role::status, any},
+            {"state", Role::status, en},
+            {"transaction status", Role::status, en},
+            {"buchungsstatus", Role::status, eu},
+            {"statut", Role::status, eu},
+            {"estado", Role::status, eu},
             // Headers that hold a word of another role but are not that column.
             {"account name", Role::other, en},
             {"account holder", Role::other, en},
@@ -150,6 +156,7 @@ const QList<Synonym>& synonyms() {
             {"original amount", Role::other, en},
             {"local amount", Role::other, en},
             {"foreign currency", Role::other, en},
+            {"city state", Role::other, en},
             {"kontoname", Role::other, eu},
             {"ursprünglicher betrag", Role::other, eu},
         };
@@ -201,7 +208,7 @@ CellRole roleOf(const QString& cell) {
 }
 
 struct Columns {
-    std::optional<qsizetype> date, amount, debit, credit, balance;
+    std::optional<qsizetype> date, amount, debit, credit, balance, status;
     QList<qsizetype> descriptions;  // payee first, then description, then details
     Language language = Language::neutral;
 
@@ -217,7 +224,7 @@ struct Columns {
 
 Columns columnsOf(const QStringList& header) {
     Columns columns;
-    std::array<std::optional<std::pair<qsizetype, double>>, 10> best;
+    std::array<std::optional<std::pair<qsizetype, double>>, size_t(Role::other) + 1> best;
     QList<std::pair<int, qsizetype>> descriptions;
     int european = 0, english = 0;
     for (qsizetype i = 0; i < header.size(); ++i) {
@@ -242,10 +249,23 @@ Columns columnsOf(const QStringList& header) {
     columns.debit = column(Role::debit);
     columns.credit = column(Role::credit);
     columns.balance = column(Role::balance);
+    columns.status = column(Role::status);
     std::stable_sort(descriptions.begin(), descriptions.end());
     for (const auto& [tier, index] : descriptions) columns.descriptions << index;
     columns.language = european > english ? Language::european : english > 0 ? Language::english : Language::neutral;
     return columns;
+}
+
+// A status cell saying the row is not booked yet: pending, authorised, reserved.
+bool isPendingStatus(const QString& cell) {
+    static const QStringList words{
+        QStringLiteral("pending"),    QStringLiteral("pend"),       QStringLiteral("authorized"),
+        QStringLiteral("authorised"), QStringLiteral("reserved"),   QStringLiteral("vorgemerkt"),
+        QStringLiteral("ausstehend"), QStringLiteral("vormerkung"), QStringLiteral("en attente"),
+        QStringLiteral("en cours"),   QStringLiteral("à venir"),    QStringLiteral("pendiente"),
+        QStringLiteral("retenido"),   QStringLiteral("not posted"), QStringLiteral("unposted"),
+    };
+    return words.contains(cell.trimmed().toLower());
 }
 
 QString missingColumnsText(const Columns& columns) {
@@ -648,7 +668,23 @@ std::optional<Rows> rows(const QString& text, QChar separator) {
     return out;
 }
 
-QString decode(const QByteArray& data) {
+std::optional<QString> decode(const QByteArray& data) {
+    const bool little = data.startsWith("\xFF\xFE"), big = data.startsWith("\xFE\xFF");
+    if (little || big) {
+        if (data.size() % 2 != 0) return std::nullopt;
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        QString text = utf16(QByteArrayView(data).sliced(2));
+        // The decoder lets a surrogate without its pair through.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                return std::nullopt;
+        }
+        if (utf16.hasError()) return std::nullopt;
+        return text;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(data);
     if (utf8.hasError()) text = ts::fromWindows1252(data);
@@ -793,7 +829,7 @@ StatementImport parse(const QString& input, const QLocale& locale) {
     QList<Suffix> suffixes;
     QString ambiguousExample;  // a cell whose lone mark could group or be decimal
     double ambiguousValue = 0;
-    int unreadable = 0, unpairedRead = 0;
+    int unreadable = 0, unpairedRead = 0, pendingRows = 0;
     for (qsizetype r = header.row + 1; r < table.size(); ++r) {
         const QStringList& row = table[r];
         if (isBlank(row)) continue;
@@ -852,7 +888,10 @@ StatementImport parse(const QString& input, const QLocale& locale) {
         if (const auto cell = cellAt(row, columns.balance))
             if (const auto reading = ts::readAmount(*cell, decimal)) balance = reading->value;
         unpairedRead += split->unpairedQuotes.contains(r);
-        read << Read{{*day, description, *value}, balance};
+        const auto status = cellAt(row, columns.status);
+        const bool pending = status && isPendingStatus(*status);
+        pendingRows += pending;
+        read << Read{{*day, description, *value, pending}, balance};
         suffixes << suffix;
     }
     if (read.isEmpty()) {
@@ -904,6 +943,11 @@ StatementImport parse(const QString& input, const QLocale& locale) {
     if (unpairedRead > 0)
         out.notices << countText(unpairedRead, "1 row has a quote mark that is never closed; it was read as written.",
                                  "%1 rows have a quote mark that is never closed; they were read as written.");
+    if (pendingRows > 0)
+        out.notices << countText(pendingRows,
+                                 "1 row is still pending; it is shown but not counted toward recurring charges.",
+                                 "%1 rows are still pending; they are shown but not counted toward recurring "
+                                 "charges.");
     if (!order.notice.isEmpty()) out.notices << order.notice;
     if (!ambiguousExample.isEmpty() && !markReason.isEmpty())
         out.notices << QStringLiteral("Amounts such as \u201c%1\u201d were read as %2, %3.")
@@ -920,8 +964,9 @@ StatementImport importFile(const QString& path, const QLocale& locale) {
     const QByteArray data = file.read(maxFileBytes + 1);
     if (data.size() > maxFileBytes) throw ImportError(ImportError::Kind::tooLarge);
     if (file.error() != QFileDevice::NoError) throw ImportError(ImportError::Kind::unreadable, file.errorString());
-    const QString text = decode(data);
-    return parse(text, locale);
+    const std::optional<QString> text = decode(data);
+    if (!text) throw ImportError(ImportError::Kind::damaged);
+    return parse(*text, locale);
 }
 
 }  // namespace StatementImporter

@@ -14,9 +14,10 @@
 #include <optional>
 
 struct StatementTransaction {
-    QDateTime date;       // the booking day (at its start, or at its time), in the current zone
-    QString description;  // trimmed of white space
-    double amount = 0;    // positive for money out
+    QDateTime date;        // the booking day (at its start, or at its time), in the current zone
+    QString description;   // trimmed of white space
+    double amount = 0;     // positive for money out
+    bool pending = false;  // the file's status column says it is not booked yet
     bool operator==(const StatementTransaction&) const = default;
 };
 
@@ -50,12 +51,15 @@ private:
 // (a date order, a decimal mark) when the file itself does not.
 StatementImport parse(const QString& text, const QLocale& locale = QLocale());
 // Reads a regular file of at most maxFileBytes (UTF-8 with or without a byte order mark,
-// else Windows-1252) and parses it; throws ImportError. Blocking: call it on a worker.
+// UTF-16 with one, else Windows-1252) and parses it; throws ImportError. Blocking: call
+// it on a worker.
 StatementImport importFile(const QString& path, const QLocale& locale = QLocale());
 
 // The steps of importFile and parse.
-// UTF-8 (a byte order mark dropped), else Windows-1252 as Windows programs write it.
-QString decode(const QByteArray& data);
+// UTF-16 after its byte order mark (little or big endian), UTF-8 (a byte order mark
+// dropped), else Windows-1252 as Windows programs write it; nothing for UTF-16 that does
+// not decode.
+std::optional<QString> decode(const QByteArray& data);
 struct Rows {
     QList<QStringList> cells;
     // Rows whose opening quote never closed in the place of a cell: read up to their line's

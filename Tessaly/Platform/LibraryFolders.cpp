@@ -83,7 +83,10 @@ QUrl filesAppURL(std::optional<CorvaneFolder> folder) {
     return QUrl::fromLocalFile(folder ? folderURL(*folder) : libraryRootURL());
 }
 
-QString sanitizedLibraryFileName(const QString& name, const QString& fallback) {
+namespace {
+
+// The one file-name cleaner; `library` adds the library's rules.
+QString cleanedFileName(const QString& name, bool library) {
     static const QString forbidden = QStringLiteral("/\\:?%*|\"<>");
     QString cleaned;
     cleaned.reserve(name.size());
@@ -92,7 +95,8 @@ QString sanitizedLibraryFileName(const QString& name, const QString& fallback) {
                                   ? QChar::surrogateToUcs4(name.at(i), name.at(i + 1))
                                   : name.at(i).unicode();
         const auto category = QChar::category(code);
-        if (forbidden.contains(name.at(i)) || category == QChar::Other_Control || category == QChar::Other_Format) {
+        const bool invisible = category == QChar::Other_Control || category == QChar::Other_Format;
+        if (forbidden.contains(name.at(i)) || (library && invisible)) {
             cleaned += u'-';
             if (code > 0xFFFF) ++i;
             continue;
@@ -100,20 +104,20 @@ QString sanitizedLibraryFileName(const QString& name, const QString& fallback) {
         cleaned += name.at(i);
     }
     qsizetype start = 0, end = cleaned.size();
-    const auto trimmable = [](QChar c) { return c.isSpace() || c == u'.'; };
+    const auto trimmable = [library](QChar c) { return c.isSpace() || (library && c == u'.'); };
     while (start < end && trimmable(cleaned.at(start))) ++start;
     while (end > start && trimmable(cleaned.at(end - 1))) --end;
     cleaned = cleaned.mid(start, end - start);
-    if (cleaned.isEmpty()) return fallback;
-    return ts::graphemePrefix(cleaned, 80);
+    return library ? ts::graphemePrefix(cleaned, 80) : cleaned;
 }
 
-QString sanitizedFileName(const QString& name) {
-    static const QString forbidden = QStringLiteral("/\\:?%*|\"<>");
-    QString cleaned = name;
-    for (QChar& c : cleaned)
-        if (forbidden.contains(c)) c = u'-';
-    return cleaned.trimmed();
+}  // namespace
+
+QString sanitizedFileName(const QString& name) { return cleanedFileName(name, false); }
+
+QString sanitizedLibraryFileName(const QString& name, const QString& fallback) {
+    const QString cleaned = cleanedFileName(name, true);
+    return cleaned.isEmpty() ? fallback : cleaned;
 }
 
 QString uniqueFileURL(const QString& folderPath, const QString& fileName) {

@@ -73,12 +73,14 @@ qint64 libraryUsedBytes();
 // in the desktop's file manager.
 QUrl filesAppURL(std::optional<CorvaneFolder> folder = std::nullopt);
 
-// Each of / \ : ? % * | " < > and every control or format character replaced by "-",
-// white space and dots trimmed from both ends, cut to 80 characters; the fallback when
-// nothing is left.
-QString sanitizedLibraryFileName(const QString& name, const QString& fallback);
-// The plain cleaner: the ten characters above replaced by "-", white space trimmed (may be empty).
+// File names made from free text, by one cleaner under two sets of rules. Both replace
+// each of / \ : ? % * | " < > by "-" and trim white space from both ends.
+// The plain rules: nothing more, and the result may be empty.
 QString sanitizedFileName(const QString& name);
+// The library's rules, for the names its folders list: every control or format character
+// replaced by "-" as well, dots trimmed from both ends too (no hidden file, no "..") and
+// the name cut to 80 characters; the fallback when nothing is left.
+QString sanitizedLibraryFileName(const QString& name, const QString& fallback);
 
 // A path in the folder that no item occupies yet: the cleaned base name (fallback
 // "Document") with the name's extension unchanged, then "<base> 2.<ext>" and so on. The

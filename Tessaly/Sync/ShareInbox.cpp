@@ -40,6 +40,9 @@ ts::FileProtection& sealing(ts::FileProtection* protection) {
     return protection ? *protection : ts::FileProtection::standard();
 }
 
+// What sealing adds to a file: its mark, nonce and tag, well within this.
+constexpr qint64 kSealedFileOverhead = 4096;
+
 // A name of the form of UUID text (either letter case), as the inbox names files.
 std::optional<QUuid> uuidOfName(const QString& name) {
     static const QRegularExpression form(
@@ -87,10 +90,15 @@ std::unique_ptr<OpenedSideFile> openSideFile(const QString& path, ts::FileProtec
     const QString name = QFileInfo(path).fileName();
     const bool named = name.size() > 37 && name[36] == u'-' && uuidOfName(name.left(36));
     opened->path = opened->folder.filePath(named ? name.mid(37) : name);
+    // Only a regular file of the inbox itself (no link, pipe or device), at most a shared
+    // file's size once sealed.
+    const qint64 maximum = maximumSharedFileBytes() + kSealedFileOverhead;
+    QFile side;
+    if (!ts::paths::openRegularFile(side, path, {maximum, QStringLiteral("shared"), false}, nullptr)) return nullptr;
     QFile copy(opened->path);
     if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return nullptr;
-    if (!sealing(protection).readFileInto(path, copy).ok() || !copy.flush()) return nullptr;
+    if (!sealing(protection).readFileInto(side, copy).ok() || !copy.flush() || copy.size() > maximum) return nullptr;
     return opened;
 }
 

@@ -33,23 +33,32 @@ QStringList tree(const QString& root) {
     return entries;
 }
 
+// One cleaner, two sets of rules: the plain names (exports, work documents) and the
+// library's (unique names, renames).
 TEST(LibraryFolders, CleanerTable) {
     const QString longName(100, u'a');
     const struct {
-        QString in, out;
+        QString in, plain, library;
     } cases[] = {
-        {QStringLiteral("a/b:c"), QStringLiteral("a-b-c")},
-        {QStringLiteral("..."), QStringLiteral("Fallback")},
-        {QStringLiteral(" . . "), QStringLiteral("Fallback")},
-        {QStringLiteral(" .Report. "), QStringLiteral("Report")},
-        {longName, QString(80, u'a')},
-        {QStringLiteral("a\tb\nc"), QStringLiteral("a-b-c")},  // control characters
-        {QStringLiteral("a\u200Bb"), QStringLiteral("a-b")},   // format character
-        {QStringLiteral("**"), QStringLiteral("--")},
-        {QStringLiteral("Notes 🗒️ ") + QString(78, u'x'), QStringLiteral("Notes 🗒️ ") + QString(72, u'x')},
+        {QStringLiteral("a/b:c"), QStringLiteral("a-b-c"), QStringLiteral("a-b-c")},
+        {QStringLiteral(" a/b\\c:d?e%f*g|h\"i<j>k "), QStringLiteral("a-b-c-d-e-f-g-h-i-j-k"),
+         QStringLiteral("a-b-c-d-e-f-g-h-i-j-k")},
+        {QStringLiteral("..."), QStringLiteral("..."), QStringLiteral("Fallback")},
+        {QStringLiteral(" . . "), QStringLiteral(". ."), QStringLiteral("Fallback")},
+        {QStringLiteral(" .Report. "), QStringLiteral(".Report."), QStringLiteral("Report")},
+        {QStringLiteral("   "), QString(), QStringLiteral("Fallback")},
+        {longName, longName, QString(80, u'a')},
+        {QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc"), QStringLiteral("a-b-c")},  // control characters
+        {QStringLiteral("a\u200Bb"), QStringLiteral("a\u200Bb"), QStringLiteral("a-b")},  // format character
+        {QStringLiteral("**"), QStringLiteral("--"), QStringLiteral("--")},
+        {QStringLiteral("Notes 🗒️ ") + QString(78, u'x'), QStringLiteral("Notes 🗒️ ") + QString(78, u'x'),
+         QStringLiteral("Notes 🗒️ ") + QString(72, u'x')},
+        {QStringLiteral("Café Straße 日本"), QStringLiteral("Café Straße 日本"), QStringLiteral("Café Straße 日本")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sanitizedLibraryFileName(c.in, QStringLiteral("Fallback")), c.out) << c.in.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(sanitizedFileName(c.in), c.plain) << c.in.toStdString();
+        EXPECT_EQ(sanitizedLibraryFileName(c.in, QStringLiteral("Fallback")), c.library) << c.in.toStdString();
+    }
 }
 
 TEST(LibraryFolders, UniqueNamesAreNumberedAndKeepTheExtension) {

@@ -256,15 +256,32 @@ TEST_F(OfficeFixtures, Spreadsheets) {
     // openpyxl writes strings inline; numbers never show a shared string.
     OfficeDocumentContent content = read(fixture("sheet.xlsx")).content;
     const QList<QStringList> rows{{"Name", "Qty"}, {"Pen", "5"}, {"Cup", "2"}, {"A & B", "3.5"}, {"first", "third"}};
-    ASSERT_EQ(content.tables.size(), 1);
+    ASSERT_EQ(content.tables.size(), 2);
     EXPECT_EQ(content.tables[0].rows(), rows);
+    EXPECT_EQ(content.tables[1].rows(), QList<QStringList>({{"second sheet"}}));
     // A sheet's text is in its table alone: each row's cells joined with tabs.
     EXPECT_TRUE(content.paragraphs.isEmpty());
     EXPECT_EQ(rowTexts(content.tables[0]),
               QStringList({"Name\tQty", "Pen\t5", "Cup\t2", "A & B\t3.5", "first\tthird"}));
-    EXPECT_EQ(content.wordCount, 12);
+    EXPECT_EQ(content.wordCount, 14);
     EXPECT_EQ(content.pageCount, 1);
     EXPECT_FALSE(content.title);
+
+    // Every sheet of a workbook, as LibreOffice's CSV of each shows it (percentages as
+    // shown), the empty one left out; the same from LibreOffice's own copy.
+    for (const char* workbook : {"workbook.xlsx", "lo/workbook.xlsx"}) {
+        SCOPED_TRACE(workbook);
+        content = read(fixture(workbook)).content;
+        const QStringList sheets{"Erstes Blatt", "Zweites Blatt", "Notizen"};
+        ASSERT_EQ(content.tables.size(), sheets.size());
+        for (qsizetype i = 0; i < sheets.size(); ++i)
+            EXPECT_EQ(content.tables[i].rows(), csvRows(fixture("csv/workbook-" + sheets[i] + ".csv")))
+                << sheets[i].toStdString();
+        EXPECT_EQ(content.tables[1].rows(),
+                  QList<QStringList>(
+                      {{"Straße", "Anteil", "Genau"}, {"Hauptstraße 5", "25%", "12.50%"}, {"Ä & Ö", "-5%", "100.0%"}}));
+        EXPECT_TRUE(csvRows(fixture("csv/workbook-Leer.csv")).isEmpty());
+    }
 
     // LibreOffice's shared strings: a rich string is one entry, so later indexes hold.
     content = read(fixture("lo/rich.xlsx")).content;
@@ -272,12 +289,12 @@ TEST_F(OfficeFixtures, Spreadsheets) {
     EXPECT_EQ(content.tables[0].rows(), QList<QStringList>({{"Bold text", "Later"}, {"1", "Q1 & Q2"}}));
 
     // An OpenDocument spreadsheet: its first sheet as LibreOffice's own CSV shows it, then
-    // the next sheet.
+    // the next sheet, as in the workbook it was made from.
     content = read(fixture("lo/sheet.ods")).content;
     ASSERT_EQ(content.tables.size(), 2);
     EXPECT_EQ(content.tables[0].rows(), csvRows(fixture("csv/sheet.csv")));
     EXPECT_EQ(content.tables[0].rows(), rows);
-    EXPECT_EQ(content.tables[1].rows(), QList<QStringList>({{"never read"}}));
+    EXPECT_EQ(content.tables[1].rows(), QList<QStringList>({{"second sheet"}}));
     EXPECT_EQ(content.wordCount, 14);
     EXPECT_EQ(content.pageCount, 1);
 

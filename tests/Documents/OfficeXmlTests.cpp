@@ -195,6 +195,43 @@ TEST(OfficeXml, SpreadsheetDates) {
               QList<QStringList>({{"1904-01-01"}}));
 }
 
+// The sheets in the workbook's order, whatever their parts are called, by paths relative
+// to the workbook or to the package; chart sheets, links out of the package and names
+// that climb out of it are no sheets.
+TEST(OfficeXml, WorkbookSheetsInOrder) {
+    const QString workbook =
+        R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+        R"(<sheet name="B" sheetId="2" r:id="rId7"/><sheet name="A" sheetId="1" r:id="rId3"/>)"
+        R"(<sheet name="Chart" sheetId="3" r:id="rId4"/><sheet name="Out" sheetId="4" r:id="rId5"/>)"
+        R"(<sheet name="Up" sheetId="5" r:id="rId6"/><sheet name="None" sheetId="6" r:id="rId9"/>)"
+        R"(<sheet name="Again" sheetId="7" r:id="rId3"/></sheets></workbook>)";
+    const QString ws = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    const QString relationships =
+        QStringLiteral(
+            "<Relationships>"
+            R"(<Relationship Id="rId3" Type="%1" Target="worksheets/sheet1.xml"/>)"
+            R"(<Relationship Id="rId7" Type="%1" Target="/xl/worksheets/zweites.xml"/>)"
+            R"(<Relationship Id="rId4" Type="%2" Target="chartsheets/sheet1.xml"/>)"
+            R"(<Relationship Id="rId5" Type="%1" Target="http://example.org/x.xml" TargetMode="External"/>)"
+            R"(<Relationship Id="rId6" Type="%1" Target="../../etc/passwd"/>)"
+            "</Relationships>")
+            .arg(ws, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet");
+    EXPECT_EQ(office::workbookSheetParts(workbook, relationships),
+              QStringList({"xl/worksheets/zweites.xml", "xl/worksheets/sheet1.xml"}));
+    EXPECT_TRUE(office::workbookSheetParts(workbook, "<Relationships").isEmpty());
+
+    // Percentages show as their formats say, built in or written out.
+    const QString styles = R"(<styleSheet><numFmts><numFmt numFmtId="170" formatCode="0.0%;[Red]\-0.0%"/>)"
+                           R"(<numFmt numFmtId="171" formatCode="&quot;%&quot;0.00"/></numFmts>)"
+                           R"(<cellXfs><xf numFmtId="9"/><xf numFmtId="10"/><xf numFmtId="170"/><xf numFmtId="171"/>)"
+                           R"(</cellXfs></styleSheet>)";
+    const QString sheet = kSheet.arg(R"(<row><c s="0"><v>0.25</v></c><c s="1"><v>0.125</v></c>)"
+                                     R"(<c s="2"><v>-0.0512</v></c><c s="3"><v>0.5</v></c><c s="0" t="s"><v>0</v></c>)"
+                                     "</row>");
+    EXPECT_EQ(office::parseSheetRows(sheet, {"25%"}, office::parseCellDateFormats(styles)).rows(),
+              QList<QStringList>({{"25%", "12.50%", "-5.1%", "0.5", "25%"}}));
+}
+
 TEST(OfficeXml, OpenDocumentSheetsAndSlides) {
     const QString ns = R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
                        R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"

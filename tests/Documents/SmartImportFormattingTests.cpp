@@ -264,6 +264,23 @@ TEST_F(FormattingFixture, PdfExportReadByPopplerTools) {
     EXPECT_TRUE(runPeer(QStringLiteral("pdfinfo"), {blank})->contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
+// The text layer carries the words as written: no ligature ("oﬃce") and no compatibility
+// character (the radical ⽂ for 文, which the CJK font draws with one glyph), as pdftotext
+// reads them; a ligature written as such stays one.
+TEST_F(FormattingFixture, PdfExportTextIsTheTextAsWritten) {
+    const QString content = QStringLiteral(
+        "# Office affairs\n\nZebrafish office waffle difficult flow fjord.\n\n"
+        "文字 中文 日本語 Straße Café ﬁnal\n\n- official staff");
+    const QString pdf = ts::test::run(importer->exportDocument(document("Words", content, OutFormat::pdf)));
+    const auto text = runPeer(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text) TS_PEER_MISSING("pdftotext (poppler-utils)");
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QStringList written = content.split(space, Qt::SkipEmptyParts);
+    written.removeAll(QStringLiteral("#"));
+    written.replace(written.indexOf(QStringLiteral("-")), QStringLiteral("\u2022"));
+    EXPECT_EQ(text->split(space, Qt::SkipEmptyParts), written) << text->toStdString();
+}
+
 // Headings, body and lists keep their levels: sizes read back by pdftotext's word boxes,
 // bold and regular faces by pdffonts, list items indented with their marks.
 TEST_F(FormattingFixture, PdfExportKeepsHeadingBodyAndListLevels) {

@@ -8,6 +8,9 @@ make_office_fixtures.py OUT    writes into OUT:
   lo/words.docx        LibreOffice from lo/words.odt
   txt/words-<kind>.txt  `soffice --convert-to txt` of words.docx, lo/words.odt, lo/words.rtf, lo/words.docx
   sheet.xlsx           openpyxl; lo/rich.xlsx and lo/sheet.ods from LibreOffice
+  workbook.xlsx        openpyxl: four sheets, one of them empty, with umlauts and
+                       percentages; lo/workbook.xlsx LibreOffice's copy
+  csv/workbook-<sheet>.csv   LibreOffice's CSV of each sheet of workbook.xlsx
   dates.xlsx           openpyxl: dates, times and date-times in several number formats
   csv/sheet.csv, csv/dates.csv   LibreOffice's CSV of lo/sheet.ods and dates.xlsx (first sheet)
   lo/deck.pptx, lo/deck.odp   LibreOffice, twelve slides; pdf/deck.pdf LibreOffice's PDF of lo/deck.odp
@@ -104,7 +107,27 @@ def sheet_xlsx(path):
     ws.append(["A & B", 3.5])
     ws["A6"] = "first"
     ws["C6"] = "third"
-    wb.create_sheet("Other")["A1"] = "never read"
+    wb.create_sheet("Other")["A1"] = "second sheet"
+    wb.save(path)
+
+
+def workbook_xlsx(path):
+    wb = openpyxl.Workbook()
+    first = wb.active
+    first.title = "Erstes Blatt"
+    first.append(["Name", "Menge"])
+    first.append(["Stift", 5])
+    second = wb.create_sheet("Zweites Blatt")
+    second.append(["Straße", "Anteil", "Genau"])
+    second.append(["Hauptstraße 5", 0.25, 0.125])
+    second["B2"].number_format = "0%"
+    second["C2"].number_format = "0.00%"
+    second.append(["Ä & Ö", -0.05, 1])
+    second["B3"].number_format = "0%"
+    second["C3"].number_format = "0.0%"
+    wb.create_sheet("Leer")
+    third = wb.create_sheet("Notizen")
+    third["A1"] = "zuletzt"
     wb.save(path)
 
 
@@ -249,6 +272,7 @@ words_docx(p("words.docx"))
 for n in (249, 500, 749):
     pages_docx(p("pages_%d.docx" % n), n)
 sheet_xlsx(p("sheet.xlsx"))
+workbook_xlsx(p("workbook.xlsx"))
 dates_xlsx(p("dates.xlsx"))
 with open(p("rich.fods"), "w", encoding="utf-8") as f:
     f.write(RICH_FODS)
@@ -266,6 +290,10 @@ def lane_rtf():
     finally:
         rtf_done.set()
     soffice("lo-profile-b", "ods", p("lo"), p("sheet.xlsx"))
+    soffice("lo-profile-b", "xlsx", p("lo"), p("workbook.xlsx"))
+    # Every sheet to a file of its own (the twelfth option, -1), cells as shown.
+    soffice("lo-profile-b", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1", p("csv"),
+            p("workbook.xlsx"))
     # Comma-separated, UTF-8, cells as shown.
     soffice("lo-profile-b", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", p("csv"),
             p("lo", "sheet.ods"), p("dates.xlsx"))

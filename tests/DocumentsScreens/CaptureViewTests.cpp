@@ -2,6 +2,7 @@
 // the recogniser reads the text each page carries, the AI engine is a provider stand-in
 // on 127.0.0.1, and the cards write into stores on the test's folder.
 #include "System/DocumentCamera/DocumentCamera.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Documents/Screens/CaptureView.h"
@@ -28,8 +29,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QThreadPool>
 #include <QUndoStack>
 
 namespace {
@@ -254,22 +257,32 @@ TEST_F(CaptureScreen, TenImagesOfWhichTwoAreNotMakeEightPagesAndOneRun) {
     scan("decideButton", {page(QStringLiteral("Memo"))});
     ASSERT_TRUE(ts::test::waitUntil([&] { return view->session().extraction().has_value(); }));
     recognizer.calls = 0;
+    // The files are read on the app's own workers, not in Qt's pool: while the workers are
+    // held, Qt's pool finishes and no page has been added.
+    QSemaphore release;
+    const int workers = ts::workerPool().maxThreadCount();
+    for (int i = 0; i < workers; ++i) ts::workerPool().start([&release] { release.acquire(); });
     click("importImagesButton");
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->session().pages().size(), 1);
+    release.release(workers);
     ASSERT_TRUE(ts::test::waitUntil([&] { return view->session().pages().size() == 9; }));
     ASSERT_TRUE(ts::test::waitUntil([&] { return !view->session().isProcessing(); }));
     EXPECT_EQ(recognizer.calls, 1);
-    // Scanned first, then the images in the order chosen; the eleventh is not used.
+    // Scanned first, then the images in the order chosen; the eleventh is not read.
     const QList<int> widths{300, 20, 21, 22, 24, 25, 26, 28, 29};
     QList<int> seen;
     for (const QImage& image : view->session().pages()) seen << image.width();
     EXPECT_EQ(seen, widths);
     EXPECT_EQ(child<QGroupBox>("pageStrip")->title(), "9 pages");
     EXPECT_EQ(child<QListView>("pagesList")->model()->index(8, 0).data(Qt::AccessibleTextRole), "Captured page 9");
-    // The two that are no pictures are named; Clear forgets them.
+    // The two that are no pictures are named, and so is the eleventh; Clear forgets them.
     EXPECT_TRUE(shown("refusedImagesNote"));
     EXPECT_EQ(child<QLabel>("refusedImagesNote")->text(),
-              "2 pictures were not read:\n3.png: it is not a picture this computer can read\n"
-              "7.png: it is not a picture this computer can read");
+              "3 pictures were not read:\n3.png: it is not a picture this computer can read\n"
+              "7.png: it is not a picture this computer can read\n10.png: only the first 10 pictures are read");
     ts::test::saveScreenshot(*window, QStringLiteral("capture-refused-images"));
     click("clearButton");
     EXPECT_FALSE(shown("refusedImagesNote"));

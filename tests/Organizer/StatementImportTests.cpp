@@ -376,6 +376,31 @@ TEST_F(StatementTest, AnOpenDecimalMarkIsTakenFromTheFileOrTheRegionAndSaid) {
 
 const QString statements = QStringLiteral(TESSALY_TEST_DATA "/statements");
 
+// A transaction as the Python peers print it: date, description, amount (and "pending").
+QString peerLine(const QJsonArray& fields) {
+    return fields[0].toString() + u'|' + fields[1].toString() + u'|' + fields[2].toString() +
+           (fields.size() > 3 && fields[3].toBool() ? QStringLiteral("|pending") : QString());
+}
+
+QStringList importedLines(const StatementImport& import) {
+    QStringList lines;
+    for (const StatementTransaction& t : import.transactions)
+        lines << t.date.toTimeZone(ts::Calendar::defaultTimeZone()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                     u'|' + t.description + u'|' + QString::number(t.amount, 'f', 2) +
+                     (t.pending ? QStringLiteral("|pending") : QString());
+    return lines;
+}
+
+// The file imported as an American user would; a refusal is a failure.
+std::optional<StatementImport> importedOrFailed(const QString& path) {
+    try {
+        return StatementImporter::importFile(path, QLocale(QStringLiteral("en_US")));
+    } catch (const StatementImporter::ImportError& error) {
+        ADD_FAILURE() << "refused: " << error.message().toStdString();
+        return std::nullopt;
+    }
+}
+
 // Exports as German, French, Spanish, British and American banks write them, read here
 // and by Python's csv module with what is known of each layout (read_statements.py):
 // the same rows, the same transactions, and a notice wherever the file leaves the date
@@ -421,7 +446,7 @@ TEST_F(StatementTest, EveryRowOfEveryBankLayoutReadsAsPythonReadsIt) {
         const QJsonObject peerRead = read.value(file).toObject();
         QFile exported(statements + u'/' + file);
         ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-        const QString text = StatementImporter::decode(exported.readAll());
+        const QString text = StatementImporter::decode(exported.readAll()).value_or(QString());
         QList<QStringList> rows;
         for (const QJsonValue& row : peerRead.value("rows").toArray()) {
             QStringList cells;
@@ -433,29 +458,89 @@ TEST_F(StatementTest, EveryRowOfEveryBankLayoutReadsAsPythonReadsIt) {
         EXPECT_EQ(split->cells, rows);
 
         QStringList expected, got;
-        for (const QJsonValue& t : peerRead.value("transactions").toArray()) {
-            const QJsonArray fields = t.toArray();
-            expected << fields[0].toString() + u'|' + fields[1].toString() + u'|' + fields[2].toString();
-        }
+        for (const QJsonValue& t : peerRead.value("transactions").toArray()) expected << peerLine(t.toArray());
         total += expected.size();
-        StatementImport import;
-        try {
-            import = StatementImporter::importFile(exported.fileName(), QLocale(QStringLiteral("en_US")));
-        } catch (const StatementImporter::ImportError& error) {
-            ADD_FAILURE() << "refused: " << error.message().toStdString();
-            continue;
-        }
-        for (const StatementTransaction& t : import.transactions)
-            got << t.date.toTimeZone(ts::Calendar::defaultTimeZone()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-                       u'|' + t.description + u'|' + QString::number(t.amount, 'f', 2);
+        const std::optional<StatementImport> import = importedOrFailed(exported.fileName());
+        if (!import) continue;
+        got = importedLines(*import);
         QStringList unmatched = got;
         for (const QString& row : expected) right += unmatched.removeOne(row);
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(import.notices, notices);
-        EXPECT_EQ(import.unreadableRows, 0);
+        EXPECT_EQ(import->notices, notices);
+        EXPECT_EQ(import->unreadableRows, 0);
     }
     std::cout << "statement rows read right: " << right << " of " << total << std::endl;
     EXPECT_EQ(right, total);
+}
+
+// Statements saved as "Unicode text" (UTF-16 after a byte order mark, tab-separated) by
+// Python's csv module and by LibreOffice, with a status column: read as Python reads them,
+// pending rows marked and said, and left out of the recurring charges, which are named by
+// their payee.
+TEST_F(StatementTest, UnicodeTextExportsWithPendingRowsReadAsPythonReadsThem) {
+    if (!QFile::exists(ts::test::systemPython())) TS_PEER_MISSING("python3");
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        TS_PEER_MISSING("soffice (libreoffice-calc-nogui)");
+    QProcess peer;
+    peer.start(ts::test::systemPython(),
+               {QStringLiteral(TESSALY_SOURCE_DIR "/tests/Organizer/make_unicode_statements.py"), folder.path()});
+    ASSERT_TRUE(peer.waitForFinished(300000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(peer.readAllStandardOutput()).object();
+    ASSERT_EQ(read.size(), 4);
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        QStringList expected;
+        for (const QJsonValue& t : it.value().toArray()) expected << peerLine(t.toArray());
+        const std::optional<StatementImport> import = importedOrFailed(folder.filePath(it.key()));
+        if (!import) continue;
+        EXPECT_EQ(importedLines(*import), expected);
+        EXPECT_EQ(import->notices,
+                  (QStringList{"Amounts below zero were read as money out, as most rows are below zero.",
+                               "2 rows are still pending; they are shown but not counted toward recurring charges."}));
+        QStringList names;
+        for (const RecurringCharge& charge : RecurringCharge::detect(import->transactions, {}))
+            names << charge.displayName + u' ' + QString::number(charge.occurrences) + u'x' +
+                         QString::number(charge.lastAmount, 'f', 2);
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Hausverwaltung Kröger 3x850.00"),
+                                      QStringLiteral("Agence Lefèvre 3x45.50")}));
+    }
+
+    // UTF-16 that does not decode is damaged: an odd byte at the end, a lone surrogate.
+    QFile python(folder.filePath("py-utf16le.txt"));
+    ASSERT_TRUE(python.open(QIODevice::ReadOnly));
+    const QByteArray bytes = python.readAll();
+    for (const QByteArray& broken : {QByteArray(bytes + 'x'), QByteArray(bytes + QByteArray("\x00\xD8\x41\x00", 4))}) {
+        QFile file(folder.filePath("broken.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+        file.close();
+        try {
+            StatementImporter::importFile(file.fileName());
+            ADD_FAILURE() << "read";
+        } catch (const StatementImporter::ImportError& error) {
+            EXPECT_EQ(error.kind(), StatementImporter::ImportError::Kind::damaged);
+        }
+    }
+}
+
+// Booking types before the payee's name do not name the charge.
+TEST_F(StatementTest, RecurringChargesAreNamedByThePayee) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Lastschrift Hausverwaltung Kröger", "Hausverwaltung Kröger"},
+        {"SEPA-Lastschrift Stadtwerke Münster", "Stadtwerke Münster"},
+        {"Dauerauftrag Miete Weber", "Miete Weber"},
+        {"Prlv Sepa Agence Lefèvre", "Agence Lefèvre"},
+        {"PRÉLÈVEMENT SEPA EDF CLIENTS", "Edf Clients"},
+        {"Paiement CB Boulangerie Paul", "Boulangerie Paul"},
+        {"Recibo Gimnasio Sol", "Gimnasio Sol"},
+        {"POS MOVIEBOX LLC 123456", "Moviebox"},
+        {"Lastschriftverfahren Info", "Lastschriftverfahren Info"},
+    };
+    for (const auto& [description, name] : cases)
+        EXPECT_EQ(RecurringCharge::displayNameForKey(RecurringCharge::merchantKey(QString::fromUtf8(description))),
+                  QString::fromUtf8(name))
+            << description;
 }
 
 // The charges of an imported export: names keep their letters.

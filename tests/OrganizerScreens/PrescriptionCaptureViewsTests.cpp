@@ -1,5 +1,6 @@
 // The capture screen and the review form, driven through their named controls.
 #include "System/DocumentCamera/DocumentCamera.h"
+#include "System/Foundation/WorkerPool.h"
 #include "System/LanguageModel/FakeLanguageModel.h"
 #include "Tessaly/Organizer/MedicationStore.h"
 #include "Tessaly/Organizer/RenewalStore.h"
@@ -20,7 +21,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <sys/stat.h>
 
@@ -199,7 +202,7 @@ TEST_F(PrescriptionScreensTest, PhotosPasteCameraAndTheAddedList) {
     });
     const QDir home(ts::test::homeFolder());
     QStringList files;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const QString path = home.filePath(QStringLiteral("label%1.png").arg(i));
         if (i == 2) {
             QFile f(path);
@@ -219,14 +222,25 @@ TEST_F(PrescriptionScreensTest, PhotosPasteCameraAndTheAddedList) {
     EXPECT_EQ(labelText(view, "titleLabel"), QStringLiteral("Scan Prescription"));
     ts::test::saveScreenshot(view, QStringLiteral("prescription-capture"));
 
-    // Four files, one of them no image: the three others, joined by a blank line; the
-    // screen says which was not read.
+    // Five files, one of them no image: the three others of the first four, joined by a
+    // blank line; the screen says which were not read, the fifth too. The files are read on
+    // the app's own workers, not in Qt's pool: while the workers are held, Qt's pool
+    // finishes and nothing has been read.
+    QSemaphore release;
+    const int workers = ts::workerPool().maxThreadCount();
+    for (int i = 0; i < workers; ++i) ts::workerPool().start([&release] { release.acquire(); });
     child<QPushButton>(view, "chooseButton")->click();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.draftText());
+    release.release(workers);
     ASSERT_TRUE(ts::test::waitUntil([&] { return view.draftText().has_value(); }));
     EXPECT_EQ(*view.draftText(), QStringLiteral("SIDE 0\n\nSIDE 1\n\nSIDE 3"));
     EXPECT_TRUE(child<QLabel>(view, "refusedPhotosNote")->isVisible());
     EXPECT_EQ(labelText(view, "refusedPhotosNote"),
-              QStringLiteral("1 picture was not read:\nlabel2.png: it is not a picture this computer can read"));
+              QStringLiteral("2 pictures were not read:\nlabel2.png: it is not a picture this computer can read\n"
+                             "label4.png: only the first 4 pictures are read"));
     EXPECT_EQ(labelText(view, "titleLabel"), QStringLiteral("Check & Confirm"));
     EXPECT_FALSE(view.working());
     ASSERT_TRUE(view.reviewView());

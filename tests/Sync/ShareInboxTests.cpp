@@ -101,6 +101,21 @@ TEST(ShareInbox, AFileIsStoredBesideItsCaptureAndListedWithIt) {
     writeRaw(QStringLiteral("notes.txt"), "plain notes");
     EXPECT_EQ(fileBytes(CorvaneShareInbox::openSideFile(*listed[1].file, &sealing.protection)->path),
               QByteArray("plain notes"));
+
+    // Put in the side file's place by anyone who writes to the inbox: a link (to the
+    // process's environment), a file past the share limit. Neither is opened.
+    const QString side = *listed[1].file;
+    ASSERT_TRUE(QFile::remove(side));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/environ"), side));
+    EXPECT_FALSE(CorvaneShareInbox::openSideFile(side, &sealing.protection));
+    ASSERT_TRUE(QFile::remove(side));
+    QFile big(side);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(maximumSharedFileBytes() + (1 << 20)));
+    big.close();
+    EXPECT_FALSE(CorvaneShareInbox::openSideFile(side, &sealing.protection));
+    ASSERT_TRUE(big.resize(1000));
+    EXPECT_TRUE(CorvaneShareInbox::openSideFile(side, &sealing.protection));
 }
 
 TEST(ShareInbox, ListingSkipsWhatItCannotReadAndTakesTheIdOfTheFileName) {

@@ -1,5 +1,6 @@
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
 
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/ConnectedAppsView.h"
 #include "Tessaly/Connections/Screens/InboxInsightsView.h"
 #include "Tessaly/Connections/Screens/SocialLinks.h"

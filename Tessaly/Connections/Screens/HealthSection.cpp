@@ -1,6 +1,7 @@
 #include "Tessaly/Connections/Screens/HealthSection.h"
 
 #include "System/Foundation/Formatters.h"
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/ConnectedAppsView.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Life/HealthDataService.h"

@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Formatters.h"
 #include "System/Foundation/Text.h"
+#include "System/Foundation/WorkerPool.h"
 #include "Tessaly/AI/LLMClient.h"
 #include "Tessaly/Documents/CaptureAIExtraction.h"
 #include "Tessaly/Documents/CapturePDF.h"
@@ -74,10 +75,9 @@ QCoro::Task<void> CaptureSession::addPages(QList<QImage> pages) {
 
 QCoro::Task<void> CaptureSession::importImages(QStringList paths) {
     QPointer<CaptureSession> self(this);
-    paths = paths.mid(0, maxImportedImages);
     if (paths.isEmpty()) co_return;
-    const qint64 limit = maxImageBytes;
-    QFuture<documents::PictureFiles> loading = QtConcurrent::run(&documents::readPictureFiles, paths, limit);
+    QFuture<documents::PictureFiles> loading = QtConcurrent::run(
+        &ts::workerPool(), [paths] { return documents::readPictureFiles(paths, maxImageBytes, maxImportedImages); });
     documents::PictureFiles read = co_await loading;
     if (!self) co_return;
     m_refusedImages = documents::refusedPicturesText(read.refused);

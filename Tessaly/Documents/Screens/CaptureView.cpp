@@ -465,7 +465,7 @@ void CaptureView::chooseImages() {
                                               QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff "
                                                              "*.webp *.bmp)"));
     }
-    if (!paths.isEmpty()) m_session->importImages(paths.mid(0, CaptureSession::maxImportedImages));
+    if (!paths.isEmpty()) m_session->importImages(paths);
 }
 
 void CaptureView::openCamera(std::optional<CaptureKind> hint) {

@@ -750,18 +750,17 @@ void PrescriptionCaptureView::choosePhotos() {
                                                              "*.tiff)"));
     }
     if (paths.isEmpty()) return;
-    readPhotos(paths.mid(0, maxPhotos));
+    readPhotos(paths);
 }
 
 QCoro::Task<void> PrescriptionCaptureView::readPhotos(QStringList paths) {
     if (paths.isEmpty()) co_return;
     QPointer<PrescriptionCaptureView> self(this);
-    paths = paths.mid(0, maxPhotos);
     ++m_working;
     refresh();
     m_refusedPhotos.clear();
-    const qint64 limit = maxPhotoBytes;
-    QFuture<documents::PictureFiles> loading = QtConcurrent::run(&documents::readPictureFiles, paths, limit);
+    QFuture<documents::PictureFiles> loading = QtConcurrent::run(
+        &ts::workerPool(), [paths] { return documents::readPictureFiles(paths, maxPhotoBytes, maxPhotos); });
     documents::PictureFiles read = co_await loading;
     if (!self) co_return;
     m_refusedPhotos = documents::refusedPicturesText(read.refused);

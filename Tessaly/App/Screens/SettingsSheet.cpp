@@ -9,9 +9,11 @@
 #include "Tessaly/App/Screens/ProfileEditorView.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
 #include "Tessaly/Platform/Screens/PrivacyCenterView.h"
+#include "Tessaly/Platform/Screens/TSSecuritySettingsView.h"
 #include "Tessaly/Platform/TSAppLockService.h"
 #include "Tessaly/Settings/Screens/TSSettingsTabView.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QUrlQuery>
 #include <QVBoxLayout>

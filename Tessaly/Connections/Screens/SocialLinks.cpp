@@ -1,6 +1,7 @@
 #include "Tessaly/Connections/Screens/SocialLinks.h"
 
 #include "Tessaly/Connections/Screens/CalendarInsightsView.h"
+#include "Tessaly/Connections/Screens/SocialHandleDialog.h"
 #include "Tessaly/Connections/Screens/SocialHubView.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 

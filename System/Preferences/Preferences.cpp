@@ -113,6 +113,14 @@ std::optional<QVariant> decodeTyped(const QJsonValue& j) {
     return std::nullopt;
 }
 
+// The same value of the same type, nested values included (a bool and the integer 1 are not).
+bool identical(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId()) return false;
+    if (a.typeId() == QMetaType::QVariantList || a.typeId() == QMetaType::QVariantMap)
+        return encodeTyped(a) == encodeTyped(b);
+    return a == b;
+}
+
 }  // namespace
 
 // The stores alive in the process, and the writer thread that writes their changes in
@@ -483,7 +491,14 @@ bool sameValue(const QVariantMap& a, const QVariantMap& b, const QString& key) {
     const auto x = a.constFind(key);
     const auto y = b.constFind(key);
     if (x == a.constEnd() || y == b.constEnd()) return (x == a.constEnd()) == (y == b.constEnd());
-    return x->typeId() == y->typeId() && *x == *y;
+    return identical(*x, *y);
+}
+
+bool sameValues(const QVariantMap& a, const QVariantMap& b) {
+    if (a.size() != b.size()) return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (!sameValue(a, b, it.key())) return false;
+    return true;
 }
 
 }  // namespace
@@ -521,11 +536,13 @@ bool Preferences::writeDue() {
         if (m_frozen || m_generation == m_writtenGeneration) return !m_frozen;
         snapshot = m_values;  // shared, not copied
         generation = m_generation;
-        // Changed and changed back: the file already holds it.
-        if (snapshot == m_onDisk) {
-            m_writtenGeneration = generation;
-            return true;
-        }
+    }
+    // Changed and changed back: the file already holds it (m_onDisk changes only under
+    // m_writeMutex).
+    if (sameValues(snapshot, m_onDisk)) {
+        QMutexLocker lock(&m_mutex);
+        m_writtenGeneration = std::max(m_writtenGeneration, generation);
+        return true;
     }
     QJsonObject o;
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
@@ -689,7 +706,7 @@ bool Preferences::set(const QString& key, const QVariant& value) {
     {
         QMutexLocker lock(&m_mutex);
         const auto current = m_values.constFind(key);
-        if (current != m_values.constEnd() && current->typeId() == normal.typeId() && *current == normal) return true;
+        if (current != m_values.constEnd() && identical(*current, normal)) return true;
         m_values.insert(key, normal);
         queue = changedLocked(&key);
     }

@@ -275,6 +275,17 @@ TEST(Preferences, TheWriterThreadWritesInOrderOnceForABurst) {
     }
     EXPECT_TRUE(p.flush());
     EXPECT_EQ(watch.written().size(), 2) << "nothing changed, nothing is written";
+    // A change of type alone is a change: the integer 1 becomes true.
+    p.set(QStringLiteral("count"), 1);
+    p.set(QStringLiteral("nested"), QVariantList{1});
+    EXPECT_TRUE(p.flush());
+    p.set(QStringLiteral("count"), true);
+    p.set(QStringLiteral("nested"), QVariantList{true});
+    EXPECT_TRUE(p.flush());
+    EXPECT_EQ(Preferences(path).boolValue(QStringLiteral("count")), true);
+    const auto nested = Preferences(path).arrayValue(QStringLiteral("nested"));
+    ASSERT_TRUE(nested && nested->size() == 1);
+    EXPECT_EQ(nested->at(0).typeId(), QMetaType::Bool);
     p.set(QStringLiteral("late"), QStringLiteral("after"));
     Preferences other(path);  // opening the file writes what is due first
     EXPECT_EQ(other.stringValue(QStringLiteral("late")), QStringLiteral("after"));

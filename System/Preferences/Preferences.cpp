@@ -11,14 +11,19 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QPromise>
+#include <QSet>
+#include <QThread>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace ts {
@@ -66,7 +71,7 @@ std::optional<QJsonValue> encodeTyped(const QVariant& v) {
         const QVariantMap m = v.toMap();
         for (auto it = m.begin(); it != m.end(); ++it) {
             auto j = encodeTyped(it.value());
-            if (!j) return std::nullopt;
+            if (!j || it.key().contains(QChar(0))) return std::nullopt;
             o.insert(it.key(), *j);
         }
         return tagged("dictionary", o);
@@ -108,19 +113,34 @@ std::optional<QVariant> decodeTyped(const QJsonValue& j) {
     return std::nullopt;
 }
 
-// The stores alive in the process (for flushAll). A store being flushed by flushAll is
-// "busy": its destructor waits until it is not.
+// The same value of the same type, nested values included (a bool and the integer 1 are not).
+bool identical(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId()) return false;
+    if (a.typeId() == QMetaType::QVariantList || a.typeId() == QMetaType::QVariantMap)
+        return encodeTyped(a) == encodeTyped(b);
+    return a == b;
+}
+
+}  // namespace
+
+// The stores alive in the process, and the writer thread that writes their changes in
+// the order they became due. A store being written (by the writer or a flush of
+// flushAll) is "busy": its destructor waits until it is not.
 class PreferenceWriter {
 public:
     static PreferenceWriter& shared() {
         static PreferenceWriter* writer = [] {
             auto* w = new PreferenceWriter;  // kept for the whole process
             std::atexit([] { PreferenceWriter::shared().forEach([](Preferences*) { return true; }); });
-            // A child forked while a store was being flushed would wait for it forever:
-            // fork only between flushes.
+            // A child forked while a store was being written would wait for it forever:
+            // fork only between writes. The child starts its own writer when it needs one.
             pthread_atfork([] { PreferenceWriter::shared().holdForFork(); },
                            [] { PreferenceWriter::shared().m_mutex.unlock(); },
-                           [] { PreferenceWriter::shared().m_mutex.unlock(); });
+                           [] {
+                               PreferenceWriter& self = PreferenceWriter::shared();
+                               self.m_writerRunning = false;
+                               self.m_mutex.unlock();
+                           });
             return w;
         }();
         return *writer;
@@ -132,35 +152,88 @@ public:
         m_live.insert(store);
     }
 
-    // Forgets the store once no one is flushing it.
+    // Forgets the store once no one is writing it.
     void remove(Preferences* store) {
         std::unique_lock lock(m_mutex);
         m_idle.wait(lock, [&] { return !m_busy.count(store); });
         m_live.erase(store);
+        m_queued.erase(store);
     }
 
-    // Runs work on every live store (other than `except`) that `which` picks.
+    // Hands the store's due write to the writer thread (once, however many changes wait).
+    void enqueue(Preferences* store) {
+        std::lock_guard lock(m_mutex);
+        if (!m_queued.insert(store).second) return;
+        m_queue.push_back(Item{store, {}});
+        wake();
+    }
+
+    // Finishes once the writer has written every store queued before.
+    QFuture<void> written() {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> future = promise->future();
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(Item{nullptr, std::move(promise)});
+        wake();
+        return future;
+    }
+
+    // Writes, on the calling thread, every live store (other than `except`) that `which` picks.
     void forEach(const std::function<bool(Preferences*)>& which, const Preferences* except = nullptr) {
         std::unique_lock lock(m_mutex);
         const std::set<Preferences*> stores = m_live;
         for (Preferences* store : stores) {
             if (store == except || !m_live.count(store) || !which(store)) continue;
-            flushBusy(store, lock);
+            writeBusy(store, lock, [store] { store->flush(); });
         }
     }
 
 private:
-    // Flushes the store outside the lock, marked busy so that it outlives the flush.
-    void flushBusy(Preferences* store, std::unique_lock<std::mutex>& lock) {
+    struct Item {
+        Preferences* store = nullptr;             // a store to write, or
+        std::shared_ptr<QPromise<void>> reached;  // a point of the queue someone waits for
+    };
+
+    // m_mutex held: the writer thread runs (this process's own, after a fork) and hears of work.
+    void wake() {
+        if (!m_writerRunning) {
+            m_writerRunning = true;
+            std::thread([this] { run(); }).detach();  // lives as long as the process
+        }
+        m_work.notify_one();
+    }
+
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [&] { return !m_queue.empty(); });
+            Item item = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (item.store) {
+                // Changes made from here on queue it again.
+                m_queued.erase(item.store);
+                if (!m_live.count(item.store)) continue;
+                writeBusy(item.store, lock, [store = item.store] { store->writeDue(); });
+            } else {
+                lock.unlock();
+                item.reached->finish();
+                lock.lock();
+            }
+        }
+    }
+
+    // Runs the write outside the lock, the store marked busy so that it outlives it.
+    void writeBusy(Preferences* store, std::unique_lock<std::mutex>& lock, const std::function<void()>& write) {
         m_busy.insert(store);
         lock.unlock();
-        store->flush();
+        write();
         lock.lock();
         m_busy.erase(m_busy.find(store));
         m_idle.notify_all();
     }
 
-    // Takes the lock once no store is being flushed (the lock is held across the fork).
+    // Takes the lock once no store is being written (the lock is held across the fork).
     void holdForFork() {
         std::unique_lock lock(m_mutex);
         m_idle.wait(lock, [&] { return m_busy.empty(); });
@@ -180,10 +253,16 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_idle;
+    std::condition_variable m_work;
     std::set<Preferences*> m_live;
     std::multiset<Preferences*> m_busy;
+    std::deque<Item> m_queue;
+    std::set<Preferences*> m_queued;  // stores in m_queue
+    bool m_writerRunning = false;
     QPointer<QCoreApplication> m_connectedApp;
 };
+
+namespace {
 
 // The batches open on this thread, and the stores with a write due when they close.
 thread_local int openBatches = 0;
@@ -265,18 +344,16 @@ Preferences::~Preferences() {
     flush();
 }
 
-void Preferences::flushAll() {
-    PreferenceWriter::shared().forEach([](Preferences*) { return true; });
-}
-
 void Preferences::load() {
     // Another store of this process may hold changes of the file not yet written.
     PreferenceWriter::shared().forEach([this](Preferences* other) { return other->m_path == m_path; }, this);
     QMutexLocker writing(&m_writeMutex);
     QMutexLocker lock(&m_mutex);
     m_values.clear();
+    m_onDisk.clear();
     m_frozen = false;
     m_writtenGeneration = ++m_generation;
+    m_allChangedAt = m_generation;
     QFile file(m_path);
     if (!file.exists()) return;
     bool good = file.open(QIODevice::ReadOnly);
@@ -291,7 +368,10 @@ void Preferences::load() {
         }
         file.close();
     }
-    if (good) return;
+    if (good) {
+        m_onDisk = m_values;
+        return;
+    }
     // Never overwrite what could not be read: move it aside and start empty. When it
     // cannot even be moved, nothing is written to it for the life of this store.
     m_values.clear();
@@ -355,6 +435,9 @@ bool Preferences::changedLocked(const QString* key) {
     if (key) {
         const quint64 changes = ++m_keyChanges[*key];
         if (*key == m_askedKey) m_askedKeyChanges = changes;
+        m_keyChangedAt.insert(*key, m_generation);
+    } else {
+        m_allChangedAt = m_generation;
     }
     return !m_frozen;
 }
@@ -363,7 +446,7 @@ void Preferences::queueWrite() {
     if (openBatches > 0)
         dueInBatch.insert(this);
     else
-        flush();
+        PreferenceWriter::shared().enqueue(this);
 }
 
 Preferences::Batch::Batch() { ++openBatches; }
@@ -371,27 +454,141 @@ Preferences::Batch::Batch() { ++openBatches; }
 Preferences::Batch::~Batch() {
     if (--openBatches > 0) return;
     const std::set<Preferences*> due = std::exchange(dueInBatch, {});
-    for (Preferences* store : due) store->flush();
+    for (Preferences* store : due) PreferenceWriter::shared().enqueue(store);
 }
 
-void Preferences::flush() {
+bool Preferences::flush() {
+    quint64 asked = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        asked = m_generation;
+    }
+    writeDue();
+    QMutexLocker lock(&m_mutex);
+    if (m_frozen) return m_writtenGeneration >= asked;
+    return m_failedAt < asked || m_failedAt == 0;
+}
+
+void Preferences::flushAll() {
+    PreferenceWriter::shared().forEach([](Preferences*) { return true; });
+}
+
+QFuture<void> Preferences::written() { return PreferenceWriter::shared().written(); }
+
+namespace {
+
+struct WriteFailures {
+    QMutex mutex;
+    std::function<void(const Preferences::WriteFailure&)> sink;
+};
+
+WriteFailures& writeFailures() {
+    static auto* failures = new WriteFailures;  // kept for the whole process
+    return *failures;
+}
+
+bool sameValue(const QVariantMap& a, const QVariantMap& b, const QString& key) {
+    const auto x = a.constFind(key);
+    const auto y = b.constFind(key);
+    if (x == a.constEnd() || y == b.constEnd()) return (x == a.constEnd()) == (y == b.constEnd());
+    return identical(*x, *y);
+}
+
+bool sameValues(const QVariantMap& a, const QVariantMap& b) {
+    if (a.size() != b.size()) return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (!sameValue(a, b, it.key())) return false;
+    return true;
+}
+
+}  // namespace
+
+void Preferences::onWriteFailed(std::function<void(const WriteFailure& failure)> sink) {
+    QMutexLocker lock(&writeFailures().mutex);
+    writeFailures().sink = std::move(sink);
+}
+
+QStringList Preferences::undoLocked(const QVariantMap& written, quint64 generation) {
+    QSet<QString> keys(written.keyBegin(), written.keyEnd());
+    for (auto it = m_onDisk.keyBegin(); it != m_onDisk.keyEnd(); ++it) keys.insert(*it);
+    QStringList undone;
+    for (const QString& key : std::as_const(keys)) {
+        if (sameValue(written, m_onDisk, key)) continue;
+        // A change made after the failed write's snapshot stands: it is written next.
+        if (std::max(m_keyChangedAt.value(key), m_allChangedAt) > generation) continue;
+        const auto disk = m_onDisk.constFind(key);
+        if (disk == m_onDisk.constEnd())
+            m_values.remove(key);
+        else
+            m_values.insert(key, *disk);
+        undone.append(key);
+    }
+    undone.sort();
+    return undone;
+}
+
+bool Preferences::writeDue() {
     QMutexLocker writing(&m_writeMutex);
     QVariantMap snapshot;
     quint64 generation = 0;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_frozen || m_generation == m_writtenGeneration) return;
+        if (m_frozen || m_generation == m_writtenGeneration) return !m_frozen;
         snapshot = m_values;  // shared, not copied
         generation = m_generation;
+    }
+    // Changed and changed back: the file already holds it (m_onDisk changes only under
+    // m_writeMutex).
+    if (sameValues(snapshot, m_onDisk)) {
+        QMutexLocker lock(&m_mutex);
+        m_writtenGeneration = std::max(m_writtenGeneration, generation);
+        return true;
     }
     QJsonObject o;
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         auto j = encodeTyped(it.value());
         if (j) o.insert(it.key(), *j);
     }
-    // A failed write stays due: the next change or flush tries again.
-    if (paths::writeFileAtomically(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented)))
-        m_writtenGeneration = generation;
+    QString why;
+    if (paths::writeFileAtomically(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &why)) {
+        QMutexLocker lock(&m_mutex);
+        m_onDisk = snapshot;
+        m_writtenGeneration = std::max(m_writtenGeneration, generation);
+        return true;
+    }
+    // Refused: the changes it carried are undone, so that none reaches the file later unasked.
+    QStringList undone;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_failedAt = generation;
+        undone = undoLocked(snapshot, generation);
+        const bool changedSince = m_generation != generation;
+        for (const QString& key : std::as_const(undone)) changedLocked(&key);
+        // Nothing else due: memory is what the file holds again.
+        if (!changedSince) m_writtenGeneration = m_generation;
+    }
+    qWarning("Preferences: %s could not be written (%s); %lld change(s) undone", qUtf8Printable(m_path),
+             qUtf8Printable(why), qlonglong(undone.size()));
+    writing.unlock();
+    if (!undone.isEmpty()) {
+        if (QThread::currentThread() == thread()) {
+            for (const QString& key : std::as_const(undone)) Q_EMIT changed(key);
+        } else {
+            QMetaObject::invokeMethod(
+                this,
+                [this, undone] {
+                    for (const QString& key : undone) Q_EMIT changed(key);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    std::function<void(const WriteFailure&)> sink;
+    {
+        QMutexLocker lock(&writeFailures().mutex);
+        sink = writeFailures().sink;
+    }
+    if (sink) sink(WriteFailure{m_path, why, undone});
+    return false;
 }
 
 quint64 Preferences::generation() const {
@@ -484,6 +681,11 @@ std::optional<QStringList> Preferences::stringArray(const QString& key) const {
 }
 
 bool Preferences::set(const QString& key, const QVariant& value) {
+    if (key.contains(QChar(0))) {
+        qWarning("Preferences: a key holding a NUL character is refused (%s)",
+                 qUtf8Printable(QString(key).replace(QChar(0), u'?')));
+        return false;
+    }
     if (!value.isValid()) {
         remove(key);
         return true;
@@ -493,12 +695,18 @@ bool Preferences::set(const QString& key, const QVariant& value) {
     QVariant normal = value;
     if (value.typeId() != QMetaType::QByteArray) {
         auto encoded = encodeTyped(value);
-        if (!encoded) return false;
+        if (!encoded) {
+            qWarning("Preferences: the value of %s cannot be stored (its type, a non-finite number or a NUL in a key)",
+                     qUtf8Printable(key));
+            return false;
+        }
         normal = *decodeTyped(*encoded);
     }
     bool queue = false;
     {
         QMutexLocker lock(&m_mutex);
+        const auto current = m_values.constFind(key);
+        if (current != m_values.constEnd() && identical(*current, normal)) return true;
         m_values.insert(key, normal);
         queue = changedLocked(&key);
     }
@@ -525,6 +733,7 @@ void Preferences::removeAll() {
     {
         QMutexLocker lock(&m_mutex);
         removed = m_values.keys();
+        if (removed.isEmpty()) return;
         m_values.clear();
         queue = changedLocked(nullptr);
     }

@@ -5,12 +5,15 @@
 // A file that cannot be opened or parsed is moved aside ("<file>.unreadable") before
 // the store starts empty; it is never overwritten.
 //
-// A change is in the file (written atomically) before set() or remove() returns; changes
-// made on a thread while a Batch is open there are written together when its outermost
-// Batch closes. A write that fails stays due: the next change or flush tries again, and
-// quitting the application (termination signals included), the end of the process,
-// destroying the store and opening another store on the same file write what is due.
+// A change is made in memory and read back at once; the file is written by the
+// preferences' writer thread (atomically and synced), in order, once for a burst of
+// changes, and not at all when nothing changed. flush() and written() wait for it (an
+// intent's answer, quitting: termination signals included, the end of the process,
+// destroying the store and opening another store on the same file write what is due).
+// A write that fails is undone in memory (the values go back to what the file holds)
+// and told to the onWriteFailed() listener; it is never written later unasked.
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -71,7 +74,9 @@ public:
     }
 
     // Stores the value (types as for value(); int, QStringList and QJsonValue-free
-    // variants are converted). An unsupported type or a non-finite double is refused.
+    // variants are converted). An unsupported type, a non-finite double and a key (or a
+    // dictionary's key) holding a NUL character are refused: false, with a warning logged.
+    // A value equal to the stored one changes nothing.
     bool set(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void removeAll();
@@ -84,10 +89,24 @@ public:
     quint64 generationWithout(const QString& key) const;
     // Reads the file again (another process may have written it).
     void reload();
-    // Writes what is pending now, on the calling thread.
-    void flush();
+    // Waits until every change made before the call is written (on the calling thread
+    // when the writer has not written it yet); false when the write failed.
+    bool flush();
     // flush() for every store of the process.
     static void flushAll();
+    // Finishes once every change made before the call, in any store, is written or was
+    // refused: for callers outside the window, which must not block its thread.
+    static QFuture<void> written();
+
+    // A write that failed: the file, why, and the keys whose changes were undone.
+    struct WriteFailure {
+        QString path;
+        QString why;
+        QStringList keys;
+    };
+    // Hears of every failed write of the process, on the thread that wrote; one
+    // listener, the last given.
+    static void onWriteFailed(std::function<void(const WriteFailure& failure)> sink);
 
     // A file that could not be read: where it was moved aside, or nothing when it could
     // not be moved (then it is never written for the life of its store).
@@ -111,18 +130,28 @@ private:
     // when the file may be written.
     bool changedLocked(const QString* key);
     void queueWrite();
+    // Writes what is due, if anything; false when the write failed (m_writeMutex not held).
+    bool writeDue();
+    // m_mutex held: puts back what the file holds for the keys a failed write carried and
+    // that did not change since; answers those keys.
+    QStringList undoLocked(const QVariantMap& written, quint64 generation);
+    friend class PreferenceWriter;
 
     QString m_path;
     mutable QMutex m_mutex;  // guards the fields below; held only for memory work
     QVariantMap m_values;
-    bool m_frozen = false;                  // the file could not be read nor moved aside: never written
-    quint64 m_generation = 0;               // moves on with every change
-    QHash<QString, quint64> m_keyChanges;   // changes of each key on its own (set, remove)
-    mutable QString m_askedKey;             // the key generationWithout was last asked about
-    mutable quint64 m_askedKeyChanges = 0;  // and its count in m_keyChanges
+    bool m_frozen = false;                   // the file could not be read nor moved aside: never written
+    quint64 m_generation = 0;                // moves on with every change
+    QHash<QString, quint64> m_keyChanges;    // changes of each key on its own (set, remove)
+    QHash<QString, quint64> m_keyChangedAt;  // the generation of each key's last change
+    quint64 m_allChangedAt = 0;              // the generation of the last change of every key
+    quint64 m_failedAt = 0;                  // the generation of the last write that failed
+    QVariantMap m_onDisk;                    // what the file holds; changed under m_writeMutex too
+    mutable QString m_askedKey;              // the key generationWithout was last asked about
+    mutable quint64 m_askedKeyChanges = 0;   // and its count in m_keyChanges
     // Held by a write from its snapshot to its rename, so writes land in order.
     QMutex m_writeMutex;
-    quint64 m_writtenGeneration = 0;  // guarded by m_writeMutex
+    quint64 m_writtenGeneration = 0;  // guarded by m_mutex: written or undone up to here
 };
 
 }  // namespace ts

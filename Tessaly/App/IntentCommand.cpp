@@ -7,6 +7,7 @@
 #include "System/Foundation/Text.h"
 #include "System/Intents/IntentBus.h"
 #include "System/Intents/Intents.h"
+#include "System/Preferences/Preferences.h"
 #include "System/SingleInstance/SingleInstance.h"
 #include "Tessaly/App/TessalyApp.h"
 #include "Tessaly/Capture/CaptureIntents.h"
@@ -18,6 +19,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -198,8 +200,13 @@ void installIntents(ts::SingleInstance& instance) {
             return QStringLiteral("Tessaly is locked. Unlock it in its window, then try again.");
         return std::nullopt;
     });
-    registry.setSettle([] {
-        return settleBeforeChanges(ts::FileProtection::standard(), SecretaryManager::shared(), ChiefOfStaff::shared());
+    registry.setSettle([]() -> QCoro::Task<> {
+        QCoro::Task<> settling =
+            settleBeforeChanges(ts::FileProtection::standard(), SecretaryManager::shared(), ChiefOfStaff::shared());
+        co_await std::move(settling);
+        // Settings changed so far are on disk (or refused, and told) before the answer.
+        QFuture<void> written = ts::Preferences::written();
+        co_await written;
     });
     // Changes a locked store refused are no success.
     registry.setSaveCheck([] { return DataNotices::shared().watchRefusals(); });

@@ -367,21 +367,41 @@ QCoro::Task<void> ConnectionsHub::importSocial(QStringList locations, SocialPlat
         data.profile = previous->profile;
     data.source = QStringLiteral("archive");
     data.updatedAt = now();
+    const auto previous = m_social.constFind(platform);
+    const std::optional<SocialPlatformData> before =
+        previous == m_social.constEnd() ? std::nullopt : std::optional<SocialPlatformData>(*previous);
     m_social.insert(platform, std::move(data));
     m_lastError.reset();
-    QCoro::Task<void> saving = saveSocialOnWorker();
-    co_await std::move(saving);
+    QCoro::Task<bool> saving = saveSocialOnWorker();
+    const bool saved = co_await std::move(saving);
+    if (!self || saved) co_return;
+    // Nothing was saved: the import is undone, and says so.
+    if (before)
+        m_social.insert(platform, *before);
+    else
+        m_social.remove(platform);
+    m_lastError = socialNotSavedText();
+    QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
+    co_await std::move(rebuilding);
+    if (self) Q_EMIT changed();
 }
 
-QCoro::Task<void> ConnectionsHub::saveSocialOnWorker() {
+QString ConnectionsHub::socialNotSavedText() {
+    return QStringLiteral("The social data could not be saved, so nothing was imported.");
+}
+
+QCoro::Task<bool> ConnectionsHub::saveSocialOnWorker() {
     QPointer<ConnectionsHub> self(this);
     QDir().mkpath(m_directory);
     QFuture<bool> writing =
         m_socialFile.writeOnWorker([social = m_social](QString* error) { return encodeSocial(social, error); });
     QCoro::Task<void> rebuilding = rebuildInsightsOnWorker();
     co_await std::move(rebuilding);
-    co_await writing;
-    if (self) Q_EMIT changed();
+    const bool saved = co_await writing;
+    if (!self) co_return saved;
+    if (!saved) m_lastError = socialNotSavedText();
+    Q_EMIT changed();
+    co_return saved;
 }
 
 QCoro::Task<void> ConnectionsHub::linkSocialHandle(QString handle, SocialPlatform platform) {
@@ -403,7 +423,7 @@ QCoro::Task<void> ConnectionsHub::linkSocialHandle(QString handle, SocialPlatfor
     if (!self) co_return;
     m_social.insert(platform, std::move(*data));
     m_lastError.reset();
-    QCoro::Task<void> saving = saveSocialOnWorker();
+    QCoro::Task<bool> saving = saveSocialOnWorker();
     co_await std::move(saving);
 }
 
@@ -428,7 +448,7 @@ QCoro::Task<void> ConnectionsHub::refreshLiveSocial() {
             if (!self) co_return;
         }
     }
-    QCoro::Task<void> saving = saveSocialOnWorker();
+    QCoro::Task<bool> saving = saveSocialOnWorker();
     co_await std::move(saving);
 }
 

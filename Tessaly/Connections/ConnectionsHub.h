@@ -182,13 +182,17 @@ public:
     void saveSocial();
     // The same from the data as it is now, but the file is encoded, sealed and written,
     // and the insights renewed, on workers: a large download takes longer than a frame.
-    // changed() once both are done, unless the hub is gone.
-    QCoro::Task<void> saveSocialOnWorker();
+    // changed() once both are done, unless the hub is gone. False, with lastError() set,
+    // when the file could not be written.
+    QCoro::Task<bool> saveSocialOnWorker();
+    // lastError() when the social data could not be written.
+    static QString socialNotSavedText();
     // Reads a data download (files, folders, ZIP archives) on a worker thread and stores
     // its activities as the platform's "archive" data, keeping a linked profile; the file
     // is then encoded and written, and the insights renewed, on workers (the data changes
     // on this thread, and the insights when they come unless a later rebuild came first).
-    // A failure keeps the old data and sets lastError(). A hub gone meanwhile takes
+    // A failure (a file that could not be written too) keeps the old data and sets
+    // lastError(). A hub gone meanwhile takes
     // nothing and writes nothing more.
     QCoro::Task<void> importSocial(QStringList locations, SocialPlatform platform);
     // Fetches the handle's public profile and stores it as the platform's "live" data.

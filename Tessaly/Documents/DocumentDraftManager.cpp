@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <utility>
 
 void DocumentDraft::recount() {
     const QString text = content.trimmed();
@@ -27,7 +29,8 @@ void DocumentDraft::recount() {
 
 struct DocumentDraftManager::Read {
     QList<DocumentDraft> drafts;
-    bool keepIndex = false;  // an index that could not be read nor moved aside
+    bool keepIndex = false;     // an index that could not be read nor moved aside
+    bool rewriteIndex = false;  // a damaged index was moved aside: written anew
 };
 
 namespace {
@@ -66,7 +69,7 @@ DocumentDraftManager::DocumentDraftManager(QString folder, bool onWorker, QObjec
         this, m_onWorker, [folder = m_folder] { return readIndex(resolveFolder(folder)); },
         [](DocumentDraftManager& self, Read read) { self.publish(std::move(read)); },
         [](DocumentDraftManager& self, bool changedMeanwhile) {
-            if (changedMeanwhile) self.writeIndex();
+            if (changedMeanwhile || std::exchange(self.m_rewriteIndex, false)) self.writeIndex();
             Q_EMIT self.changed();
         });
 }
@@ -110,22 +113,59 @@ DocumentDraftManager::Read DocumentDraftManager::readIndex(const QString& folder
             }
         }
     }
-    read.drafts = listed.value_or(QList<DocumentDraft>());
-    // A draft whose own file is newer than the index (or that the index lacks) is taken
-    // from its file: its index write did not happen.
+    // Each entry is matched with its draft's own file once. A draft whose own file is newer
+    // than the index (or that the index lacks) is taken from its file: its index write did
+    // not happen.
     QHash<QUuid, DocumentDraft> files = draftFiles(dir);
-    for (DocumentDraft& draft : read.drafts) {
+    QSet<QUuid> listedIds;
+    QList<DocumentDraft> withoutFile;
+    bool damaged = false;
+    for (DocumentDraft& draft : listed.value_or(QList<DocumentDraft>())) {
+        if (listedIds.contains(draft.id)) {
+            damaged = true;  // an id listed twice: its draft once
+            continue;
+        }
+        listedIds.insert(draft.id);
         const auto file = files.constFind(draft.id);
-        if (file == files.constEnd()) continue;
+        if (file == files.constEnd()) {
+            withoutFile.append(std::move(draft));
+            continue;
+        }
         if (file->modifiedAt > draft.modifiedAt) draft = *file;
         files.erase(file);
+        read.drafts.append(std::move(draft));
+    }
+    for (DocumentDraft& draft : withoutFile) {
+        // An id damaged in the index: the unclaimed file made at the same moment is its draft's.
+        const auto file = std::find_if(files.begin(), files.end(), [&](const DocumentDraft& d) {
+            return d.createdAt == draft.createdAt && !listedIds.contains(d.id);
+        });
+        if (file != files.end()) {
+            damaged = true;
+            if (file->modifiedAt > draft.modifiedAt) draft = *file;
+            draft.id = file->id;
+            files.erase(file);
+        }
+        read.drafts.append(std::move(draft));
     }
     for (const DocumentDraft& draft : std::as_const(files)) read.drafts.append(draft);
+    if (damaged && !read.keepIndex) {
+        // The damaged index is kept aside, told, and written anew from the matched list.
+        if (const std::optional<QString> aside = ts::paths::keepAside(path)) {
+            TSAppLogger::shared().logWarning(QStringLiteral("The drafts index was damaged; kept it as ") + *aside);
+            DataNotices::shared().keptAside(kStoreName, *aside);
+            read.rewriteIndex = true;
+        } else {
+            TSAppLogger::shared().logError(QStringLiteral("The drafts index was damaged and could not be moved aside"));
+            read.keepIndex = true;
+        }
+    }
     return read;
 }
 
 void DocumentDraftManager::publish(Read read) {
     m_indexKept = read.keepIndex;
+    m_rewriteIndex = read.rewriteIndex;
     std::stable_sort(read.drafts.begin(), read.drafts.end(),
                      [](const DocumentDraft& a, const DocumentDraft& b) { return a.modifiedAt > b.modifiedAt; });
     m_drafts = std::move(read.drafts);
@@ -146,16 +186,14 @@ void DocumentDraftManager::writeIndex() {
     if (const std::optional<QByteArray> bytes = ts::json::encode(m_drafts)) writeFile(indexFileName, *bytes);
 }
 
-void DocumentDraftManager::change(const std::function<void()>& apply, std::optional<DocumentDraft> file,
-                                  std::optional<QUuid> removeFile) {
-    if (m_load.keep([=, this] { change(apply, file, removeFile); })) return;
+void DocumentDraftManager::change(const std::function<void()>& apply, std::optional<DocumentDraft> file) {
+    if (m_load.keep([=, this] { change(apply, file); })) return;
     apply();
     // The draft's own file first: a draft whose index write does not happen is read back
     // from it.
     if (file) {
         if (const std::optional<QByteArray> bytes = ts::json::encode(*file)) writeFile(draftFileName(file->id), *bytes);
     }
-    if (removeFile) QFile::remove(QDir(draftsDirectory()).filePath(draftFileName(*removeFile)));
     writeIndex();
     Q_EMIT changed();
 }
@@ -191,8 +229,19 @@ void DocumentDraftManager::updateDraft(DocumentDraft draft) { replace(std::move(
 
 void DocumentDraftManager::autoSaveDraft(DocumentDraft draft) { replace(std::move(draft), true); }
 
-void DocumentDraftManager::deleteDraft(const QUuid& id) {
-    change([this, id] { m_drafts.removeIf([&](const DocumentDraft& d) { return d.id == id; }); }, std::nullopt, id);
+bool DocumentDraftManager::deleteDraft(const QUuid& id) {
+    if (m_load.keep([=, this] { deleteDraft(id); })) return true;
+    // The file goes first: a draft whose file stayed would come back at the next start, so
+    // it stays listed and the user hears why.
+    QFile file(QDir(draftsDirectory()).filePath(draftFileName(id)));
+    if ((file.exists() || QFileInfo(file.fileName()).isSymLink()) && !file.remove()) {
+        DataNotices::shared().writeFailed(
+            kStoreName,
+            QStringLiteral("a draft's file could not be removed (%1), so it is kept").arg(file.errorString()));
+        return false;
+    }
+    change([this, id] { m_drafts.removeIf([&](const DocumentDraft& d) { return d.id == id; }); });
+    return true;
 }
 
 DocumentDraft DocumentDraftManager::duplicateDraft(const DocumentDraft& source) {

@@ -7,7 +7,10 @@
 // index named "drafts_index.json" is taken over when the folder is resolved, and an index
 // that cannot be read or does not decode is moved aside (".drafts_index.json.unreadable",
 // an earlier copy kept) before anything is written over it; one that cannot be moved
-// aside either is not written over at all, and the data notices say so. Every file is
+// aside either is not written over at all, and the data notices say so. Each index entry
+// is matched with its draft's file once: an id listed twice, or damaged (its draft's
+// unclaimed file made at the same moment), is one draft, and the damaged index is kept
+// aside, named by the notices and written anew. Every file is
 // written before the change's call returns.
 #include "System/Foundation/Json.h"
 #include "System/Foundation/RawEnum.h"
@@ -88,8 +91,9 @@ public:
     // draft not in the list changes and writes nothing.
     void updateDraft(DocumentDraft draft);
     void autoSaveDraft(DocumentDraft draft);
-    // Removes every draft with the id and its file; the index is written in any case.
-    void deleteDraft(const QUuid& id);
+    // Removes the draft's file, then every draft with the id, and writes the index. A file
+    // that cannot be removed keeps the draft listed: false, and the data notices say why.
+    bool deleteDraft(const QUuid& id);
     // A new draft first in the list: "<title> (Copy)" with the source's text, template,
     // category, field values, tags, format and style; written with its file.
     DocumentDraft duplicateDraft(const DocumentDraft& draft);
@@ -112,10 +116,9 @@ private:
     // The configured folder (empty: the library's), created, with an older index taken over.
     static QString resolveFolder(const QString& configured);
     void publish(Read read);
-    // Applies the change, then writes the draft's file (or removes it) and the index;
+    // Applies the change, then writes the draft's file (when given) and the index;
     // while the read is out, the change waits for it.
-    void change(const std::function<void()>& apply, std::optional<DocumentDraft> file = std::nullopt,
-                std::optional<QUuid> removeFile = std::nullopt);
+    void change(const std::function<void()>& apply, std::optional<DocumentDraft> file = std::nullopt);
     void writeIndex();
     // Writes a file of the folder; a failure is told to the data notices.
     void writeFile(const QString& name, const QByteArray& bytes);
@@ -125,6 +128,7 @@ private:
     QString m_folder;
     bool m_onWorker;
     QList<DocumentDraft> m_drafts;
-    bool m_indexKept = false;  // an index this store could not read nor move aside is never written over
+    bool m_indexKept = false;     // an index this store could not read nor move aside is never written over
+    bool m_rewriteIndex = false;  // the read moved a damaged index aside: written once it is in
     BackgroundLoad m_load;
 };

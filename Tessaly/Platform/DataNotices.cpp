@@ -23,6 +23,10 @@ DataNotices& DataNotices::shared() {
                 notices->writeFailed(QStringLiteral("settings"),
                                      QStringLiteral("the settings file could not be read or moved aside"));
         });
+        // So is a settings write refused (its changes are undone).
+        ts::Preferences::onWriteFailed([notices](const ts::Preferences::WriteFailure& failure) {
+            notices->writeFailed(QStringLiteral("settings"), failure.why);
+        });
         return notices;
     }();
     return *instance;

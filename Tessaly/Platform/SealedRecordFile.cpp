@@ -64,6 +64,8 @@ bool SealedRecordFile::failed(QString error) {
     if (m_locked) {
         m_notices.writeRefused(m_owner, m_owner);
         error = QStringLiteral("the file could not be read, so it is not replaced");
+    } else {
+        m_notices.writeFailed(m_owner, error);
     }
     TSAppLogger::shared().logError(m_owner + QStringLiteral(" save failed: ") + error, m_category);
     return false;
@@ -86,14 +88,16 @@ QFuture<bool> SealedRecordFile::writeOnWorker(Encode encode) {
         return QtFuture::makeReadyFuture(write(bytes, error));
     }
     // The ordered writer's one thread takes the writes in the order they were started.
-    m_pending = QtConcurrent::run(&ts::orderedWriter(), [path = m_path, &protection = m_protection, owner = m_owner,
-                                                         category = m_category, encode = std::move(encode)] {
-        QString error;
-        const std::optional<QByteArray> bytes = encode(&error);
-        if (bytes && protection.writeFile(path, *bytes, &error)) return true;
-        TSAppLogger::shared().logError(owner + QStringLiteral(" save failed: ") + error, category);
-        return false;
-    });
+    m_pending = QtConcurrent::run(
+        &ts::orderedWriter(), [path = m_path, &protection = m_protection, owner = m_owner, category = m_category,
+                               &notices = m_notices, encode = std::move(encode)] {
+            QString error;
+            const std::optional<QByteArray> bytes = encode(&error);
+            if (bytes && protection.writeFile(path, *bytes, &error)) return true;
+            TSAppLogger::shared().logError(owner + QStringLiteral(" save failed: ") + error, category);
+            notices.writeFailed(owner, error);
+            return false;
+        });
     return m_pending;
 }
 

@@ -45,7 +45,8 @@ public:
                          const std::function<bool(const QByteArray&)>& decodes);
     std::optional<QByteArray> settle(const Fetched& fetched);
     ts::FileProtection& protection() const { return m_protection; }
-    // Seals and writes; failures and refusals are logged as "<owner> save failed: ...".
+    // Seals and writes; failures and refusals are logged as "<owner> save failed: ..." and
+    // told to the data notices.
     bool write(const std::optional<QByteArray>& bytes, const QString& encodeError = {});
     // The bytes `encode` gives (or nothing, with its reason in `error`).
     using Encode = std::function<std::optional<QByteArray>(QString* error)>;
@@ -65,7 +66,7 @@ public:
     void reloadWhenReadable(QObject* owner, SecureStore* reloads, std::function<void()> reload);
 
 private:
-    // Logs the failure of a write; a refusal while locked is told to the notices too.
+    // Logs the failure of a write and tells the notices of it.
     bool failed(QString error);
 
     QString m_path;

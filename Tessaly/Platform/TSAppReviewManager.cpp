@@ -4,6 +4,8 @@
 #include "System/Preferences/Preferences.h"
 #include "System/StoreReview/StoreReview.h"
 
+#include <algorithm>
+
 TSAppReviewManager::TSAppReviewManager()
     : TSAppReviewManager(ts::Preferences::standard(), &ts::storereview::requestReviewInFirstWindow) {}
 
@@ -26,7 +28,9 @@ bool TSAppReviewManager::isEligibleForReviewRequest(qint64 count) const {
 
 void TSAppReviewManager::recordSignificantEvent() {
     const QString counterKey = QString::fromLatin1(significantEventsKey);
-    const qint64 count = m_preferences.integerValue(counterKey, 0) + 1;
+    // Counted up to the least that asks: past it an event changes nothing to write (a
+    // completed task, say, while the last request is recent).
+    const qint64 count = std::min(m_preferences.integerValue(counterKey, 0) + 1, qint64(minimumSignificantEvents));
     m_preferences.set(counterKey, count);
     if (!isEligibleForReviewRequest(count)) return;
     if (!m_requester || !m_requester()) return;  // no window: try again with the next event

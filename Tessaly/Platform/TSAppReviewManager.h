@@ -23,8 +23,8 @@ public:
     TSAppReviewManager(ts::Preferences& preferences, Requester requester,
                        std::function<QDateTime()> now = &QDateTime::currentDateTimeUtc);
 
-    // Counts one event, then requests a review when the new count is eligible; a request
-    // stores its date and sets the counter back to 0.
+    // Counts one event (up to the minimum: past it nothing changes), then requests a review
+    // when the new count is eligible; a request stores its date and sets the counter back to 0.
     void recordSignificantEvent();
     bool isEligibleForReviewRequest(qint64 count) const;
 

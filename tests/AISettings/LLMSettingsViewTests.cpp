@@ -48,6 +48,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
@@ -401,6 +403,40 @@ TEST_F(Screen, ResetClearsSettingsConsentAndKeys) {
     // A preset sets all four values at once.
     view.findChild<QToolButton*>(QStringLiteral("preset.fast"))->click();
     EXPECT_EQ(GenerationParameters::load(prefs), (GenerationParameters{0.5, 2000, 0.9, 60}));
+}
+
+// A slider shows each step at once and saves its setting once it settles: on release after
+// a drag (never per step), and once the keys pause.
+TEST_F(Screen, ASliderSavesItsSettingOnceItSettles) {
+    GenerationParameters{}.save(prefs);
+    LLMSettingsView view(services());
+    view.show();
+    view.setSelectedTab(TSSettingsTab::advanced);
+    auto* slider = view.findChild<QSlider*>(QStringLiteral("parameter.temperature"));
+    auto* shown = view.findChild<QLabel*>(QStringLiteral("parameter.temperature.value"));
+    ASSERT_TRUE(slider && shown);
+    QSignalSpy changes(&prefs, &ts::Preferences::changed);
+    const auto saves = [&] {
+        return std::count_if(changes.cbegin(), changes.cend(), [](const QList<QVariant>& change) {
+            return change.at(0).toString() == u"tessaly_llm_temperature";
+        });
+    };
+    slider->setSliderDown(true);
+    for (int position : {1, 2, 3, 4}) slider->setValue(position);
+    EXPECT_EQ(shown->text(), QStringLiteral("0.4"));
+    EXPECT_EQ(saves(), 0) << "saved while held";
+    EXPECT_DOUBLE_EQ(GenerationParameters::load(prefs).temperature, GenerationParameters{}.temperature);
+    slider->setSliderDown(false);
+    EXPECT_EQ(saves(), 1);
+    EXPECT_DOUBLE_EQ(GenerationParameters::load(prefs).temperature, 0.4);
+
+    changes.clear();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(shown->text(), QStringLiteral("0.6"));
+    // Saved once the keys pause (how long they wait is not this test's to time).
+    ASSERT_TRUE(ts::test::waitUntil([&] { return GenerationParameters::load(prefs).temperature == 0.6; }, 20000));
 }
 
 TEST(AISettingsComponents, ModelPickerEntries) {

@@ -594,6 +594,9 @@ QList<Case> cases() {
     out << Case{"setting",
                 [](Env& env, const QString& token, Acknowledged ack) {
                     env.preferences.set(QStringLiteral("survival.setting"), token);
+                    // Settings are written by their writer thread: an answer outside the
+                    // window waits for it, as an intent does.
+                    ts::Preferences::written().waitForFinished();
                     ack();
                 },
                 [](Env& env, const QString& token) {

@@ -1,7 +1,9 @@
 // The hub's social data: imports on a worker, linked handles, and the live refresh.
 #include "Tessaly/Connections/SocialImport.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "tests/Connections/HubFixture.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -263,4 +265,25 @@ TEST_F(ConnectionsHubSocialTest, AHubGoneWhileItsFetchesRunIsLeftAlone) {
     ts::test::run(std::move(linking));
     EXPECT_EQ(script.calls.size(), 2);
     EXPECT_TRUE(socialFile().isEmpty());
+}
+
+// An import whose file cannot be written (a folder stands in its place) is no success: the
+// data stays as it was, the import says so, and the data notices hear why.
+TEST_F(ConnectionsHubSocialTest, AnImportThatCannotBeSavedShowsTheFailure) {
+    ConnectionsHub& hub = *f.hub;
+    ts::test::run(hub.importSocial({exportFile(2)}, SocialPlatform::bluesky));
+    ASSERT_FALSE(hub.lastError());
+    const QList<SocialActivity> before = hub.social().value(SocialPlatform::bluesky).activities;
+    ASSERT_TRUE(QFile::remove(f.directory() + QStringLiteral("/social.json")));
+    ASSERT_TRUE(QDir().mkpath(f.directory() + QStringLiteral("/social.json/inside")));
+    const quint64 refused = DataNotices::shared().refusedWrites();
+
+    ts::test::run(hub.importSocial({exportFile(5)}, SocialPlatform::bluesky));
+    EXPECT_EQ(hub.lastError(), ConnectionsHub::socialNotSavedText());
+    EXPECT_EQ(hub.social().value(SocialPlatform::bluesky).activities, before);
+    ts::test::run(hub.importSocial({exportFile(3)}, SocialPlatform::mastodon));
+    EXPECT_EQ(hub.lastError(), ConnectionsHub::socialNotSavedText());
+    EXPECT_FALSE(hub.social().contains(SocialPlatform::mastodon));
+    EXPECT_GE(DataNotices::shared().refusedWrites(), refused + 2);
+    EXPECT_FALSE(hub.isBusy());
 }

@@ -274,3 +274,55 @@ TEST_F(DraftStoreTest, DraftsOutliveAnIndexThatIsNotWritten) {
     EXPECT_TRUE(titles(restarted.drafts()).contains(u"Later"));
     EXPECT_EQ(titles(*index()), titles(restarted.drafts()));
 }
+
+// A draft whose file cannot be removed (a folder stands in its place) stays listed, after a
+// restart too, and the user hears why; never claimed deleted.
+TEST_F(DraftStoreTest, ADraftWhoseFileCannotBeRemovedStaysListedAndIsTold) {
+    DataNotices::shared().dismissNotSaved();
+    QUuid id;
+    {
+        DocumentDraftManager drafts(folder.path());
+        id = drafts.addDraft(draft("Stuck")).id;
+        const QString file = folder.filePath(DocumentDraftManager::draftFileName(id));
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inside")));
+        EXPECT_FALSE(drafts.deleteDraft(id));
+        EXPECT_EQ(titles(drafts.drafts()), QStringList{"Stuck"});
+    }
+    EXPECT_TRUE(DataNotices::shared().notSavedText().contains(u"document drafts"))
+        << DataNotices::shared().notSavedText().toStdString();
+    DataNotices::shared().dismissNotSaved();
+    DocumentDraftManager restarted(folder.path());
+    EXPECT_EQ(titles(restarted.drafts()), QStringList{"Stuck"});
+}
+
+// Index entries meet their files once: a draft whose id a flipped byte damaged in the index,
+// or that the index lists twice, is listed once, under its file's id; the damaged index is
+// kept aside, named, and written anew.
+TEST_F(DraftStoreTest, IndexEntriesMeetTheirFilesOnce) {
+    const QDateTime t = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+    DocumentDraft damaged = draft("Damaged id", t);
+    damaged.createdAt = t.addSecs(-100);
+    DocumentDraft twice = draft("Listed twice", t.addSecs(10));
+    twice.createdAt = t.addSecs(-50);
+    write(DocumentDraftManager::draftFileName(damaged.id), *ts::json::encode(damaged));
+    write(DocumentDraftManager::draftFileName(twice.id), *ts::json::encode(twice));
+    DocumentDraft flipped = damaged;
+    QString text = flipped.id.toString(QUuid::WithoutBraces);
+    text[3] = text[3] == u'0' ? u'1' : u'0';
+    flipped.id = QUuid::fromString(text);
+    ASSERT_NE(flipped.id, damaged.id);
+    write(DocumentDraftManager::indexFileName, *ts::json::encode(QList<DocumentDraft>{flipped, twice, twice}));
+    DataNotices::shared().dismissKeptAside();
+
+    DocumentDraftManager drafts(folder.path());
+    ASSERT_EQ(titles(drafts.drafts()), (QStringList{"Listed twice", "Damaged id"}));
+    EXPECT_EQ(drafts.drafts().at(1).id, damaged.id);
+    ASSERT_EQ(DataNotices::shared().keptAsideItems().size(), 1);
+    EXPECT_EQ(DataNotices::shared().keptAsideItems().at(0).store, QStringLiteral("document drafts"));
+    EXPECT_TRUE(QFile::exists(DataNotices::shared().keptAsideItems().at(0).keptAs));
+    ASSERT_TRUE(index().has_value());
+    EXPECT_EQ(titles(*index()), (QStringList{"Listed twice", "Damaged id"}));
+    EXPECT_EQ(index()->at(1).id, damaged.id);
+    DataNotices::shared().dismissKeptAside();
+}

@@ -6,6 +6,7 @@
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "tests/LifeScreens/LifeScreensFixture.h"
+#include <QProgressBar>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

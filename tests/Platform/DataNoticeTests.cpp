@@ -99,6 +99,22 @@ TEST(DataNoticeBar, TellsOfDamagedSettingsAndOfChangesThatCouldNotBeWritten) {
     EXPECT_FALSE(bar.isVisible());
 }
 
+// A setting whose file could not be written is told as the stores' failed writes are, and
+// is undone.
+TEST(DataNotices, ASettingThatCouldNotBeWrittenIsTold) {
+    DataNotices& notices = DataNotices::shared();  // the one the settings report to
+    notices.dismissNotSaved();
+    const QString file = QDir(ts::test::homeFolder()).filePath(QStringLiteral("blocked/settings.json"));
+    ts::Preferences preferences(file);
+    ASSERT_TRUE(QDir().mkpath(file));  // a folder where the file goes
+    EXPECT_TRUE(preferences.set(QStringLiteral("theme"), QStringLiteral("dark")));
+    EXPECT_FALSE(preferences.flush());
+    EXPECT_FALSE(preferences.contains(QStringLiteral("theme")));
+    EXPECT_TRUE(notices.notSavedText().startsWith(QStringLiteral("Changes to settings could not be saved: ")))
+        << notices.notSavedText().toStdString();
+    notices.dismissNotSaved();
+}
+
 // The keyring holds another key than the one that sealed the data: every key stays
 // locked and refuses writes; starting afresh moves the sealed files beside the data
 // folder, and the stores reload empty and save again.

@@ -136,18 +136,22 @@ TEST(TSAppReviewManager, FiveEventsAndSixtyDays) {
         int events;
         int requests;
         qint64 counter;
+        bool writes = true;
     } steps[] = {
-        {0, 4, 0, 4},   // the first four never ask
-        {0, 1, 1, 0},   // the fifth asks: no request before
-        {1, 4, 1, 4},   // after a request, 1 to 4 do nothing
-        {58, 1, 1, 5},  // day 59 after the request: the fifth does nothing
-        {1, 1, 2, 0},   // day 60: the next event asks
+        {0, 4, 0, 4},         // the first four never ask
+        {0, 1, 1, 0},         // the fifth asks: no request before
+        {1, 4, 1, 4},         // after a request, 1 to 4 do nothing
+        {58, 1, 1, 5},        // day 59 after the request: the fifth does nothing
+        {0, 3, 1, 5, false},  // nor do more: the counter stays at five and nothing is written
+        {1, 1, 2, 0},         // day 60: the next event asks
     };
     for (const auto& step : steps) {
         now = now.addDays(step.daysLater);
+        const quint64 generation = prefs.generation();
         for (int i = 0; i < step.events; ++i) manager.recordSignificantEvent();
         EXPECT_EQ(requests, step.requests) << step.daysLater;
         EXPECT_EQ(prefs.integerValue(counter, -1), step.counter) << step.daysLater;
+        EXPECT_EQ(prefs.generation() != generation, step.writes) << step.daysLater;
     }
     EXPECT_EQ(prefs.dateValue(last), now);
 

@@ -7,17 +7,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <gtest/gtest.h>
 
 using namespace ts;
@@ -180,45 +185,168 @@ TEST(Paths, EverythingLivesUnderTessalyHomeInPrivateFolders) {
     EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, 0);
 }
 
-// A change is in the file when set() or remove() returns; the changes made inside a batch
-// are one write as its outermost batch closes. A second store opened on the same file and a
-// reload see every change.
-TEST(Preferences, AChangeIsInTheFileWhenItsCallReturnsAndABatchIsOneWrite) {
-    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("burst.json"));
-    int writes = 0;
-    paths::setAtomicWriteHookForTesting([&](paths::AtomicWriteStep step, const QString& written) {
-        if (step == paths::AtomicWriteStep::renamed && written == path) ++writes;
-    });
-    const auto onDisk = [&](const QString& key) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value(key)
-                                              : QJsonValue();
-    };
-    Preferences p(path);
-    p.set(QStringLiteral("count"), 1);
-    EXPECT_EQ(writes, 1);
-    EXPECT_FALSE(onDisk(QStringLiteral("count")).isUndefined());
-    p.remove(QStringLiteral("count"));
-    EXPECT_EQ(writes, 2);
-    EXPECT_TRUE(onDisk(QStringLiteral("count")).isUndefined());
-    {
-        Preferences::Batch outer;
-        {
-            Preferences::Batch inner;
-            for (int i = 0; i < 1000; ++i) p.set(QStringLiteral("count"), i);
-        }
-        EXPECT_EQ(p.integerValue(QStringLiteral("count")), 999);  // readers see it at once
-        EXPECT_EQ(writes, 2) << "the outer batch is still open";
-    }
-    EXPECT_EQ(writes, 3);
-    EXPECT_EQ(Preferences(path).integerValue(QStringLiteral("count")), 999);
+namespace {
 
-    p.set(QStringLiteral("late"), QStringLiteral("reloaded"));
-    Preferences other(path);
+QJsonObject fileObject(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// Counts the writes of one file and what each put there; a write on the test's own thread
+// is counted apart, and the writer thread can be held before its rename.
+struct WriteWatch {
+    explicit WriteWatch(QString watched) : path(std::move(watched)) {
+        paths::setAtomicWriteHookForTesting([this](paths::AtomicWriteStep step, const QString& written) {
+            if (written != path) return;
+            const bool caller = QThread::currentThread() == QCoreApplication::instance()->thread();
+            if (step == paths::AtomicWriteStep::beforeRename && !caller) {
+                std::unique_lock lock(mutex);
+                ++heldWrites;
+                heldChanged.notify_all();
+                heldChanged.wait_for(lock, std::chrono::seconds(30), [&] { return !hold; });
+            }
+            if (step == paths::AtomicWriteStep::renamed) {
+                std::lock_guard lock(mutex);
+                contents.append(fileObject(path));
+                if (caller) ++callerWrites;
+            }
+        });
+    }
+    ~WriteWatch() {
+        release();
+        paths::setAtomicWriteHookForTesting({});
+    }
+    bool waitHeld(int writes) {
+        std::unique_lock lock(mutex);
+        return heldChanged.wait_for(lock, std::chrono::seconds(30), [&] { return heldWrites >= writes; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        hold = false;
+        heldChanged.notify_all();
+    }
+    QList<QJsonObject> written() {
+        std::lock_guard lock(mutex);
+        return contents;
+    }
+
+    const QString path;
+    std::mutex mutex;
+    std::condition_variable heldChanged;
+    bool hold = true;
+    int heldWrites = 0;
+    int callerWrites = 0;
+    QList<QJsonObject> contents;
+};
+
+qint64 storedInteger(const QJsonObject& file, const QString& key) {
+    return file.value(key).toObject().value(QStringLiteral("value")).toInteger(-1);
+}
+
+}  // namespace
+
+// set() changes memory and returns while the writer thread is held in the middle of a
+// write; the changes made meanwhile are one more write, in order; a value set again to what
+// it holds writes nothing; flush() and written() wait for the file.
+TEST(Preferences, TheWriterThreadWritesInOrderOnceForABurst) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("burst.json"));
+    WriteWatch watch(path);
+    Preferences p(path);
+    p.set(QStringLiteral("count"), 0);
+    ASSERT_TRUE(watch.waitHeld(1));
+    for (int i = 1; i <= 100; ++i) p.set(QStringLiteral("count"), i);
+    p.remove(QStringLiteral("gone"));                         // nothing to remove: no change
+    EXPECT_EQ(p.integerValue(QStringLiteral("count")), 100);  // readers see it at once
+    EXPECT_EQ(watch.callerWrites, 0) << "set() wrote on its caller's thread";
+    EXPECT_TRUE(watch.written().isEmpty());
+    watch.release();
+    QFuture<void> written = Preferences::written();
+    written.waitForFinished();
+    EXPECT_EQ(storedInteger(fileObject(path), QStringLiteral("count")), 100);
+    ASSERT_EQ(watch.written().size(), 2);
+    EXPECT_EQ(storedInteger(watch.written().at(0), QStringLiteral("count")), 0);
+    EXPECT_EQ(storedInteger(watch.written().at(1), QStringLiteral("count")), 100);
+
+    p.set(QStringLiteral("count"), 100);
+    {
+        Preferences::Batch batch;
+        p.set(QStringLiteral("count"), 7);
+        p.set(QStringLiteral("count"), 100);
+    }
+    EXPECT_TRUE(p.flush());
+    EXPECT_EQ(watch.written().size(), 2) << "nothing changed, nothing is written";
+    // A change of type alone is a change: the integer 1 becomes true.
+    p.set(QStringLiteral("count"), 1);
+    p.set(QStringLiteral("nested"), QVariantList{1});
+    EXPECT_TRUE(p.flush());
+    p.set(QStringLiteral("count"), true);
+    p.set(QStringLiteral("nested"), QVariantList{true});
+    EXPECT_TRUE(p.flush());
+    EXPECT_EQ(Preferences(path).boolValue(QStringLiteral("count")), true);
+    const auto nested = Preferences(path).arrayValue(QStringLiteral("nested"));
+    ASSERT_TRUE(nested && nested->size() == 1);
+    EXPECT_EQ(nested->at(0).typeId(), QMetaType::Bool);
     p.set(QStringLiteral("late"), QStringLiteral("after"));
-    other.reload();
+    Preferences other(path);  // opening the file writes what is due first
     EXPECT_EQ(other.stringValue(QStringLiteral("late")), QStringLiteral("after"));
-    paths::setAtomicWriteHookForTesting({});
+}
+
+// A write that fails is undone in memory and told with the keys it undid; once the file can
+// be written again, the next change writes only itself, never the refused one.
+TEST(Preferences, AFailedWriteIsUndoneToldAndNeverWrittenLater) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("refused.json"));
+    QFile::remove(path);
+    QMutex mutex;
+    QList<Preferences::WriteFailure> failures;
+    Preferences::onWriteFailed([&](const Preferences::WriteFailure& failure) {
+        QMutexLocker lock(&mutex);
+        failures.append(failure);
+    });
+    Preferences p(path);
+    ASSERT_TRUE(p.set(QStringLiteral("kept"), 1));
+    ASSERT_TRUE(p.flush());
+    // A folder where the file goes: every write of it fails.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    QSignalSpy changes(&p, &Preferences::changed);
+    EXPECT_TRUE(p.set(QStringLiteral("kept"), 2));
+    EXPECT_TRUE(p.set(QStringLiteral("added"), true));
+    EXPECT_FALSE(p.flush());
+    EXPECT_EQ(p.integerValue(QStringLiteral("kept")), 1);
+    EXPECT_FALSE(p.contains(QStringLiteral("added")));
+    {
+        QMutexLocker lock(&mutex);
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures.at(0).path, path);
+        EXPECT_FALSE(failures.at(0).why.isEmpty());
+        EXPECT_EQ(failures.at(0).keys, (QStringList{QStringLiteral("added"), QStringLiteral("kept")}));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return changes.count() >= 4; }, 10000));  // two sets, two undone
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    EXPECT_TRUE(p.set(QStringLiteral("later"), QStringLiteral("asked")));
+    EXPECT_TRUE(p.flush());
+    const QJsonObject file = fileObject(path);
+    EXPECT_EQ(storedInteger(file, QStringLiteral("kept")), 1);
+    EXPECT_FALSE(file.contains(QStringLiteral("added")));
+    EXPECT_TRUE(file.contains(QStringLiteral("later")));
+    Preferences::onWriteFailed({});
+}
+
+// A NUL character in a key (or a dictionary's key) would not read back: refused.
+TEST(Preferences, KeysHoldingNulAreRefused) {
+    const QString path = QDir(test::homeFolder()).filePath(QStringLiteral("nul.json"));
+    const QString nulKey = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    {
+        Preferences p(path);
+        EXPECT_FALSE(p.set(nulKey, 1));
+        EXPECT_FALSE(p.set(QStringLiteral("map"), QVariantMap{{nulKey, 1}}));
+        EXPECT_TRUE(p.set(QStringLiteral("plain"), 1));
+        EXPECT_FALSE(p.contains(nulKey));
+        EXPECT_FALSE(p.contains(QStringLiteral("map")));
+    }
+    Preferences back(path);
+    EXPECT_EQ(back.keys(), QStringList{QStringLiteral("plain")});
 }
 
 // In the child process (started by the test below): an event loop that quits on

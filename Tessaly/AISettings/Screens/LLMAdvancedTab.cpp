@@ -55,6 +55,9 @@ int sliderPosition(const SliderSpec& spec, const GenerationParameters& values) {
 LLMAdvancedTab::LLMAdvancedTab(LLMSettingsView::Services services, QWidget* parent)
     : QWidget(parent), m_services(services) {
     setObjectName(QStringLiteral("LLMAdvancedTab"));
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &LLMAdvancedTab::saveHeldPositions);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(16, 12, 16, 20);
     m_layout->setSpacing(16);
@@ -72,15 +75,38 @@ void LLMAdvancedTab::redraw() {
     for (qsizetype i = 0; i < m_parameters.size(); ++i) {
         const SliderSpec& spec = kSpecs[i];
         const Parameter& parameter = m_parameters.at(i);
-        // The slider under the user's pointer is where the user holds it.
-        if (!parameter.slider->isSliderDown()) {
+        // The slider under the user's pointer, or not yet settled, is where the user holds it.
+        if (!parameter.slider->isSliderDown() && !m_heldPositions.contains(i)) {
             const QSignalBlocker quiet(parameter.slider);
             parameter.slider->setValue(sliderPosition(spec, values));
         }
-        parameter.value->setText(valueText(spec, values));
+        parameter.value->setText(valueText(spec, m_heldPositions.contains(i) ? heldParameters() : values));
     }
     fillSavedKeys();
 }
+
+GenerationParameters LLMAdvancedTab::heldParameters() const {
+    GenerationParameters now = GenerationParameters::load(ts::Preferences::standard());
+    for (auto it = m_heldPositions.cbegin(); it != m_heldPositions.cend(); ++it) {
+        const SliderSpec& spec = kSpecs[it.key()];
+        const double chosen = spec.low + it.value() * spec.step;
+        if (spec.real)
+            now.*spec.real = std::round(chosen * 100) / 100;
+        else
+            now.*spec.whole = static_cast<qint64>(chosen);
+    }
+    return now;
+}
+
+void LLMAdvancedTab::saveHeldPositions() {
+    m_settle.stop();
+    if (m_heldPositions.isEmpty()) return;
+    const GenerationParameters now = heldParameters();
+    m_heldPositions.clear();
+    now.save(ts::Preferences::standard());
+}
+
+LLMAdvancedTab::~LLMAdvancedTab() { saveHeldPositions(); }
 
 QWidget* LLMAdvancedTab::parametersCard() {
     auto* card = new SettingsCard(QStringLiteral("Generation Parameters"), QStringLiteral("slider.horizontal.3"), 12);
@@ -98,17 +124,16 @@ QWidget* LLMAdvancedTab::parametersCard() {
         const int steps = int(std::lround((spec.high - spec.low) / spec.step));
         slider->setRange(0, steps);
         m_parameters.append({slider, value});
-        connect(slider, &QSlider::valueChanged, this, [spec, value](int position) {
-            ts::Preferences& prefs = ts::Preferences::standard();
-            GenerationParameters now = GenerationParameters::load(prefs);
-            const double chosen = spec.low + position * spec.step;
-            if (spec.real)
-                now.*spec.real = std::round(chosen * 100) / 100;
-            else
-                now.*spec.whole = static_cast<qint64>(chosen);
-            now.save(prefs);
-            value->setText(valueText(spec, now));
+        const qsizetype index = m_parameters.size() - 1;
+        // Shown at each step; saved once the value settles: on release, or after a pause in
+        // the keys or the wheel.
+        connect(slider, &QSlider::valueChanged, this, [this, index, slider](int position) {
+            m_heldPositions.insert(index, position);
+            const GenerationParameters now = heldParameters();
+            m_parameters.at(index).value->setText(valueText(kSpecs[index], now));
+            if (!slider->isSliderDown()) m_settle.start();
         });
+        connect(slider, &QSlider::sliderReleased, this, &LLMAdvancedTab::saveHeldPositions);
         card->body()->addWidget(slider);
         if (*spec.lowLabel) {
             auto* ends = new QHBoxLayout;
@@ -134,6 +159,8 @@ QWidget* LLMAdvancedTab::parametersCard() {
 }
 
 void LLMAdvancedTab::applyPreset(const GenerationParameters& values) {
+    m_settle.stop();
+    m_heldPositions.clear();
     values.save(ts::Preferences::standard());
     redraw();
 }
@@ -257,6 +284,8 @@ bool LLMAdvancedTab::confirm(const QString& title, const QString& question) {
 }
 
 void LLMAdvancedTab::resetToDefaults() {
+    m_settle.stop();
+    m_heldPositions.clear();
     ts::aisettings::resetToDefaults(m_services.settings, ts::Preferences::standard());
     redraw();
 }

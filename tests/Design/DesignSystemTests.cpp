@@ -182,6 +182,29 @@ TEST(DesignContrast, EveryDesignTextReadsInLightAndDark) {
     }
 }
 
+// A fill under white text (the selected sidebar row) is darkened only as far as white
+// needs; one that already reads stays as it is; dark text lightens its fill instead.
+TEST(DesignContrast, AFillUnderItsTextReads) {
+    for (const QColor& tint : {brandPrimary(), systemBlue(), systemPink(), systemGreen(), systemIndigo(), systemRed(),
+                               systemYellow(), systemOrange(), systemTeal()}) {
+        SCOPED_TRACE(tint.name().toStdString());
+        const QColor under = readableFill(tint, Qt::white);
+        EXPECT_GE(contrastRatio(Qt::white, under), kMinimumTextContrast);
+        if (contrastRatio(Qt::white, tint) >= kMinimumTextContrast)
+            EXPECT_EQ(under, tint.toRgb());
+        else
+            EXPECT_LT(under.lightnessF(), tint.lightnessF());
+        EXPECT_GE(contrastRatio(Qt::black, readableFill(tint, Qt::black)), kMinimumTextContrast);
+    }
+    // Just enough: the hue stays, the fill is no black.
+    EXPECT_NEAR(readableFill(systemGreen(), Qt::white).hueF(), systemGreen().hueF(), 0.02);
+    EXPECT_LT(contrastRatio(Qt::white, readableFill(systemGreen(), Qt::white)), 5.5);
+    for (bool dark : {false, true}) {
+        const QPalette palette = dark ? darkPalette() : lightPalette();
+        EXPECT_GE(contrastRatio(placeholderText(dark), palette.color(QPalette::Base)), kMinimumTextContrast);
+    }
+}
+
 // setTextColor, which every screen colours its texts by, makes a tint readable.
 TEST(DesignContrast, TextColourOfAWidgetIsReadable) {
     QLabel label;

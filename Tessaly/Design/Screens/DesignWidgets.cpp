@@ -594,8 +594,23 @@ void PaintedRowDelegate::paintBackground(QPainter* painter, const QStyleOptionVi
     initStyleOption(&base, index);
     base.text.clear();
     base.features &= ~QStyleOptionViewItem::HasDisplay;
+    base.state &= ~QStyle::State_HasFocus;  // the style's ring shows only after a Tab
     const QWidget* widget = option.widget;
     (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(*painter, QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), option.palette,
+                       option.state & QStyle::State_Selected);
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, bool onSelection, double radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ring = onSelection ? palette.color(QPalette::HighlightedText)
+                                    : readableText(palette.color(QPalette::Highlight), palette);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
 }
 
 RowInk PaintedRowDelegate::ink(const QStyleOptionViewItem& option) {

@@ -220,8 +220,14 @@ struct RowInk {
     QColor accent(const QColor& color) const;
 };
 
+// The ring that marks the row or control with the keyboard focus, however the focus came:
+// 2 pixels in the accent made readable on the palette's backgrounds, or in the selection's
+// text on a selected row.
+void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, bool onSelection,
+                    double radius = 6);
+
 // A delegate that paints its row's content itself over the style's item background
-// (selection, hover, focus).
+// (selection, hover), and rings the current row while its list has the focus.
 class PaintedRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

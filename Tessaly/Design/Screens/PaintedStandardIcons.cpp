@@ -2,6 +2,7 @@
 
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +62,17 @@ QIcon PaintedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption
         return paintedClearButton(palette.color(QPalette::PlaceholderText));
     }
     return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+void PaintedStandardIcons::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                         const QWidget* widget) const {
+    if (element == PE_FrameFocusRect && option && painter && (option->state & State_Item) &&
+        qobject_cast<const QAbstractItemView*>(widget)) {
+        paintFocusRing(*painter, QRectF(option->rect).adjusted(1, 1, -1, -1), option->palette,
+                       option->state & State_Selected);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 }  // namespace ts::design

@@ -2,7 +2,8 @@
 // The application's style: the platform's, except that the icons its windows ask for as
 // they are built (the menu bar's overflow chevron, a search field's clear button) are
 // painted instead of read from image files. Reading one makes Qt load every image-format
-// plug-in (and the libraries they need) on the UI thread.
+// plug-in (and the libraries they need) on the UI thread. The current row of a focused list
+// is ringed however the focus came (the platform's ring shows only after a Tab).
 #include <QProxyStyle>
 
 namespace ts::design {
@@ -11,6 +12,8 @@ class PaintedStandardIcons : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
 };
 

@@ -15,6 +15,7 @@
 #include "tests/Support/NotificationServer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>

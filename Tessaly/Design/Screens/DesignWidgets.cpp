@@ -4,6 +4,8 @@
 #include "Tessaly/Design/Screens/PictureTable.h"
 #include "Tessaly/Design/SymbolTable.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -23,6 +26,58 @@
 #include <vector>
 
 namespace ts::design {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+QAction* addDeleteAction(QAbstractItemView* list, std::function<void(const QList<int>& rows)> remove,
+                         const QString& text) {
+    auto* action = new QAction(text, list);
+    action->setObjectName(QStringLiteral("deleteRows"));
+    action->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, list, [list, remove = std::move(remove)] {
+        if (!list->selectionModel()) return;
+        QList<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+            if (!rows.contains(index.row())) rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        if (!rows.isEmpty()) remove(rows);
+    });
+    list->addAction(action);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, list, [list, action](const QPoint& at) {
+        const QModelIndex index = list->indexAt(at);
+        if (!index.isValid() || !list->selectionModel()) return;
+        if (!list->selectionModel()->isSelected(index)) {
+            list->setCurrentIndex(index);
+            list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        if (action->icon().isNull()) action->setIcon(symbolIcon(QStringLiteral("trash"), systemRed(), 16));
+        QMenu menu(list);
+        menu.setObjectName(QStringLiteral("rowMenu"));
+        menu.addActions(list->actions());
+        menu.exec(list->viewport()->mapToGlobal(at));
+    });
+    return action;
+}
+
+void clearLayout(QLayout* layout, int from, int keepAtEnd) {
+    if (!layout) return;
+    while (layout->count() > from + keepAtEnd) {
+        QLayoutItem* item = layout->takeAt(from);
+        if (!item) break;
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) clearLayout(inner);
+        delete item;
+    }
+}
 
 namespace {
 

@@ -127,13 +127,7 @@ QWidget* textWithButton(const QString& text, QPushButton* button) {
 // Empties a column of sections before it is filled again.
 QVBoxLayout* clearedColumn(QWidget* body) {
     auto* column = static_cast<QVBoxLayout*>(body->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ts::design::clearLayout(column);
     return column;
 }
 
@@ -512,12 +506,7 @@ QCoro::Task<> LifeWeeklyReviewView::generate() {
 }
 
 void LifeWeeklyReviewView::fillReview() {
-    QLayoutItem* item;
-    QVBoxLayout* column = m_review->column();
-    while (column->count() > 1 && (item = column->takeAt(0))) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    ts::design::clearLayout(m_review->column(), 0, 1);
     if (!m_result) return;
     const AIWeeklyReview& r = *m_result;
     auto* week = m_review->addSection(QStringLiteral("This Week"));

@@ -4,12 +4,14 @@
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/AccessibleRoles.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Design/Screens/PushedScreens.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
+#include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
 #include "Tessaly/Life/Screens/LifeAreasGrid.h"
@@ -118,6 +120,7 @@ LifeSegmentPicker::LifeSegmentPicker(ts::Preferences& preferences, QWidget* pare
         m_group->addButton(button, int(segment));
         row->addWidget(button);
     }
+    ts::design::markAsTabs(this, m_group->buttons());
     connect(m_group, &QButtonGroup::idClicked, this,
             [this](int id) { LifeHub::storeSegment(m_preferences, static_cast<LifeHubSegment>(id)); });
     connect(&preferences, &ts::Preferences::changed, this, [this](const QString& key) {

@@ -4,6 +4,7 @@
 // there are entries, Clear, which empties the stored log after a confirmation. It reads
 // and clears the log; it never adds to it.
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 class AuditLogModel;

@@ -11,6 +11,7 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,12 +19,15 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextLayout>
 #include <QThread>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -392,6 +396,44 @@ TEST(PaintedStandardIcons, TheClearButtonIsPaintedFromTheSymbolFont) {
     }
     const QIcon icon = style.standardIcon(QStyle::SP_LineEditClearButton, nullptr, &field);
     EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+}
+
+// A control with the focus is ringed in the accent however the focus came (here by the
+// program, as after a sheet closed: no Tab), and without the focus it is not.
+TEST(PaintedStandardIcons, TheFocusedControlIsRingedHoweverTheFocusCame) {
+    ts::design::PaintedStandardIcons style;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Save"));
+    auto* field = new QLineEdit(QStringLiteral("Milk"));
+    auto* other = new QPushButton(QStringLiteral("Other"));
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field, other}) {
+        w->setStyle(&style);
+        column->addWidget(w);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QColor ring = readableText(window.palette().color(QPalette::Highlight), window.palette());
+    const auto ringed = [&](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, 1);
+            n +=
+                std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
+                60;
+        }
+        return n > image.width() / 2;
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        other->setFocus(Qt::OtherFocusReason);
+        EXPECT_FALSE(ringed(w));
+        w->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        EXPECT_TRUE(ringed(w));
+    }
 }
 
 TEST(SymbolTable, MapsDesignNamesWithFallback) {

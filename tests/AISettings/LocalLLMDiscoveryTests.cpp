@@ -1,5 +1,7 @@
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 
+#include "System/Foundation/Errors.h"
+
 #include "Tessaly/AI/CorvaneAITransport.h"
 #include "Tessaly/AI/CorvaneServerLocality.h"
 #include "Tessaly/AISettings/ConnectionTest.h"

@@ -97,7 +97,7 @@ protected:
     }
 
     hub_test::HubFixture f;
-    PublicScript script;
+    hub_test::PublicScript script;
     QTemporaryDir files;
     SocialHubView* current = nullptr;
     std::optional<QStringList> picks;

@@ -127,6 +127,8 @@ TEST_F(RenewalsViewTest, RenewedDeleteKeyAndCancelledAddGoThroughTheStore) {
     EXPECT_EQ(view.model().index(view.model().rowOf(car.id)).data(RenewalsModel::BadgeRole), QStringLiteral("Done"));
 
     auto* list = child<QListView>(view, "renewalsList");
+    QApplication::setActiveWindow(&view);  // the list's keys are shortcuts of an active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     list->setFocus();
     list->setCurrentIndex(view.model().index(view.model().rowOf(gym.id)));
     QTest::keyClick(list, Qt::Key_Delete);

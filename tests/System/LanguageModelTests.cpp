@@ -1,3 +1,4 @@
+#include "System/Foundation/Cancellation.h"
 #include "System/LanguageModel/FakeLanguageModel.h"
 #include "System/LanguageModel/LanguageModel.h"
 #include "tests/AI/Caught.h"
@@ -97,7 +98,7 @@ TEST(LanguageModel, SessionCarriesInstructionsAndItsTranscriptToEveryTurn) {
 TEST(LanguageModel, SecondRequestWhileRespondingIsRefusedAndSessionMayCloseMidAnswer) {
     ScopedFakeLanguageModel fake;
     fake->step([](LanguageModelRequest) -> QCoro::Task<QString> {
-        co_await sleepFor(30);
+        co_await ts::sleepFor(30);
         co_return QStringLiteral("late");
     });
     auto session = std::make_unique<LanguageModelSession>();

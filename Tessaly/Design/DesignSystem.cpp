@@ -116,6 +116,20 @@ QColor readableText(const QColor& tint, const QPalette& palette) {
                          isDark(palette));
 }
 
+QColor readableFill(const QColor& fill, const QColor& text) {
+    if (!fill.isValid()) return fill;
+    const QColor base = fill.toRgb();
+    const QColor away = luminance(text.toRgb()) < 0.18 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    for (int step = 0; step <= 40; ++step) {
+        const QColor candidate = mixed(base, away, step / 40.0);
+        if (contrastRatio(text, candidate) >= kMinimumTextContrast) return candidate;
+    }
+    return away;
+}
+
+// The secondary label's grey, opaque enough to read on the field and the window.
+QColor placeholderText(bool dark) { return dark ? QColor(235, 235, 245, 160) : QColor(60, 60, 67, 190); }
+
 QColor textOnFill(const QColor& fill) {
     const QColor black(0, 0, 0), white(255, 255, 255);
     return contrastRatio(black, fill) >= contrastRatio(white, fill) ? black : white;

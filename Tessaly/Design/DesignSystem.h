@@ -61,6 +61,11 @@ QColor readableText(const QColor& tint, const QPalette& palette);
 QColor composite(const QColor& top, const QColor& bottom);
 // The text on a button or badge filled with `fill`: black or white, whichever reads better.
 QColor textOnFill(const QColor& fill);
+// A fill under `text` (a selected row's tint under white): the fill itself when the text
+// reaches kMinimumTextContrast on it, otherwise mixed away from the text just enough.
+QColor readableFill(const QColor& fill, const QColor& text);
+// The placeholder text of a field in the light or dark appearance.
+QColor placeholderText(bool dark);
 
 // Two-stop gradients from the top-leading to the bottom-trailing corner of rect.
 QLinearGradient brandGradient(const QRectF& rect);

@@ -15,6 +15,8 @@
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
+#include "Tessaly/Design/Screens/PageFind.h"
+#include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/LinkScheme.h"
 #include "Tessaly/Organizer/OrganizerShareLink.h"
@@ -816,4 +818,194 @@ TEST(RootView, TheOnboardingConnectsMailThroughTheAddAccountSheet) {
     EXPECT_TRUE(sheet->isVisible());
     ts::test::saveScreenshot(*sheet, QStringLiteral("onboarding-add-mail"));
     sheet->reject();
+}
+
+namespace {
+
+// The widgets Tab visits from `start`, in order, until it comes back to `start` (or a cap).
+QList<QWidget*> tabRound(QWidget* start, int cap) {
+    QList<QWidget*> visited;
+    start->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < cap; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        if (!at) break;
+        visited << at;
+        QTest::keyClick(at, Qt::Key_Tab);
+        if (QApplication::focusWidget() == start) return visited;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Tab goes round the whole of Today and of the Planner and comes back; a list is one stop
+// (arrows move inside it), and every control that takes Tab is reached. The sidebar and the
+// section pickers read as tabs, not check boxes.
+TEST(RootView, TabGoesRoundEachSectionAndAListIsOneStop) {
+    for (int i = 0; i < 12; ++i)
+        SecretaryManager::shared().addTask(ts::test::makeTask(QStringLiteral("Round task %1").arg(i)));
+    Root r;
+    activate(r.window);
+    for (const char* link : {"tessaly://today", "tessaly://planner/tasks", "tessaly://work"}) {
+        SCOPED_TRACE(link);
+        r.view->handleOpenURL(QString::fromLatin1(link));
+        settle();
+        QWidget* content = r.view->shownContent();
+        ASSERT_NE(content, nullptr);
+        QWidget* start = r.row(r.router.section());
+        const QList<QWidget*> round = tabRound(start, 400);
+        ASSERT_FALSE(round.isEmpty()) << "Tab never came back round";
+        QStringList names;
+        for (QWidget* w : round) names << w->objectName();
+        for (QWidget* w : round)
+            if (qobject_cast<QAbstractItemView*>(w))
+                EXPECT_EQ(round.count(w), 1) << w->objectName().toStdString() << " holds Tab";
+        for (QWidget* w : content->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+            if (qobject_cast<QAbstractItemView*>(w->parentWidget()) || w->window() != &r.window) continue;
+            EXPECT_TRUE(round.contains(w))
+                << "Tab never reaches " << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+    // Roles for assistive technologies.
+    QAccessibleInterface* finance = QAccessible::queryAccessibleInterface(r.row(RootSection::money));
+    ASSERT_NE(finance, nullptr);
+    EXPECT_EQ(finance->role(), QAccessible::PageTab);
+    EXPECT_EQ(finance->text(QAccessible::Name), QStringLiteral("Finance"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(r.view->findChild<QWidget*>(QStringLiteral("sidebarList")))->role(),
+              QAccessible::PageTabList);
+    r.router.setSection(RootSection::money);
+    settle();
+    for (const char* name : {"mode.0", "mode.1"}) {
+        auto* mode = r.view->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(mode, nullptr) << name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(mode)->role(), QAccessible::PageTab) << name;
+    }
+    r.router.setSection(RootSection::life);
+    settle();
+    for (QPushButton* segment :
+         r.view->findChild<QWidget*>(QStringLiteral("lifeSegmentPicker"))->findChildren<QPushButton*>())
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(segment)->role(), QAccessible::PageTab);
+}
+
+// The Planner's list shows which row Down and Space act on: the current row is ringed
+// while the list has the focus, given by a click, a key or the program.
+TEST(RootView, TheFocusedListRingsItsCurrentRow) {
+    for (int i = 0; i < 3; ++i)
+        SecretaryManager::shared().addTask(ts::test::makeTask(QStringLiteral("Ringed task %1").arg(i)));
+    Root r;
+    activate(r.window);
+    r.view->handleOpenURL(QStringLiteral("tessaly://planner/tasks"));
+    settle();
+    auto* list = r.view->findChild<QListView*>(QStringLiteral("taskList"));
+    ASSERT_NE(list, nullptr);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    list->selectionModel()->clearSelection();
+    const QRect row = list->visualRect(list->currentIndex());
+    const QImage unfocused = list->viewport()->grab(row).toImage();
+    list->setFocus(Qt::OtherFocusReason);  // as after a sheet closed: no Tab
+    ASSERT_TRUE(list->hasFocus());
+    settle();
+    const QImage focused = list->viewport()->grab(row).toImage();
+    EXPECT_NE(focused, unfocused) << "the current row looks the same with the focus";
+    // The ring runs along the row's edge, in the accent.
+    const QColor accent = ts::design::readableText(list->palette().color(QPalette::Highlight), list->palette());
+    const auto ringed = [&](const QImage& image) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, 1);
+            n += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                     std::abs(c.blue() - accent.blue()) <
+                 60;
+        }
+        return n;
+    };
+    EXPECT_GT(ringed(focused), focused.width() / 2);
+    EXPECT_LT(ringed(unfocused), unfocused.width() / 10);
+    press(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 2);
+}
+
+// With a text field focused, Edit › Undo and Redo take back its typing first, as Ctrl+Z in
+// it does, and only then the window's changes; Delete erases the field's selection.
+TEST(RootView, UndoAndDeleteActOnTheFocusedFieldFirst) {
+    Root r;
+    activate(r.window);
+    auto* undo = r.window.findChild<QAction*>(QStringLiteral("command.undo"));
+    auto* redo = r.window.findChild<QAction*>(QStringLiteral("command.redo"));
+    auto* remove = r.window.findChild<QAction*>(QStringLiteral("command.delete"));
+    QMenu* edit = r.window.findChild<QMenu*>(QStringLiteral("editMenu"));
+    int windowUndos = 0;
+    ts::design::recordChange(
+        r.view, QStringLiteral("Add Task"), [&] { ++windowUndos; }, [] {});
+    auto* field = new QLineEdit(r.view);
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Buy milk"));
+    Q_EMIT edit->aboutToShow();
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Typing"));
+    undo->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(windowUndos, 0) << "the window's change stays";
+    Q_EMIT edit->aboutToShow();
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("Buy milk"));
+
+    field->setSelection(4, 4);
+    Q_EMIT edit->aboutToShow();
+    EXPECT_TRUE(remove->isEnabled()) << "Delete with text selected";
+    remove->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("Buy "));
+    field->deselect();
+    field->setCursorPosition(0);
+
+    delete field;
+    settle();
+    Q_EMIT edit->aboutToShow();
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Add Task"));
+    undo->trigger();
+    EXPECT_EQ(windowUndos, 1);
+}
+
+// Edit › Find works on every section: it goes to the section's own search field, or opens
+// the window's find bar, whose Return brings the next text that holds the words into view.
+TEST(RootView, FindWorksOnEverySection) {
+    Root r;
+    activate(r.window);
+    auto* find = r.window.findChild<QAction*>(QStringLiteral("command.find"));
+    QMenu* edit = r.window.findChild<QMenu*>(QStringLiteral("editMenu"));
+    for (RootSection section : ts::allCases<RootSection>()) {
+        SCOPED_TRACE(ts::rawValue(section).toStdString());
+        r.router.setSection(section);
+        settle();
+        Q_EMIT edit->aboutToShow();
+        EXPECT_TRUE(find->isEnabled());
+        press(&r.window, Qt::Key_F, Qt::ControlModifier);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(focus)) << focus->metaObject()->className();
+        if (focus->objectName() == u"pageFindField") press(focus, Qt::Key_Escape);
+    }
+    r.router.setSection(RootSection::today);
+    settle();
+    press(&r.window, Qt::Key_F, Qt::ControlModifier);
+    auto* bar = r.window.findChild<ts::design::PageFindBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), bar->field());
+    // A word the Today page shows: the first word of one of its labels.
+    QString word;
+    for (QLabel* label : r.view->shownContent()->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().size() > 4 && !label->text().contains(u'<')) {
+            word = label->text().section(u' ', 0, 0);
+            if (word.size() > 3) break;
+        }
+    ASSERT_FALSE(word.isEmpty());
+    QTest::keyClicks(bar->field(), word);
+    press(bar->field(), Qt::Key_Return);
+    ASSERT_TRUE(bar->current().widget);
+    EXPECT_TRUE(bar->current().widget->isVisible());
+    EXPECT_TRUE(bar->findChild<QLabel*>(QStringLiteral("pageFindStatus"))->text().contains(QStringLiteral(" of ")));
+    press(bar->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
 }

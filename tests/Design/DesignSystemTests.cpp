@@ -11,6 +11,7 @@
 #include "Tessaly/Settings/TSAccessibility.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,12 +19,15 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextLayout>
 #include <QThread>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +183,29 @@ TEST(DesignContrast, EveryDesignTextReadsInLightAndDark) {
             const QColor face = composite(wash, cardBackground(palette));
             EXPECT_GE(contrastRatio(readableOn(text, face), face), kMinimumTextContrast);
         }
+    }
+}
+
+// A fill under white text (the selected sidebar row) is darkened only as far as white
+// needs; one that already reads stays as it is; dark text lightens its fill instead.
+TEST(DesignContrast, AFillUnderItsTextReads) {
+    for (const QColor& tint : {brandPrimary(), systemBlue(), systemPink(), systemGreen(), systemIndigo(), systemRed(),
+                               systemYellow(), systemOrange(), systemTeal()}) {
+        SCOPED_TRACE(tint.name().toStdString());
+        const QColor under = readableFill(tint, Qt::white);
+        EXPECT_GE(contrastRatio(Qt::white, under), kMinimumTextContrast);
+        if (contrastRatio(Qt::white, tint) >= kMinimumTextContrast)
+            EXPECT_EQ(under, tint.toRgb());
+        else
+            EXPECT_LT(under.lightnessF(), tint.lightnessF());
+        EXPECT_GE(contrastRatio(Qt::black, readableFill(tint, Qt::black)), kMinimumTextContrast);
+    }
+    // Just enough: the hue stays, the fill is no black.
+    EXPECT_NEAR(readableFill(systemGreen(), Qt::white).hueF(), systemGreen().hueF(), 0.02);
+    EXPECT_LT(contrastRatio(Qt::white, readableFill(systemGreen(), Qt::white)), 5.5);
+    for (bool dark : {false, true}) {
+        const QPalette palette = dark ? darkPalette() : lightPalette();
+        EXPECT_GE(contrastRatio(placeholderText(dark), palette.color(QPalette::Base)), kMinimumTextContrast);
     }
 }
 
@@ -387,6 +414,44 @@ TEST(PaintedStandardIcons, TheClearButtonIsPaintedFromTheSymbolFont) {
     // the rim is covered.
     EXPECT_LT(image.pixelColor(16, 16).alpha(), 128);
     EXPECT_GE(image.pixelColor(16, 5).alpha(), 128);
+}
+
+// A control with the focus is ringed in the accent however the focus came (here by the
+// program, as after a sheet closed: no Tab), and without the focus it is not.
+TEST(PaintedStandardIcons, TheFocusedControlIsRingedHoweverTheFocusCame) {
+    ts::design::PaintedStandardIcons style;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Save"));
+    auto* field = new QLineEdit(QStringLiteral("Milk"));
+    auto* other = new QPushButton(QStringLiteral("Other"));
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field, other}) {
+        w->setStyle(&style);
+        column->addWidget(w);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QColor ring = readableText(window.palette().color(QPalette::Highlight), window.palette());
+    const auto ringed = [&](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, 1);
+            n +=
+                std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
+                60;
+        }
+        return n > image.width() / 2;
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        other->setFocus(Qt::OtherFocusReason);
+        EXPECT_FALSE(ringed(w));
+        w->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        EXPECT_TRUE(ringed(w));
+    }
 }
 
 TEST(SymbolTable, MapsDesignNamesWithFallback) {

@@ -2,9 +2,11 @@
 #include "Tessaly/Design/Screens/SheetKeys.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -114,13 +116,34 @@ TEST(SheetKeys, ASheetOfOneButtonTakesReturnForItUnlessItCancels) {
     EXPECT_EQ(done.result(), QDialog::Accepted);
 }
 
-TEST(SheetKeys, EscapeAndCtrlWCancel) {
+// Escape and Ctrl+W cancel a sheet at once while nothing was typed; with typed text they
+// ask first: Keep Editing keeps the sheet and its text, Discard cancels it.
+TEST(SheetKeys, EscapeAndCtrlWCancelAndAskBeforeDiscardingTypedText) {
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        {
+            Sheet sheet;
+            sheet.dialog.show();
+            QTest::keySequence(sheet.field, keys);
+            EXPECT_FALSE(sheet.dialog.isVisible());
+            EXPECT_EQ(sheet.dialog.result(), QDialog::Rejected);
+        }
         Sheet sheet;
         sheet.dialog.show();
         QTest::keyClicks(sheet.field, QStringLiteral("half typed"));
+        const auto question = [&] { return sheet.dialog.findChild<QMessageBox*>(QStringLiteral("discardTypedText")); };
         QTest::keySequence(sheet.field, keys);
-        EXPECT_FALSE(sheet.dialog.isVisible()) << keys.toString().toStdString();
+        ASSERT_TRUE(sheet.dialog.isVisible());
+        ASSERT_NE(question(), nullptr);
+        question()->findChild<QPushButton*>(QStringLiteral("keepEditing"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }));
+        EXPECT_TRUE(sheet.dialog.isVisible());
+        EXPECT_EQ(sheet.field->text(), QStringLiteral("half typed"));
+
+        QTest::keySequence(sheet.field, keys);
+        ASSERT_NE(question(), nullptr);
+        question()->findChild<QPushButton*>(QStringLiteral("discard"))->click();
+        EXPECT_FALSE(sheet.dialog.isVisible());
         EXPECT_EQ(sheet.dialog.result(), QDialog::Rejected);
         EXPECT_EQ(sheet.saves, 0);
     }
@@ -150,6 +173,18 @@ TEST(SheetKeys, AWindowOpensOnItsFirstFieldOrElseItsConfirmButton) {
         other->setFocus();
         sheet.dialog.show();
         EXPECT_EQ(sheet.dialog.focusWidget(), other);
+    }
+    {
+        // A picker above the first text field: typed words go into the text field.
+        Sheet sheet;
+        auto* column = static_cast<QVBoxLayout*>(sheet.dialog.layout());
+        auto* kind = new QComboBox;
+        kind->addItems({QStringLiteral("Passport"), QStringLiteral("Licence")});
+        column->insertWidget(0, kind);
+        sheet.dialog.show();
+        EXPECT_EQ(sheet.dialog.focusWidget(), sheet.field);
+        sheet.field->hide();
+        EXPECT_EQ(ts::design::firstField(sheet.dialog), kind) << "the picker when no text field is shown";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -251,6 +252,9 @@ TEST_F(BudgetPlannerTest, TheScreenShowsTheMonthAndRecordsEveryEdit) {
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::sendPostedEvents();  // the delegate commits on a queued call
     EXPECT_EQ(plans.budget().lines.last().planned, 75);
+    view->show();
+    QApplication::setActiveWindow(view->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
     table->setFocus();
     table->selectRow(before);
     QTest::keyClick(table, Qt::Key_Delete);

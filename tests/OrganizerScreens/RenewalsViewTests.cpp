@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -126,6 +127,8 @@ TEST_F(RenewalsViewTest, RenewedDeleteKeyAndCancelledAddGoThroughTheStore) {
     EXPECT_EQ(view.model().index(view.model().rowOf(car.id)).data(RenewalsModel::BadgeRole), QStringLiteral("Done"));
 
     auto* list = child<QListView>(view, "renewalsList");
+    QApplication::setActiveWindow(&view);  // the list's keys are shortcuts of an active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     list->setFocus();
     list->setCurrentIndex(view.model().index(view.model().rowOf(gym.id)));
     QTest::keyClick(list, Qt::Key_Delete);
@@ -245,7 +248,8 @@ TEST_F(RenewalsViewTest, DeleteAndRenewedGoOnTheWindowsUndoStack) {
 
 namespace renewals_view_tests {
 
-// Return in a field saves, as the default button says; Escape and Ctrl+W close unsaved.
+// Return in a field saves, as the default button says; Escape and Ctrl+W close unsaved once
+// the typed name may be thrown away. The editor opens on its first text field, the name.
 TEST_F(RenewalsViewTest, ReturnSavesTheEditorAndEscapeOrCtrlWCancelsIt) {
     ts::design::installDialogKeys(qApp);
     const struct {
@@ -262,10 +266,15 @@ TEST_F(RenewalsViewTest, ReturnSavesTheEditorAndEscapeOrCtrlWCancelsIt) {
         editor.setAttribute(Qt::WA_DeleteOnClose, false);
         editor.show();
         auto* name = child<QLineEdit>(editor, "renewalName");
-        EXPECT_EQ(editor.focusWidget(), child<QComboBox>(editor, "renewalKind")) << "the first field";
-        name->setFocus();
+        EXPECT_EQ(editor.focusWidget(), name) << "the first text field, not the Type box above it";
         QTest::keyClicks(name, QStringLiteral("Passport"));
         QTest::keySequence(name, c.keys);
+        if (!c.saved) {
+            auto* question = editor.findChild<QMessageBox*>(QStringLiteral("discardTypedText"));
+            ASSERT_NE(question, nullptr) << "typed text is not thrown away unasked";
+            EXPECT_TRUE(editor.isVisible());
+            question->findChild<QPushButton*>(QStringLiteral("discard"))->click();
+        }
         EXPECT_EQ(renewals->items().size(), c.saved ? 1 : 0);
         EXPECT_EQ(editor.result(), c.saved ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_FALSE(editor.isVisible());

@@ -324,7 +324,7 @@ TEST_F(SecretaryListsTest, MeetingsDeleteLikeOtherRowsAndChangesUndoInTheirWindo
     m.notes = QStringLiteral("bring the figures");
     ASSERT_TRUE(secretary.addMeeting(m));
     QListView* list = meetings->listView();
-    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);  // the row's menu lists the list's actions
     auto* remove = list->findChild<QAction*>(QStringLiteral("deleteRows"));
     ASSERT_NE(remove, nullptr);
     EXPECT_TRUE(remove->shortcuts().contains(QKeySequence::Delete));

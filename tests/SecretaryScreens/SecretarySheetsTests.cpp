@@ -13,6 +13,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -246,12 +247,17 @@ TEST_F(SecretarySheetsTest, SheetsTakeTypingAtOnceReturnSavesAndEscapeCancels) {
     EXPECT_EQ(tracker.expenses().first().amount, 12.5);
 }
 
-TEST_F(SecretarySheetsTest, CtrlWClosesASheetWithoutSaving) {
+// Ctrl+W on a sheet with typed text asks first; Discard closes it without saving.
+TEST_F(SecretarySheetsTest, CtrlWClosesASheetWithoutSavingOnceAsked) {
     ts::design::installDialogKeys(qApp);
     const QPointer<AddReminderView> sheet = new AddReminderView(secretary);
     sheet->show();
     type(sheet, "title", QStringLiteral("Water plants"));
     QTest::keySequence(sheet->focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    auto* question = sheet->findChild<QMessageBox*>(QStringLiteral("discardTypedText"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    question->findChild<QPushButton*>(QStringLiteral("discard"))->click();
     QApplication::processEvents();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_TRUE(secretary.reminders().isEmpty());

@@ -320,6 +320,36 @@ TEST_F(Screen, TheThemeSetsThePaletteAndTheAccentHighlights) {
     EXPECT_EQ(TSThemeModifier::palette(s.theme, desktop).color(QPalette::Highlight), ts::design::systemBlue());
 }
 
+// Every text the light and dark palettes define reads on every background it is drawn on:
+// body text, placeholders, links in each accent, the selection's text (WCAG AA, 4.5:1).
+TEST_F(Screen, EveryTextOfTheLightAndDarkPaletteReaches4Point5To1) {
+    using ts::design::contrastRatio;
+    const QPalette desktop = QApplication::palette();
+    for (const QString& theme : {QStringLiteral("Light"), QStringLiteral("Dark")}) {
+        s.theme.setAppTheme(theme);
+        for (const TSThemeManager::AccentColor& accent : TSThemeManager::accentColors()) {
+            s.theme.setAccentColorName(accent.name);
+            const QPalette p = TSThemeModifier::palette(s.theme, desktop);
+            SCOPED_TRACE(QString(theme + u' ' + accent.name).toStdString());
+            const QColor backgrounds[] = {p.color(QPalette::Base), p.color(QPalette::Window),
+                                          ts::design::cardBackground(p), ts::design::groupedBackground(p),
+                                          ts::design::secondaryBackground(p)};
+            const QColor fields[] = {p.color(QPalette::Base), p.color(QPalette::Window), p.color(QPalette::Button)};
+            for (const QColor& field : fields) {
+                EXPECT_GE(contrastRatio(p.color(QPalette::PlaceholderText), field), 4.5) << field.name().toStdString();
+                EXPECT_GE(contrastRatio(p.color(QPalette::ButtonText), field), 4.5);
+            }
+            for (const QColor& background : backgrounds) {
+                EXPECT_GE(contrastRatio(p.color(QPalette::Link), background), 4.5) << background.name().toStdString();
+                EXPECT_GE(contrastRatio(p.color(QPalette::WindowText), background), 4.5);
+                EXPECT_GE(contrastRatio(ts::design::secondaryLabel(p), background), 4.5);
+            }
+            EXPECT_GE(contrastRatio(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)), 4.5);
+            EXPECT_GE(contrastRatio(p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase)), 4.5);
+        }
+    }
+}
+
 TEST_F(Screen, ChangesGoOnTheWindowsUndoStack) {
     QWidget window;
     QUndoStack* undo = ts::design::makeUndoStack(&window);

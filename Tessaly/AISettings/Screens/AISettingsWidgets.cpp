@@ -1,6 +1,7 @@
 #include "Tessaly/AISettings/Screens/AISettingsWidgets.h"
 
 #include "Tessaly/AISettings/LLMSettingsComponents.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 
 #include <QDesktopServices>
@@ -17,11 +18,6 @@ namespace ts::aisettings {
 namespace design = ts::design;
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
 
 void drawSymbol(QPainter* painter, const QRectF& rect, const QString& symbol, const QColor& color, double size) {
     painter->save();
@@ -80,7 +76,7 @@ void StatusBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = statusColor(m_status, design::secondaryLabel(palette()));
-    fillRounded(&painter, rect(), height() / 2.0, withAlpha(color, 0.12));
+    fillRounded(&painter, rect(), height() / 2.0, ts::design::withAlpha(color, 0.12));
     painter.setFont(design::designFont(11, QFont::Bold));
     painter.setPen(color);
     painter.drawText(rect(), Qt::AlignCenter, text());
@@ -118,7 +114,7 @@ void SettingsCard::paintEvent(QPaintEvent* event) {
 }
 
 TintedRow::TintedRow(const QColor& color, double opacity, double radius, QWidget* parent)
-    : QWidget(parent), m_fill(withAlpha(color, opacity)), m_radius(radius) {
+    : QWidget(parent), m_fill(ts::design::withAlpha(color, opacity)), m_radius(radius) {
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(8, 8, 8, 8);
     m_row->setSpacing(6);
@@ -195,7 +191,8 @@ void ProviderTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QRectF tile = QRectF(option.rect).adjusted(4, 4, -4, -4);
     const bool selected = index.data(ProviderGridModel::selectedRole).toBool();
     const QColor primary = design::brandPrimary();
-    fillRounded(painter, tile, 12, selected ? withAlpha(primary, 0.1) : design::groupedBackground(option.palette));
+    fillRounded(painter, tile, 12,
+                selected ? ts::design::withAlpha(primary, 0.1) : design::groupedBackground(option.palette));
     if (selected) {
         QPainterPath outline;
         outline.addRoundedRect(tile.adjusted(1, 1, -1, -1), 12, 12);
@@ -210,7 +207,7 @@ void ProviderTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
 
     const QRectF icon(tile.center().x() - 22, tile.top() + 10, 44, 44);
-    fillRounded(painter, icon, 12, selected ? primary : withAlpha(primary, 0.1));
+    fillRounded(painter, icon, 12, selected ? primary : ts::design::withAlpha(primary, 0.1));
     drawSymbol(painter, icon, index.data(ProviderGridModel::symbolRole).toString(), selected ? Qt::white : primary, 24);
     if (index.data(ProviderGridModel::checkRole).toBool()) {
         const QRectF check(icon.right() - 8, icon.top() - 4, 12, 12);
@@ -233,7 +230,7 @@ void ProviderTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QFontMetrics metrics(freeFont);
         const QRectF capsule(tile.center().x() - (metrics.horizontalAdvance(free) + 8) / 2.0, name.bottom() + 4,
                              metrics.horizontalAdvance(free) + 8, metrics.height() + 2);
-        fillRounded(painter, capsule, capsule.height() / 2, withAlpha(design::systemGreen(), 0.2));
+        fillRounded(painter, capsule, capsule.height() / 2, ts::design::withAlpha(design::systemGreen(), 0.2));
         painter->setFont(freeFont);
         painter->setPen(design::systemGreen());
         painter->drawText(capsule, Qt::AlignCenter, free);
@@ -254,7 +251,7 @@ void RouteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QColor primary = design::brandPrimary();
     const QRectF number(row.left(), row.center().y() - 11, 22, 22);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(withAlpha(primary, 0.15));
+    painter->setBrush(ts::design::withAlpha(primary, 0.15));
     painter->drawEllipse(number);
     painter->setFont(design::scaledFont(12, QFont::Bold));
     painter->setPen(design::primaryLabel(option.palette));

@@ -14,6 +14,7 @@
 #include "Tessaly/AISettings/Screens/AISettingsWidgets.h"
 #include "Tessaly/AISettings/Screens/LLMAdvancedTab.h"
 #include "Tessaly/AISettings/Screens/LLMSetupTab.h"
+#include "Tessaly/Design/Screens/AccessibleRoles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -172,6 +173,7 @@ QWidget* LLMSettingsView::buildTabBar() {
         row->addWidget(button);
         m_tabButtons[tab] = button;
     }
+    ts::design::markAsTabs(bar, group->buttons());
     return bar;
 }
 

@@ -1,6 +1,7 @@
 #include "Tessaly/AISettings/Screens/LLMSetupTab.h"
 
 #include "Tessaly/AISettings/Screens/APIKeyScannerView.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/AI/CorvaneAIKeys.h"
@@ -175,16 +176,8 @@ void LLMSetupTab::redraw() {
 }
 
 void LLMSetupTab::build() {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the tree at once (the old controls are not found again), freed later
-            // (a button of the old cards may be emitting the click that changed the provider).
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // A button of the old cards may be emitting the click that changed the provider.
+    ts::design::clearLayout(m_layout);
     m_readiness = m_server = {};
     m_refreshModels = nullptr;
     m_fetchingModels = nullptr;

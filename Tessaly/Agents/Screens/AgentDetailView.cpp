@@ -67,17 +67,6 @@ QColor priorityColor(AgentActionPriority p) {
     return systemGray();
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        if (QLayout* l = item->layout()) {
-            clearLayout(l);
-            l->deleteLater();
-        }
-        delete item;
-    }
-}
-
 }  // namespace
 
 QPushButton* agent_ui::agentToolRow(AgentType type) {
@@ -283,12 +272,12 @@ void AgentDetailView::showResult() {
     m_result->setVisible(result.has_value());
     if (!result) {
         m_shown = {};
-        clearLayout(m_resultColumn);
+        ts::design::clearLayout(m_resultColumn);
         return;
     }
     if (result->id == m_shown) return;
     m_shown = result->id;
-    clearLayout(m_resultColumn);
+    ts::design::clearLayout(m_resultColumn);
     const QColor color = tint(m_model.agentType(), palette());
     for (const AgentResultSection& s : result->sections) {
         auto* section = new QVBoxLayout;

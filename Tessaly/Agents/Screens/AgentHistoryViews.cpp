@@ -148,16 +148,12 @@ AgentHistoryListView::AgentHistoryListView(AgentHistory& history, QWidget* paren
             // Ctrl- and Shift-clicks only select (several rows can be deleted at once).
             if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) open(index.row());
         });
-    connect(m_list, &QListView::customContextMenuRequested, this, &AgentHistoryListView::showMenu);
-    auto* remove = new QAction(QStringLiteral("Delete"), m_list);
-    remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, [this] {
-        QList<int> rows;
-        for (const QModelIndex& i : m_list->selectionModel()->selectedRows()) rows << i.row();
-        deleteRows(rows);
+    auto* openRow = new QAction(QStringLiteral("Open"), m_list);
+    connect(openRow, &QAction::triggered, this, [this] {
+        if (m_list->currentIndex().isValid()) open(m_list->currentIndex().row());
     });
-    m_list->addAction(remove);
+    m_list->addAction(openRow);
+    addDeleteAction(m_list, [this](const QList<int>& rows) { deleteRows(rows); });
     column->addWidget(m_list, 1);
 
     m_empty = new QWidget;
@@ -212,16 +208,5 @@ void AgentHistoryListView::closeDetail() {
 void AgentHistoryListView::deleteRows(const QList<int>& rows) { m_model->deleteRows(rows); }
 
 void AgentHistoryListView::clearAll() { m_history.clearAll(); }
-
-void AgentHistoryListView::showMenu(const QPoint& position) {
-    const QModelIndex index = m_list->indexAt(position);
-    if (!index.isValid()) return;
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Open"), this, [this, row = index.row()] { open(row); });
-    menu.addSeparator();
-    menu.addAction(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete"), this,
-                   [this, row = index.row()] { deleteRows({row}); });
-    menu.exec(m_list->viewport()->mapToGlobal(position));
-}
 
 #include "moc_AgentHistoryViews.cpp"

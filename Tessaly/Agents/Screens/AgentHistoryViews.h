@@ -48,7 +48,6 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    void showMenu(const QPoint& position);
     void closeDetail();
 
     AgentHistory& m_history;

@@ -1,6 +1,7 @@
 #include "Tessaly/Agents/Screens/AgentWidgets.h"
 #include "Tessaly/Agents/Screens/WorkflowViews.h"
 #include "Tessaly/Agents/Screens/WorkflowWidgets.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include "System/Foundation/Cancellation.h"
 #include "Tessaly/Agents/WorkflowEngine.h"
@@ -26,11 +27,6 @@ using agent_ui::secondaryLabel;
 using workflow_ui::colouredLabel;
 
 namespace {
-
-QColor tinted(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
 
 QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
@@ -68,7 +64,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const QColor fill = tinted(statusColor(m_status), 0.15);
+        const QColor fill = ts::design::withAlpha(statusColor(m_status), 0.15);
         const bool symbol = m_status == ExecutionStatus::failed || m_status == ExecutionStatus::completed;
         const QColor ink = m_status == ExecutionStatus::failed      ? systemRed()
                            : m_status == ExecutionStatus::completed ? systemGreen()
@@ -149,7 +145,7 @@ ExecutionDetailView::ExecutionDetailView(WorkflowExecution execution, const QStr
     QLabel* badge = colouredLabel(ts::rawValue(m_execution.status), TextStyle::caption, runColour, QFont::Bold);
     badge->setObjectName(QStringLiteral("runStatus"));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 4px 8px;")
-                             .arg(runColour.name(), rgba(tinted(runColour, 0.15))));
+                             .arg(runColour.name(), rgba(ts::design::withAlpha(runColour, 0.15))));
     meta->addWidget(badge);
     if (m_execution.completedAt) {
         const double seconds = double(m_execution.startedAt.msecsTo(*m_execution.completedAt)) / 1000.0;
@@ -193,7 +189,7 @@ ExecutionDetailView::ExecutionDetailView(WorkflowExecution execution, const QStr
             auto* box = new QFrame;
             box->setObjectName(QStringLiteral("stepError"));
             box->setStyleSheet(QStringLiteral("QFrame#stepError { background: %1; border-radius: 8px; }")
-                                   .arg(rgba(tinted(systemRed(), 0.08))));
+                                   .arg(rgba(ts::design::withAlpha(systemRed(), 0.08))));
             auto* line = new QHBoxLayout(box);
             line->setContentsMargins(8, 8, 8, 8);
             auto* icon = new SymbolLabel(QStringLiteral("exclamationmark.triangle"));
@@ -312,7 +308,7 @@ WorkflowDetailView::WorkflowDetailView(Workflow workflow, WorkflowEngine& engine
     m_errorBox = new QFrame;
     m_errorBox->setObjectName(QStringLiteral("errorBox"));
     m_errorBox->setStyleSheet(QStringLiteral("QFrame#errorBox { background: %1; border-radius: 10px; }")
-                                  .arg(rgba(tinted(systemRed(), 0.08))));
+                                  .arg(rgba(ts::design::withAlpha(systemRed(), 0.08))));
     auto* errorLine = new QHBoxLayout(m_errorBox);
     errorLine->setContentsMargins(10, 10, 10, 10);
     auto* errorIcon = new SymbolLabel(QStringLiteral("exclamationmark.triangle"));

@@ -5,6 +5,7 @@
 #include "Tessaly/Agents/WorkflowEngine.h"
 #include "Tessaly/Agents/WorkflowModels.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
@@ -266,18 +267,13 @@ WorkflowHubView::WorkflowHubView(WorkflowEngine& engine, const QString& back, QW
     auto* minePage = new QStackedWidget;
     m_mine = hubList(QStringLiteral("mineList"), m_mineModel, new UserWorkflowDelegate);
     m_mine->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_mine->setContextMenuPolicy(Qt::CustomContextMenu);
     openOnActivation(m_mine, [this](int row) { openMine(row); });
-    connect(m_mine, &QListView::customContextMenuRequested, this, &WorkflowHubView::showMineMenu);
-    auto* remove = new QAction(QStringLiteral("Delete"), m_mine);
-    remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, [this] {
-        QList<int> rows;
-        for (const QModelIndex& i : m_mine->selectionModel()->selectedRows()) rows << i.row();
-        deleteMine(rows);
+    auto* openRow = new QAction(QStringLiteral("Open"), m_mine);
+    connect(openRow, &QAction::triggered, this, [this] {
+        if (m_mine->currentIndex().isValid()) openMine(m_mine->currentIndex().row());
     });
-    m_mine->addAction(remove);
+    m_mine->addAction(openRow);
+    addDeleteAction(m_mine, [this](const QList<int>& rows) { deleteMine(rows); });
     minePage->addWidget(m_mine);
     m_mineEmpty = workflow_ui::emptyState(QStringLiteral("noCustomWorkflows"), QStringLiteral("gearshape.2"),
                                           QStringLiteral("No Custom Workflows"),
@@ -377,22 +373,6 @@ void WorkflowHubView::deleteMine(const QList<int>& rows) {
         [entries](WorkflowEngine& engine) {
             for (const auto& entry : entries) engine.deleteWorkflows(entry.second.id);
         });
-}
-
-void WorkflowHubView::showMineMenu(const QPoint& position) {
-    const QModelIndex index = m_mine->indexAt(position);
-    if (!index.isValid()) return;
-    if (!m_mine->selectionModel()->isSelected(index))
-        m_mine->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-    QList<int> rows;
-    for (const QModelIndex& i : m_mine->selectionModel()->selectedRows()) rows << i.row();
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Open"), this, [this, row = index.row()] { openMine(row); });
-    menu.addSeparator();
-    menu.addAction(symbolIcon(QStringLiteral("trash"), systemRed(), 16),
-                   rows.size() > 1 ? QStringLiteral("Delete %1 Workflows").arg(rows.size()) : QStringLiteral("Delete"),
-                   this, [this, rows] { deleteMine(rows); });
-    menu.exec(m_mine->viewport()->mapToGlobal(position));
 }
 
 void WorkflowHubView::openPath(const QString& path) {

@@ -220,7 +220,6 @@ private:
     void refresh();
     void push(QWidget* page);
     void pop();
-    void showMineMenu(const QPoint& position);
 
     WorkflowEngine& m_engine;
     WorkflowCatalogueModel* m_catalogueModel;

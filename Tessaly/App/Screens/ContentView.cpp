@@ -23,6 +23,7 @@
 #include "Tessaly/Connections/Screens/ConnectionsLinks.h"
 #include "Tessaly/Connections/Screens/MoneyOverviewView.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/AccessibleRoles.h"
 #include "Tessaly/Design/Screens/AdaptiveDisplayModifier.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
@@ -261,12 +262,16 @@ QWidget* ContentView::buildSidebarLayout() {
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("sidebarList"));
     list->setAutoFillBackground(false);
+    list->setAccessibleName(QStringLiteral("Sections"));
     auto* listLayout = new QVBoxLayout(list);
+    QList<QAbstractButton*> rows;
     for (RootSection section : ts::allCases<RootSection>()) {
         auto* button = new SidebarRow(section);
         connect(button, &SidebarRow::clicked, this, [this, section] { selectSection(section); });
         listLayout->addWidget(button);
+        rows.append(button);
     }
+    ts::design::markAsTabs(list, rows);
     listLayout->addStretch();
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);

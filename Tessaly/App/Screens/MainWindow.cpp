@@ -14,6 +14,7 @@
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
+#include "Tessaly/Design/Screens/PageFind.h"
 #include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Design/Screens/TextCommands.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
@@ -41,6 +42,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -62,7 +64,13 @@ MainWindow::MainWindow(TessalyApp& app, ContentView* content, QWidget* parent)
     // that take the window's font included).
     TSAccessibilityModifier::install(this, TSAccessibility::shared())->setZoom(m_content->display().zoomLevel());
     TSThemeModifier::install(TSThemeManager::shared());
-    setCentralWidget(m_content);
+    // The content over the find bar, which Edit › Find opens on a page without a search field.
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_content, 1);
+    setCentralWidget(central);
     // Return, Escape, Ctrl+W and the first focus alike in every sheet and window.
     ts::design::installDialogKeys(qApp);
     // The window starts at its least size within the screen; the program fits it to the
@@ -152,14 +160,46 @@ void MainWindow::buildMenus(TessalyApp& app) {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
-    QAction* undo = m_undo->createUndoAction(edit, QStringLiteral("&Undo"));
+    // Undo and Redo act on the focused field's typing first, as its own keys do, then on
+    // the window's changes.
+    QAction* undo = edit->addAction(QStringLiteral("&Undo"));
     undo->setObjectName(QStringLiteral("command.undo"));
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_undo->createRedoAction(edit, QStringLiteral("&Redo"));
+    QAction* redo = edit->addAction(QStringLiteral("&Redo"));
     redo->setObjectName(QStringLiteral("command.redo"));
     redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
-    edit->addAction(undo);
-    edit->addAction(redo);
+    const auto fieldCan = [](ts::design::TextCommand c) {
+        return ts::design::canRunTextCommand(QApplication::focusWidget(), c);
+    };
+    const auto syncUndo = [this, undo, redo, fieldCan] {
+        const bool typingBack = fieldCan(ts::design::TextCommand::undo);
+        const bool typingForth = fieldCan(ts::design::TextCommand::redo);
+        const auto name = [](const QString& verb, const QString& change) {
+            return change.isEmpty() ? verb : verb + u' ' + change;
+        };
+        undo->setText(typingBack ? QStringLiteral("&Undo Typing") : name(QStringLiteral("&Undo"), m_undo->undoText()));
+        undo->setEnabled(typingBack || m_undo->canUndo());
+        redo->setText(typingForth ? QStringLiteral("&Redo Typing") : name(QStringLiteral("&Redo"), m_undo->redoText()));
+        redo->setEnabled(typingForth || m_undo->canRedo());
+    };
+    connect(m_undo, &QUndoStack::indexChanged, this, syncUndo);
+    connect(m_undo, &QUndoStack::canUndoChanged, this, syncUndo);
+    connect(m_undo, &QUndoStack::canRedoChanged, this, syncUndo);
+    connect(m_undo, &QUndoStack::undoTextChanged, this, syncUndo);
+    connect(m_undo, &QUndoStack::redoTextChanged, this, syncUndo);
+    syncUndo();
+    connect(undo, &QAction::triggered, this, [this, fieldCan] {
+        if (fieldCan(ts::design::TextCommand::undo))
+            ts::design::runTextCommand(QApplication::focusWidget(), ts::design::TextCommand::undo);
+        else
+            m_undo->undo();
+    });
+    connect(redo, &QAction::triggered, this, [this, fieldCan] {
+        if (fieldCan(ts::design::TextCommand::redo))
+            ts::design::runTextCommand(QApplication::focusWidget(), ts::design::TextCommand::redo);
+        else
+            m_undo->redo();
+    });
     edit->addSeparator();
     // The text commands act on the focused field, which owns their keys (as Delete below).
     const struct {
@@ -183,22 +223,32 @@ void MainWindow::buildMenus(TessalyApp& app) {
         if (c.command == ts::design::TextCommand::paste) edit->addSeparator();
     }
     edit->addSeparator();
-    // Delete belongs to the focused list, which owns the key; the item names the key only.
+    // Delete belongs to the focused field (its selection) or list, which owns the key; the
+    // item names the key only.
     QAction* remove = command(
         edit, "command.delete",
         QStringLiteral("&Delete\t") + QKeySequence(QKeySequence::Delete).toString(QKeySequence::NativeText), {}, [] {
-            if (QAction* action = focusedDeleteAction()) action->trigger();
+            QWidget* focus = QApplication::focusWidget();
+            if (ts::design::canRunTextCommand(focus, ts::design::TextCommand::eraseSelection))
+                ts::design::runTextCommand(focus, ts::design::TextCommand::eraseSelection);
+            else if (QAction* action = focusedDeleteAction())
+                action->trigger();
         });
     edit->addSeparator();
-    QAction* find = command(edit, "command.find", QStringLiteral("&Find…"), QKeySequence::Find, [this] {
+    // Find goes to the section's own search field, or else to the window's find bar.
+    auto* findBar = new ts::design::PageFindBar([this] { return m_content->shownContent(); });
+    centralWidget()->layout()->addWidget(findBar);
+    QAction* find = command(edit, "command.find", QStringLiteral("&Find…"), QKeySequence::Find, [this, findBar] {
         if (QWidget* field = ts::design::findFieldTarget(m_content->shownContent()))
             field->setFocus(Qt::ShortcutFocusReason);
+        else
+            findBar->open();
     });
-    connect(edit, &QMenu::aboutToShow, this, [this, remove, find, textActions] {
-        for (const auto& [action, textCommand] : textActions)
-            action->setEnabled(ts::design::canRunTextCommand(QApplication::focusWidget(), textCommand));
-        remove->setEnabled(focusedDeleteAction() != nullptr);
-        find->setEnabled(ts::design::findFieldTarget(m_content->shownContent()) != nullptr);
+    connect(edit, &QMenu::aboutToShow, this, [this, remove, find, textActions, syncUndo, fieldCan] {
+        syncUndo();
+        for (const auto& [action, textCommand] : textActions) action->setEnabled(fieldCan(textCommand));
+        remove->setEnabled(fieldCan(ts::design::TextCommand::eraseSelection) || focusedDeleteAction() != nullptr);
+        find->setEnabled(m_content->shownContent() != nullptr);
     });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));

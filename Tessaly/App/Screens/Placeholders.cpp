@@ -117,8 +117,14 @@ QString ProfileSettingsButton::badgeText() const { return ProfileManager::shared
 void ProfileSettingsButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : QPen(Qt::NoPen));
+    // With the focus, the badge draws in from a ring in the accent around it.
+    const double inset = hasFocus() ? 3.5 : 0.5;
+    const QRectF circle = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    if (hasFocus()) {
+        const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
+        ts::design::paintFocusRing(p, outer, palette(), false, outer.height() / 2);
+    }
+    p.setPen(Qt::NoPen);
     p.setBrush(ts::design::brandGradient(circle));
     p.drawEllipse(circle);
     if (isDown()) {

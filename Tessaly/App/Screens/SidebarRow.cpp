@@ -42,7 +42,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     if (selected) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-        p.fillPath(path, sectionTint(m_section));
+        p.fillPath(path, ts::design::readableFill(sectionTint(m_section), Qt::white));
     }
     if (hasFocus()) {
         // Inside the row, so it shows on the tint as on the sidebar.

@@ -1,7 +1,7 @@
 #pragma once
 // One section row of the sidebar: the section's symbol and title; the selected row is
-// white on the section's tint in a 12-point rounded rectangle. The row with the keyboard
-// focus shows a ring; Space or Return chooses it, the arrow keys move to the next row.
+// white on the section's tint (darkened where white would not read on it) in a 12-point rounded rectangle. The row with
+// the keyboard focus shows a ring; Space or Return chooses it, the arrow keys move to the next row.
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Navigation/RootSection.h"
 

@@ -69,11 +69,6 @@ void setCardLook(QFrame* frame, const QColor& background, double radius = 16) {
                              .arg(radius));
 }
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
-
 }  // namespace
 
 // ---- input field -------------------------------------------------------------------------
@@ -224,7 +219,7 @@ void AssistantComposer::refresh() {
     m_menu->setEnabled(!processing);
     m_send->setEnabled(processing || canSend);
     const QString symbol = processing ? QStringLiteral("stop.circle.fill") : QStringLiteral("arrow.up.circle.fill");
-    const QColor color = processing || canSend ? brandPrimary() : withAlpha(secondaryLabel(palette()), 0.5);
+    const QColor color = processing || canSend ? brandPrimary() : ts::design::withAlpha(secondaryLabel(palette()), 0.5);
     m_send->setIcon(symbolIcon(symbol, color, 30));
     m_send->setAccessibleName(processing ? QStringLiteral("Stop") : QStringLiteral("Send"));
     m_send->setToolTip(m_send->accessibleName());
@@ -282,8 +277,9 @@ void AssistantSkillBar::refresh() {
         chip->setIcon(symbolIcon(chip->property("skillIcon").toString(), fg, 14));
         chip->setStyleSheet(
             QStringLiteral("QToolButton { border-radius: 13px; padding: 5px 12px; color: %1; background: %2; }")
-                .arg(fg.name(), selected ? brandPrimary().name()
-                                         : withAlpha(secondaryLabel(palette()), 0.12).name(QColor::HexArgb)));
+                .arg(fg.name(), selected
+                                    ? brandPrimary().name()
+                                    : ts::design::withAlpha(secondaryLabel(palette()), 0.12).name(QColor::HexArgb)));
     }
 }
 
@@ -307,7 +303,7 @@ AssistantWelcomeView::AssistantWelcomeView(AssistantEngine& engine, std::functio
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("readinessCard"));
-    setCardLook(card, withAlpha(systemOrange(), 0.1), 14);
+    setCardLook(card, ts::design::withAlpha(systemOrange(), 0.1), 14);
     auto* cardRow = new QHBoxLayout(card);
     auto* warning = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"));
     warning->setColor(systemOrange());
@@ -358,10 +354,7 @@ void AssistantWelcomeView::refresh() {
     const AssistantSkill skill = AssistantSkill::skillForID(m_engine.conversation().skillID);
     const QList<AttentionItem> items =
         skill.id == u"auto" && m_attentionSource ? m_attentionSource() : QList<AttentionItem>{};
-    while (QLayoutItem* item = m_attentionRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ts::design::clearLayout(m_attentionRows);
     m_attention->setVisible(!items.isEmpty());
     if (!items.isEmpty()) {
         m_attentionRows->addWidget(label(QStringLiteral("Needs your attention"), TextStyle::subheadline, QFont::Bold));
@@ -407,7 +400,7 @@ void AssistantWelcomeView::refresh() {
         b->setStyleSheet(
             QStringLiteral("QPushButton { text-align: left; padding: 10px; border-radius: 12px; border: 1px "
                            "solid %1; }")
-                .arg(withAlpha(brandPrimary(), 0.2).name(QColor::HexArgb)));
+                .arg(ts::design::withAlpha(brandPrimary(), 0.2).name(QColor::HexArgb)));
         connect(b, &QPushButton::clicked, this, [this, starter] {
             if (ui::starterFillsDraft(starter))
                 m_engine.setDraft(starter);
@@ -427,7 +420,7 @@ QLabel* badge(const QString& text, const QString& tint, const QPalette& palette)
     auto* b = label(text, TextStyle::caption, QFont::Bold);
     const QColor c = namedColor(tint, palette);
     b->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 8px; }")
-                         .arg(withAlpha(c, 0.15).name(QColor::HexArgb)));
+                         .arg(ts::design::withAlpha(c, 0.15).name(QColor::HexArgb)));
     b->setWordWrap(false);
     return b;
 }
@@ -443,14 +436,6 @@ QHBoxLayout* cardHeader(const QString& symbol, const QString& title, QLabel* bad
     return row;
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->layout()) clear(item->layout());
-        delete item->widget();
-        delete item;
-    }
-}
-
 }  // namespace
 
 AssistantCard::AssistantCard(const QString& name, int spacing, AssistantEngine& engine, QWidget* parent)
@@ -462,7 +447,7 @@ AssistantCard::AssistantCard(const QString& name, int spacing, AssistantEngine& 
 }
 
 void AssistantPlanCard::setPlan(const ActionPlan& plan) {
-    clear(m_body);
+    ts::design::clearLayout(m_body);
     auto* dismiss =
         iconButton(QStringLiteral("dismissPlan"), QStringLiteral("xmark"), QStringLiteral("Dismiss plan"), 14);
     connect(dismiss, &QToolButton::clicked, this, [this] { m_engine.setCurrentPlan(std::nullopt); });
@@ -497,7 +482,7 @@ void AssistantPlanCard::setPlan(const ActionPlan& plan) {
 }
 
 void AssistantJudgeCard::setVerdict(const JudgeVerdict& verdict) {
-    clear(m_body);
+    ts::design::clearLayout(m_body);
     auto* dismiss =
         iconButton(QStringLiteral("dismissReview"), QStringLiteral("xmark"), QStringLiteral("Dismiss review"), 14);
     connect(dismiss, &QToolButton::clicked, this, [this] { m_engine.setCurrentJudge(std::nullopt); });

@@ -310,10 +310,7 @@ void AIResearchView::refresh() {
     m_answerBox->setVisible(!m_model.answer().isEmpty());
     m_answer->setText(ui::markdownHtml(m_model.answer(), brandPrimary().name(), cardBackground(palette()).name()));
 
-    while (QLayoutItem* item = m_sourceRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ts::design::clearLayout(m_sourceRows);
     m_sourcesBox->setVisible(!m_model.sources().isEmpty());
     if (m_model.sources().isEmpty()) return;
     m_sourceRows->addWidget(heading(QStringLiteral("Sources")));

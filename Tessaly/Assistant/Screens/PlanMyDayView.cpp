@@ -108,13 +108,7 @@ void PlanMyDayView::refresh() {
         m_action->show();
     }
     // Later: the bar whose Delete is being handled is among these rows.
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ts::design::clearLayout(m_rows);
     if (!showPlan) return;
     const AIDayPlan& plan = *m_model.plan();
     m_rows->addWidget(plainTextLabel(QStringLiteral("Overview"), TextStyle::caption, QFont::Bold));

@@ -33,11 +33,6 @@ using namespace ts::design;
 
 namespace {
 
-QColor faded(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // A panel filled with one colour, with rounded corners.
 class RoundedPanel : public QWidget {
 public:
@@ -125,7 +120,7 @@ void QuickChip::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(iconBox.right() + 4, 0, width() - iconBox.right() - 16, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus()) {
-        painter.setPen(QPen(faded(brandPrimary(), 0.6), 2));
+        painter.setPen(QPen(ts::design::withAlpha(brandPrimary(), 0.6), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
     }
 }
@@ -172,7 +167,7 @@ ParsedResultView::ParsedResultView(ParsedCapture parsed, QuickCaptureService* se
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     addSheetTitle(column, QStringLiteral("Parsed Result"), cancel);
 
-    auto* header = new RoundedPanel([kind](const QPalette&) { return faded(kind, 0.1); }, 16);
+    auto* header = new RoundedPanel([kind](const QPalette&) { return ts::design::withAlpha(kind, 0.1); }, 16);
     header->setObjectName(QStringLiteral("kindHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 16);
@@ -265,7 +260,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect;
         if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
-            painter->fillRect(r, faded(option.palette.color(QPalette::Highlight), 0.15));
+            painter->fillRect(r, ts::design::withAlpha(option.palette.color(QPalette::Highlight), 0.15));
         const QFont font = textStyleFont(TextStyle::subheadline);
         const QRectF iconBox(r.left() + 12, r.top(), 20, r.height());
         drawSymbol(*painter, iconBox, u"lightbulb.fill", 16, systemOrange());
@@ -364,7 +359,7 @@ void CaptureHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const int y = r.bottom() - 4 - captionMetrics.height();
     const QString created = createdText(index);
     if (!created.isEmpty()) {
-        painter->setPen(brandPrimary());
+        painter->setPen(readableText(brandPrimary(), option.palette));
         painter->drawText(QRect(x, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, created);
         x += captionMetrics.horizontalAdvance(created + u' ');
     }
@@ -440,10 +435,11 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
     m_parse->setObjectName(QStringLiteral("parse"));
     m_parse->setToolTip(QStringLiteral("Read the request (Ctrl+Return)"));
     m_parse->setMinimumHeight(40);
-    m_parse->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; "
-                                          "border-radius: 12px; padding: 0 16px; }"
-                                          "QPushButton:disabled { background: %2; }")
-                               .arg(brandPrimary().name(), faded(brandPrimary(), 0.4).name(QColor::HexArgb)));
+    m_parse->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; "
+                       "border-radius: 12px; padding: 0 16px; }"
+                       "QPushButton:disabled { background: %2; }")
+            .arg(brandPrimary().name(), ts::design::withAlpha(brandPrimary(), 0.4).name(QColor::HexArgb)));
     connect(m_parse, &QPushButton::clicked, this, &QuickCaptureView::parse);
     m_field->installEventFilter(this);
     buttons->addWidget(m_parse, 1);
@@ -455,7 +451,7 @@ QuickCaptureView::QuickCaptureView(QuickCaptureService* service, QWidget* parent
     m_suggestionsButton->setIconSize(QSize(20, 20));
     m_suggestionsButton->setMinimumSize(52, 40);
     m_suggestionsButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }")
-                                           .arg(faded(systemOrange(), 0.15).name(QColor::HexArgb)));
+                                           .arg(ts::design::withAlpha(systemOrange(), 0.15).name(QColor::HexArgb)));
     connect(m_suggestionsButton, &QToolButton::clicked, this, &QuickCaptureView::fetchSuggestions);
     buttons->addWidget(m_suggestionsButton);
     input->addLayout(buttons);

@@ -32,11 +32,6 @@ using namespace ts::design;
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // A sheet on the grouped background with its top line: a leading and a trailing control
 // around the title.
 QVBoxLayout* sheetColumn(QDialog* sheet, const QString& title, QWidget* leading, QWidget* trailing) {
@@ -148,7 +143,7 @@ protected:
         const QColor tint = namedColor(m_color, palette());
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, withAlpha(tint, isDown() ? 0.2 : 0.1));
+        painter.fillPath(path, ts::design::withAlpha(tint, isDown() ? 0.2 : 0.1));
         const QFont font = textStyleFont(TextStyle::caption);
         const QFontMetrics metrics(font);
         const QRectF iconBox(12, 0, metrics.height(), height());
@@ -159,7 +154,7 @@ protected:
         painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                          metrics.elidedText(text(), Qt::ElideRight, int(textBox.width())));
         if (hasFocus()) {
-            painter.setPen(QPen(withAlpha(tint, 0.6), 2));
+            painter.setPen(QPen(ts::design::withAlpha(tint, 0.6), 2));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
         }
     }
@@ -185,7 +180,7 @@ protected:
         const QRectF circle(6, 6, 64, 64);
         for (int i = 8; i > 0; i -= 2) {  // the soft shadow
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(fill, 0.4 / 5));
+            painter.setBrush(ts::design::withAlpha(fill, 0.4 / 5));
             painter.drawEllipse(circle.adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
         }
         painter.setBrush(fill);
@@ -193,7 +188,7 @@ protected:
         drawSymbol(painter, circle, listening ? u"stop.fill" : u"mic.fill", 24, Qt::white);
         if (hasFocus()) {
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(withAlpha(fill, 0.7), 2));
+            painter.setPen(QPen(ts::design::withAlpha(fill, 0.7), 2));
             painter.drawEllipse(circle.adjusted(-3, -3, 3, 3));
         }
     }
@@ -251,11 +246,12 @@ void VoiceVisual::paintEvent(QPaintEvent*) {
     const QPointF centre = QRectF(rect()).center();
     const bool listening = m_voice.isListening();
     // The halo: 240 points across, from the inner colour at 40 points to clear at 120.
-    const QColor inner = listening ? withAlpha(systemBlue(), 0.3) : withAlpha(systemGray(), 0.1);
+    const QColor inner =
+        listening ? ts::design::withAlpha(systemBlue(), 0.3) : ts::design::withAlpha(systemGray(), 0.1);
     QRadialGradient halo(centre, 120 * m_scale);
     halo.setColorAt(40.0 / 120.0, inner);
     halo.setColorAt(0, inner);
-    halo.setColorAt(1, withAlpha(inner, 0));
+    halo.setColorAt(1, ts::design::withAlpha(inner, 0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(halo);
     painter.drawEllipse(centre, 120 * m_scale, 120 * m_scale);
@@ -457,7 +453,7 @@ VoiceCommandView::VoiceCommandView(VoiceCommandManager* voice, QWidget* parent)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, withAlpha(secondaryLabel(linePalette), 0.25));
+    linePalette.setColor(QPalette::Window, ts::design::withAlpha(secondaryLabel(linePalette), 0.25));
     line->setPalette(linePalette);
     controlColumn->addWidget(line);
     auto* buttons = new QHBoxLayout;
@@ -574,7 +570,7 @@ void VoiceCommandView::refresh() {
     switch (voice_screen::statusDot(listening, speaking)) {
     case voice_screen::DotColor::green: dot->color = systemGreen(); break;
     case voice_screen::DotColor::blue: dot->color = systemBlue(); break;
-    case voice_screen::DotColor::gray: dot->color = withAlpha(systemGray(), 0.4); break;
+    case voice_screen::DotColor::gray: dot->color = ts::design::withAlpha(systemGray(), 0.4); break;
     }
     dot->update();
     m_mute->setVisible(speaking);
@@ -589,7 +585,8 @@ void VoiceCommandView::refresh() {
     m_result->setVisible(result.has_value());
     if (result) {
         const QColor outcome = result->success ? systemGreen() : systemOrange();
-        static_cast<CardPanel*>(m_result)->setColors(withAlpha(outcome, 0.08), withAlpha(outcome, 0.2));
+        static_cast<CardPanel*>(m_result)->setColors(ts::design::withAlpha(outcome, 0.08),
+                                                     ts::design::withAlpha(outcome, 0.2));
         m_resultSymbol->setSymbol(result->success ? QStringLiteral("checkmark.circle.fill")
                                                   : QStringLiteral("exclamationmark.circle.fill"));
         m_resultSymbol->setColor(outcome);
@@ -680,7 +677,7 @@ void VoiceHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QPainterPath face;
     face.addRoundedRect(QRectF(row), 10, 10);
     painter->fillPath(face, cardBackground(option.palette));
-    if (option.state & QStyle::State_Selected) painter->fillPath(face, withAlpha(systemBlue(), 0.12));
+    if (option.state & QStyle::State_Selected) painter->fillPath(face, ts::design::withAlpha(systemBlue(), 0.12));
     const QRect inner = row.adjusted(8, 8, -8, -8);
     const QFont commandFont = textStyleFont(TextStyle::subheadline, QFont::Bold);
     const QFontMetrics command(commandFont);
@@ -705,7 +702,7 @@ void VoiceHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                       &used);
     y += std::min(used.height(), responseBox.height()) + 6;
     painter->setFont(textStyleFont(TextStyle::caption2));
-    painter->setPen(withAlpha(secondaryLabel(option.palette), 0.6));
+    painter->setPen(ts::design::withAlpha(secondaryLabel(option.palette), 0.6));
     painter->drawText(QRect(inner.left(), y, inner.width(), inner.bottom() - y), Qt::AlignLeft | Qt::AlignTop,
                       index.data(VoiceCommandHistoryModel::TimeTextRole).toString());
     painter->restore();

@@ -133,27 +133,7 @@ MemoryView::MemoryView(ChiefOfStaff& staff, const QString& backTo, QWidget* pare
     m_list->setItemDelegate(new MemoryRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* remove = new QAction(QStringLiteral("Delete"), m_list);
-    remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    const auto deleteSelected = [this] {
-        QList<int> rows;
-        for (const QModelIndex& i : m_list->selectionModel()->selectedRows()) rows << i.row();
-        deleteRows(rows);
-    };
-    connect(remove, &QAction::triggered, this, deleteSelected);
-    m_list->addAction(remove);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this, deleteSelected](const QPoint& position) {
-        const QModelIndex index = m_list->indexAt(position);
-        if (!index.isValid()) return;
-        if (!m_list->selectionModel()->isSelected(index))
-            m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-        QMenu menu(this);
-        menu.addAction(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete"), this,
-                       deleteSelected);
-        menu.exec(m_list->viewport()->mapToGlobal(position));
-    });
+    addDeleteAction(m_list, [this](const QList<int>& rows) { deleteRows(rows); });
     column->addWidget(m_list, 1);
     column->addStretch();
 

@@ -40,7 +40,7 @@ void paintButton(QPainter* p, const QRect& rect, const QString& text, bool promi
     } else {
         p->setPen(QPen(secondaryLabel(palette), 1));
         p->drawPath(path);
-        p->setPen(brandPrimary());
+        p->setPen(readableText(brandPrimary(), palette));
     }
     p->setFont(buttonFont());
     p->drawText(rect, Qt::AlignCenter, text);

@@ -93,6 +93,8 @@ void AllTasksRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         p.setFont(textStyleFont(TextStyle::subheadline, QFont::DemiBold));
         p.setPen(secondaryLabel(option.palette));
         p.drawText(r.adjusted(kRowInset, 6, -kRowInset, -4), Qt::AlignLeft | Qt::AlignBottom, index.data().toString());
+        if (option.state & QStyle::State_HasFocus)
+            paintFocusRing(p, QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5), option.palette, false);
         return;
     }
     paintBackground(painter, option, index);

@@ -4,6 +4,7 @@
 #include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Connections/Screens/HealthSection.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Life/HealthDataService.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "Tessaly/Navigation/ScreenLinks.h"
@@ -517,14 +518,7 @@ void LifeConnectionsView::rebuild() {
     m_errorSection->setVisible(m_hub.lastError().has_value());
     m_errorText->setText(m_hub.lastError().value_or(QString()));
 
-    while (QLayoutItem* item = m_providerColumn->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ts::design::clearLayout(m_providerColumn);
     const QList<MailProvider> offered = offeredProviders(m_hub);
     for (MailProvider provider : offered) m_providerColumn->addWidget(providerRow(provider));
     m_providerPanel->setVisible(!offered.isEmpty());

@@ -3,6 +3,7 @@
 #include "System/Foundation/Formatters.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/AccessibleRoles.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Documents/Screens/BudgetTrackerViews.h"
@@ -192,6 +193,7 @@ MoneyOverviewView::MoneyOverviewView(Stores stores, QWidget* parent) : QWidget(p
         row->addWidget(button);
         m_modes.append(button);
     }
+    ts::design::markAsTabs(segments, {m_modes.begin(), m_modes.end()});
     row->addStretch();
     column->addWidget(segments);
 

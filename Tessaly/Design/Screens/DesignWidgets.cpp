@@ -4,6 +4,8 @@
 #include "Tessaly/Design/Screens/PictureTable.h"
 #include "Tessaly/Design/SymbolTable.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -23,6 +26,58 @@
 #include <vector>
 
 namespace ts::design {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+QAction* addDeleteAction(QAbstractItemView* list, std::function<void(const QList<int>& rows)> remove,
+                         const QString& text) {
+    auto* action = new QAction(text, list);
+    action->setObjectName(QStringLiteral("deleteRows"));
+    action->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, list, [list, remove = std::move(remove)] {
+        if (!list->selectionModel()) return;
+        QList<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+            if (!rows.contains(index.row())) rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        if (!rows.isEmpty()) remove(rows);
+    });
+    list->addAction(action);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, list, [list, action](const QPoint& at) {
+        const QModelIndex index = list->indexAt(at);
+        if (!index.isValid() || !list->selectionModel()) return;
+        if (!list->selectionModel()->isSelected(index)) {
+            list->setCurrentIndex(index);
+            list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        if (action->icon().isNull()) action->setIcon(symbolIcon(QStringLiteral("trash"), systemRed(), 16));
+        QMenu menu(list);
+        menu.setObjectName(QStringLiteral("rowMenu"));
+        menu.addActions(list->actions());
+        menu.exec(list->viewport()->mapToGlobal(at));
+    });
+    return action;
+}
+
+void clearLayout(QLayout* layout, int from, int keepAtEnd) {
+    if (!layout) return;
+    while (layout->count() > from + keepAtEnd) {
+        QLayoutItem* item = layout->takeAt(from);
+        if (!item) break;
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) clearLayout(inner);
+        delete item;
+    }
+}
 
 namespace {
 
@@ -594,8 +649,23 @@ void PaintedRowDelegate::paintBackground(QPainter* painter, const QStyleOptionVi
     initStyleOption(&base, index);
     base.text.clear();
     base.features &= ~QStyleOptionViewItem::HasDisplay;
+    base.state &= ~QStyle::State_HasFocus;  // the style's ring shows only after a Tab
     const QWidget* widget = option.widget;
     (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(*painter, QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), option.palette,
+                       option.state & QStyle::State_Selected);
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, bool onSelection, double radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ring = onSelection ? palette.color(QPalette::HighlightedText)
+                                    : readableText(palette.color(QPalette::Highlight), palette);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
 }
 
 RowInk PaintedRowDelegate::ink(const QStyleOptionViewItem& option) {

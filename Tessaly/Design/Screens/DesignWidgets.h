@@ -13,11 +13,28 @@
 
 class DisplaySettingsManager;
 class QBoxLayout;
+class QLayout;
 class QBrush;
 class QPainter;
 class QPushButton;
 
 namespace ts::design {
+
+// `color` at the opacity `alpha` (0 to 1): a wash, a faded stroke, a tinted fill.
+QColor withAlpha(QColor color, double alpha);
+
+// Empties `layout` of its items from `from` on, all but the last `keepAtEnd`. Each widget
+// leaves the window at once (it is found no more) and is freed once control is back in the
+// event loop (a button of a row may be emitting the click that rebuilds the rows); inner
+// layouts are emptied and freed the same way.
+void clearLayout(QLayout* layout, int from = 0, int keepAtEnd = 0);
+
+// A list's Delete, one way for every list: the Delete and Backspace keys while the list has
+// the focus, Edit › Delete (the action is named "deleteRows"), and the row's context menu,
+// which selects the row under the pointer first and lists the list's actions (added before
+// or after this one). `remove` gets the selected rows in the order shown; never none.
+QAction* addDeleteAction(class QAbstractItemView* list, std::function<void(const QList<int>& rows)> remove,
+                         const QString& text = QStringLiteral("Delete"));
 
 // A font of the given pixel size, weight and design.
 QFont designFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
@@ -220,8 +237,14 @@ struct RowInk {
     QColor accent(const QColor& color) const;
 };
 
+// The ring that marks the row or control with the keyboard focus, however the focus came:
+// 2 pixels in the accent made readable on the palette's backgrounds, or in the selection's
+// text on a selected row.
+void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, bool onSelection,
+                    double radius = 6);
+
 // A delegate that paints its row's content itself over the style's item background
-// (selection, hover, focus).
+// (selection, hover), and rings the current row while its list has the focus.
 class PaintedRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -6,6 +6,7 @@
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/OnboardingWidgets.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -405,10 +406,7 @@ void OnboardingView::refreshFeatures() {
     if (!m_featureRows) return;
     m_featuresSubtitle->setText(m_flow.goals().isEmpty() ? QStringLiteral("A quick look at what's inside.")
                                                          : QStringLiteral("Picked for your priorities."));
-    while (QLayoutItem* item = m_featureRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_featureRows);
     QList<onboarding::FeatureInfo> rows{onboarding::chiefOfStaffFeature()};
     rows += onboarding::featureList(m_flow.goals());
     rows.append(onboarding::assistantFeature());
@@ -676,10 +674,7 @@ void OnboardingView::refreshPrivacy() {
     if (!m_privacyRows) return;
     // The model's availability is asked each time the page is drawn.
     const bool modelReady = m_deps.modelAvailable && m_deps.modelAvailable();
-    while (QLayoutItem* item = m_privacyRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_privacyRows);
     m_privacyRows->addWidget(
         modelReady
             ? new OnboardingFeatureRow(QStringLiteral("sparkles"), QStringLiteral("On-Device Intelligence is ready"),

@@ -1,20 +1,13 @@
 #include "Tessaly/Design/Screens/OnboardingWidgets.h"
 
+#include "Tessaly/Design/Screens/DesignWidgets.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace ts::design {
-
-namespace {
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-}  // namespace
 
 // ---- StepIndicator -------------------------------------------------------------
 
@@ -39,7 +32,7 @@ void StepIndicator::paintEvent(QPaintEvent*) {
     const double y = (height() - 8) / 2.0;
     for (int i = 0; i < m_pageCount; ++i) {
         const double w = i == m_page ? 20 : 8;
-        p.setBrush(i <= m_page ? brandPrimary() : withAlpha(QColor(Qt::gray), 0.3));
+        p.setBrush(i <= m_page ? brandPrimary() : ts::design::withAlpha(QColor(Qt::gray), 0.3));
         p.drawRoundedRect(QRectF(x, y, w, 8), 4, 4);
         x += w + 6;
     }
@@ -96,7 +89,7 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
 RoundedPanel* symbolTile(const QString& symbol, const QColor& tint, int side, double radius, double symbolSize,
                          DisplayScaler& scaler) {
     auto* tile = new RoundedPanel(radius);
-    tile->setFill(withAlpha(tint, 0.12));
+    tile->setFill(ts::design::withAlpha(tint, 0.12));
     tile->setFixedSize(side, side);
     auto* layout = new QHBoxLayout(tile);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,7 +218,7 @@ void Chip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(m_color, 0.12));
+    p.setBrush(ts::design::withAlpha(m_color, 0.12));
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +62,40 @@ QIcon PaintedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption
         return paintedClearButton(palette.color(QPalette::PlaceholderText));
     }
     return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+namespace {
+// The focused control's ring, over what the platform drew.
+void ringFocused(QPainter* painter, const QStyleOption* option, const QWidget* widget) {
+    if (!painter || !option || !(option->state & QStyle::State_HasFocus) || !widget || !widget->hasFocus()) return;
+    paintFocusRing(*painter, QRectF(option->rect).adjusted(1, 1, -1, -1), option->palette, false, 4);
+}
+}  // namespace
+
+void PaintedStandardIcons::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                       const QWidget* widget) const {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_PushButton || element == CE_CheckBox || element == CE_RadioButton)
+        ringFocused(painter, option, widget);
+}
+
+void PaintedStandardIcons::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                              QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ToolButton || control == CC_ComboBox || control == CC_SpinBox || control == CC_Slider)
+        ringFocused(painter, option, widget);
+}
+
+void PaintedStandardIcons::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                         const QWidget* widget) const {
+    if (element == PE_FrameFocusRect && option && painter && (option->state & State_Item) &&
+        qobject_cast<const QAbstractItemView*>(widget)) {
+        paintFocusRing(*painter, QRectF(option->rect).adjusted(1, 1, -1, -1), option->palette,
+                       option->state & State_Selected);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_PanelLineEdit) ringFocused(painter, option, widget);
 }
 
 }  // namespace ts::design

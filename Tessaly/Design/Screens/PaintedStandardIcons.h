@@ -2,7 +2,9 @@
 // The application's style: the platform's, except that the icons its windows ask for as
 // they are built (the menu bar's overflow chevron, a search field's clear button) are
 // painted instead of read from image files. Reading one makes Qt load every image-format
-// plug-in (and the libraries they need) on the UI thread.
+// plug-in (and the libraries they need) on the UI thread. The control with the keyboard
+// focus, and the current row of a focused list, are ringed however the focus came (the
+// platform's ring shows only after a Tab, and faintly).
 #include <QProxyStyle>
 
 namespace ts::design {
@@ -12,6 +14,12 @@ public:
     using QProxyStyle::QProxyStyle;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace ts::design

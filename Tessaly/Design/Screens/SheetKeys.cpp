@@ -10,10 +10,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <optional>
 
 namespace ts::design {
 
@@ -96,6 +98,61 @@ bool isSeparatorTypedTwice(QWidget* widget, const QKeyEvent& key) {
     return before == typed || (before.isSpace() && typed.isSpace());
 }
 
+constexpr const char* kShownText = "tessaly.shownText";
+
+// The text of a dialog's editable text field; nothing for any other widget.
+std::optional<QString> fieldText(const QWidget* w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) {
+        if (line->isReadOnly() || qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) ||
+            qobject_cast<const QComboBox*>(w->parentWidget()))
+            return std::nullopt;
+        return line->text();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->isReadOnly() ? std::nullopt : std::optional(plain->toPlainText());
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w))
+        return rich->isReadOnly() ? std::nullopt : std::optional(rich->toPlainText());
+    return std::nullopt;
+}
+
+// What each text field of the dialog holds as it opens, to tell typed text by.
+void keepShownText(QDialog& dialog) {
+    for (QWidget* w : dialog.findChildren<QWidget*>())
+        if (const std::optional<QString> text = fieldText(w)) w->setProperty(kShownText, *text);
+}
+
+bool hasTypedText(const QDialog& dialog) {
+    for (const QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (w->window() != &dialog || !w->isVisibleTo(&dialog)) continue;
+        const std::optional<QString> text = fieldText(w);
+        if (!text || text->trimmed().isEmpty()) continue;
+        const QVariant shown = w->property(kShownText);
+        if (!shown.isValid() || shown.toString() != *text) return true;
+    }
+    return false;
+}
+
+// Escape or Close on a dialog with typed text asks before the text is thrown away.
+void askBeforeDiscarding(QDialog* dialog) {
+    if (dialog->findChild<QMessageBox*>(QStringLiteral("discardTypedText"))) return;
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Discard what you typed?"),
+                                QStringLiteral("Closing this window throws away the text you typed."),
+                                QMessageBox::NoButton, dialog);
+    box->setObjectName(QStringLiteral("discardTypedText"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discard"));
+    QPushButton* keep = box->addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("keepEditing"));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    const QPointer<QDialog> owner(dialog);
+    QObject::connect(box, &QMessageBox::buttonClicked, dialog, [owner, discard](QAbstractButton* clicked) {
+        if (clicked == discard && owner) owner->reject();
+    });
+    box->open();
+}
+
 class DialogKeys : public QObject {
 public:
     using QObject::QObject;
@@ -105,15 +162,25 @@ public:
         switch (event->type()) {
         case QEvent::Show:
             if (!isTopWindow(widget) || event->spontaneous()) break;
-            if (auto* dialog = qobject_cast<QDialog*>(widget)) settleDefault(*dialog);
+            if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+                settleDefault(*dialog);
+                keepShownText(*dialog);
+            }
             settleFocus(*widget);
             break;
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
             auto* dialog = qobject_cast<QDialog*>(widget->window());
-            if (dialog && key->matches(QKeySequence::Close)) {
-                dialog->reject();
-                return true;
+            const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+            if (dialog && !qobject_cast<QMessageBox*>(dialog) && (escape || key->matches(QKeySequence::Close))) {
+                if (hasTypedText(*dialog)) {
+                    askBeforeDiscarding(dialog);
+                    return true;
+                }
+                if (!escape) {
+                    dialog->reject();
+                    return true;
+                }
             }
             return isSeparatorTypedTwice(widget, *key);
         }
@@ -170,11 +237,15 @@ QPushButton* confirmButton(const QDialog& dialog) {
 }
 
 QWidget* firstField(const QWidget& window) {
-    // The order Tab walks, from the window itself.
+    // The order Tab walks, from the window itself; a field that takes typed words first.
     QWidget* start = const_cast<QWidget*>(&window);
-    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain())
-        if (w->window() == &window && isField(w)) return w;
-    return nullptr;
+    QWidget* first = nullptr;
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (w->window() != &window || !isField(w)) continue;
+        if (fieldText(w)) return w;
+        if (!first) first = w;
+    }
+    return first;
 }
 
 void installDialogKeys(QCoreApplication* application) {

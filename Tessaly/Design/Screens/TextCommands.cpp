@@ -38,6 +38,9 @@ bool canRunTextCommand(const QWidget* widget, TextCommand command) {
         case TextCommand::copy: return line->hasSelectedText() && !hidden;
         case TextCommand::paste: return !line->isReadOnly() && pasteable();
         case TextCommand::selectAll: return !line->text().isEmpty();
+        case TextCommand::undo: return line->isUndoAvailable() && !line->isReadOnly();
+        case TextCommand::redo: return line->isRedoAvailable() && !line->isReadOnly();
+        case TextCommand::eraseSelection: return line->hasSelectedText() && !line->isReadOnly();
         }
     }
     // The multi-line fields, plain and rich, answer alike.
@@ -48,6 +51,9 @@ bool canRunTextCommand(const QWidget* widget, TextCommand command) {
         case TextCommand::copy: return selected;
         case TextCommand::paste: return !edit->isReadOnly() && pasteable();
         case TextCommand::selectAll: return !edit->document()->isEmpty();
+        case TextCommand::undo: return edit->document()->isUndoAvailable() && !edit->isReadOnly();
+        case TextCommand::redo: return edit->document()->isRedoAvailable() && !edit->isReadOnly();
+        case TextCommand::eraseSelection: return selected && !edit->isReadOnly();
         }
         return false;
     };
@@ -59,9 +65,17 @@ bool canRunTextCommand(const QWidget* widget, TextCommand command) {
 void runTextCommand(QWidget* widget, TextCommand command) {
     if (!canRunTextCommand(widget, command)) return;
     QWidget* field = textField(widget);
+    if (command == TextCommand::eraseSelection) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) return line->del();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->textCursor().removeSelectedText();
+        if (auto* rich = qobject_cast<QTextEdit*>(field)) return rich->textCursor().removeSelectedText();
+        return;
+    }
     const char* slot = command == TextCommand::cut     ? "cut"
                        : command == TextCommand::copy  ? "copy"
                        : command == TextCommand::paste ? "paste"
+                       : command == TextCommand::undo  ? "undo"
+                       : command == TextCommand::redo  ? "redo"
                                                        : "selectAll";
     QMetaObject::invokeMethod(field, slot);
 }

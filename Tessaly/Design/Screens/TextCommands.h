@@ -5,10 +5,10 @@ class QWidget;
 
 namespace ts::design {
 
-enum class TextCommand { cut, copy, paste, selectAll };
+enum class TextCommand { cut, copy, paste, selectAll, undo, redo, eraseSelection };
 
-// Whether the command does something in `widget` now (a selection to cut or copy, an
-// editable field to paste into, text to select).
+// Whether the command does something in `widget` now (a selection to cut, copy or erase,
+// an editable field to paste into, text to select, typing to undo or redo).
 bool canRunTextCommand(const QWidget* widget, TextCommand command);
 // Runs it there; nothing when it cannot.
 void runTextCommand(QWidget* widget, TextCommand command);

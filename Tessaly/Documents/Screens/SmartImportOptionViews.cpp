@@ -13,11 +13,6 @@ using namespace ts::design;
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 void drawSymbol(QPainter& painter, const QString& symbol, const QRectF& box, double size, const QColor& color) {
     painter.save();
     painter.setFont(symbolFont(size));
@@ -78,7 +73,7 @@ FormatBadge::FormatBadge(const QString& icon, const QString& label, const QColor
 void FormatBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, rect(), 8, withAlpha(m_color, 0.1), Qt::transparent);
+    fillRounded(painter, rect(), 8, ts::design::withAlpha(m_color, 0.1), Qt::transparent);
 }
 
 FormatOptionChip::FormatOptionChip(const QString& icon, const QString& label, QWidget* parent)
@@ -105,7 +100,7 @@ void FormatOptionChip::paintEvent(QPaintEvent*) {
     const QColor fill = m_selected ? systemBlue() : palette().color(QPalette::Base);
     const QColor ink = m_selected ? QColor(Qt::white) : primaryLabel(palette());
     fillRounded(painter, rect(), height() / 2.0, fill,
-                m_selected ? QColor(Qt::transparent) : withAlpha(systemGray(), 0.3));
+                m_selected ? QColor(Qt::transparent) : ts::design::withAlpha(systemGray(), 0.3));
     const QFont font = textStyleFont(TextStyle::caption);
     const QFontMetrics metrics(font);
     const QRectF iconBox(12, 0, metrics.height(), height());
@@ -115,7 +110,7 @@ void FormatOptionChip::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(iconBox.right() + 6, 0, width() - iconBox.right() - 18, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(systemBlue(), 0.6), 2));
+        painter.setPen(QPen(ts::design::withAlpha(systemBlue(), 0.6), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0, height() / 2.0);
     }
@@ -147,7 +142,8 @@ void StyleOptionCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = m_selected ? systemBlue() : palette().color(QPalette::Base);
-    fillRounded(painter, rect(), 12, fill, m_selected ? QColor(Qt::transparent) : withAlpha(systemGray(), 0.2));
+    fillRounded(painter, rect(), 12, fill,
+                m_selected ? QColor(Qt::transparent) : ts::design::withAlpha(systemGray(), 0.2));
     const QRectF inner = QRectF(rect()).adjusted(12, 12, -12, -12);
     drawSymbol(painter, m_icon, QRectF(inner.left(), inner.top(), 24, 22), 18, m_selected ? Qt::white : systemBlue());
     if (m_selected)
@@ -165,7 +161,7 @@ void StyleOptionCard::paintEvent(QPaintEvent*) {
     const QFont captionFont = textStyleFont(TextStyle::caption2);
     const QFontMetrics caption(captionFont);
     painter.setFont(captionFont);
-    painter.setPen(m_selected ? withAlpha(Qt::white, 0.8) : secondaryLabel(palette()));
+    painter.setPen(m_selected ? ts::design::withAlpha(Qt::white, 0.8) : secondaryLabel(palette()));
     QString rest = m_description;
     for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
         QString shown = rest;
@@ -188,7 +184,7 @@ void StyleOptionCard::paintEvent(QPaintEvent*) {
         y += caption.lineSpacing();
     }
     if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(m_selected ? QColor(Qt::white) : systemBlue(), 0.6), 2));
+        painter.setPen(QPen(ts::design::withAlpha(m_selected ? QColor(Qt::white) : systemBlue(), 0.6), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     }

@@ -4,6 +4,7 @@
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/AIResultSheet.h"
 #include "Tessaly/Design/Screens/DateEditors.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/HabitListModels.h"
 #include "Tessaly/Life/HabitTracker.h"
@@ -181,15 +182,12 @@ FitListView* makeTodayHabitsList(HabitTracker& tracker, TodayHabitsModel* model,
     space->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(space, &QAction::triggered, list, [list, toggle] { toggle(list->currentIndex()); });
     list->addAction(space);
-    auto* remove = new QAction(QStringLiteral("Delete Habit"), list);
-    remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    QObject::connect(remove, &QAction::triggered, list, [list, model, &tracker] {
-        const QModelIndex index = list->currentIndex();
-        if (index.isValid() && list->selectionModel()->isSelected(index))
-            life::deleteHabit(list, tracker, model->habit(index.row()).id);
-    });
-    list->addAction(remove);
+    addDeleteAction(
+        list,
+        [list, model, &tracker](const QList<int>& rows) {
+            for (int row : rows) life::deleteHabit(list, tracker, model->habit(row).id);
+        },
+        QStringLiteral("Delete Habit"));
     auto* enter = new QAction(QStringLiteral("Open"), list);
     enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     enter->setShortcutContext(Qt::WidgetShortcut);

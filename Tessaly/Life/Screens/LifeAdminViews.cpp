@@ -134,7 +134,7 @@ public:
                 p->setBrush(Qt::NoBrush);
                 p->drawRoundedRect(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
                 p->setFont(textStyleFont(TextStyle::caption2, QFont::DemiBold));
-                p->setPen(selected ? highlighted : brandPrimary());
+                p->setPen(selected ? highlighted : readableText(brandPrimary(), option.palette));
                 p->drawText(b, Qt::AlignCenter, QStringLiteral("Pay"));
             } else {
                 p->setFont(textStyleFont(TextStyle::caption2, QFont::DemiBold));

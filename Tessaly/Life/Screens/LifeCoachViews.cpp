@@ -127,13 +127,7 @@ QWidget* textWithButton(const QString& text, QPushButton* button) {
 // Empties a column of sections before it is filled again.
 QVBoxLayout* clearedColumn(QWidget* body) {
     auto* column = static_cast<QVBoxLayout*>(body->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ts::design::clearLayout(column);
     return column;
 }
 
@@ -512,12 +506,7 @@ QCoro::Task<> LifeWeeklyReviewView::generate() {
 }
 
 void LifeWeeklyReviewView::fillReview() {
-    QLayoutItem* item;
-    QVBoxLayout* column = m_review->column();
-    while (column->count() > 1 && (item = column->takeAt(0))) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    ts::design::clearLayout(m_review->column(), 0, 1);
     if (!m_result) return;
     const AIWeeklyReview& r = *m_result;
     auto* week = m_review->addSection(QStringLiteral("This Week"));
@@ -656,30 +645,17 @@ LifeGoalsView::LifeGoalsView(LifeScreenContext context, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setItemDelegate(new GoalRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     setFocusProxy(m_list);
     column->addWidget(m_list, 1);
     connect(m_list, &QListView::activated, this,
             [this](const QModelIndex& i) { Q_EMIT openGoalRequested(i.data(LifeGoalListModel::IdRole).toUuid()); });
-    auto* remove = new QAction(QStringLiteral("Delete"), m_list);
-    remove->setObjectName(QStringLiteral("deleteGoal"));
-    remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    m_list->addAction(remove);
-    const auto selectedRows = [this] {
-        QList<int> rows;
-        for (const QModelIndex& i : m_list->selectionModel()->selectedIndexes()) rows << i.row();
-        return rows;
-    };
-    connect(remove, &QAction::triggered, this, [this, selectedRows] { deleteRows(selectedRows()); });
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this, remove](const QPoint& at) {
-        if (!m_list->indexAt(at).isValid()) return;
-        QMenu menu(this);
-        auto* open = menu.addAction(QStringLiteral("Open"));
-        menu.addAction(remove);
-        if (menu.exec(m_list->viewport()->mapToGlobal(at)) == open)
-            Q_EMIT openGoalRequested(m_list->indexAt(at).data(LifeGoalListModel::IdRole).toUuid());
+    auto* openRow = new QAction(QStringLiteral("Open"), m_list);
+    connect(openRow, &QAction::triggered, this, [this] {
+        if (m_list->currentIndex().isValid())
+            Q_EMIT openGoalRequested(m_list->currentIndex().data(LifeGoalListModel::IdRole).toUuid());
     });
+    m_list->addAction(openRow);
+    addDeleteAction(m_list, [this](const QList<int>& rows) { deleteRows(rows); });
 
     m_empty = new EmptyState(QStringLiteral("flag.checkered"), QStringLiteral("No Goals Yet"),
                              QStringLiteral("Set a goal and Tessaly builds key results, milestones, weekly actions, "

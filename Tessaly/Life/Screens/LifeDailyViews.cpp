@@ -5,6 +5,7 @@
 #include "System/Foundation/Text.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/DailyRitualStore.h"
@@ -895,27 +896,7 @@ LifeJournalView::LifeJournalView(DailyRitualStore& journal, std::function<QDateT
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* remove = new QAction(QStringLiteral("Delete"), m_list);
-    remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    const auto deleteSelected = [this] {
-        QList<int> rows;
-        for (const QModelIndex& i : m_list->selectionModel()->selectedRows()) rows << i.row();
-        deleteRows(rows);
-    };
-    connect(remove, &QAction::triggered, this, deleteSelected);
-    m_list->addAction(remove);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this, deleteSelected](const QPoint& at) {
-        const QModelIndex index = m_list->indexAt(at);
-        if (!index.isValid()) return;
-        if (!m_list->selectionModel()->isSelected(index))
-            m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-        QMenu menu(this);
-        menu.addAction(symbolIcon(QStringLiteral("trash"), systemRed(), 16), QStringLiteral("Delete"), this,
-                       deleteSelected);
-        menu.exec(m_list->viewport()->mapToGlobal(at));
-    });
+    addDeleteAction(m_list, [this](const QList<int>& rows) { deleteRows(rows); });
     column->addWidget(m_list, 1);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter->setSearch(text);

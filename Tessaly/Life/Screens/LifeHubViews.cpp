@@ -4,6 +4,7 @@
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/AccessibleRoles.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Design/Screens/PushedScreens.h"
@@ -119,6 +120,7 @@ LifeSegmentPicker::LifeSegmentPicker(ts::Preferences& preferences, QWidget* pare
         m_group->addButton(button, int(segment));
         row->addWidget(button);
     }
+    ts::design::markAsTabs(this, m_group->buttons());
     connect(m_group, &QButtonGroup::idClicked, this,
             [this](int id) { LifeHub::storeSegment(m_preferences, static_cast<LifeHubSegment>(id)); });
     connect(&preferences, &ts::Preferences::changed, this, [this](const QString& key) {

@@ -146,42 +146,9 @@ QList<int> selectedRows(const QTableView* view) {
     return rows;
 }
 
-// Delete and Backspace on a table (an open editor takes its own keys) and its context menu
-// delete the selected rows.
-class DeleteKeys : public QObject {
-public:
-    DeleteKeys(QTableView* view, std::function<void()> remove)
-        : QObject(view), m_view(view), m_remove(std::move(remove)) {
-        view->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_view && event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
-                m_remove();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTableView* m_view;
-    std::function<void()> m_remove;
-};
-
 template <typename Model>
-void deletableRows(QTableView* view, Model* model, QWidget* owner) {
-    const auto remove = [view, model] { model->deleteRows(selectedRows(view)); };
-    new DeleteKeys(view, remove);
-    QObject::connect(view, &QWidget::customContextMenuRequested, owner, [view, remove](const QPoint& at) {
-        if (!view->indexAt(at).isValid()) return;
-        view->selectRow(view->indexAt(at).row());
-        QMenu menu(view);
-        QAction* action = menu.addAction(QStringLiteral("Delete"), remove);
-        action->setShortcut(QKeySequence::Delete);
-        menu.exec(view->viewport()->mapToGlobal(at));
-    });
+void deletableRows(QTableView* view, Model* model, QWidget*) {
+    ts::design::addDeleteAction(view, [model](const QList<int>& rows) { model->deleteRows(rows); });
 }
 
 QWidget* sectionBox(const QString& objectName, QVBoxLayout** rows, const QString& header = {}) {
@@ -414,7 +381,7 @@ void BudgetPlannerView::refresh() {
         tint(m_bucketBars[i], p.tint);
     }
 
-    money_ui::clearRows(m_warningRows);
+    ts::design::clearLayout(m_warningRows);
     for (const QString& warning : f.warnings) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("warning"));

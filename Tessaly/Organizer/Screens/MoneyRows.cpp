@@ -72,7 +72,7 @@ void MoneyRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
         p->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
-        p->setPen(ink.selected ? ink.primary() : brandPrimary());
+        p->setPen(ink.accent(brandPrimary()));
         p->drawText(b, Qt::AlignCenter, QStringLiteral("Track"));
         right = b.left() - 8;
     } else if (!trailing.isEmpty()) {
@@ -149,18 +149,6 @@ QLabel* captionLabel(const QString& text, const QString& objectName) {
     label->setPalette(palette);
     label->setObjectName(objectName);
     return label;
-}
-
-void clearRows(QVBoxLayout* rows, int keep) {
-    while (rows->count() > keep) {
-        QLayoutItem* item = rows->takeAt(keep);
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, int spacing) {

@@ -48,9 +48,7 @@ void fitHeight(QListView* list);
 // A section's secondary-colour footer or header line.
 QLabel* captionLabel(const QString& text, const QString& objectName = {});
 QLabel* headerLabel(const QString& text, const QString& objectName = {});
-// Takes the rows after the first `keep` out of the layout at once and deletes them later:
-// a row's button may be the one whose click is being handled.
-void clearRows(QVBoxLayout* rows, int keep = 0);
+
 // Lays out SCREEN as its title over a scrolling body; returns the body's column, whose
 // rows stand `spacing` apart.
 QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, int spacing = 10);

@@ -4,6 +4,7 @@
 #include "System/Foundation/Formatters.h"
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/AccessibleRoles.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Organizer/Screens/QuickAddSheet.h"
@@ -62,6 +63,7 @@ QWidget* plannerSegments(const QString& name, const QString& title, const QStrin
         row->addWidget(button);
         buttons.append(button);
     }
+    ts::design::markAsTabs(picker, group->buttons());
     row->addStretch();
     return picker;
 }

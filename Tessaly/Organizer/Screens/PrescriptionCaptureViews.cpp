@@ -105,10 +105,7 @@ void setTextKeepingCursor(QLineEdit* field, const QString& text) {
 void fillRows(QWidget* box, const QStringList& texts, const QString& symbol, const QColor& color) {
     if (box->property("texts").toStringList() == texts) return;
     box->setProperty("texts", texts);
-    while (QLayoutItem* item = box->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ts::design::clearLayout(box->layout());
     for (const QString& text : texts) {
         auto* row = new QWidget(box);
         auto* layout = new QHBoxLayout(row);

@@ -199,7 +199,7 @@ void RecurringChargesView::refresh() {
     m_trackAll->setVisible(untracked > 0);
     m_trackAll->setText(QStringLiteral("Track All %1 New").arg(untracked));
     // Price increases, rebuilt.
-    money_ui::clearRows(m_increaseRows, 1);
+    ts::design::clearLayout(m_increaseRows, 1);
     const QList<RecurringCharge> increased = m.increased();
     for (const RecurringCharge& charge : increased) {
         auto* row = plainTextLabel(charge.displayName + QStringLiteral(" went up ") +

@@ -271,7 +271,17 @@ RenewalsView::RenewalsView(RenewalStore& store, QWidget* parent) : QWidget(paren
         new money_ui::MoneyRowDelegate({RenewalsModel::HeaderRole, RenewalsModel::DetailRole, RenewalsModel::SymbolRole,
                                         RenewalsModel::ColorRole, RenewalsModel::BadgeRole, -1});
     m_list = money_ui::rowList(QStringLiteral("renewalsList"), m_model, delegate);
-    m_list->installEventFilter(this);
+    addDeleteAction(m_list, [this](const QList<int>& rows) {
+        for (int row : rows)
+            if (const auto item = m_model->item(row)) deleteRenewal(item->id);
+    });
+    auto* renewed =
+        new QAction(symbolIcon(QStringLiteral("checkmark"), systemGreen()), QStringLiteral("Renewed"), m_list);
+    renewed->setObjectName(QStringLiteral("markRenewed"));
+    connect(renewed, &QAction::triggered, this, [this] {
+        if (const auto item = selected()) markRenewed(item->id);
+    });
+    m_list->addAction(renewed);
     column->addWidget(m_list);
     column->addStretch();
     scroll->setWidget(body);
@@ -287,7 +297,6 @@ RenewalsView::RenewalsView(RenewalStore& store, QWidget* parent) : QWidget(paren
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (const auto item = m_model->item(index.row())) edit(*item);
     });
-    connect(m_list, &QWidget::customContextMenuRequested, this, &RenewalsView::showContextMenu);
     connect(m_model, &QAbstractItemModel::modelReset, this, &RenewalsView::refresh);
     refresh();
 }
@@ -304,33 +313,6 @@ void RenewalsView::showEvent(QShowEvent* event) {
 }
 
 std::optional<RenewalItem> RenewalsView::selected() const { return m_model->item(m_list->currentIndex().row()); }
-
-bool RenewalsView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
-            if (const auto item = selected()) deleteRenewal(item->id);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void RenewalsView::showContextMenu(const QPoint& at) {
-    const QModelIndex index = m_list->indexAt(at);
-    const std::optional<RenewalItem> item = m_model->item(index.row());
-    if (!item) return;
-    m_list->setCurrentIndex(index);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("renewalMenu"));
-    QAction* remove = menu.addAction(symbolIcon(QStringLiteral("trash"), systemRed()), QStringLiteral("Delete"));
-    remove->setShortcut(QKeySequence::Delete);
-    QAction* renewed =
-        menu.addAction(symbolIcon(QStringLiteral("checkmark"), systemGreen()), QStringLiteral("Renewed"));
-    connect(remove, &QAction::triggered, this, [this, id = item->id] { deleteRenewal(id); });
-    connect(renewed, &QAction::triggered, this, [this, id = item->id] { markRenewed(id); });
-    menu.exec(m_list->viewport()->mapToGlobal(at));
-}
 
 RenewalEditor* RenewalsView::addRenewal() {
     return edit(renewals::newRenewal(m_store ? m_store->now() : QDateTime::currentDateTimeUtc()));

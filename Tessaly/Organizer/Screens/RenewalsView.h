@@ -74,12 +74,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
     std::optional<RenewalItem> selected() const;
-    void showContextMenu(const QPoint& at);
 
     QPointer<RenewalStore> m_store;
     RenewalsModel* m_model;

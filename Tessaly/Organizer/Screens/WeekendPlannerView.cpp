@@ -241,7 +241,7 @@ void WeekendPlannerView::refresh() {
                                                 : QStringLiteral("Your city, for the forecast"));
     m_error->setText(m_store->error().value_or(QString()));
     m_error->setVisible(m_store->error().has_value());
-    money_ui::clearRows(m_weatherRows);
+    ts::design::clearLayout(m_weatherRows);
     const QList<QDateTime> days = weekendDays();
     for (const QDateTime& day : days) {
         const std::optional<DayWeather> forecast = WeekendPlanner::forecastFor(day, m_store->weather());
@@ -271,7 +271,7 @@ void WeekendPlannerView::refresh() {
     money_ui::fitHeight(m_calendarList);
     m_calendar->setVisible(m_calendarModel->rowCount() > 0);
 
-    money_ui::clearRows(m_ideaRows);
+    ts::design::clearLayout(m_ideaRows);
     for (const WeekendEngine::Pick& pick : picks()) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("pick"));

@@ -77,7 +77,7 @@ QPalette lightPalette() {
     palette.setColor(QPalette::ButtonText, Qt::black);
     palette.setColor(QPalette::ToolTipBase, Qt::white);
     palette.setColor(QPalette::ToolTipText, Qt::black);
-    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 150));  // 4.5:1 on white and the window
     return palette;
 }
 

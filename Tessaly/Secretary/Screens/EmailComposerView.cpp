@@ -143,11 +143,7 @@ void EmailComposerView::refresh() {
 
 void EmailComposerView::refreshAttachments() {
     // Rows above the "Attach Document" button, in the order chosen.
-    while (m_attachments->count() > 1) {
-        QLayoutItem* item = m_attachments->takeAt(0);
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    ts::design::clearLayout(m_attachments, 0, 1);
     int row = 0;
     for (const ManagedDocument& document : m_state.attachedDocs) {
         auto* line = new QWidget;

@@ -1,6 +1,7 @@
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
 
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/AccessibleRoles.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/EmptyState.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
@@ -101,16 +102,10 @@ QListView* SecretaryListScreen::makeList(const QString& name, QAbstractItemModel
     m_list->setMouseTracking(true);
     markSectionFocus(m_list);
     if (remove) {
-        auto* action = new QAction(QStringLiteral("Delete"), m_list);
-        action->setObjectName(QStringLiteral("deleteRows"));
-        action->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-        action->setShortcutContext(Qt::WidgetShortcut);
-        connect(action, &QAction::triggered, this, [this, remove] {
+        ts::design::addDeleteAction(m_list, [this, remove](const QList<int>&) {
             const QList<QUuid> ids = selectedIds();
             if (!ids.isEmpty()) remove(ids);
         });
-        m_list->addAction(action);
-        m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     m_body->addWidget(m_list, 1);
     return m_list;
@@ -379,7 +374,10 @@ SecretaryListsView::SecretaryListsView(SecretaryManager& secretary, ReminderSync
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* picker = new QHBoxLayout;
+    auto* pickerRow = new QWidget;
+    pickerRow->setObjectName(QStringLiteral("listPicker"));
+    pickerRow->setAccessibleName(QStringLiteral("Planner list"));
+    auto* picker = new QHBoxLayout(pickerRow);
     picker->setContentsMargins(24, 12, 24, 0);
     picker->setSpacing(0);
     const std::pair<List, QString> lists[] = {{List::tasks, QStringLiteral("Tasks")},
@@ -394,7 +392,8 @@ SecretaryListsView::SecretaryListsView(SecretaryManager& secretary, ReminderSync
         m_buttons.append(button);
     }
     picker->addStretch();
-    layout->addLayout(picker);
+    ts::design::markAsTabs(pickerRow, {m_buttons.begin(), m_buttons.end()});
+    layout->addWidget(pickerRow);
     m_stack = new QStackedWidget;
     m_tasks = new TasksListView(secretary);
     m_meetings = new MeetingsListView(secretary);

@@ -237,8 +237,12 @@ bool TaskRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 }
 
 void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (index.data(IsHeaderRole).toBool())
-        return paintSectionHeader(*p, option.rect, index.data().toString(), option.palette);
+    if (index.data(IsHeaderRole).toBool()) {
+        paintSectionHeader(*p, option.rect, index.data().toString(), option.palette);
+        if (option.state & QStyle::State_HasFocus)
+            paintFocusRing(*p, QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), option.palette, false);
+        return;
+    }
     paintBackground(p, option, index);
     paintMeetingRow(*p, option.rect, MeetingRowContent::of(index), ink(option));
 }

@@ -37,13 +37,13 @@ QPalette schemePalette(const Scheme& c) {
 
 QPalette lightPalette() {
     return schemePalette({QColor(242, 242, 247), Qt::black, Qt::white, QColor(242, 242, 247), QColor(250, 250, 252),
-                          Qt::white, QColor(60, 60, 67, 128), Qt::white, QColor(229, 229, 234), QColor(199, 199, 204),
-                          QColor(142, 142, 147), QColor(60, 60, 67, 100)});
+                          Qt::white, ts::design::placeholderText(false), Qt::white, QColor(229, 229, 234),
+                          QColor(199, 199, 204), QColor(142, 142, 147), QColor(60, 60, 67, 100)});
 }
 
 QPalette darkPalette() {
     return schemePalette({QColor(28, 28, 30), Qt::white, QColor(44, 44, 46), QColor(36, 36, 38), QColor(58, 58, 60),
-                          QColor(58, 58, 60), QColor(235, 235, 245, 110), QColor(72, 72, 74), QColor(58, 58, 60),
+                          QColor(58, 58, 60), ts::design::placeholderText(true), QColor(72, 72, 74), QColor(58, 58, 60),
                           QColor(44, 44, 46), QColor(18, 18, 20), QColor(235, 235, 245, 90)});
 }
 }  // namespace
@@ -114,7 +114,7 @@ QPalette TSThemeModifier::palette(const TSThemeManager& theme, const QPalette& d
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Highlight, accent);
         p.setColor(group, QPalette::HighlightedText, ts::design::textOnFill(accent));
-        p.setColor(group, QPalette::Link, ts::design::readableOn(accent, p.color(QPalette::Base)));
+        p.setColor(group, QPalette::Link, ts::design::readableText(accent, p));
     }
     return p;
 }

@@ -436,10 +436,7 @@ void TSSettingsTabView::accessibilitySection(QVBoxLayout* rows) {
         presetsCaption->setFont(designFont(12 * f));
         previewCaption->setFont(designFont(12 * f));
         summaryCaption->setFont(designFont(12 * f, QFont::DemiBold));
-        while (QLayoutItem* item = chips->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        ts::design::clearLayout(chips);
         const auto chip = [chips, f](const QString& text, const QColor& color) {
             auto* label = new ts::settings::CapsuleLabel(text, color, 8, 4);
             label->setObjectName(QStringLiteral("chip"));

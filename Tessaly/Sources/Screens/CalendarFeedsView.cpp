@@ -1,3 +1,4 @@
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sources/Screens/SourceRows.h"
 #include "Tessaly/Sources/Screens/SourceScreens.h"
@@ -65,20 +66,8 @@ CalendarFeedsView::CalendarFeedsView(SourceHub& hub, SecretaryManager* secretary
 
     connect(m_calendarsList, &QListView::activated, this,
             [this](const QModelIndex& i) { openSource(QUuid::fromString(i.data(IdRole).toString())); });
-    connect(m_calendarsList, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_calendarsList->indexAt(pos);
-        if (!index.isValid()) return;
-        m_calendarsList->setCurrentIndex(index);
-        QMenu menu(this);
-        menu.addAction(symbolIcon(QStringLiteral("trash"), systemRed()), QStringLiteral("Remove"), this,
-                       &CalendarFeedsView::removeSelected);
-        menu.exec(m_calendarsList->viewport()->mapToGlobal(pos));
-    });
-    auto* removeKey = new QAction(QStringLiteral("Remove"), m_calendarsList);
-    removeKey->setShortcut(QKeySequence::Delete);
-    removeKey->setShortcutContext(Qt::WidgetShortcut);
-    connect(removeKey, &QAction::triggered, this, &CalendarFeedsView::removeSelected);
-    m_calendarsList->addAction(removeKey);
+    addDeleteAction(
+        m_calendarsList, [this](const QList<int>&) { removeSelected(); }, QStringLiteral("Remove"));
     auto* refreshKey = new QAction(QStringLiteral("Refresh"), page);
     refreshKey->setShortcut(QKeySequence::Refresh);
     refreshKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);

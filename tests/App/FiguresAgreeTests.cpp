@@ -14,6 +14,7 @@
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "tests/Design/StoreFixture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -155,6 +156,12 @@ TEST(FiguresAgree, MoneyReadsTheSameOnFinanceBudgetsAndBills) {
     const QWidget* subs = bills.findChild<QWidget*>(QStringLiteral("stat.subscriptions"));
     ASSERT_NE(subs, nullptr);
     EXPECT_EQ(subs->accessibleName(), QStringLiteral("Subs: ") + labelText(finance, "tile.subscriptions.value"));
+    finance.resize(1100, 700);
+    finance.show();
+    ts::test::saveScreenshot(finance, QStringLiteral("figures-finance"));
+    tracker.resize(1100, 700);
+    tracker.show();
+    ts::test::saveScreenshot(tracker, QStringLiteral("figures-budget-tracker"));
 }
 
 TEST(FiguresAgree, WellnessReadsTheSameOnWellnessAndLife) {
@@ -183,5 +190,6 @@ TEST(FiguresAgree, WellnessReadsTheSameOnWellnessAndLife) {
     QTest::mouseClick(hub.glassButton(), Qt::LeftButton);
     ASSERT_EQ(m.wellness.todayWaterTotal(), 1);
     EXPECT_EQ(hub.waterAverage()->text(), before);
+    ts::test::saveScreenshot(hub, QStringLiteral("figures-wellness"));
     EXPECT_DOUBLE_EQ(snapshot.waterAverage7, m.wellness.weeklyWaterAverage());
 }

@@ -724,11 +724,14 @@ QWidget* BudgetTrackerHubView::emptyState(const char* name, const QString& title
     symbol->setPointSize(40);
     symbol->setColor(ts::design::secondaryLabel(palette()));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(budgetSecondary(title, TextStyle::headline), 0, Qt::AlignHCenter);
-    // These are work budgets; the household one is another screen's.
-    column->addWidget(
-        budgetSecondary(QStringLiteral("The household budget is kept in the Budget Planner."), TextStyle::caption), 0,
-        Qt::AlignHCenter);
+    // These are work budgets; the household one is another screen's. Centred in the card's
+    // width, so that a wrapped line keeps its height.
+    for (QLabel* text :
+         {budgetSecondary(title, TextStyle::headline),
+          budgetSecondary(QStringLiteral("The household budget is kept in the Budget Planner."), TextStyle::caption)}) {
+        text->setAlignment(Qt::AlignHCenter);
+        column->addWidget(text);
+    }
     auto* create =
         new QPushButton(ts::design::symbolIcon(QStringLiteral("plus"), Qt::white, 16), QStringLiteral("Create Plan"));
     create->setObjectName(QStringLiteral("createPlanButton"));

@@ -224,6 +224,26 @@ QString Formatters::date(const QDateTime& date, DateStyle style, const QString& 
     return dateTime(date, style, TimeStyle::None, locale, zone);
 }
 
+DateStyle Formatters::dateStyle(DatePlace place) {
+    switch (place) {
+    case DatePlace::heading: return DateStyle::Complete;
+    case DatePlace::row:
+    case DatePlace::editor: return DateStyle::Abbreviated;
+    }
+    return DateStyle::Abbreviated;
+}
+
+QString Formatters::date(const QDateTime& date, DatePlace place, const QString& locale, const QTimeZone& zone) {
+    return dateTime(date, dateStyle(place), TimeStyle::None, locale, zone);
+}
+
+QString Formatters::hourOfDay(int hour, const QDateTime& now, const QString& locale, const QTimeZone& zone) {
+    const QDate today = now.toTimeZone(Calendar::resolvedZone(zone)).date();
+    const QDateTime at = Calendar::dateAt(today, hour, 0, 0, zone);
+    if (!at.isValid()) return QString::number(hour) + QStringLiteral(":00");
+    return time(at, TimeStyle::Short, locale, zone);
+}
+
 QString Formatters::time(const QDateTime& date, TimeStyle style, const QString& locale, const QTimeZone& zone) {
     return dateTime(date, DateStyle::None, style, locale, zone);
 }

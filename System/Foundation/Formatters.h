@@ -27,6 +27,13 @@ enum class TimeStyle {
     Complete,  // 3:04:05 PM Eastern Standard Time
 };
 
+// The kinds of place a date appears in; each has one style, the same on every screen.
+enum class DatePlace {
+    heading,  // a page's or a card's title: Friday, January 1, 2027
+    row,      // a row, a detail line, a sentence on screen: Jan 2, 2027
+    editor,   // a date editor: as a row shows it
+};
+
 class Formatters {
 public:
     // "now", "in 3 hours", "5 minutes ago" on the same day; "tomorrow", "yesterday",
@@ -38,6 +45,13 @@ public:
                                const QString& locale = {}, const QTimeZone& zone = {});
 
     static QString date(const QDateTime& date, DateStyle style, const QString& locale = {}, const QTimeZone& zone = {});
+    // The style of a kind of place, and a date in it.
+    static DateStyle dateStyle(DatePlace place);
+    static QString date(const QDateTime& date, DatePlace place, const QString& locale = {}, const QTimeZone& zone = {});
+    // A whole hour of the day in the short time style ("9:00 AM", "17:00" in de_DE), on the
+    // day of `now`; "H:00" when the hour does not exist that day.
+    static QString hourOfDay(int hour, const QDateTime& now = QDateTime::currentDateTimeUtc(),
+                             const QString& locale = {}, const QTimeZone& zone = {});
     static QString time(const QDateTime& date, TimeStyle style = TimeStyle::Short, const QString& locale = {},
                         const QTimeZone& zone = {});
     static QString dateTime(const QDateTime& date, DateStyle dateStyle, TimeStyle timeStyle, const QString& locale = {},

@@ -71,8 +71,6 @@ QString planBlockLine(const PlanBlock& block);
 QString personLine(const PersonCard& person);
 QString lastContactPhrase(const std::optional<QDateTime>& lastContact);
 QString dueLine(const MoneySummary::Due& due);
-// A subscription's cost per month by its billing cycle (lifetime: 0).
-double subscriptionMonthlyCost(const Subscription& subscription);
 
 class ChiefOfStaff : public QObject {
     Q_OBJECT

@@ -32,17 +32,6 @@ QString dueLine(const MoneySummary::Due& due) {
            QString::asprintf("%.0f", due.amount) + QStringLiteral(" on ") + dateOf(due.date);
 }
 
-double subscriptionMonthlyCost(const Subscription& subscription) {
-    switch (subscription.billingCycle) {
-    case SubscriptionCycle::weekly: return subscription.amount * 52 / 12;
-    case SubscriptionCycle::monthly: return subscription.amount;
-    case SubscriptionCycle::quarterly: return subscription.amount / 3;
-    case SubscriptionCycle::annually: return subscription.amount / 12;
-    case SubscriptionCycle::lifetime: return 0;
-    }
-    return 0;
-}
-
 QString ChiefOfStaff::assistantContext() const {
     QStringList blocks;
     for (const PlanBlock& block : m_todayPlan.blocks) blocks << planBlockLine(block);

@@ -18,14 +18,7 @@ QString MoneySummary::Due::id() const {
 }
 
 double MoneySummary::monthlyCost(const Subscription& subscription) {
-    switch (subscription.billingCycle) {
-    case SubscriptionCycle::weekly: return subscription.amount * 52.0 / 12.0;
-    case SubscriptionCycle::monthly: return subscription.amount;
-    case SubscriptionCycle::quarterly: return subscription.amount / 3.0;
-    case SubscriptionCycle::annually: return subscription.amount / 12.0;
-    case SubscriptionCycle::lifetime: return 0;
-    }
-    return 0;
+    return LifeAdminAgent::monthlyAmount(subscription.amount, subscription.billingCycle);
 }
 
 MoneySummary MoneySummary::make(const QList<Expense>& expenses, const QList<Bill>& bills,
@@ -87,6 +80,7 @@ MoneySummary MoneySummary::make(const QList<Expense>& expenses, const QList<Bill
         for (const workspace::BudgetItem& item : plan.items) actual += item.actualAmount;
         summary.budgetTotal = plan.totalBudget;
         summary.budgetActual = std::max(actual, summary.spentThisMonth);
+        summary.budgetItemsSpent = actual;
         break;
     }
     return summary;

@@ -39,6 +39,8 @@ struct MoneySummary {
     QList<Due> upcoming;  // earliest first, bills before subscriptions on the same date
     std::optional<double> budgetTotal;
     std::optional<double> budgetActual;
+    // The plan's own spent figure (its items' actual amounts), as the work budget screen shows it.
+    std::optional<double> budgetItemsSpent;
 
     // Equal on this month's spending, reimbursable, subscriptions per month and dues.
     bool operator==(const MoneySummary& other) const {

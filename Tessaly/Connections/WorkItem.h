@@ -16,7 +16,7 @@ struct ts::EnumTable<WorkItemSource> {
         EnumCase<E>{E::task, "Tasks", "Tasks"},
         EnumCase<E>{E::project, "Projects", "Projects"},
         EnumCase<E>{E::followUp, "Follow-ups", "Follow-ups"},
-        EnumCase<E>{E::meeting, "Meetings", "Meetings"},
+        EnumCase<E>{E::meeting, "Meetings", "Meeting action items"},
     };
 };
 

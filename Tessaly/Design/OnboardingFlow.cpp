@@ -125,10 +125,7 @@ RootSection firstSection(const Goals& goals) {
 }
 
 QString hourLabel(int hour, const QDateTime& now, const QString& locale, const QTimeZone& zone) {
-    const QDate today = now.toTimeZone(ts::Calendar::resolvedZone(zone)).date();
-    const QDateTime at = ts::Calendar::dateAt(today, hour, 0, 0, zone);
-    if (!at.isValid()) return QString::number(hour) + QStringLiteral(":00");
-    return ts::Formatters::time(at, ts::TimeStyle::Short, locale, zone);
+    return ts::Formatters::hourOfDay(hour, now, locale, zone);
 }
 
 QString stepText(int page, int pageCount) { return QStringLiteral("Step %1 of %2").arg(page + 1).arg(pageCount); }

@@ -182,11 +182,7 @@ void HealthWellnessAgent::addCheckIn(const WellnessCheckIn& checkIn) {
 
 bool HealthWellnessAgent::isToday(const QDateTime& date) const { return Calendar::isSameDay(date, now()); }
 
-QDateTime HealthWellnessAgent::weekStart() const {
-    const QDateTime at = now();
-    const QDateTime start = Calendar::addDays(at, -7);
-    return start.isValid() ? start : at;
-}
+QDateTime HealthWellnessAgent::weekStart() const { return WellnessReading::weekStart(now()); }
 
 std::optional<SleepLog> HealthWellnessAgent::lastNightSleep() const {
     QList<SleepLog> logs = m_sleepLogs;
@@ -218,11 +214,17 @@ double HealthWellnessAgent::todayWaterTotal() const {
     return total;
 }
 
+// The seven whole days before today: today's glasses still to come cannot pull the average down.
+bool HealthWellnessAgent::inWaterWeek(const QDateTime& date) const {
+    const QDateTime today = Calendar::startOfDay(now());
+    const QDateTime start = Calendar::addDays(today, -7);
+    return date >= (start.isValid() ? start : today) && date < today;
+}
+
 double HealthWellnessAgent::weeklyWaterAverage() const {
-    const QDateTime start = weekStart();
     QMap<QDateTime, double> days;
     for (const WaterLog& log : m_waterLogs)
-        if (log.date >= start) days[Calendar::startOfDay(log.date)] += log.amount;
+        if (inWaterWeek(log.date)) days[Calendar::startOfDay(log.date)] += log.amount;
     if (days.isEmpty()) return 0;
     double total = 0;
     for (double day : days) total += day;
@@ -230,15 +232,7 @@ double HealthWellnessAgent::weeklyWaterAverage() const {
 }
 
 double HealthWellnessAgent::averageSleep7() const {
-    const QDateTime start = weekStart();
-    double total = 0;
-    int nights = 0;
-    for (const SleepLog& log : m_sleepLogs)
-        if (log.wakeTime >= start) {
-            total += log.duration;
-            ++nights;
-        }
-    return nights == 0 ? 0 : total / nights;
+    return WellnessReading::meanSleepSince(m_sleepLogs, weekStart()).value_or(0);
 }
 
 double HealthWellnessAgent::weeklyMoodAverage() const {
@@ -254,8 +248,7 @@ double HealthWellnessAgent::weeklyMoodAverage() const {
 }
 
 bool HealthWellnessAgent::hasWeeklyWater() const {
-    const QDateTime start = weekStart();
-    return std::any_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return l.date >= start; });
+    return std::any_of(m_waterLogs.begin(), m_waterLogs.end(), [&](const WaterLog& l) { return inWaterWeek(l.date); });
 }
 
 bool HealthWellnessAgent::hasWeeklySleep() const {

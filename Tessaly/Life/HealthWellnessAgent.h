@@ -78,8 +78,8 @@ public:
     std::optional<MoodEntry> todaysMood() const;
     std::optional<WellnessCheckIn> todaysCheckIn() const;
     double todayWaterTotal() const;
-    // Over the rolling week (now back 7 calendar days): glasses per day with a log, hours
-    // per night, mood score per entry (3 without entries).
+    // Glasses per day with a log over the 7 whole days before today; over the rolling week
+    // (now back 7 calendar days): hours per night, mood score per entry (3 without entries).
     double weeklyWaterAverage() const;
     double averageSleep7() const;
     double weeklyMoodAverage() const;
@@ -142,6 +142,7 @@ private:
                 void (HealthWellnessAgent::*announce)());
 
     QDateTime weekStart() const;
+    bool inWaterWeek(const QDateTime& date) const;
     bool isToday(const QDateTime& date) const;
 
     SecureStore& m_store;

@@ -301,10 +301,11 @@ QList<ImportantDate> LifeAdminAgent::upcomingDates() const {
         [](const ImportantDate& d) { return d.date; });
 }
 
+// The one rule for a monthly equivalent: a year's worth spread over twelve months.
 double LifeAdminAgent::monthlyAmount(double amount, BillFrequency frequency) {
     switch (frequency) {
-    case BillFrequency::weekly: return amount * 4.33;
-    case BillFrequency::biweekly: return amount * 2.17;
+    case BillFrequency::weekly: return amount * 52.0 / 12.0;
+    case BillFrequency::biweekly: return amount * 26.0 / 12.0;
     case BillFrequency::monthly: return amount;
     case BillFrequency::quarterly: return amount / 3;
     case BillFrequency::semiannually: return amount / 6;
@@ -316,7 +317,7 @@ double LifeAdminAgent::monthlyAmount(double amount, BillFrequency frequency) {
 
 double LifeAdminAgent::monthlyAmount(double amount, SubscriptionCycle cycle) {
     switch (cycle) {
-    case SubscriptionCycle::weekly: return amount * 4.33;
+    case SubscriptionCycle::weekly: return amount * 52.0 / 12.0;
     case SubscriptionCycle::monthly: return amount;
     case SubscriptionCycle::quarterly: return amount / 3;
     case SubscriptionCycle::annually: return amount / 12;

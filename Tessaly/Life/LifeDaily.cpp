@@ -339,7 +339,7 @@ LifeTodayState makeLifeTodayState(const LifeSnapshot& s, const QList<LifeCorrela
         for (auto it = series.lowerBound(weekAgo); it != series.cend(); ++it) values.append(*it);
         return average(values);
     };
-    state.sleepAverage7 = weekValues(s.sleepByDay);
+    state.sleepAverage7 = s.sleepAverage7;
     state.stepsAverage7 = weekValues(s.stepsByDay);
 
     for (const auto& t : s.trips)

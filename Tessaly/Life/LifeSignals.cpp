@@ -109,8 +109,9 @@ QList<WorkSignal> lifeSignals(const LifeSnapshot& s) {
                     std::nullopt});
 
     // 9. Short sleep.
-    if (const QList<double> sleep = LifeAnalyzer::lastWeekValues(s.sleepByDay, now); sleep.size() >= 3) {
-        const double m = mean(sleep);
+    if (const QList<double> sleep = LifeAnalyzer::lastWeekValues(s.sleepByDay, now);
+        sleep.size() >= 3 && s.sleepAverage7) {
+        const double m = *s.sleepAverage7;
         if (s.sleepTarget - 1 > m + kTolerance)
             out.append({Area::health, Severity::watch,
                         QStringLiteral("Averaging %1h sleep").arg(QString::asprintf("%.1f", m)),

@@ -72,6 +72,7 @@ LifeSnapshot makeLifeSnapshot(const QDateTime& now, const LifeInputs& in) {
         }
         for (auto it = mood.cbegin(); it != mood.cend(); ++it) s.moodByDay.insert(it.key(), it->first / it->second);
         for (const WellnessReading::SleepLog& log : w->sleepLogs()) s.sleepByDay[days.of(log.wakeTime)] += log.duration;
+        s.sleepAverage7 = WellnessReading::meanSleepSince(w->sleepLogs(), WellnessReading::weekStart(now));
         s.sleepTarget = w->targetSleepHours();
         s.waterAverage7 = w->weeklyWaterAverage();
         s.waterGoal = w->dailyWaterGoal();

@@ -63,6 +63,7 @@ struct LifeSnapshot {
     QList<HabitInfo> habits;
     DaySeries moodByDay;
     DaySeries sleepByDay;
+    std::optional<double> sleepAverage7;  // hours a night, as the wellness screen counts them
     double sleepTarget = 8;
     double waterAverage7 = 0;
     double waterGoal = 8;

@@ -31,4 +31,9 @@ void LifeReaders::setHealth(HealthSeriesReading* reader, QObject* notifier) { as
 void LifeReaders::setLifeAdmin(LifeAdminReading* reader, QObject* notifier) { assign(m_admin, reader, notifier); }
 void LifeReaders::setTrips(TripReading* reader, QObject* notifier) { assign(m_trips, reader, notifier); }
 
+QDateTime WellnessReading::weekStart(const QDateTime& now) {
+    const QDateTime start = ts::Calendar::addDays(now, -7);
+    return start.isValid() ? start : now;
+}
+
 #include "moc_LifeSources.cpp"

@@ -76,11 +76,28 @@ public:
         double duration = 0;  // hours
     };
 
+    // The start of the rolling week the wellness figures cover: 7 days before `now`.
+    static QDateTime weekStart(const QDateTime& now);
+    // Mean hours a night over the logs that end at or after `since`; absent without one.
+    // The wellness screen and the life hub both read sleep through it.
+    template <class Logs>
+    static std::optional<double> meanSleepSince(const Logs& logs, const QDateTime& since) {
+        double total = 0;
+        int nights = 0;
+        for (const auto& log : logs)
+            if (log.wakeTime >= since) {
+                total += log.duration;
+                ++nights;
+            }
+        if (nights == 0) return std::nullopt;
+        return total / nights;
+    }
+
     virtual ~WellnessReading() = default;
     virtual QList<MoodEntry> moodEntries() const = 0;
     virtual QList<SleepLog> sleepLogs() const = 0;
     virtual double targetSleepHours() const = 0;  // default 8
-    // Glasses a day over the days of the last 7 that have logs; 0 without logs.
+    // Glasses a day over the days with logs of the 7 before today; 0 without logs.
     virtual double weeklyWaterAverage() const = 0;
     virtual double dailyWaterGoal() const = 0;  // glasses, default 8
 };

@@ -232,9 +232,9 @@ QVariant JournalListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const JournalEntry& e = entry(index.row());
     switch (role) {
-    case Qt::DisplayRole: return ts::Formatters::date(e.date, ts::DateStyle::Complete);
+    case Qt::DisplayRole: return ts::Formatters::date(e.date, ts::DatePlace::row);
     case Qt::AccessibleTextRole: {
-        QStringList parts{ts::Formatters::date(e.date, ts::DateStyle::Complete)};
+        QStringList parts{ts::Formatters::date(e.date, ts::DatePlace::row)};
         if (e.mood) parts << ts::displayText(*e.mood);
         for (const QString& text : {e.intention, e.gratitude, e.reflection})
             if (!text.isEmpty()) parts << text;

@@ -6,7 +6,11 @@ std::optional<QString> MeetingAudioFeed::append(const ts::audio::AudioBuffer& bu
     std::lock_guard lock(m_lock);
     if (m_request) m_request->append(buffer);
     if (!m_file || m_failureTold) return std::nullopt;
-    if (m_file->write(buffer)) return std::nullopt;
+    if (m_file->write(buffer)) {
+        if (const int rate = buffer.format.sampleRate(); rate > 0)
+            m_writtenSeconds += double(buffer.frameCount()) / rate;
+        return std::nullopt;
+    }
     std::optional<QString> failure = m_file->failure();
     m_failureTold = failure.has_value();
     return failure;
@@ -28,6 +32,12 @@ void MeetingAudioFeed::setFile(std::unique_ptr<ts::audio::AudioFileWriter> file)
     std::lock_guard lock(m_lock);
     m_file = std::move(file);
     m_failureTold = false;
+    m_writtenSeconds = 0;
+}
+
+double MeetingAudioFeed::writtenSeconds() {
+    std::lock_guard lock(m_lock);
+    return m_writtenSeconds;
 }
 
 bool MeetingAudioFeed::hasFile() {

@@ -29,12 +29,16 @@ public:
     // Replaces the file; dropping the old one finishes it, after a write in progress.
     void setFile(std::unique_ptr<ts::audio::AudioFileWriter> file);
     bool hasFile();
+    // The seconds of audio the file has taken since it was set: its true length, whatever
+    // the wall clock says (a device's clock runs at its own speed).
+    double writtenSeconds();
 
 private:
     std::mutex m_lock;
     std::shared_ptr<MeetingRecognitionRun> m_request;
     std::unique_ptr<ts::audio::AudioFileWriter> m_file;
     bool m_failureTold = false;
+    double m_writtenSeconds = 0;
 };
 
 // The input level of one buffer: the mean magnitude of the first channel times 25, at

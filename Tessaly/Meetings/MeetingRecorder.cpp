@@ -32,6 +32,9 @@ double steadySeconds() {
 
 const QString MeetingRecorder::interruptionText =
     QStringLiteral("Recording paused because of an interruption (such as a call). Click Resume to continue.");
+const QString MeetingRecorder::noMicrophoneText = QStringLiteral(
+    "No microphone input is available. Connect a microphone, or choose an input device in your system's sound "
+    "settings and check that it isn't muted, then click the record button again.");
 const QString MeetingRecorder::transcriptionStoppedText = QStringLiteral(
     "Live transcription stopped, but audio is still recording. You can transcribe the recording afterwards.");
 
@@ -164,7 +167,7 @@ QCoro::Task<void> MeetingRecorder::startRecording(QString localeID, QString audi
     // The desktop has no audio session to set up: the input is opened as it is.
     const QAudioFormat format = m_engine->inputFormat();
     if (format.channelCount() <= 0 || format.sampleRate() <= 0) {
-        setError(QStringLiteral("No microphone input is available."));
+        setError(noMicrophoneText);
         co_return;
     }
     QString why;
@@ -249,27 +252,33 @@ void MeetingRecorder::resumeRecording() {
     scheduleRollover();
 }
 
+// The length of the audio the file took, which a player shows; the clock's when none came.
+double MeetingRecorder::recordingLength(double clockTime) {
+    const double written = m_feed->writtenSeconds();
+    return written > 0 ? written : clockTime;
+}
+
 QCoro::Task<MeetingRecorder::Recording> MeetingRecorder::stopRecording() {
     if (m_state == State::idle) co_return Recording{};
-    const double duration = recordedTime();
+    const double clockTime = recordedTime();
     endFeedRequest();
     m_engine->stop();
     m_engine->removeTap();
     QPointer<MeetingRecorder> self(this);
     co_await QCoro::sleepFor(std::chrono::milliseconds(m_services.stopWaitMsecs));
     if (!self) co_return Recording{};
-    Recording recording{m_audioPath, assembleSegments(m_order, m_starts, m_texts), duration};
+    Recording recording{m_audioPath, assembleSegments(m_order, m_starts, m_texts), recordingLength(clockTime)};
     cleanUp();
     co_return recording;
 }
 
 MeetingRecorder::Recording MeetingRecorder::stopNow() {
     if (m_state == State::idle) return {};
-    const double duration = recordedTime();
+    const double clockTime = recordedTime();
     endFeedRequest();
     m_engine->stop();
     m_engine->removeTap();
-    Recording recording{m_audioPath, assembleSegments(m_order, m_starts, m_texts), duration};
+    Recording recording{m_audioPath, assembleSegments(m_order, m_starts, m_texts), recordingLength(clockTime)};
     cleanUp();
     return recording;
 }

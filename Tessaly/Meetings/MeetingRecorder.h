@@ -103,6 +103,7 @@ public:
 
     // Recorded seconds: the stretches before the current one plus the current one.
     double recordedTime() const;
+    double recordingLength(double clockTime);
     ts::audio::AudioInput& engine() const { return *m_engine; }
     int generation() const { return m_generation; }
     int quickFailures() const { return m_quickFailures; }
@@ -113,6 +114,7 @@ public:
 
     static const QString interruptionText;
     static const QString transcriptionStoppedText;
+    static const QString noMicrophoneText;
     static QString fileFailedText(const QString& why);
 
 Q_SIGNALS:

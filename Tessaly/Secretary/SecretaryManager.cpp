@@ -109,6 +109,10 @@ SecretaryManager::SecretaryManager(SecureStore& store, Clock clock, QObject* par
         Q_EMIT changed();
         scheduleMidnight();
     });
+    // A briefing already made counts the meetings as they now stand.
+    connect(this, &SecretaryManager::meetingsChanged, this, [this] {
+        if (m_dailyBriefing && !m_load.isLoading()) makeDailyBriefing();
+    });
     m_store.loadNowAndOnReload(this, [this, background = loadInBackground && &store == &SecureStore::shared()] {
         background ? loadAllInBackground() : loadAll();
     });
@@ -614,8 +618,12 @@ void SecretaryManager::makeDailyBriefing() {
         b.highlights << kMeetingSign + u' ' +
                             ts::countText("SecretaryManager", "%n meeting scheduled today",
                                           "%n meetings scheduled today", b.meetingsCount);
-        b.highlights << QStringLiteral("Next: %1 at %2")
-                            .arg(meetings.first().title, ts::Formatters::time(meetings.first().startTime));
+        // The next is the first still to start; past ones are not "next".
+        const qint64 current = ts::timeOrderKey(b.date);
+        const auto next = std::find_if(meetings.begin(), meetings.end(),
+                                       [&](const Meeting& m) { return ts::timeOrderKey(m.startTime) > current; });
+        if (next != meetings.end())
+            b.highlights << QStringLiteral("Next: %1 at %2").arg(next->title, ts::Formatters::time(next->startTime));
     }
     if (b.tasksCount > 0)
         b.highlights << kTaskSign + u' ' +

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -436,4 +437,24 @@ TEST_F(ScreensTest, PlanMyDayShowsThePlanOrTheFailure) {
     EXPECT_TRUE(view.planList()->isVisible());
     EXPECT_EQ(view.planList()->findChildren<QToolButton*>(QStringLiteral("addBlock")).size(), 1);  // not the meeting
     ts::test::saveScreenshot(view, QStringLiteral("plan-my-day"));
+}
+
+// In a window 683 px wide the skill chips wrap onto more rows: each one is whole and
+// inside the bar, and the chat below starts under the last row.
+TEST_F(ScreensTest, SkillChipsWrapInANarrowWindow) {
+    hub->resize(683, 700);
+    hub->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hub.get()));
+    auto* bar = hub->findChild<QWidget*>(QStringLiteral("AssistantSkillBar"));
+    ASSERT_NE(bar, nullptr);
+    const QList<QToolButton*> chips = bar->findChildren<QToolButton*>();
+    ASSERT_GE(chips.size(), 4);
+    QSet<int> rows;
+    for (const QToolButton* chip : chips) {
+        EXPECT_TRUE(bar->rect().contains(chip->geometry())) << chip->objectName().toStdString();
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->objectName().toStdString();
+        rows.insert(chip->y());
+    }
+    EXPECT_GT(rows.size(), 1);
+    EXPECT_LE(bar->mapTo(hub.get(), QPoint(bar->width(), 0)).x(), hub->width());
 }

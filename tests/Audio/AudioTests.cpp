@@ -90,6 +90,36 @@ TEST(M4aWriter, WritesAacThatFfprobeReadsWithTheInputsRateChannelsAndLength) {
     }
 }
 
+// What a player shows before it plays: the length ffprobe reads from the file's boxes, for
+// a recording of several fragments at a microphone's usual rates, is the length written.
+TEST(M4aWriter, FfprobeReadsTheLengthWrittenAtAMicrophonesRates) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) TS_PEER_MISSING("ffprobe");
+    const QString dir = ts::test::homeFolder();
+    for (const auto& [rate, channels] : {std::pair{48000, 2}, std::pair{44100, 1}, std::pair{16000, 1}}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels");
+        const QString out = dir + QStringLiteral("/twelve-%1-%2.m4a").arg(rate).arg(channels);
+        const QAudioFormat format = floatFormat(rate, channels);
+        {
+            QString why;
+            auto writer = M4aWriter::create(out, format, &why);
+            ASSERT_TRUE(writer) << why.toStdString();
+            const qint64 total = qint64(rate) * 12;
+            for (qint64 at = 0; at < total; at += 4096)
+                ASSERT_TRUE(writer->write(
+                    {ts::test::toneSamples(rate, channels, std::min<qint64>(4096, total - at), at), format}));
+            ASSERT_TRUE(writer->finish());
+        }
+        const QJsonObject info = probe(out);
+        ASSERT_FALSE(info.isEmpty());
+        const QJsonObject stream = info.value(QStringLiteral("streams")).toArray().at(0).toObject();
+        EXPECT_NEAR(
+            info.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(), 12,
+            0.1);
+        EXPECT_NEAR(stream.value(QStringLiteral("duration")).toString().toDouble(), 12, 0.1);
+        EXPECT_NEAR(M4aWriter::playableSeconds(out).value_or(0), 12, 0.1);
+    }
+}
+
 TEST(M4aWriter, RefusesWhatItCannotWrite) {
     QString why;
     EXPECT_FALSE(

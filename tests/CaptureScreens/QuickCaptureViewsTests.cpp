@@ -68,7 +68,8 @@ TEST_F(QuickCaptureViewTest, ParseOpensTheReadingAndCreateMakesTheItemAndMarksTh
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Title"), QStringLiteral("Date"), QStringLiteral("Priority"),
                                    QStringLiteral("Category")}));
     EXPECT_EQ(values[0], QStringLiteral("Call the bank"));
-    EXPECT_EQ(values[1], QStringLiteral("May 7, 2024 at 3:00\u202FPM"));
+    // The row style of dates.
+    EXPECT_EQ(values[1], QStringLiteral("May 7, 2024, 3:00\u202FPM"));
     EXPECT_EQ(values[2], QStringLiteral("Medium"));
     EXPECT_EQ(sheet->createButton()->text(), QStringLiteral("Create Reminder"));
     ts::test::saveScreenshot(*sheet, QStringLiteral("quick-capture-parsed-result"));

@@ -388,8 +388,8 @@ TEST(ChiefOfStaffAssistant, PlanPeopleAndMoneyBlocks) {
     weekly.billingCycle = SubscriptionCycle::weekly;
     Subscription lifetime = weekly;
     lifetime.billingCycle = SubscriptionCycle::lifetime;
-    EXPECT_EQ(subscriptionMonthlyCost(weekly), 52);
-    EXPECT_EQ(subscriptionMonthlyCost(lifetime), 0);
+    EXPECT_EQ(MoneySummary::monthlyCost(weekly), 52);
+    EXPECT_EQ(MoneySummary::monthlyCost(lifetime), 0);
 }
 
 TEST(ChiefOfStaffAssistant, MemoryCaptureAndTheMemoryBlock) {

@@ -1,8 +1,10 @@
+#include "System/Foundation/Calendar.h"
 #include "Tessaly/AI/CorvaneTSHost.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
 #include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
+#include "Tessaly/Design/OnboardingFlow.h"
 #include "Tessaly/Settings/Screens/AILanguageSettingsView.h"
 #include "tests/Design/StoreFixture.h"
 
@@ -97,9 +99,13 @@ TEST_F(ScreensTest, MemoryAddsGroupsSkipsDuplicatesAndDeletesSelectedFacts) {
 
 TEST_F(ScreensTest, PlannerShowsDefaultsWritesOnlyChangesAndKeepsTheStoredEnd) {
     {
+        // Hours read as the onboarding shows them, in the locale's short time style.
+        ts::Calendar::setDefaultLocale(QStringLiteral("en_US"));
         PlannerSettingsView fresh(chief, prefs);
-        EXPECT_EQ(fresh.startStepper()->text(), QStringLiteral("Start: 9:00"));
-        EXPECT_EQ(fresh.endStepper()->text(), QStringLiteral("End: 17:00"));
+        EXPECT_EQ(fresh.startStepper()->text(), QStringLiteral("Start: 9:00\u202FAM"));
+        EXPECT_EQ(fresh.endStepper()->text(), QStringLiteral("End: 5:00\u202FPM"));
+        EXPECT_EQ(fresh.endStepper()->text(), QStringLiteral("End: ") + onboarding::hourLabel(17));
+        ts::Calendar::setDefaultLocale(QString());
         EXPECT_EQ(fresh.chronotypePicker()->currentText(), QStringLiteral("In between"));
         EXPECT_TRUE(fresh.morningToggle()->isChecked());
         fresh.resize(520, 560);

@@ -95,7 +95,7 @@ using namespace unified_screens_tests;
 TEST_F(UnifiedScreensTest, NothingOpenShowsZeroCountsAndTheEmptyState) {
     AllTasksView view(stores());
     EXPECT_EQ(view.model().pickerOptions(),
-              (QStringList{"All (0)", "Tasks (0)", "Projects (0)", "Follow-ups (0)", "Meetings (0)"}));
+              (QStringList{"All (0)", "Tasks (0)", "Projects (0)", "Follow-ups (0)", "Meeting action items (0)"}));
     EXPECT_EQ(view.picker()->itemText(3), QStringLiteral("Follow-ups (0)"));
     EXPECT_TRUE(view.showsEmptyState());
 }
@@ -110,7 +110,7 @@ TEST_F(UnifiedScreensTest, CountsStayThoseOfAllItemsWhileFilterAndSearchNarrowTh
     records = {meetingRecord(QStringLiteral("Sync"), local(3, 10),
                              {{QStringLiteral("Draft plan"), {}, QStringLiteral("tomorrow")}})};
     AllTasksView view(stores());
-    const QStringList counts{"All (5)", "Tasks (2)", "Projects (0)", "Follow-ups (2)", "Meetings (1)"};
+    const QStringList counts{"All (5)", "Tasks (2)", "Projects (0)", "Follow-ups (2)", "Meeting action items (1)"};
     EXPECT_EQ(view.model().pickerOptions(), counts);
 
     view.picker()->setCurrentIndex(3);

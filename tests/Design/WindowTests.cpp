@@ -49,6 +49,22 @@ TEST(WindowFitting, ATallWindowFitsTheWorkArea) {
     EXPECT_TRUE(area.contains(window.frameGeometry())) << window.frameGeometry().height();
 }
 
+// The window manager places a window that fits lower down (below a panel, a cascade), so
+// that it runs off the bottom: it is fitted again, up and smaller, until its frame is known.
+TEST(WindowFitting, APlacementOffTheScreenIsFittedAgain) {
+    std::unique_ptr<QObject> fitting(ts::design::fitWindowsToScreen());
+    QDialog window;
+    new QVBoxLayout(&window);
+    window.resize(560, 760);
+    window.show();
+    const QRect area = window.screen()->availableGeometry();
+    ASSERT_TRUE(area.contains(window.frameGeometry()));
+    window.move(window.x(), area.top() + 40);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << window.frameGeometry().y() << "+" << window.frameGeometry().height();
+}
+
 TEST(SheetKeys, ReturnInAMultiLineFieldClicksTheEnabledDefaultButton) {
     QDialog sheet;
     auto* field = new QPlainTextEdit(&sheet);

@@ -192,7 +192,7 @@ TEST_F(LifeAdminTest, MonthlyTotalsOfMixedCycles) {
                      bill("a", 120, clock, BillFrequency::annually), bill("m", 7.5, clock, BillFrequency::monthly),
                      bill("o", 99, clock, BillFrequency::oneTime),
                      bill("not recurring", 50, clock, BillFrequency::monthly, false)});
-    EXPECT_NEAR(agent->monthlyBillsTotal(), 43.3 + 21.7 + 10 + 10 + 10 + 7.5, 1e-9);
+    EXPECT_NEAR(agent->monthlyBillsTotal(), 10 * 52.0 / 12 + 10 * 26.0 / 12 + 10 + 10 + 10 + 7.5, 1e-9);
 
     agent->setSubscriptions({subscription("trial", 9.99, SubscriptionCycle::monthly, SubscriptionStatus::trial),
                              subscription("life", 200, SubscriptionCycle::lifetime),
@@ -201,7 +201,7 @@ TEST_F(LifeAdminTest, MonthlyTotalsOfMixedCycles) {
                              subscription("year", 120, SubscriptionCycle::annually),
                              subscription("gone", 8, SubscriptionCycle::monthly, SubscriptionStatus::cancelled)});
     EXPECT_EQ(agent->activeSubscriptions().size(), 4);
-    EXPECT_NEAR(agent->monthlySubscriptionsTotal(), 43.3 + 10 + 10, 1e-9);
+    EXPECT_NEAR(agent->monthlySubscriptionsTotal(), 10 * 52.0 / 12 + 10 + 10, 1e-9);
 
     agent->setBills({});
     agent->setSubscriptions({});
@@ -230,7 +230,7 @@ TEST_F(LifeAdminTest, PayingMovesRecurringBillsAndTheyFallDueAgain) {
         EXPECT_EQ(b.lastPaidDate, clock);
     }
     EXPECT_TRUE(agent->overdueBills().isEmpty());
-    EXPECT_EQ(agent->monthlyBillsTotal(), 40 + 60 * 2.17);  // the one-time bill adds nothing
+    EXPECT_NEAR(agent->monthlyBillsTotal(), 40 + 60 * 26.0 / 12, 1e-9);  // the one-time bill adds nothing
 
     // The stored list is the paid one.
     EXPECT_EQ(ts::json::decode<QList<Bill>>(stored(LifeAdminAgent::billsKey))->at(0).dueDate,
@@ -445,7 +445,7 @@ TEST_F(LifeAdminTest, ReviewPromptsAreSentExactlyThroughTheEngine) {
     EXPECT_EQ(asked[1].prompt,
               QString(QStringLiteral("Audit these subscriptions for a professional:\n\nACTIVE SUBSCRIPTIONS:\n"
                                      "Streamer \u2014 $10.00/Weekly (Music)\nCloud \u2014 $120.00/Annually "
-                                     "(Cloud Storage)\n\nMONTHLY TOTAL: $53.30\nANNUAL TOTAL: $639.60") +
+                                     "(Cloud Storage)\n\nMONTHLY TOTAL: $53.33\nANNUAL TOTAL: $640.00") +
                       tail));
 
     // Snapshot: counts of the queries now; a paid one-time bill in 5 days is upcoming.
@@ -457,7 +457,7 @@ TEST_F(LifeAdminTest, ReviewPromptsAreSentExactlyThroughTheEngine) {
     EXPECT_EQ(
         asked[2].prompt,
         QStringLiteral("Generate a life admin financial snapshot:\n\nMONTHLY BILLS: $62.40\nMONTHLY SUBSCRIPTIONS: "
-                       "$53.30\nTOTAL MONTHLY FIXED COSTS: $115.70\nUPCOMING BILLS: 1\nOVERDUE BILLS: 1\n"
+                       "$53.33\nTOTAL MONTHLY FIXED COSTS: $115.73\nUPCOMING BILLS: 1\nOVERDUE BILLS: 1\n"
                        "EXPIRING WARRANTIES: 0\nUPCOMING IMPORTANT DATES: 0\n\nROLE: \n\nProvide:\n1. Financial "
                        "health summary\n2. Immediate actions needed (overdue items)\n3. This week's "
                        "priorities\n4. Money-saving tips specific to their situation\n5. Upcoming deadlines to "

@@ -248,6 +248,7 @@ TEST(LifeDaily, TodayStateOfASeededWeek) {
     LifeSnapshot s = LifeSnapshot::empty(now);
     s.habits = {habit("Read", 4, true, false), habit("Walk", 1, true, true), habit("Yoga", 0, false, true)};
     s.sleepByDay = {{day(2026, 3, 2), 4}, {day(2026, 3, 9), 7}, {day(2026, 3, 10), 6}};
+    s.sleepAverage7 = 6.5;  // the wellness figure, passed on as it is
     s.bills = {bill("Water", at(2026, 3, 12))};
     s.trips = {{QStringLiteral("Yesterday"), at(2026, 3, 9, 10), 1},
                {QStringLiteral("Later"), at(2026, 3, 15), 0},

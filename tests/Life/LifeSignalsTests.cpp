@@ -172,12 +172,14 @@ TEST(LifeSignals, HealthRules) {
         {"a mean of exactly 7.0 against 8 is fine",
          [](LifeSnapshot& s) {
              s.sleepByDay = lastDays({7, 6.5, 7.5});
+             s.sleepAverage7 = 7.0;
          },
          {}},
         {"6.9 is short",
          [](LifeSnapshot& s) {
              s.sleepTarget = 8.9;
              s.sleepByDay = lastDays({6.9, 6.9, 6.9});
+             s.sleepAverage7 = 6.9;
          },
          {{A::health, V::watch, "Averaging 6.9h sleep", "Below your 8h target this week.",
            "Set a wind-down reminder for tonight"}}},

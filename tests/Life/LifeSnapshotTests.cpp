@@ -86,6 +86,8 @@ TEST(LifeSnapshot, CopiesTheStoresByTheirRules) {
     EXPECT_EQ(snap.now, now);
     EXPECT_EQ(snap.moodByDay, (DaySeries{{day(2026, 3, 9), 3.5}}));
     EXPECT_EQ(snap.sleepByDay, (DaySeries{{day(2026, 3, 9), 8.0}}));
+    // The week's average is per night, the nap one of them, as the wellness screen counts it.
+    EXPECT_EQ(snap.sleepAverage7, 4.0);
     EXPECT_EQ(snap.sleepTarget, 7.5);
     EXPECT_EQ(snap.waterAverage7, 5);
     EXPECT_EQ(snap.waterGoal, 9);

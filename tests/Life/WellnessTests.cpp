@@ -137,19 +137,26 @@ TEST_F(WellnessTest, DayAndWeekFigures) {
         EXPECT_EQ(last ? std::optional<double>(last->duration) : std::nullopt, n.hours) << n.what;
     }
 
-    // Water: days with logs only; the rolling week starts at this time 7 days ago.
-    agent->setWaterLogs({water(3, wellnessAt(5, 6, 8)), water(5, wellnessAt(5, 3, 12))});
-    EXPECT_EQ(agent->weeklyWaterAverage(), 4.0);
-    EXPECT_EQ(agent->todayWaterTotal(), 3);
-    agent->setWaterLogs({water(2, wellnessAt(4, 29, 11))});
-    EXPECT_EQ(agent->weeklyWaterAverage(), 2.0);
-    agent->setWaterLogs({water(2, wellnessAt(4, 29, 9))});
+    // Water: days with logs only, over the 7 whole days before today; a glass logged today
+    // leaves the average as it was.
+    agent->setWaterLogs({water(4, wellnessAt(5, 5, 8)), water(6, wellnessAt(5, 3, 12))});
+    EXPECT_EQ(agent->weeklyWaterAverage(), 5.0);
+    agent->logWater(1);
+    EXPECT_EQ(agent->weeklyWaterAverage(), 5.0);
+    EXPECT_EQ(agent->todayWaterTotal(), 1);
+    agent->setWaterLogs({water(3, wellnessAt(5, 6, 8))});
+    EXPECT_FALSE(agent->hasWeeklyWater());
+    EXPECT_EQ(agent->weeklyWaterAverage(), 0);
+    agent->setWaterLogs({water(2, wellnessAt(4, 29, 0, 5)), water(1, wellnessAt(4, 29, 23))});
+    EXPECT_EQ(agent->weeklyWaterAverage(), 3.0);
+    agent->setWaterLogs({water(2, wellnessAt(4, 28, 23, 55))});
     EXPECT_EQ(agent->weeklyWaterAverage(), 0);
 
-    // Across the clock change of 27 October: 7 calendar days back keep the wall-clock time.
+    // Across the clock change of 27 October: whole calendar days, whatever their length.
     clock = QDateTime(QDate(2024, 10, 30), QTime(10, 0), berlin());
-    agent->setWaterLogs({water(4, wellnessAt(10, 23, 10, 30)), water(1, wellnessAt(10, 23, 9, 30))});
-    EXPECT_EQ(agent->weeklyWaterAverage(), 4.0);
+    agent->setWaterLogs({water(4, wellnessAt(10, 23, 10, 30)), water(1, wellnessAt(10, 23, 0, 30)),
+                         water(9, wellnessAt(10, 22, 23, 30))});
+    EXPECT_EQ(agent->weeklyWaterAverage(), 5.0);
     clock = QDateTime(QDate(2024, 5, 6), QTime(10, 0), berlin());
 
     agent->setSleepLogs({});
@@ -284,7 +291,7 @@ TEST_F(WellnessTest, InsightPromptIsSentExactly) {
     ts::test::run(agent->generateInsight());
     const QString prompt = asked[1].prompt;
     EXPECT_TRUE(
-        prompt.contains(QStringLiteral("WATER: Today 3.0/8 glasses, Weekly avg: 4.5\n\nSLEEP (last 7 nights):\n"
+        prompt.contains(QStringLiteral("WATER: Today 3.0/8 glasses, Weekly avg: 6.0\n\nSLEEP (last 7 nights):\n"
                                        "May 6, 2024: 9.0h (Excellent)\nWeekly avg: 9.0h, Target: 8h, Debt: "
                                        "0.0h\n\nMOOD (last 14 days):\nMay 5, 2024, 8:00\u202fPM: Okay (energy: "
                                        "Moderate)\n")))

@@ -39,17 +39,17 @@ TEST(WellnessHub, EmptyStoreThenACheckIn) {
     WellnessHubView hub(f.wellness);
     hub.resize(600, 1000);
     hub.show();
+    // No check-in today: no score, rather than a red 0.
     EXPECT_EQ(hub.scoreRing()->value(), 0);
-    EXPECT_EQ(hub.scoreRing()->text(), QStringLiteral("0"));
-    EXPECT_EQ(hub.scoreRing()->arcColor(), ts::design::systemRed());
-    EXPECT_EQ(hub.scoreCaption()->text(), QStringLiteral("Complete a check-in to see your score"));
+    EXPECT_EQ(hub.scoreRing()->text(), QStringLiteral("\u2014"));
+    EXPECT_EQ(hub.scoreCaption()->text(), QStringLiteral("Complete today's check-in to see your score"));
     EXPECT_EQ(hub.waterValue()->text(), QStringLiteral("0/8"));
     EXPECT_EQ(hub.waterBar()->value(), 0);
     EXPECT_FALSE(hub.minusButton()->isVisible());
     EXPECT_EQ(hub.moodValue()->text(), QStringLiteral("Not logged"));
     EXPECT_EQ(hub.moodButton()->text(), QStringLiteral("Log Mood"));
     // Averages and the debt over no logs are no figures.
-    EXPECT_EQ(hub.waterAverage()->text(), QStringLiteral("Weekly avg: \u2014 (no water logged)"));
+    EXPECT_EQ(hub.waterAverage()->text(), QStringLiteral("Last 7 days' avg: \u2014 (none logged before today)"));
     EXPECT_EQ(hub.moodAverage()->text(), QStringLiteral("Weekly avg: \u2014 (no moods logged)"));
     EXPECT_TRUE(hub.sleepValue()->text().isEmpty());
     EXPECT_EQ(hub.sleepAverage()->text(), QStringLiteral("\u2014"));
@@ -65,6 +65,7 @@ TEST(WellnessHub, EmptyStoreThenACheckIn) {
     checkIn->saveButton()->click();
     EXPECT_FALSE(hub.checkInCard()->isVisible());
     EXPECT_EQ(hub.scoreRing()->value(), 60);
+    EXPECT_EQ(hub.scoreRing()->text(), QStringLiteral("60"));
     EXPECT_EQ(hub.scoreCaption()->text(), QStringLiteral("Good"));
 
     // A mood today turns the button into "Update Mood".
@@ -114,6 +115,28 @@ TEST(WellnessHub, WaterBarMinusAndFigures) {
     HealthWellnessAgent noGoal(f.s.store, f.s.preferences, [&f] { return f.now; });
     WellnessHubView zero(noGoal);
     EXPECT_EQ(zero.waterBar()->value(), zero.waterBar()->maximum());
+}
+
+// Logging water shows the minus button without moving the buttons under the pointer.
+TEST(WellnessHub, WaterButtonsStayPutWhenLogging) {
+    Fixture f;
+    WellnessHubView hub(f.wellness);
+    hub.resize(683, 700);
+    hub.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hub));
+    const auto place = [&hub](QWidget* w) { return QRect(w->mapTo(&hub, QPoint(0, 0)), w->size()); };
+    const QRect glass = place(hub.glassButton()), half = place(hub.halfButton());
+    const QRect average = place(hub.waterAverage());
+    QTest::mouseClick(hub.glassButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(f.wellness.todayWaterTotal(), 1);
+    ASSERT_TRUE(hub.minusButton()->isVisible());
+    EXPECT_EQ(place(hub.glassButton()), glass);
+    EXPECT_EQ(place(hub.halfButton()), half);
+    EXPECT_EQ(place(hub.waterAverage()), average);
+    hub.minusButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(place(hub.glassButton()), glass);
 }
 
 // Water logged and taken back from the hub is undone, saved, after the hub has closed.

@@ -55,7 +55,9 @@ TEST(MeetingRecorder, AFailedStartSaysWhyAndStaysIdle) {
         {"recogniser unavailable", [](Rig& r) { r.recognizer->available = false; }, QStringLiteral("de-DE"),
          QStringLiteral("Transcription isn't available for German right now."), false},
         {"no input device", [](Rig& r) { r.input->format = QAudioFormat(); }, QStringLiteral("en-US"),
-         QStringLiteral("No microphone input is available."), false},
+         QStringLiteral("No microphone input is available. Connect a microphone, or choose an input device in your "
+                        "system's sound settings and check that it isn't muted, then click the record button again."),
+         false},
         {"file not created", [](Rig& r) { r.fileFails = true; }, QStringLiteral("en-US"),
          QStringLiteral("Couldn't create the recording file: Disk full."), false},
         // The empty file of a start that failed this late is deleted.
@@ -125,7 +127,8 @@ TEST(MeetingRecorder, StartSetsEverythingRunningAndStopEndsItAll) {
     const MeetingRecorder::Recording result = ts::test::run(r.stopRecording());
     EXPECT_EQ(result.audioFile, audioPath());
     EXPECT_EQ(texts(result.segments), QStringList{QStringLiteral("hello there")});
-    EXPECT_DOUBLE_EQ(result.duration, 12);
+    // The length of the audio the file took (three buffers at 16 kHz), not the clock's 12 s.
+    EXPECT_DOUBLE_EQ(result.duration, 3 * 4096 / 16000.0);
     EXPECT_TRUE(run->ended);
     EXPECT_TRUE(rig.fileClosed->load());
     EXPECT_TRUE(QFile::exists(audioPath()));

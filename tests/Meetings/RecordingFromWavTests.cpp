@@ -168,3 +168,40 @@ TEST(RecordingFromWav, AWriteThatFailsStopsTheRecordingAndKeepsWhatWasWrittenRea
     EXPECT_LT(seconds, 60.0);
     EXPECT_NEAR(ts::audio::M4aWriter::playableSeconds(out).value_or(-1), seconds, 0.2);
 }
+
+// A device's clock runs at its own speed: here the input gives six seconds of audio while
+// the recorder's clock counts two. The saved length is the file's, as ffprobe reads it.
+TEST(RecordingFromWav, TheSavedLengthIsTheLengthOfTheAudioInTheFile) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) TS_PEER_MISSING("ffprobe");
+    const QString dir = ts::test::homeFolder();
+    const QString wav = dir + QStringLiteral("/six.wav");
+    writeTone(wav, 16000, 6);
+    meetings_test::Rig rig;
+    MeetingRecorder::Services services = rig.services();
+    services.createFile = MeetingRecorder::defaultServices().createFile;
+    auto input = std::make_unique<ts::audio::WavFileInput>(wav, 0.0);  // as fast as it is read
+    ts::audio::WavFileInput* feed = input.get();
+    MeetingRecorder recorder(std::move(input), services);
+    const QString out = dir + QStringLiteral("/six.m4a");
+    ts::test::run(recorder.startRecording(QStringLiteral("en-US"), out));
+    ASSERT_EQ(recorder.state(), MeetingRecorder::State::recording);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return feed->atEnd(); }, 20000));
+    rig.clock += 2;
+    const MeetingRecorder::Recording recording = ts::test::run(recorder.stopRecording());
+    ASSERT_EQ(recording.audioFile, out);
+    EXPECT_NEAR(recording.duration, 6, 0.01);
+
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"), QStringLiteral("-of"),
+                   QStringLiteral("json"), out});
+    ASSERT_TRUE(ffprobe.waitForFinished(20000));
+    const double probed = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
+                              .object()
+                              .value(QStringLiteral("format"))
+                              .toObject()
+                              .value(QStringLiteral("duration"))
+                              .toString()
+                              .toDouble();
+    EXPECT_NEAR(probed, recording.duration, 0.1);
+}

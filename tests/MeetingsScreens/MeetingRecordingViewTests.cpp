@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -493,4 +494,29 @@ TEST(MeetingRecordingView, OpensOnItsTitleSoTypingNeverClosesIt) {
     QTest::keyClicks(focused, QStringLiteral(" x"));
     EXPECT_TRUE(s.view->isVisible());
     EXPECT_TRUE(s.finishes.isEmpty());
+}
+
+// Stop closes the window; a note outside it names the recording and the file of its audio.
+TEST(MeetingRecordingView, StopSaysWhatWasSavedAndWhereItsAudioIs) {
+    // Notes earlier saves left open go first.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("recordingSaved")) delete w;
+    Screen s(standup());
+    s.startRecording();
+    s.rig.clock += 3;
+    s.stopAndSave();
+    ASSERT_EQ(s.saved.size(), 1);
+    ASSERT_TRUE(s.saved[0].audioFileName);
+    QMessageBox* note = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("recordingSaved")) note = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible()) << note->text().toStdString();
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("\u201CWeekly standup\u201D is saved")))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(
+        QDir::toNativeSeparators(QDir(ts::test::homeFolder()).filePath(*s.saved[0].audioFileName))))
+        << note->text().toStdString();
+    EXPECT_FALSE(s.view->isVisible());
+    note->close();
 }

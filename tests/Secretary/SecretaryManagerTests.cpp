@@ -561,13 +561,27 @@ TEST_F(SecretaryManagerTest, BriefingCountsAndHighlights) {
     EXPECT_EQ(b.meetingsCount, 2);
     EXPECT_EQ(b.tasksCount, 0);
     EXPECT_EQ(b.remindersCount, 1);
-    ASSERT_EQ(b.highlights.size(), 4);
+    // Both meetings are over at 2 PM: none is "next".
+    ASSERT_EQ(b.highlights.size(), 3);
     EXPECT_EQ(b.highlights[0], QStringLiteral("\u26A0\uFE0F You have 2 overdue tasks"));
     EXPECT_EQ(b.highlights[1], QStringLiteral("\U0001F4C5 2 meetings scheduled today"));
-    // The earliest meeting of the day, even though it is over; the short time of en_US.
-    EXPECT_TRUE(b.highlights[2].startsWith(QStringLiteral("Next: Standup at 9:30"))) << b.highlights[2].toStdString();
-    EXPECT_TRUE(b.highlights[2].endsWith(QStringLiteral("AM")));
-    EXPECT_EQ(b.highlights[3], QStringLiteral("\U0001F514 1 reminder for today"));
+    EXPECT_EQ(b.highlights[2], QStringLiteral("\U0001F514 1 reminder for today"));
+
+    // A meeting added later today: the briefing counts it at once and names it as next,
+    // in the short time of en_US.
+    Meeting later = meeting(QStringLiteral("Design review"), at(6, 16, 0));
+    manager->addMeeting(later);
+    {
+        const DailyBriefing renewed = *manager->dailyBriefing();
+        EXPECT_EQ(renewed.meetingsCount, 3);
+        ASSERT_EQ(renewed.highlights.size(), 4);
+        EXPECT_EQ(renewed.highlights[1], QStringLiteral("\U0001F4C5 3 meetings scheduled today"));
+        EXPECT_TRUE(renewed.highlights[2].startsWith(QStringLiteral("Next: Design review at 4:00")))
+            << renewed.highlights[2].toStdString();
+        EXPECT_TRUE(renewed.highlights[2].endsWith(QStringLiteral("PM")));
+    }
+    manager->deleteMeeting(later.id);
+    EXPECT_EQ(manager->dailyBriefing()->meetingsCount, 2);
 
     // A completed task due today still counts; counts come from the caches.
     auto tasks = manager->tasks();

@@ -185,6 +185,24 @@ TEST_F(FormattersTest, EditorFormatsMatchTheLabels) {
         Formatters::editorFormat(QStringLiteral("jmm"), QStringLiteral("de_DE")).contains(QStringLiteral("AP")));
 }
 
+// One style per kind of place: a heading names the day in full, a row and an editor show
+// the abbreviated date, so an editor shows what the row beside it shows.
+TEST_F(FormattersTest, EachKindOfPlaceHasOneDateStyle) {
+    const QDateTime newYear = formattersUtc("2027-01-01T15:00:00Z");
+    EXPECT_EQ(Formatters::date(newYear, DatePlace::heading), QStringLiteral("Friday, January 1, 2027"));
+    EXPECT_EQ(Formatters::date(newYear, DatePlace::row), QStringLiteral("Jan 1, 2027"));
+    EXPECT_EQ(Formatters::dateStyle(DatePlace::editor), Formatters::dateStyle(DatePlace::row));
+    EXPECT_EQ(QLocale(QStringLiteral("en_US"))
+                  .toString(newYear.toTimeZone(QTimeZone("America/New_York")),
+                            Formatters::editorFormat(Formatters::dateStyle(DatePlace::editor), TimeStyle::None)),
+              Formatters::date(newYear, DatePlace::row));
+
+    // Whole hours in the short time style, as every hour picker shows them.
+    EXPECT_EQ(Formatters::hourOfDay(9, newYear), QStringLiteral("9:00") + narrowSpace() + QStringLiteral("AM"));
+    EXPECT_EQ(Formatters::hourOfDay(17, newYear), QStringLiteral("5:00") + narrowSpace() + QStringLiteral("PM"));
+    EXPECT_EQ(Formatters::hourOfDay(17, newYear, QStringLiteral("de_DE")), QStringLiteral("17:00"));
+}
+
 // With the system's locale, the money setting names the currency.
 TEST_F(FormattersTest, CurrencyFollowsTheMoneySetting) {
     Calendar::setDefaultLocale(QString());

@@ -185,7 +185,8 @@ TEST_F(TravelViewsTest, TripPageShowsPackingAndExpensesAndAsksOneHelpAtATime) {
     TripDetailView view(*agent, trip.id);
     EXPECT_TRUE(view.spentLabel()->isHidden());
     EXPECT_EQ(view.destinationLabel()->text(), QStringLiteral("Kyoto"));
-    EXPECT_EQ(view.datesLabel()->text(), QStringLiteral("July 1, 2026 — July 8, 2026"));
+    // The row style of dates.
+    EXPECT_EQ(view.datesLabel()->text(), QStringLiteral("Jul 1, 2026 — Jul 8, 2026"));
     EXPECT_EQ(view.purposeLabel()->text(), QStringLiteral("Business"));
     EXPECT_EQ(view.expensesTotal()->text(), QStringLiteral("$19.75"));
     EXPECT_EQ(view.expenseModel()->index(0).data(TravelExpenseModel::AmountRole).toString(), QStringLiteral("$12.50"));

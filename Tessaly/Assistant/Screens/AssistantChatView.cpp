@@ -11,6 +11,7 @@
 #include "Tessaly/Assistant/AssistantText.h"
 #include "Tessaly/Assistant/Screens/AssistantMessageDelegate.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/FlowLayout.h"
 #include "Tessaly/Design/Screens/FocusTargets.h"
 #include "Tessaly/Design/Screens/ShareDialog.h"
 #include "Tessaly/Design/UserProfile.h"
@@ -227,16 +228,11 @@ void AssistantComposer::refresh() {
 
 // ---- skill bar ------------------------------------------------------------------------------
 
-AssistantSkillBar::AssistantSkillBar(AssistantEngine& engine, QWidget* parent) : QScrollArea(parent), m_engine(engine) {
+// The chips wrap onto further rows in a narrow window, so every one stays whole and visible.
+AssistantSkillBar::AssistantSkillBar(AssistantEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
     setObjectName(QStringLiteral("AssistantSkillBar"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
+    auto* row = new FlowLayout(this, 8);
     row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(8);
     QList<AssistantSkill> skills{AssistantSkill::skillForID(QStringLiteral("auto"))};
     skills += AssistantSkill::builtIns();
     for (const AssistantSkill& skill : skills) {
@@ -257,12 +253,8 @@ AssistantSkillBar::AssistantSkillBar(AssistantEngine& engine, QWidget* parent) :
         row->addWidget(chip);
         m_chips << chip;
     }
-    row->addStretch();
-    setWidget(strip);
     connect(&engine, &AssistantEngine::conversationChanged, this, &AssistantSkillBar::refresh);
     refresh();
-    strip->adjustSize();
-    setFixedHeight(strip->sizeHint().height() + 2);
 }
 
 QToolButton* AssistantSkillBar::chip(const QString& skillID) const {

@@ -65,7 +65,7 @@ private:
     QLabel* m_error;
 };
 
-class AssistantSkillBar : public QScrollArea {
+class AssistantSkillBar : public QWidget {
     Q_OBJECT
 public:
     explicit AssistantSkillBar(AssistantEngine& engine, QWidget* parent = nullptr);

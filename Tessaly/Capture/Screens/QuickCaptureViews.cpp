@@ -190,7 +190,8 @@ ParsedResultView::ParsedResultView(ParsedCapture parsed, QuickCaptureService* se
     if (m_parsed.date)
         fields->addWidget(
             new DetailRow(QStringLiteral("Date"),
-                          ts::Formatters::dateTime(*m_parsed.date, ts::DateStyle::Long, ts::TimeStyle::Short)));
+                          ts::Formatters::dateTime(*m_parsed.date, ts::Formatters::dateStyle(ts::DatePlace::row),
+                                                   ts::TimeStyle::Short)));
     fields->addWidget(new DetailRow(QStringLiteral("Priority"), capitalized(m_parsed.priority)));
     fields->addWidget(new DetailRow(QStringLiteral("Category"), capitalized(m_parsed.category)));
     if (m_parsed.details) fields->addWidget(new DetailRow(QStringLiteral("Details"), *m_parsed.details));

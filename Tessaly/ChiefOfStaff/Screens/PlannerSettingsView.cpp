@@ -5,6 +5,7 @@
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include <QCheckBox>
@@ -28,12 +29,11 @@ QLabel* sectionHeader(const QString& text) {
     return l;
 }
 
+// Hours read as the onboarding shows them ("9:00 AM"), in the one time style.
 QSpinBox* hourStepper(const QString& name, const QString& prefix) {
-    auto* s = new QSpinBox;
+    auto* s = new HourSpinBox;
     s->setObjectName(name);
     s->setPrefix(prefix);
-    s->setSuffix(QStringLiteral(":00"));
-    s->setSingleStep(1);
     return s;
 }
 

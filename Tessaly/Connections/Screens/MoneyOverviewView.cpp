@@ -349,9 +349,22 @@ void MoneyOverviewView::refresh() {
         auto* lines = new QVBoxLayout(budget);
         lines->setContentsMargins(0, 4, 0, 0);
         lines->setSpacing(4);
-        lines->addWidget(styledLabel(
-            QStringLiteral("Budget: ") + currencyText(bar->actual) + QStringLiteral(" of ") + currencyText(bar->total),
-            TextStyle::subheadline));
+        // The work budget (the Budgets screen's plan), not the household planner's: the label
+        // says so, and says which spending it counts.
+        auto* text = styledLabel(QStringLiteral("Work budget: ") + currencyText(bar->actual) + QStringLiteral(" of ") +
+                                     currencyText(bar->total),
+                                 TextStyle::subheadline);
+        text->setObjectName(QStringLiteral("budgetText"));
+        lines->addWidget(text);
+        const double items = m_summary.budgetItemsSpent.value_or(0);
+        auto* basis =
+            styledLabel(items >= m_summary.spentThisMonth
+                            ? QStringLiteral("Spent as recorded on the plan's items")
+                            : QStringLiteral("Spent this month; the plan's items record ") + currencyText(items),
+                        TextStyle::caption, secondaryLabel(palette()));
+        basis->setObjectName(QStringLiteral("budgetBasis"));
+        basis->setWordWrap(true);
+        lines->addWidget(basis);
         auto* progress = new QProgressBar;
         progress->setObjectName(QStringLiteral("budgetProgress"));
         progress->setRange(0, 1000);
@@ -384,7 +397,7 @@ void MoneyOverviewView::refresh() {
     // Links to the money screens; those not built yet stay disabled.
     QVBoxLayout* links = addSection(column, QStringLiteral("linksSection"), {});
     links->addWidget(screenLinkButton(QStringLiteral("link.budgetPlanner"),
-                                      QStringLiteral("Budget planner: plan the month & safe-to-spend"),
+                                      QStringLiteral("Household budget planner: plan the month & safe-to-spend"),
                                       QStringLiteral("chart.pie.fill"), QStringLiteral("budget-planner")));
     links->addWidget(screenLinkButton(
         QStringLiteral("link.recurringCharges"), QStringLiteral("Find recurring charges in a statement"),
@@ -434,7 +447,7 @@ void MoneyOverviewView::refresh() {
     connect(expenses, &QPushButton::clicked, this, &MoneyOverviewView::showExpenses);
     manage->addWidget(expenses);
     auto* budgets =
-        linkButton(QStringLiteral("link.budgets"), QStringLiteral("Budgets"), QStringLiteral("chart.pie"), true);
+        linkButton(QStringLiteral("link.budgets"), QStringLiteral("Work budgets"), QStringLiteral("chart.pie"), true);
     connect(budgets, &QPushButton::clicked, this, &MoneyOverviewView::showBudgetTracker);
     manage->addWidget(budgets);
     auto* bills = linkButton(QStringLiteral("billsAndSubscriptions"), QStringLiteral("Bills & Subscriptions"),

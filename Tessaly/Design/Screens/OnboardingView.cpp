@@ -6,6 +6,7 @@
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/Connections/ConnectionsHub.h"
 #include "Tessaly/Design/DisplaySettingsManager.h"
+#include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/FirstFrame.h"
 #include "Tessaly/Design/Screens/OnboardingWidgets.h"
@@ -40,25 +41,6 @@ OnboardingView::SheetFactory& emailSheetFactory() {
     static OnboardingView::SheetFactory factory;
     return factory;
 }
-
-// A spin box that shows whole hours as times of day.
-class HourSpinBox : public QSpinBox {
-public:
-    HourSpinBox() { lineEdit()->setReadOnly(true); }
-
-protected:
-    QString textFromValue(int value) const override { return onboarding::hourLabel(value); }
-    int valueFromText(const QString& text) const override {
-        for (int h = minimum(); h <= maximum(); ++h)
-            if (onboarding::hourLabel(h) == text) return h;
-        return value();
-    }
-    QValidator::State validate(QString& text, int&) const override {
-        for (int h = minimum(); h <= maximum(); ++h)
-            if (onboarding::hourLabel(h) == text) return QValidator::Acceptable;
-        return QValidator::Intermediate;
-    }
-};
 
 // Widgets whose place in the layout stays when hidden.
 void keepPlaceWhenHidden(QWidget* widget) {

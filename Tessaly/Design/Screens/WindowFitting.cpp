@@ -24,6 +24,15 @@ QMargins frameOf(const QWidget* window) {
 }
 
 constexpr const char* kFittedFrame = "ts_fittedFrame";
+// Set from the show until the window manager's frame is known: a placement meanwhile that
+// runs off the screen (a cascade below a panel) is fitted again.
+constexpr const char* kAwaitingPlacement = "ts_awaitingPlacement";
+
+bool isOnScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return true;
+    return screen->availableGeometry().contains(QRect(window->pos(), window->size().grownBy(frameOf(window))));
+}
 
 bool isFittedWindow(const QWidget* widget) {
     const Qt::WindowType type = widget->windowType();
@@ -44,10 +53,19 @@ public:
         if (type == QEvent::Show) {
             fitToScreen(widget);
             widget->setProperty(kFittedFrame, QVariant::fromValue(frameOf(widget)));
+            widget->setProperty(kAwaitingPlacement, true);
             return false;
         }
-        const QVariant fitted = widget->property(kFittedFrame);
         const QWindow* handle = widget->windowHandle();
+        if (widget->property(kAwaitingPlacement).toBool()) {
+            if (handle && !handle->frameMargins().isNull()) widget->setProperty(kAwaitingPlacement, false);
+            if (!isOnScreen(widget)) {
+                widget->setProperty(kFittedFrame, QVariant::fromValue(frameOf(widget)));
+                fitToScreen(widget);
+                return false;
+            }
+        }
+        const QVariant fitted = widget->property(kFittedFrame);
         if (!fitted.isValid() || !handle || handle->frameMargins().isNull()) return false;
         const QMargins frame = handle->frameMargins();
         if (fitted.value<QMargins>() == frame) return false;

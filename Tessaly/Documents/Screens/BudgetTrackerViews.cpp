@@ -715,7 +715,7 @@ BudgetTrackerHubView::BudgetTrackerHubView(Services services, QWidget* parent)
     refresh();
 }
 
-QWidget* BudgetTrackerHubView::emptyState(const char* name) {
+QWidget* BudgetTrackerHubView::emptyState(const char* name, const QString& title) {
     QWidget* card = budgetCard(name);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(30, 30, 30, 30);
@@ -724,7 +724,14 @@ QWidget* BudgetTrackerHubView::emptyState(const char* name) {
     symbol->setPointSize(40);
     symbol->setColor(ts::design::secondaryLabel(palette()));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(budgetSecondary(QStringLiteral("No Budget Plans"), TextStyle::headline), 0, Qt::AlignHCenter);
+    // These are work budgets; the household one is another screen's. Centred in the card's
+    // width, so that a wrapped line keeps its height.
+    for (QLabel* text :
+         {budgetSecondary(title, TextStyle::headline),
+          budgetSecondary(QStringLiteral("The household budget is kept in the Budget Planner."), TextStyle::caption)}) {
+        text->setAlignment(Qt::AlignHCenter);
+        column->addWidget(text);
+    }
     auto* create =
         new QPushButton(ts::design::symbolIcon(QStringLiteral("plus"), Qt::white, 16), QStringLiteral("Create Plan"));
     create->setObjectName(QStringLiteral("createPlanButton"));
@@ -740,7 +747,7 @@ QWidget* BudgetTrackerHubView::buildOverview() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setSpacing(16);
-    m_overviewEmpty = emptyState("overviewEmpty");
+    m_overviewEmpty = emptyState("overviewEmpty", QStringLiteral("No Work Budget Plan for This Month"));
     column->addWidget(m_overviewEmpty);
     m_planCard = budgetCard("planCard");
     auto* card = new QVBoxLayout(m_planCard);
@@ -767,7 +774,8 @@ QWidget* BudgetTrackerHubView::buildOverview() {
         card->addWidget(*barOut);
     };
     block(QStringLiteral("Planned"), &m_plannedText, &m_plannedBar, "plannedText", "plannedBar");
-    block(QStringLiteral("Spent"), &m_spentText, &m_spentBar, "spentText", "spentBar");
+    // The plan's spent figure is what its items record, not the month's expenses.
+    block(QStringLiteral("Spent (recorded on items)"), &m_spentText, &m_spentBar, "spentText", "spentBar");
     auto* figures = new QHBoxLayout;
     const auto figure = [&](const QString& label, QLabel** value, const char* name) {
         auto* stack = new QVBoxLayout;
@@ -796,7 +804,7 @@ QWidget* BudgetTrackerHubView::buildOverview() {
 QWidget* BudgetTrackerHubView::buildPlanning() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    m_planningEmpty = emptyState("planningEmpty");
+    m_planningEmpty = emptyState("planningEmpty", QStringLiteral("No Work Budget Plans"));
     column->addWidget(m_planningEmpty);
     m_plans = new BudgetPlanListModel(*m_services.manager, this);
     m_planList = budgetList("planList", m_plans, new BudgetPlanDelegate(false, this));

@@ -197,7 +197,7 @@ private:
     QWidget* buildPlanning();
     QWidget* buildExpenses();
     QWidget* buildReports();
-    QWidget* emptyState(const char* name);
+    QWidget* emptyState(const char* name, const QString& title);
 
     Services m_services;
     QTabBar* m_tabs = nullptr;

@@ -536,7 +536,11 @@ LifeAdminHubView::LifeAdminHubView(LifeAdminAgent& admin, std::function<QDateTim
                new MiniStat(QStringLiteral("Subs"), {}, QStringLiteral("arrow.clockwise"), systemPurple()),
                new MiniStat(QStringLiteral("Expiring"), {}, QStringLiteral("shield"), systemOrange()),
                new MiniStat(QStringLiteral("Upcoming"), {}, QStringLiteral("calendar"), systemGreen())};
-    for (MiniStat* s : m_stats) tiles->addWidget(s);
+    for (int i = 0; i < m_stats.size(); ++i) {
+        static const char* const names[] = {"stat.bills", "stat.subscriptions", "stat.expiring", "stat.upcoming"};
+        m_stats[i]->setObjectName(QString::fromLatin1(names[i]));
+        tiles->addWidget(m_stats[i]);
+    }
     overview->addLayout(tiles);
 
     auto* blocks = new QWidget;

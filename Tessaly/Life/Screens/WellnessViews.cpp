@@ -493,6 +493,10 @@ WellnessHubView::WellnessHubView(HealthWellnessAgent& wellness, QWidget* parent)
     m_minus->setAccessibleName(QStringLiteral("Remove the last water of today"));
     m_minus->setToolTip(QStringLiteral("Remove the last water of today"));
     m_minus->setFixedSize(36, 36);
+    // Hidden without water today, yet keeping its place, so logging never moves the other buttons.
+    QSizePolicy keepPlace = m_minus->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_minus->setSizePolicy(keepPlace);
     connect(m_glass, &QPushButton::clicked, this, [this] { life::logWater(this, m_wellness, 1); });
     connect(m_half, &QPushButton::clicked, this, [this] { life::logWater(this, m_wellness, 0.5); });
     connect(m_minus, &QPushButton::clicked, this, [this] { life::removeLastWaterToday(this, m_wellness); });
@@ -578,12 +582,17 @@ void WellnessHubView::refresh() {
     const int score = w.wellnessScore();
     const auto band = wd::scoreBand(score);
     const QColor bandColor = namedColorOf(band.color, this);
+    // The score is today's check-in's: without one there is no score, not a score of 0.
+    const bool scored = w.todaysCheckIn().has_value();
     m_ring->setValue(score);
+    m_ring->setText(scored ? QString::number(score) : QStringLiteral("\u2014"));
     m_ring->setArcColor(bandColor);
-    m_ring->setNumberStyle(textStyleFont(TextStyle::title3, QFont::Bold), bandColor);
-    m_ring->setAccessibleName(QStringLiteral("Wellness score %1").arg(score));
-    if (score < 1) {
-        m_scoreCaption->setText(QStringLiteral("Complete a check-in to see your score"));
+    m_ring->setNumberStyle(textStyleFont(TextStyle::title3, QFont::Bold),
+                           scored ? bandColor : secondaryLabel(palette()));
+    m_ring->setAccessibleName(scored ? QStringLiteral("Wellness score %1 from today's check-in").arg(score)
+                                     : QStringLiteral("Wellness score: no check-in today"));
+    if (!scored) {
+        m_scoreCaption->setText(QStringLiteral("Complete today's check-in to see your score"));
         m_scoreCaption->setFont(textStyleFont(TextStyle::caption));
         setTextColor(m_scoreCaption, secondaryLabel(palette()));
     } else {
@@ -597,9 +606,9 @@ void WellnessHubView::refresh() {
     m_waterBar->setValue(int(std::lround(wd::waterProgress(total, goal) * 1000)));
     m_minus->setVisible(total > 0);
     m_waterAverage->setText(w.hasWeeklyWater()
-                                ? QStringLiteral("Weekly avg: ") + wd::figure("%.1f", w.weeklyWaterAverage()) +
+                                ? QStringLiteral("Last 7 days' avg: ") + wd::figure("%.1f", w.weeklyWaterAverage()) +
                                       QStringLiteral(" glasses/day")
-                                : QStringLiteral("Weekly avg: \u2014 (no water logged)"));
+                                : QStringLiteral("Last 7 days' avg: \u2014 (none logged before today)"));
 
     if (const auto mood = w.todaysMood()) {
         const auto look = wd::moodLook(mood->mood);

@@ -4,6 +4,7 @@
 #include "System/Foundation/Text.h"
 #include "Tessaly/Design/DesignSystem.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/WindowFitting.h"
 #include "Tessaly/Meetings/MeetingDraftFile.h"
 #include "Tessaly/Meetings/MeetingRecordStore.h"
 #include "Tessaly/Meetings/MeetingTranscriptModel.h"
@@ -480,6 +481,8 @@ void MeetingRecordingView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_appeared) return;
     m_appeared = true;
+    // Within the screen's work area, however it was opened.
+    ts::design::fitToScreen(this);
     if (m_prefill && m_title->text().isEmpty()) m_title->setText(m_prefill->title);
 }
 
@@ -616,6 +619,23 @@ void MeetingRecordingView::finish(std::optional<QUuid> id) {
     if (self) close();
 }
 
+// Stop closes the window: a note outside it says what was saved and where its audio is.
+void MeetingRecordingView::announceSaved(const MeetingRecord& record) {
+    QString text = QStringLiteral("\u201C") + record.title +
+                   QStringLiteral("\u201D is saved with your meeting recordings (") + formatDuration(record.duration) +
+                   QStringLiteral(").");
+    if (record.audioFileName)
+        text += QStringLiteral("\n\nIts audio is the file ") +
+                QDir::toNativeSeparators(QDir(m_environment.audioFolder).filePath(*record.audioFileName)) + u'.';
+    auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Recording Saved"), text, QMessageBox::Ok,
+                                 parentWidget());
+    note->setObjectName(QStringLiteral("recordingSaved"));
+    note->setTextFormat(Qt::PlainText);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->open();
+}
+
 void MeetingRecordingView::start() {
     if (m_recorder->state() != MeetingRecorder::State::idle || m_unsaved) return;
     const QString path =
@@ -667,6 +687,7 @@ QCoro::Task<void> MeetingRecordingView::stopAndSave() {
     if (saved) {
         if (m_draftFile) m_draftFile->end();
         m_unsaved.reset();
+        announceSaved(record);
         finish(record.id);
         co_return;
     }

@@ -102,6 +102,7 @@ private:
     void keepDraft();
     void discard();
     void finish(std::optional<QUuid> id);
+    void announceSaved(const MeetingRecord& record);
     bool isBusy() const;
 
     std::optional<Meeting> m_prefill;

@@ -414,12 +414,12 @@ void SecretaryDashboardView::rebuild() {
         // The card shows the day, not the moment the briefing was made: a briefing made anew
         // that says the same keeps its card.
         if (const std::optional<DailyBriefing>& b = m_secretary.dailyBriefing())
-            briefing =
-                (QStringList{b->greeting, ts::Formatters::date(b->date, ts::DateStyle::Long), b->highlights.join(u'\n'),
-                             QString::number(b->tasksCount), QString::number(b->meetingsCount),
-                             QString::number(b->remindersCount), m_model->aiBriefing().value_or(QString())})
-                    .join(u'\x1f')
-                    .toUtf8();
+            briefing = (QStringList{b->greeting, ts::Formatters::date(b->date, ts::DatePlace::heading),
+                                    b->highlights.join(u'\n'), QString::number(b->tasksCount),
+                                    QString::number(b->meetingsCount), QString::number(b->remindersCount),
+                                    m_model->aiBriefing().value_or(QString())})
+                           .join(u'\x1f')
+                           .toUtf8();
         wanted.append({QStringLiteral("briefingCard"), common + briefing, [this] { return briefingCard(); }});
     }
     wanted.append({QStringLiteral("statisticsStrip"),
@@ -657,7 +657,7 @@ QWidget* SecretaryDashboardView::briefingCard() {
     titles->setSpacing(4);
     auto* greeting = textLabel(briefing->greeting, TextStyle::title2, QFont::Bold);
     greeting->setObjectName(QStringLiteral("briefingGreeting"));
-    auto* date = textLabel(ts::Formatters::date(briefing->date, ts::DateStyle::Long), TextStyle::subheadline);
+    auto* date = textLabel(ts::Formatters::date(briefing->date, ts::DatePlace::heading), TextStyle::subheadline);
     date->setObjectName(QStringLiteral("briefingDate"));
     setTextColor(date, secondaryLabel(palette()));
     titles->addWidget(greeting);

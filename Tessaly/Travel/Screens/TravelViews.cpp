@@ -767,7 +767,7 @@ void TripDetailView::refresh() {
         m_spent->setText(ts::Formatters::money(t.totalSpent()) + QStringLiteral(" / ") +
                          ts::Formatters::money(t.budget));
     m_destination->setText(t.destination);
-    m_dates->setText(travel_ui::dateRange(t, ts::DateStyle::Long));
+    m_dates->setText(travel_ui::dateRange(t, ts::Formatters::dateStyle(ts::DatePlace::row)));
     m_packingCard->setVisible(!t.packingList.isEmpty());
     m_packingPercent->setText(ts::Formatters::percent(t.packingProgress()));
     m_packingBar->setValue(int(std::lround(t.packingProgress() * 1000)));

@@ -9,6 +9,7 @@
 #include "System/Preferences/Preferences.h"
 
 #include <libical/ical.h>
+#include <memory>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -718,21 +719,43 @@ bool moveToNextOccurrence(icalcomponent* vtodo, TodoEdit& edit) {
                  anchorProperty, vtodo);
     const QDateTime current = toDateTime(anchor);
     if (!current.isValid()) return false;
-    std::optional<SeriesOccurrences::Occurrence> next;
-    SeriesOccurrences series(vtodo, anchor, current, {}, kMaxOccurrencesPerSeries);
-    while (const auto occurrence = series.next())
-        if (occurrence->start > current) {
-            next = occurrence;
-            break;
+    // The next occurrence that the rule itself makes: a start moved to an added date (RDATE)
+    // would shift the rule's weekday or day of the month, so such a date is passed over
+    // (it stays listed for the clients that show it). Without a rule, added dates go on.
+    icalproperty* rule = icalcomponent_get_first_property(vtodo, ICAL_RRULE_PROPERTY);
+    std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> ruleAlone(icalcomponent_new_clone(vtodo),
+                                                                            icalcomponent_free);
+    for (icalproperty_kind kind : {ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY})
+        while (icalproperty* p = icalcomponent_get_first_property(ruleAlone.get(), kind)) {
+            icalcomponent_remove_property(ruleAlone.get(), p);
+            icalproperty_free(p);
         }
+    std::optional<SeriesOccurrences::Occurrence> next;
+    int ruleInstancesBefore = 0;  // of the rule alone (excluded dates too) before the next occurrence
+    {
+        SeriesOccurrences series(vtodo, anchor, current, {}, kMaxOccurrencesPerSeries);
+        SeriesOccurrences ruleSeries(ruleAlone.get(), anchor, current, {}, kMaxOccurrencesPerSeries);
+        std::optional<SeriesOccurrences::Occurrence> instance = ruleSeries.next();
+        while (const auto occurrence = series.next()) {
+            if (occurrence->start <= current) continue;
+            while (instance && instance->start < occurrence->start) {
+                ++ruleInstancesBefore;
+                instance = ruleSeries.next();
+            }
+            if (!rule || (instance && instance->start == occurrence->start)) {
+                next = occurrence;
+                break;
+            }
+        }
+    }
     if (!next) return false;
 
-    // The series' count less the occurrence done; with none left there is no next one.
-    icalproperty* rule = icalcomponent_get_first_property(vtodo, ICAL_RRULE_PROPERTY);
+    // The series' count less the instances passed (the one done, and those excluded on the
+    // way); with none left there is no next one.
     if (rule && icalproperty_get_rrule(rule).count > 0) {
         icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        if (recurrence.count == 1) return false;
-        --recurrence.count;
+        if (recurrence.count <= ruleInstancesBefore) return false;
+        recurrence.count -= ruleInstancesBefore;
         icalproperty_set_rrule(rule, recurrence);
         edit.properties << "RRULE";
     }
@@ -749,8 +772,13 @@ bool moveToNextOccurrence(icalcomponent* vtodo, TodoEdit& edit) {
         edit.properties << "DTSTART";
     }
     if (dueProperty) {
-        icalproperty_set_due(dueProperty, startProperty ? shifted(icalproperty_get_due(dueProperty))
-                                                        : withWallClock(anchor, wallClockOf(next->time)));
+        // A UTC due beside a zoned start moves as far as the start does in real time, so a
+        // clock change between the two occurrences keeps their distance.
+        const icaltimetype due = icalproperty_get_due(dueProperty);
+        const bool absolute = startProperty && icaltime_is_utc(due) && !icaltime_is_utc(anchor) && !anchor.is_date;
+        icalproperty_set_due(dueProperty, !startProperty ? withWallClock(anchor, wallClockOf(next->time))
+                                          : absolute     ? utcTime(oldDue.addSecs(current.secsTo(next->start)))
+                                                         : shifted(due));
         edit.properties << "DUE";
     }
     // Absolute alarms keep their distance to the due (to the start without one).

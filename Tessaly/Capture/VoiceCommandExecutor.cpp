@@ -116,7 +116,7 @@ std::optional<ParsedCapture> spokenExpense(const QString& spoken) {
 }
 
 // What is made without the AI when its reading fails.
-CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const QString& spoken) {
+CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const QString& spoken, bool captureLives) {
     const QDateTime now = s.clock();
     const QString content = ts::cleanOutsideText(spoken);
     SecretaryManager& secretary = s.secretary();
@@ -157,7 +157,7 @@ CommandResult fallback(const VoiceCommandSources& s, VoiceIntent intent, const Q
         return CommandResult::said(true, u"Draft: " + content, QStringLiteral("Email draft created."));
     }
     case VoiceIntent::addExpense:
-        if (const std::optional<ParsedCapture> expense = spokenExpense(spoken)) {
+        if (const std::optional<ParsedCapture> expense = captureLives ? spokenExpense(spoken) : std::nullopt) {
             s.capture().execute(*expense);
             return readAnswer(intent, *expense);
         }
@@ -323,7 +323,7 @@ QCoro::Task<CommandResult> aiReading(VoiceCommandSources sources, VoiceIntent in
     } catch (...) {
         // The reading's error is neither shown nor spoken: the fallback answers.
     }
-    if (!parsed || !guard) co_return fallback(sources, intent, content);
+    if (!parsed || !guard) co_return fallback(sources, intent, content, bool(guard));
     parsed->title = ts::cleanOutsideText(parsed->title);
     service->execute(*parsed);
     co_return readAnswer(intent, *parsed);

@@ -252,6 +252,8 @@ std::optional<qint64> readNumberWords(const QStringList& words, qsizetype at, qs
         const std::optional<int> value = numberWord(lower);
         if (!value) break;
         if (scale) {
+            // "hundred hundred" or "thousand thousand" is no number (and would overflow).
+            if (*value == 100 ? group >= 100 : total >= 1000) break;
             if (*value == 100) {
                 group = (group == 0 ? 1 : group) * 100;
             } else {

@@ -115,17 +115,17 @@ void HealthWellnessAgent::saveCheckIns() {
 
 // ---- changes ------------------------------------------------------------------------------
 
-bool HealthWellnessAgent::logWater(double amount) {
+std::optional<WaterLog> HealthWellnessAgent::logWater(double amount) {
     if (!std::isfinite(amount)) {
         TSAppLogger::shared().logError(QStringLiteral("Refused a water log with an amount that is not a number"));
-        return false;
+        return std::nullopt;
     }
     WaterLog log;
     log.amount = amount;
     log.date = now();
     change([this, log] { m_waterLogs.append(log); }, &HealthWellnessAgent::saveWaterLogs,
            &HealthWellnessAgent::waterLogsChanged);
-    return true;
+    return log;
 }
 
 bool HealthWellnessAgent::removeLastWaterToday() {

@@ -59,8 +59,9 @@ public:
     void setCheckIns(QList<WellnessCheckIn> checkIns);
 
     // ---- changes: each appends, announces and saves its list ---------------------------
-    // Glasses drunk now. An amount that is not a finite number is refused (false).
-    bool logWater(double amount);
+    // Glasses drunk now: the log made (also while the logs are still read, when it joins
+    // them once they are in). An amount that is not a finite number is refused (nothing).
+    std::optional<WaterLog> logWater(double amount);
     // Removes the last water log of today; false (nothing saved) without one.
     bool removeLastWaterToday();
     // Removes the water log with the id, or puts a removed one back at `position` (clamped);

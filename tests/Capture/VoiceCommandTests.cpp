@@ -374,6 +374,9 @@ TEST(VoiceGrammarNumbers, SpelledOutNumbersAreWrittenInDigits) {
         {"three and a half", "3 and a half"},
         {"often", "often"},
         {"Ninety Nine", "99"},
+        // A scale after its own kind ends the number: no overflow from a run of them.
+        {"hundred hundred", "100 100"},
+        {"one thousand thousand", "1000 1000"},
     };
     for (const auto& [said, digits] : cases)
         EXPECT_EQ(voice_grammar::spelledNumbersAsDigits(QString::fromUtf8(said)), QString::fromUtf8(digits)) << said;

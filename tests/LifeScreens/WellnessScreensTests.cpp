@@ -5,6 +5,7 @@
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Life/WellnessDisplay.h"
+#include "Tessaly/Platform/StoredValue.h"
 #include "tests/LifeScreens/LifeScreensFixture.h"
 
 #include <QApplication>
@@ -411,4 +412,27 @@ TEST(WellnessLogs, MoodSaveAndChoicesReadOnTheirColours) {
     log.findChild<QPushButton*>(QStringLiteral("mood.Okay"))->click();
     EXPECT_EQ(log.saveButton()->palette().color(QPalette::ButtonText), QColor(Qt::black));
     ts::test::saveScreenshot(log, QStringLiteral("mood-log-okay"));
+}
+
+// A glass logged while the water logs are still read is the one undone, once they are in.
+TEST(WellnessHub, AGlassLoggedWhileTheLogsAreReadIsTheOneUndone) {
+    Fixture f;
+    WaterLog earlier;
+    earlier.amount = 1;
+    earlier.date = f.now.addSecs(-3600);
+    ASSERT_TRUE(saveStoredValue(QList<WaterLog>{earlier}, HealthWellnessAgent::waterKey, f.s.store));
+    HealthWellnessAgent reading(
+        f.s.store, f.s.preferences, [&f] { return f.now; }, HealthWellnessAgent::Ask{}, nullptr, true);
+    ASSERT_TRUE(reading.isLoading());
+    UndoWindow window;
+    window.open<WellnessHubView>(reading);
+    window.screen->findChild<QPushButton*>(QStringLiteral("oneGlass"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reading.isLoading(); }, 10000));
+    ASSERT_EQ(reading.waterLogs().size(), 2);
+    EXPECT_EQ(window.undoText(), u"Undo Log Water");
+    window.stack->undo();
+    ASSERT_EQ(reading.waterLogs().size(), 1);
+    EXPECT_EQ(reading.waterLogs().first().id, earlier.id);
+    window.stack->redo();
+    EXPECT_EQ(reading.waterLogs().size(), 2);
 }

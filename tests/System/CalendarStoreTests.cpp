@@ -452,4 +452,60 @@ TEST_F(CalendarStoreTest, FoldersNameTheirSource) {
     EXPECT_EQ(store.calendar(QStringLiteral("bad"))->source, CalendarSource::device());
 }
 
+// A repeating to-do completed here goes on at the next occurrence its rule makes, as
+// python3-icalendar with recurring_ical_events reads the file: a COUNT less the instances
+// passed (an excluded one too), a rule kept on its weekday past an added date, and a UTC
+// due kept as far from a zoned start across a clock change.
+TEST_F(CalendarStoreTest, ACompletedRepeatingToDoGoesOnAtItsRulesNextOccurrence) {
+    store.setAuthorizationStatus(EntityType::reminder, AuthorizationStatus::fullAccess);
+    const struct {
+        const char* uid;
+        const char* lines;
+        const char* occurrences;  // the next ones the peer reads, then the due
+    } cases[] = {
+        {"count-exdate", "DTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEXDATE;VALUE=DATE:20270102\r\n",
+         "2027-01-03 | None"},
+        {"rdate-phase", "DTSTART:20270104T090000Z\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nRDATE:20270106T090000Z\r\n",
+         "2027-01-06T09:00:00+00:00 2027-01-11T09:00:00+00:00 2027-01-18T09:00:00+00:00 2027-01-25T09:00:00+00:00 | "
+         "None"},
+        {"utc-due",
+         "DTSTART;TZID=Europe/Berlin:20270322T090000\r\nDUE:20270322T090000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n",
+         "2027-03-29T09:00:00+02:00 2027-04-05T09:00:00+02:00 | 2027-03-29T08:00:00+00:00"},
+    };
+    QDir().mkpath(root + QStringLiteral("/tasks"));
+    ts::paths::writeFileAtomically(root + QStringLiteral("/tasks/displayname"), "Tasks");
+    for (const auto& c : cases) {
+        ts::paths::writeFileAtomically(
+            root + QStringLiteral("/tasks/%1.ics").arg(QString::fromLatin1(c.uid)),
+            QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Peer//EN\r\nBEGIN:VTODO\r\nUID:") + c.uid +
+                "\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:" + c.uid + "\r\n" + c.lines +
+                "END:VTODO\r\nEND:VCALENDAR\r\n");
+    }
+    const std::optional<QList<Todo>> todos = store.todos(QStringLiteral("tasks"));
+    ASSERT_TRUE(todos);
+    ASSERT_EQ(todos->size(), 3);
+    for (Todo todo : *todos) {
+        todo.completed = true;
+        ASSERT_TRUE(store.saveTodo(todo)) << todo.identifier.toStdString();
+        EXPECT_FALSE(todo.completed) << todo.identifier.toStdString();
+    }
+    const char* reader = R"(
+import sys, icalendar, recurring_ical_events
+cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+todo = next(iter(cal.walk('VTODO')))
+assert str(todo.get('STATUS', 'NEEDS-ACTION')) != 'COMPLETED'
+found = recurring_ical_events.of(cal, components=['VTODO']).between((2026, 12, 1), (2027, 12, 1))
+starts = sorted(t.decoded('DTSTART') for t in found)
+due = todo.decoded('DUE').isoformat() if 'DUE' in todo else 'None'
+print(' '.join(s.isoformat() for s in starts), '|', due))";
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start(test::systemPython(), {QStringLiteral("-c"), QString::fromLatin1(reader),
+                                       root + QStringLiteral("/tasks/%1.ics").arg(QString::fromLatin1(c.uid))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromLatin1(c.occurrences)) << c.uid;
+    }
+}
+
 }  // namespace calendar_store_tests

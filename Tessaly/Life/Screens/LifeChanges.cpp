@@ -8,6 +8,7 @@
 #include "Tessaly/Life/LifeGoalStore.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using ts::design::recordStoreChange;
@@ -90,12 +91,14 @@ void payBill(const QWidget* from, LifeAdminAgent& admin, QUuid billId) {
 }
 
 void logWater(const QWidget* from, HealthWellnessAgent& wellness, double amount) {
-    if (!wellness.logWater(amount)) return;
-    const WaterLog log = wellness.waterLogs().last();
-    const qsizetype position = wellness.waterLogs().size() - 1;
+    // The log made, not the list's last: while the logs are read the list does not hold it yet.
+    const std::optional<WaterLog> log = wellness.logWater(amount);
+    if (!log) return;
     recordStoreChange(
-        from, QStringLiteral("Log Water"), wellness, [id = log.id](HealthWellnessAgent& w) { w.removeWaterLog(id); },
-        [log, position](HealthWellnessAgent& w) { w.restoreWaterLog(log, position); });
+        from, QStringLiteral("Log Water"), wellness, [id = log->id](HealthWellnessAgent& w) { w.removeWaterLog(id); },
+        [log = *log](HealthWellnessAgent& w) {
+            w.restoreWaterLog(log, std::numeric_limits<qsizetype>::max());  // at the end, as it was logged
+        });
 }
 
 bool removeLastWaterToday(const QWidget* from, HealthWellnessAgent& wellness) {

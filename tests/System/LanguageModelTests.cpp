@@ -1,3 +1,4 @@
+#include "System/Foundation/Cancellation.h"
 #include "System/LanguageModel/FakeLanguageModel.h"
 #include "System/LanguageModel/LanguageModel.h"
 #include "tests/AI/Caught.h"

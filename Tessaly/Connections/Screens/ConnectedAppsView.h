@@ -4,6 +4,7 @@
 // the ways into the inbox, calendar, social and whole-picture screens. Everything shown
 // is the hub's published state; every change goes through the hub.
 #include "Tessaly/Connections/ConnectionsHub.h"
+#include "Tessaly/Connections/Screens/AddEmailAccountSheet.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include <QPointer>
@@ -13,7 +14,6 @@
 #include <QWidget>
 #include <functional>
 
-class AddEmailAccountSheet;
 class AppleHealthSection;
 class CalendarManager;
 class DisplaySettingsManager;

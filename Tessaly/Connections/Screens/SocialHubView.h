@@ -6,6 +6,7 @@
 // circle, its context menu or Return) imports, requests the download, links a handle or
 // removes the data; Refresh (F5) fetches the linked handles again.
 #include "Tessaly/Connections/Screens/SignalRow.h"
+#include "Tessaly/Connections/Screens/SocialHandleDialog.h"
 #include "Tessaly/Connections/SocialDigest.h"
 #include "Tessaly/Connections/SocialRecords.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
@@ -23,7 +24,6 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
-class SocialHandleDialog;
 
 namespace social_hub {
 

@@ -10,6 +10,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/HabitTracker.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
+#include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
 #include "Tessaly/Life/Screens/LifeAreasGrid.h"

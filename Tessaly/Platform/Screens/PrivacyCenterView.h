@@ -8,6 +8,9 @@
 //
 // Switches bound to preferences show their default while the key is absent and never
 // write it; they follow changes made elsewhere. The cloud permission is read once.
+#include "Tessaly/Platform/Screens/TSSecuritySettingsView.h"
+
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <functional>
@@ -17,10 +20,8 @@ class CorvaneAISettings;
 class LLMSettingsManager;
 class QCheckBox;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class TSAppLockService;
-class TSSecuritySettingsView;
 namespace ts {
 class Preferences;
 namespace calendar {

@@ -4,11 +4,11 @@
 // there are entries, Clear, which empties the stored log after a confirmation. It reads
 // and clears the log; it never adds to it.
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 class AuditLogModel;
 class QListView;
-class QMessageBox;
 class QPushButton;
 class QStackedWidget;
 class TSSecurityManager;

@@ -299,10 +299,31 @@ std::optional<QString> bodyText(const QByteArray& raw) {
 
 }  // namespace
 
+namespace {
+
+// The character set the header's Content-Type names; empty without one.
+QString headerCharset(const QByteArray& header) {
+    static const QRegularExpression charset(
+        QStringLiteral(R"((?:^|\r\n)content-type:[^\r]*(?:\r\n[ \t][^\r]*)*?;\s*charset\s*=\s*"?([^";\s]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return charset.match(QString::fromLatin1(header)).captured(1);
+}
+
+// A header line's raw bytes as mail readers read them: UTF-8 when they are UTF-8, else in
+// the message's character set, else Windows-1252.
+QString headerLineText(const QByteArray& line, const QString& charset) {
+    if (std::optional<QString> text = icuDecode(line, "UTF-8", true, Ending::complete)) return *text;
+    return decodeText(line, charset).value_or(windows1252(line));
+}
+
+}  // namespace
+
 QHash<QString, QString> parseHeaderFields(const QByteArray& header) {
     QHash<QString, QString> fields;
     std::optional<QString> last;
-    for (const QString& line : lenientUtf8(header).split(kCRLF)) {
+    const QString charset = headerCharset(header);
+    for (const QByteArray& bytes : header.split('\n')) {
+        const QString line = headerLineText(bytes.endsWith('\r') ? bytes.chopped(1) : bytes, charset);
         if (!line.isEmpty() && (line[0] == u' ' || line[0] == u'\t') && last) {
             fields[*last] += QLatin1Char(' ') + trimSpacesAndTabs(line);
             continue;

@@ -210,7 +210,7 @@ private:
 
     void finishEntry() {
         m_inEntry = false;
-        QString title = ts::stripHTMLToText(m_fields.value(QStringLiteral("title"))).trimmed();
+        QString title = ts::cleanOutsideText(ts::stripHTMLToText(m_fields.value(QStringLiteral("title"))));
         // The identifier falls back on the link as written; the link itself is resolved.
         std::optional<QString> linkText = field({"link"});
         std::optional<QString> linkAddress = m_linkElementText;
@@ -230,10 +230,9 @@ private:
             id = *linkText;
         else
             id = title;
-        QString summary =
-            ts::stripHTMLToText(field({"description", "summary", "content", "content:encoded"}).value_or(QString()));
-        summary.replace(u'\n', u' ');
-        summary = ts::graphemePrefix(summary, 400);
+        const QString summary = ts::cleanOutsideText(
+            ts::stripHTMLToText(field({"description", "summary", "content", "content:encoded"}).value_or(QString())),
+            400);
         std::optional<QDateTime> when;
         if (const auto dateText = field({"pubdate", "published", "updated", "dc:date"})) when = date(*dateText);
         if (title.isEmpty()) {

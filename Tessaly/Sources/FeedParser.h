@@ -17,10 +17,10 @@ namespace FeedParser {
 
 struct Entry {
     QString id;     // guid, id, the link text, the title
-    QString title;  // plain text, never empty
+    QString title;  // plain text cleaned as a title from outside (ts::cleanOutsideText), never empty
     std::optional<QUrl> link;
     std::optional<QDateTime> date;
-    QString summary;  // plain text on one line, at most 400 characters
+    QString summary;  // plain text on one line, cleaned, at most 400 characters
     bool operator==(const Entry&) const = default;
 };
 

@@ -1,11 +1,14 @@
 #include "System/Foundation/Text.h"
 
+#include "System/Foundation/HtmlEntities.h"
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace ts {
 
@@ -310,23 +313,95 @@ QString capitalizedWords(const QString& text) {
     return out;
 }
 
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A numeric character reference's character, as the HTML standard reads it.
+QString numericReference(QStringView digits, int base) {
+    char32_t number = 0;
+    bool tooLarge = false;
+    for (QChar c : digits) {
+        const int value = hexValue(char(c.unicode() < 0x80 ? c.unicode() : 0));
+        number = number * base + char32_t(value);
+        if (number > 0x10FFFF) {
+            tooLarge = true;
+            break;
+        }
+    }
+    using namespace html_entities;
+    const Replacement* const numericEnd = kNumeric + kNumericCount;
+    const Replacement* replaced =
+        std::find_if(kNumeric, numericEnd, [&](const Replacement& r) { return r.number == number; });
+    if (!tooLarge && replaced != numericEnd) return QString::fromUcs4(&replaced->character, 1);
+    if (tooLarge || (number >= 0xD800 && number <= 0xDFFF)) return QString(QChar(0xFFFD));
+    if (std::binary_search(kDropped, kDropped + kDroppedCount, number)) return {};
+    return QString::fromUcs4(&number, 1);
+}
+
+// The UTF-8 value of a named reference (name with or without its ";"), or null.
+const char* namedReference(const QByteArray& name) {
+    using namespace html_entities;
+    const Entity* const end = kNamed + kNamedCount;
+    const Entity* found = std::lower_bound(kNamed, end, name, [](const Entity& entity, const QByteArray& key) {
+        return std::strcmp(entity.name, key.constData()) < 0;
+    });
+    return found != end && name == found->name ? found->value : nullptr;
+}
+
+QString characterReference(const QString& reference) {
+    if (reference.startsWith(u'#')) {
+        QStringView digits = QStringView(reference).mid(1);
+        if (digits.endsWith(u';')) digits.chop(1);
+        if (digits.startsWith(u'x') || digits.startsWith(u'X')) return numericReference(digits.mid(1), 16);
+        return numericReference(digits, 10);
+    }
+    const QByteArray name = reference.toUtf8();
+    if (const char* value = namedReference(name)) return QString::fromUtf8(value);
+    // The longest known name at its start (the references that may go without ";").
+    for (qsizetype length = name.size() - 1; length > 1; --length)
+        if (const char* value = namedReference(name.left(length)))
+            return QString::fromUtf8(value) + QString::fromUtf8(name.mid(length));
+    return u'&' + reference;
+}
+
+}  // namespace
+
+QString decodeHTMLEntities(const QString& text) {
+    if (!text.contains(u'&')) return text;
+    static const QRegularExpression reference(
+        QStringLiteral("&(#[0-9]+;?|#[xX][0-9a-fA-F]+;?|[^\\t\\n\\f <&#;]{1,32};?)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += characterReference(m.captured(1));
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 QString stripHTMLToText(const QString& html) {
     using O = QRegularExpression;
+    static const O comments(QStringLiteral("<!--.*?-->"), O::DotMatchesEverythingOption);
     static const O blocks(QStringLiteral(R"(<(nav|script|style|svg)\b[^>]*>.*?</\1\s*>)"),
                           O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
     static const O breaks(QStringLiteral(R"(<br\s*/?>|</(p|div|li|h[1-6])\s*>)"), O::CaseInsensitiveOption);
     static const O tags(QStringLiteral("<[^>]+>"));
     static const O spaces(QStringLiteral(R"([ \t\f\v\r\x{00A0}]+)"));
     QString text = html;
+    text.remove(comments);
     text.remove(blocks);
     text.replace(breaks, QStringLiteral("\n"));
     text.replace(tags, QStringLiteral(" "));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    text = decodeHTMLEntities(text);
     QStringList lines;
     for (QString line : text.split(u'\n')) {
         line = line.replace(spaces, QStringLiteral(" ")).trimmed();

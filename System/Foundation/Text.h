@@ -61,7 +61,13 @@ QString cleanOutsideText(QStringView text, qsizetype maxCharacters = kOutsideTit
 // white space is not folded; no cap unless one is given.
 QString cleanOutsideTextAsWritten(QStringView text, qsizetype maxCharacters = -1);
 
-// HTML reduced to plain lines (see the definition for the order of the steps).
+// HTML's named and numeric character references decoded, as the HTML standard reads them
+// in text (one pass: "&amp;lt;" ends as "&lt;").
+QString decodeHTMLEntities(const QString& text);
+// HTML reduced to plain lines: comments and nav, script, style and svg blocks dropped,
+// breaks and block ends as new lines, each other tag a space, references decoded, white
+// space folded in each line, empty lines left out. The one HTML stripper (feeds, pages,
+// mail bodies).
 QString stripHTMLToText(const QString& html);
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 // Mail text decoding: header fields, encoded words, quoted-printable, snippets; messages
 // made by Python's email package and compared with what that package reads.
+#include "System/Foundation/Text.h"
 #include "Tessaly/Connections/IMAPResponse.h"
 #include "Tessaly/Connections/MailText.h"
 #include "tests/Connections/Printers.h"
@@ -203,8 +204,8 @@ TEST(MailText, CharacterReferencesAsPythonReadsThem) {
     const QJsonArray expected = QJsonDocument::fromJson(*unescaped).array();
     ASSERT_EQ(expected.size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(replaceMailEntities(texts[i]), expected[i].toString()) << texts[i].toStdString();
-    EXPECT_EQ(replaceMailEntities(QStringLiteral("It&rsquo;s &#8217;")), QStringLiteral("It’s ’"));
+        EXPECT_EQ(ts::decodeHTMLEntities(texts[i]), expected[i].toString()) << texts[i].toStdString();
+    EXPECT_EQ(ts::decodeHTMLEntities(QStringLiteral("It&rsquo;s &#8217;")), QStringLiteral("It’s ’"));
 }
 
 // A body that does not decode gives no snippet rather than its raw content.

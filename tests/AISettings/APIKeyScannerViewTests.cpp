@@ -1,6 +1,7 @@
 #include "Tessaly/AISettings/Screens/APIKeyScannerView.h"
 #include "Tessaly/AISettings/Screens/LLMSettingsSection.h"
 #include "tests/AISettings/ScreenFixture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

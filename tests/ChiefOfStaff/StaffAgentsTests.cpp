@@ -1,4 +1,5 @@
 #include "System/Foundation/Calendar.h"
+#include "Tessaly/ChiefOfStaff/BurnoutAssessment.h"
 #include "Tessaly/ChiefOfStaff/DayPlanner.h"
 #include "Tessaly/ChiefOfStaff/StaffAgents.h"
 #include "tests/Support/SecretaryRecordBuilders.h"

@@ -1,4 +1,5 @@
 #include "System/FileProtection/Crypto.h"
+#include "System/Foundation/Formatters.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
 #include "Tessaly/ChiefOfStaff/SurfaceServices.h"
 #include "Tessaly/Platform/DataNotices.h"

@@ -1,5 +1,6 @@
 // The trip preparation screen over a trip held in memory.
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/Organizer/BudgetPlannerEngine.h"
 #include "Tessaly/Organizer/Screens/TripPrepView.h"
 #include "tests/Organizer/OrganizerFixture.h"
 #include "tests/Support/TestSupport.h"

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray header = split < 0 ? bytes : bytes.left(split);
     const QByteArray body = split < 0 ? QByteArray() : bytes.mid(split + 4);
     if (ts::graphemeCount(messageSnippet(header, body, 300)) > 300) std::abort();
-    (void)replaceMailEntities(text);
+    (void)ts::decodeHTMLEntities(text);
     (void)splitMailbox(text);
     return 0;
 }

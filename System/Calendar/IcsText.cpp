@@ -1,25 +1,14 @@
 #include "System/Calendar/IcsText.h"
 
+#include "System/Foundation/Text.h"
+
 #include <QList>
 #include <array>
 #include <optional>
 
 namespace ts::calendar {
 
-QString cleanText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\r') {
-            out.append(u'\n');
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-        } else if (c == u'\t' || c == u'\n' || (c >= 0x20 && c != 0x7f && (c < 0x80 || c > 0x9f))) {
-            out.append(QChar(c));
-        }
-    }
-    return out;
-}
+QString cleanText(const QString& text) { return ts::cleanOutsideTextAsWritten(text); }
 
 namespace {
 

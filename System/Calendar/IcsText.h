@@ -1,10 +1,10 @@
 #pragma once
-// Texts of calendar files as the user wrote them. On the way to a file, control
-// characters other than tab and new line are dropped (a NUL would cut the rest off, an
-// escape would reach whatever shows the file) and a carriage return, alone or before a
-// new line, becomes a new line. On the way back, the texts of each event (summary,
-// location, description) are taken from the file's own lines, since the parser trims
-// spaces at both ends and drops an empty value.
+// Texts of calendar files as the user wrote them. On the way to a file they are cleaned
+// as outside text kept as written (ts::cleanOutsideTextAsWritten): controls and whole
+// escape sequences dropped (a NUL would cut the rest off, an escape would reach whatever
+// shows the file), a carriage return, alone or before a new line, a new line. On the way back, the texts of each event
+// (summary, location, description) are taken from the file's own lines, since the parser trims spaces at both ends and
+// drops an empty value.
 #include <QByteArray>
 #include <QString>
 #include <libical/ical.h>

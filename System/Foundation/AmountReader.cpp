@@ -157,12 +157,24 @@ std::optional<AmountReading> readAmount(QStringView text, DecimalMark mark) {
     return reading;
 }
 
-QList<FoundAmount> findAmounts(QStringView text, DecimalMark mark) {
+bool groupsWithSpace(const QLocale& locale) {
+    const QString separator = locale.groupSeparator();
+    return separator.size() == 1 && isGroupSpace(separator[0]);
+}
+
+QList<FoundAmount> findAmounts(QStringView text, DecimalMark mark, bool spaceGroups) {
     // Grouped in threes by one kind of mark, with an optional fraction; or plain digits
     // with an optional fraction. Not part of a longer run of digits and marks.
-    static const QRegularExpression number(
+    static const QRegularExpression anySpace(
         QStringLiteral("(?<!\\d)(?<!\\d[.,])(?:\\d{1,3}([,.'\\x{2019} \\x{00A0}\\x{202F}\\x{2009}])\\d{3}(?:\\1\\d{3})*"
                        "(?:[.,]\\d+)?|\\d+(?:[.,]\\d+)?)(?![.,]?\\d)"));
+    // A plain space also parts numbers in running text ("for 4 250 €"): it groups only
+    // where the number's form shows it, with more than one group or a decimal comma after.
+    static const QRegularExpression shownSpace(
+        QStringLiteral("(?<!\\d)(?<!\\d[.,])(?:\\d{1,3}([,.'\\x{2019}\\x{00A0}\\x{202F}\\x{2009}])\\d{3}(?:\\1\\d{3})*"
+                       "(?:[.,]\\d+)?|\\d{1,3}(?: \\d{3}){2,}(?:[.,]\\d+)?|\\d{1,3} \\d{3},\\d+|\\d+(?:[.,]\\d+)?)"
+                       "(?![.,]?\\d)"));
+    const QRegularExpression& number = spaceGroups ? anySpace : shownSpace;
     QList<FoundAmount> found;
     QList<AmountReading> readings;
     for (auto it = number.globalMatch(text); it.hasNext();) {

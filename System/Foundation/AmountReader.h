@@ -39,8 +39,12 @@ struct FoundAmount {
 };
 
 // The amounts in running text, in order. A lone mark before three digits is read by the
-// decimal mark the text's other amounts show, else by `mark`.
-QList<FoundAmount> findAmounts(QStringView text, DecimalMark mark = DecimalMark::unknown);
+// decimal mark the text's other amounts show, else by `mark`. A plain space groups digits
+// when `spaceGroups` (the locale groups with a space) or the number's form shows it ("1 234
+// 567", "2 450,00"); otherwise it parts two numbers ("4 250 €" is 4 and 250 €).
+QList<FoundAmount> findAmounts(QStringView text, DecimalMark mark = DecimalMark::unknown, bool spaceGroups = false);
+// Whether the locale's digit groups are parted by a space of some kind.
+bool groupsWithSpace(const QLocale& locale);
 
 // The decimal mark that most of the readings show; unknown when none shows one.
 DecimalMark decimalMarkShown(const QList<AmountReading>& readings);

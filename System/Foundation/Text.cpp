@@ -1,11 +1,14 @@
 #include "System/Foundation/Text.h"
 
+#include "System/Foundation/HtmlEntities.h"
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace ts {
 
@@ -140,34 +143,152 @@ QString fromWindows1252(QByteArrayView bytes) {
 
 bool isSpaceNotLineBreak(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
-QString cleanOutsideText(QStringView text, qsizetype maxCharacters) {
-    QString cleaned;
-    // Enough for the cap: a cluster rarely holds more than a few code units.
-    cleaned.reserve(std::min<qsizetype>(text.size(), maxCharacters * 4 + 16));
-    bool pendingSpace = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
+namespace {
+
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype& units) {
+    units = 1;
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1].unicode());
+    }
+    return c;
+}
+
+// Format characters kept besides the joiners: the visible signs written before numbers.
+bool isKeptFormat(char32_t c) {
+    return (c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x0890 || c == 0x0891 || c == 0x08E2 ||
+           c == 0x110BD || c == 0x110CD;
+}
+
+bool isTag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
+
+// The code units of the run of tag characters at i. It is kept only as an emoji tag
+// sequence (after a symbol, ended by CANCEL TAG, a flag's few letters): tags anywhere
+// else are text no one sees.
+qsizetype tagRun(QStringView text, qsizetype i, bool afterSymbol, bool& keep) {
+    qsizetype k = i, count = 0;
+    char32_t last = 0;
+    while (k < text.size()) {
         qsizetype units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
+        const char32_t c = codePointAt(text, k, units);
+        if (!isTag(c)) break;
+        last = c;
+        k += units;
+        ++count;
+    }
+    keep = afterSymbol && last == 0xE007F && count <= 32;
+    return k - i;
+}
+
+// The length of the escape sequence (ECMA-48) at i, 0 when none starts there: ESC or CSI
+// with its parameters and final byte; a control string (OSC, DCS, SOS, PM, APC) up to its
+// terminator (BEL or ST) or the end of the text; ESC with intermediates and a final.
+qsizetype escapeLength(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    const auto at = [&](qsizetype k) -> char16_t { return k < text.size() ? text[k].unicode() : 0; };
+    qsizetype k = i + 1;
+    bool csi = c == 0x9B, string = c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F;
+    if (c == 0x1B) {
+        const char16_t next = at(k);
+        if (next == u'[') {
+            csi = true;
+            ++k;
+        } else if (next == u']' || next == u'P' || next == u'X' || next == u'^' || next == u'_') {
+            string = true;
+            ++k;
+        } else {
+            while (at(k) >= 0x20 && at(k) <= 0x2F) ++k;
+            if (at(k) >= 0x30 && at(k) <= 0x7E) return k + 1 - i;
+            return 1;
+        }
+    }
+    if (csi) {
+        while (at(k) >= 0x30 && at(k) <= 0x3F) ++k;
+        while (at(k) >= 0x20 && at(k) <= 0x2F) ++k;
+        return (at(k) >= 0x40 && at(k) <= 0x7E ? k + 1 : k) - i;
+    }
+    if (string) {
+        for (; k < text.size(); ++k) {
+            const char16_t d = text[k].unicode();
+            if (d == 0x07 || d == 0x9C) return k + 1 - i;
+            if (d == 0x1B && at(k + 1) == u'\\') return k + 2 - i;
+        }
+        return text.size() - i;
+    }
+    return 0;
+}
+
+enum class Layout { folded, asWritten };
+
+QString cleaned(QStringView text, qsizetype maxCharacters, Layout layout) {
+    QString out;
+    const bool capped = maxCharacters >= 0;
+    // Enough for the cap: a cluster rarely holds more than a few code units.
+    out.reserve(capped ? std::min<qsizetype>(text.size(), maxCharacters * 4 + 16) : text.size());
+    bool pendingSpace = false;
+    bool afterSymbol = false;  // the last character kept is a symbol (an emoji)
+    QString joiners;           // joiners wait for a character to join on both sides
+    for (qsizetype i = 0; i < text.size();) {
+        if (const qsizetype escape = escapeLength(text, i)) {
+            i += escape;
+            continue;
+        }
+        qsizetype units = 1;
+        const char32_t c = codePointAt(text, i, units);
+        if (isTag(c)) {
+            bool keep = false;
+            const qsizetype run = tagRun(text, i, afterSymbol, keep);
+            if (keep) out.append(text.mid(i, run));
+            i += run;
+            afterSymbol = false;
+            continue;
+        }
+        const QStringView piece = text.mid(i, units);
+        i += units;
+        // A joiner (emoji sequences, Persian, Arabic and Indic words) is kept between two
+        // characters, where it joins something.
+        if (c == 0x200C || c == 0x200D) {
+            if (!out.isEmpty() && !pendingSpace && !out.back().isSpace()) joiners.append(piece);
+            continue;
+        }
+        if (layout == Layout::asWritten) {
+            if (c == u'\r' || c == u'\t' || c == u'\n') {
+                joiners.clear();
+                out.append(c == u'\r' ? QStringView(u"\n") : piece);
+                if (c == u'\r' && i < text.size() && text[i] == u'\n') ++i;
+                continue;
+            }
+        } else if (QChar::isSpace(c)) {
+            joiners.clear();
+            pendingSpace = !out.isEmpty();
+            continue;
         }
         const QChar::Category category = QChar::category(c);
-        const bool space = QChar::isSpace(c);
-        if (space) {
-            pendingSpace = !cleaned.isEmpty();
-        } else if (category != QChar::Other_Control && category != QChar::Other_Format &&
-                   category != QChar::Other_Surrogate) {
-            if (pendingSpace) cleaned.append(u' ');
-            pendingSpace = false;
-            cleaned.append(text.mid(i, units));
-            // Past the cap's worth of code units, the cap cannot grow the text back.
-            if (cleaned.size() > maxCharacters * 8 + 64) break;
-        }
-        i += units - 1;
+        if (category == QChar::Other_Control || category == QChar::Other_Surrogate ||
+            (category == QChar::Other_Format && !isKeptFormat(c)))
+            continue;
+        if (pendingSpace) out.append(u' ');
+        pendingSpace = false;
+        if (!QChar::isSpace(c)) out.append(joiners);
+        joiners.clear();
+        out.append(piece);
+        afterSymbol = category == QChar::Symbol_Other;
+        // Past the cap's worth of code units, the cap cannot grow the text back.
+        if (capped && out.size() > maxCharacters * 8 + 64) break;
     }
-    if (simpleGraphemeCount(cleaned).value_or(maxCharacters + 1) <= maxCharacters) return cleaned;
-    return graphemePrefix(cleaned, maxCharacters);
+    if (!capped || simpleGraphemeCount(out).value_or(maxCharacters + 1) <= maxCharacters) return out;
+    return graphemePrefix(out, maxCharacters);
+}
+
+}  // namespace
+
+QString cleanOutsideText(QStringView text, qsizetype maxCharacters) {
+    return cleaned(text, maxCharacters, Layout::folded);
+}
+
+QString cleanOutsideTextAsWritten(QStringView text, qsizetype maxCharacters) {
+    return cleaned(text, maxCharacters, Layout::asWritten);
 }
 
 QString trimmedOfSpaces(const QString& text) {
@@ -192,23 +313,95 @@ QString capitalizedWords(const QString& text) {
     return out;
 }
 
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A numeric character reference's character, as the HTML standard reads it.
+QString numericReference(QStringView digits, int base) {
+    char32_t number = 0;
+    bool tooLarge = false;
+    for (QChar c : digits) {
+        const int value = hexValue(char(c.unicode() < 0x80 ? c.unicode() : 0));
+        number = number * base + char32_t(value);
+        if (number > 0x10FFFF) {
+            tooLarge = true;
+            break;
+        }
+    }
+    using namespace html_entities;
+    const Replacement* const numericEnd = kNumeric + kNumericCount;
+    const Replacement* replaced =
+        std::find_if(kNumeric, numericEnd, [&](const Replacement& r) { return r.number == number; });
+    if (!tooLarge && replaced != numericEnd) return QString::fromUcs4(&replaced->character, 1);
+    if (tooLarge || (number >= 0xD800 && number <= 0xDFFF)) return QString(QChar(0xFFFD));
+    if (std::binary_search(kDropped, kDropped + kDroppedCount, number)) return {};
+    return QString::fromUcs4(&number, 1);
+}
+
+// The UTF-8 value of a named reference (name with or without its ";"), or null.
+const char* namedReference(const QByteArray& name) {
+    using namespace html_entities;
+    const Entity* const end = kNamed + kNamedCount;
+    const Entity* found = std::lower_bound(kNamed, end, name, [](const Entity& entity, const QByteArray& key) {
+        return std::strcmp(entity.name, key.constData()) < 0;
+    });
+    return found != end && name == found->name ? found->value : nullptr;
+}
+
+QString characterReference(const QString& reference) {
+    if (reference.startsWith(u'#')) {
+        QStringView digits = QStringView(reference).mid(1);
+        if (digits.endsWith(u';')) digits.chop(1);
+        if (digits.startsWith(u'x') || digits.startsWith(u'X')) return numericReference(digits.mid(1), 16);
+        return numericReference(digits, 10);
+    }
+    const QByteArray name = reference.toUtf8();
+    if (const char* value = namedReference(name)) return QString::fromUtf8(value);
+    // The longest known name at its start (the references that may go without ";").
+    for (qsizetype length = name.size() - 1; length > 1; --length)
+        if (const char* value = namedReference(name.left(length)))
+            return QString::fromUtf8(value) + QString::fromUtf8(name.mid(length));
+    return u'&' + reference;
+}
+
+}  // namespace
+
+QString decodeHTMLEntities(const QString& text) {
+    if (!text.contains(u'&')) return text;
+    static const QRegularExpression reference(
+        QStringLiteral("&(#[0-9]+;?|#[xX][0-9a-fA-F]+;?|[^\\t\\n\\f <&#;]{1,32};?)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += characterReference(m.captured(1));
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 QString stripHTMLToText(const QString& html) {
     using O = QRegularExpression;
+    static const O comments(QStringLiteral("<!--.*?-->"), O::DotMatchesEverythingOption);
     static const O blocks(QStringLiteral(R"(<(nav|script|style|svg)\b[^>]*>.*?</\1\s*>)"),
                           O::CaseInsensitiveOption | O::DotMatchesEverythingOption);
     static const O breaks(QStringLiteral(R"(<br\s*/?>|</(p|div|li|h[1-6])\s*>)"), O::CaseInsensitiveOption);
     static const O tags(QStringLiteral("<[^>]+>"));
     static const O spaces(QStringLiteral(R"([ \t\f\v\r\x{00A0}]+)"));
     QString text = html;
+    text.remove(comments);
     text.remove(blocks);
     text.replace(breaks, QStringLiteral("\n"));
     text.replace(tags, QStringLiteral(" "));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    text = decodeHTMLEntities(text);
     QStringList lines;
     for (QString line : text.split(u'\n')) {
         line = line.replace(spaces, QStringLiteral(" ")).trimmed();

@@ -44,14 +44,30 @@ QString trimmedOfSpaces(const QString& text);
 // a word is a run of letters and digits.
 QString capitalizedWords(const QString& text);
 
-// Text from outside (voice, intents, AI replies, recognised text, file names) made fit
-// for a title or a file name: characters of categories Cc and Cf dropped (white space
-// among them becomes a space), white space folded to single spaces and trimmed, and at
-// most `maxCharacters` user-perceived characters kept.
+// The one cleaner of text from outside (voice, intents, AI replies, recognised text,
+// feeds, calendars, mail, file names). Dropped: C0 and C1 controls with whole escape
+// sequences (ESC or CSI with their parameters, control strings to their terminator),
+// lone surrogates and format characters (direction marks, embeddings, overrides and
+// isolates, zero-width space, BOM, soft hyphen, ...). Kept: the joiners U+200C and
+// U+200D, variation selectors, emoji tags and the signs written before numbers.
+//
+// For a title or a file name: white space folded to single spaces and trimmed, at most
+// `maxCharacters` user-perceived characters (a negative cap: none). A title that comes
+// out empty is refused by its caller.
 inline constexpr qsizetype kOutsideTitleCharacters = 200;
 QString cleanOutsideText(QStringView text, qsizetype maxCharacters = kOutsideTitleCharacters);
+// For text kept as it was written (notes, prompts, a calendar's texts): tabs and line
+// breaks stay, a carriage return alone or before a line feed becomes a line feed, other
+// white space is not folded; no cap unless one is given.
+QString cleanOutsideTextAsWritten(QStringView text, qsizetype maxCharacters = -1);
 
-// HTML reduced to plain lines (see the definition for the order of the steps).
+// HTML's named and numeric character references decoded, as the HTML standard reads them
+// in text (one pass: "&amp;lt;" ends as "&lt;").
+QString decodeHTMLEntities(const QString& text);
+// HTML reduced to plain lines: comments and nav, script, style and svg blocks dropped,
+// breaks and block ends as new lines, each other tag a space, references decoded, white
+// space folded in each line, empty lines left out. The one HTML stripper (feeds, pages,
+// mail bodies).
 QString stripHTMLToText(const QString& html);
 
 }  // namespace ts

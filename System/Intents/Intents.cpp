@@ -52,6 +52,8 @@ std::variant<QVariant, QString> check(const Parameter& parameter, const QString&
         // One past the limit, so that a longer text is refused rather than cut.
         const qsizetype cap = parameter.maximumLength > 0 ? parameter.maximumLength + 1 : qsizetype(1) << 30;
         const QString cleaned = ts::cleanOutsideText(value, cap);
+        // As an empty title typed in the window is.
+        if (cleaned.isEmpty()) return QStringLiteral("%1 is empty").arg(parameter.name);
         if (parameter.maximumLength > 0 && ts::graphemeCount(cleaned) > parameter.maximumLength)
             return QStringLiteral("%1 is too long (at most %2 characters)")
                 .arg(parameter.name)

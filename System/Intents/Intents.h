@@ -27,6 +27,7 @@ struct Parameter {
     qint64 maximum = 0;
     // Text: at most this many user-perceived characters once cleaned (controls and
     // format characters dropped, white space folded; ts::cleanOutsideText); 0 for no limit.
+    // A text empty once cleaned is refused.
     qsizetype maximumLength = 0;
     QStringList choices;  // choice: the accepted values, in lower case
 

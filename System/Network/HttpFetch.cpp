@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <coroutine>
 #include <memory>
+#include <zlib.h>
 
 namespace ts::network {
 
@@ -12,6 +13,70 @@ namespace ts::network {
 namespace http_fetch {
 
 using End = FetchResult::End;
+
+inline const QString damagedText = QStringLiteral("The compressed answer is damaged or cut short.");
+inline const QString unknownCodingText = QStringLiteral("The answer is compressed in a way that can't be read.");
+
+// A body sent compressed (gzip, or deflate with or without its zlib wrapper), unpacked
+// here rather than by Qt, so that the limit counts what it unpacks to and an answer past
+// it ends at once.
+class Inflater {
+public:
+    enum class Coding { gzip, deflate };
+    explicit Inflater(Coding coding) : m_coding(coding) {}
+    ~Inflater() {
+        if (m_started) inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool ended() const { return m_ended; }
+
+    // Unpacks `packed` onto `out` until `out` holds `limit` bytes; false when the stream
+    // is damaged or goes on after its end.
+    bool unpack(QByteArrayView packed, QByteArray& out, qint64 limit) {
+        while (!packed.isEmpty() && out.size() < limit) {
+            if (m_ended) {
+                // gzip allows members one after another; a deflate stream ends once.
+                if (m_coding != Coding::gzip || inflateReset(&m_stream) != Z_OK) return false;
+                m_ended = false;
+            }
+            if (!m_started && !start(packed)) return false;
+            m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+            m_stream.avail_in = uInt(std::min<qsizetype>(packed.size(), 1 << 20));
+            const qsizetype offered = m_stream.avail_in;
+            char buffer[64 * 1024];
+            m_stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            m_stream.avail_out = uInt(std::min<qint64>(sizeof buffer, limit - out.size()));
+            const qsizetype room = m_stream.avail_out;
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
+            out.append(buffer, room - m_stream.avail_out);
+            packed = packed.sliced(offered - m_stream.avail_in);
+            if (status == Z_STREAM_END) m_ended = true;
+            if (status == Z_BUF_ERROR && room == m_stream.avail_out && offered == m_stream.avail_in) return false;
+        }
+        return true;
+    }
+
+private:
+    bool start(QByteArrayView packed) {
+        int windowBits = 15 + 16;  // gzip
+        if (m_coding == Coding::deflate) {
+            // Servers send deflate both as zlib streams and bare: the zlib header tells.
+            if (packed.size() < 2) return false;
+            const auto first = uchar(packed[0]), second = uchar(packed[1]);
+            windowBits = (first & 0x0F) == 8 && (first * 256 + second) % 31 == 0 ? 15 : -15;
+        }
+        m_started = inflateInit2(&m_stream, windowBits) == Z_OK;
+        return m_started;
+    }
+
+    Coding m_coding;
+    z_stream m_stream{};
+    bool m_started = false;
+    bool m_ended = false;
+};
 
 // What one exchange shares between the reply's signals, the timer, the cancellation and
 // the waiting coroutine. The signals only record and abort; the coroutine goes on from a
@@ -22,17 +87,52 @@ struct Exchange {
     QTimer* deadline = nullptr;  // a child of the reply
     QByteArray body;
     bool tooLarge = false, overdue = false, cancelled = false;
+    // The body's coding, read from the answer's header at its first bytes.
+    bool codingKnown = false;
+    std::unique_ptr<Inflater> inflater;
+    bool packedSeen = false;        // an answer without a body (HEAD, 204, 304) has nothing to unpack
+    std::optional<QString> damage;  // why a compressed body could not be read
     bool settled = false;
     std::coroutine_handle<> waiter;
     FetchResult result;
 
-    // Takes what has arrived, up to one byte past the limit.
+    // Takes what has arrived, up to one byte past the limit (counted unpacked).
     void take() {
-        if (tooLarge || settled || !reply || !reply->isOpen()) return;
-        body += reply->read(limits.maxBytes + 1 - body.size());
+        if (tooLarge || damage || settled || !reply || !reply->isOpen()) return;
+        if (!codingKnown) readCoding();
+        if (damage) {
+            reply->abort();
+            return;
+        }
+        if (!inflater) {
+            body += reply->read(limits.maxBytes + 1 - body.size());
+        } else {
+            while (body.size() <= limits.maxBytes && reply->bytesAvailable() > 0) {
+                const QByteArray packed = reply->read(readAheadBytes);
+                if (packed.isEmpty()) break;
+                packedSeen = true;
+                if (!inflater->unpack(packed, body, limits.maxBytes + 1)) {
+                    damage = damagedText;
+                    reply->abort();
+                    return;
+                }
+            }
+        }
         if (body.size() <= limits.maxBytes) return;
         tooLarge = true;
         reply->abort();
+    }
+
+    void readCoding() {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) return;
+        codingKnown = true;
+        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (coding == "gzip" || coding == "x-gzip")
+            inflater = std::make_unique<Inflater>(Inflater::Coding::gzip);
+        else if (coding == "deflate")
+            inflater = std::make_unique<Inflater>(Inflater::Coding::deflate);
+        else if (!coding.isEmpty() && coding != "identity")
+            damage = unknownCodingText;
     }
 
     void abort() {
@@ -50,12 +150,22 @@ struct Exchange {
         result.url = reply->url();
         bool announced = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-        if (announced) result.announcedLength = length;
+        // The length sent is the packed one: it says nothing of an unpacked body.
+        if (announced && !inflater) result.announcedLength = length;
+        if (!damage && !tooLarge && inflater && !inflater->ended() && packedSeen &&
+            result.error == QNetworkReply::NoError)
+            damage = damagedText;
+        if (damage && !tooLarge) {
+            result.error = QNetworkReply::ProtocolFailure;
+            result.errorText = *damage;
+        }
         // Qt's own silence limit ends a transfer as an abort.
         const bool stopped =
             result.error == QNetworkReply::OperationCanceledError || result.error == QNetworkReply::TimeoutError;
         if (tooLarge)
             result.end = End::tooLarge;
+        else if (damage && result.status > 0)
+            result.end = End::answered;
         else if (overdue || (stopped && !cancelled))
             result.end = End::timedOut;
         else if (result.status > 0)
@@ -117,6 +227,9 @@ QCoro::Task<FetchResult> fetch(QNetworkRequest request, FetchLimits limits, Canc
     // HTTP/1.1 only: Qt's HTTP/2 takes in an answer without regard to the reply's read
     // buffer (205 MB of an endless one by the time 1 MB was read), HTTP/1.1 stops reading.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A request that names its codings is not unpacked by Qt, which takes in a whole
+    // compressed read at once and, past its own check, stalls the reply to its deadline.
+    if (!request.hasRawHeader("Accept-Encoding")) request.setRawHeader("Accept-Encoding", "gzip, deflate");
 
     auto exchange = std::make_shared<Exchange>();
     exchange->limits = limits;

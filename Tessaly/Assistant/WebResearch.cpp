@@ -342,7 +342,8 @@ QCoro::Task<QString> WebResearchService::readPage(QUrl url, ts::CancellationToke
     }
     if (page.status < 200 || page.status > 299) co_return QString();
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    co_return ts::stripHTMLToText(decoder(page.body));
+    // Text from outside: controls go (a compressed page of zeros reads as nothing).
+    co_return ts::cleanOutsideTextAsWritten(ts::stripHTMLToText(decoder(page.body)));
 }
 
 // Counts the service busy while it lives.

@@ -340,8 +340,9 @@ TaskCategory QuickCaptureService::taskCategory(const QString& word) {
 double QuickCaptureService::expenseAmount(const std::optional<QString>& details) {
     if (!details) return 0;
     // The first amount with a currency sign or code or a fraction, else the first number.
+    const QLocale locale(ts::Calendar::defaultLocale());
     const QList<ts::FoundAmount> amounts =
-        ts::findAmounts(*details, ts::decimalMarkOf(QLocale(ts::Calendar::defaultLocale())));
+        ts::findAmounts(*details, ts::decimalMarkOf(locale), ts::groupsWithSpace(locale));
     const auto marked = std::find_if(amounts.begin(), amounts.end(), [](const ts::FoundAmount& amount) {
         return amount.currency || amount.reading.fractionDigits > 0;
     });

@@ -67,7 +67,7 @@ EmailMessage parseGmailMessage(const QByteArray& body) {
     message.fromName = from.name;
     message.fromAddress = from.address;
     message.subject = decodeEncodedWords(gmailHeader(QStringLiteral("Subject"), headers));
-    message.snippet = replaceMailEntities(ts::graphemePrefix(textOf(object.value("snippet")), kAPISnippetLimit));
+    message.snippet = ts::decodeHTMLEntities(ts::graphemePrefix(textOf(object.value("snippet")), kAPISnippetLimit));
     const std::optional<double> millis = ts::parseDouble(textOf(object.value("internalDate")));
     // Dates past the year 9999 are no dates.
     message.date = millis && *millis > 0 && *millis < kLastMillis

@@ -1,7 +1,6 @@
 #include "Tessaly/Connections/MailText.h"
 
 #include "System/Foundation/Text.h"
-#include "Tessaly/Connections/MailTextEntities.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -126,68 +125,6 @@ QString decodeBody(const QByteArray& bytes, const QString& charset) {
     return windows1252(bytes);
 }
 
-// ---- HTML
-
-// A numeric character reference's character, as the HTML standard reads it.
-QString numericReference(QStringView digits, int base) {
-    char32_t number = 0;
-    bool tooLarge = false;
-    for (QChar c : digits) {
-        const int value = hexValue(char(c.unicode() < 0x80 ? c.unicode() : 0));
-        number = number * base + char32_t(value);
-        if (number > 0x10FFFF) {
-            tooLarge = true;
-            break;
-        }
-    }
-    using namespace mail_entities;
-    const Replacement* const numericEnd = kNumeric + kNumericCount;
-    const Replacement* replaced =
-        std::find_if(kNumeric, numericEnd, [&](const Replacement& r) { return r.number == number; });
-    if (!tooLarge && replaced != numericEnd) return QString::fromUcs4(&replaced->character, 1);
-    if (tooLarge || (number >= 0xD800 && number <= 0xDFFF)) return QString(QChar(0xFFFD));
-    if (std::binary_search(kDropped, kDropped + kDroppedCount, number)) return {};
-    return QString::fromUcs4(&number, 1);
-}
-
-// The UTF-8 value of a named reference (name with or without its ";"), or null.
-const char* namedReference(const QByteArray& name) {
-    using namespace mail_entities;
-    const Entity* const end = kNamed + kNamedCount;
-    const Entity* found = std::lower_bound(kNamed, end, name, [](const Entity& entity, const QByteArray& key) {
-        return std::strcmp(entity.name, key.constData()) < 0;
-    });
-    return found != end && name == found->name ? found->value : nullptr;
-}
-
-QString characterReference(const QString& reference) {
-    if (reference.startsWith(u'#')) {
-        QStringView digits = QStringView(reference).mid(1);
-        if (digits.endsWith(u';')) digits.chop(1);
-        if (digits.startsWith(u'x') || digits.startsWith(u'X')) return numericReference(digits.mid(1), 16);
-        return numericReference(digits, 10);
-    }
-    const QByteArray name = reference.toUtf8();
-    if (const char* value = namedReference(name)) return QString::fromUtf8(value);
-    // The longest known name at its start (the references that may go without ";").
-    for (qsizetype length = name.size() - 1; length > 1; --length)
-        if (const char* value = namedReference(name.left(length)))
-            return QString::fromUtf8(value) + QString::fromUtf8(name.mid(length));
-    return u'&' + reference;
-}
-
-// The visible text of HTML: comments, style and script blocks dropped, each tag a space,
-// character references decoded.
-QString stripHTML(QString body) {
-    static const QRegularExpression comments(QStringLiteral("(?s)<!--.*?-->"));
-    static const QRegularExpression blocks(QStringLiteral("(?is)<(style|script)\\b[^>]*>.*?</\\1\\s*>"));
-    static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
-    body.replace(comments, QStringLiteral(" "));
-    body.replace(blocks, QStringLiteral(" "));
-    body.replace(tags, QStringLiteral(" "));
-    return replaceMailEntities(body);
-}
-
 // ---- MIME
 
 QByteArray lowerText(const char* text) { return QByteArray(text ? text : "").toLower(); }
@@ -293,8 +230,27 @@ std::optional<QString> bodyText(const QByteArray& raw) {
     GMimePart* part = found.plain ? found.plain : found.html;
     if (!part) return std::nullopt;
     std::optional<QString> text = partText(part);
-    if (text && !found.plain) text = stripHTML(*text);
+    if (text && !found.plain) text = ts::stripHTMLToText(*text);
     return text;
+}
+
+}  // namespace
+
+namespace {
+
+// The character set the header's Content-Type names; empty without one.
+QString headerCharset(const QByteArray& header) {
+    static const QRegularExpression charset(
+        QStringLiteral(R"((?:^|\r\n)content-type:[^\r]*(?:\r\n[ \t][^\r]*)*?;\s*charset\s*=\s*"?([^";\s]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return charset.match(QString::fromLatin1(header)).captured(1);
+}
+
+// A header line's raw bytes as mail readers read them: UTF-8 when they are UTF-8, else in
+// the message's character set, else Windows-1252.
+QString headerLineText(const QByteArray& line, const QString& charset) {
+    if (std::optional<QString> text = icuDecode(line, "UTF-8", true, Ending::complete)) return *text;
+    return decodeText(line, charset).value_or(windows1252(line));
 }
 
 }  // namespace
@@ -302,7 +258,9 @@ std::optional<QString> bodyText(const QByteArray& raw) {
 QHash<QString, QString> parseHeaderFields(const QByteArray& header) {
     QHash<QString, QString> fields;
     std::optional<QString> last;
-    for (const QString& line : lenientUtf8(header).split(kCRLF)) {
+    const QString charset = headerCharset(header);
+    for (const QByteArray& bytes : header.split('\n')) {
+        const QString line = headerLineText(bytes.endsWith('\r') ? bytes.chopped(1) : bytes, charset);
         if (!line.isEmpty() && (line[0] == u' ' || line[0] == u'\t') && last) {
             fields[*last] += QLatin1Char(' ') + trimSpacesAndTabs(line);
             continue;
@@ -441,22 +399,6 @@ QString bodySnippet(const QByteArray& body, int limit) {
     if (text.contains(QLatin1String("=\r\n")) || text.contains(upperEscape))
         header += "Content-Transfer-Encoding: quoted-printable\r\n";
     return messageSnippet(header, body, limit);
-}
-
-QString replaceMailEntities(const QString& text) {
-    if (!text.contains(u'&')) return text;
-    static const QRegularExpression reference(
-        QStringLiteral("&(#[0-9]+;?|#[xX][0-9a-fA-F]+;?|[^\\t\\n\\f <&#;]{1,32};?)"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = reference.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += characterReference(m.captured(1));
-        last = m.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
 }
 
 Mailbox splitMailbox(const QString& from) {

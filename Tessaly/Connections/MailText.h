@@ -33,10 +33,6 @@ QString messageSnippet(const QByteArray& header, const QByteArray& body, int lim
 // escapes and HTML are recognised from the body itself.
 QString bodySnippet(const QByteArray& body, int limit);
 
-// HTML's named and numeric character references decoded, as the HTML standard reads
-// them in text (one pass: "&amp;lt;" ends as "&lt;").
-QString replaceMailEntities(const QString& text);
-
 // A From field (encoded words decoded) split into display name and address; an address
 // with a comment and no angle brackets ("jdoe@example.test (John Doe)") takes the comment
 // as its name.

@@ -44,6 +44,7 @@ QString firstLine(const QString& text) {
 namespace {
 
 ts::DecimalMark localeDecimalMark() { return ts::decimalMarkOf(QLocale(ts::Calendar::defaultLocale())); }
+bool localeGroupsWithSpace() { return ts::groupsWithSpace(QLocale(ts::Calendar::defaultLocale())); }
 
 }  // namespace
 
@@ -51,7 +52,7 @@ std::optional<double> CaptureExtraction::parseAmount(QStringView text) {
     // The text as one amount ("$1,234.56", "12,50 EUR"), else the first amount in it.
     const ts::DecimalMark mark = localeDecimalMark();
     if (const std::optional<ts::AmountReading> reading = ts::readAmount(text, mark)) return std::abs(reading->value);
-    const QList<ts::FoundAmount> found = ts::findAmounts(text, mark);
+    const QList<ts::FoundAmount> found = ts::findAmounts(text, mark, localeGroupsWithSpace());
     if (found.isEmpty()) return std::nullopt;
     return found.front().reading.value;
 }
@@ -136,7 +137,7 @@ CaptureExtraction extractOnDevice(const QString& text) {
     static const QRegularExpression total(
         QStringLiteral(R"((?:total|amount due|balance due|grand total)[^\d]{0,12}(?=\d))"),
         QRegularExpression::CaseInsensitiveOption);
-    const QList<ts::FoundAmount> amounts = ts::findAmounts(text, localeDecimalMark());
+    const QList<ts::FoundAmount> amounts = ts::findAmounts(text, localeDecimalMark(), localeGroupsWithSpace());
     for (auto it = total.globalMatch(text); it.hasNext();) {
         const qsizetype at = it.next().capturedEnd(0);
         for (const ts::FoundAmount& amount : amounts)

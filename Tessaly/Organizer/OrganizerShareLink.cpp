@@ -6,7 +6,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QUrlQuery>
 #include <algorithm>
 #include <cmath>
@@ -135,12 +134,7 @@ void SharedImport::apply(ListStore& lists, ChoreStore& chores) const {
 
 namespace OrganizerShareLink {
 
-QString clean(const QString& text) {
-    static const QRegularExpression controls(QStringLiteral("[\\x{0000}-\\x{001F}]"));
-    QString out = text;
-    out.replace(controls, QStringLiteral(" "));
-    return ts::graphemePrefix(ts::trimmedOfSpaces(out), textLimit);
-}
+QString clean(const QString& text) { return ts::cleanOutsideText(text, textLimit); }
 
 std::optional<QUrl> makeURL(const QString& host, const QJsonObject& payload) {
     const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);

@@ -51,7 +51,7 @@ std::optional<QUrl> makeURL(const QString& host, const QJsonObject& payload);
 std::optional<SharedImport> parse(const QUrl& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
 // The link scheme's request for a share link: its identity, kind and the link itself.
 std::optional<SharedImportRequest> importRequest(const QUrl& url);
-// Control characters to spaces, horizontal white space trimmed, the first 200 characters.
+// Received text as a title (ts::cleanOutsideText): the first 200 characters.
 QString clean(const QString& text);
 
 }  // namespace OrganizerShareLink

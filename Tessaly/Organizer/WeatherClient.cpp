@@ -128,18 +128,23 @@ QCoro::Task<QByteArray> fetch(QUrl url, int deadlineMs) {
     QCoro::Task<FetchResult> exchange = ts::network::fetch(QNetworkRequest(url), {maxReplyBytes, deadlineMs});
     const FetchResult answer = co_await std::move(exchange);
     switch (answer.end) {
-    case FetchResult::End::tooLarge: throw TransportError("reply too large");
-    case FetchResult::End::timedOut: throw TransportError("timed out");
-    case FetchResult::End::closed: throw TransportError("connection closed");
+    case FetchResult::End::tooLarge: throw TransportError(tooLargeReason, "reply too large");
+    case FetchResult::End::timedOut: throw TransportError(timedOutReason, "timed out");
+    case FetchResult::End::closed: throw TransportError(unreachableReason, "connection closed");
     case FetchResult::End::failed:
         if (answer.error == QNetworkReply::NoError) throw BadServerResponse();
-        throw TransportError(answer.errorText.toStdString());
+        throw TransportError(unreachableReason, answer.errorText.toStdString());
     case FetchResult::End::answered: break;
     }
-    if (answer.status < 200 || answer.status > 299) throw BadServerResponse();
+    if (answer.status < 200 || answer.status > 299) throw BadServerResponse(answer.status);
     // A cut transfer is a failure, never a short success.
-    if (answer.error != QNetworkReply::NoError) throw TransportError(answer.errorText.toStdString());
+    if (answer.error != QNetworkReply::NoError) throw TransportError(cutReason, answer.errorText.toStdString());
     co_return answer.body;
+}
+
+QString BadServerResponse::reason() const {
+    if (m_status == 0) return QStringLiteral("the weather service gave no answer");
+    return QStringLiteral("the weather service answered with an error (%1)").arg(m_status);
 }
 
 std::optional<Place> parsePlace(const QByteArray& bytes) {

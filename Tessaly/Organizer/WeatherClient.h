@@ -53,15 +53,32 @@ QUrl forecastBase();
 inline constexpr qint64 maxReplyBytes = 1 << 20;
 inline constexpr int timeoutMs = 20000;
 
-// A reply outside 200-299, or no HTTP reply at all.
+// A reply outside 200-299, or no HTTP reply at all. reason(): why, in the user's words
+// ("the weather service answered with an error (500)").
 class BadServerResponse : public std::runtime_error {
 public:
-    BadServerResponse() : std::runtime_error("bad server response") {}
+    explicit BadServerResponse(int status = 0) : std::runtime_error("bad server response"), m_status(status) {}
+    int status() const { return m_status; }
+    QString reason() const;
+
+private:
+    int m_status;
 };
+// The exchange failed: too slow, too large, cut short, or no connection.
 class TransportError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    TransportError(QString reason, const std::string& detail)
+        : std::runtime_error(detail), m_reason(std::move(reason)) {}
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
+inline const QString tooLargeReason = QStringLiteral("its answer was too large");
+inline const QString timedOutReason = QStringLiteral("the weather service took too long to answer");
+inline const QString cutReason = QStringLiteral("its answer was cut short");
+inline const QString unreachableReason = QStringLiteral("the weather service couldn't be reached");
+inline const QString unreadableReason = QStringLiteral("its answer couldn't be read");
 
 std::optional<QUrl> searchURL(const QString& name, const QUrl& base = geocodingBase());
 std::optional<QUrl> forecastURL(double latitude, double longitude, const QUrl& base = forecastBase());

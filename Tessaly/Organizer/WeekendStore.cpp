@@ -114,17 +114,34 @@ QCoro::Task<void> WeekendStore::loadForecast() {
         WeatherClient::forecastURL(m_state.place->latitude, m_state.place->longitude, forecastBase());
     if (!url) co_return;
     QByteArray reply;
+    std::optional<QString> reason;
     try {
         QCoro::Task<QByteArray> request = WeatherClient::fetch(*url, timeoutMs());
         reply = co_await std::move(request);
-    } catch (const std::exception&) {
-        co_return;
+    } catch (const WeatherClient::BadServerResponse& e) {
+        reason = e.reason();
+    } catch (const WeatherClient::TransportError& e) {
+        reason = e.reason();
     }
     if (!self) co_return;
-    const QList<DayWeather> days = WeatherClient::parseForecast(reply);
-    if (days.isEmpty() || !organizer::encodable(days)) co_return;
+    const QList<DayWeather> days = reason ? QList<DayWeather>() : WeatherClient::parseForecast(reply);
+    if (!reason && (days.isEmpty() || !organizer::encodable(days))) reason = WeatherClient::unreadableReason;
+    if (reason) {
+        // What was shown before stays.
+        m_error = forecastFailedMessage(*reason);
+        announce();
+        co_return;
+    }
+    if (m_error) {
+        m_error.reset();
+        announce();
+    }
     // Saved at once, and applied again on top of a read still under way.
     change([this, days] { m_state.weather = days; });
+}
+
+QString WeekendStore::forecastFailedMessage(const QString& reason) {
+    return QStringLiteral("Couldn't fetch the forecast: ") + reason + u'.';
 }
 
 #include "moc_WeekendStore.cpp"

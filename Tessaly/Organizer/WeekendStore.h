@@ -70,8 +70,10 @@ public:
     // Finds the city (trimmed of spaces and tabs), keeps the place and refreshes the
     // forecast; a failure leaves its message in error() and keeps the old place.
     QCoro::Task<void> lookUpCity(QString city);
-    // Replaces the forecast for the place when a non-empty one comes; failures are silent.
+    // Replaces the forecast for the place when a non-empty one comes; a failure leaves
+    // forecastFailedMessage(why) in error() and keeps the forecast there was.
     QCoro::Task<void> loadForecast();
+    static QString forecastFailedMessage(const QString& reason);
 
 private:
     QUrl geocodingBase() const { return m_endpoints ? m_endpoints->geocoding : WeatherClient::geocodingBase(); }

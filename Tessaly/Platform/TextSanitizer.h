@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// Cleans free text before it goes into a prompt or a document: removes C0 controls
-// other than white space, every default-ignorable character and a short list of
-// script fragments (case-insensitive, one pass each).
+// Free text on its way into a prompt or a document: the outside-text cleaner's rules for
+// text kept as written (ts::cleanOutsideTextAsWritten), then a short list of script
+// fragments removed (case-insensitive, one pass each).
 QString sanitizeUserText(const QString& text);

@@ -17,10 +17,10 @@ namespace FeedParser {
 
 struct Entry {
     QString id;     // guid, id, the link text, the title
-    QString title;  // plain text, never empty
+    QString title;  // plain text cleaned as a title from outside (ts::cleanOutsideText), never empty
     std::optional<QUrl> link;
     std::optional<QDateTime> date;
-    QString summary;  // plain text on one line, at most 400 characters
+    QString summary;  // plain text on one line, cleaned, at most 400 characters
     bool operator==(const Entry&) const = default;
 };
 
@@ -37,8 +37,7 @@ QList<Entry> parse(const QByteArray& body, const QUrl& address = {});
 
 // A feed date: internet date-time (seconds and fraction optional, "T" or a space, zone
 // "Z", "+hh:mm" or "+hhmm"), RFC 822 (weekday and seconds optional, two- or four-digit
-// year, numeric zone or a name such as GMT, Z or EST), or a bare day (midnight in the
-// device's zone).
+// year, numeric zone or a name such as GMT, Z or EST), or a bare day (its midnight UTC).
 std::optional<QDateTime> date(const QString& text);
 
 }  // namespace FeedParser

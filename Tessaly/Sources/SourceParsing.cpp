@@ -16,6 +16,7 @@ constexpr qsizetype pageTextLimit = 40000;
 constexpr int calendarEventLimit = 200;
 constexpr qint64 calendarPast = 86400;
 constexpr qint64 calendarAhead = 15552000;
+constexpr qsizetype summaryLimit = 600;
 
 // UTF-8, else ISO Latin-1.
 QString decodedText(const QByteArray& bytes) {
@@ -133,11 +134,9 @@ SourceParseResult parseWatchedPage(const QByteArray& bytes, const DataSource& so
     return result;
 }
 
-}  // namespace
-
-SourceParseResult SourceHub::parse(const QByteArray& bytes, const DataSource& source,
-                                   const std::optional<QString>& previousPageText, const QDateTime& now,
-                                   const SourceHosts& hosts) {
+SourceParseResult parseKind(const QByteArray& bytes, const DataSource& source,
+                            const std::optional<QString>& previousPageText, const QDateTime& now,
+                            const SourceHosts& hosts) {
     switch (source.kind) {
     case SourceKind::feed:
     case SourceKind::news: return parseFeed(bytes, source, now, hosts);
@@ -147,6 +146,32 @@ SourceParseResult SourceHub::parse(const QByteArray& bytes, const DataSource& so
     case SourceKind::appLink: return {};
     }
     return {};
+}
+
+// The item's texts from outside through the one cleaner; false for a title that is empty
+// once cleaned, which is refused as an empty typed title is.
+bool cleanTexts(SourceItem& item) {
+    item.title = ts::cleanOutsideText(item.title);
+    if (item.location) {
+        item.location = ts::cleanOutsideText(*item.location);
+        if (item.location->isEmpty()) item.location.reset();
+    }
+    item.summary = ts::cleanOutsideTextAsWritten(item.summary, summaryLimit).trimmed();
+    return !item.title.isEmpty();
+}
+
+}  // namespace
+
+SourceParseResult SourceHub::parse(const QByteArray& bytes, const DataSource& source,
+                                   const std::optional<QString>& previousPageText, const QDateTime& now,
+                                   const SourceHosts& hosts) {
+    SourceParseResult result = parseKind(bytes, source, previousPageText, now, hosts);
+    QList<SourceItem> kept;
+    kept.reserve(result.items.size());
+    for (SourceItem& item : result.items)
+        if (cleanTexts(item)) kept.append(std::move(item));
+    result.items = std::move(kept);
+    return result;
 }
 
 QStringList SourceHub::meaningfulLines(const QString& text) {

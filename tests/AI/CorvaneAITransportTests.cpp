@@ -133,6 +133,8 @@ TEST(Transport, StalledTricklingAndEndlessAnswersEndAtTheirLimits) {
         {B::stall, true, Kind::timedOut},
         {B::trickle, true, Kind::timedOut},
         {B::endlessChunked, true, Kind::connection},
+        {B::gzipBomb, false, Kind::connection},
+        {B::deflateBomb, true, Kind::connection},
     };
     constexpr qint64 limit = 1 << 20;
     for (const auto& c : cases) {
@@ -140,7 +142,7 @@ TEST(Transport, StalledTricklingAndEndlessAnswersEndAtTheirLimits) {
         // The chat transport: silence capped at 300 ms, the whole exchange at 500 ms; the
         // probe's: its 60-second timeout capped at 400 ms bounds the whole exchange. An endless
         // answer gets the full minute: the cap, not a clock, is to end it.
-        const bool endless = c.behaviour == B::endlessChunked;
+        const bool endless = c.behaviour != B::stall && c.behaviour != B::trickle;
         CorvaneTransportLimits limits =
             c.probe ? CorvaneTransportLimits::probes() : CorvaneTransportLimits{limit, endless ? 60000 : 500, false};
         limits.maxBytes = limit;

@@ -1,3 +1,4 @@
+#include "System/Foundation/Errors.h"
 #include "Tessaly/AISettings/LocalLLMDiscovery.h"
 
 #include "System/Foundation/Errors.h"

@@ -109,12 +109,16 @@ TEST_F(CaptureIntentCommandTest, AddsCapturesLogsAndReadsOutFromTheShellAndTheBu
     // Nothing from outside reaches the terminal as a control: not in a title said back, nor
     // in a refusal that quotes a value.
     EXPECT_EQ(say({QStringLiteral("add-task"), QStringLiteral("taskDescription=\x1b]0;owned\x07Pay\x1b[2J rent")}),
-              QStringLiteral("Task added: ]0;ownedPay[2J rent\n"));
+              QStringLiteral("Task added: Pay rent\n"));
+    // A description that is only white space is refused, as an empty typed title is.
+    const apptest::ProcessRun blank = intent({QStringLiteral("add-task"), QStringLiteral("taskDescription=   ")});
+    EXPECT_EQ(blank.code, 2);
+    EXPECT_EQ(blank.err, QStringLiteral("tessaly: taskDescription is empty\n"));
     const apptest::ProcessRun veryHigh = intent(
         {QStringLiteral("add-task"), QStringLiteral("taskDescription=x"), QStringLiteral("priority=very\x1b[2Jhigh")});
     EXPECT_EQ(veryHigh.code, 2);
     EXPECT_EQ(veryHigh.err, QStringLiteral("tessaly: priority must be one of urgent, high, medium, low, not "
-                                           "\"very[2Jhigh\"\n"));
+                                           "\"veryhigh\"\n"));
     EXPECT_EQ(say({QStringLiteral("add-task"), QStringLiteral("taskDescription=Pay rent")}),
               QStringLiteral("Task added: Pay rent\n"));
     EXPECT_EQ(say({QStringLiteral("set-reminder"), QStringLiteral("reminderText=Stretch")}),

@@ -59,7 +59,7 @@ TEST(SharedFileCommand, AddsTheFileToTheRunningInstancesSharedItemsOrSaysWhyNot)
     ASSERT_TRUE(QFile::copy(pdf, named));
     const CommandRun cleaned = runSharedFileCommand(QStringList{named});
     EXPECT_EQ(cleaned.exitCode, 0) << cleaned.err.toStdString();
-    EXPECT_EQ(cleaned.out.trimmed(), QStringLiteral("Added bill[2J.pdf to the shared items."));
+    EXPECT_EQ(cleaned.out.trimmed(), QStringLiteral("Added bill.pdf to the shared items."));
 
     // A link shares the file it names and says so.
     const QString shortcut = QDir(ts::test::homeFolder()).filePath(QStringLiteral("shortcut.pdf"));

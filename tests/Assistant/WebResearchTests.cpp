@@ -136,9 +136,10 @@ namespace web_research_tests {
 TEST_F(ResearchTest, StalledTricklingAndEndlessPagesEndAtTheirLimits) {
     using ts::test::MisbehavingServer;
     using B = MisbehavingServer::Behaviour;
-    for (const B behaviour : {B::stall, B::trickle, B::endlessChunked}) {
+    for (const B behaviour : {B::stall, B::trickle, B::endlessChunked, B::gzipBomb}) {
         MisbehavingServer server(behaviour);
-        research->setPageTimeoutForTesting(behaviour == B::endlessChunked ? 60000 : 300);
+        const bool endless = behaviour == B::endlessChunked || behaviour == B::gzipBomb;
+        research->setPageTimeoutForTesting(endless ? 60000 : 300);
         QCoro::Task<QString> reading = research->readPage(server.base().resolved(QUrl("/page")), {});
         server.holdCallerOnceSending();
         EXPECT_EQ(ts::test::run(std::move(reading)), QString()) << int(behaviour);

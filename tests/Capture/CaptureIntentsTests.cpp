@@ -78,9 +78,17 @@ TEST_F(CaptureIntentsTest, AddTaskAndSetReminderAppendWithTheirDialogs) {
     const QString typed = QStringLiteral("\x1b[31mPay\x07 the\n\t rent") + QString(QChar(0)) +
                           QString::fromUtf16(u"\u202E\u200F") + QString(180, u'.');
     EXPECT_EQ(say(QStringLiteral("add-task"), {{QStringLiteral("taskDescription"), typed}}),
-              QStringLiteral("Task added: [31mPay the rent") + QString(180, u'.'));
-    EXPECT_EQ(secretary->tasks().last().title, QStringLiteral("[31mPay the rent") + QString(180, u'.'));
+              QStringLiteral("Task added: Pay the rent") + QString(180, u'.'));
+    EXPECT_EQ(secretary->tasks().last().title, QStringLiteral("Pay the rent") + QString(180, u'.'));
     EXPECT_EQ(perform(QStringLiteral("add-task")).status, Result::Status::invalid);
+    // A description that is empty once cleaned is refused, as an empty typed title is.
+    const qsizetype count = secretary->tasks().size();
+    for (const QString& blank : {QStringLiteral("   "), QString::fromUtf16(u"\t\u200B\x1b[0m\u202E ")}) {
+        const Result refused = perform(QStringLiteral("add-task"), {{QStringLiteral("taskDescription"), blank}});
+        EXPECT_EQ(refused.status, Result::Status::invalid);
+        EXPECT_EQ(refused.text, QStringLiteral("taskDescription is empty"));
+    }
+    EXPECT_EQ(secretary->tasks().size(), count);
     EXPECT_EQ(perform(QStringLiteral("add-task"), {{QStringLiteral("taskDescription"), QString(201, u'x')}}).status,
               Result::Status::invalid);
 

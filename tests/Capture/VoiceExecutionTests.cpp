@@ -159,22 +159,22 @@ TEST_F(VoiceExecutionTest, TitlesFromVoiceLoseControlAndFormatCharactersAndAreCa
     const QStringList titles{secretary->tasks().last().title, secretary->reminders().last().title,
                              secretary->meetings().last().title, secretary->emailDrafts().first().subject};
     for (const QString& title : titles) {
-        EXPECT_TRUE(title.startsWith(u"Pay[2J rent now word word")) << title.left(40).toStdString();
+        EXPECT_TRUE(title.startsWith(u"Pay rent now word word")) << title.left(40).toStdString();
         EXPECT_TRUE(clean(title));
         EXPECT_LE(ts::graphemeCount(title), ts::kOutsideTitleCharacters);
     }
     run(u"note " + hostile);
-    EXPECT_EQ(secretary->notes().first().title.left(16), QStringLiteral("Pay[2J rent now "));
+    EXPECT_EQ(secretary->notes().first().title.left(13), QStringLiteral("Pay rent now "));
     EXPECT_TRUE(clean(secretary->notes().first().title));
     EXPECT_LE(ts::graphemeCount(secretary->notes().first().title), voice_executor::noteTitleLength);
 
     // A reading without a title takes the text it was given: cleaned and capped as well.
     groq.setDefaultReply(FakeProviderServer::ok(QStringLiteral("TYPE: task")));
     run(u"add task " + hostile);
-    EXPECT_TRUE(sentPrompt().contains(u"add task Pay[2J rent now word")) << "the reading gets the cleaned words";
+    EXPECT_TRUE(sentPrompt().contains(u"add task Pay rent now word")) << "the reading gets the cleaned words";
     EXPECT_LE(sentPrompt().size(), 20000) << "not 100 KB";
     const QString read = secretary->tasks().last().title;
-    EXPECT_TRUE(read.contains(u"Pay[2J rent now")) << read.left(40).toStdString();
+    EXPECT_TRUE(read.contains(u"Pay rent now")) << read.left(40).toStdString();
     EXPECT_TRUE(clean(read));
     EXPECT_LE(ts::graphemeCount(read), ts::kOutsideTitleCharacters);
 }

@@ -104,7 +104,7 @@ TEST_F(VoiceListeningTest, WordsThatAreNoCommandRunNothingAndAreSaidBack) {
     EXPECT_EQ(secretary->tasks().size(), tasks);
     ASSERT_TRUE(voice->lastCommandResult());
     EXPECT_FALSE(voice->lastCommandResult()->success);
-    EXPECT_EQ(voice->lastCommandResult()->data.value(QStringLiteral("heard")), QStringLiteral("show my cal under[2J"));
+    EXPECT_EQ(voice->lastCommandResult()->data.value(QStringLiteral("heard")), QStringLiteral("show my cal under"));
     EXPECT_TRUE(voice->lastCommandResult()->message.contains(u"show my cal under"));
     ASSERT_EQ(synth->utterances.size(), 1);
     EXPECT_TRUE(synth->utterances[0].text.contains(u"show my cal under"));

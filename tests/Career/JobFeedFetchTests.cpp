@@ -37,6 +37,7 @@ TEST(JobFeedFetch, StalledTricklingAndEndlessFeedsFailAtTheirLimits) {
         {Behaviour::stall, {1 << 20, 60000, 300}, "the feed took too long"},
         {Behaviour::trickle, {1 << 20, 400, 60000}, "the feed took too long"},
         {Behaviour::endlessChunked, {1 << 20, 60000, 60000}, "the feed is too large"},
+        {Behaviour::gzipBomb, {1 << 20, 60000, 60000}, "the feed is too large"},
     };
     for (const auto& c : cases) {
         MisbehavingServer server(c.behaviour, true);

@@ -1,5 +1,6 @@
 // Mail text decoding: header fields, encoded words, quoted-printable, snippets; messages
 // made by Python's email package and compared with what that package reads.
+#include "System/Foundation/Text.h"
 #include "Tessaly/Connections/IMAPResponse.h"
 #include "Tessaly/Connections/MailText.h"
 #include "tests/Connections/Printers.h"
@@ -145,7 +146,7 @@ TEST(MailText, MessagesReadAsPythonsEmailPackageReadsThem) {
     QStringList files;
     for (const QString& name : QDir(folder.path()).entryList({"*.eml"}, QDir::Files, QDir::Name))
         files << folder.filePath(name);
-    ASSERT_EQ(files.size(), 12);
+    ASSERT_EQ(files.size(), 16);
     const std::optional<QByteArray> read = python(QStringList{kMailPeer, "read"} + files);
     ASSERT_TRUE(read);
     const QJsonArray readings = QJsonDocument::fromJson(*read).array();
@@ -178,6 +179,12 @@ TEST(MailText, MessagesReadAsPythonsEmailPackageReadsThem) {
     EXPECT_EQ(byFile.value("mixed_alternative.eml").snippet, QStringLiteral("The plain body comes first."));
     EXPECT_EQ(byFile.value("html_then_attachment.eml").snippet, QStringLiteral("Only the HTML body & its words."));
     EXPECT_TRUE(byFile.value("html_entities.eml").snippet.startsWith(QStringLiteral("It’s here — don’t wait…")));
+    // Raw 8-bit header bytes: UTF-8, the message's character set, else Windows-1252.
+    EXPECT_EQ(byFile.value("header_utf8_raw.eml").fromName, QStringLiteral("François Dupont"));
+    EXPECT_EQ(byFile.value("header_latin1_raw.eml").fromName, QStringLiteral("François Müller"));
+    EXPECT_EQ(byFile.value("header_latin1_raw.eml").subject, QStringLiteral("Résumé et café"));
+    EXPECT_EQ(byFile.value("header_cp1252_raw.eml").fromName, QStringLiteral("Zoë O’Brien"));
+    EXPECT_EQ(byFile.value("header_koi8_r_raw.eml").subject, QStringLiteral("Встреча"));
 }
 
 // Character references decode as Python's html.unescape reads them.
@@ -197,8 +204,8 @@ TEST(MailText, CharacterReferencesAsPythonReadsThem) {
     const QJsonArray expected = QJsonDocument::fromJson(*unescaped).array();
     ASSERT_EQ(expected.size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(replaceMailEntities(texts[i]), expected[i].toString()) << texts[i].toStdString();
-    EXPECT_EQ(replaceMailEntities(QStringLiteral("It&rsquo;s &#8217;")), QStringLiteral("It’s ’"));
+        EXPECT_EQ(ts::decodeHTMLEntities(texts[i]), expected[i].toString()) << texts[i].toStdString();
+    EXPECT_EQ(ts::decodeHTMLEntities(QStringLiteral("It&rsquo;s &#8217;")), QStringLiteral("It’s ’"));
 }
 
 // A body that does not decode gives no snippet rather than its raw content.

@@ -34,6 +34,8 @@ TEST(ServiceFetch, StalledTricklingAndEndlessAnswersFailAtTheirLimits) {
         {Behaviour::stall, {1 << 20, 60000, 300}, "The service took too long to answer."},
         {Behaviour::trickle, {1 << 20, 400, 60000}, "The service took too long to answer."},
         {Behaviour::endlessChunked, {1 << 20, 60000, 60000}, "The service's answer is too large."},
+        {Behaviour::gzipBomb, {1 << 20, 60000, 60000}, "The service's answer is too large."},
+        {Behaviour::deflateBomb, {1 << 20, 60000, 60000}, "The service's answer is too large."},
     };
     QNetworkAccessManager network;
     for (const auto& c : cases)
@@ -60,6 +62,7 @@ TEST(ServiceFetch, StalledTricklingAndEndlessTokenAnswersFailAtTheirLimits) {
         {Behaviour::endlessChunked,
          {1 << 20, 60000},
          "Sign-in failed: The sign-in service sent an answer larger than 1 MB."},
+        {Behaviour::gzipBomb, {1 << 20, 60000}, "Sign-in failed: The sign-in service sent an answer larger than 1 MB."},
     };
     QNetworkAccessManager network;
     OAuthAuthenticator authenticator(&network);

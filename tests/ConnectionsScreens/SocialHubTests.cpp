@@ -21,6 +21,7 @@
 
 namespace social_hub_tests {
 
+using hub_test::PublicScript;
 using social_hub::StatRow;
 using Kind = SocialActivity::Kind;
 

@@ -204,8 +204,10 @@ TEST(ShareLinkRequest, TheLinkSchemeGetsTheShareAndKeepsTheLink) {
     EXPECT_FALSE(OrganizerShareLink::importRequest(QUrl(QStringLiteral("tessaly://today"))));
 }
 
-TEST(ShareLinkClean, ControlsBecomeSpacesAndTheTextIsCut) {
-    EXPECT_EQ(OrganizerShareLink::clean(QStringLiteral("\u00a0 a\tb\u001fc\n ")), QStringLiteral("a b c"));
+// Received text is cleaned as a title from outside (the cleaner's own table is in TextTests).
+TEST(ShareLinkClean, ReceivedTextIsCleanedAsATitleAndCut) {
+    EXPECT_EQ(OrganizerShareLink::clean(QString::fromUtf16(u"\u00a0 a\tb\u001fc\u202E\x1b[2Jd\n ")),
+              QStringLiteral("a bcd"));
     EXPECT_EQ(OrganizerShareLink::clean(QString(150, u'x') + QString::fromUtf8("👍🏽").repeated(60)).size(),
               150 + 50 * 4);
 }

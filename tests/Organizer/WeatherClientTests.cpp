@@ -188,15 +188,35 @@ TEST(WeatherClient, OnlyA2xxReplyIsASuccess) {
               QStringLiteral("transport error"));
 }
 
-// A stalled or trickling answer fails at the deadline, an endless one at the cap (counted as
-// it arrives), and the caller goes on outside the reply's signals.
+// A stalled or trickling answer fails at the deadline, an endless or compressed bomb at the
+// cap (counted as it arrives, unpacked), and the caller goes on outside the reply's signals.
 TEST(WeatherClient, StalledTricklingAndEndlessAnswersFail) {
     using Behaviour = MisbehavingServer::Behaviour;
-    for (const Behaviour behaviour : {Behaviour::stall, Behaviour::trickle, Behaviour::endlessChunked}) {
-        MisbehavingServer server(behaviour);
-        QCoro::Task<QString> fetching = outcome(server.base().resolved(QUrl("/v1/forecast")), 300);
-        if (behaviour == Behaviour::endlessChunked) server.holdCallerOnceSending();
-        EXPECT_EQ(ts::test::run(std::move(fetching)), QStringLiteral("transport error")) << int(behaviour);
+    const struct {
+        Behaviour behaviour;
+        int deadlineMs;
+        QString reason;
+    } cases[] = {
+        {Behaviour::stall, 300, WeatherClient::timedOutReason},
+        {Behaviour::trickle, 300, WeatherClient::timedOutReason},
+        {Behaviour::endlessChunked, 60000, WeatherClient::tooLargeReason},
+        {Behaviour::gzipBomb, 60000, WeatherClient::tooLargeReason},
+        {Behaviour::deflateBomb, 60000, WeatherClient::tooLargeReason},
+    };
+    for (const auto& c : cases) {
+        MisbehavingServer server(c.behaviour);
+        auto failing = [](QUrl url, int deadlineMs) -> QCoro::Task<QString> {
+            try {
+                QCoro::Task<QByteArray> request = WeatherClient::fetch(url, deadlineMs);
+                co_await std::move(request);
+            } catch (const WeatherClient::TransportError& e) {
+                co_return e.reason();
+            }
+            co_return QString();
+        };
+        QCoro::Task<QString> fetching = failing(server.base().resolved(QUrl("/v1/forecast")), c.deadlineMs);
+        server.holdCallerOnceSending();
+        EXPECT_EQ(ts::test::run(std::move(fetching)), c.reason) << int(c.behaviour);
         EXPECT_TRUE(server.sentNoMoreThan(WeatherClient::maxReplyBytes)) << server.bytesSent() << " bytes sent";
     }
 }
@@ -262,12 +282,27 @@ TEST_F(WeekendLookUpTest, FailuresLeaveAMessageAndKeepWhatWasThere) {
     EXPECT_EQ(weekend->place()->name, QStringLiteral("Oslo"));
     EXPECT_EQ(storedRecord()->place->name, QStringLiteral("Oslo"));
     EXPECT_EQ(weekend->weather(), weather);
-    EXPECT_FALSE(weekend->error());
+    EXPECT_EQ(weekend->error(),
+              QStringLiteral("Couldn't fetch the forecast: the weather service answered with an error (500)."));
 
-    // A reply without usable dates keeps the old forecast too.
-    server.replies["/v1/forecast"] = {200, R"({"daily":{"time":["soon"]}})"};
+    // A reply cut short, or without usable dates, keeps the old forecast too, and says so.
+    const struct {
+        WeatherServer::Reply reply;
+        const char* message;
+    } failures[] = {
+        {{200, forecastReply.left(60), forecastReply.size()}, "Couldn't fetch the forecast: its answer was cut short."},
+        {{200, R"({"daily":{"time":["soon"]}})"}, "Couldn't fetch the forecast: its answer couldn't be read."},
+    };
+    for (const auto& f : failures) {
+        server.replies["/v1/forecast"] = f.reply;
+        ts::test::run(weekend->loadForecast());
+        EXPECT_EQ(weekend->weather(), weather);
+        EXPECT_EQ(weekend->error(), QString::fromUtf8(f.message));
+    }
+    // A forecast that comes again clears the message.
+    server.replies["/v1/forecast"] = {200, forecastReply};
     ts::test::run(weekend->loadForecast());
-    EXPECT_EQ(weekend->weather(), weather);
+    EXPECT_FALSE(weekend->error());
 
     // Offline.
     start(weather_server::closedBase(), weather_server::closedBase());
@@ -285,12 +320,26 @@ TEST_F(WeekendLookUpTest, AStalledServiceLeavesAMessageAndKeepsWhatWasThere) {
     const auto weather = weekend->weather();
     ASSERT_EQ(weather.size(), 2);
     using Behaviour = MisbehavingServer::Behaviour;
-    for (const Behaviour behaviour : {Behaviour::stall, Behaviour::trickle, Behaviour::endlessChunked}) {
-        MisbehavingServer stalling(behaviour);
-        start(stalling.base(), stalling.base(), 300);
+    const QString slow = QStringLiteral("Couldn't fetch the forecast: the weather service took too long to answer.");
+    const QString large = QStringLiteral("Couldn't fetch the forecast: its answer was too large.");
+    const struct {
+        Behaviour behaviour;
+        QString message;
+    } cases[] = {
+        {Behaviour::stall, slow},
+        {Behaviour::trickle, slow},
+        {Behaviour::endlessChunked, large},
+        {Behaviour::gzipBomb, large},
+    };
+    for (const auto& c : cases) {
+        MisbehavingServer stalling(c.behaviour);
+        // The stalls end at the deadline; the large answers at the cap, with a minute to spare.
+        const bool large = c.behaviour != Behaviour::stall && c.behaviour != Behaviour::trickle;
+        start(stalling.base(), stalling.base(), large ? 60000 : 300);
         ts::test::run(weekend->lookUpCity(QStringLiteral("Oslo")));
-        EXPECT_EQ(weekend->error(), QStringLiteral("Couldn't reach the weather service.")) << int(behaviour);
+        EXPECT_EQ(weekend->error(), QStringLiteral("Couldn't reach the weather service.")) << int(c.behaviour);
         ts::test::run(weekend->loadForecast());
+        EXPECT_EQ(weekend->error(), c.message) << int(c.behaviour);
         EXPECT_EQ(stalling.requests(), 2);
         EXPECT_EQ(weekend->place(), place);
         EXPECT_EQ(weekend->weather(), weather);

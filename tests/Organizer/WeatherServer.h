@@ -15,6 +15,7 @@ public:
     struct Reply {
         int status = 200;
         QByteArray body;
+        qint64 announced = -1;  // the Content-Length sent, when not the body's (a cut answer)
     };
 
     WeatherServer() {
@@ -31,7 +32,8 @@ public:
                     const Reply reply = replies.value(QUrl(QString::fromLatin1(target)).path(), Reply{404, {}});
                     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
                                   " Status\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+                                  QByteArray::number(reply.announced >= 0 ? reply.announced : reply.body.size()) +
+                                  "\r\n\r\n" + reply.body);
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

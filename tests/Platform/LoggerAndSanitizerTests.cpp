@@ -43,18 +43,11 @@ TEST(SanitizeUserText, CaseTable) {
     const std::vector<Case> cases{
         {QString(), QString()},
         {QStringLiteral("Hello\u200Bworld"), QStringLiteral("Helloworld")},
-        {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
-        {QStringLiteral("a") + nul +
-             QStringLiteral("b\x1B"
-                            "c"),
-         QStringLiteral("abc")},
-        {QStringLiteral("v\x0B"
-                        "f\x0C"),
-         QStringLiteral("v\x0B"
-                        "f\x0C")},
-        {QStringLiteral("del\x7F c1\u0085"), QStringLiteral("del\x7F c1\u0085")},
-        {QString::fromUtf8("👨‍👩‍👧"), QString::fromUtf8("👨👩👧")},
-        {QString::fromUtf8("❤️"), QString::fromUtf8("❤")},
+        // The outside-text cleaner's rules for text kept as written (its table is in TextTests).
+        {QStringLiteral("a\tb\nc\rd\r\ne"), QStringLiteral("a\tb\nc\nd\ne")},
+        {QStringLiteral("a") + nul + QStringLiteral("b\x1B[31mc"), QStringLiteral("abc")},
+        {QStringLiteral("del\x7F c1\u0085"), QStringLiteral("del c1")},
+        {QString::fromUtf8("👨‍👩‍👧 ❤️"), QString::fromUtf8("👨‍👩‍👧 ❤️")},
         {QStringLiteral("soft\u00ADhyphen\uFEFF\u202Ebidi\u2066"), QStringLiteral("softhyphenbidi")},
         {QString::fromUtf8("tag\U000E0041"), QStringLiteral("tag")},
         {QStringLiteral("<SCRIPT>alert(1)</SCRIPT>"), QStringLiteral(">alert(1)")},

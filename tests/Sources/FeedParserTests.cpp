@@ -44,10 +44,21 @@ QString linkOf(const QList<FeedParser::Entry>& entries) {
 TEST(FeedParserPeerTest, AgreesWithFeedparserOnTitlesLinksIdsAndDates) {
     // HTML entities (with and without a DOCTYPE), an aggregated feed's sources and
     // authors, edit links, xml:base, xhtml text, and the date forms feeds use.
-    const char* files[] = {"rss2.xml",  "rss1.rdf",  "latin1.rdf",           "atom.xml",      "cut.xml", "entities.xml",
-                           "dates.xml", "links.xml", "entities_doctype.xml", "aggregated.xml"};
+    const char* files[] = {"rss2.xml",
+                           "rss1.rdf",
+                           "latin1.rdf",
+                           "atom.xml",
+                           "cut.xml",
+                           "entities.xml",
+                           "dates.xml",
+                           "links.xml",
+                           "entities_doctype.xml",
+                           "aggregated.xml",
+                           "publisher_atom.xml",
+                           "publisher_rss.xml"};
     // Files whose summaries are compared too (elsewhere the reading rules pick another one).
-    const QList<QByteArray> summariesCompared{"entities.xml", "links.xml", "aggregated.xml"};
+    const QList<QByteArray> summariesCompared{"entities.xml", "links.xml", "aggregated.xml", "publisher_atom.xml",
+                                              "publisher_rss.xml"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         QProcess peer;
@@ -99,6 +110,22 @@ TEST(FeedParserTest, FixtureFieldsWhereTheRulesDecide) {
     EXPECT_EQ(atom[0].title, "Bold news");
     EXPECT_EQ(atom[0].summary, "Summary one");
     EXPECT_EQ(atom[1].summary, "Content two");
+}
+
+// As publishers write them: html titles and content with entities (escaped or in CDATA),
+// a date without a time. The peer keeps the markup; the text is what a reader shows.
+TEST(FeedParserTest, HtmlContentIsTextAndADayIsThatDay) {
+    const QList<FeedParser::Entry> atom = FeedParser::parse(fixture("publisher_atom.xml"));
+    ASSERT_EQ(atom.size(), 2);
+    EXPECT_EQ(atom[0].title, QStringLiteral("Café & crème — notre carte"));
+    EXPECT_EQ(atom[0].summary, QStringLiteral("Le menu d’hiver est là : crêpes & chocolat chaud…"));
+    EXPECT_EQ(atom[1].summary, QStringLiteral("Ouvert tous les jours été comme hiver – 8 h à 19 h."));
+    const QList<FeedParser::Entry> rss = FeedParser::parse(fixture("publisher_rss.xml"));
+    ASSERT_EQ(rss.size(), 2);
+    EXPECT_EQ(rss[0].title, QStringLiteral("Weihnachtsmarkt – Öffnungszeiten"));
+    EXPECT_EQ(rss[0].summary, QStringLiteral("Glühwein & Lebkuchen am Rathausplatz…"));
+    EXPECT_EQ(rss[0].date, QDateTime(QDate(2026, 12, 11), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(rss[1].summary, QStringLiteral("Die Abfuhr am 24. Dezember entfällt."));
 }
 
 TEST(FeedParserTest, AtomLinkChoice) {
@@ -242,7 +269,8 @@ TEST(FeedParserTest, LinksResolveAgainstTheFeedsAddressAndItsBases) {
 
 TEST(FeedParserTest, FeedDates) {
     ts::Calendar::setDefaultTimeZone(QTimeZone("America/New_York"));
-    const QDateTime midnightNY = QDateTime(QDate(2024, 5, 1), QTime(0, 0), QTimeZone("America/New_York"));
+    // A day without a time is that day from its midnight UTC, in any device zone.
+    const QDateTime dayUTC = QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC);
     struct Case {
         QString text;
         std::optional<QDateTime> expected;
@@ -258,8 +286,8 @@ TEST(FeedParserTest, FeedDates) {
         {"Wed, 01 May 2024 10:00 +0000", may1},
         {"Wed, 1 May 2024 10:00:00 +0000", may1},
         {"2024-05-01T10:00:00+0000", may1},
-        {"2024-05-01", midnightNY},
-        {"  2024-05-01\n", midnightNY},
+        {"2024-05-01", dayUTC},
+        {"  2024-05-01\n", dayUTC},
         {"Wed, 01 May 2024 10:00:00 Z", may1},
         {"Wed, 01 May 2024 05:00:00 EST", may1},
         {"Wed, 01 May 2024 15:30:00 +05:30", may1},

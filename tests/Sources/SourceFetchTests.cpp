@@ -34,6 +34,7 @@ TEST(SourceFetch, StalledTricklingAndEndlessSourcesFailAtTheirLimits) {
         {Behaviour::stall, {60000, 300}, sourceTimeoutMessage},
         {Behaviour::trickle, {60000, 400}, sourceTimeoutMessage},
         {Behaviour::endlessChunked, {60000, 60000}, sourceTooLargeMessage},
+        {Behaviour::gzipBomb, {60000, 60000}, sourceTooLargeMessage},
     };
     constexpr qint64 limit = 1 << 20;
     for (const auto& c : cases) {

@@ -75,6 +75,46 @@ TEST(SourceParsingTest, FeedsCalendarsAndJobBoards) {
     EXPECT_EQ(failure(postings, board), SourceResolver::careersLinkMessage());
 }
 
+// Titles, summaries and locations from outside go through the one cleaner; an item whose
+// title is empty once cleaned is refused.
+TEST(SourceParsingTest, OutsideTextIsCleanedAndABlankTitleRefused) {
+    // XML carries no C0 controls: C1 ones, DEL and format characters are what a feed brings.
+    const QByteArray rss = QString::fromUtf16(
+                               u"<rss><channel>"
+                               u"<item><guid>a</guid><title>Invoice\u202Efdp.exe \u009B2J\u009B31mnow\u2066</title>"
+                               u"<description>Zero\u200Bwidth\uFEFF \u00ADsoft\u007F \U0001F469\u200D\U0001F4BB"
+                               u"</description></item>"
+                               u"<item><guid>b</guid><title>\u200B\u202E \u2066</title>"
+                               u"<link>https://news.example/b</link></item>"
+                               u"<item><guid>c</guid><title>\u200B\u061C\u180E</title></item>"
+                               u"</channel></rss>")
+                               .toUtf8();
+    const auto items = SourceHub::parse(rss, source(SourceKind::feed, "Feed"), std::nullopt, t0, SourceHosts()).items;
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].title, QStringLiteral("Invoicefdp.exe now"));
+    EXPECT_EQ(items[0].summary, QString::fromUtf16(u"Zerowidth soft \U0001F469\u200D\U0001F4BB"));
+    // A title that is empty once cleaned is read as an empty one: the link's host names it.
+    EXPECT_EQ(items[1].title, QStringLiteral("news.example"));
+
+    // Calendars also bring ESC and BEL; an escape goes with its whole sequence.
+    const QByteArray start = t0.addDays(1).toString("yyyyMMdd'T'HHmmss'Z'").toLatin1();
+    const QByteArray ics =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+        "BEGIN:VEVENT\r\nUID:x\r\nDTSTART:" +
+        start +
+        "\r\nSUMMARY:Stand\x1b[2J\x1b[31mup\x07 call\r\nLOCATION:Room \xe2\x81\xa7"
+        "4\xe2\x80\x8f\r\n"
+        "DESCRIPTION:One\x1b]0;owned\x07\\nTwo\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:y\r\nDTSTART:" +
+        start + "\r\nSUMMARY:\x1b[0m\xe2\x80\x8b \x07\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto events =
+        SourceHub::parse(ics, source(SourceKind::calendar, "Calendar"), std::nullopt, t0, SourceHosts()).items;
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].title, QStringLiteral("Standup call"));
+    EXPECT_EQ(events[0].location, QStringLiteral("Room 4"));
+    EXPECT_EQ(events[0].summary, QStringLiteral("One\nTwo"));
+}
+
 TEST(SourceParsingTest, WatchedPages) {
     DataSource page = source(SourceKind::webPage, "Prices");
     page.input = "example.com/prices";

@@ -323,9 +323,8 @@ TEST_F(SourceRefreshTest, ACutDownloadReplacesNothing) {
 TEST_F(SourceRefreshTest, CompressedBodiesAreUnpackedAndABombIsAFailure) {
     writeRoutes({{"/small.gz", QJsonObject{{"gzip", 5000}}}, {"/bomb.gz", QJsonObject{{"gzip", 200000000}}}});
     EXPECT_EQ(fetchOutcome("/small.gz", 3000000), "fetched 5000 bytes");
-    // Far within the byte limit the caller set, Qt's own check stops the unpacking, and
-    // what was unpacked until then is not taken for the body.
-    EXPECT_EQ(fetchOutcome("/bomb.gz", 400000000), sourceIncompleteMessage);
+    // The limit counts the unpacked bytes: a bomb passes it and fails as too large.
+    EXPECT_EQ(fetchOutcome("/bomb.gz", SourceHub::byteLimit(SourceKind::feed)), sourceTooLargeMessage);
 }
 
 TEST_F(SourceRefreshTest, FetchesHaveADeadlineForSilenceAndForTheWholeTransfer) {

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <zlib.h>
 
 namespace ts::test {
 
@@ -49,6 +50,86 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 constexpr qint64 kQueuedBytes = 256 * 1024;
 constexpr qint64 kHeldBytes = 64 * 1024 * 1024;
 constexpr qint64 kBufferedBytes = 24 * 1024 * 1024;
+
+// A body of zeros at the best ratio deflate has (about 1000:1), gzip or zlib: each
+// megabyte is compressed alone (a full flush), so its bytes are the same every time.
+class Bomb {
+public:
+    explicit Bomb(bool gzip) : m_pieces(pieces(gzip)), m_gzip(gzip) {}
+
+    bool finished() const { return m_next > segmentCount + 1; }
+
+    // The next piece of the body: the head, a megabyte's segment or the end.
+    QByteArray next() {
+        const qint64 index = m_next++;
+        if (index == 0) return m_pieces.head;
+        if (index < segmentCount) return m_pieces.segment;
+        if (index > segmentCount) return {};
+        // The last block and the check of all that was packed.
+        QByteArray tail("\x03\x00", 2);
+        quint32 crc = crc32(0, nullptr, 0), adler = adler32(0, nullptr, 0);
+        const uLong crcOfSegment = crc32(0, reinterpret_cast<const Bytef*>(zeros().constData()), uInt(zeros().size()));
+        const uLong adlerOfSegment =
+            adler32(1, reinterpret_cast<const Bytef*>(zeros().constData()), uInt(zeros().size()));
+        for (qint64 i = 0; i < segmentCount; ++i) {
+            crc = quint32(crc32_combine(crc, crcOfSegment, zeros().size()));
+            adler = quint32(adler32_combine(adler, adlerOfSegment, zeros().size()));
+        }
+        const auto put = [&tail](quint32 value, bool bigEndian) {
+            for (int i = 0; i < 4; ++i) tail.append(char(value >> (bigEndian ? 24 - 8 * i : 8 * i)));
+        };
+        if (m_gzip) {
+            put(crc, false);
+            put(quint32(MisbehavingServer::bombInflatedBytes), false);
+        } else {
+            put(adler, true);
+        }
+        return tail;
+    }
+
+private:
+    static constexpr qint64 segmentCount = MisbehavingServer::bombInflatedBytes >> 20;
+    struct Pieces {
+        QByteArray head;     // the stream's header and its first segment
+        QByteArray segment;  // every later one
+    };
+
+    static const QByteArray& zeros() {
+        static const QByteArray bytes(1 << 20, '\0');
+        return bytes;
+    }
+
+    static Pieces make(bool gzip) {
+        Pieces made;
+        z_stream stream{};
+        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            return made;
+        for (QByteArray* into : {&made.head, &made.segment}) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros().constData()));
+            stream.avail_in = uInt(zeros().size());
+            char buffer[16 * 1024];
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(buffer);
+                stream.avail_out = sizeof buffer;
+                deflate(&stream, Z_FULL_FLUSH);
+                into->append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+        return made;
+    }
+
+    static const Pieces& pieces(bool gzip) {
+        static const Pieces gzipPieces = make(true), zlibPieces = make(false);
+        return gzip ? gzipPieces : zlibPieces;
+    }
+
+    const Pieces& m_pieces;
+    bool m_gzip;
+    qint64 m_next = 0;
+};
+
+QByteArray chunk(const QByteArray& bytes) { return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n"; }
 
 }  // namespace
 
@@ -90,10 +171,19 @@ MisbehavingServer::MisbehavingServer(Behaviour behaviour, bool tls) : m_behaviou
                     const auto queued = [socket, tlsSocket] {
                         return socket->bytesToWrite() + (tlsSocket ? tlsSocket->encryptedBytesToWrite() : 0);
                     };
-                    const auto pump = [socket, queued] {
-                        while (socket->state() == QAbstractSocket::ConnectedState && queued() < kQueuedBytes)
-                            socket->write(QByteArray::number(kChunkBytes, 16) + "\r\n" + QByteArray(kChunkBytes, ' ') +
-                                          "\r\n");
+                    std::shared_ptr<Bomb> bomb;
+                    if (m_behaviour == Behaviour::gzipBomb || m_behaviour == Behaviour::deflateBomb)
+                        bomb = std::make_shared<Bomb>(m_behaviour == Behaviour::gzipBomb);
+                    const auto pump = [socket, queued, bomb] {
+                        while (socket->state() == QAbstractSocket::ConnectedState && queued() < kQueuedBytes) {
+                            if (!bomb) {
+                                socket->write(chunk(QByteArray(kChunkBytes, ' ')));
+                                continue;
+                            }
+                            if (bomb->finished()) break;
+                            const QByteArray bytes = bomb->next();
+                            socket->write(bytes.isEmpty() ? QByteArray("0\r\n\r\n") : chunk(bytes));
+                        }
                     };
                     QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
                         request->append(socket->readAll());
@@ -115,9 +205,13 @@ MisbehavingServer::MisbehavingServer(Behaviour behaviour, bool tls) : m_behaviou
                             break;
                         }
                         case Behaviour::endlessChunked:
-                            socket->write(
-                                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                "Transfer-Encoding: chunked\r\n\r\n");
+                        case Behaviour::gzipBomb:
+                        case Behaviour::deflateBomb:
+                            socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n") +
+                                          (m_behaviour == Behaviour::gzipBomb      ? "Content-Encoding: gzip\r\n"
+                                           : m_behaviour == Behaviour::deflateBomb ? "Content-Encoding: deflate\r\n"
+                                                                                   : "") +
+                                          "Transfer-Encoding: chunked\r\n\r\n");
                             if (tlsSocket)
                                 QObject::connect(tlsSocket, &QSslSocket::encryptedBytesWritten, socket,
                                                  [this, pump](qint64 n) {
@@ -169,9 +263,11 @@ bool MisbehavingServer::holdCallerWhileSending(qint64 bytes, int msecs) const {
 }
 
 void MisbehavingServer::holdCallerOnceSending() const {
-    if (m_behaviour != Behaviour::endlessChunked) return;
+    if (m_behaviour == Behaviour::stall || m_behaviour == Behaviour::trickle) return;
     waitUntil([this] { return m_sent > 0; });
-    holdCallerWhileSending(m_sent + kHeldBytes, 1500);
+    // A bomb's 256 KB are 256 MB unpacked.
+    const bool bomb = m_behaviour != Behaviour::endlessChunked;
+    holdCallerWhileSending(m_sent + (bomb ? kHeldBytes / 256 : kHeldBytes), 1500);
 }
 
 bool MisbehavingServer::sentNoMoreThan(qint64 limit) const {

@@ -19,7 +19,13 @@ public:
         stall,           // reads the request and never answers
         trickle,         // answers 200 with a long Content-Length, then a byte every 50 ms
         endlessChunked,  // answers 200 with a chunked body that never ends, written as fast as it is taken
+        gzipBomb,        // answers 200 with Content-Encoding gzip: 100 MB that inflate to 100 GB of zeros
+        deflateBomb,     // the same with Content-Encoding deflate (a zlib stream)
     };
+    // The bytes a bomb's body inflates to, and about what it sends in all: more than the
+    // sockets' buffers hold, so a client that stops reading is seen to stop.
+    static constexpr qint64 bombInflatedBytes = qint64(100) << 30;
+    static constexpr qint64 bombBytes = qint64(100) << 20;
     explicit MisbehavingServer(Behaviour behaviour, bool tls = false);
     ~MisbehavingServer();
     MisbehavingServer(const MisbehavingServer&) = delete;
@@ -41,9 +47,9 @@ public:
     // have passed, as a busy window thread does: a transfer that reads ahead without bound
     // takes in all the server sends meanwhile. Returns whether the bytes were sent.
     bool holdCallerWhileSending(qint64 bytes, int msecs) const;
-    // Once an endless body has begun, holds the caller for a moment (1.5 s, or until 64 MB
-    // more went): long enough for a transfer without a bound to take in far past any limit.
-    // Nothing for the other behaviours.
+    // Once an endless body or a bomb has begun, holds the caller for a moment (1.5 s, or until
+    // 64 MB more went, 256 KB of a bomb): long enough for a transfer without a bound to take in
+    // far past any limit. Nothing for the other behaviours.
     void holdCallerOnceSending() const;
     // Once every connection has closed: whether the server sent no more than `limit` and
     // what the sockets' buffers on both sides hold (24 MB).

@@ -100,6 +100,14 @@ TEST(AmountReader, AmountsInRunningText) {
         {"Paid 1.234", DecimalMark::point, {{1.234, false}}},
         {"version 1.2.3", DecimalMark::unknown, {}},
         {"Order 123456789", DecimalMark::unknown, {{123456789, false}}},
+        // A plain space parts numbers in running text unless the number's form shows it groups.
+        {"Dinner for 4 250 \u20ac", DecimalMark::unknown, {{4, false}, {250, true}}},
+        {"Qty 3 120.00", DecimalMark::unknown, {{3, false}, {120, false}}},
+        {"Room 12 300 EUR", DecimalMark::comma, {{12, false}, {300, true}}},
+        {"Loyer 2 450,00 \u20ac", DecimalMark::comma, {{2450, true}}},
+        {"Budget 1 234 567 SEK", DecimalMark::comma, {{1234567, true}}},
+        {"Total 1\u00a0250 \u20ac", DecimalMark::unknown, {{1250, true}}},
+        {"Total 1\u202f250,50 \u20ac", DecimalMark::unknown, {{1250.5, true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -108,6 +116,12 @@ TEST(AmountReader, AmountsInRunningText) {
             found << std::pair(amount.reading.value, amount.currency);
         EXPECT_EQ(found, c.amounts);
     }
+    // Where the locale groups with a space, a space before three digits groups them.
+    EXPECT_TRUE(ts::groupsWithSpace(QLocale(QStringLiteral("fr_FR"))));
+    EXPECT_FALSE(ts::groupsWithSpace(QLocale(QStringLiteral("en_US"))));
+    const QList<ts::FoundAmount> grouped = ts::findAmounts(u"Loyer 1 250 \u20ac", DecimalMark::comma, true);
+    ASSERT_EQ(grouped.size(), 1);
+    EXPECT_EQ(grouped[0].reading.value, 1250);
 }
 
 }  // namespace

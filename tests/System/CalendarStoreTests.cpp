@@ -302,7 +302,7 @@ TEST_F(CalendarStoreTest, TextsReadBackExactlyAndControlCharactersAreDropped) {
          QStringLiteral("one") + nul + QStringLiteral("two"), QStringLiteral("Beforeafter"), QStringLiteral("AB"),
          QStringLiteral("onetwo")},
         {QStringLiteral("bell\a esc\x1b[31m del\x7f c1\u0085!"), std::nullopt,
-         QStringLiteral("lone\rreturn, pair\r\nend"), QStringLiteral("bell esc[31m del c1!"), std::nullopt,
+         QStringLiteral("lone\rreturn, pair\r\nend"), QStringLiteral("bell esc del c1!"), std::nullopt,
          QStringLiteral("lone\nreturn, pair\nend")},
     };
     for (const Case& c : cases) {

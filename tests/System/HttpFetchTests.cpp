@@ -6,6 +6,9 @@
 
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <zlib.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +45,80 @@ QCoro::Task<FetchResult> fetchOwn(QUrl url, FetchLimits limits) {
     co_return co_await std::move(fetching);
 }
 
+// Answers every request with the same head and body, then closes.
+class OneAnswerServer {
+public:
+    OneAnswerServer(QByteArray head, QByteArray body) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, head, body] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head, body] {
+                    request += socket->readAll();
+                    if (!request.contains("\r\n\r\n")) return;
+                    socket->write("HTTP/1.1 200 OK\r\n" + head + "Connection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QByteArray request;
+
+private:
+    QTcpServer m_server;
+};
+
+// `windowBits` as zlib takes them: 31 gzip, 15 a zlib stream, -15 bare deflate.
+QByteArray packed(const QByteArray& text, int windowBits) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(text.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
 }  // namespace
+
+// A compressed answer is unpacked whole; one cut short, damaged or in a coding that was
+// not asked for is no success.
+TEST(HttpFetch, CompressedAnswersAreUnpackedAndDamagedOnesFail) {
+    const QByteArray text = QByteArray("{\"name\": \"Gr\xc3\xbc\xc3\x9f e\"}").repeated(2000);
+    const QByteArray gzip = packed(text, 31);
+    const struct {
+        const char* coding;
+        QByteArray body;
+        bool whole;
+        QByteArray expected;
+    } cases[] = {
+        {"gzip", gzip, true, text},
+        {"x-gzip", gzip, true, text},
+        {"deflate", packed(text, 15), true, text},
+        {"deflate", packed(text, -15), true, text},
+        {"gzip", gzip + packed("tail", 31), true, text + "tail"},  // two members, as zcat reads them
+        {"gzip", gzip.left(gzip.size() - 12), false, {}},          // cut short
+        {"gzip", gzip.left(20) + QByteArray(40, 'x'), false, {}},  // damaged
+        {"gzip", gzip + "junk after the end", false, {}},
+        {"br", gzip, false, {}},
+        {"identity", text, true, text},
+    };
+    for (const auto& c : cases) {
+        OneAnswerServer server(QByteArray("Content-Encoding: ") + c.coding +
+                                   "\r\nContent-Length: " + QByteArray::number(c.body.size()) + "\r\n",
+                               c.body);
+        const FetchResult result = ts::test::run(fetchOwn(server.base(), {1 << 20, 60000}));
+        EXPECT_EQ(result.isWholeSuccess(), c.whole)
+            << c.coding << " " << c.body.size() << " " << result.errorText.toStdString();
+        if (c.whole) EXPECT_EQ(result.body, c.expected) << c.coding;
+        EXPECT_TRUE(server.request.contains("Accept-Encoding: gzip, deflate\r\n"));
+    }
+}
 
 // Each misbehaviour ends in its failure, through a manager of the fetch's own or a caller's
 // that the caller deletes at once.
@@ -137,4 +213,24 @@ TEST(HttpFetch, ACancelledOrLostExchangeEndsAtOnce) {
         ASSERT_TRUE(ts::test::waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(endName(result->end), endName(FetchResult::End::closed));
     }
+}
+
+// A compressed answer is counted as it unpacks: a bomb ends as too large at once, after a
+// small part of what it would send, however long the reading thread was busy meanwhile.
+TEST(HttpFetch, ACompressedBombEndsAsTooLarge) {
+    for (Behaviour bomb : {Behaviour::gzipBomb, Behaviour::deflateBomb})
+        for (bool ownManager : {true, false}) {
+            MisbehavingServer server(bomb);
+            ASSERT_TRUE(server.listening());
+            const FetchLimits limits{1 << 20, 60000};
+            const QUrl url = server.base().resolved(QUrl(QStringLiteral("/forecast")));
+            QCoro::Task<FetchResult> fetching = ownManager ? fetchOwn(url, limits) : fetchAndDropManager(url, limits);
+            server.holdCallerOnceSending();
+            const FetchResult result = ts::test::run(std::move(fetching));
+            EXPECT_EQ(endName(result.end), endName(FetchResult::End::tooLarge)) << int(bomb) << ownManager;
+            EXPECT_TRUE(result.body.isEmpty());
+            // What the sockets hold at most, far less than the bomb.
+            EXPECT_TRUE(server.sentNoMoreThan(limits.maxBytes)) << server.bytesSent() << " bytes sent";
+            EXPECT_LT(server.bytesSent(), MisbehavingServer::bombBytes / 2);
+        }
 }

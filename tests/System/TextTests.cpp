@@ -95,19 +95,72 @@ TEST(Text, HtmlIsReducedToLines) {
 }
 
 TEST(Text, OutsideTextLosesControlsAndFormatsAndKeepsItsCap) {
+    // Each case: the text, its title, and the text as written.
     const struct {
         QString in;
-        QString out;
+        QString title;
+        QString asWritten;
     } cases[] = {
-        {QStringLiteral("  Buy\tmilk \n\n now "), QStringLiteral("Buy milk now")},
-        {QStringLiteral("a\x1b[31mred\x07"), QStringLiteral("a[31mred")},
-        {QString::fromUtf16(u"invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe")},
-        {QString::fromUtf16(u"zero\u200Bwidth\uFEFF\u200F"), QStringLiteral("zerowidth")},
-        {QString(QChar(0)) + QStringLiteral("nul"), QStringLiteral("nul")},
-        {QString::fromUtf16(u"caf\u00E9 \U0001F600"), QString::fromUtf16(u"caf\u00E9 \U0001F600")},
-        {QString(QChar(0xD800)) + QStringLiteral("lone"), QStringLiteral("lone")},
+        {QStringLiteral("  Buy\tmilk \n\n now "), QStringLiteral("Buy milk now"),
+         QStringLiteral("  Buy\tmilk \n\n now ")},
+        // Escape sequences go whole: CSI by ESC [ or U+009B, control strings to BEL, ST or the
+        // end, and two-character escapes.
+        {QStringLiteral("a\x1b[31mred\x07"), QStringLiteral("ared"), QStringLiteral("ared")},
+        {QStringLiteral("Title\x1b[2J\x1b[31m"), QStringLiteral("Title"), QStringLiteral("Title")},
+        {QString::fromUtf16(u"\u009B2J\u009B1;31mred"), QStringLiteral("red"), QStringLiteral("red")},
+        {QStringLiteral("a\x1b]0;evil title\x07"
+                        "b"),
+         QStringLiteral("ab"), QStringLiteral("ab")},
+        {QStringLiteral("a\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\b"), QStringLiteral("alinkb"),
+         QStringLiteral("alinkb")},
+        {QString::fromUtf16(u"a\u009D0;t\u009Cb\x1bPq#0\x1b\\c"), QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral("a\x1b(Bb\x1b"
+                        "7c"),
+         QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral("kept\x1b]2;to the end"), QStringLiteral("kept"), QStringLiteral("kept")},
+        {QStringLiteral("bell\a esc\x1b[31m del\x7f c1\u0085!"), QStringLiteral("bell esc del c1 !"),
+         QStringLiteral("bell esc del c1!")},
+        {QStringLiteral("lone\rreturn, pair\r\nend\x0b\x0c"), QStringLiteral("lone return, pair end"),
+         QStringLiteral("lone\nreturn, pair\nend")},
+        {QString(QChar(0)) + QStringLiteral("nul"), QStringLiteral("nul"), QStringLiteral("nul")},
+        // Direction controls, zero-width space, BOM, soft hyphen and the other format characters.
+        {QString::fromUtf16(u"invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe"),
+         QStringLiteral("invoicefdp.exe")},
+        {QString::fromUtf16(u"zero\u200Bwidth\uFEFF\u200F\u200E"), QStringLiteral("zerowidth"),
+         QStringLiteral("zerowidth")},
+        {QString::fromUtf16(u"\u2066a\u2069\u061C\u180E\u00ADb\u2060\u202A\u202Cc"), QStringLiteral("abc"),
+         QStringLiteral("abc")},
+        {QString(QChar(0xD800)) + QStringLiteral("lone"), QStringLiteral("lone"), QStringLiteral("lone")},
+        // Joiners, variation selectors, emoji tags and the signs before numbers stay.
+        {QString::fromUtf16(u"caf\u00E9 \U0001F600"), QString::fromUtf16(u"caf\u00E9 \U0001F600"),
+         QString::fromUtf16(u"caf\u00E9 \U0001F600")},
+        {QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB coder"),
+         QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB coder"),
+         QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB coder")},
+        {QString::fromUtf16(u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+         QString::fromUtf16(u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+         QString::fromUtf16(u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")},
+        {QString::fromUtf16(u"\u0915\u094D\u200D\u0937"), QString::fromUtf16(u"\u0915\u094D\u200D\u0937"),
+         QString::fromUtf16(u"\u0915\u094D\u200D\u0937")},
+        {QString::fromUtf16(u"\u2764\uFE0F \u0031\uFE0F\u20E3"), QString::fromUtf16(u"\u2764\uFE0F \u0031\uFE0F\u20E3"),
+         QString::fromUtf16(u"\u2764\uFE0F \u0031\uFE0F\u20E3")},
+        {QString::fromUtf16(u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"),
+         QString::fromUtf16(u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"),
+         QString::fromUtf16(u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F")},
+        // A joiner that joins nothing goes.
+        {QString::fromUtf16(u"\u200D\u200Cx\u200D y\u200C"), QStringLiteral("x y"), QStringLiteral("x y")},
+        // Tags outside an emoji tag sequence are hidden text.
+        {QString::fromUtf16(u"tag\U000E0041\U000E0042 \U0001F3F4\U000E0067\U000E0062"),
+         QString::fromUtf16(u"tag \U0001F3F4"), QString::fromUtf16(u"tag \U0001F3F4")},
+        {QString::fromUtf16(u"\u0600\u0661\u0662"), QString::fromUtf16(u"\u0600\u0661\u0662"),
+         QString::fromUtf16(u"\u0600\u0661\u0662")},
+        // Only what a title cannot show: blank once cleaned.
+        {QString::fromUtf16(u" \u200B\x1b[0m\u202E\t\uFEFF "), QString(), QStringLiteral(" \t ")},
     };
-    for (const auto& c : cases) EXPECT_EQ(cleanOutsideText(c.in), c.out) << c.in.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(cleanOutsideText(c.in), c.title) << c.in.toStdString();
+        EXPECT_EQ(cleanOutsideTextAsWritten(c.in), c.asWritten) << c.in.toStdString();
+    }
 
     EXPECT_EQ(cleanOutsideText(QString(100'000, QLatin1Char('x'))).size(), kOutsideTitleCharacters);
     // The cap counts what people see: a flag is one character, never cut in half.

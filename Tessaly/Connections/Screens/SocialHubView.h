@@ -24,7 +24,6 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
-class SocialHandleDialog;
 
 namespace social_hub {
 

@@ -20,10 +20,8 @@ class CorvaneAISettings;
 class LLMSettingsManager;
 class QCheckBox;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class TSAppLockService;
-class TSSecuritySettingsView;
 namespace ts {
 class Preferences;
 namespace calendar {

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The mail text tests' peer: messages made with Python's email package, and what that
-package (policy.default) reads from them.
+package (policy.default) reads from them. Raw 8-bit bytes in a header, which the package
+hands on undecoded, are read as mail clients read them: UTF-8 when they are UTF-8, else
+the message's character set, else Windows-1252.
 
   mail_peer.py make DIR     writes the messages as DIR/NAME.eml
   mail_peer.py read FILE... prints, as JSON, each message's sender name and address,
@@ -30,7 +32,8 @@ def made(subject, sender=SENDER):
 
 
 def raw(headers, body):
-    return ("\r\n".join(headers) + "\r\n\r\n").encode("ascii") + body
+    """A message as written by hand; each character of the header lines is one byte."""
+    return ("\r\n".join(headers) + "\r\n\r\n").encode("latin-1") + body
 
 
 def messages():
@@ -78,6 +81,25 @@ def messages():
                   "don&#8217;t wait&hellip; &euro;5 &copy; caf&eacute; &#x1F600; &lt;tag&gt; &amp;lt; "
                   "&nbsp;end</p><!-- hidden --></body></html>\n", subtype="html", cte="quoted-printable")
     out["html_entities"] = m.as_bytes()
+    # Raw 8-bit headers: UTF-8 as the generator writes them for SMTPUTF8, and a legacy
+    # client's bytes in the message's character set or, without one, in Windows-1252.
+    m = EmailMessage(policy=policy.SMTPUTF8)
+    m["From"] = "François Dupont <francois@example.test>"
+    m["Subject"] = "Réunion à 9h — ordre du jour"
+    m.set_content("Voir l'ordre du jour.\n")
+    out["header_utf8_raw"] = m.as_bytes()
+    out["header_latin1_raw"] = raw([
+        "From: Fran\xe7ois M\xfcller <fm@example.test>", "Subject: R\xe9sum\xe9 et caf\xe9", "MIME-Version: 1.0",
+        "Content-Type: text/plain; charset=iso-8859-1", "Content-Transfer-Encoding: 8bit"],
+        "Très bien.\r\n".encode("iso-8859-1"))
+    out["header_cp1252_raw"] = raw([
+        "From: \"Zo\xeb O\x92Brien\" <zoe@example.test>", "Subject: Facture \x80 12 \x96 d\xfb", "MIME-Version: 1.0",
+        "Content-Type: multipart/alternative; boundary=\"b\""], b"--b\r\nContent-Type: text/plain\r\n\r\nPaid.\r\n--b--\r\n")
+    out["header_koi8_r_raw"] = raw([
+        "From: " + "Иван Петров".encode("koi8-r").decode("latin-1") + " <ivan@example.test>",
+        "Subject: " + "Встреча".encode("koi8-r").decode("latin-1"), "MIME-Version: 1.0",
+        "Content-Type: text/plain; charset=koi8-r", "Content-Transfer-Encoding: 8bit"],
+        "Привет.\r\n".encode("koi8-r"))
     return out
 
 
@@ -101,13 +123,40 @@ class VisibleText(HTMLParser):
             self.parts.append(data)
 
 
+LATIN1 = {"iso-8859-1", "iso8859-1", "latin-1", "latin1", "us-ascii", "windows-1252", "cp1252"}
+
+
+def field(message, name):
+    """The field's value as written, its raw 8-bit bytes read as mail clients read them."""
+    value = next((value for key, value in message.raw_items() if key.lower() == name), "")
+    raw = value.encode("ascii", "surrogateescape")
+    if raw.isascii():
+        return value, False
+    try:
+        return raw.decode("utf-8"), True
+    except UnicodeDecodeError:
+        pass
+    charset = message.get_content_charset()
+    if charset and charset not in LATIN1:
+        try:
+            return raw.decode(charset), True
+        except (LookupError, UnicodeDecodeError):
+            pass
+    return raw.decode("cp1252"), True
+
+
 def read(path):
     message = email.message_from_bytes(pathlib.Path(path).read_bytes(), policy=policy.default)
     # The sender as the address parser reads the field (a comment names the address),
     # its name's encoded words decoded.
-    sender = next((value for key, value in message.raw_items() if key.lower() == "from"), "")
+    sender, _ = field(message, "from")
     name, address = email.utils.parseaddr(sender)
     name = str(email.header.make_header(email.header.decode_header(name)))
+    subject, raw = field(message, "subject")
+    if raw:
+        subject = str(email.header.make_header(email.header.decode_header("".join(subject.splitlines()))))
+    else:
+        subject = str(message["Subject"] or "")
     body = message.get_body(preferencelist=("plain", "html"))
     text = ""
     if body is not None:
@@ -118,7 +167,7 @@ def read(path):
             parser.close()
             text = "".join(parser.parts)
     return {"file": pathlib.Path(path).name, "fromName": name, "fromAddress": address,
-            "subject": str(message["Subject"] or ""), "snippet": " ".join(text.split())}
+            "subject": subject, "snippet": " ".join(text.split())}
 
 
 def main():

@@ -1,7 +1,7 @@
 #pragma once
 // HTML's character references as the HTML standard lists them (generated table).
 
-namespace mail_entities {
+namespace ts::html_entities {
 
 struct Entity {
     const char* name;   // without "&"; with its ";" where the standard lists it so
@@ -21,4 +21,4 @@ extern const int kNumericCount;
 extern const char32_t kDropped[];
 extern const int kDroppedCount;
 
-}  // namespace mail_entities
+}  // namespace ts::html_entities

@@ -199,7 +199,8 @@ void installIntents(ts::SingleInstance& instance) {
         return std::nullopt;
     });
     registry.setSettle([] {
-        return settleBeforeChanges(ts::FileProtection::standard(), SecretaryManager::shared(), ChiefOfStaff::shared());
+        return settleBeforeChanges(ts::FileProtection::standard(), SecretaryManager::shared(), ChiefOfStaff::shared(),
+                                   SecureStore::shared());
     });
     // Changes a locked store refused are no success.
     registry.setSaveCheck([] { return DataNotices::shared().watchRefusals(); });

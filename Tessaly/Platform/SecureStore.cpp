@@ -344,10 +344,13 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
             return refuseUntilUndone(key);
         }
         pending.generation = ++m_generation;
-        // A whole value holds every change before it: their journal entries are done.
-        m_journal.remove(key);
-        m_journalLength.remove(key);
-        if (!derived) ++m_unsaved[key];
+        // A whole value holds every change before it: their journal entries are done. Those
+        // of a derived value still go to the writer now, with it (it would wait for a timer).
+        if (!derived) {
+            m_journal.remove(key);
+            m_journalLength.remove(key);
+            ++m_unsaved[key];
+        }
         m_pending.insert(key, std::move(pending));
         if (derived && !m_flushScheduled) {
             m_flushScheduled = true;

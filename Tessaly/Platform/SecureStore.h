@@ -113,7 +113,7 @@ public:
     // (implicitly shared lists copy cheaply); when it gives nothing, the change is dropped
     // and the value before stays. A derived value holds nothing
     // the user entered (the next start makes it again): it is encoded and written on the
-    // worker shortly after, a quit does not wait for it, and it is not counted among the
+    // writer once its burst ends, a quit does not wait for it, and it is not counted among the
     // unsaved changes, unless a change the user made to the key waits with it.
     using Encoder = std::function<std::optional<QByteArray>()>;
     enum class Change { entered, derived };

@@ -150,6 +150,26 @@ TEST_F(SecureStoreTest, AChangeLeavesOtherKeysDerivedValuesToTheWorker) {
     EXPECT_EQ(onDisk(QStringLiteral("brief")), QByteArray("brief"));
 }
 
+// A derived value of a key whose journal entries still wait for the writer (a fold set
+// right after a change) does not hold them back for its timer: it goes with them.
+TEST_F(SecureStoreTest, JournalEntriesWaitingWhenADerivedValueComesAreWrittenAtOnce) {
+    const QString key = QStringLiteral("secretary_tasks");
+    store->setData(QByteArray("whole"), key);
+    store->waitForWrites();
+    {
+        SecureStore::Batch batch(*store);  // the entry is still queued when the fold comes
+        store->appendJournal(QByteArray("ticked"), key);
+        store->setEncodedData([] { return std::optional<QByteArray>("whole, ticked"); }, key,
+                              SecureStore::Change::derived);
+    }
+    store->waitForWrites();
+    EXPECT_EQ(store->unsavedChanges(), 0);
+    store = makeStore();  // as the next start reads it
+    const SecureStore::JournaledValue read = store->journaledData(key);
+    EXPECT_TRUE(read.value == QByteArray("whole, ticked") || read.entries.contains(QByteArray("ticked")))
+        << read.value.value_or("none").toStdString();
+}
+
 // The caller never waits for the disk: a change made while the writer is held in a write
 // returns and is shown at once; a waiter goes on only once the writer has written it; the
 // changes reach the disk in the order made, the last one winning (a newer value, or a

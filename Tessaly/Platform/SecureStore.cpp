@@ -331,7 +331,7 @@ bool SecureStore::cannotSeal() {
 bool SecureStore::setPending(Pending pending, const QString& key) {
     if (!pending.removal && cannotSeal()) return refuseWrite(key);
     // A derived value alone waits for a burst to end; anything else goes to the writer now.
-    const bool derived = !pending.removal && pending.change == Change::derived;
+    bool derived = !pending.removal && pending.change == Change::derived;
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -344,13 +344,17 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
             return refuseUntilUndone(key);
         }
         pending.generation = ++m_generation;
-        // A whole value holds every change before it: their journal entries are done. Those
-        // of a derived value still go to the writer now, with it (it would wait for a timer).
-        if (!derived) {
-            m_journal.remove(key);
-            m_journalLength.remove(key);
+        // A whole value holds every change before it: their journal entries are done. A
+        // derived value (a fold) that takes the place of entries still waiting for the
+        // writer holds what the user entered, so it is written now, as they would have been.
+        if (derived && !m_journal.value(key).isEmpty()) {
+            derived = false;
+            pending.change = Change::entered;
+        } else if (!derived) {
             ++m_unsaved[key];
         }
+        m_journal.remove(key);
+        m_journalLength.remove(key);
         m_pending.insert(key, std::move(pending));
         if (derived && !m_flushScheduled) {
             m_flushScheduled = true;

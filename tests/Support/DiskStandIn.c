@@ -62,9 +62,7 @@ static void start(void) {
 
 static void ready(void) { pthread_once(&once, start); }
 
-static int watched(const char* path) {
-    return under_length > 0 && path && strncmp(path, under, under_length) == 0;
-}
+static int watched(const char* path) { return under_length > 0 && path && strncmp(path, under, under_length) == 0; }
 
 // The absolute path of a file name given relative to `dirfd` (or to the working folder).
 static void absolute(int dirfd, const char* name, char* out, size_t size) {
@@ -121,8 +119,7 @@ static int before_write(int fd) {
 static void hold(void) {
     if (hold_ms <= 0) return;
     struct timespec t = {hold_ms / 1000, (hold_ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 static void before_sync(int fd) {

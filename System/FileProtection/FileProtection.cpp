@@ -1,7 +1,6 @@
 #include "System/FileProtection/FileProtection.h"
 
 #include "System/FileProtection/Crypto.h"
-#include "System/Foundation/Memory.h"
 #include "System/Foundation/Runs.h"
 #include "System/Keychain/KeychainActivity.h"
 #include "System/Paths/Paths.h"
@@ -40,7 +39,7 @@ KeyProblem problemOf(KeychainStatus status) {
 
 const QByteArray kCheckMessage = QByteArrayLiteral("Tessaly data key check");
 
-// A large file is read in parts at once, each part's pages asked for and filled by a thread
+// A large file is read in parts at once, each part filled by a thread
 // of its own: the page faults and the copy of a list of megabytes do not all wait for one
 // thread where processors are free. False when a part could not be read whole (an error,
 // or the file cut short meanwhile): the caller then reads the file in order.
@@ -57,7 +56,6 @@ bool readInParts(int fd, char* into, qint64 size) {
     ts::inRuns(parts, [&](unsigned part) {
         const qint64 begin = std::min(size, qint64(part) * perPart);
         const qint64 end = std::min(size, begin + perPart);
-        ts::populateForWriting(into + begin, std::size_t(end - begin));
         for (qint64 at = begin; at < end;) {
             const ssize_t got = ::pread(fd, into + at, std::size_t(end - at), at);
             if (got < 0 && errno == EINTR) continue;
@@ -559,7 +557,6 @@ ProtectedRead FileProtection::readFile(const QString& path) {
     if (readInParts(file.handle(), bytes.data(), bytes.size()) && file.seek(bytes.size())) {
         got = bytes.size();
     } else {
-        ts::populateForWriting(bytes.data(), size_t(bytes.size()));
         got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
     }
     if (got < 0) return refused(ProtectedRead::Status::failed, file.errorString());

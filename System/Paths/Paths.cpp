@@ -185,11 +185,7 @@ bool writeFileAtomicallyFrom(const QString& path,
         return fail(QStringLiteral("cannot replace %1: %2").arg(path, renameError));
     }
     // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(info.absolutePath());
     reach(AtomicWriteStep::renamed, path);
     return true;
 }
@@ -248,7 +244,17 @@ bool removeWithAsideCopies(const QString& path) {
     };
     bool gone = removed(path);
     for (const QString& aside : asideCopies(path)) gone = removed(aside) && gone;
-    return gone;
+    // The unlink reaches the disk with the folder.
+    const QString folder = QFileInfo(path).absolutePath();
+    return (syncFolder(folder) || !QFileInfo::exists(folder)) && gone;
+}
+
+bool syncFolder(const QString& folder) {
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
 }
 
 std::optional<QString> keepAside(const QString& path) {

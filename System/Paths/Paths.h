@@ -64,8 +64,10 @@ std::optional<QString> keepAside(const QString& path);
 // The copies keepAside() made of the file at `path`, oldest first.
 QStringList asideCopies(const QString& path);
 // Erases a store's file: removes it and every copy kept aside of it, so nothing of the
-// data stays behind. True when none of them is left.
+// data stays behind, and syncs the folder. True when none of them is left.
 bool removeWithAsideCopies(const QString& path);
+// Syncs a folder, so a rename or an unlink in it reaches the disk; false when it could not.
+bool syncFolder(const QString& folder);
 
 // Opening a file that another program may have put there: only a regular file, opened
 // without waiting on a pipe or device put in its place (nor through a link, unless

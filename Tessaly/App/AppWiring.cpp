@@ -497,7 +497,7 @@ void wireAppHooks(AppHooks& hooks) {
             wireIntelligenceHub();
             TessalyIntelligenceHub::shared().refresh(true);
         };
-        widgetIntentServices().flush = [] { SecureStore::shared().flush(); };
+        widgetIntentServices().written = [] { return SecureStore::shared().written(); };
         widgetIntentServices().logWater = [](int glasses) { HealthWellnessAgent::shared().logWater(glasses); };
         widgetIntentServices().activeHabits = [] {
             QList<QUuid> ids;

@@ -201,8 +201,8 @@ void installIntents(ts::SingleInstance& instance) {
         return std::nullopt;
     });
     registry.setSettle([]() -> QCoro::Task<> {
-        QCoro::Task<> settling =
-            settleBeforeChanges(ts::FileProtection::standard(), SecretaryManager::shared(), ChiefOfStaff::shared());
+        QCoro::Task<> settling = settleBeforeChanges(ts::FileProtection::standard(), SecretaryManager::shared(),
+                                                     ChiefOfStaff::shared(), SecureStore::shared());
         co_await std::move(settling);
         // Settings changed so far are on disk (or refused, and told) before the answer.
         QFuture<void> written = ts::Preferences::written();

@@ -124,7 +124,7 @@ ApprovalOutcome ChiefOfStaff::approve(const Proposal& proposal) {
 }
 
 int ChiefOfStaff::approveAll(QStringList* failures) {
-    // Every approval's changes are written together, before the call returns.
+    // Every approval's changes go to the writer together, each file once.
     const SecureStore::Batch batch(m_store);
     QList<Proposal> safe;
     for (const Proposal& proposal : std::as_const(m_proposals))

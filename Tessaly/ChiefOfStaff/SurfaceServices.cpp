@@ -4,6 +4,7 @@
 #include "System/Foundation/Formatters.h"
 #include "System/Keychain/Keychain.h"
 #include "Tessaly/ChiefOfStaff/ChiefOfStaff.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 
 #include <QCoro/QCoroFuture>
@@ -75,8 +76,10 @@ QCoro::Task<> handleWidgetIntentAction(WidgetIntentAction action) {
         break;
     }
     if (services.refreshHub) services.refreshHub();
-    if (services.flush) services.flush();
-    co_return;
+    if (services.written) {
+        QFuture<void> written = services.written();
+        co_await written;
+    }
 }
 
 // ---- planning intents ------------------------------------------------------------
@@ -206,7 +209,8 @@ QCoro::Task<> untilRead(Store& store) {
 
 }  // namespace
 
-QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManager& secretary, ChiefOfStaff& chief) {
+QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManager& secretary, ChiefOfStaff& chief,
+                                  SecureStore& store) {
     if (protection.knownProblem() == ts::KeyProblem::loading) {
         // The keychain thread takes its work in turn: this runs once the load has ended.
         QFuture<void> loaded = ts::KeychainThread::run([] {});
@@ -217,6 +221,8 @@ QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManag
     // Every other store's read too: a change made while one is out is written only once it
     // is in.
     co_await BackgroundLoad::untilAllRead();
+    QFuture<void> written = store.written();
+    co_await written;
 }
 
 #include "moc_SurfaceServices.cpp"

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QUuid>
 #include <functional>
@@ -12,6 +13,7 @@
 
 class ChiefOfStaff;
 class SecretaryManager;
+class SecureStore;
 namespace ts {
 class FileProtection;
 }
@@ -70,13 +72,13 @@ struct WidgetIntentServices {
     std::function<void(const QUuid& habit, const QDateTime& day)> toggleHabitCompletion;
     // The intelligence hub's forced refresh (rewrites the widget snapshots).
     std::function<void()> refreshHub;
-    // Writes the protected store's pending changes now.
-    std::function<void()> flush;
+    // Finishes once the protected store's changes are on disk.
+    std::function<QFuture<void>()> written;
 };
 WidgetIntentServices& widgetIntentServices();
 
 // Logs a glass of water, completes a habit for today (never takes one back) or ends the
-// focus session, then refreshes the hub and flushes the protected store.
+// focus session, then refreshes the hub and answers once the changes are on disk.
 QCoro::Task<> handleWidgetIntentAction(WidgetIntentAction action);
 
 // ---- planning intents ------------------------------------------------------------
@@ -97,4 +99,7 @@ void registerPlanningIntents(ts::intents::Registry& registry, PlanningIntentTarg
 // What a call that changes data waits for, so that the save check hears its fate: the
 // data key still loading (whether a change can be sealed), and the secretary's and the
 // chief of staff's reads still in flight (their changes are kept back until the read is in).
-QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManager& secretary, ChiefOfStaff& chief);
+// Then every change made to `store` so far is on disk (or refused): run again after the
+// intent, this is what makes its answer wait for its write.
+QCoro::Task<> settleBeforeChanges(ts::FileProtection& protection, SecretaryManager& secretary, ChiefOfStaff& chief,
+                                  SecureStore& store);

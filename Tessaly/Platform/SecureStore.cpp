@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QPromise>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -58,7 +59,7 @@ SecureStore::Batch::Batch(SecureStore& store) : m_store(store) { ++openBatches[&
 SecureStore::Batch::~Batch() {
     if (--openBatches[&m_store] > 0) return;
     openBatches.remove(&m_store);
-    m_store.writeNow({});
+    m_store.requestWrite();
 }
 
 SecureStore& SecureStore::shared() {
@@ -87,12 +88,13 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
     ts::paths::ensurePrivateFolder(m_directory);  // a failure shows as failing writes later
     // Temporary files of writes that a kill cut short are no one's data.
     ts::paths::removeAtomicWriteTemporaries(m_directory);
+    // The ordered writer: every write of the store's files runs there, one after another.
+    m_worker = new QThread;
+    m_worker->setObjectName(QStringLiteral("tessaly.securestore"));
+    m_workerContext = new QObject;
+    m_workerContext->moveToThread(m_worker);
+    m_worker->start();
     if (!m_scheduler) {
-        m_worker = new QThread;
-        m_worker->setObjectName(QStringLiteral("tessaly.securestore"));
-        m_workerContext = new QObject;
-        m_workerContext->moveToThread(m_worker);
-        m_worker->start(QThread::LowPriority);
         m_scheduler = [context = m_workerContext](std::chrono::milliseconds delay, std::function<void()> work) {
             QMetaObject::invokeMethod(
                 context, [context, delay, work = std::move(work)] { QTimer::singleShot(delay, context, work); },
@@ -148,12 +150,10 @@ SecureStore::SecureStore(QString directory, ts::Preferences& defaults, ts::FileP
 
 SecureStore::~SecureStore() {
     m_alive.reset();
-    if (m_worker) {
-        m_worker->quit();
-        m_worker->wait();
-        delete m_workerContext;
-        delete m_worker;
-    }
+    m_worker->quit();
+    m_worker->wait();
+    delete m_workerContext;
+    delete m_worker;
     flush();
 }
 
@@ -267,26 +267,7 @@ bool SecureStore::setData(std::optional<QByteArray> bytes, const QString& key) {
     const QString copyKey = key + QStringLiteral(".unreadable");
     if (!key.endsWith(QStringLiteral(".unreadable")) && (hasPending(copyKey) || QFileInfo::exists(filePath(copyKey))))
         setData(std::nullopt, copyKey);
-    // The file goes at once unless a flush is running: then the worker removes it after
-    // that flush, which could otherwise write the value back.
-    if (m_writeMutex.tryLock()) {
-        bool locked = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            locked = m_lockedKeys.contains(key);
-            if (!locked) {
-                m_pending.remove(key);
-                m_unsaved.remove(key);
-                m_journal.remove(key);
-                m_journalLength.remove(key);
-                m_journalEnd.remove(key);
-                ts::paths::removeWithAsideCopies(filePath(key));
-                QFile::remove(journalPath(key));
-            }
-        }
-        m_writeMutex.unlock();
-        return !locked || refuseWrite(key);
-    }
+    // The writer removes the file, in turn with the writes before it.
     return setPending(Pending{{}, {}, 0, true}, key);
 }
 
@@ -297,6 +278,11 @@ bool SecureStore::setEncodedData(Encoder encode, const QString& key, Change chan
 // Always false: the write was refused, and the notices hear it.
 bool SecureStore::refuseWrite(const QString& key) {
     m_notices->writeRefused(m_directory, key);
+    return false;
+}
+
+bool SecureStore::refuseUntilUndone(const QString& key) {
+    m_notices->writeFailed(storeName(key), QStringLiteral("a change just before it could not be written"));
     return false;
 }
 
@@ -344,8 +330,8 @@ bool SecureStore::cannotSeal() {
 
 bool SecureStore::setPending(Pending pending, const QString& key) {
     if (!pending.removal && cannotSeal()) return refuseWrite(key);
-    // A derived value alone waits for the worker; anything else is written now.
-    const bool derived = !pending.removal && pending.change == Change::derived;
+    // A derived value alone waits for a burst to end; anything else goes to the writer now.
+    bool derived = !pending.removal && pending.change == Change::derived;
     bool scheduleNow = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -353,11 +339,22 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
             lock.unlock();
             return refuseWrite(key);
         }
+        if (m_undoing.contains(key)) {
+            lock.unlock();
+            return refuseUntilUndone(key);
+        }
         pending.generation = ++m_generation;
-        // A whole value holds every change before it: their journal entries are done.
+        // A whole value holds every change before it: their journal entries are done. A
+        // derived value (a fold) that takes the place of entries still waiting for the
+        // writer holds what the user entered, so it is written now, as they would have been.
+        if (derived && !m_journal.value(key).isEmpty()) {
+            derived = false;
+            pending.change = Change::entered;
+        } else if (!derived) {
+            ++m_unsaved[key];
+        }
         m_journal.remove(key);
         m_journalLength.remove(key);
-        if (!pending.removal && pending.change == Change::entered) ++m_unsaved[key];
         m_pending.insert(key, std::move(pending));
         if (derived && !m_flushScheduled) {
             m_flushScheduled = true;
@@ -365,30 +362,61 @@ bool SecureStore::setPending(Pending pending, const QString& key) {
         }
     }
     Q_EMIT unsavedChanged();
-    if (!derived) return writeNow(key);
+    if (!derived) requestWrite();
     if (scheduleNow) schedule(flushDelay);
     return true;
 }
 
-bool SecureStore::writeNow(const QString& key) {
-    if (openBatches.value(this) > 0) return true;  // the batch writes it as it closes
-    Written written;
+void SecureStore::requestWrite(bool evenInBatch) {
+    if (!evenInBatch && openBatches.value(this) > 0) return;  // the batch asks as it closes
     {
+        QMutexLocker lock(&m_mutex);
+        if (m_writeRequested) return;
+        m_writeRequested = true;
+    }
+    post(m_workerContext, [this] {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_writeRequested = false;
+        }
         QMutexLocker writing(&m_writeMutex);
-        written = flushWhileWriting(false);
+        flushWhileWriting(false);
+    });
+}
+
+void SecureStore::post(QObject* context, std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        context,
+        [alive = std::weak_ptr<int>(m_alive), work = std::move(work)] {
+            if (alive.lock()) work();
+        },
+        Qt::QueuedConnection);
+}
+
+QFuture<void> SecureStore::written() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_writtenUpTo >= m_generation) {
+            promise->finish();
+            return future;
+        }
+        m_waiters.append({m_generation, std::move(promise)});
     }
-    const QHash<QString, QString>& failed = written.failed;
-    if (key.isEmpty()) {
-        if (failed.isEmpty()) return true;
-    } else if (!failed.contains(key)) {
-        // An encoder that gave nothing dropped the change: the value before stays.
-        return !written.dropped.contains(key);
+    requestWrite(true);
+    return future;
+}
+
+void SecureStore::waitForWrites() { written().waitForFinished(); }
+
+void SecureStore::undoRefused() {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_undoing.clear();
     }
-    // The data key is still being loaded: the change is written the moment it arrives.
-    if (!m_protection.hasKey() && m_protection.knownProblem() == ts::KeyProblem::loading) return true;
-    for (auto it = failed.constBegin(); it != failed.constEnd(); ++it)
-        if (key.isEmpty() || it.key() == key) m_notices->writeFailed(storeName(it.key()), it.value());
-    return false;
+    runReloaders();
 }
 
 void SecureStore::schedule(std::chrono::milliseconds delay) {
@@ -397,17 +425,19 @@ void SecureStore::schedule(std::chrono::milliseconds delay) {
     });
 }
 
-void SecureStore::flush() {
+QStringList SecureStore::flush() {
     QMutexLocker writing(&m_writeMutex);
-    flushWhileWriting(true);
+    return flushWhileWriting(true).undone;
 }
 
 SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
     QHash<QString, Pending> snapshot;
     QHash<QString, QList<JournalEntry>> journal;
     QHash<QString, int> counted;
+    quint64 upTo = 0;
     {
         QMutexLocker lock(&m_mutex);
+        upTo = m_generation;
         snapshot = m_pending;
         journal = m_journal;
         counted = m_unsaved;
@@ -419,16 +449,23 @@ SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
                 return it.value().change == Change::derived && !it.value().removal && !journal.contains(it.key());
             });
     }
-    if (snapshot.isEmpty() && journal.isEmpty()) return {};
+    if (snapshot.isEmpty() && journal.isEmpty()) {
+        settleWaiters(upTo);
+        return {};
+    }
     ts::paths::ensurePrivateFolder(m_directory);
     Written outcome;
     QHash<QString, QString>& failed = outcome.failed;
     QSet<QString> written;
     for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
         if (it->removal) {
-            ts::paths::removeWithAsideCopies(filePath(it.key()));
-            QFile::remove(journalPath(it.key()));
+            // The journal goes first: one left beside a file still there would follow it.
+            const bool journalGone = QFile::remove(journalPath(it.key())) || !QFile::exists(journalPath(it.key()));
             m_journalEnd.remove(it.key());
+            if (!ts::paths::removeWithAsideCopies(filePath(it.key())) || !journalGone) {
+                failed.insert(it.key(), QStringLiteral("its file could not be removed"));
+                continue;
+            }
             written.insert(it.key());
             continue;
         }
@@ -463,10 +500,24 @@ SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
         else
             failed.insert(it.key(), QStringLiteral("its journal could not be written"));
     }
-    QStringList removals;
+    // Refused changes are undone, not kept for a later write: the stores read again what
+    // is on disk. Without the data key they wait for it instead (its listeners refuse them
+    // when it cannot come).
+    const bool keyComing = !m_protection.hasKey();
     bool settled = false;
+    bool undo = false;
     {
         QMutexLocker lock(&m_mutex);
+        if (!keyComing)
+            for (auto it = failed.constBegin(); it != failed.constEnd(); ++it) {
+                m_pending.remove(it.key());
+                m_journal.remove(it.key());
+                m_unsaved.remove(it.key());
+                m_undoing.insert(it.key());
+                outcome.undone.append(it.key());
+                counted.remove(it.key());
+                undo = settled = true;
+            }
         // Changes counted before the snapshot are on disk (or dropped) unless their value or
         // journal failed.
         for (auto it = counted.constBegin(); it != counted.constEnd(); ++it) {
@@ -487,23 +538,35 @@ SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
         }
         for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
             auto current = m_pending.find(it.key());
-            // Written again meanwhile: the newer value stays pending for the next flush.
+            // Written again meanwhile: the newer value stays pending for the next write.
             if (current == m_pending.end() || current->generation != it->generation) continue;
             if (!failed.contains(it.key())) m_pending.erase(current);
         }
-        // Deletions that came while this flush wrote take effect now, after it.
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if (!it->removal) {
+    }
+    if (!keyComing)
+        for (auto it = failed.constBegin(); it != failed.constEnd(); ++it)
+            m_notices->writeFailed(storeName(it.key()), it.value());
+    if (undo) post(this, [this] { undoRefused(); });
+    if (settled) Q_EMIT unsavedChanged();
+    settleWaiters(upTo);
+    return outcome;
+}
+
+void SecureStore::settleWaiters(quint64 upTo) {
+    QList<std::shared_ptr<QPromise<void>>> done;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_writtenUpTo = std::max(m_writtenUpTo, upTo);
+        for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+            if (it->first > m_writtenUpTo) {
                 ++it;
                 continue;
             }
-            removals.append(it.key());
-            it = m_pending.erase(it);
+            done.append(std::move(it->second));
+            it = m_waiters.erase(it);
         }
     }
-    for (const QString& key : removals) ts::paths::removeWithAsideCopies(filePath(key));
-    if (settled) Q_EMIT unsavedChanged();
-    return outcome;
+    for (const auto& promise : done) promise->finish();
 }
 
 void SecureStore::registerReloader(std::function<void()> reloader) {
@@ -541,8 +604,8 @@ void SecureStore::protectedDataDidBecomeAvailable() {
         hasPending = !m_pending.isEmpty();
     }
     reportLocks();
-    // What waited for the key is written now.
-    if (hasPending) flush();
+    // What waited for the key is written now, by the writer.
+    if (hasPending) post(m_workerContext, [this] { flush(); });
     if (hadLocked) QMetaObject::invokeMethod(this, &SecureStore::runReloaders, Qt::QueuedConnection);
 }
 
@@ -599,8 +662,10 @@ QStringList SecureStore::takeNotSavedAtLastQuit() {
 }
 
 void SecureStore::flushAtQuit() {
-    flush();
-    const QStringList keys = unsavedKeys();
+    QStringList keys = flush();
+    keys += unsavedKeys();
+    keys.removeDuplicates();
+    keys.sort();
     if (keys.isEmpty()) return;
     const QString reason = m_protection.hasKey() ? QStringLiteral("their files could not be written")
                                                  : QStringLiteral("the keyring did not answer before quitting");
@@ -654,12 +719,17 @@ bool SecureStore::appendJournal(const QByteArray& entry, const QString& key) {
             lock.unlock();
             return refuseWrite(key);
         }
+        if (m_undoing.contains(key)) {
+            lock.unlock();
+            return refuseUntilUndone(key);
+        }
         m_journal[key].append(JournalEntry{entry, ++m_generation});
         ++m_journalLength[key];
         ++m_unsaved[key];
     }
     Q_EMIT unsavedChanged();
-    return writeNow(key);
+    requestWrite();
+    return true;
 }
 
 bool SecureStore::writeJournal(const QString& key, const QList<JournalEntry>& entries, bool fresh) {

@@ -2,15 +2,19 @@
 // The protected key-value store every feature store keeps its records in.
 //
 // One file per key in the data folder's "SecureData" (every "/" of the key replaced by
-// "_", then ".json"), sealed by FileProtection and written atomically. A change is on
-// disk before the call that made it returns: setData(), setEncodedData() and
-// appendJournal() write the key's file (or journal) on the calling thread, and answer
-// false when it could not be written (the value then stays readable and pending, the
-// next write or quit tries again, and the data notices hear why). Changes made inside a
-// Batch are written together when the outermost batch of the thread closes, before the
-// code that made them goes on. Two kinds of change wait: those made while the data key is
-// still being loaded (written the moment it arrives) and derived values (written on the
-// store's worker shortly after, as nothing the user entered is in them). A key whose
+// "_", then ".json"), sealed by FileProtection and written atomically. A change is made in
+// memory at once (data() gives it) and handed to the store's ordered writer, a thread
+// that writes each change in the order made, with no delay (tmp file, fsync, rename,
+// fsync of the folder): setData(), setEncodedData() and appendJournal() never wait for
+// the disk, and a large value's encoder runs on the writer. A caller that must answer only
+// once its change is on disk (an intent, an import, quitting) waits with written() or
+// waitForWrites(). A write the disk refuses (a full disk, a read-only folder) is undone:
+// the change is dropped, never written later unasked, the data notices hear why, and
+// the stores read again what is on disk. Changes made inside a Batch go to the writer
+// together when the outermost batch of the thread closes. Two kinds of change wait:
+// those made while the data key is still being loaded (written the moment it arrives)
+// and derived values (written by the writer once a burst of them ends, as nothing the
+// user entered is in them). A key whose
 // file cannot be read (locked data key, unreadable file) is locked: reads give nothing
 // and writes are refused until a read succeeds or protected data becomes available, so
 // a file that could not be read is never overwritten. A refused write answers false and
@@ -23,6 +27,7 @@
 //
 // File writes are serialised: a write takes its snapshot only once every earlier write
 // (and every deletion) has finished, so the value written last always wins on disk.
+// A deletion is a write too: the file goes in turn, and the folder is synced after it.
 //
 // A large value can also change by journal entries (appendJournal): each write appends
 // the entries sealed one by one to "<key>.journal" beside the value's file, so a small
@@ -34,9 +39,11 @@
 #include "System/FileProtection/FileProtection.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -56,14 +63,14 @@ class Preferences;
 class SecureStore : public QObject {
     Q_OBJECT
 public:
-    // Runs work after a delay on the store's serial queue (the writes of derived values).
-    // Tests pass their own to control time; the default runs it on the store's worker thread.
+    // Runs work after a delay (the writes of derived values). Tests pass their own to
+    // control time; the default runs it on the store's writer thread.
     using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
     static constexpr std::chrono::milliseconds flushDelay{400};
 
-    // Changes made on this thread while a batch of the store is open are written together
-    // when the outermost one closes: a burst of changes (an import, a restore of many
-    // records) writes each file once, before the code after the batch runs.
+    // Changes made on this thread while a batch of the store is open go to the writer
+    // together when the outermost one closes: a burst of changes (an import, a restore of
+    // many records) writes each file once.
     class Batch {
     public:
         explicit Batch(SecureStore& store);
@@ -85,7 +92,7 @@ public:
 
     SecureStore(QString directory, ts::Preferences& defaults, ts::FileProtection& protection, Scheduler scheduler = {},
                 QObject* parent = nullptr);
-    // Writes what is still pending, then stops the worker.
+    // Stops the writer, then writes what is still pending.
     ~SecureStore() override;
 
     QString directory() const { return m_directory; }
@@ -96,28 +103,35 @@ public:
     // The current value: pending, else the file, else (once, moved into a file) a data
     // value of the same key in the preference store. Any thread.
     std::optional<QByteArray> data(const QString& key);
-    // Bytes store a value, nothing deletes it: the file goes at once, with the copies kept
-    // aside of it (its damaged files, and the value under "<key>.unreadable"). The file is
-    // written before the call returns (see above). Refused while the key is locked, and
-    // false too when the file could not be written: the data notices hear why. Any thread.
+    // Bytes store a value, nothing deletes it: the file goes, with the copies kept aside
+    // of it (its damaged files, and the value under "<key>.unreadable"). The writer writes
+    // it (see above). False when refused at once (the key is locked, no data key): the
+    // data notices hear why, as they hear of a write the disk refuses later. Any thread.
     bool setData(std::optional<QByteArray> bytes, const QString& key);
     // Stores the value `encode` gives, as setData() would, encoding it when it is written.
-    // `encode` may run on another thread, so it holds an immutable copy of what it encodes
+    // `encode` runs on the writer, so it holds an immutable copy of what it encodes
     // (implicitly shared lists copy cheaply); when it gives nothing, the change is dropped
-    // and the value before stays (the answer is then false). A derived value holds nothing
+    // and the value before stays. A derived value holds nothing
     // the user entered (the next start makes it again): it is encoded and written on the
-    // worker shortly after, a quit does not wait for it, and it is not counted among the
+    // writer once its burst ends, a quit does not wait for it, and it is not counted among the
     // unsaved changes, unless a change the user made to the key waits with it.
     using Encoder = std::function<std::optional<QByteArray>()>;
     enum class Change { entered, derived };
     bool setEncodedData(Encoder encode, const QString& key, Change change = Change::entered);
-    // Writes every pending value now, on the calling thread. A value whose write fails
-    // stays pending and readable for the next flush.
-    void flush();
+    // Writes every pending value now, on the calling thread (after the writer's write in
+    // progress). A value whose write fails is dropped as the writer drops it; gives the
+    // keys whose changes the disk refused.
+    QStringList flush();
+    // Finishes once every change made before the call (but derived values) is written or
+    // refused: what an intent, an import or a quit waits for before it answers. Any thread;
+    // never waits itself.
+    QFuture<void> written();
+    // written(), waited for on the calling thread (never the window's).
+    void waitForWrites();
 
     // ---- journals -------------------------------------------------------------------
     // Appends an entry to the key's journal (after any full value set before it), written
-    // before the call returns as setData() writes. The owner gives entries whose replay on a value that already
+    // by the writer as setData() writes. The owner gives entries whose replay on a value that already
     // holds them changes nothing (a record put by id, an id removed). Refused like
     // setData() while the key is locked.
     bool appendJournal(const QByteArray& entry, const QString& key);
@@ -174,7 +188,7 @@ public:
     DataNotices& notices() const { return *m_notices; }
     bool hasPending(const QString& key) const;
 
-    // Called by a flush before it writes each file (tests hold a flush there).
+    // Called by a write before it writes each file, on the writer (tests hold a write there).
     void setBeforeFileWriteForTesting(std::function<void(const QString& key)> hook);
 
 Q_SIGNALS:
@@ -196,6 +210,16 @@ private:
     void lockKey(const QString& key, const ts::ProtectedRead& read);
     void reportLocks();  // m_mutex not held
     bool refuseWrite(const QString& key);
+    // Refused while a refused change of the key is being undone (its stores read again).
+    bool refuseUntilUndone(const QString& key);
+    // Runs `work` on the thread of `context` (the writer's, or this object's) while the store lives.
+    void post(QObject* context, std::function<void()> work);
+    // Asks the writer for a pass (once while one is asked for), unless a batch holds it.
+    void requestWrite(bool evenInBatch = false);
+    // Main thread: the stores read again what is on disk, without the refused changes.
+    void undoRefused();
+    // Every change up to `upTo` is written or refused: the waiters for them go on.
+    void settleWaiters(quint64 upTo);
     // No key to seal with, and none coming by itself (a damaged key, a locked keyring).
     static bool keyWillNotCome(ts::KeyProblem problem);
     // No key to seal with, and none coming by itself: a value kept only in memory would
@@ -203,20 +227,17 @@ private:
     // more first (on a worker, when this is the window's thread). m_mutex not held.
     bool cannotSeal();
     void reportMissingKey(ts::KeyProblem problem);  // m_mutex not held
-    // Writes what is pending now for a change of `key` made on this thread (unless a batch
-    // holds it, or it waits for the data key); false, told to the notices, when the key's
-    // file could not be written.
-    bool writeNow(const QString& key);
     // Encodes a pending value outside the lock and keeps the bytes; nothing when the
     // encoder failed (the change is then dropped).
     std::optional<QByteArray> pendingData(const QString& key, bool& found);
     std::optional<QByteArray> resolve(const QString& key, const Encoder& encode, quint64 generation);
     // Writes what is pending (derived values too when `withDerived`, else only those that
-    // journal entries follow): the keys whose value or journal could not be written, and
-    // those whose encoder gave nothing (their change is dropped).
+    // journal entries follow): the keys whose value or journal could not be written (their
+    // changes are dropped and told), and those whose encoder gave nothing (dropped too).
     struct Written {
         QHash<QString, QString> failed;  // and why
         QSet<QString> dropped;
+        QStringList undone;  // failed and dropped: the disk refused them
     };
     Written flushWhileWriting(bool withDerived);  // m_writeMutex held
     struct JournalEntry {
@@ -238,7 +259,8 @@ private:
     QObject* m_workerContext = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
-    // Guards m_pending, m_lockedKeys, m_flushScheduled, m_reloaders, m_generation, m_unsaved.
+    // Guards m_pending, m_lockedKeys, m_flushScheduled, m_reloaders, m_generation, m_unsaved and
+    // the writer's state below.
     mutable QMutex m_mutex;
     // Held by a flush from its snapshot to its last file, by deletions and by restores.
     QMutex m_writeMutex;
@@ -254,5 +276,9 @@ private:
     QHash<QString, qint64> m_journalEnd;            // where the last good entry ends on disk
     QHash<QString, Encoder> m_journalFolders;
     QHash<QString, int> m_unsaved;  // changes per key not yet written
+    bool m_writeRequested = false;
+    quint64 m_writtenUpTo = 0;  // every change up to it is written or refused
+    QList<std::pair<quint64, std::shared_ptr<QPromise<void>>>> m_waiters;
+    QSet<QString> m_undoing;  // keys whose refused changes the stores have not read away yet
     std::function<void(const QString&)> m_beforeFileWrite;
 };

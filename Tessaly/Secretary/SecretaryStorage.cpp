@@ -1,6 +1,5 @@
 #include "Tessaly/Secretary/SecretaryStorage.h"
 
-#include "System/Foundation/Memory.h"
 #include "System/Foundation/Runs.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Platform/TSAppLogger.h"
@@ -256,7 +255,6 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
     if (parts == 1) {
         QList<SecretaryTask> list;
         list.reserve(count);
-        ts::populateForWriting(const_cast<SecretaryTask*>(list.constData()), size_t(count) * sizeof(SecretaryTask));
         CategoryNames categories;
         for (quint32 i = 0; i < count; ++i)
             if (!readTask(in, list.emplaceBack(), categories)) return std::nullopt;
@@ -272,15 +270,13 @@ std::optional<QList<SecretaryTask>> decodeTaskList(const QByteArray& bytes) {
         if (!skipTask(in)) return std::nullopt;
     }
     if (!in.atEnd()) return std::nullopt;
-    // Each part faults in and constructs its own records, then reads them: on a large
-    // list the memory's first touch costs as much as the reading.
+    // Each part constructs its own records, then reads them.
     auto [header, records] = QTypedArrayData<SecretaryTask>::allocate(count);
     QArrayDataPointer<SecretaryTask> storage(header, records);  // owns the memory, holds no record yet
     std::atomic<bool> failed{false};
     const auto readPart = [&](unsigned part) {
         const quint32 begin = part * perPart;
         const quint32 end = std::min(count, begin + perPart);
-        ts::populateForWriting(records + begin, size_t(end - begin) * sizeof(SecretaryTask));
         std::uninitialized_default_construct(records + begin, records + end);
         RecordReader reader = starts[part];
         CategoryNames categories;

@@ -62,12 +62,13 @@ namespace {
 
 // What a run keeps under its folder, as the application keeps it under its data folder.
 struct Env {
-    explicit Env(const QString& home)
+    explicit Env(const QString& home, SecureStore::Scheduler derivedWrites = {})
         : home(home),
           preferences(QDir(home).filePath(QStringLiteral("config/preferences.json"))),
           keychain(std::make_shared<ts::FileKeychainBackend>(QDir(home).filePath(QStringLiteral("keychain.json")))),
           protection(keychain, QStringLiteral("app.test.dataprotection")),
-          store(QDir(home).filePath(QStringLiteral("data/SecureData")), preferences, protection) {
+          store(QDir(home).filePath(QStringLiteral("data/SecureData")), preferences, protection,
+                std::move(derivedWrites)) {
         protection.prepareKey();
     }
     QString file(const QString& name) const { return QDir(home).filePath(QStringLiteral("data/") + name); }
@@ -76,7 +77,7 @@ struct Env {
     ts::Preferences preferences;
     ts::Keychain keychain;
     ts::FileProtection protection;
-    SecureStore store;  // with its own worker, as the application's
+    SecureStore store;  // with its own writer, as the application's
 };
 
 using Acknowledged = std::function<void()>;
@@ -116,7 +117,8 @@ struct Intents {
         PlanningIntentTargets targets;
         targets.chief = [this]() -> ChiefOfStaff& { return *chief; };
         registerPlanningIntents(registry, targets);
-        registry.setSettle([this] { return settleBeforeChanges(this->env.protection, *secretary, *chief); });
+        registry.setSettle(
+            [this] { return settleBeforeChanges(this->env.protection, *secretary, *chief, this->env.store); });
     }
     void perform(const QString& name, QHash<QString, QString> values, Acknowledged acknowledged) {
         QCoro::connect(registry.perform(name, std::move(values)), QCoreApplication::instance(),
@@ -606,8 +608,16 @@ QList<Case> cases() {
 }
 
 const QList<int> kKillAfterMsecs{0, 50, 100, 300};
+constexpr int kIntentCases = 5;  // the first cases: one intent each
 constexpr const char* kChildVariable = "TESSALY_SURVIVAL_CHILD";
+constexpr const char* kTraceVariable = "TESSALY_DISK_TRACE";
 const QByteArray kAcknowledged("acknowledged\n");
+
+// The answer's place in the disk stand-in's trace.
+void markAnswer() {
+    QFile trace(qEnvironmentVariable(kTraceVariable));
+    if (trace.open(QIODevice::WriteOnly | QIODevice::Append)) trace.write("answer\n");
+}
 
 // The child: "<case> <delay>" makes the change and kills itself `delay` ms after it is
 // acknowledged, and once every read of its stores is in (an intent waits for them too).
@@ -618,13 +628,23 @@ public:
         const Case c = cases().value(plan.value(0).toInt());
         const int delay = plan.value(1).toInt();
         ts::Keychain::UiThreadCallsAllowed allowed;
-        auto* env = leaked(new Env(ts::test::homeFolder()));
+        // Traced: derived values (written after a burst, by the writer) are left out, so the
+        // trace at each answer holds only what the answer waits for.
+        const bool traced = qEnvironmentVariableIsSet(kTraceVariable);
+        auto* env = traced ? leaked(new Env(ts::test::homeFolder(), [](auto, auto) {}))
+                           : leaked(new Env(ts::test::homeFolder()));
         bool acknowledged = false;
-        c.change(*env, qEnvironmentVariable("TESSALY_SURVIVAL_TOKEN"), [&] { acknowledged = true; });
+        c.change(*env, qEnvironmentVariable("TESSALY_SURVIVAL_TOKEN"), [&] {
+            if (traced) markAnswer();
+            acknowledged = true;
+        });
         const QDeadlineTimer deadline(60000);
         while ((!acknowledged || BackgroundReads::shared().out() > 0) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         if (!acknowledged) std::_Exit(3);
+        // A change made in the window is on disk within the writer's queue: once it is
+        // through, what was shown is what a kill leaves (an intent has waited for it).
+        env->store.waitForWrites();
         std::fwrite(kAcknowledged.constData(), 1, size_t(kAcknowledged.size()), stdout);
         std::fflush(stdout);
         if (delay == 0) ::raise(SIGKILL);
@@ -672,6 +692,91 @@ TEST(ChangeSurvival, AnAcknowledgedChangeOutlivesAKillRightAfterIt) {
             }
             qputenv("TESSALY_HOME", QFile::encodeName(home));
         }
+    }
+}
+
+}  // namespace change_survival_tests
+
+namespace change_survival_tests {
+namespace {
+
+// What the disk stand-in saw of a child's data folder up to each answer, and what was not
+// synced then: a file renamed into place before its own fsync, or a journal, a rename or
+// an unlink not yet synced (the file, or its folder) when the answer came.
+QStringList unsyncedAtAnswers(const QByteArray& trace, const QString& folder) {
+    QStringList faults;
+    QSet<QString> dirty;       // files written since their last fsync
+    bool folderDirty = false;  // a rename or an unlink since the folder's last fsync
+    int synced = 0;
+    for (const QByteArray& line : trace.split('\n')) {
+        const QStringList words = QString::fromUtf8(line).split(u' ');
+        const QString& what = words.first();
+        const QString path = words.value(1);
+        if (what == QStringLiteral("write")) {
+            dirty.insert(path);
+        } else if (what == QStringLiteral("fsync")) {
+            ++synced;
+            if (path == folder)
+                folderDirty = false;
+            else
+                dirty.remove(path);
+        } else if (what == QStringLiteral("rename")) {
+            if (dirty.contains(path)) faults << QStringLiteral("renamed before its sync: ") + words.value(2);
+            dirty.remove(path);
+            folderDirty = true;
+        } else if (what == QStringLiteral("unlink")) {
+            // A removed value file must stay removed; a journal or a temporary may come back.
+            if (path.endsWith(QStringLiteral(".json"))) folderDirty = true;
+            dirty.remove(path);
+        } else if (what == QStringLiteral("answer")) {
+            if (synced == 0) faults << QStringLiteral("answered before anything was synced");
+            for (const QString& file : std::as_const(dirty))
+                if (!file.contains(QStringLiteral(".tmp-")))  // a temporary counts once renamed
+                    faults << QStringLiteral("answered before its sync: ") + file;
+            if (folderDirty) faults << QStringLiteral("answered before the folder's sync");
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+// Every intent's change is synced before its answer, as a power cut would test it (a kill
+// keeps the page cache, so it cannot): the disk stand-in traces the child's writes, syncs,
+// renames and unlinks of the data folder, and the answer's place among them.
+TEST(ChangeSurvival, AnIntentAnswersOnlyOnceItsChangeIsSynced) {
+    const QString home = QDir(ts::test::homeFolder()).canonicalPath();  // as the stand-in names files
+    const QList<Case> all = cases();
+    for (qsizetype i = 0; i < kIntentCases; ++i) {
+        SCOPED_TRACE(all[i].name);
+        const QString runHome = QDir(home).filePath(QStringLiteral("traced-%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(runHome));
+        const QString traceFile = QDir(home).filePath(QStringLiteral("trace-%1").arg(i));
+        const QString folder = QDir(runHome).filePath(QStringLiteral("data/SecureData"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("%1 0").arg(i));
+        environment.insert(QStringLiteral("TESSALY_SURVIVAL_TOKEN"), QStringLiteral("traced %1").arg(i));
+        environment.insert(QStringLiteral("TESSALY_HOME"), runHome);
+        environment.insert(QString::fromLatin1(kTraceVariable), traceFile);
+        environment.insert(QStringLiteral("TESSALY_DISK_TRACE_UNDER"), folder);
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_DISK_STAND_IN));
+        // Under the sanitizers, their runtime need not come first.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                               QStringLiteral(":verify_asan_link_order=0"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_TRUE(child.readAllStandardOutput().contains(kAcknowledged))
+            << child.readAllStandardError().right(300).toStdString();
+        QFile trace(traceFile);
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        const QByteArray lines = trace.readAll();
+        ASSERT_TRUE(lines.contains("answer\n"));
+        ASSERT_TRUE(lines.contains("rename ")) << "the stand-in saw no write";
+        const QStringList faults = unsyncedAtAnswers(lines, folder);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString() << "\n" << lines.toStdString();
     }
 }
 

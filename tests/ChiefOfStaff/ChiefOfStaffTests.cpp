@@ -433,7 +433,7 @@ TEST(ChiefOfStaffStore, RefreshAndRefreshWhenStale) {
 // A refresh's save holds nothing the user entered: it waits for the store's worker, and a
 // quit does not wait for it. A fact, a dismissal or an approval is on disk when its call
 // returns, also when a refresh saved before it.
-TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeIsWrittenAtOnce) {
+TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeGoesToTheWriterAtOnce) {
     staff_test::StaffFixture f;
     twoSignalsAndAMeeting(f);
     f.s.store.flush();
@@ -442,6 +442,7 @@ TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeIsWritten
     EXPECT_EQ(f.s.store.unsavedChanges(), 0);
     const Proposal dismissed = f.chief.proposals()[0];
     f.chief.dismiss(dismissed);
+    f.s.store.waitForWrites();  // the writer has it: no timer holds it
     EXPECT_FALSE(f.s.store.hasPending(ChiefOfStaff::storeKey));
     EXPECT_EQ(f.s.store.unsavedChanges(), 0);
     EXPECT_TRUE(ChiefOfStaff(f.s.store).handled().contains(dismissed.id));
@@ -457,6 +458,7 @@ TEST(ChiefOfStaffStore, ARefreshSavesADerivedValueAndAChangeTheUserMadeIsWritten
         if (addFact) chief.addMemory(QStringLiteral("Tea, no sugar"), MemoryFact::Kind::other);
         chief.refresh(f.clock);
         ASSERT_TRUE(ts::test::waitUntil([&] { return !chief.isLoading(); }));
+        f.s.store.waitForWrites();
         EXPECT_EQ(f.s.store.unsavedChanges(), 0);
         f.s.store.flush();
         EXPECT_EQ(texts(ChiefOfStaff(f.s.store).memory()).contains(QStringLiteral("Tea, no sugar")), addFact);

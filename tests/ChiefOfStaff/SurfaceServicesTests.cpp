@@ -234,7 +234,7 @@ TEST(Intents, AChangeAskedForWhileTheStoresStillReadWaitsForThemAndFailsWhenRefu
     registerPlanningIntents(
         registry, {[&]() -> ChiefOfStaff& { return chief; }, [&]() -> FocusSessionManager& { return focus; }});
     registry.setSaveCheck([&] { return notices.watchRefusals(); });
-    registry.setSettle([&] { return settleBeforeChanges(s.protection, secretary, chief); });
+    registry.setSettle([&] { return settleBeforeChanges(s.protection, secretary, chief, s.store); });
 
     const Result result = ts::test::run(
         registry.perform(QStringLiteral("remember"), {{QStringLiteral("fact"), QStringLiteral("Likes tea")}}));
@@ -318,7 +318,10 @@ TEST(WidgetIntents, TheHandlerCompletesHabitsOnceAndAlwaysRefreshesAndFlushes) {
         done.contains(id) ? void(done.remove(id)) : void(done.insert(id));
     };
     services.refreshHub = [&] { calls.append(QStringLiteral("hub")); };
-    services.flush = [&] { calls.append(QStringLiteral("flush")); };
+    services.written = [&] {
+        calls.append(QStringLiteral("written"));
+        return QtFuture::makeReadyFuture();
+    };
 
     // Before the launch sequence installs the handler, widget intents do nothing.
     setWidgetIntentHandler({});
@@ -332,8 +335,8 @@ TEST(WidgetIntents, TheHandlerCompletesHabitsOnceAndAlwaysRefreshesAndFlushes) {
     };
     complete(upper);
     complete(upper);  // already done today: never taken back
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("hub"), QStringLiteral("flush"),
-                                  QStringLiteral("hub"), QStringLiteral("flush")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("hub"), QStringLiteral("written"),
+                                  QStringLiteral("hub"), QStringLiteral("written")}));
     EXPECT_TRUE(done.contains(habit));
     // No active habit has that identifier (another letter case, an archived habit): refused.
     calls.clear();
@@ -347,7 +350,7 @@ TEST(WidgetIntents, TheHandlerCompletesHabitsOnceAndAlwaysRefreshesAndFlushes) {
 
     calls.clear();
     EXPECT_TRUE(f.perform(QStringLiteral("log-glass")).ok());
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("water 1"), QStringLiteral("hub"), QStringLiteral("flush")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("water 1"), QStringLiteral("hub"), QStringLiteral("written")}));
 
     FocusSessionManager::shared().start(QStringLiteral("Write"), 30);
     EXPECT_TRUE(f.perform(QStringLiteral("end-focus")).ok());

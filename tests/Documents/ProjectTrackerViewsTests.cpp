@@ -91,14 +91,17 @@ TEST_F(ProjectStoreTest, TogglesFlipOneLevelAndTheCountsFollowTheTasks) {
     QSignalSpy changed(&manager, &ProjectManager::changed);
     const int before = saves();
     manager.toggleTask(p.id, m.id, m.tasks.first().id);
+    store.waitForWrites();
     const Project& now = manager.projects().first();
     EXPECT_EQ(now.completedTaskCount(), 2);
     EXPECT_EQ(now.totalTaskCount(), 2);
     EXPECT_FALSE(now.milestones.first().isCompleted) << "the last task done leaves the milestone open";
     manager.toggleMilestone(p.id, m.id);
+    store.waitForWrites();
     EXPECT_TRUE(manager.projects().first().milestones.first().isCompleted);
     EXPECT_EQ(manager.projects().first().completedTaskCount(), 2) << "the milestone leaves its tasks";
     manager.toggleTask(p.id, m.id, m.tasks.first().id);
+    store.waitForWrites();
     manager.toggleTask(p.id, m.id, m.tasks.first().id);
     EXPECT_EQ(saves() - before, 4);
     EXPECT_EQ(changed.size(), 4);

@@ -128,7 +128,9 @@ TEST_F(FileManagerTest, EditsActOnTheFirstMatchAndAnUnknownIdWritesNothing) {
     EXPECT_EQ(saves(), before);
 
     files.toggleFavorite(imported->id);
+    store.waitForWrites();
     files.moveDocument(imported->id, DocCategory::contract);
+    store.waitForWrites();
     EXPECT_EQ(files.documents().first().dateModified, imported->dateModified) << "toggle and move keep the date";
     files.renameDocument(imported->id, QString());
     const ManagedDocument& now = files.documents().first();

@@ -26,8 +26,12 @@ struct WorkspaceFixture : testing::Test {
     }
     ~WorkspaceFixture() override { store.setBeforeFileWriteForTesting({}); }
 
-    // Every value written counts.
-    int saves() const { return m_writes; }
+    // Every value written counts, once the writer has written what was handed to it (changes
+    // handed over together may write once: wait between them to count each).
+    int saves() {
+        store.waitForWrites();
+        return m_writes;
+    }
     std::optional<QByteArray> stored(const QString& key) { return store.data(key); }
 
 private:

@@ -75,17 +75,20 @@ protected:
     std::unique_ptr<SecureStore> store;
 };
 
-// A change is in its file when the call that made it returns, with the store's own worker
-// too; changes made inside a batch are written together, once per key, when the outermost
-// batch closes. Only a derived value waits for the worker.
-TEST_F(SecureStoreTest, AChangeIsOnDiskWhenItsCallReturnsAndABatchWritesEachFileOnce) {
+// A change goes to the writer at once (no timer), and written() finishes once it is in
+// its file; changes made inside a batch are written together, once per key, when the
+// outermost batch closes. Only a derived value waits for a timer.
+TEST_F(SecureStoreTest, AChangeIsWrittenByTheWriterAndABatchWritesEachFileOnce) {
     const QString key = QStringLiteral("secretary_tasks");
     QStringList written;
     store->setBeforeFileWriteForTesting([&](const QString& k) { written.append(k); });
     EXPECT_TRUE(store->setData(QByteArray("1"), key));
+    EXPECT_EQ(store->data(key), QByteArray("1")) << "shown at once";
+    store->waitForWrites();
     EXPECT_EQ(onDisk(key), QByteArray("1"));
     EXPECT_FALSE(store->hasPending(key));
     EXPECT_TRUE(store->appendJournal(QByteArray("entry"), key));
+    store->waitForWrites();
     EXPECT_EQ(store->journaledData(key).entries, QList<QByteArray>{QByteArray("entry")});
     EXPECT_EQ(store->unsavedChanges(), 0);
     EXPECT_TRUE(scheduler.tasks.empty()) << "nothing waits for a timer";
@@ -98,28 +101,33 @@ TEST_F(SecureStoreTest, AChangeIsOnDiskWhenItsCallReturnsAndABatchWritesEachFile
             store->setData(QByteArray("x"), QStringLiteral("other"));
         }
         EXPECT_EQ(store->data(key), QByteArray("9")) << "read from the cache";
-        EXPECT_EQ(onDisk(key), QByteArray("1")) << "the outer batch is still open";
     }
+    store->waitForWrites();
     EXPECT_EQ(onDisk(key), QByteArray("9"));
     EXPECT_EQ(onDisk(QStringLiteral("other")), QByteArray("x"));
+    EXPECT_EQ(store->unsavedChanges(), 0);
     written.sort();
     EXPECT_EQ(written, (QStringList{QStringLiteral("other"), key, key}));
     store->setBeforeFileWriteForTesting({});
 
     SecureStore real(folder + QStringLiteral("2"), preferences, protection);
     EXPECT_TRUE(real.setData(QByteArray("v"), QStringLiteral("k")));
+    QFuture<void> done = real.written();
+    done.waitForFinished();
     EXPECT_EQ(protection.readFile(real.filePath(QStringLiteral("k"))).data, QByteArray("v"));
+    EXPECT_TRUE(real.written().isFinished()) << "nothing left to wait for";
 
     EXPECT_TRUE(store->setEncodedData([] { return std::optional<QByteArray>("brief"); }, QStringLiteral("brief"),
                                       SecureStore::Change::derived));
     ASSERT_EQ(scheduler.tasks.size(), 1u);
     EXPECT_EQ(scheduler.tasks[0].delay, std::chrono::milliseconds(400));
-    EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("brief"))));
+    store->waitForWrites();
+    EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("brief")))) << "a derived value waits for its burst";
     scheduler.runAll();
     EXPECT_EQ(onDisk(QStringLiteral("brief")), QByteArray("brief"));
 }
 
-// A change writes what it needs: a derived value of another key stays for the worker (it
+// A change writes what it needs: a derived value of another key stays for its timer (it
 // may be large), but one that the change's journal entry follows is written first.
 TEST_F(SecureStoreTest, AChangeLeavesOtherKeysDerivedValuesToTheWorker) {
     const auto value = [](const char* text) {
@@ -129,9 +137,11 @@ TEST_F(SecureStoreTest, AChangeLeavesOtherKeysDerivedValuesToTheWorker) {
     ASSERT_TRUE(store->setEncodedData(value("brief"), QStringLiteral("brief"), derived));
     ASSERT_TRUE(store->setEncodedData(value("whole"), QStringLiteral("list"), derived));
     EXPECT_TRUE(store->setData(QByteArray("x"), QStringLiteral("other")));
+    store->waitForWrites();
     EXPECT_TRUE(store->hasPending(QStringLiteral("brief")));
     EXPECT_TRUE(store->hasPending(QStringLiteral("list")));
     EXPECT_TRUE(store->appendJournal(QByteArray("entry"), QStringLiteral("list")));
+    store->waitForWrites();
     EXPECT_FALSE(store->hasPending(QStringLiteral("list")));
     EXPECT_EQ(onDisk(QStringLiteral("list")), QByteArray("whole"));
     EXPECT_EQ(store->journaledData(QStringLiteral("list")).entries, QList<QByteArray>{QByteArray("entry")});
@@ -140,31 +150,53 @@ TEST_F(SecureStoreTest, AChangeLeavesOtherKeysDerivedValuesToTheWorker) {
     EXPECT_EQ(onDisk(QStringLiteral("brief")), QByteArray("brief"));
 }
 
-// A change made while another thread writes the key returns only once what it did is on
-// disk, and the last change wins there: a newer value, or a deletion.
-TEST_F(SecureStoreTest, AChangeDuringAnotherThreadsWriteReturnsOnceItIsOnDisk) {
+// A derived value of a key whose journal entries still wait for the writer (a fold set
+// right after a change) does not hold them back for its timer: it goes with them.
+TEST_F(SecureStoreTest, JournalEntriesWaitingWhenADerivedValueComesAreWrittenAtOnce) {
+    const QString key = QStringLiteral("secretary_tasks");
+    store->setData(QByteArray("whole"), key);
+    store->waitForWrites();
+    {
+        SecureStore::Batch batch(*store);  // the entry is still queued when the fold comes
+        store->appendJournal(QByteArray("ticked"), key);
+        store->setEncodedData([] { return std::optional<QByteArray>("whole, ticked"); }, key,
+                              SecureStore::Change::derived);
+    }
+    store->waitForWrites();
+    EXPECT_EQ(store->unsavedChanges(), 0);
+    store = makeStore();  // as the next start reads it
+    const SecureStore::JournaledValue read = store->journaledData(key);
+    EXPECT_TRUE(read.value == QByteArray("whole, ticked") || read.entries.contains(QByteArray("ticked")))
+        << read.value.value_or("none").toStdString();
+}
+
+// The caller never waits for the disk: a change made while the writer is held in a write
+// returns and is shown at once; a waiter goes on only once the writer has written it; the
+// changes reach the disk in the order made, the last one winning (a newer value, or a
+// deletion).
+TEST_F(SecureStoreTest, ChangesReachTheDiskInOrderWithoutTheCallerWaiting) {
     for (bool deleteInstead : {false, true}) {
         SCOPED_TRACE(deleteInstead ? "deletion" : "newer write");
         QSemaphore olderIsWriting, release;
         std::atomic<bool> first{true};
-        store->setBeforeFileWriteForTesting([&](const QString&) {
+        QStringList order;
+        store->setBeforeFileWriteForTesting([&](const QString& k) {
+            order.append(k);
             if (first.exchange(false)) {
                 olderIsWriting.release();
                 release.acquire();
             }
         });
-        std::thread older([&] { store->setData(QByteArray("v1"), QStringLiteral("k")); });
-        olderIsWriting.acquire();
-        std::atomic<bool> returned{false};
-        std::thread newer([&] {
-            store->setData(deleteInstead ? std::nullopt : std::optional<QByteArray>("v2"), QStringLiteral("k"));
-            returned = true;
-        });
-        QThread::msleep(50);  // time for the newer change to return, were it to return early
-        EXPECT_FALSE(returned) << "it waits for the write under way, then makes its own";
+        store->setData(QByteArray("v1"), QStringLiteral("k"));
+        olderIsWriting.acquire();  // the writer is in the write of v1
+        store->setData(QByteArray("a"), QStringLiteral("a"));
+        store->setData(deleteInstead ? std::nullopt : std::optional<QByteArray>("v2"), QStringLiteral("k"));
+        EXPECT_EQ(store->data(QStringLiteral("k")), deleteInstead ? std::nullopt : std::optional<QByteArray>("v2"));
+        QFuture<void> written = store->written();
+        EXPECT_FALSE(written.isFinished()) << "the writer is held before its first file";
+        EXPECT_EQ(store->unsavedChanges(), 3);
         release.release();
-        older.join();
-        newer.join();
+        written.waitForFinished();
         store->setBeforeFileWriteForTesting({});
         if (deleteInstead) {
             EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("k"))));
@@ -172,15 +204,22 @@ TEST_F(SecureStoreTest, AChangeDuringAnotherThreadsWriteReturnsOnceItIsOnDisk) {
         } else {
             EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("v2"));
         }
+        EXPECT_EQ(onDisk(QStringLiteral("a")), QByteArray("a"));
+        EXPECT_EQ(order.first(), QStringLiteral("k")) << "v1 first";
         EXPECT_FALSE(store->hasPending(QStringLiteral("k")));
+        EXPECT_EQ(store->unsavedChanges(), 0);
+        store->setData(std::nullopt, QStringLiteral("a"));
+        store->waitForWrites();
     }
 }
 
-TEST_F(SecureStoreTest, DeletionRemovesCacheAndFileAtOnceThenMigratesALegacyValue) {
+TEST_F(SecureStoreTest, DeletionRemovesCacheAndFileThenMigratesALegacyValue) {
     store->setData(QByteArray("x"), QStringLiteral("k"));
     store->flush();
     store->setData(QByteArray("y"), QStringLiteral("k"));
-    store->setData(std::nullopt, QStringLiteral("k"));
+    EXPECT_TRUE(store->setData(std::nullopt, QStringLiteral("k")));
+    EXPECT_EQ(store->data(QStringLiteral("k")), std::nullopt) << "gone at once for readers";
+    store->waitForWrites();
     EXPECT_FALSE(QFile::exists(store->filePath(QStringLiteral("k"))));
     EXPECT_EQ(store->data(QStringLiteral("k")), std::nullopt);
 
@@ -191,6 +230,66 @@ TEST_F(SecureStoreTest, DeletionRemovesCacheAndFileAtOnceThenMigratesALegacyValu
     EXPECT_FALSE(preferences.contains(QStringLiteral("k")));
     EXPECT_EQ(store->data(QStringLiteral("text")), std::nullopt) << "only data values migrate";
     EXPECT_TRUE(preferences.contains(QStringLiteral("text")));
+}
+
+// A file that cannot be removed (its folder refuses) is a refused change: told, and the
+// key's value stays what the disk holds.
+TEST_F(SecureStoreTest, ADeletionTheFolderRefusesIsToldAsARefusal) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root removes files from a read-only folder";
+    DataNotices notices;
+    store->setNotices(notices);
+    store->setData(QByteArray("x"), QStringLiteral("k"));
+    store->waitForWrites();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    store->setData(std::nullopt, QStringLiteral("k"));
+    store->waitForWrites();
+    ASSERT_TRUE(
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(notices.refusedWrites(), 1u);
+    EXPECT_TRUE(notices.lastRefusal().contains(u"could not be written")) << notices.lastRefusal().toStdString();
+    EXPECT_TRUE(QFile::exists(store->filePath(QStringLiteral("k"))));
+    EXPECT_EQ(store->data(QStringLiteral("k")), QByteArray("x"));
+}
+
+// A write the disk refuses (its folder is gone, as a full disk refuses it) is told and
+// undone: its change is dropped, the stores read again what is on disk, and nothing of it
+// reaches the disk once writes succeed again. Making the change again stores it once.
+TEST_F(SecureStoreTest, ARefusedWriteIsUndoneAndNeverWrittenLater) {
+    DataNotices notices;
+    store->setNotices(notices);
+    int reloads = 0;
+    store->registerReloader([&] { ++reloads; });
+    store->setData(QByteArray("before"), QStringLiteral("k"));
+    store->appendJournal(QByteArray("e1"), QStringLiteral("list"));
+    store->waitForWrites();
+    const QString away = folder + QStringLiteral(".away");
+    ASSERT_TRUE(QDir().rename(folder, away));
+    test::writeFileBytes(folder, "not a folder");  // every write in it fails now
+
+    EXPECT_TRUE(store->setData(QByteArray("refused"), QStringLiteral("k"))) << "the caller does not wait";
+    EXPECT_TRUE(store->appendJournal(QByteArray("e2"), QStringLiteral("list")));
+    store->waitForWrites();
+    EXPECT_EQ(notices.refusedWrites(), 2u);
+    EXPECT_TRUE(notices.lastRefusal().contains(u"could not be written")) << notices.lastRefusal().toStdString();
+    EXPECT_FALSE(store->hasPending(QStringLiteral("k")));
+    EXPECT_EQ(store->unsavedChanges(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return reloads == 1; })) << "the stores read again what is on disk";
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(away, folder));  // space is back
+    store->setData(QByteArray("later"), QStringLiteral("other"));
+    store->appendJournal(QByteArray("e3"), QStringLiteral("list"));
+    store->waitForWrites();
+    EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("before"));
+    EXPECT_EQ(store->data(QStringLiteral("k")), QByteArray("before"));
+    EXPECT_EQ(store->journaledData(QStringLiteral("list")).entries, (QList<QByteArray>{"e1", "e3"}));
+    // The user tries again: stored once.
+    store->setData(QByteArray("refused"), QStringLiteral("k"));
+    store->appendJournal(QByteArray("e2"), QStringLiteral("list"));
+    store->waitForWrites();
+    EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("refused"));
+    EXPECT_EQ(store->journaledData(QStringLiteral("list")).entries, (QList<QByteArray>{"e1", "e3", "e2"}));
+    EXPECT_EQ(notices.refusedWrites(), 2u);
 }
 
 TEST_F(SecureStoreTest, MigrationThatCannotWriteKeepsTheLegacyValue) {
@@ -258,33 +357,6 @@ TEST_F(SecureStoreTest, ALockedKeyUnlocksAloneWhenItsFileReadsAgain) {
     EXPECT_EQ(store->data(QStringLiteral("a")), QByteArray("a"));
     EXPECT_FALSE(store->isLocked(QStringLiteral("a")));
     EXPECT_TRUE(store->isLocked(QStringLiteral("b")));
-}
-
-// A write that fails answers false and is told, and its value stays readable and pending
-// for the next write.
-TEST_F(SecureStoreTest, AFailedWriteIsToldAndStaysReadableUntilTheNextFlush) {
-    DataNotices notices;
-    store->setNotices(notices);
-    backend->setLocked(true);  // the data key cannot be had: every file write fails
-    EXPECT_FALSE(store->setData(QByteArray("v"), QStringLiteral("k")));
-    EXPECT_EQ(notices.refusedWrites(), 1u);
-    EXPECT_TRUE(notices.lastRefusal().contains(u"could not be written")) << notices.lastRefusal().toStdString();
-    EXPECT_TRUE(notices.notSavedText().contains(u"Changes to k could not be saved"))
-        << notices.notSavedText().toStdString();
-    EXPECT_TRUE(store->hasPending(QStringLiteral("k")));
-    EXPECT_EQ(store->data(QStringLiteral("k")), QByteArray("v"));
-    EXPECT_TRUE(scheduler.tasks.empty()) << "a failed write is not retried by itself";
-    // Known now to have no key to seal with: a new value is refused, not kept in memory only.
-    EXPECT_FALSE(store->setData(QByteArray("w"), QStringLiteral("fresh")));
-    ASSERT_TRUE(notices.lock());
-    EXPECT_EQ(notices.lock()->problem, KeyProblem::keychainLocked);
-    backend->setLocked(false);
-    EXPECT_TRUE(store->setData(QByteArray("w"), QStringLiteral("fresh"))) << "the key is asked for again";
-    store->flush();
-    EXPECT_EQ(onDisk(QStringLiteral("k")), QByteArray("v"));
-    EXPECT_EQ(onDisk(QStringLiteral("fresh")), QByteArray("w"));
-    store->protectedDataDidBecomeAvailable();
-    EXPECT_FALSE(notices.lock());
 }
 
 TEST_F(SecureStoreTest, KeysWithASlashShareTheFileOfTheUnderscoreKey) {
@@ -569,7 +641,6 @@ TEST_F(SecureStoreTest, DerivedValuesKeepNoQuitWaitingUnlessAChangeTheUserMadeWa
 TEST_F(SecureStoreTest, AQuitWithTheKeyAtHandWaitsForNothing) {
     ASSERT_TRUE(protection.prepareKey().ok());
     EXPECT_TRUE(store->setData(QByteArray("x"), QStringLiteral("notes")));
-    EXPECT_EQ(store->unsavedChanges(), 0) << "written as it was made";
     QuitWait wait(*store, protection);
     EXPECT_EQ(wait.waitingChanges(), 0) << "the key is at hand: the quit's flush writes it";
     bool done = false;
@@ -577,6 +648,7 @@ TEST_F(SecureStoreTest, AQuitWithTheKeyAtHandWaitsForNothing) {
     EXPECT_TRUE(done);
     store->flushAtQuit();
     EXPECT_EQ(store->unsavedChanges(), 0);
+    EXPECT_EQ(onDisk(QStringLiteral("notes")), QByteArray("x")) << "quitting waits for the writer";
     EXPECT_FALSE(preferences.contains(SecureStore::notSavedRecordKey()));
 }
 
@@ -844,6 +916,7 @@ TEST_F(SecureStoreTest, JournalEntriesFollowTheFileUntilTheNextWholeWrite) {
 
     // Removing the value removes its journal.
     store->setData(std::nullopt, key);
+    store->waitForWrites();
     EXPECT_FALSE(QFile::exists(store->journalPath(key)));
     EXPECT_EQ(store->journaledData(key).value, std::nullopt);
     EXPECT_TRUE(store->journaledData(key).entries.isEmpty());
@@ -969,11 +1042,12 @@ TEST_F(SecureStoreTest, DeletingAKeyErasesTheCopiesKeptAsideOfIt) {
     ASSERT_TRUE(QFile::exists(store->filePath(key + QStringLiteral(".unreadable"))));
 
     EXPECT_TRUE(store->setData(std::nullopt, key));
+    store->waitForWrites();
     QStringList left = QDir(folder).entryList(QDir::Files).filter(QStringLiteral("crm_"));
     EXPECT_EQ(left, QStringList{QStringLiteral("crm_tags.json.unreadable")});
     EXPECT_EQ(store->data(key + QStringLiteral(".unreadable")), std::nullopt);
 
-    // The same when the deletion meets a write under way on another thread.
+    // The same when the deletion meets a write under way.
     store->setData(QByteArray("v"), key);
     ASSERT_TRUE(paths::writeFileAtomically(file + QStringLiteral(".unreadable"), "old"));
     QSemaphore writing, release;
@@ -984,13 +1058,11 @@ TEST_F(SecureStoreTest, DeletingAKeyErasesTheCopiesKeptAsideOfIt) {
             release.acquire();
         }
     });
-    std::thread other([&] { store->setData(QByteArray("w"), QStringLiteral("other")); });
+    store->setData(QByteArray("w"), QStringLiteral("other"));
     writing.acquire();
-    std::thread deleting([&] { EXPECT_TRUE(store->setData(std::nullopt, key)); });
-    QThread::msleep(20);
+    EXPECT_TRUE(store->setData(std::nullopt, key));
     release.release();
-    other.join();
-    deleting.join();
+    store->waitForWrites();
     store->setBeforeFileWriteForTesting({});
     left = QDir(folder).entryList(QDir::Files);
     EXPECT_FALSE(left.contains(QStringLiteral("crm_contacts.json"))) << left.join(u' ').toStdString();

@@ -202,6 +202,7 @@ TEST_F(SecretaryManagerTest, AChangeAfterASaveEditsTheListInPlace) {
     const SecretaryTask first = task(QStringLiteral("first"));
     manager->addTask(first);
     manager->addTask(task(QStringLiteral("second")));
+    store.waitForWrites();
     ASSERT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     const SecretaryTask* records = manager->tasks().constData();
 
@@ -892,9 +893,10 @@ TEST_F(SecretaryManagerTest, ALargeTaskListReadsInPartsAsAWhole) {
     EXPECT_EQ(secretary::decodeTaskList(damaged), std::nullopt);
 }
 
-// At its bound the journal folds into the list: every change is on disk in the journal
-// when its call returns, and the whole write that folds them in waits for the store's
-// worker (a quit does not wait for it); then a new journal starts.
+// At its bound the journal folds into the list: every change goes to the writer as a
+// journal entry, and the whole write that folds them in waits for its timer (a quit does
+// not wait for it), unless an entry it takes the place of still waits for the writer;
+// then a new journal starts.
 TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheListOnTheWorker) {
     QList<SecretaryTask> tasks;
     for (int i = 0; i < 10; ++i) tasks << task(QStringLiteral("t%1").arg(i));
@@ -903,13 +905,19 @@ TEST_F(SecretaryManagerTest, AGrownJournalFoldsIntoTheListOnTheWorker) {
     const qsizetype bound = secretary::journalBound(10);
     for (qsizetype i = 0; i + 1 < bound; ++i) manager->toggleTaskCompletion(tasks[i % 10].id);
     EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), bound - 1);
+    store.waitForWrites();
     EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
-    manager->toggleTaskCompletion(tasks[0].id);
+    // The fold comes right after the entry it follows: both are written now.
+    {
+        SecureStore::Batch held(store);  // the entry still waits for the writer
+        manager->toggleTaskCompletion(tasks[0].id);
+    }
     EXPECT_EQ(store.journalLength(SecretaryManager::tasksKey), 0);
-    EXPECT_TRUE(store.hasPending(SecretaryManager::tasksKey)) << "the fold waits for the worker";
+    store.waitForWrites();
     EXPECT_EQ(store.unsavedChanges(), 0) << "every change is on disk";
-    EXPECT_TRUE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
-    store.flush();  // the worker's write
+    EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey)) << "the fold went with the change";
+    EXPECT_FALSE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
+    store.flush();
     EXPECT_FALSE(store.hasPending(SecretaryManager::tasksKey));
     EXPECT_FALSE(QFile::exists(store.journalPath(SecretaryManager::tasksKey)));
     EXPECT_EQ(json::encode(SecretaryManager(store, clockFunction()).tasks()), json::encode(manager->tasks()));

@@ -113,13 +113,13 @@ MembersEditor::MembersEditor(ChoreStore& store, QWidget* parent)
     column->addWidget(life_ui::textLabel(QStringLiteral("Household"), TextStyle::headline, QFont::Bold));
     m_model = new HouseholdRowsModel(this);
     m_list = household_ui::makeRowList(m_model, QStringLiteral("memberList"), QStringLiteral("Members"));
-    household_ui::addRowAction(m_list, QStringLiteral("Remove"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-                               [this](int row) {
-                                   m_names.removeAt(row);
-                                   refresh();
-                               })
-        ->setObjectName(QStringLiteral("removeMember"));
+    ts::design::addDeleteAction(
+        m_list,
+        [this](const QList<int>& rows) {
+            m_names.removeAt(rows.first());
+            refresh();
+        },
+        QStringLiteral("Remove"));
     column->addWidget(m_list);
     auto* addRow = new QHBoxLayout;
     m_newName = new QLineEdit;

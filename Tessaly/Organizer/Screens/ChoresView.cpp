@@ -119,9 +119,9 @@ QListView* ChoresView::makeChoreList(bool due, HouseholdRowsModel* model, const 
     };
     household_ui::addRowAction(list, QStringLiteral("Mark Done"), {QKeySequence(Qt::Key_Space)},
                                withChore([this](const Chore& c) { markDone(c); }));
-    household_ui::addRowAction(list, QStringLiteral("Delete Chore"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-                               withChore([this](const Chore& c) { household_ui::deleteChore(this, m_store, c); }));
+    const auto deleteChore = withChore([this](const Chore& c) { household_ui::deleteChore(this, m_store, c); });
+    ts::design::addDeleteAction(
+        list, [deleteChore](const QList<int>& rows) { deleteChore(rows.first()); }, QStringLiteral("Delete Chore"));
     household_ui::addRowAction(list, QStringLiteral("Edit"),
                                {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
                                withChore([this](const Chore& c) { editChore(c); }));

@@ -107,13 +107,9 @@ ListDetailView::ListDetailView(QUuid listID, ListStore* store, QWidget* parent)
     m_items->setMover([this](int from, int to) { moveItem(from, to); });
     m_itemList = household_ui::makeRowList(m_items, QStringLiteral("items"), QStringLiteral("Items"),
                                            [this](int row, int) { toggleItem(row); });
-    m_itemList->setContextMenuPolicy(Qt::ActionsContextMenu);
     household_ui::addRowAction(m_itemList, QStringLiteral("Done / Not Done"), {QKeySequence(Qt::Key_Space)},
                                [this](int row) { toggleItem(row); });
-    household_ui::addRowAction(m_itemList, QStringLiteral("Delete"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-                               [this](int row) { deleteItem(row); })
-        ->setObjectName(QStringLiteral("deleteItem"));
+    ts::design::addDeleteAction(m_itemList, [this](const QList<int>& rows) { deleteItem(rows.first()); });
     household_ui::addMoveKeys(m_itemList, [this](int from, int to) { moveItem(from, to); });
     page->addSection()->addRow(m_itemList);
     m_pages->addWidget(shown);
@@ -267,12 +263,9 @@ ListsView::ListsView(ListStore* store, QWidget* parent)
                                {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this, listAt](int row) {
                                    if (auto list = listAt(row)) openList(list->id);
                                });
-    household_ui::addRowAction(m_listView, QStringLiteral("Delete"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-                               [this, listAt](int row) {
-                                   if (auto list = listAt(row)) household_ui::deleteList(this, m_store, *list);
-                               })
-        ->setObjectName(QStringLiteral("deleteList"));
+    ts::design::addDeleteAction(m_listView, [this, listAt](const QList<int>& rows) {
+        if (auto list = listAt(rows.first())) household_ui::deleteList(this, m_store, *list);
+    });
     connect(m_listView, &QListView::clicked, this, [this, listAt](const QModelIndex& index) {
         if (auto list = listAt(index.row())) openList(list->id);
     });

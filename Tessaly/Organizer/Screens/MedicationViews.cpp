@@ -142,9 +142,8 @@ MedicationEditor::MedicationEditor(Medication medication, MedicationStore& store
     m_times = times;
     m_timeRows = new HouseholdRowsModel(this);
     QListView* timeList = household_ui::makeRowList(m_timeRows, QStringLiteral("doseTimes"), QStringLiteral("Times"));
-    household_ui::addRowAction(timeList, QStringLiteral("Delete Time"),
-                               {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-                               [this](int row) { deleteTimeRow(row); });
+    ts::design::addDeleteAction(
+        timeList, [this](const QList<int>& rows) { deleteTimeRow(rows.first()); }, QStringLiteral("Delete Time"));
     times->addRow(timeList);
     auto* addRow = new QWidget;
     auto* addLayout = new QHBoxLayout(addRow);
@@ -391,17 +390,14 @@ MedicationsView::MedicationsView(MedicationStore* store, ts::Preferences* prefer
                                {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this, medAt](int row) {
                                    if (auto m = medAt(row)) editMedication(*m);
                                });
-    household_ui::addRowAction(
-        m_medList, QStringLiteral("Delete"), {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-        [this, medAt](int row) {
-            const std::optional<Medication> m = medAt(row);
-            if (!m) return;
-            m_store.deleteMedication(m->id);
-            recordStoreChange(
-                this, QStringLiteral("Delete Medication"), m_store, [m](MedicationStore& s) { s.upsert(*m, true); },
-                [id = m->id](MedicationStore& s) { s.deleteMedication(id); });
-        })
-        ->setObjectName(QStringLiteral("deleteMedication"));
+    ts::design::addDeleteAction(m_medList, [this, medAt](const QList<int>& rows) {
+        const std::optional<Medication> m = medAt(rows.first());
+        if (!m) return;
+        m_store.deleteMedication(m->id);
+        recordStoreChange(
+            this, QStringLiteral("Delete Medication"), m_store, [m](MedicationStore& s) { s.upsert(*m, true); },
+            [id = m->id](MedicationStore& s) { s.deleteMedication(id); });
+    });
     meds->addRow(m_medList);
     auto* scanLabel = new QPushButton(symbolIcon(QStringLiteral("camera.viewfinder"), brandPrimary()),
                                       QStringLiteral("Scan a Prescription Label"));

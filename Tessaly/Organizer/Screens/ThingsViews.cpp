@@ -191,15 +191,12 @@ ThingsView::ThingsView(ThingStore* store, Clock clock, QWidget* parent)
                                {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this, thingAt](int row) {
                                    if (auto thing = thingAt(row)) editThing(*thing);
                                });
-    household_ui::addRowAction(
-        m_list, QStringLiteral("Delete"), {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
-        [this, thingAt](int row) {
-            if (auto thing = thingAt(row)) {
-                m_store.deleteThing(*thing);
-                recordThingChange(this, m_store, QStringLiteral("Delete Item"), thing, std::nullopt);
-            }
-        })
-        ->setObjectName(QStringLiteral("deleteThing"));
+    ts::design::addDeleteAction(m_list, [this, thingAt](const QList<int>& rows) {
+        if (auto thing = thingAt(rows.first())) {
+            m_store.deleteThing(*thing);
+            recordThingChange(this, m_store, QStringLiteral("Delete Item"), thing, std::nullopt);
+        }
+    });
     connect(m_list, &QListView::clicked, this, [this, thingAt](const QModelIndex& index) {
         if (auto thing = thingAt(index.row())) editThing(*thing);
     });

@@ -5,6 +5,7 @@
 #include "Tessaly/Agents/WorkflowEngine.h"
 #include "Tessaly/Agents/WorkflowModels.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Design/Screens/EmptyState.h"
 #include "Tessaly/Design/Screens/ScreenWindow.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -173,12 +173,6 @@ CreateWorkflowView::CreateWorkflowView(WorkflowEngine& engine, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* remove = new QAction(QStringLiteral("Delete"), m_list);
-    remove->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, [this] { deleteSteps(selectedRows()); });
-    m_list->addAction(remove);
     auto* up = new QAction(QStringLiteral("Move Up"), m_list);
     up->setShortcut(QKeySequence(QStringLiteral("Alt+Up")));
     up->setShortcutContext(Qt::WidgetShortcut);
@@ -193,19 +187,17 @@ CreateWorkflowView::CreateWorkflowView(WorkflowEngine& engine, QWidget* parent)
         if (const QList<int> rows = selectedRows(); rows.size() == 1) moveStep(rows[0], 1);
     });
     m_list->addAction(down);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this, up, down, remove](const QPoint& at) {
-        const QModelIndex index = m_list->indexAt(at);
-        if (!index.isValid()) return;
-        if (!m_list->selectionModel()->isSelected(index))
-            m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-        QMenu menu(this);
-        up->setEnabled(index.row() > 0);
-        down->setEnabled(index.row() < m_steps->rowCount() - 1);
-        menu.addAction(up);
-        menu.addAction(down);
-        menu.addSeparator();
-        menu.addAction(remove);
-        menu.exec(m_list->viewport()->mapToGlobal(at));
+    auto* separator = new QAction(m_list);
+    separator->setSeparator(true);
+    m_list->addAction(separator);
+    // The row's menu offers only the moves its row can make; the keys stay on.
+    connect(m_list, &QListView::customContextMenuRequested, this, [this, up, down](const QPoint& at) {
+        const int row = m_list->indexAt(at).row();
+        up->setEnabled(row > 0);
+        down->setEnabled(row >= 0 && row < m_steps->rowCount() - 1);
+    });
+    addDeleteAction(m_list, [this](const QList<int>& rows) { deleteSteps(rows); });
+    connect(m_list, &QListView::customContextMenuRequested, this, [up, down] {
         up->setEnabled(true);
         down->setEnabled(true);
     });

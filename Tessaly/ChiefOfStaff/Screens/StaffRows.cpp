@@ -2,9 +2,9 @@
 
 #include "Tessaly/ChiefOfStaff/CommandCenter.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -191,40 +191,19 @@ StaffRowList::StaffRowList(const QString& objectName, std::function<void(int row
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    const auto onCurrent = [this](const std::function<void(int)>& action) {
-        return [this, action] {
-            if (currentIndex().isValid()) action(currentIndex().row());
-        };
-    };
-    QList<std::pair<QString, std::function<void(int)>>> commands;
     if (primary) {
         auto* run = new QAction(primaryName, this);
         run->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
         run->setShortcutContext(Qt::WidgetShortcut);
-        connect(run, &QAction::triggered, this, onCurrent(primary));
+        connect(run, &QAction::triggered, this, [this, primary] {
+            if (currentIndex().isValid()) primary(currentIndex().row());
+        });
         addAction(run);
-        commands.append({primaryName, primary});
     }
-    if (secondary) {
-        auto* run = new QAction(secondaryName, this);
-        run->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-        run->setShortcutContext(Qt::WidgetShortcut);
-        connect(run, &QAction::triggered, this, onCurrent(secondary));
-        addAction(run);
-        commands.append({secondaryName, secondary});
-    }
-    connect(this, &QListView::customContextMenuRequested, this, [this, commands](const QPoint& position) {
-        const QModelIndex index = indexAt(position);
-        if (!index.isValid() || commands.isEmpty()) return;
-        setCurrentIndex(index);
-        QMenu menu(this);
-        for (const auto& [name, action] : commands) {
-            const int row = index.row();
-            menu.addAction(name, this, [action = action, row] { action(row); });
-        }
-        menu.exec(viewport()->mapToGlobal(position));
-    });
+    if (secondary)
+        addDeleteAction(
+            this, [secondary](const QList<int>& rows) { secondary(rows.first()); }, secondaryName);
+    addRowMenu(this);
 }
 
 void StaffRowList::setModel(QAbstractItemModel* model) {

@@ -47,21 +47,29 @@ QAction* addDeleteAction(QAbstractItemView* list, std::function<void(const QList
         if (!rows.isEmpty()) remove(rows);
     });
     list->addAction(action);
+    QObject::connect(list, &QWidget::customContextMenuRequested, action, [action] {
+        if (action->icon().isNull()) action->setIcon(symbolIcon(QStringLiteral("trash"), systemRed(), 16));
+    });
+    addRowMenu(list);
+    return action;
+}
+
+void addRowMenu(QAbstractItemView* list) {
+    if (list->property("hasRowMenu").toBool()) return;
+    list->setProperty("hasRowMenu", true);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, list, [list, action](const QPoint& at) {
+    QObject::connect(list, &QWidget::customContextMenuRequested, list, [list](const QPoint& at) {
         const QModelIndex index = list->indexAt(at);
         if (!index.isValid() || !list->selectionModel()) return;
         if (!list->selectionModel()->isSelected(index)) {
             list->setCurrentIndex(index);
             list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
-        if (action->icon().isNull()) action->setIcon(symbolIcon(QStringLiteral("trash"), systemRed(), 16));
         QMenu menu(list);
         menu.setObjectName(QStringLiteral("rowMenu"));
         menu.addActions(list->actions());
         menu.exec(list->viewport()->mapToGlobal(at));
     });
-    return action;
 }
 
 void clearLayout(QLayout* layout, int from, int keepAtEnd) {

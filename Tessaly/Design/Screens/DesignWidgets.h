@@ -35,6 +35,9 @@ void clearLayout(QLayout* layout, int from = 0, int keepAtEnd = 0);
 // or after this one). `remove` gets the selected rows in the order shown; never none.
 QAction* addDeleteAction(class QAbstractItemView* list, std::function<void(const QList<int>& rows)> remove,
                          const QString& text = QStringLiteral("Delete"));
+// The row's context menu alone: it selects the row under the pointer first and lists the
+// list's actions (once per list; addDeleteAction adds it).
+void addRowMenu(class QAbstractItemView* list);
 
 // A font of the given pixel size, weight and design.
 QFont designFont(double size, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);

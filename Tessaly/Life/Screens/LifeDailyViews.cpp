@@ -1091,14 +1091,9 @@ LifeTodayList::LifeTodayList(LifeScreenContext context, QWidget* parent)
     connect(addKey, &QAction::triggered, this, [this] {
         if (m_actionsList->currentIndex().isValid()) addActionTask(m_actionsList->currentIndex().row());
     });
-    auto* asideKey = new QAction(QStringLiteral("Not Today"), m_actionsList);
-    asideKey->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    asideKey->setShortcutContext(Qt::WidgetShortcut);
-    connect(asideKey, &QAction::triggered, this, [this] {
-        if (m_actionsList->currentIndex().isValid()) setActionAside(m_actionsList->currentIndex().row());
-    });
-    m_actionsList->addActions({addKey, asideKey});
-    m_actionsList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_actionsList->addAction(addKey);
+    addDeleteAction(
+        m_actionsList, [this](const QList<int>& rows) { setActionAside(rows.first()); }, QStringLiteral("Not Today"));
     focus->addRow(m_actionsList);
     m_actionsFooter = secondaryText({}, TextStyle::caption);
     m_actionsFooter->setObjectName(QStringLiteral("actionsFooter"));

@@ -4,6 +4,7 @@
 #include "Tessaly/ChiefOfStaff/DayPlannerSettings.h"
 #include "Tessaly/ChiefOfStaff/Screens/MemoryView.h"
 #include "Tessaly/ChiefOfStaff/Screens/PlannerSettingsView.h"
+#include "Tessaly/ChiefOfStaff/Screens/StaffRows.h"
 #include "Tessaly/Design/OnboardingFlow.h"
 #include "Tessaly/Settings/Screens/AILanguageSettingsView.h"
 #include "tests/Design/StoreFixture.h"
@@ -13,11 +14,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,3 +190,46 @@ TEST_F(ScreensTest, LanguagesOfferAutomaticAndEveryCodeAndStoreTheChoice) {
 }
 
 }  // namespace
+
+// A staff list's keys run on the current row, and its row menu (with one command or two)
+// names them and runs them on the row under the pointer.
+TEST(StaffRowList, KeysAndTheRowMenuRunOnTheirRow) {
+    QStringListModel model({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QStringList ran;
+    const auto log = [&ran](const char* what) {
+        return [&ran, what](int row) { ran << QString::fromLatin1(what) + QString::number(row); };
+    };
+    QWidget box;
+    auto* column = new QVBoxLayout(&box);
+    auto& both = *new StaffRowList(QStringLiteral("both"), log("approve"), QStringLiteral("Approve"), log("dismiss"),
+                                   QStringLiteral("Dismiss"));
+    auto& one = *new StaffRowList(QStringLiteral("one"), log("start"), QStringLiteral("Start Focus"));
+    for (StaffRowList* list : {&both, &one}) {
+        list->setModel(&model);
+        column->addWidget(list);
+    }
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    both.setCurrentIndex(model.index(1, 0));
+    both.setFocus();
+    QTest::keyClick(&both, Qt::Key_Return);
+    QTest::keyClick(&both, Qt::Key_Delete);
+    EXPECT_EQ(ran, (QStringList{"approve1", "dismiss1"}));
+
+    ran.clear();
+    const auto lastFromMenu = [](StaffRowList& list, int row) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions()) shown << a->text();
+                menu->actions().constLast()->trigger();
+                menu->close();
+            }
+        });
+        Q_EMIT list.customContextMenuRequested(list.visualRect(list.model()->index(row, 0)).center());
+        return shown;
+    };
+    EXPECT_EQ(lastFromMenu(both, 2), (QStringList{"Approve", "Dismiss"}));
+    EXPECT_EQ(lastFromMenu(one, 0), QStringList{"Start Focus"});
+    EXPECT_EQ(ran, (QStringList{"dismiss2", "start0"}));
+}

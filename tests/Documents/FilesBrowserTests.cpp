@@ -3,13 +3,17 @@
 #include "Tessaly/Documents/Screens/CorvaneFilesView.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace files_browser_tests {
@@ -82,7 +86,22 @@ TEST(FilesBrowser, DeletingInAFolderLowersTheCountAndSizeAndFillsTheTrash) {
     folder->confirmPermanentDelete = [&](const StoredFile&) { return asked = true; };
     folder->model().setQuery(QStringLiteral("Old"));
     ASSERT_EQ(folder->model().rowCount(), 1);
-    folder->deleteFile(folder->model().fileAt(0));
+    auto* files = folder->findChild<QListView*>(QStringLiteral("fileList"));
+    ASSERT_TRUE(files);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) shown << a->text();
+            menu->close();
+        }
+    });
+    Q_EMIT files->customContextMenuRequested(files->visualRect(files->model()->index(0, 0)).center());
+    EXPECT_EQ(shown, (QStringList{"Preview", "Share…", "Rename…", "Move to", "", "Move to Trash"}));
+    files->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(files->window()));
+    files->setCurrentIndex(files->model()->index(0, 0));
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Delete);
     EXPECT_FALSE(asked) << "a desktop trash needs no question";
     EXPECT_FALSE(QFileInfo::exists(doomed));
     EXPECT_TRUE(QFileInfo::exists(QDir(trash.data).filePath(QStringLiteral("Trash/files/Old.txt"))));

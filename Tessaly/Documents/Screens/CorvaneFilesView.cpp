@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -129,7 +128,6 @@ CorvaneFolderView::CorvaneFolderView(CorvaneFolder folder, QWidget* parent) : QW
 
     m_list = makeLibraryList(this, QStringLiteral("fileList"));
     m_list->setModel(&m_model);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(m_list, 1);
     m_empty = new EmptyStateLabel(m_list, [this]() -> QString {
         // A search without matches shows an empty list, not the empty folder's words.
@@ -141,13 +139,9 @@ CorvaneFolderView::CorvaneFolderView(CorvaneFolder folder, QWidget* parent) : QW
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_model.setQuery(text); });
     connect(add, &QPushButton::clicked, this, &CorvaneFolderView::addFiles);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { preview(index.row()); });
-    connect(m_list, &QListView::customContextMenuRequested, this, &CorvaneFolderView::showContextMenu);
     connect(&m_model, &LibraryFolderModel::refreshed, m_empty, &EmptyStateLabel::refresh);
     connect(&m_model, &QAbstractItemModel::modelReset, m_empty, &EmptyStateLabel::refresh);
-    auto* remove = new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this, [this] {
-        if (m_list->currentIndex().isValid()) deleteFile(m_model.fileAt(m_list->currentIndex().row()));
-    });
+    addRowActions();
 
     confirmPermanentDelete = [this](const StoredFile& file) {
         return QMessageBox::question(this, QStringLiteral("Delete “%1”?").arg(QFileInfo(file.url).fileName()),
@@ -230,29 +224,39 @@ void CorvaneFolderView::share(const StoredFile& file) {
     dialog->open();
 }
 
-void CorvaneFolderView::showContextMenu(const QPoint& position) {
-    const QModelIndex index = m_list->indexAt(position);
-    if (!index.isValid()) return;
-    const StoredFile file = m_model.fileAt(index.row());
+// The row's menu and keys: they act on the current file.
+void CorvaneFolderView::addRowActions() {
     const QColor ink = palette().color(QPalette::WindowText);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("fileMenu"));
-    menu.addAction(symbolIcon(QStringLiteral("eye"), ink, 16), QStringLiteral("Preview"), this,
-                   [this, row = index.row()] { preview(row); });
-    menu.addAction(symbolIcon(QStringLiteral("square.and.arrow.up"), ink, 16), QStringLiteral("Share…"), this,
-                   [this, file] { share(file); });
-    menu.addAction(symbolIcon(QStringLiteral("pencil"), ink, 16), QStringLiteral("Rename…"), this,
-                   [this, file] { beginRename(file); });
-    QMenu* moveMenu = menu.addMenu(symbolIcon(QStringLiteral("folder"), ink, 16), QStringLiteral("Move to"));
+    const auto onFile = [this, ink](const QString& symbol, const QString& text, std::function<void(int row)> run) {
+        auto* action = new QAction(symbolIcon(symbol, ink, 16), text, m_list);
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (m_list->currentIndex().isValid()) run(m_list->currentIndex().row());
+        });
+        m_list->addAction(action);
+        return action;
+    };
+    onFile(QStringLiteral("eye"), QStringLiteral("Preview"), [this](int row) { preview(row); });
+    onFile(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share…"),
+           [this](int row) { share(m_model.fileAt(row)); });
+    onFile(QStringLiteral("pencil"), QStringLiteral("Rename…"), [this](int row) { beginRename(m_model.fileAt(row)); });
+    auto* moveMenu = new QMenu(QStringLiteral("Move to"), m_list);
     moveMenu->setObjectName(QStringLiteral("moveMenu"));
-    for (CorvaneFolder target : library::moveTargets(m_model.folder()))
-        moveMenu->addAction(literalText(ts::rawValue(target)), this,
-                            [this, file, target] { m_model.move(file, target); });
-    menu.addSeparator();
-    QAction* remove = menu.addAction(symbolIcon(QStringLiteral("trash"), ink, 16), QStringLiteral("Move to Trash"),
-                                     this, [this, file] { deleteFile(file); });
-    remove->setShortcut(QKeySequence::Delete);
-    menu.exec(m_list->viewport()->mapToGlobal(position));
+    moveMenu->setIcon(symbolIcon(QStringLiteral("folder"), ink, 16));
+    connect(moveMenu, &QMenu::aboutToShow, this, [this, moveMenu] {
+        moveMenu->clear();
+        if (!m_list->currentIndex().isValid()) return;
+        const StoredFile file = m_model.fileAt(m_list->currentIndex().row());
+        for (CorvaneFolder target : library::moveTargets(m_model.folder()))
+            moveMenu->addAction(literalText(ts::rawValue(target)), this,
+                                [this, file, target] { m_model.move(file, target); });
+    });
+    m_list->addAction(moveMenu->menuAction());
+    auto* separator = new QAction(m_list);
+    separator->setSeparator(true);
+    m_list->addAction(separator);
+    addDeleteAction(
+        m_list, [this](const QList<int>& rows) { deleteFile(m_model.fileAt(rows.first())); },
+        QStringLiteral("Move to Trash"));
 }
 
 // ---- Files & Storage ----

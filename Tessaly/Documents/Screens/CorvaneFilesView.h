@@ -43,7 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showContextMenu(const QPoint& position);
+    void addRowActions();
 
     LibraryFolderModel m_model;
     QListView* m_list;

@@ -139,13 +139,6 @@ QTableView* table(const QString& name, QAbstractItemModel* model, QStyledItemDel
     return view;
 }
 
-QList<int> selectedRows(const QTableView* view) {
-    QList<int> rows;
-    for (const QModelIndex& index : view->selectionModel()->selectedRows()) rows << index.row();
-    if (rows.isEmpty() && view->currentIndex().isValid()) rows << view->currentIndex().row();
-    return rows;
-}
-
 template <typename Model>
 void deletableRows(QTableView* view, Model* model, QWidget*) {
     ts::design::addDeleteAction(view, [model](const QList<int>& rows) { model->deleteRows(rows); });

@@ -117,7 +117,32 @@ TEST(RootView, SidebarShowsTheFiveSectionsAndSelects) {
     EXPECT_TRUE(r.row(RootSection::life)->isChecked());
     EXPECT_FALSE(r.row(RootSection::today)->isChecked());
     EXPECT_TRUE(r.visibleContent("LifeHubView"));
-    EXPECT_FALSE(r.view->findChild<QWidget*>(QStringLiteral("SecretaryDashboardView")));
+    auto* dashboard = r.view->findChild<QWidget*>(QStringLiteral("SecretaryDashboardView"));
+    ASSERT_TRUE(dashboard);
+    EXPECT_FALSE(dashboard->isVisible());
+
+    // A section is built once: going back shows the same content again.
+    QTest::mouseClick(r.row(RootSection::today), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(r.visibleContent("SecretaryDashboardView"), dashboard);
+    EXPECT_FALSE(r.visibleContent("LifeHubView"));
+}
+
+TEST(RootView, SectionKeysSwitchFromWhereverTheFocusIs) {
+    Root r;
+    QApplication::setActiveWindow(&r.window);
+    const auto press = [&r](int digit) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &r.window, Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
+        settle();
+    };
+    const RootSection order[] = {RootSection::tasks, RootSection::today,     RootSection::life,  RootSection::today,
+                                 RootSection::money, RootSection::assistant, RootSection::tasks, RootSection::today};
+    for (RootSection section : order) {
+        const auto sections = ts::allCases<RootSection>();
+        press(int(std::find(sections.begin(), sections.end(), section) - sections.begin()) + 1);
+        EXPECT_EQ(r.router.section(), section) << ts::rawValue(section).toStdString();
+    }
 }
 
 TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {

@@ -9,6 +9,7 @@
 #include "Tessaly/Design/Screens/PushedScreens.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Life/HabitTracker.h"
+#include "Tessaly/Life/LifeGoalStore.h"
 #include "Tessaly/Life/LifeAnalyzer.h"
 #include "Tessaly/Life/Screens/HabitTrackerViews.h"
 #include "Tessaly/Life/Screens/LifeAdminViews.h"

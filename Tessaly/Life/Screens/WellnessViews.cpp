@@ -5,6 +5,7 @@
 #include "Tessaly/Design/Screens/AIResultSheet.h"
 #include "Tessaly/Design/Screens/DateEditors.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
 #include "Tessaly/Life/Screens/LifeChanges.h"

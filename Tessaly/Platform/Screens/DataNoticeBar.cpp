@@ -4,6 +4,7 @@
 
 #include "System/FileProtection/FileProtection.h"
 #include "Tessaly/Design/DesignSystem.h"
+#include "Tessaly/Design/Screens/DesignWidgets.h"
 #include "Tessaly/Platform/DataNotices.h"
 #include "Tessaly/Platform/Screens/BackupRestoreView.h"
 #include "Tessaly/Platform/Screens/ScreenText.h"

@@ -2,6 +2,7 @@
 
 #include "Tessaly/Design/Screens/Confirmation.h"
 #include "Tessaly/Design/Screens/DesignWidgets.h"
+#include "Tessaly/Design/Screens/DisplayScaler.h"
 #include "Tessaly/Platform/TSSecurityManager.h"
 #include "Tessaly/Settings/AuditLogModel.h"
 #include "Tessaly/Settings/Screens/SettingsControls.h"

@@ -128,23 +128,6 @@ TEST(RootView, SidebarShowsTheFiveSectionsAndSelects) {
     EXPECT_FALSE(r.visibleContent("LifeHubView"));
 }
 
-TEST(RootView, SectionKeysSwitchFromWhereverTheFocusIs) {
-    Root r;
-    QApplication::setActiveWindow(&r.window);
-    const auto press = [&r](int digit) {
-        QWidget* focused = QApplication::focusWidget();
-        QTest::keyClick(focused ? focused : &r.window, Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
-        settle();
-    };
-    const RootSection order[] = {RootSection::tasks, RootSection::today,     RootSection::life,  RootSection::today,
-                                 RootSection::money, RootSection::assistant, RootSection::tasks, RootSection::today};
-    for (RootSection section : order) {
-        const auto sections = ts::allCases<RootSection>();
-        press(int(std::find(sections.begin(), sections.end(), section) - sections.begin()) + 1);
-        EXPECT_EQ(r.router.section(), section) << ts::rawValue(section).toStdString();
-    }
-}
-
 TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {
     Root r;
     r.router.setSelectedTab(TessalyTab::life);

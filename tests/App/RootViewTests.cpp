@@ -120,7 +120,15 @@ TEST(RootView, SidebarShowsTheFiveSectionsAndSelects) {
     EXPECT_TRUE(r.row(RootSection::life)->isChecked());
     EXPECT_FALSE(r.row(RootSection::today)->isChecked());
     EXPECT_TRUE(r.visibleContent("LifeHubView"));
-    EXPECT_FALSE(r.view->findChild<QWidget*>(QStringLiteral("SecretaryDashboardView")));
+    auto* dashboard = r.view->findChild<QWidget*>(QStringLiteral("SecretaryDashboardView"));
+    ASSERT_TRUE(dashboard);
+    EXPECT_FALSE(dashboard->isVisible());
+
+    // A section is built once: going back shows the same content again.
+    QTest::mouseClick(r.row(RootSection::today), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(r.visibleContent("SecretaryDashboardView"), dashboard);
+    EXPECT_FALSE(r.visibleContent("LifeHubView"));
 }
 
 TEST(RootView, GoMenuShortcutsSetTheSectionOnlyAndSettingsOpensOnce) {

@@ -201,6 +201,9 @@ void ContentView::rebuild() {
         m_layoutWidget->deleteLater();
     }
     m_shownSection.reset();
+    m_sections.clear();
+    m_content = nullptr;
+    m_sectionStack = nullptr;
     m_layoutWidget = m_sidebarShown ? buildSidebarLayout() : buildTabLayout();
     m_stack->addWidget(m_layoutWidget);
     m_stack->setCurrentWidget(m_layoutWidget);
@@ -283,8 +286,8 @@ QWidget* ContentView::buildSidebarLayout() {
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("sectionHost"));
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_sectionStack = new QStackedLayout(content);
+    m_sectionStack->setContentsMargins(0, 0, 0, 0);
 
     row->addWidget(column);
     row->addWidget(separator);
@@ -355,15 +358,15 @@ void ContentView::showSection() {
     // Rows checked, content still to come.
     if (m_sectionAwaitsFirstFrame) return;
     if (m_shownSection == section && m_content) return applyPendingFocus();
-    // Only the current section's content exists; it is built anew for each change.
-    auto* host = m_layoutWidget->findChild<QWidget*>(QStringLiteral("sectionHost"));
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+    // A section's content is built at its first visit and kept: it updates in place, and
+    // a later visit only shows it again.
+    QPointer<QWidget>& built = m_sections[section];
+    if (!built) {
+        built = sectionContent(section, m_preferences, [this] { openSettings(); });
+        m_sectionStack->addWidget(built);
     }
-    m_content = sectionContent(section, m_preferences, [this] { openSettings(); });
-    host->layout()->addWidget(m_content);
+    m_content = built;
+    m_sectionStack->setCurrentWidget(m_content);
     m_shownSection = section;
     applyPendingFocus();
 }

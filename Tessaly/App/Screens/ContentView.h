@@ -10,7 +10,9 @@
 #include "Tessaly/Navigation/RootSection.h"
 
 #include <QPointer>
+#include <QStackedLayout>
 #include <QWidget>
+#include <map>
 #include <optional>
 
 class AdaptiveDisplayModifier;
@@ -98,7 +100,9 @@ private:
     QStackedLayout* m_stack;
     QPointer<QWidget> m_layoutWidget;
     QPointer<QWidget> m_sidebar;
-    QPointer<QWidget> m_content;  // the sidebar layout's section content
+    QPointer<QWidget> m_content;                          // the sidebar layout's shown section content
+    QPointer<QStackedLayout> m_sectionStack;              // the sidebar layout's built sections
+    std::map<RootSection, QPointer<QWidget>> m_sections;  // each built at its first visit
     QPointer<class QTabWidget> m_tabs;
     bool m_sidebarShown = false;
     bool m_sectionAwaitsFirstFrame = false;  // the window's first frame shows the sidebar alone

@@ -82,6 +82,17 @@ PlannerTasksPage::PlannerTasksPage(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("plannerTasksStack"));
     m_allTasks = new AllTasksView;
     addWidget(m_allTasks);
+}
+
+void PlannerTasksPage::showAllTasks() { setCurrentIndex(0); }
+
+void PlannerTasksPage::showLists() {
+    // The lists are built when first asked for: the Planner opens on all tasks.
+    if (!m_lists) addWidget(makeListsPage());
+    setCurrentIndex(1);
+}
+
+QWidget* PlannerTasksPage::makeListsPage() {
     auto* listsPage = new QWidget;
     listsPage->setObjectName(QStringLiteral("secretaryListsPage"));
     auto* column = new QVBoxLayout(listsPage);
@@ -91,12 +102,8 @@ PlannerTasksPage::PlannerTasksPage(QWidget* parent) : QStackedWidget(parent) {
     column->addWidget(back, 0, Qt::AlignLeft);
     m_lists = new SecretaryListsView;
     column->addWidget(m_lists, 1);
-    addWidget(listsPage);
+    return listsPage;
 }
-
-void PlannerTasksPage::showAllTasks() { setCurrentIndex(0); }
-
-void PlannerTasksPage::showLists() { setCurrentIndex(1); }
 
 ProfileSettingsButton::ProfileSettingsButton(std::function<void()> openSettings, QWidget* parent)
     : QToolButton(parent) {

@@ -46,15 +46,16 @@ public:
     class AllTasksView* allTasks() const {
         return m_allTasks;
     }
-    class SecretaryListsView* lists() const {
+    class SecretaryListsView* lists() const {  // none until first shown
         return m_lists;
     }
     void showAllTasks();
     void showLists();
 
 private:
+    QWidget* makeListsPage();
     class AllTasksView* m_allTasks;
-    class SecretaryListsView* m_lists;
+    class SecretaryListsView* m_lists = nullptr;
 };
 
 // The button that opens the settings sheet ("Profile and Settings"): the profile's

@@ -399,6 +399,43 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
     m_chat = new AssistantChatView(*m_services.engine, *m_services.speaker, m_services.openAISettings);
     m_pages->addWidget(m_chat);
     if (m_services.attention) m_chat->welcome()->setAttentionSource(m_services.attention);
+    m_research = new AIResearchModel(
+        *m_services.research, *m_services.llm, *m_services.engine,
+        [this] {
+            showTools(false);
+            if (m_services.showAssistant) m_services.showAssistant();
+        },
+        this);
+    // The tools and research pages are built when first shown: the section opens on the chat.
+    m_pages->addWidget(new QWidget);
+    m_pages->addWidget(new QWidget);
+    connect(m_chat, &AssistantChatView::researchRequested, this, &AIHubView::openResearchSheet);
+    column->addWidget(m_pages, 1);
+
+    connect(m_conversations, &QToolButton::clicked, this, [this] {
+        AssistantConversationsView dialog(*m_services.store, *m_services.engine, this);
+        dialog.exec();
+    });
+    connect(m_newChat, &QToolButton::clicked, this, [this] { m_services.engine->startNewConversation(); });
+    connect(m_tools, &QToolButton::clicked, this, [this] { showTools(m_pages->currentIndex() == 0); });
+    connect(m_services.engine, &AssistantEngine::conversationChanged, this, &AIHubView::refresh);
+    connect(m_services.inbox, &AssistantInbox::changed, this, [this] {
+        if (isVisible()) takePendingQuestion();
+    });
+    refresh();
+}
+
+void AIHubView::showTools(bool shown) {
+    if (shown)
+        m_pages->setCurrentWidget(toolsPage());
+    else
+        m_pages->setCurrentIndex(0);
+}
+
+void AIHubView::showResearch() { m_pages->setCurrentWidget(researchPage()); }
+
+QWidget* AIHubView::toolsPage() {
+    if (m_toolsPage) return m_toolsPage;
     auto* tools = new AssistantToolsView(*m_services.staff, m_services.openAISettings);
     connect(tools, &AssistantToolsView::backRequested, this, [this] { showTools(false); });
     connect(tools, &AssistantToolsView::researchRequested, this, &AIHubView::showResearch);
@@ -441,36 +478,24 @@ AIHubView::AIHubView(Services services, QWidget* parent) : QWidget(parent), m_se
         connect(page, &AgentHistoryListView::backRequested, this, [this, page] { popTool(page); });
         pushTool(page);
     });
-    m_pages->addWidget(tools);
-    m_research = new AIResearchModel(
-        *m_services.research, *m_services.llm, *m_services.engine,
-        [this] {
-            showTools(false);
-            if (m_services.showAssistant) m_services.showAssistant();
-        },
-        this);
-    auto* research = new AIResearchView(*m_research, *m_services.searchSettings);
-    connect(research, &AIResearchView::backRequested, this, [this] { showTools(true); });
-    m_pages->addWidget(research);
-    connect(m_chat, &AssistantChatView::researchRequested, this, &AIHubView::openResearchSheet);
-    column->addWidget(m_pages, 1);
-
-    connect(m_conversations, &QToolButton::clicked, this, [this] {
-        AssistantConversationsView dialog(*m_services.store, *m_services.engine, this);
-        dialog.exec();
-    });
-    connect(m_newChat, &QToolButton::clicked, this, [this] { m_services.engine->startNewConversation(); });
-    connect(m_tools, &QToolButton::clicked, this, [this] { showTools(m_pages->currentIndex() == 0); });
-    connect(m_services.engine, &AssistantEngine::conversationChanged, this, &AIHubView::refresh);
-    connect(m_services.inbox, &AssistantInbox::changed, this, [this] {
-        if (isVisible()) takePendingQuestion();
-    });
-    refresh();
+    placePage(1, tools);
+    return m_toolsPage = tools;
 }
 
-void AIHubView::showTools(bool shown) { m_pages->setCurrentIndex(shown ? 1 : 0); }
+QWidget* AIHubView::researchPage() {
+    if (m_researchPage) return m_researchPage;
+    auto* research = new AIResearchView(*m_research, *m_services.searchSettings);
+    connect(research, &AIResearchView::backRequested, this, [this] { showTools(true); });
+    placePage(2, research);
+    return m_researchPage = research;
+}
 
-void AIHubView::showResearch() { m_pages->setCurrentIndex(2); }
+void AIHubView::placePage(int index, QWidget* page) {
+    QWidget* placeholder = m_pages->widget(index);
+    m_pages->insertWidget(index, page);
+    m_pages->removeWidget(placeholder);
+    placeholder->deleteLater();
+}
 
 void AIHubView::pushTool(QWidget* page) {
     // Chat, tools and research stay; a screen pushed before goes.

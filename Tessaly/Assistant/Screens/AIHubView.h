@@ -121,6 +121,9 @@ protected:
 
 private:
     void refresh();
+    QWidget* toolsPage();
+    QWidget* researchPage();
+    void placePage(int index, QWidget* page);
     Services m_services;
     QLabel* m_title;
     QToolButton* m_conversations;
@@ -129,4 +132,6 @@ private:
     QStackedWidget* m_pages;
     AssistantChatView* m_chat;
     AIResearchModel* m_research;
+    QWidget* m_toolsPage = nullptr;
+    QWidget* m_researchPage = nullptr;
 };

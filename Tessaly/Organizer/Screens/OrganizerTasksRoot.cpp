@@ -206,9 +206,10 @@ OrganizerTasksRoot::OrganizerTasksRoot(ts::Preferences& preferences, QWidget* ta
     m_stack = new QStackedWidget;
     m_stack->setObjectName(QStringLiteral("plannerContent"));
     m_stack->addWidget(tasks ? tasks : new QWidget);
-    m_stack->addWidget(makeMatrix());
+    // Matrix and Progress are built when first shown (Progress reads every task).
+    m_stack->addWidget(new QWidget);
     m_stack->addWidget(makeTimebox());
-    m_stack->addWidget(makeProgress());
+    m_stack->addWidget(new QWidget);
     column->addWidget(m_stack, 1);
 
     showStoredMode();
@@ -229,6 +230,13 @@ void OrganizerTasksRoot::showStoredMode() {
     const int stored = mode();
     const int shown = stored >= 1 && stored <= 3 ? stored : 0;
     for (int i = 0; i < m_modeButtons.size(); ++i) m_modeButtons[i]->setChecked(i == stored);
+    if ((shown == 1 && !m_matrixBuilt) || (shown == 3 && !m_progressBuilt)) {
+        (shown == 1 ? m_matrixBuilt : m_progressBuilt) = true;
+        QWidget* placeholder = m_stack->widget(shown);
+        m_stack->insertWidget(shown, shown == 1 ? makeMatrix() : makeProgress());
+        m_stack->removeWidget(placeholder);
+        placeholder->deleteLater();
+    }
     m_stack->setCurrentIndex(shown);
     m_title->setVisible(shown != 0);
 }

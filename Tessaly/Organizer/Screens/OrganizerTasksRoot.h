@@ -78,4 +78,6 @@ private:
     QStackedWidget* m_stack;
     QList<QAbstractButton*> m_modeButtons;
     QList<QAbstractButton*> m_chronotypeButtons;
+    bool m_matrixBuilt = false;
+    bool m_progressBuilt = false;
 };

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +115,24 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// The temporary of a write beside `target` ("<target>.tmp-XXXXXX", mode 0600), open and
+// locked while it is written, so that a store opening the folder meanwhile (which removes
+// what killed writes left behind) leaves it alone. One removed before it was locked is
+// made again. Where the file system has no locks it is used unlocked.
+int openLockedTemporary(const QByteArray& target, QByteArray& temporary) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temporary = target + kTemporaryInfix + "XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        if (::flock(fd, LOCK_EX) != 0) return fd;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 }  // namespace
 
 void setAtomicWriteHookForTesting(std::function<void(AtomicWriteStep step, const QString& path)> hook) {
@@ -156,9 +176,11 @@ bool writeFileAtomicallyFrom(const QString& path,
     if (!ensurePrivateFolder(info.absolutePath()))
         return fail(QStringLiteral("cannot create folder %1").arg(info.absolutePath()));
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temporary = target + kTemporaryInfix + "XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+    QByteArray temporary;
+    const int fd = openLockedTemporary(target, temporary);
     if (fd < 0) return fail(QStringLiteral("cannot create a file beside %1: %2").arg(path, errnoText()));
+    // Closed (and so unlocked) once renamed, or removed.
+    const auto closeAtEnd = qScopeGuard([fd] { ::close(fd); });
     QString why;
     bool diskFailed = false;
     const ChunkWriter write = [&](const char* data, qsizetype size) {
@@ -173,7 +195,6 @@ bool writeFileAtomicallyFrom(const QString& path,
         diskFailed = true;
         why = errnoText();
     }
-    ::close(fd);
     if (!written) {
         ::unlink(temporary.constData());
         return fail(diskFailed || why.isEmpty() ? QStringLiteral("cannot write %1: %2").arg(path, why) : why);
@@ -195,8 +216,16 @@ namespace {
 // Removes the temporaries of the folder (not below it) whose names `ours` takes.
 int removeTemporaries(const QDir& dir, const std::function<bool(const QString& name)>& ours) {
     int removed = 0;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
-        if (isAtomicWriteTemporary(name) && ours(name) && QFile::remove(dir.filePath(name))) ++removed;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!isAtomicWriteTemporary(name) || !ours(name)) continue;
+        const QByteArray file = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // A write still going on holds its temporary locked: only a dead one's is removed.
+        const bool left = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (left && ::unlink(file.constData()) == 0) ++removed;
+        ::close(fd);
+    }
     return removed;
 }
 

@@ -453,6 +453,9 @@ SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
         settleWaiters(upTo);
         return {};
     }
+    // Taken before the writes: a key that arrives while they fail for want of it leaves
+    // them waiting for it (its arrival writes them), never dropped as refused.
+    const bool keyComing = !m_protection.hasKey();
     ts::paths::ensurePrivateFolder(m_directory);
     Written outcome;
     QHash<QString, QString>& failed = outcome.failed;
@@ -503,7 +506,6 @@ SecureStore::Written SecureStore::flushWhileWriting(bool withDerived) {
     // Refused changes are undone, not kept for a later write: the stores read again what
     // is on disk. Without the data key they wait for it instead (its listeners refuse them
     // when it cannot come).
-    const bool keyComing = !m_protection.hasKey();
     bool settled = false;
     bool undo = false;
     {
@@ -601,7 +603,7 @@ void SecureStore::protectedDataDidBecomeAvailable() {
         QMutexLocker lock(&m_mutex);
         hadLocked = !m_lockedKeys.isEmpty();
         m_lockedKeys.clear();
-        hasPending = !m_pending.isEmpty();
+        hasPending = !m_pending.isEmpty() || !m_journal.isEmpty();
     }
     reportLocks();
     // What waited for the key is written now, by the writer.

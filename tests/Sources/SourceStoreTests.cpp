@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <atomic>
 
 using namespace sources_test;
 
@@ -218,7 +219,7 @@ TEST_F(SourceStoreTest, ChangesThatChangeNothingWriteNothing) {
     hub.setSources({feed});
     hub.setItems({read});
     QSignalSpy changes(&hub, &SourceHub::changed);
-    int writes = 0;
+    std::atomic<int> writes = 0;  // counted on the store's writer
     store.setBeforeFileWriteForTesting([&](const QString&) { ++writes; });
 
     hub.rename(feed.id, " \t ");
@@ -227,11 +228,13 @@ TEST_F(SourceStoreTest, ChangesThatChangeNothingWriteNothing) {
     hub.markRead("no such item");
     hub.markAllRead(feed.id);
     hub.setEnabled(QUuid::createUuid(), false);
+    store.waitForWrites();
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(changes.count(), 0);
 
     hub.rename(feed.id, "  Spaced  ");
     EXPECT_EQ(hub.sources()[0].name, "  Spaced  ");
+    store.waitForWrites();
     EXPECT_EQ(writes, 1);
     store.setBeforeFileWriteForTesting({});
 }

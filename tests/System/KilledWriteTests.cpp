@@ -6,6 +6,8 @@
 #include "tests/Support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,28 @@ TEST(KilledWrite, TemporariesAreToldByTheirWholeSuffix) {
     };
     for (const auto& [name, temporary] : names)
         EXPECT_EQ(ts::paths::isAtomicWriteTemporary(QString::fromUtf8(name)), temporary) << name;
+}
+
+// Clearing a folder's temporaries (as a store does when it opens its folder) takes what a
+// killed write left, but not the temporary of a write still going on, which then lands whole.
+TEST(KilledWrite, ClearingLeftoversSparesAWriteGoingOn) {
+    const QDir folder(QDir(ts::test::homeFolder()).filePath(QStringLiteral("clearing")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString leftover = folder.filePath(QStringLiteral("old.json.tmp-Ab3dE9"));
+    ASSERT_TRUE(ts::test::writeFileBytes(leftover, "left by a killed write"));
+    int cleared = -1;
+    ts::paths::setAtomicWriteHookForTesting([&](ts::paths::AtomicWriteStep step, const QString&) {
+        if (step == ts::paths::AtomicWriteStep::partlyWritten)
+            cleared = ts::paths::removeAtomicWriteTemporaries(folder.path());
+    });
+    const auto unhook = qScopeGuard([] { ts::paths::setAtomicWriteHookForTesting({}); });
+    QString error;
+    EXPECT_TRUE(ts::paths::writeFileAtomically(folder.filePath(QStringLiteral("items.json")), "whole", &error))
+        << error.toStdString();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(ts::test::readFileBytes(folder.filePath(QStringLiteral("items.json"))), QByteArray("whole"));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{QStringLiteral("items.json")});
 }
 
 // A process killed in a write leaves a temporary beside the file; the file's next writer

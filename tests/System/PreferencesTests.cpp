@@ -314,6 +314,13 @@ TEST(Preferences, AFailedWriteIsUndoneToldAndNeverWrittenLater) {
     EXPECT_FALSE(p.flush());
     EXPECT_EQ(p.integerValue(QStringLiteral("kept")), 1);
     EXPECT_FALSE(p.contains(QStringLiteral("added")));
+    // Told by the write that failed, which may be the writer thread's, as it ends.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QMutexLocker lock(&mutex);
+            return !failures.isEmpty();
+        },
+        10000));
     {
         QMutexLocker lock(&mutex);
         ASSERT_EQ(failures.size(), 1);

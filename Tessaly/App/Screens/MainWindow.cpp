@@ -372,4 +372,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (m_onboarding) m_onboarding->setGeometry(m_content->geometry());
 }
 
+MainWindow::~MainWindow() {
+    // The undo stack, a child, goes after this window's own members: its last signals (a
+    // stack clears itself as it goes) must not reach the menu's updates.
+    m_undo->disconnect(this);
+}
+
 #include "moc_MainWindow.cpp"

@@ -32,6 +32,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(TessalyApp& app, ContentView* content = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
     ContentView* contentView() const { return m_content; }
     CloudAIConsentSheet* consentSheet() const { return m_consentSheet; }
     TSLockScreenModifier* lockLayer() const { return m_lockLayer; }

@@ -314,19 +314,23 @@ TEST(Preferences, AFailedWriteIsUndoneToldAndNeverWrittenLater) {
     EXPECT_FALSE(p.flush());
     EXPECT_EQ(p.integerValue(QStringLiteral("kept")), 1);
     EXPECT_FALSE(p.contains(QStringLiteral("added")));
-    // Told by the write that failed, which may be the writer thread's, as it ends.
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            QMutexLocker lock(&mutex);
-            return !failures.isEmpty();
-        },
-        10000));
+    // Told by the writes that failed (the writer thread may have taken the two sets apart),
+    // each naming this file and why, the two keys undone between them.
+    const auto undoneKeys = [&] {
+        QMutexLocker lock(&mutex);
+        QStringList keys;
+        for (const Preferences::WriteFailure& failure : std::as_const(failures)) keys << failure.keys;
+        keys.sort();
+        return keys;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return undoneKeys().size() >= 2; }, 10000));
+    EXPECT_EQ(undoneKeys(), (QStringList{QStringLiteral("added"), QStringLiteral("kept")}));
     {
         QMutexLocker lock(&mutex);
-        ASSERT_EQ(failures.size(), 1);
-        EXPECT_EQ(failures.at(0).path, path);
-        EXPECT_FALSE(failures.at(0).why.isEmpty());
-        EXPECT_EQ(failures.at(0).keys, (QStringList{QStringLiteral("added"), QStringLiteral("kept")}));
+        for (const Preferences::WriteFailure& failure : std::as_const(failures)) {
+            EXPECT_EQ(failure.path, path);
+            EXPECT_FALSE(failure.why.isEmpty());
+        }
     }
     ASSERT_TRUE(test::waitUntil([&] { return changes.count() >= 4; }, 10000));  // two sets, two undone
 

@@ -496,9 +496,10 @@ TEST(LifeCoachScreens, LinksOpenTheirScreensAndPushedScreensShowTheirAnswers) {
     hub->push(insights, QStringLiteral("Life Insights"));
     insights->getLifePlan();
     ASSERT_TRUE(ts::test::waitUntil([&] { return insights->plan().has_value(); }));
-    QCoreApplication::processEvents();
+    // The rebuilt sections show on a later turn of the event loop, as the plan's above.
+    EXPECT_TRUE(
+        ts::test::waitUntil([&] { return insights->sectionHeaders().contains(QStringLiteral("AI Life Coach")); }));
     EXPECT_EQ(hub->topScreen(), insights);
-    EXPECT_TRUE(insights->sectionHeaders().contains(QStringLiteral("AI Life Coach")));
     ts::test::saveScreenshot(*hub, QStringLiteral("life-insights"));
 
     auto* applier = new LifeCoach::AutopilotApplier(

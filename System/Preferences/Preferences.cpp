@@ -25,6 +25,7 @@
 #include <set>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace ts {
 
@@ -466,7 +467,9 @@ bool Preferences::flush() {
     writeDue();
     QMutexLocker lock(&m_mutex);
     if (m_frozen) return m_writtenGeneration >= asked;
-    return m_failedAt < asked || m_failedAt == 0;
+    // A write the writer thread failed (and undid) before this call is a failure too.
+    const bool failedMeanwhile = std::exchange(m_failedSinceFlush, false);
+    return !failedMeanwhile && (m_failedAt < asked || m_failedAt == 0);
 }
 
 void Preferences::flushAll() {
@@ -561,6 +564,7 @@ bool Preferences::writeDue() {
     {
         QMutexLocker lock(&m_mutex);
         m_failedAt = generation;
+        m_failedSinceFlush = true;
         undone = undoLocked(snapshot, generation);
         const bool changedSince = m_generation != generation;
         for (const QString& key : std::as_const(undone)) changedLocked(&key);

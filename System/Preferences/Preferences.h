@@ -146,6 +146,7 @@ private:
     QHash<QString, quint64> m_keyChangedAt;  // the generation of each key's last change
     quint64 m_allChangedAt = 0;              // the generation of the last change of every key
     quint64 m_failedAt = 0;                  // the generation of the last write that failed
+    bool m_failedSinceFlush = false;         // a write failed since flush() last answered
     QVariantMap m_onDisk;                    // what the file holds; changed under m_writeMutex too
     mutable QString m_askedKey;              // the key generationWithout was last asked about
     mutable quint64 m_askedKeyChanges = 0;   // and its count in m_keyChanges

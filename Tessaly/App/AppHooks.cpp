@@ -48,16 +48,18 @@ void AppHooks::runWithFile(const QString& step, const QString& path) {
     (*it)(path);
 }
 
-void AppHooks::setFileImporter(const QString& step, std::function<bool(const QString&)> importer) {
+void AppHooks::setFileImporter(const QString& step, FileImporter importer) {
     m_fileImporters.insert(step, std::move(importer));
 }
 
-bool AppHooks::importFile(const QString& step, const QString& path) {
+QCoro::Task<bool> AppHooks::importFile(QString step, QString path) {
     m_callLog.append(step);
     const auto it = m_fileImporters.constFind(step);
     if (it == m_fileImporters.constEnd() || !*it) {
         m_unwired.append(step);
-        return false;
+        co_return false;
     }
-    return (*it)(path);
+    const FileImporter importer = *it;
+    QCoro::Task<bool> importing = importer(path);
+    co_return co_await std::move(importing);
 }

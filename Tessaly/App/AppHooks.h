@@ -4,6 +4,7 @@
 // the call log (tests read it). A step whose subsystem has not installed its call yet
 // is recorded as unwired and does nothing; a background task without a handler
 // completes at once without success.
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,9 @@ public:
     void set(const QString& step, std::function<void()> call);
     void setTaskHandler(const QString& step, std::function<void(ts::BackgroundTask*)> handler);
     void setFileHandler(const QString& step, std::function<void(const QString& path)> handler);
-    // A file step that answers whether it took the file in.
-    void setFileImporter(const QString& step, std::function<bool(const QString& path)> importer);
+    // A file step that answers, once the file is in (or not), whether it took it in.
+    using FileImporter = std::function<QCoro::Task<bool>(QString path)>;
+    void setFileImporter(const QString& step, FileImporter importer);
     bool isWired(const QString& step) const {
         return m_calls.contains(step) || m_taskHandlers.contains(step) || m_fileHandlers.contains(step) ||
                m_fileImporters.contains(step);
@@ -34,7 +36,7 @@ public:
     // Records the step, then hands the file to its handler when one is installed.
     void runWithFile(const QString& step, const QString& path);
     // Records the step, then hands the file to its importer; false when none is installed.
-    bool importFile(const QString& step, const QString& path);
+    QCoro::Task<bool> importFile(QString step, QString path);
     // Records a step that the shell performs itself.
     void record(const QString& step) { m_callLog.append(step); }
 
@@ -56,7 +58,7 @@ private:
     QHash<QString, std::function<void()>> m_calls;
     QHash<QString, std::function<void(ts::BackgroundTask*)>> m_taskHandlers;
     QHash<QString, std::function<void(const QString&)>> m_fileHandlers;
-    QHash<QString, std::function<bool(const QString&)>> m_fileImporters;
+    QHash<QString, FileImporter> m_fileImporters;
     QStringList m_callLog;
     QStringList m_unwired;
 };

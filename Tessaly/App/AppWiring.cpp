@@ -379,8 +379,11 @@ void wireAppHooks(AppHooks& hooks) {
     });
     hooks.set(step::eraseAllData, [] { eraseAllData(false); });
     hooks.set(step::migrateDocumentLibrary, [] { migrateDocumentLibrary(); });
-    hooks.setFileImporter(step::importDocument, [](const QString& path) {
-        return WorkDocumentStore::shared().importDocument(path).has_value();
+    hooks.setFileImporter(step::importDocument, [](QString path) -> QCoro::Task<bool> {
+        QCoro::Task<std::optional<WorkDocument>> importing =
+            WorkDocumentStore::shared().importDocumentInBackground(std::move(path));
+        const std::optional<WorkDocument> document = co_await std::move(importing);
+        co_return document.has_value();
     });
     hooks.set(step::configureAIHost, [] {
         configureAIEngine();

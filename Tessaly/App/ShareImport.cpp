@@ -1,13 +1,19 @@
 #include "Tessaly/App/ShareImport.h"
 
+#include "System/Foundation/WorkerPool.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Sync/HouseholdPack.h"
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+#include <optional>
 
 namespace ts::app {
 
@@ -44,26 +50,47 @@ bool importLinkOrText(const ShareCapture& capture, SecretaryManager& secretary) 
 
 }  // namespace
 
-bool importSharedFile(const PendingCapture& item, SecretaryManager& secretary, const DocumentImporter& importDocument) {
+QCoro::Task<bool> importSharedFile(PendingCapture item, SecretaryManager& secretary, DocumentImporter importDocument,
+                                   SecureStore& store) {
+    SecureStore::SaveWatch watch(store);
     const ShareCapture& capture = item.capture;
-    if (!capture.isFileLike()) return importLinkOrText(capture, secretary);
-    if (!item.fileURL) return false;
-    // The inbox keeps its copies sealed: the importers read a private plain copy.
-    const auto opened = CorvaneShareInbox::openSideFile(*item.fileURL);
-    if (!opened) return false;
-    const QString path = opened->path;
-    if (HouseholdPack::isPackFile(path)) {
-        try {
-            const HouseholdPack pack = HouseholdPack::read(path);
-            if (pack.version == 1) {
-                pack.importItems(secretary);
-                return true;
+    bool added = false;
+    if (!capture.isFileLike()) {
+        added = importLinkOrText(capture, secretary);
+    } else {
+        if (!item.fileURL) co_return false;
+        // The inbox keeps its copies sealed: the importers read a private plain copy,
+        // opened (and read as a pack) on a worker.
+        struct Opened {
+            std::unique_ptr<CorvaneShareInbox::OpenedSideFile> file;
+            std::optional<HouseholdPack> pack;
+        };
+        QFuture<std::shared_ptr<Opened>> opening = QtConcurrent::run(&ts::workerPool(), [path = *item.fileURL] {
+            auto opened = std::make_shared<Opened>();
+            opened->file = CorvaneShareInbox::openSideFile(path);
+            if (opened->file && HouseholdPack::isPackFile(opened->file->path)) {
+                try {
+                    HouseholdPack pack = HouseholdPack::read(opened->file->path);
+                    if (pack.version == 1) opened->pack = std::move(pack);
+                } catch (const HouseholdPackError&) {
+                    // Not a pack after all: the document import decides.
+                }
             }
-        } catch (const HouseholdPackError&) {
-            // Not a pack after all: the document import decides.
+            return opened;
+        });
+        const std::shared_ptr<Opened> opened = co_await opening;
+        if (!opened->file) co_return false;
+        if (opened->pack) {
+            opened->pack->importItems(secretary);
+            added = true;
+        } else if (importDocument) {
+            QCoro::Task<bool> importing = importDocument(opened->file->path);
+            added = co_await std::move(importing);
         }
     }
-    return importDocument && importDocument(path);
+    if (!added) co_return false;
+    QCoro::Task<bool> saving = watch.saved();
+    co_return co_await std::move(saving);
 }
 
 }  // namespace ts::app

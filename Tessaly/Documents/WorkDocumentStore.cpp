@@ -1,8 +1,14 @@
 #include "Tessaly/Documents/WorkDocumentStore.h"
 
+#include "System/Foundation/WorkerPool.h"
 #include "System/Paths/Paths.h"
 #include "System/Pdf/PdfDocument.h"
 #include "Tessaly/Platform/LibraryFolders.h"
+
+#include <QCoroFuture>
+#include <QMutex>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +56,11 @@ void WorkDocumentStore::reload() {
 }
 
 QString WorkDocumentStore::uniqueDestination(const QString& baseName, const QString& folder) const {
-    const QDir dir(folder.isEmpty() ? m_folder : folder);
+    return freeDestination(baseName, folder.isEmpty() ? m_folder : folder);
+}
+
+QString WorkDocumentStore::freeDestination(const QString& baseName, const QString& folder) {
+    const QDir dir(folder);
     QString cleaned = sanitizedFileName(baseName);
     if (cleaned.isEmpty()) cleaned = QStringLiteral("Document");
     QString candidate = dir.filePath(cleaned + QStringLiteral(".pdf"));
@@ -59,28 +69,51 @@ QString WorkDocumentStore::uniqueDestination(const QString& baseName, const QStr
     return candidate;
 }
 
-std::optional<WorkDocument> WorkDocumentStore::importDocument(const QString& sourcePath) {
-    const QFileInfo source(sourcePath);
-    const auto fail = [&](const QString& reason) -> std::optional<WorkDocument> {
-        m_error = QStringLiteral("Couldn't import %1: %2").arg(source.fileName(), reason);
-        Q_EMIT errorChanged();
-        return std::nullopt;
-    };
+WorkDocumentStore::CopiedIn WorkDocumentStore::copyIn(const QString& sourcePath, const QString& folder,
+                                                      const QStringList& scanned) {
+    // Two imports at once would pick the same free name.
+    static QMutex choosing;
     QFile file(sourcePath);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) return {{}, file.errorString(), {}};
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError) return fail(file.errorString());
+    if (file.error() != QFile::NoError) return {{}, file.errorString(), {}};
     file.close();
     if (!ts::PdfDocument::openData(bytes))
-        return fail(QStringLiteral("The file couldn't be opened because it isn't in the correct format."));
-    if (!QDir(m_folder).exists()) return fail(QStringLiteral("The folder “Work Documents” doesn't exist."));
-    const QString destination = uniqueDestination(source.completeBaseName());
+        return {{}, QStringLiteral("The file couldn't be opened because it isn't in the correct format."), {}};
+    if (!QDir(folder).exists()) return {{}, QStringLiteral("The folder “Work Documents” doesn't exist."), {}};
+    QMutexLocker lock(&choosing);
+    const QString destination = freeDestination(QFileInfo(sourcePath).completeBaseName(), folder);
     QString writeError;
-    if (!ts::paths::writeFileAtomically(destination, bytes, &writeError)) return fail(writeError);
-    reload();
+    if (!ts::paths::writeFileAtomically(destination, bytes, &writeError)) return {{}, writeError, {}};
+    lock.unlock();
+    return {destination, {}, scan(scanned)};
+}
+
+std::optional<WorkDocument> WorkDocumentStore::finishImport(const QString& sourcePath, CopiedIn copied) {
+    if (copied.destination.isEmpty()) {
+        m_error = QStringLiteral("Couldn't import %1: %2").arg(QFileInfo(sourcePath).fileName(), copied.error);
+        Q_EMIT errorChanged();
+        return std::nullopt;
+    }
+    m_documents = std::move(copied.documents);
+    Q_EMIT documentsChanged();
     for (const WorkDocument& document : m_documents)
-        if (document.url == destination) return document;
+        if (document.url == copied.destination) return document;
     return std::nullopt;
+}
+
+std::optional<WorkDocument> WorkDocumentStore::importDocument(const QString& sourcePath) {
+    return finishImport(sourcePath, copyIn(sourcePath, m_folder, QStringList{m_folder} + m_extraFolders));
+}
+
+QCoro::Task<std::optional<WorkDocument>> WorkDocumentStore::importDocumentInBackground(QString sourcePath) {
+    QPointer<WorkDocumentStore> self(this);
+    const QStringList scanned = QStringList{m_folder} + m_extraFolders;
+    QFuture<CopiedIn> copying = QtConcurrent::run(
+        &ts::workerPool(), [sourcePath, folder = m_folder, scanned] { return copyIn(sourcePath, folder, scanned); });
+    CopiedIn copied = co_await copying;
+    if (!self) co_return std::nullopt;
+    co_return finishImport(sourcePath, std::move(copied));
 }
 
 #include "moc_WorkDocumentStore.cpp"

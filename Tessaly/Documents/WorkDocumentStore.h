@@ -2,6 +2,7 @@
 // The user's work PDFs: those of "Work Documents" and "Captures" in the document library,
 // newest first, with their page counts; PDFs opened with the application or shared into
 // it are imported into "Work Documents".
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -36,6 +37,9 @@ public:
     // Copies a PDF from outside into "Work Documents" under a free name and answers its
     // document; nothing (and `error` set) when it cannot be read, is no PDF or cannot be written.
     std::optional<WorkDocument> importDocument(const QString& sourcePath);
+    // importDocument() with the reading, copying and rescanning on a worker: the window
+    // never waits on them. Answers once the copy is on disk.
+    QCoro::Task<std::optional<WorkDocument>> importDocumentInBackground(QString sourcePath);
     // A free path for a PDF named after `baseName` in `folder` (default: the store's folder).
     QString uniqueDestination(const QString& baseName, const QString& folder = {}) const;
     static WorkDocument makeDocument(const QString& path);
@@ -47,6 +51,16 @@ Q_SIGNALS:
     void errorChanged();
 
 private:
+    struct CopiedIn {
+        QString destination;  // empty on failure
+        QString error;
+        QList<WorkDocument> documents;  // the folders rescanned after the copy
+    };
+    // Reads the PDF, checks it and writes it atomically under a free name; any thread.
+    static CopiedIn copyIn(const QString& sourcePath, const QString& folder, const QStringList& scanned);
+    static QString freeDestination(const QString& baseName, const QString& folder);
+    std::optional<WorkDocument> finishImport(const QString& sourcePath, CopiedIn copied);
+
     QString m_folder;
     QStringList m_extraFolders;
     QList<WorkDocument> m_documents;

@@ -181,7 +181,16 @@ QCoro::Task<void> HealthDataService::sync(bool force) {
     if (!self) co_return;
     if (sleep) {
         const auto nights = HealthSleepImport::nights(HealthSleepImport::asleepIntervals(*sleep));
-        m_importedNights = HealthSleepImport::importNights(nights, wellness());
+        // The nights count as added once they are on disk; a refused write is told as such.
+        SecureStore::SaveWatch watch = wellness().watchSaving();
+        const int added = HealthSleepImport::importNights(nights, wellness());
+        bool saved = true;
+        if (added > 0) {
+            QCoro::Task<bool> saving = watch.saved();
+            saved = co_await std::move(saving);
+            if (!self) co_return;
+        }
+        m_importedNights = saved ? added : 0;
     }
     m_lastSync = now();
     Q_EMIT changed();

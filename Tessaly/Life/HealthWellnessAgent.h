@@ -8,13 +8,12 @@
 #include "Tessaly/Life/LifeSources.h"
 #include "Tessaly/Life/WellnessRecords.h"
 #include "Tessaly/Platform/BackgroundLoad.h"
+#include "Tessaly/Platform/SecureStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <functional>
 #include <optional>
-
-class SecureStore;
 
 class HealthWellnessAgent : public QObject {
     Q_OBJECT
@@ -40,6 +39,8 @@ public:
     QDateTime now() const;
     // The store as the life analysis reads it.
     WellnessReading& reading() { return m_reading; }
+    // Taken before an import's changes: tells once they are on disk.
+    SecureStore::SaveWatch watchSaving() const { return SecureStore::SaveWatch(m_store); }
 
     const QList<WaterLog>& waterLogs() const { return m_waterLogs; }
     const QList<SleepLog>& sleepLogs() const { return m_sleepLogs; }

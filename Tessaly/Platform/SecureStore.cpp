@@ -8,6 +8,7 @@
 #include "Tessaly/Platform/TSAppLogger.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -410,6 +411,14 @@ QFuture<void> SecureStore::written() {
 }
 
 void SecureStore::waitForWrites() { written().waitForFinished(); }
+
+SecureStore::SaveWatch::SaveWatch(SecureStore& store) : m_store(store), m_refused(store.notices().watchRefusals()) {}
+
+QCoro::Task<bool> SecureStore::SaveWatch::saved() {
+    QFuture<void> written = m_store.written();
+    co_await written;
+    co_return !m_refused();
+}
 
 void SecureStore::undoRefused() {
     {

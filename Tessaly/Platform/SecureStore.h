@@ -39,6 +39,7 @@
 #include "System/FileProtection/FileProtection.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QHash>
 #include <QMutex>
@@ -128,6 +129,18 @@ public:
     QFuture<void> written();
     // written(), waited for on the calling thread (never the window's).
     void waitForWrites();
+    // What an import waits for before it says "done", made before its changes: saved()
+    // finishes once they are written, false when the disk refused a write since (the
+    // notices tell why).
+    class SaveWatch {
+    public:
+        explicit SaveWatch(SecureStore& store);
+        QCoro::Task<bool> saved();
+
+    private:
+        SecureStore& m_store;
+        std::function<std::optional<QString>()> m_refused;
+    };
 
     // ---- journals -------------------------------------------------------------------
     // Appends an entry to the key's journal (after any full value set before it), written

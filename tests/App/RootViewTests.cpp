@@ -439,9 +439,9 @@ TEST(RootView, LinksOpenAndCloseSheetsAndCapturesOpenSharedItems) {
 TEST(RootView, DropsImportFilesAndSpotlightResultsRoute) {
     Root r;
     QStringList imported;
-    r.hooks.setFileImporter(step::importDocument, [&](const QString& path) {
+    r.hooks.setFileImporter(step::importDocument, [&](QString path) -> QCoro::Task<bool> {
         imported << path;
-        return true;
+        co_return true;
     });
     QMimeData mime;
     mime.setUrls(

@@ -8,6 +8,9 @@
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 #include "tests/Secretary/SecretaryFixture.h"
 
+#include "Tessaly/Platform/DataNotices.h"
+
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +23,14 @@ using secretary_fixture::SecretaryFixture;
 struct ShareImportTest : SecretaryFixture {
     QStringList importedDocuments;
     bool documentAccepted = true;
-    ts::app::DocumentImporter importer = [this](const QString& path) {
+    DataNotices notices;
+    ts::app::DocumentImporter importer = [this](QString path) -> QCoro::Task<bool> {
         importedDocuments << QFileInfo(path).fileName();
-        return documentAccepted;
+        co_return documentAccepted;
     };
+    bool takeIn(const PendingCapture& item, SecretaryManager& secretary) {
+        return QCoro::waitFor(ts::app::importSharedFile(item, secretary, importer, store));
+    }
     PendingCapture capture(ShareCaptureKind kind, const QString& payload, std::optional<QString> title = {},
                            std::optional<QString> file = {}) {
         return PendingCapture{ShareCapture::make(kind, payload, std::move(title)), std::move(file)};
@@ -57,7 +64,7 @@ TEST_F(ShareImportTest, LinksAndTextsBecomeTasks) {
          QStringLiteral("body")},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(ts::app::importSharedFile(c.item, secretary, importer));
+        ASSERT_TRUE(takeIn(c.item, secretary));
         const SecretaryTask& task = secretary.tasks().last();
         EXPECT_EQ(task.title, c.title);
         EXPECT_EQ(task.description, c.description);
@@ -81,19 +88,19 @@ TEST_F(ShareImportTest, FilesArePacksOrDocuments) {
     const QString newer = writeFile(QStringLiteral("newer.tespack"), v2);
     const QString pdf = writeFile(QStringLiteral("a.pdf"), "%PDF-1.4");
 
-    EXPECT_FALSE(ts::app::importSharedFile(capture(ShareCaptureKind::file, QStringLiteral("x")), secretary, importer))
+    EXPECT_FALSE(takeIn(capture(ShareCaptureKind::file, QStringLiteral("x")), secretary))
         << "a file capture without its file";
-    ASSERT_TRUE(ts::app::importSharedFile(capture(ShareCaptureKind::file, {}, {}, upper), secretary, importer));
+    ASSERT_TRUE(takeIn(capture(ShareCaptureKind::file, {}, {}, upper), secretary));
     ASSERT_EQ(secretary.tasks().size(), 1);
     EXPECT_EQ(secretary.tasks().first().title, QStringLiteral("Milk"));
     EXPECT_TRUE(importedDocuments.isEmpty());
 
     documentAccepted = false;  // a pack of another version is tried as a document, which refuses it
-    EXPECT_FALSE(ts::app::importSharedFile(capture(ShareCaptureKind::file, {}, {}, newer), secretary, importer));
+    EXPECT_FALSE(takeIn(capture(ShareCaptureKind::file, {}, {}, newer), secretary));
     EXPECT_EQ(importedDocuments, QStringList{QStringLiteral("newer.tespack")});
-    EXPECT_FALSE(ts::app::importSharedFile(capture(ShareCaptureKind::image, {}, {}, pdf), secretary, importer));
+    EXPECT_FALSE(takeIn(capture(ShareCaptureKind::image, {}, {}, pdf), secretary));
     documentAccepted = true;
-    EXPECT_TRUE(ts::app::importSharedFile(capture(ShareCaptureKind::pdf, {}, {}, pdf), secretary, importer));
+    EXPECT_TRUE(takeIn(capture(ShareCaptureKind::pdf, {}, {}, pdf), secretary));
     EXPECT_EQ(importedDocuments.size(), 3);
     EXPECT_EQ(secretary.tasks().size(), 1);
 }
@@ -111,11 +118,33 @@ TEST_F(ShareImportTest, AnOpenedPdfEndsInWorkDocuments) {
     inbox.refresh();
     ASSERT_TRUE(ts::test::waitUntil([&] { return !inbox.isRefreshing(); }));
     ASSERT_EQ(inbox.pending().size(), 1);
-    const auto wiredImport = [&hooks](const QString& path) { return hooks.importFile(step::importDocument, path); };
-    ASSERT_TRUE(ts::app::importSharedFile(inbox.pending().first(), secretary, wiredImport));
+    importer = [&hooks](QString path) { return hooks.importFile(step::importDocument, path); };
+    ASSERT_TRUE(takeIn(inbox.pending().first(), secretary));
     const QList<StoredFile> work = listFiles(CorvaneFolder::workDocuments);
     ASSERT_EQ(work.size(), 1);
     EXPECT_EQ(QFileInfo(work.first().url).fileName(), QStringLiteral("Lease- final.pdf"));
+}
+
+// An item whose change the disk refuses is not taken in: it stays in the inbox to be tried
+// again, and the retry stores it once.
+TEST_F(ShareImportTest, AnItemTheDiskRefusesIsNotTakenIn) {
+    store.setNotices(notices);
+    SecretaryManager secretary(store, clockFunction());
+    ASSERT_TRUE(takeIn(capture(ShareCaptureKind::text, QStringLiteral("water plants")), secretary));
+    const QString folder = store.directory();
+    const QString away = folder + QStringLiteral(".away");
+    ASSERT_TRUE(QDir().rename(folder, away));
+    ts::test::writeFileBytes(folder, "not a folder");  // every write in it fails now
+    const PendingCapture item = capture(ShareCaptureKind::text, QStringLiteral("renew passport"));
+    EXPECT_FALSE(takeIn(item, secretary));
+    EXPECT_GE(notices.refusedWrites(), 1u);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(away, folder));  // space is back
+    EXPECT_TRUE(takeIn(item, secretary));
+    SecretaryManager reopened(store, clockFunction());
+    ASSERT_EQ(reopened.tasks().size(), 2) << "stored once";
+    EXPECT_EQ(reopened.tasks().last().title, QStringLiteral("renew passport"));
 }
 
 }  // namespace share_import_tests

@@ -4,6 +4,7 @@
 #include "System/Preferences/Preferences.h"
 #include "Tessaly/Life/HealthDataService.h"
 #include "Tessaly/Life/HealthWellnessAgent.h"
+#include "Tessaly/Platform/DataNotices.h"
 #include "tests/Secretary/SecretaryFixture.h"
 
 namespace sleep_import_tests {
@@ -181,4 +182,27 @@ TEST_F(SleepImportTest, SyncReadsSeriesAndImportsNights) {
     EXPECT_EQ(service.workoutMinutes7(), 0);
     EXPECT_FALSE(service.lastSync());
     EXPECT_EQ(service.mindfulByDay().size(), 1);
+}
+
+// Nights whose write the disk refuses are not reported as added.
+TEST_F(SleepImportTest, NightsTheDiskRefusesAreNotReportedAsAdded) {
+    DataNotices notices;
+    store.setNotices(notices);
+    wellness->logWater(1);  // the folder and the data key exist
+    store.waitForWrites();
+    const QString folder = store.directory();
+    const QString away = folder + QStringLiteral(".away");
+    ASSERT_TRUE(QDir().rename(folder, away));
+    ts::test::writeFileBytes(folder, "not a folder");  // every write in it fails now
+
+    health::SampleHealthStore source;
+    source.categories = {
+        {health::Category::sleepAnalysis, {health::sleep::asleepCore, sleepAt(5, 5, 23), sleepAt(5, 6, 6)}}};
+    HealthDataService service(source, preferences, wellness.get(), clockFunction());
+    ts::test::run(service.connect());
+    EXPECT_EQ(service.importedNights(), 0);
+    EXPECT_GE(notices.refusedWrites(), 1u);
+    EXPECT_EQ(service.lastSync(), clock) << "the sync itself ended";
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(away, folder));
 }

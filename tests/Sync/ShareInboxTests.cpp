@@ -6,13 +6,16 @@
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 #include "tests/Support/TestSupport.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPromise>
 #include <QTest>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -308,7 +311,8 @@ TEST(ShareInboxCoordinator, TitlesOfRows) {
     EXPECT_EQ((PendingCapture{captured(ShareCaptureKind::image, {}, 1), {}}).icon(), QStringLiteral("photo"));
 }
 
-// Add takes an item in only when `apply` says so; the trash button never calls it.
+// Add takes an item in only when `apply` answers so, and only once it has answered; the
+// trash button never calls it.
 TEST(ShareCaptureSheet, AddRemovesOnlyWhatWasTakenInAndTrashNeverTakesIn) {
     for (int i = 0; i < 3; ++i)
         CorvaneShareInbox::store(captured(ShareCaptureKind::text, QStringLiteral("item %1").arg(i), 10 + i),
@@ -323,9 +327,14 @@ TEST(ShareCaptureSheet, AddRemovesOnlyWhatWasTakenInAndTrashNeverTakesIn) {
 
     QStringList applied;
     bool accept = false;
-    ShareCaptureSheet sheet(coordinator, [&](const PendingCapture& p) {
+    std::optional<QPromise<void>> onDisk;  // while set, an Add waits for it
+    ShareCaptureSheet sheet(coordinator, [&](PendingCapture p) -> QCoro::Task<bool> {
         applied << p.displayTitle();
-        return accept;
+        if (onDisk) {
+            QFuture<void> written = onDisk->future();
+            co_await written;
+        }
+        co_return accept;
     });
     sheet.resize(480, 400);
     sheet.show();
@@ -336,12 +345,19 @@ TEST(ShareCaptureSheet, AddRemovesOnlyWhatWasTakenInAndTrashNeverTakesIn) {
     EXPECT_EQ(sheet.model()->rowCount(), 4);
     EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 4);
 
-    accept = true;  // a click on the row's Add button
+    accept = true;  // a click on the row's Add button, its change not yet on disk
+    onDisk.emplace();
+    onDisk->start();
     const QRect row0 = sheet.list()->visualRect(sheet.model()->index(0, 0));
     QTest::mouseClick(sheet.list()->viewport(), Qt::LeftButton, {},
                       ShareCaptureRowDelegate::addButtonRect(row0).center());
+    sheet.addRow(0);  // a second Add while the first waits
+    EXPECT_EQ(applied.size(), 2) << "an item being added takes no second Add";
+    EXPECT_EQ(sheet.model()->rowCount(), 4) << "the item stays until its change is on disk";
+    onDisk->finish();
+    ASSERT_TRUE(ts::test::waitUntil([&] { return sheet.model()->rowCount() == 3; }));
+    onDisk.reset();
     EXPECT_EQ(applied.size(), 2);
-    EXPECT_EQ(sheet.model()->rowCount(), 3);
     EXPECT_EQ(CorvaneShareInbox::pending(group).size(), 3);
 
     // The trash button of the file row, then Delete on the first row.

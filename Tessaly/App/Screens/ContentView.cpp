@@ -42,6 +42,7 @@
 #include "Tessaly/Organizer/Screens/OrganizerMoneyLinks.h"
 #include "Tessaly/Organizer/Screens/PrescriptionCaptureViews.h"
 #include "Tessaly/Organizer/Screens/TripPrepView.h"
+#include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
@@ -424,10 +425,10 @@ void ContentView::setPendingCaptureCount(int count) {
     AppHooks* hooks = &m_hooks;
     m_shareSheet = makeShareCaptureSheet(
         ShareInboxCoordinator::shared(),
-        [hooks](const PendingCapture& item) {
-            return ts::app::importSharedFile(item, SecretaryManager::shared(), [hooks](const QString& path) {
-                return hooks->importFile(step::importDocument, path);
-            });
+        [hooks](PendingCapture item) {
+            return ts::app::importSharedFile(
+                std::move(item), SecretaryManager::shared(),
+                [hooks](QString path) { return hooks->importFile(step::importDocument, path); }, SecureStore::shared());
         },
         this);
     m_shareSheet->open();
@@ -486,7 +487,8 @@ void ContentView::dropEvent(QDropEvent* event) {
 
 bool ContentView::handleFileDrop(const QMimeData* mime) {
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) m_hooks.importFile(step::importDocument, url.toLocalFile());
+        if (url.isLocalFile())
+            QCoro::connect(m_hooks.importFile(step::importDocument, url.toLocalFile()), this, [](bool) {});
     return true;
 }
 

@@ -261,7 +261,7 @@ SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* par
     return sheet;
 }
 
-SheetDialog* makeShareCaptureSheet(ShareInboxCoordinator& coordinator, std::function<bool(const PendingCapture&)> apply,
+SheetDialog* makeShareCaptureSheet(ShareInboxCoordinator& coordinator, ShareCaptureSheet::Apply apply,
                                    QWidget* parent) {
     auto* sheet = new SheetDialog(QStringLiteral("ShareCaptureSheet"), QStringLiteral("Shared Items"), parent);
     sheet->body()->addWidget(new ShareCaptureSheet(coordinator, std::move(apply)), 1);

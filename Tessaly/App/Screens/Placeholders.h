@@ -7,6 +7,7 @@
 #include "Tessaly/Navigation/IncomingHandoff.h"
 #include "Tessaly/Navigation/RootSection.h"
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QHash>
 #include <QStackedWidget>
@@ -102,4 +103,4 @@ SheetDialog* makeHandoffSheet(const IncomingHandoff& handoff, QWidget* parent);
 SheetDialog* makeSharedImportSheet(const SharedImportRequest& item, QWidget* parent);
 // The Shared Items sheet over the coordinator; Add takes an item in through `apply`.
 SheetDialog* makeShareCaptureSheet(class ShareInboxCoordinator& coordinator,
-                                   std::function<bool(const struct PendingCapture&)> apply, QWidget* parent);
+                                   std::function<QCoro::Task<bool>(struct PendingCapture item)> apply, QWidget* parent);

@@ -171,7 +171,12 @@ void ShareCaptureSheet::addRow(int row) {
     const PendingCapture* item = m_model->item(row);
     if (!item) return;
     const PendingCapture taken = *item;  // the model changes under the call
-    if (m_apply && m_apply(taken)) m_coordinator.consume(taken);
+    if (!m_apply || m_adding.contains(taken.id())) return;
+    m_adding.insert(taken.id());
+    QCoro::connect(m_apply(taken), this, [this, taken](bool added) {
+        m_adding.remove(taken.id());
+        if (added) m_coordinator.consume(taken);
+    });
 }
 
 void ShareCaptureSheet::deleteRow(int row) {

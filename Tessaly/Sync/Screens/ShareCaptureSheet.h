@@ -2,11 +2,14 @@
 // The content of the "Shared Items" sheet: one row per item waiting in the share inbox
 // (its symbol, title and kind, an "Add" button and a trash button) and the footer
 // "Nothing is imported until you click Add.". Add hands the item to `apply` and removes
-// it from the inbox only when `apply` says it was taken in; the trash button removes it
-// without taking it in. Return adds the selected row, Delete throws it away.
+// it from the inbox only when `apply` answers that it was taken in (and is on disk); an
+// item being added takes no second Add. The trash button removes it without taking it in.
+// Return adds the selected row, Delete throws it away.
 #include "Tessaly/Sync/ShareInboxCoordinator.h"
 
+#include <QCoro/QCoroTask>
 #include <QListView>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -14,7 +17,7 @@
 class ShareCaptureSheet : public QWidget {
     Q_OBJECT
 public:
-    using Apply = std::function<bool(const PendingCapture&)>;
+    using Apply = std::function<QCoro::Task<bool>(PendingCapture item)>;
     ShareCaptureSheet(ShareInboxCoordinator& coordinator, Apply apply, QWidget* parent = nullptr);
 
     QListView* list() const { return m_list; }
@@ -29,6 +32,7 @@ protected:
 private:
     ShareInboxCoordinator& m_coordinator;
     Apply m_apply;
+    QSet<QUuid> m_adding;
     ShareInboxModel* m_model;
     QListView* m_list;
 };

@@ -30,6 +30,25 @@ QThreadPool& orderedWriter() {
     return *pool;
 }
 
+CoalescedWrite::CoalescedWrite(std::function<void(std::function<void()>)> run) : m_run(std::move(run)) {}
+
+void CoalescedWrite::operator()(std::function<void()> work) const {
+    {
+        QMutexLocker lock(&m_slot->mutex);
+        const bool queued = bool(m_slot->waiting);
+        m_slot->waiting = std::move(work);
+        if (queued) return;  // the write already queued runs the newest work
+    }
+    m_run([slot = m_slot] {
+        std::function<void()> newest;
+        {
+            QMutexLocker lock(&slot->mutex);
+            newest = std::exchange(slot->waiting, {});
+        }
+        if (newest) newest();
+    });
+}
+
 namespace {
 FirstFrameGate firstFrameGate = nullptr;
 }  // namespace

@@ -5,6 +5,7 @@
 // there would hold up a paint.
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
 #include <functional>
@@ -16,6 +17,23 @@ namespace ts {
 QThreadPool& workerPool();
 // One thread: files written through it are written in the order they were started.
 QThreadPool& orderedWriter();
+
+// Writes of one derived file (a widget's snapshot): each is handed to `run` at once, but a
+// write handed in while an earlier one still waits to run replaces it, so a burst of
+// changes writes the file once, with its newest content. Copies share the one slot.
+class CoalescedWrite {
+public:
+    explicit CoalescedWrite(std::function<void(std::function<void()>)> run);
+    void operator()(std::function<void()> work) const;
+
+private:
+    struct Slot {
+        QMutex mutex;
+        std::function<void()> waiting;
+    };
+    std::function<void(std::function<void()>)> m_run;
+    std::shared_ptr<Slot> m_slot = std::make_shared<Slot>();
+};
 
 // Work that need not run ahead of the window's first frame: held by the gate the
 // application sets until that frame is painted, when one is awaited; else run at once.

@@ -272,10 +272,12 @@ void writeWidgetFile(std::function<void()> work) {
     ts::orderedWriter().start(std::move(work));
 }
 
-// The glance widget's file: compared, written and reloaded off the UI thread, in order.
+// The glance widget's file: compared, written and reloaded off the UI thread, in order,
+// once over a burst of changes.
 GlanceSnapshotWriter glanceWriter() {
+    static const ts::CoalescedWrite write(writeWidgetFile);
     GlanceSnapshotWriter::Options options;
-    options.runWrite = writeWidgetFile;
+    options.runWrite = write;
     return GlanceSnapshotWriter(std::move(options));
 }
 
@@ -321,8 +323,8 @@ void wireIntelligenceHub() {
     services.writeGlanceSnapshot = [](const QDateTime& now) {
         writeGlanceSnapshot(now, OrganizerReads::shared(), glanceWriter());
     };
-    // The widget's file is written and synced off the UI thread.
-    services.runWrite = writeWidgetFile;
+    // The widget's file is written and synced off the UI thread, once over a burst.
+    services.runWrite = ts::CoalescedWrite(writeWidgetFile);
     hub.setServices(std::move(services));
     ConnectionsHub& connections = ConnectionsHub::shared();
     ConnectionsHub::Readers readers;

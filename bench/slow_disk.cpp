@@ -3,11 +3,13 @@
 //
 //   TESSALY_FSYNC_HOLD_MS=30 LD_PRELOAD=<build>/tests/libtessaly_disk_stand_in.so bench_slow_disk
 //
-// (bench/slow-disk does that). Ticking a task, adding one, logging a glass of water, and
-// undoing a task's deletion (the task put back where it stood), each counted from the call
-// until the window is idle again. Goal: no event longer than 16 ms.
+// (bench/slow-disk does that). Ticking a task, adding one, logging a glass of water,
+// undoing a task's deletion (the task put back where it stood), and each step and the
+// release of a drag of an AI Settings › Advanced slider, each counted from the call until
+// the window is idle again. Goal: no event longer than 16 ms.
 #include "System/FileProtection/FileProtection.h"
 #include "System/Preferences/Preferences.h"
+#include "Tessaly/AISettings/Screens/LLMAdvancedTab.h"
 #include "Tessaly/App/AppHooks.h"
 #include "Tessaly/App/AppWiring.h"
 #include "Tessaly/App/Screens/MainWindow.h"
@@ -19,11 +21,11 @@
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Platform/SecureStore.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
-#include "bench/SeededFolder.h"
-#include "bench/TimedApplication.h"
+#include "bench/LaunchedApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -56,28 +58,22 @@ int main(int argc, char** argv) {
     bench::TimedApplication app(argc, argv);
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
-    bench::seedDataFolder(10000, 2000, 5);
-    ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
-
-    ts::FileProtection::standard().setLoadInBackground(true);
-    SecretaryManager::setLoadInBackground(true);
-    ChiefOfStaff::setLoadInBackground(true);
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp tessaly(ts::Preferences::standard(), hooks, AppRouter::shared());
-    tessaly.init();
+    const std::unique_ptr<TessalyApp> tessaly = bench::launchOverSeededFolder(10000, 2000, 5);
     AppRouter::shared().setSection(RootSection::today);
-    MainWindow window(tessaly);
+    MainWindow window(*tessaly);
     window.show();
-    tessaly.rootContentAppeared();
+    tessaly->rootContentAppeared();
     QApplication::setActiveWindow(&window);
+    bench::untilListsAreIn();
     SecretaryManager& secretary = SecretaryManager::shared();
-    QElapsedTimer waited;
-    waited.start();
-    while (secretary.isLoading() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    longestEvent([] {}, 3000);
 
-    std::vector<double> ticks, adds, water, undos;
+    LLMAdvancedTab advanced(LLMSettingsView::sharedServices());
+    advanced.resize(640, 900);
+    advanced.show();
+    QSlider* slider = advanced.findChild<QSlider*>();
+    if (!slider) return 1;
+
+    std::vector<double> ticks, adds, water, undos, steps, releases;
     const QList<SecretaryTask> tasks = secretary.pendingTasks();
     for (int i = 0; i < 10; ++i) {
         const QUuid id = tasks.at((i * 37) % tasks.size()).id;
@@ -96,6 +92,12 @@ int main(int argc, char** argv) {
         secretary.deleteTask(gone.id);
         longestEvent([] {}, kSettleMs);
         undos.push_back(longestEvent([&] { secretary.restoreTasks({{position, gone}}); }, kSettleMs));
+        // A drag of four steps, to one end and back.
+        slider->setSliderDown(true);
+        const int direction = slider->value() + 4 <= slider->maximum() ? 1 : -1;
+        for (int step = 0; step < 4; ++step)
+            steps.push_back(longestEvent([&] { slider->setValue(slider->value() + direction); }, 50));
+        releases.push_back(longestEvent([&] { slider->setSliderDown(false); }, kSettleMs));
     }
     SecureStore::shared().flush();
 
@@ -106,5 +108,7 @@ int main(int argc, char** argv) {
     print("add a task", adds);
     print("log a glass of water", water);
     print("undo a task's deletion", undos);
+    print("slider: a step of a drag", steps);
+    print("slider: its release (saved)", releases);
     return 0;
 }

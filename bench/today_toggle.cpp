@@ -20,8 +20,7 @@
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/RootSection.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
-#include "bench/SeededFolder.h"
-#include "bench/TimedApplication.h"
+#include "bench/LaunchedApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,32 +64,19 @@ int main(int argc, char** argv) {
     // files, which loads every image-format plug-in on the UI thread.
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
 
-    // The data folder as the application keeps it.
-    bench::seedDataFolder(10000, 2000, 5);
-    ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
-
-    // The window as main() builds it, on the Today section.
-    ts::FileProtection::standard().setLoadInBackground(true);
-    SecretaryManager::setLoadInBackground(true);
-    ChiefOfStaff::setLoadInBackground(true);
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp tessaly(ts::Preferences::standard(), hooks, AppRouter::shared());
-    tessaly.init();
-    MainWindow window(tessaly);
+    // The window as main() builds it over 10,000 tasks, on the Today section.
+    const std::unique_ptr<TessalyApp> tessaly = bench::launchOverSeededFolder(10000, 2000, 5);
+    MainWindow window(*tessaly);
     const QSize size = window.size();
     AppRouter::shared().setSection(RootSection::today);
     const double firstAppearance = longestEvent(
         [&] {
             window.show();
-            tessaly.rootContentAppeared();
+            tessaly->rootContentAppeared();
         },
         3000);
+    bench::untilListsAreIn();
     SecretaryManager& secretary = SecretaryManager::shared();
-    QElapsedTimer waited;
-    waited.start();
-    while (secretary.isLoading() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    longestEvent([] {}, 3000);  // what the arrival of the lists set off
 
     // The baseline: a plain window of the same size with a check box.
     QWidget plain;

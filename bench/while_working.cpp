@@ -29,8 +29,7 @@
 #include "Tessaly/Secretary/SecretaryManager.h"
 #include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
 #include "Tessaly/Settings/TSThemeManager.h"
-#include "bench/SeededFolder.h"
-#include "bench/TimedApplication.h"
+#include "bench/LaunchedApp.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -116,30 +115,17 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("app.tessaly.Tessaly"));
     QApplication::setStyle(new ts::design::PaintedStandardIcons);
 
-    // The data folder as the application keeps it.
-    bench::seedDataFolder(10000, 2000, 5);
-    ts::Preferences::standard().set(QString::fromLatin1(TessalyApp::kHasCompletedOnboardingKey), true);
-
-    // The window as the launch sequence builds it, on the Today section.
-    ts::FileProtection::standard().setLoadInBackground(true);
-    SecretaryManager::setLoadInBackground(true);
-    ChiefOfStaff::setLoadInBackground(true);
-    AppHooks& hooks = AppHooks::shared();
-    wireAppHooks(hooks);
-    TessalyApp tessaly(ts::Preferences::standard(), hooks, AppRouter::shared());
-    tessaly.init();
+    // The window as the launch sequence builds it over 10,000 tasks, on the Today section.
+    const std::unique_ptr<TessalyApp> tessaly = bench::launchOverSeededFolder(10000, 2000, 5);
     ts::design::fitWindowsToScreen();
     TSThemeModifier::install(TSThemeManager::shared());
     AppRouter::shared().setSection(RootSection::today);
-    MainWindow window(tessaly);
+    MainWindow window(*tessaly);
     window.show();
-    tessaly.rootContentAppeared();
+    tessaly->rootContentAppeared();
     QApplication::setActiveWindow(&window);
+    bench::untilListsAreIn();
     SecretaryManager& secretary = SecretaryManager::shared();
-    QElapsedTimer waited;
-    waited.start();
-    while (secretary.isLoading() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    longestEvent([] {}, 3000);  // what the arrival of the lists set off
 
     // 1. Switches: the first visits, then every switch from one place to another.
     Figures firstVisits, laterSwitches;

@@ -315,10 +315,22 @@ TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
         // Weekdays only: the first is the next working day (the app repeats no such rule).
         {"Standup every weekday at 9:30", "Standup", "2024-05-09 09:30"},
         {"standup every weekday 9:30", "standup", "2024-05-09 09:30"},
-        // A clock hour without am or pm: in the half of the day a word names, else 1 to 7
-        // in the afternoon or evening and 8 to 12 as they stand.
+        // A clock hour without am or pm: in the half of the day a word names (12 at night is
+        // the midnight that ends the day), else 1 to 7 in the afternoon or evening and 8 to
+        // 12 as they stand.
         {"lunch w/ Jo at 1", "lunch w/ Jo", "2024-05-08 13:00"},
         {"read chapter 4 tonight at 9", "read chapter 4", "2024-05-08 21:00"},
+        {"wake up at 6:30", "wake up", "2024-05-09 06:30"},
+        {"Run before work at 6", "Run before work", "2024-05-09 06:00"},
+        {"Pills in the morning at 7", "Pills", "2024-05-09 07:00"},
+        {"Feed the cat early at 7:30", "Feed the cat early", "2024-05-09 07:30"},
+        {"Catch the train at 6:15 a.m.", "Catch the train", "2024-05-09 06:15"},
+        {"Call Sam tonight at 12", "Call Sam", "2024-05-09 00:00"},
+        {"Call Jo this evening at 11", "Call Jo", "2024-05-08 23:00"},
+        {"Walk the dog at 10 at night", "Walk the dog", "2024-05-08 22:00"},
+        {"Movie night at 8:30", "Movie night", "2024-05-08 20:30"},
+        {"Put the bins out at midnight", "Put the bins out", "2024-05-09 00:00"},
+        {"Pay for parking at midday", "Pay for parking", "2024-05-08 12:00"},
         {"call the vet at half past 2", "call the vet", "2024-05-08 14:30"},
         {"Pick up Sam at quarter to 5", "Pick up Sam", "2024-05-08 16:45"},
         {"take vitamins every morning at 8", "take vitamins", "2024-05-09 08:00"},

@@ -122,6 +122,10 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     } else if (take(R"(\b(every\s+day|daily|each\s+day)\b)")) {
         out.repeatInterval = RepeatInterval::daily;
         repeatFound = true;
+    } else if (
+        take(R"(\b(?:(?:every|each)\s+(?:weekday|work\s?day|working\s+day|business\s+day)|(?:on\s+)?weekdays)\b)")) {
+        out.repeatInterval = RepeatInterval::weekdays;
+        repeatFound = true;
     } else if (const auto m = take(R"(\b(?:every|each)\s+(morning|afternoon|evening)\b)")) {
         // Every day at that part of it: the word stays for the time rules below.
         out.repeatInterval = RepeatInterval::daily;
@@ -146,11 +150,8 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         repeatFound = true;
     }
 
-    // Working days only ("every weekday"): the app repeats no such rule; the entry is due on
-    // the next working day.
-    const bool weekdaysOnly =
-        !repeatFound &&
-        take(R"(\b(?:(?:every|each)\s+(?:weekday|work\s?day|working\s+day|business\s+day)|(?:on\s+)?weekdays)\b)");
+    // Working days only: the entry is first due on the next working day.
+    const bool weekdaysOnly = out.repeatInterval == RepeatInterval::weekdays;
 
     // The text before the date and time rules: its words come back when the date they
     // name does not exist.

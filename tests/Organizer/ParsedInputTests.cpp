@@ -290,6 +290,9 @@ TEST_F(QuickAddTest, TheDayOfTheWeekAndOfTheMonthOnTheDayItself) {
         {wall(QDate(2024, 3, 31), 10), "Pay rent every 31st at 9am", wall(QDate(2024, 4, 30), 9), true},
         {wall(QDate(2024, 5, 10), 10), "Water plants every friday", wall(QDate(2024, 5, 10)), false},
         {wall(QDate(2024, 5, 10), 10), "Dentist friday", wall(QDate(2024, 5, 17)), false},
+        // Midnight ends the day of the month too.
+        {wall(QDate(2024, 5, 8), 10), "Pay rent by the 15th at midnight", wall(QDate(2024, 5, 16)), true},
+        {wall(QDate(2024, 5, 31), 10), "Send the report every 31st at midnight", wall(QDate(2024, 6, 1)), true},
         // Working days: past Friday's time, or on a weekend, the next is Monday.
         {wall(QDate(2024, 5, 10), 10), "Standup weekdays at 9:30", wall(QDate(2024, 5, 13), 9, 30), true},
         {wall(QDate(2024, 5, 11), 10), "Post run each business day", wall(QDate(2024, 5, 13)), false},
@@ -352,6 +355,8 @@ TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
         {"Walk the dog at 10 at night", "Walk the dog", "2024-05-08 22:00"},
         {"Movie night at 8:30", "Movie night", "2024-05-08 20:30"},
         {"Put the bins out at midnight", "Put the bins out", "2024-05-09 00:00"},
+        // Midnight ends the day named (dateparser: the one that starts it).
+        {"Submit the essay by Friday at midnight", "Submit the essay", "2024-05-11 00:00"},
         {"Pay for parking at midday", "Pay for parking", "2024-05-08 12:00"},
         {"call the vet at half past 2", "call the vet", "2024-05-08 14:30"},
         {"Pick up Sam at quarter to 5", "Pick up Sam", "2024-05-08 16:45"},

@@ -648,6 +648,10 @@ Todo todoFrom(icalcomponent* vtodo, const QString& calendarId) {
         const QDateTime due = toDateTime(withZone(icalproperty_get_due(p), p, vtodo));
         if (due.isValid()) t.due = due;
     }
+    if (icalproperty* p = icalcomponent_get_first_property(vtodo, ICAL_DTSTART_PROPERTY)) {
+        const QDateTime start = toDateTime(withZone(icalproperty_get_dtstart(p), p, vtodo));
+        if (start.isValid()) t.start = start;
+    }
     const icalproperty* status = icalcomponent_get_first_property(vtodo, ICAL_STATUS_PROPERTY);
     t.completed = (status && icalproperty_get_status(status) == ICAL_STATUS_COMPLETED) ||
                   icalcomponent_get_first_property(vtodo, ICAL_COMPLETED_PROPERTY);
@@ -806,6 +810,7 @@ TodoEdit fillTodo(icalcomponent* root, icalcomponent* vtodo, Todo& todo, bool is
         const Todo moved = todoFrom(vtodo, QString());
         todo.completed = false;
         todo.due = moved.due;
+        todo.start = moved.start;
         todo.alarm = moved.alarm;
     }
     const Todo was = todoFrom(vtodo, QString());

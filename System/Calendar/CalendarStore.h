@@ -86,6 +86,9 @@ struct Todo {
     // to-do's due had (a day, a time in its named zone, UTC); a new due in the user's zone
     // with its TZID and VTIMEZONE.
     std::optional<QDateTime> due;
+    // DTSTART as the instant it stands for; read only (a completion that moves a repeating
+    // to-do on gives the moved start back).
+    std::optional<QDateTime> start;
     // A to-do that repeats (RRULE or RDATE) is not ended by a completion saved here: it
     // goes on to its next occurrence (see saveTodo) and is completed only after its last.
     bool completed = false;

@@ -38,7 +38,18 @@ std::optional<QDateTime> nextFireDate(const CalendarTrigger& trigger, const QDat
         // Strictly after: one millisecond before the year's first instant lets it match.
         if (from < start) from = start.addMSecs(-1);
     }
-    const QDateTime next = Calendar::nextDate(from, matching, zone);
+    QDateTime next;
+    if (trigger.weekdays) {
+        // The soonest of the weekdays.
+        for (const int weekday : *trigger.weekdays) {
+            if (trigger.weekday && *trigger.weekday != weekday) continue;
+            matching.weekday = weekday;
+            const QDateTime candidate = Calendar::nextDate(from, matching, zone);
+            if (candidate.isValid() && (!next.isValid() || candidate < next)) next = candidate;
+        }
+    } else {
+        next = Calendar::nextDate(from, matching, zone);
+    }
     if (!next.isValid()) return std::nullopt;
     if (trigger.year && Calendar::components(next, zone).year != *trigger.year) return std::nullopt;
     return next;

@@ -44,11 +44,14 @@ struct NotificationContent {
 // fields below the finest one given are 0. Weekday 1 is Sunday.
 //   daily at 09:30: hour 9, minute 30, repeats
 //   weekly: weekday, hour, minute; monthly: day, hour, minute; yearly: month, day, hour, minute
+//   Monday to Friday: weekdays {2, 3, 4, 5, 6}, hour, minute
 struct CalendarTrigger {
     std::optional<int> year;
     std::optional<int> month;
     std::optional<int> day;
     std::optional<int> weekday;
+    // Any of these weekdays (beside `weekday`, which must be one of them).
+    std::optional<QList<int>> weekdays;
     std::optional<int> hour;
     std::optional<int> minute;
     bool repeats = false;
@@ -88,7 +91,7 @@ struct NotificationCategory {
 std::optional<QUrl> deepLink(const NotificationContent& content);
 
 TS_JSON_FIELDS(NotificationContent, title, subtitle, body, sound, categoryIdentifier, userInfo, threadIdentifier)
-TS_JSON_FIELDS(CalendarTrigger, year, month, day, weekday, hour, minute, repeats, notBefore, clampsDay)
+TS_JSON_FIELDS(CalendarTrigger, year, month, day, weekday, weekdays, hour, minute, repeats, notBefore, clampsDay)
 TS_JSON_FIELDS(NotificationRequest, identifier, content, trigger)
 TS_JSON_FIELDS(DeliveredNotification, request, date)
 TS_JSON_FIELDS(NotificationCategory, identifier, hiddenPreviewsBodyPlaceholder)

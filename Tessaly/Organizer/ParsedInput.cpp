@@ -122,6 +122,10 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     } else if (take(R"(\b(every\s+day|daily|each\s+day)\b)")) {
         out.repeatInterval = RepeatInterval::daily;
         repeatFound = true;
+    } else if (
+        take(R"(\b(?:(?:every|each)\s+(?:weekday|work\s?day|working\s+day|business\s+day)|(?:on\s+)?weekdays)\b)")) {
+        out.repeatInterval = RepeatInterval::weekdays;
+        repeatFound = true;
     } else if (const auto m = take(R"(\b(?:every|each)\s+(morning|afternoon|evening)\b)")) {
         // Every day at that part of it: the word stays for the time rules below.
         out.repeatInterval = RepeatInterval::daily;
@@ -146,11 +150,8 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         repeatFound = true;
     }
 
-    // Working days only ("every weekday"): the app repeats no such rule; the entry is due on
-    // the next working day.
-    const bool weekdaysOnly =
-        !repeatFound &&
-        take(R"(\b(?:(?:every|each)\s+(?:weekday|work\s?day|working\s+day|business\s+day)|(?:on\s+)?weekdays)\b)");
+    // Working days only: the entry is first due on the next working day.
+    const bool weekdaysOnly = out.repeatInterval == RepeatInterval::weekdays;
 
     // The text before the date and time rules: its words come back when the date they
     // name does not exist.
@@ -257,41 +258,54 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     }
 
     // Time of day. A part of the day named ("morning", "tonight") gives its hour, or, beside
-    // a clock hour without am or pm, says which half of the day that hour is in.
-    enum class Half { unknown, am, pm };
-    Half half = tonight ? Half::pm : Half::unknown;
+    // a clock hour without am or pm, says which half of the day that hour is in: a word of
+    // the morning the morning, one of the night the evening (and 12 the midnight that ends
+    // the day).
+    enum class Half { unknown, am, pm, night };
+    Half half = tonight ? Half::night : Half::unknown;
     std::optional<std::pair<int, int>> partOfDay;
-    if (take(R"(\b(?:in the\s+|this\s+)?morning\b)")) {
+    const auto mentions = [&work](const char* pattern) {
+        return compiled(QString::fromUtf8(pattern)).match(work).hasMatch();
+    };
+    if (take(R"(\b(?:in the\s+|this\s+)?(?:early\s+)?morning\b)")) {
         half = Half::am;
         partOfDay = std::pair(9, 0);
     } else if (take(R"(\b(?:in the\s+|this\s+)?afternoon\b)")) {
         half = Half::pm;
         partOfDay = std::pair(15, 0);
     } else if (take(R"(\b(?:in the\s+|this\s+)?evening\b)")) {
-        half = Half::pm;
+        half = Half::night;
         partOfDay = std::pair(18, 0);
-    } else if (compiled(QStringLiteral(R"(\b(?:dinner|supper)\b)")).match(work).hasMatch()) {
-        half = Half::pm;  // a meal says the half of the day and stays in the title
-    } else if (compiled(QStringLiteral(R"(\bbreakfast\b)")).match(work).hasMatch()) {
-        half = Half::am;
+    } else if (take(R"(\b(?:at|in the)\s+night\b)")) {
+        half = Half::night;
+    } else if (half == Half::unknown) {
+        // Words of the title that say the half of the day, and stay in it.
+        if (mentions(R"(\b(?:dinner|supper)\b)"))
+            half = Half::pm;
+        else if (mentions(R"(\bnight\b)"))
+            half = Half::night;
+        else if (mentions(R"(\b(?:breakfast|wake|wakes|waking|woke|early|before\s+work|sunrise|dawn)\b)"))
+            half = Half::am;
     }
     // A clock hour 1 to 12 written without am or pm: in the half of the day named, else
-    // 1 to 7 in the afternoon or evening ("lunch at 1", "call at 3") and 8 to 12 as they stand.
+    // 1 to 7 in the afternoon or evening ("lunch at 1", "call at 3") and 8 to 12 as they
+    // stand. 24: midnight at the end of the day.
     const auto placed = [&half](int hour) {
-        if (half == Half::am) return hour % 12;
-        if (half == Half::pm || hour <= 7) return hour % 12 + 12;
+        if (half == Half::am) return hour;
+        if (half == Half::night && hour == 12) return 24;
+        if (half != Half::unknown || hour <= 7) return hour % 12 + 12;
         return hour;
     };
     std::optional<std::pair<int, int>> time;
     bool twelveHourRead = false;
-    if (const auto m = take(R"(\b(?:at\s+)?(\d{1,2})(?::(\d{2}))?\s?(am|pm)\b)")) {
+    if (const auto m = take(R"(\b(?:at\s+)?(\d{1,2})(?::(\d{2}))?\s?(am|pm|a\.m\.|p\.m\.)(?!\w))")) {
         if (const auto hour = readNumber((*m)[1])) {
             twelveHourRead = true;
             int h = *hour;
             const int minute = (*m)[2].isEmpty() ? 0 : readNumber((*m)[2]).value_or(-1);
             const QString marker = (*m)[3].toLower();
-            if (marker == u"pm" && h < 12) h += 12;
-            if (marker == u"am" && h == 12) h = 0;
+            if (marker.startsWith(u'p') && h < 12) h += 12;
+            if (marker.startsWith(u'a') && h == 12) h = 0;
             if (h >= 0 && h <= 23 && minute >= 0 && minute <= 59) time = std::pair(h, minute);
         }
     }
@@ -307,10 +321,10 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
             const bool past = (*m)[2].toLower() == u"past";
             const int minute = (*m)[1].toLower() == u"half" ? 30 : past ? 15 : 45;
             time = std::pair(placed(past ? hour : (hour + 10) % 12 + 1), minute);
-        } else if (take(R"(\b(?:at\s+)?noon\b)")) {
+        } else if (take(R"(\b(?:at\s+)?(?:noon|midday|mid-day)\b)")) {
             time = std::pair(12, 0);
         } else if (take(R"(\b(?:at\s+)?midnight\b)")) {
-            time = std::pair(0, 0);
+            time = std::pair(24, 0);
         } else {
             // A bare hour: "at 1", "at 9 o'clock", "3 o'clock"; not "at 5 Main Street".
             const QRegularExpressionMatch m =
@@ -354,27 +368,32 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         timeSet = false;
     }
 
-    // The time, on the due day or today; a time already past today means tomorrow.
+    // The time, on the due day or today; a time already past today means tomorrow. Hour 24
+    // is the midnight that ends the day.
+    const bool endOfDay = time && time->first == 24;
     if (time) {
         out.hasTime = true;
         timeSet = true;
         const QDateTime base = due.value_or(today);
-        const QDate baseDate = base.toTimeZone(zone).date();
-        QDateTime at = ts::Calendar::dateAt(baseDate, time->first, time->second, 0, zone);
+        const QDate baseDate = base.toTimeZone(zone).date().addDays(endOfDay ? 1 : 0);
+        const int hour = time->first % 24;
+        QDateTime at = ts::Calendar::dateAt(baseDate, hour, time->second, 0, zone);
         if (at.isValid() && at <= now && base == today && !dayOfMonth)
-            at = ts::Calendar::dateAt(baseDate.addDays(1), time->first, time->second, 0, zone);
+            at = ts::Calendar::dateAt(baseDate.addDays(1), hour, time->second, 0, zone);
         due = at.isValid() ? std::optional(at) : std::nullopt;
     }
 
     // A day of the month: this month's, or next month's once past, by the calendar's
     // monthly rule ("every 31st" in April is 30 April).
     if (const int day = dayOfMonth; day >= 1 && day <= 31) {
-        const ts::DateComponents parts = ts::Calendar::components(due.value_or(now), zone);
+        const QDateTime from = due.value_or(now);
+        const ts::DateComponents parts =
+            ts::Calendar::components(endOfDay && due ? ts::Calendar::addDays(from, -1, zone) : from, zone);
         const int hour = timeSet ? parts.hour : 0;
         const int minute = timeSet ? parts.minute : 0;
         const auto onDay = [&](QDate month) {
-            return ts::Calendar::dateAt(ts::Calendar::dayInMonth(month.year(), month.month(), day), hour, minute, 0,
-                                        zone);
+            const QDate date = ts::Calendar::dayInMonth(month.year(), month.month(), day);
+            return ts::Calendar::dateAt(date.addDays(endOfDay ? 1 : 0), hour, minute, 0, zone);
         };
         const QDate month(parts.year, parts.month, 1);
         QDateTime date = onDay(month);

@@ -27,6 +27,7 @@ NotificationRequest reminderNotificationRequest(const SecretaryReminder& reminde
         trigger.day = c.day;
         break;
     case RepeatInterval::daily: break;
+    case RepeatInterval::weekdays: trigger.weekdays = QList<int>{2, 3, 4, 5, 6}; break;
     case RepeatInterval::weekly: trigger.weekday = c.weekday; break;
     case RepeatInterval::monthly:
         trigger.day = c.day;

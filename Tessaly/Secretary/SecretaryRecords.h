@@ -17,7 +17,8 @@
 
 enum class TaskPriority { low, medium, high, urgent };
 enum class TaskCategory { general, work, personal, meeting, followUp, deadline, call, email };
-enum class RepeatInterval { none, daily, weekly, monthly, yearly };
+// Weekdays: Monday to Friday.
+enum class RepeatInterval { none, daily, weekdays, weekly, monthly, yearly };
 enum class MeetingStatus { scheduled, inProgress, completed, cancelled, rescheduled };
 enum class NoteCategory { general, meeting, idea, todo, reference, personal };
 enum class EmailTone { professional, friendly, formal, casual, urgent, apologetic, thankful, followUp };
@@ -55,8 +56,11 @@ template <>
 struct ts::EnumTable<RepeatInterval> {
     using E = RepeatInterval;
     static constexpr std::array cases{
-        EnumCase<E>{E::none, "None", "None"},       EnumCase<E>{E::daily, "Daily", "Daily"},
-        EnumCase<E>{E::weekly, "Weekly", "Weekly"}, EnumCase<E>{E::monthly, "Monthly", "Monthly"},
+        EnumCase<E>{E::none, "None", "None"},
+        EnumCase<E>{E::daily, "Daily", "Daily"},
+        EnumCase<E>{E::weekdays, "Weekdays", "Weekdays"},
+        EnumCase<E>{E::weekly, "Weekly", "Weekly"},
+        EnumCase<E>{E::monthly, "Monthly", "Monthly"},
         EnumCase<E>{E::yearly, "Yearly", "Yearly"},
     };
 };

@@ -246,10 +246,11 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
         if (!m_calendar.saveTodo(todo, &error)) {
             TSAppLogger::shared().logWarning(QStringLiteral("A to-do could not be updated: ") + error);
         } else if (completing && !todo.completed) {
-            // A to-do that repeats there went on to its next occurrence: so does the reminder.
+            // A to-do that repeats there went on to its next occurrence: so does the reminder,
+            // to the new due or, for a to-do without one, the new start.
             SecretaryReminder next = *r;
             next.isCompleted = false;
-            if (todo.due) next.reminderDate = *todo.due;
+            if (const std::optional<QDateTime> moved = todo.due ? todo.due : todo.start) next.reminderDate = *moved;
             m_secretary.updateReminder(next);
         }
         return;

@@ -119,6 +119,24 @@ TEST_F(QuickAddTest, TheLinesOfTheTableReadIntoEveryField) {
          {},
          "Thu, May 9, 9:30" + am,
          "Thu, Mar 28, 9:30" + am},
+        {"Standup every weekday 9:30",
+         "Standup",
+         Due{1, 9, 30},
+         true,
+         RepeatInterval::weekdays,
+         TaskPriority::medium,
+         {},
+         "Thu, May 9, 9:30" + am + " · repeats weekdays",
+         "Thu, Mar 28, 9:30" + am + " · repeats weekdays"},
+        {"Check the shop's mail every working day",
+         "Check the shop's mail",
+         Due{0},
+         false,
+         RepeatInterval::weekdays,
+         TaskPriority::medium,
+         {},
+         "Wed, May 8 · repeats weekdays",
+         "Wed, Mar 27 · repeats weekdays"},
         {"Take vitamins every morning at 8",
          "Take vitamins",
          Due{1, 8},
@@ -272,6 +290,13 @@ TEST_F(QuickAddTest, TheDayOfTheWeekAndOfTheMonthOnTheDayItself) {
         {wall(QDate(2024, 3, 31), 10), "Pay rent every 31st at 9am", wall(QDate(2024, 4, 30), 9), true},
         {wall(QDate(2024, 5, 10), 10), "Water plants every friday", wall(QDate(2024, 5, 10)), false},
         {wall(QDate(2024, 5, 10), 10), "Dentist friday", wall(QDate(2024, 5, 17)), false},
+        // Midnight ends the day of the month too.
+        {wall(QDate(2024, 5, 8), 10), "Pay rent by the 15th at midnight", wall(QDate(2024, 5, 16)), true},
+        {wall(QDate(2024, 5, 31), 10), "Send the report every 31st at midnight", wall(QDate(2024, 6, 1)), true},
+        // Working days: past Friday's time, or on a weekend, the next is Monday.
+        {wall(QDate(2024, 5, 10), 10), "Standup weekdays at 9:30", wall(QDate(2024, 5, 13), 9, 30), true},
+        {wall(QDate(2024, 5, 11), 10), "Post run each business day", wall(QDate(2024, 5, 13)), false},
+        {wall(QDate(2024, 5, 10), 8), "Standup every weekday at 9:30", wall(QDate(2024, 5, 10), 9, 30), true},
         {wall(QDate(2024, 5, 8), 21), "Dinner tonight", wall(QDate(2024, 5, 8), 20), true},
         // 02:30 does not exist on the day the clocks go forward: the next time that does.
         {wall(QDate(2024, 3, 27), 10), "Call on sunday at 2:30am", wall(QDate(2024, 3, 31), 3), true},
@@ -312,13 +337,27 @@ TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
         {"Call the bank this afternoon", "Call the bank", "2024-05-08"},
         {"day after tomorrow: send the contract", "send the contract", "2024-05-10"},
         {"Reminder: pick up dry cleaning tomorrow", "pick up dry cleaning", "2024-05-09"},
-        // Weekdays only: the first is the next working day (the app repeats no such rule).
+        // Weekdays: the first is the next working day.
         {"Standup every weekday at 9:30", "Standup", "2024-05-09 09:30"},
         {"standup every weekday 9:30", "standup", "2024-05-09 09:30"},
-        // A clock hour without am or pm: in the half of the day a word names, else 1 to 7
-        // in the afternoon or evening and 8 to 12 as they stand.
+        // A clock hour without am or pm: in the half of the day a word names (12 at night is
+        // the midnight that ends the day), else 1 to 7 in the afternoon or evening and 8 to
+        // 12 as they stand.
         {"lunch w/ Jo at 1", "lunch w/ Jo", "2024-05-08 13:00"},
         {"read chapter 4 tonight at 9", "read chapter 4", "2024-05-08 21:00"},
+        {"wake up at 6:30", "wake up", "2024-05-09 06:30"},
+        {"Run before work at 6", "Run before work", "2024-05-09 06:00"},
+        {"Pills in the morning at 7", "Pills", "2024-05-09 07:00"},
+        {"Feed the cat early at 7:30", "Feed the cat early", "2024-05-09 07:30"},
+        {"Catch the train at 6:15 a.m.", "Catch the train", "2024-05-09 06:15"},
+        {"Call Sam tonight at 12", "Call Sam", "2024-05-09 00:00"},
+        {"Call Jo this evening at 11", "Call Jo", "2024-05-08 23:00"},
+        {"Walk the dog at 10 at night", "Walk the dog", "2024-05-08 22:00"},
+        {"Movie night at 8:30", "Movie night", "2024-05-08 20:30"},
+        {"Put the bins out at midnight", "Put the bins out", "2024-05-09 00:00"},
+        // Midnight ends the day named (dateparser: the one that starts it).
+        {"Submit the essay by Friday at midnight", "Submit the essay", "2024-05-11 00:00"},
+        {"Pay for parking at midday", "Pay for parking", "2024-05-08 12:00"},
         {"call the vet at half past 2", "call the vet", "2024-05-08 14:30"},
         {"Pick up Sam at quarter to 5", "Pick up Sam", "2024-05-08 16:45"},
         {"take vitamins every morning at 8", "take vitamins", "2024-05-09 08:00"},
@@ -479,6 +518,23 @@ TEST_F(QuickAddTest, AddingMakesATaskAndAReminderOnlyWithATimeOrARepeat) {
     const auto storedList = storedTasks();
     ASSERT_TRUE(storedList);
     EXPECT_EQ(storedList->size(), 4);
+
+    // Working days: a reminder that repeats on them, first on Thursday, then Friday, then Monday.
+    ParsedInput::parse(QStringLiteral("Standup every weekday at 9:30"), now).addAsTask(secretary);
+    ASSERT_EQ(secretary.reminders().size(), 3);
+    const SecretaryReminder& standup = secretary.reminders()[2];
+    EXPECT_EQ(standup.repeatInterval, RepeatInterval::weekdays);
+    const QString id = ts::json::uuidText(standup.id);
+    EXPECT_EQ(center->nextFireDate(id), wall(QDate(2024, 5, 9), 9, 30));
+    const auto requests = center->pendingNotificationRequests();
+    const auto request =
+        std::find_if(requests.cbegin(), requests.cend(), [&](const auto& r) { return r.identifier == id; });
+    ASSERT_NE(request, requests.cend());
+    ASSERT_TRUE(request->trigger);
+    EXPECT_EQ(ts::notifications::nextFireDate(*request->trigger, wall(QDate(2024, 5, 9), 9, 30)),
+              wall(QDate(2024, 5, 10), 9, 30));
+    EXPECT_EQ(ts::notifications::nextFireDate(*request->trigger, wall(QDate(2024, 5, 10), 9, 30)),
+              wall(QDate(2024, 5, 13), 9, 30));
 }
 
 TEST(BrainDumpLines, SplitsAtSeparatorsAndDropsMarkers) {

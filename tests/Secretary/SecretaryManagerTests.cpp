@@ -473,6 +473,11 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
     } cases[] = {
         {RepeatInterval::none, at(6, 9, 0), at(6, 9, 30)},
         {RepeatInterval::daily, at(6, 9, 31), at(7, 9, 30)},
+        // Monday to Friday: Friday goes on to Monday, as does the weekend.
+        {RepeatInterval::weekdays, at(6, 9, 31), at(7, 9, 30)},
+        {RepeatInterval::weekdays, at(9, 9, 30), at(10, 9, 30)},
+        {RepeatInterval::weekdays, at(10, 9, 30), at(13, 9, 30)},
+        {RepeatInterval::weekdays, at(11, 12, 0), at(13, 9, 30)},
         {RepeatInterval::weekly, at(6, 9, 31), at(13, 9, 30)},
         {RepeatInterval::monthly, at(6, 9, 31),
          QDateTime(QDate(2024, 6, 6), QTime(9, 30), secretary_fixture::berlin())},
@@ -519,7 +524,7 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
     EXPECT_FALSE(notifications::nextFireDate(*once.trigger, at(20, 12, 0)));
 
     // A repeating reminder dated later starts on its own date, not at the next match from now.
-    for (RepeatInterval repeat : {RepeatInterval::daily, RepeatInterval::weekly}) {
+    for (RepeatInterval repeat : {RepeatInterval::daily, RepeatInterval::weekdays, RepeatInterval::weekly}) {
         SCOPED_TRACE(rawValue(repeat).toStdString());
         const auto later =
             reminderNotificationRequest(reminder(QStringLiteral("Later"), at(20, 9, 30, 45), false, repeat));
@@ -527,6 +532,7 @@ TEST_F(SecretaryManagerTest, RepeatingRemindersFireOnTheirCalendarRule) {
         const auto back = json::decode<notifications::CalendarTrigger>(*json::encode(*later.trigger));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->notBefore, later.trigger->notBefore);
+        EXPECT_EQ(back->weekdays, later.trigger->weekdays);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Tessaly/Secretary/SecretaryRecords.h"
+#include "Tessaly/Secretary/SecretaryStorage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -144,11 +145,25 @@ TEST(SecretaryRecords, EveryRecordWritesItsFieldsUnderTheirNames) {
     note.insert(QStringLiteral("category"), QStringLiteral("ToDo"));
     EXPECT_FALSE(read<QuickNote>(note));
 
-    SecretaryReminder r;
-    r.id = QUuid::createUuid();
-    r.repeatInterval = RepeatInterval::weekly;
-    r.reminderDate = r.createdAt = QDateTime::currentDateTimeUtc();
-    EXPECT_EQ(written(r).value(QStringLiteral("repeatInterval")).toString(), QStringLiteral("Weekly"));
+    // A repeat is stored as its display text, in both forms of the reminder list.
+    for (const auto& [repeat, text] :
+         {std::pair(RepeatInterval::weekly, "Weekly"), std::pair(RepeatInterval::weekdays, "Weekdays")}) {
+        SecretaryReminder r;
+        r.id = QUuid::createUuid();
+        r.repeatInterval = repeat;
+        r.reminderDate = r.createdAt = QDateTime::currentDateTimeUtc();
+        EXPECT_EQ(written(r).value(QStringLiteral("repeatInterval")).toString(), QString::fromLatin1(text));
+        EXPECT_EQ(displayText(repeat), QString::fromLatin1(text));
+        EXPECT_EQ(read<SecretaryReminder>(written(r))->repeatInterval, repeat);
+        const auto encoded = secretary::encodeReminderList({r});
+        ASSERT_TRUE(encoded);
+        QByteArray name;  // UTF-16, big-endian
+        for (const char* c = text; *c; ++c) name.append('\0').append(*c);
+        EXPECT_TRUE(encoded->contains(name));
+        const auto decoded = secretary::decodeReminderList(*encoded);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->at(0).repeatInterval, repeat);
+    }
 
     Expense e;
     e.id = QUuid::createUuid();

@@ -1,4 +1,6 @@
+#include "System/Foundation/Calendar.h"
 #include "System/Foundation/Formatters.h"
+#include "System/Notifications/NotificationTypes.h"
 #include "Tessaly/Design/Screens/SheetKeys.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
 #include "Tessaly/Secretary/Screens/SecretaryLists.h"
@@ -127,22 +129,39 @@ TEST_F(SecretarySheetsTest, AddMeetingMovesInQuarterHoursAndStoresPlaceOrLink) {
 }
 
 TEST_F(SecretarySheetsTest, AddReminderProposesAnHourAheadAndARepeatRepeats) {
-    auto* sheet = new AddReminderView(secretary);
-    sheet->show();
-    EXPECT_EQ(sheet->draft().reminderDate, clock.addSecs(3600));
-    type(sheet, "title", QStringLiteral("Water plants"));
-    pick(sheet, "repeat", int(RepeatInterval::weekly));
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    for (const RepeatInterval repeat : {RepeatInterval::weekly, RepeatInterval::weekdays}) {
+        SCOPED_TRACE(ts::rawValue(repeat).toStdString());
+        auto* sheet = new AddReminderView(secretary);
+        sheet->show();
+        EXPECT_EQ(sheet->draft().reminderDate, clock.addSecs(3600));
+        QStringList choices;
+        auto* box = child<QComboBox>(sheet, "repeat");
+        for (int i = 0; i < box->count(); ++i) choices << box->itemText(i);
+        EXPECT_EQ(choices, (QStringList{"None", "Daily", "Weekdays", "Weekly", "Monthly", "Yearly"}));
+        type(sheet, "title", QStringLiteral("Water plants"));
+        pick(sheet, "repeat", int(repeat));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
 
-    ASSERT_EQ(secretary.reminders().size(), 1);
-    const SecretaryReminder& r = secretary.reminders().first();
-    EXPECT_EQ(r.repeatInterval, RepeatInterval::weekly);
-    EXPECT_FALSE(r.notes);
-    const auto pending = center->pendingNotificationRequests();
-    ASSERT_EQ(pending.size(), 1);
-    EXPECT_EQ(pending[0].identifier, ts::json::uuidText(r.id));
-    ASSERT_TRUE(pending[0].trigger);
-    EXPECT_TRUE(pending[0].trigger->repeats);
+        ASSERT_FALSE(secretary.reminders().isEmpty());
+        const SecretaryReminder& r = secretary.reminders().last();
+        EXPECT_EQ(r.repeatInterval, repeat);
+        EXPECT_FALSE(r.notes);
+        const auto pending = center->pendingNotificationRequests();
+        const auto request = std::find_if(pending.cbegin(), pending.cend(),
+                                          [&](const auto& p) { return p.identifier == ts::json::uuidText(r.id); });
+        ASSERT_NE(request, pending.cend());
+        ASSERT_TRUE(request->trigger);
+        EXPECT_TRUE(request->trigger->repeats);
+        // Monday to Friday, at the proposed time; the weekly one on its day alone.
+        const QDateTime friday =
+            ts::Calendar::nextDate(r.reminderDate, ts::MatchingComponents{.weekday = 6, .hour = 23, .minute = 59},
+                                   ts::Calendar::defaultTimeZone());
+        const auto next = ts::notifications::nextFireDate(*request->trigger, friday);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(ts::Calendar::weekday(*next),
+                  repeat == RepeatInterval::weekdays ? 2 : ts::Calendar::weekday(r.reminderDate));
+    }
+    EXPECT_EQ(secretary.reminders().size(), 2);
 }
 
 TEST_F(SecretarySheetsTest, AddNoteNeedsTitleAndContentAndPutsTheNewestFirst) {

@@ -353,6 +353,7 @@ TEST_F(ReminderListSyncTest, CompletingARepeatingToDoMovesItToItsNextOccurrenceO
     passOnce();
     ASSERT_NE(local(QStringLiteral("Weekly review")), nullptr);
     ASSERT_NE(local(QStringLiteral("Water filter")), nullptr);
+    ASSERT_NE(local(QStringLiteral("Stretch")), nullptr);
     const QTimeZone peer(peerZone.toUtf8());
     const auto peerTime = [&](int month, int day, int hour) {
         return QDateTime(QDate(2024, month, day), QTime(hour, 0), peer).toUTC();
@@ -366,6 +367,7 @@ TEST_F(ReminderListSyncTest, CompletingARepeatingToDoMovesItToItsNextOccurrenceO
 
     secretary.setReminderCompleted(local(QStringLiteral("Weekly review"))->id, true);
     secretary.setReminderCompleted(local(QStringLiteral("Water filter"))->id, true);
+    secretary.setReminderCompleted(local(QStringLiteral("Stretch"))->id, true);
     passOnce();
     vdirsyncer(QStringLiteral("sync"));
     auto read = peerBySummary("read-series", onServer);
@@ -384,12 +386,23 @@ TEST_F(ReminderListSyncTest, CompletingARepeatingToDoMovesItToItsNextOccurrenceO
     EXPECT_EQ(wall(monthly, "due"), QStringLiteral("date  2024-06-10"));
     EXPECT_EQ(monthly[QStringLiteral("occurrences")].toArray(), QJsonArray{"2024-06-10"});
     EXPECT_EQ(monthly[QStringLiteral("alarms")].toArray(), QJsonArray{"20240610T070000Z"});
+    // Without a due: the start goes on, and no due is added.
+    const QJsonObject undated = read.value(QStringLiteral("Stretch"));
+    EXPECT_EQ(undated[QStringLiteral("status")].toString(), QStringLiteral("NEEDS-ACTION"));
+    EXPECT_EQ(undated[QStringLiteral("rrule")].toString(), QStringLiteral("FREQ=WEEKLY;BYDAY=TU"));
+    EXPECT_EQ(wall(undated, "start"), QStringLiteral("zoned Europe/Berlin 2024-05-14T08:00"));
+    EXPECT_TRUE(undated[QStringLiteral("due")].isNull());
+    EXPECT_EQ(undated[QStringLiteral("alarms")].toArray(), QJsonArray{"-PT5M"});
+    EXPECT_EQ(undated[QStringLiteral("occurrences")].toArray(),
+              (QJsonArray{"2024-05-14T08:00", "2024-05-21T08:00", "2024-05-28T08:00"}));
     // Here: both go on, at the new due.
     EXPECT_FALSE(local(QStringLiteral("Weekly review"))->isCompleted);
     EXPECT_EQ(local(QStringLiteral("Weekly review"))->reminderDate, peerTime(5, 13, 10));
     EXPECT_FALSE(local(QStringLiteral("Water filter"))->isCompleted);
     EXPECT_EQ(local(QStringLiteral("Water filter"))->reminderDate,
               ts::Calendar::dateAt(QDate(2024, 6, 10), 0, 0, 0, ts::Calendar::defaultTimeZone()));
+    EXPECT_FALSE(local(QStringLiteral("Stretch"))->isCompleted);
+    EXPECT_EQ(local(QStringLiteral("Stretch"))->reminderDate, peerTime(5, 14, 8));
     const auto before = files();
     passOnce();
     EXPECT_EQ(files(), before);

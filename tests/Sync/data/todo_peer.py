@@ -119,8 +119,9 @@ def write(folder):
 
 def put_repeating(url):
     """Repeating to-dos as a CalDAV to-do client puts them on the server: a weekly one with a start and
-    a due in its zone (TZ) and an alarm before the due, and a monthly one on days, twice,
-    with an alarm at a moment."""
+    a due in its zone (TZ) and an alarm before the due, a monthly one on days, twice,
+    with an alarm at a moment, and a weekly one with a start in its zone, no due and an alarm
+    before the start."""
     zone = {"TZID": os.environ["TZ"]}
     for name, summary, fields in (
             ("weekly", "Weekly review", [
@@ -130,7 +131,10 @@ def put_repeating(url):
                 ("x-peer-note", "keep me", None)]),
             ("monthly", "Water filter", [
                 ("due", datetime.date(2024, 5, 10), None),
-                ("rrule", {"FREQ": "MONTHLY", "COUNT": 2}, None)])):
+                ("rrule", {"FREQ": "MONTHLY", "COUNT": 2}, None)]),
+            ("undated", "Stretch", [
+                ("dtstart", datetime.datetime(2024, 5, 7, 8, 0), zone),
+                ("rrule", {"FREQ": "WEEKLY", "BYDAY": "TU"}, None)])):
         calendar = icalendar.Calendar()
         calendar.add("prodid", "-//icalendar peer//EN")
         calendar.add("version", "2.0")
@@ -146,6 +150,8 @@ def put_repeating(url):
         alarm.add("description", summary)
         if name == "weekly":
             alarm.add("trigger", datetime.timedelta(minutes=-15), parameters={"RELATED": "END"})
+        elif name == "undated":
+            alarm.add("trigger", datetime.timedelta(minutes=-5))
         else:
             alarm.add("trigger", datetime.datetime(2024, 5, 10, 7, 0, tzinfo=datetime.timezone.utc))
         item.add_component(alarm)

@@ -248,8 +248,8 @@ TEST(LifeAdminRows, CountsColoursAndPay) {
     QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 30, row.top() + 36));
     EXPECT_EQ(f.admin.bills().first().paidCount, 1);
     EXPECT_EQ(f.admin.bills().first().dueDate, at(2026, 4, 12, 12));
-    EXPECT_EQ(hub.block(QStringLiteral("All Bills"))->row(0).subtitle,
-              ts::Formatters::withSkeleton(at(2026, 4, 12, 12), QStringLiteral("MMMd")) + QStringLiteral(" (Monthly)"));
+    // Its row's date in the one row style, the year with it.
+    EXPECT_EQ(hub.block(QStringLiteral("All Bills"))->row(0).subtitle, QStringLiteral("Apr 12, 2026 (Monthly)"));
 }
 
 // Pay moves a monthly bill's due date a month on; Edit › Undo puts back its date, its last

@@ -30,7 +30,8 @@ QVariant VoiceCommandHistoryModel::data(const QModelIndex& index, int role) cons
     case TimestampRole: return entry.timestamp;
     case SymbolRole: return voice_screen::intentSymbol(entry.parsedIntent);
     case TimeTextRole:
-        return ts::Formatters::dateTime(entry.timestamp, ts::DateStyle::Abbreviated, ts::TimeStyle::Short);
+        return ts::Formatters::dateTime(entry.timestamp, ts::Formatters::dateStyle(ts::DatePlace::row),
+                                        ts::TimeStyle::Short);
     default: return {};
     }
 }

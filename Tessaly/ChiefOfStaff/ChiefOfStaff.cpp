@@ -257,15 +257,20 @@ void ChiefOfStaff::refreshAgainWhenLoaded() {
                 << connect(&career, &CareerManager::loaded, this, again, Qt::QueuedConnection);
 }
 
+ChiefOfStaff::MeetingFigures ChiefOfStaff::meetingFigures(const QList<Meeting>& today) {
+    double seconds = 0;
+    for (const Meeting& meeting : today) seconds += meeting.duration;
+    return {int(today.size()), seconds / 3600};
+}
+
 std::function<ChiefOfStaff::Made()> ChiefOfStaff::readForRefresh(const QDateTime& now) const {
     QList<Meeting> today = secretary().todayMeetings();
-    return [context = makeContext(now), today = std::move(today), plan = readTodayPlan(now), now] {
+    return [context = makeContext(now), today = std::move(today), plan = readTodayPlan(now), now,
+            meetingsRead = m_meetingsGeneration] {
         Made made;
         made.proposals = runAgents(context);
-        made.meetingCount = int(today.size());
-        double meetingSeconds = 0;
-        for (const Meeting& meeting : today) meetingSeconds += meeting.duration;
-        made.meetingHours = meetingSeconds / 3600;
+        made.meetings = meetingFigures(today);
+        made.meetingsRead = meetingsRead;
         made.dueToday = int(dueTodayTaskPositions(context).size());
         made.plan = plan(context.life);
         made.burnout = BurnoutAssessment::assess(context.life, context.meetingHoursWeek, context.lateNights14, now);
@@ -282,8 +287,15 @@ void ChiefOfStaff::publishRefresh(Made made, const QDateTime& now) {
     for (const Proposal& proposal : std::as_const(made.proposals))
         if (isPending(proposal)) pending << proposal;
     m_proposals = std::move(pending);
-    m_briefBase = morningBrief(made.context, made.meetingCount, made.dueToday, 0, made.meetingHours);
-    renewBriefCount();
+    // Meetings that changed after this refresh read them are counted by their own recount.
+    if (made.meetingsRead == m_meetingsGeneration) m_meetings = made.meetings;
+    m_briefContext = StaffContext{};
+    m_briefContext.now = made.context.now;
+    m_briefContext.email = made.context.email;
+    m_briefContext.life.sleepByDay = made.context.life.sleepByDay;
+    m_briefContext.life.sleepTarget = made.context.life.sleepTarget;
+    m_briefDueToday = made.dueToday;
+    renewBrief();
     Q_EMIT proposalsChanged();
     m_todayPlan = std::move(made.plan);
     m_burnout = std::move(made.burnout);
@@ -292,14 +304,44 @@ void ChiefOfStaff::publishRefresh(Made made, const QDateTime& now) {
     save(SecureStore::Change::derived);
 }
 
+void ChiefOfStaff::renewBrief() {
+    m_briefBase = morningBrief(m_briefContext, m_meetings.count, m_briefDueToday, 0, m_meetings.hours);
+    renewBriefCount();
+}
+
+void ChiefOfStaff::watchMeetings() {
+    SecretaryManager* current = &secretary();
+    if (m_watchedSecretary == current && m_meetingsWatch) return;
+    disconnect(m_meetingsWatch);
+    m_watchedSecretary = current;
+    m_meetingsWatch = connect(current, &SecretaryManager::meetingsChanged, this, &ChiefOfStaff::recountMeetings);
+}
+
+void ChiefOfStaff::recountMeetings() {
+    // A refresh in flight read the meetings before this change; its count gives way.
+    const quint64 generation = ++m_meetingsGeneration;
+    ts::readOnWorker(
+        this, [today = secretary().todayMeetings()] { return meetingFigures(today); },
+        [generation](ChiefOfStaff& self, MeetingFigures figures) {
+            if (generation != self.m_meetingsGeneration) return;
+            self.m_meetings = figures;
+            if (!self.m_briefBase) return;  // no refresh yet: the first one counts them
+            const QString before = self.m_brief;
+            self.renewBrief();
+            if (self.m_brief != before) Q_EMIT self.briefChanged();
+        });
+}
+
 void ChiefOfStaff::refresh(const QDateTime& now) {
     refreshAgainWhenLoaded();
+    watchMeetings();
     ++m_refreshGeneration;
     publishRefresh(readForRefresh(now)(), now);
 }
 
 void ChiefOfStaff::refreshInBackground(const QDateTime& now) {
     refreshAgainWhenLoaded();
+    watchMeetings();
     const quint64 generation = ++m_refreshGeneration;
     ts::readOnWorker(this, readForRefresh(now), [generation, now](ChiefOfStaff& self, Made made) {
         if (generation == self.m_refreshGeneration) self.publishRefresh(std::move(made), now);

@@ -250,6 +250,8 @@ Q_SIGNALS:
     void memoryChanged();
     void refreshed();
     void proposalsChanged();
+    // The brief's text changed without a refresh (today's meetings changed).
+    void briefChanged();
     // A background read started or was published (isLoading() changed).
     void loadingChanged();
 
@@ -263,13 +265,19 @@ private:
     bool calendarAccess() const;
     bool saveCalendarEvent(const QString& title, const QDateTime& start, const QDateTime& end,
                            const QString& notes) const;
+    // Today's meetings as the brief counts them.
+    struct MeetingFigures {
+        int count = 0;
+        double hours = 0;
+    };
+    static MeetingFigures meetingFigures(const QList<Meeting>& today);
     // What a refresh makes of what it read: every agent's proposals, handled ones
     // included, and what the brief, the plan and the burnout assessment need.
     struct Made {
         StaffContext context;
         QList<Proposal> proposals;
-        int meetingCount = 0;
-        double meetingHours = 0;
+        MeetingFigures meetings;
+        quint64 meetingsRead = 0;  // m_meetingsGeneration when the meetings were read
         int dueToday = 0;
         DayPlan plan;
         BurnoutAssessment burnout;
@@ -286,6 +294,19 @@ private:
     static constexpr std::chrono::milliseconds kRefreshAfterArrival{30};
     // Reads the saved state at once or on a worker.
     void read(bool inBackground);
+    // Today's meetings changed: the brief's meeting figure is counted again on a worker and
+    // put in place, nothing else of the refresh made again.
+    void watchMeetings();
+    void recountMeetings();
+    void renewBrief();
+    QPointer<SecretaryManager> m_watchedSecretary;
+    QMetaObject::Connection m_meetingsWatch;
+    quint64 m_meetingsGeneration = 0;
+    MeetingFigures m_meetings;
+    // What the brief reads of the last refresh besides the meetings: the replies waiting,
+    // last night's sleep and the tasks due.
+    StaffContext m_briefContext;
+    int m_briefDueToday = 0;
     // A fact of that text is kept already (case aside).
     bool knowsFact(const QString& text) const;
 

@@ -34,7 +34,7 @@ QString fileDetailLine(const StoredFile& file) {
     const QString name = QFileInfo(file.url).fileName();
     const QString extension = name.size() > file.name.size() + 1 ? name.mid(file.name.size() + 1) : QString();
     return extension.toUpper() + QStringLiteral(" · ") + ts::Formatters::byteCount(file.size) + QStringLiteral(" · ") +
-           ts::Formatters::dateTime(file.modified, ts::DateStyle::Abbreviated, ts::TimeStyle::Short);
+           ts::Formatters::dateTime(file.modified, ts::Formatters::dateStyle(ts::DatePlace::row), ts::TimeStyle::Short);
 }
 
 QList<CorvaneFolder> moveTargets(CorvaneFolder current) {

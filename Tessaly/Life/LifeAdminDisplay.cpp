@@ -60,7 +60,7 @@ Row billRow(const Bill& bill, bool overdue) {
     r.symbol = look.symbol;
     r.color = look.color;
     r.title = bill.name;
-    r.subtitle = ts::Formatters::withSkeleton(bill.dueDate, QStringLiteral("MMMd"));
+    r.subtitle = ts::Formatters::date(bill.dueDate, ts::DatePlace::row);
     if (bill.isRecurring) r.subtitle += QStringLiteral(" (") + ts::displayText(bill.frequency) + u')';
     if (overdue) r.subtitleColor = QStringLiteral("red");
     r.trailing = money(bill.amount);
@@ -111,7 +111,7 @@ Row dateRow(const ImportantDate& d, const QDateTime& now) {
     r.symbol = look.symbol;
     r.color = look.color;
     r.title = d.title;
-    r.subtitle = ts::Formatters::date(d.date, ts::DateStyle::Abbreviated);
+    r.subtitle = ts::Formatters::date(d.date, ts::DatePlace::row);
     const int days = daysUntil(d.date, now);
     r.trailing = days == 0   ? QStringLiteral("Today")
                  : days == 1 ? QStringLiteral("Tomorrow")

@@ -124,8 +124,8 @@ int SavingsGoalsModel::columnCount(const QModelIndex& parent) const { return par
 
 QString SavingsGoalsModel::planText(const SavingsGoal& goal, const QDateTime& now, const QString& locale) {
     return QStringLiteral("Save ") + formatCurrency(goal.monthlyAmount(now).amount, locale) +
-           QStringLiteral(" a month to reach it by ") +
-           ts::Formatters::date(goal.by, ts::DateStyle::Abbreviated, locale) + u'.';
+           QStringLiteral(" a month to reach it by ") + ts::Formatters::date(goal.by, ts::DatePlace::row, locale) +
+           u'.';
 }
 
 QVariant SavingsGoalsModel::data(const QModelIndex& index, int role) const {

@@ -49,7 +49,7 @@ QString refillLine(const Medication& medication, const QDateTime& now) {
     QString line = medication.name + QStringLiteral(": ") + QString::number(medication.supply.value_or(0)) +
                    QStringLiteral(" doses left");
     if (const std::optional<QDateTime> runOut = medication.runOutDate(now))
-        line += QStringLiteral(" · runs out ") + ts::Formatters::date(*runOut, ts::DateStyle::Abbreviated);
+        line += QStringLiteral(" · runs out ") + ts::Formatters::date(*runOut, ts::DatePlace::row);
     return line;
 }
 

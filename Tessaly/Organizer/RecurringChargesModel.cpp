@@ -83,7 +83,7 @@ QString RecurringChargesModel::money(double amount, const QString& locale) {
 QString RecurringChargesModel::detailLine(const RecurringCharge& charge, const QString& locale) {
     return money(charge.lastAmount, locale) + u' ' + ts::displayText(charge.cycle).toLower() + QStringLiteral(" · ") +
            money(charge.annualCost, locale) + QStringLiteral("/yr · next ~") +
-           ts::Formatters::date(charge.nextExpected, ts::DateStyle::Abbreviated, locale);
+           ts::Formatters::date(charge.nextExpected, ts::DatePlace::row, locale);
 }
 
 void RecurringChargesModel::setError(const QString& error) {

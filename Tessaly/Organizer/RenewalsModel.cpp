@@ -54,7 +54,7 @@ QString colorName(const RenewalItem& item, const QDateTime& now) {
 QString detailLine(const RenewalItem& item, const QString& locale) {
     QStringList parts;
     if (!item.owner.isEmpty()) parts << item.owner;
-    parts << QStringLiteral("Expires ") + ts::Formatters::date(item.expires, ts::DateStyle::Abbreviated, locale);
+    parts << QStringLiteral("Expires ") + ts::Formatters::date(item.expires, ts::DatePlace::row, locale);
     return parts.join(QStringLiteral(" · "));
 }
 

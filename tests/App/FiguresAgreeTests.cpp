@@ -13,7 +13,10 @@
 #include "Tessaly/Life/Screens/LifeScreenParts.h"
 #include "Tessaly/Life/Screens/WellnessViews.h"
 #include "Tessaly/Secretary/ExpenseTracker.h"
+#include "Tessaly/Secretary/SecretaryManager.h"
+#include "tests/App/WindowFixture.h"
 #include "tests/Design/StoreFixture.h"
+#include "tests/Support/SecretaryRecordBuilders.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QApplication>
@@ -192,4 +195,73 @@ TEST(FiguresAgree, WellnessReadsTheSameOnWellnessAndLife) {
     EXPECT_EQ(hub.waterAverage()->text(), before);
     ts::test::saveScreenshot(hub, QStringLiteral("figures-wellness"));
     EXPECT_DOUBLE_EQ(snapshot.waterAverage7, m.wellness.weeklyWaterAverage());
+}
+
+namespace {
+
+// The first count a pattern's first group reads in the texts, or -1.
+int countIn(const QStringList& texts, const QRegularExpression& pattern) {
+    for (const QString& text : texts)
+        if (const QRegularExpressionMatch m = pattern.match(text); m.hasMatch()) return m.captured(1).toInt();
+    return -1;
+}
+
+}  // namespace
+
+// Today's two cards count today's meetings alike, and still do once a meeting is added: the
+// chief of staff's brief puts its new figure in place, and the focus stays where it was.
+TEST(FiguresAgree, TodaysMeetingsReadTheSameOnBothCardsAfterOneIsAdded) {
+    SecretaryManager& secretary = SecretaryManager::shared();
+    const QDateTime day = ts::Calendar::startOfDay(QDateTime::currentDateTimeUtc());
+    // The shared store outlives the test: what it adds goes again at its end.
+    struct Added {
+        QList<QUuid> ids;
+        ~Added() {
+            for (const QUuid& id : ids) SecretaryManager::shared().deleteMeeting(id);
+        }
+    } seeded;
+    for (int hour : {9, 11}) {
+        Meeting m = ts::test::makeMeeting(QStringLiteral("Review %1").arg(hour), day.addSecs(hour * 3600));
+        m.duration = 1800;
+        ASSERT_TRUE(secretary.addMeeting(m));
+        seeded.ids << m.id;
+    }
+    apptest::Window w;
+    w.router.setSection(RootSection::today);
+    apptest::settle();
+    QApplication::setActiveWindow(&w.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    auto* brief = w.view->findChild<QLabel*>(QStringLiteral("brief"));
+    ASSERT_NE(brief, nullptr);
+    const QRegularExpression inBrief(QStringLiteral("(\\d+) meetings? \\((\\d+\\.\\d) h\\)"));
+    const QRegularExpression onDay(QStringLiteral("(\\d+) meetings? scheduled today"));
+    const auto briefCount = [&] { return countIn({brief->text()}, inBrief); };
+    const auto dayCount = [&] {
+        QStringList lines;
+        for (QLabel* line : w.view->findChildren<QLabel*>(QStringLiteral("briefingHighlight")))
+            if (line->isVisible()) lines << line->text();
+        return countIn(lines, onDay);
+    };
+    const auto briefHours = [&] { return inBrief.match(brief->text()).captured(2).toDouble(); };
+    ASSERT_TRUE(ts::test::waitUntil([&] { return briefCount() >= 2 && briefCount() == dayCount(); }))
+        << brief->text().toStdString() << " / " << dayCount();
+    const int before = briefCount();
+    const double hoursBefore = briefHours();
+
+    auto* planMyDay = w.view->findChild<QWidget*>(QStringLiteral("planMyDay"));
+    ASSERT_NE(planMyDay, nullptr);
+    planMyDay->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(planMyDay->hasFocus());
+    Meeting added = ts::test::makeMeeting(QStringLiteral("Design review"), day.addSecs(14 * 3600));
+    added.duration = 3600;
+    ASSERT_TRUE(secretary.addMeeting(added));
+    seeded.ids << added.id;
+    ASSERT_TRUE(ts::test::waitUntil([&] { return briefCount() == before + 1 && dayCount() == before + 1; }))
+        << brief->text().toStdString() << " / " << dayCount();
+    EXPECT_NEAR(briefHours(), hoursBefore + 1, 0.051);
+    EXPECT_EQ(QApplication::focusWidget(), planMyDay);
+    ts::test::saveScreenshot(w.window, QStringLiteral("figures-today-meetings"));
+    secretary.deleteMeeting(added.id);
+    EXPECT_TRUE(ts::test::waitUntil([&] { return briefCount() == before && dayCount() == before; }))
+        << brief->text().toStdString() << " / " << dayCount();
 }

@@ -16,6 +16,7 @@
 #include "Tessaly/Design/DisplaySettingsManager.h"
 #include "Tessaly/Design/Screens/OnboardingView.h"
 #include "Tessaly/Design/Screens/PageFind.h"
+#include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Design/Screens/WindowUndo.h"
 #include "Tessaly/Life/AppRouter.h"
 #include "Tessaly/Navigation/LinkScheme.h"
@@ -33,13 +34,17 @@
 #include "Tessaly/Secretary/Screens/SecretaryDashboardView.h"
 #include "Tessaly/Secretary/Screens/SecretarySheets.h"
 #include "Tessaly/Secretary/SecretaryManager.h"
+#include "Tessaly/Settings/Screens/TSAppearanceModifiers.h"
 #include "Tessaly/Settings/Screens/TSAuditLogView.h"
 #include "Tessaly/Settings/Screens/TSSettingsRows.h"
 #include "Tessaly/Settings/Screens/TSSettingsTabView.h"
 #include "Tessaly/Settings/TSAccessibility.h"
+#include "Tessaly/Settings/TSThemeManager.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/Support/FocusRing.h"
 #include "tests/Support/SecretaryRecordBuilders.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -60,6 +65,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -917,21 +923,58 @@ TEST(RootView, TheFocusedListRingsItsCurrentRow) {
     const QImage focused = list->viewport()->grab(row).toImage();
     EXPECT_NE(focused, unfocused) << "the current row looks the same with the focus";
     // The ring runs along the row's edge, in the accent.
-    const QColor accent = ts::design::readableText(list->palette().color(QPalette::Highlight), list->palette());
-    const auto ringed = [&](const QImage& image) {
-        int n = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, 1);
-            n += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
-                     std::abs(c.blue() - accent.blue()) <
-                 60;
-        }
-        return n;
-    };
-    EXPECT_GT(ringed(focused), focused.width() / 2);
-    EXPECT_LT(ringed(unfocused), unfocused.width() / 10);
+    EXPECT_GT(ts::test::ringPixelsAlongTop(focused, list->palette()), focused.width() / 2);
+    EXPECT_LT(ts::test::ringPixelsAlongTop(unfocused, list->palette()), unfocused.width() / 10);
     press(list, Qt::Key_Down);
     EXPECT_EQ(list->currentIndex().row(), 2);
+}
+
+// A section's scroll area that takes the keyboard focus (Finance's overview, Today's
+// page, the sidebar) is ringed while it has it, in the light and the dark theme, with the
+// application's style.
+TEST(RootView, EveryScrollAreaThatTakesTheFocusIsRinged) {
+    const QString beforeName = QApplication::style()->name();
+    QApplication::setStyle(new ts::design::PaintedStandardIcons);
+    const QPalette desktop = QApplication::palette();
+    {
+        Root r;
+        activate(r.window);
+        TSThemeManager theme(r.prefs);
+        for (const QString& scheme : {QStringLiteral("Light"), QStringLiteral("Dark")}) {
+            SCOPED_TRACE(scheme.toStdString());
+            theme.setAppTheme(scheme);
+            QApplication::setPalette(TSThemeModifier::palette(theme, desktop));
+            settle();
+            QStringList ringed;
+            for (RootSection section : ts::allCases<RootSection>()) {
+                r.router.setSection(section);
+                settle();
+                for (auto* area : r.window.findChildren<QAbstractScrollArea*>()) {
+                    if (qobject_cast<QAbstractItemView*>(area) || !area->isVisible() || !area->isEnabled() ||
+                        !(area->focusPolicy() & Qt::TabFocus) || area->window() != &r.window)
+                        continue;
+                    SCOPED_TRACE(area->objectName().toStdString());
+                    r.row(section)->setFocus(Qt::OtherFocusReason);
+                    settle();
+                    EXPECT_FALSE(ts::test::ringedAlongTop(area->grab().toImage(), area->palette()));
+                    area->setFocus(Qt::OtherFocusReason);
+                    ASSERT_TRUE(area->hasFocus());
+                    settle();
+                    EXPECT_TRUE(ts::test::ringedAlongTop(area->grab().toImage(), area->palette()));
+                    ringed << area->objectName();
+                }
+            }
+            EXPECT_TRUE(ringed.contains(QStringLiteral("financeScroll"))) << ringed.join(u' ').toStdString();
+            EXPECT_TRUE(ringed.contains(QStringLiteral("dashboardScroll"))) << ringed.join(u' ').toStdString();
+            r.router.setSection(RootSection::money);
+            settle();
+            r.view->findChild<QWidget*>(QStringLiteral("financeScroll"))->setFocus(Qt::OtherFocusReason);
+            settle();
+            ts::test::saveScreenshot(r.window, QStringLiteral("finance-focused-") + scheme.toLower());
+        }
+    }
+    QApplication::setPalette(desktop);
+    QApplication::setStyle(beforeName);
 }
 
 // With a text field focused, Edit › Undo and Redo take back its typing first, as Ctrl+Z in

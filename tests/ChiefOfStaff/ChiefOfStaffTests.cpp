@@ -496,6 +496,49 @@ TEST(ChiefOfStaffStore, ARefreshOnAWorkerPublishesLaterAndGivesWayToALaterOne) {
     ts::Calendar::setDefaultTimeZone(QTimeZone());
 }
 
+// A meeting added or removed today is counted in the brief in place, with no refresh; one
+// added while a refresh that read the meetings before it is still on a worker is counted
+// too, whichever of the two is published last.
+TEST(ChiefOfStaffStore, TheBriefCountsTodaysMeetingsAsTheyChange) {
+    staff_test::StaffFixture f;
+    ts::Calendar::setDefaultTimeZone(QTimeZone::utc());
+    const auto meeting = [&](int hour, int day = 6) {
+        Meeting m = ts::test::makeMeeting(QStringLiteral("At %1").arg(hour), staff_test::utc(2024, 5, day, hour));
+        EXPECT_TRUE(f.secretary.addMeeting(m));
+        return m.id;
+    };
+    meeting(10);
+    f.chief.refresh(f.clock);
+    EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 1 meeting (1.0 h)"))) << f.chief.brief();
+    QSignalSpy refreshed(&f.chief, &ChiefOfStaff::refreshed);
+    QSignalSpy changed(&f.chief, &ChiefOfStaff::briefChanged);
+
+    const QUuid eleven = meeting(11);
+    ASSERT_TRUE(ts::test::waitUntil([&] { return changed.count() == 1; }));
+    EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 2 meetings (2.0 h)"))) << f.chief.brief();
+    EXPECT_EQ(refreshed.count(), 0) << "only the figure is made again";
+    meeting(15, 7);  // tomorrow: not today's
+    ts::test::drainWorkers();
+    EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 2 meetings (2.0 h)"))) << f.chief.brief();
+
+    {
+        ts::test::WorkersHeld held;
+        f.chief.refreshInBackground(f.clock);  // reads two meetings
+        const QUuid added = meeting(14);
+        held.release();
+        ASSERT_TRUE(ts::test::waitUntil([&] { return refreshed.count() == 1; }));
+        ts::test::drainWorkers();
+        EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 3 meetings (3.0 h)"))) << f.chief.brief();
+        f.secretary.deleteMeeting(added);
+        ts::test::drainWorkers();
+        EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 2 meetings (2.0 h)"))) << f.chief.brief();
+    }
+    f.secretary.deleteMeeting(eleven);
+    ts::test::drainWorkers();
+    EXPECT_TRUE(f.chief.brief().startsWith(QStringLiteral("Today: 1 meeting (1.0 h)"))) << f.chief.brief();
+    ts::Calendar::setDefaultTimeZone(QTimeZone());
+}
+
 // A dismissed subject stays away until a save finds its entry older than 14 days; the
 // refresh whose own save prunes it still holds it back.
 TEST(ChiefOfStaffStore, DismissedSubjectsStayAwayForFourteenDays) {

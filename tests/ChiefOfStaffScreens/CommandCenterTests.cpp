@@ -139,6 +139,48 @@ TEST_F(CardTest, ShowsTheFirstThreeSuggestionsAndTheFirstEightBlocks) {
     }
 }
 
+// A card made while the window is active, over a plan and suggestions (as a zoom or the
+// day's rebuild makes it), opens no window of its own: the window keeps its activation and
+// focus, and the lists show inside the card.
+TEST_F(CardTest, ACardBuiltOverAPlanOpensNoWindowOfItsOwn) {
+    DayPlan plan;
+    for (int i = 0; i < 3; ++i) plan.blocks << block(i, PlanBlock::Kind::meeting);
+    freshlyPlanned(plan);
+    f.chief.setProposals({task(QStringLiteral("p0"))});
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* field = new QPushButton(QStringLiteral("Here"));
+    column->addWidget(field);
+    host.resize(480, 900);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    field->setFocus();
+    QStringList opened;
+    struct Opened : QObject {
+        QStringList* names;
+        explicit Opened(QStringList* n) : names(n) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                *names << o->objectName();
+            return false;
+        }
+    } spy(&opened);
+    qApp->installEventFilter(&spy);
+    auto view = card();
+    column->addWidget(view.get());
+    QApplication::processEvents();
+    qApp->removeEventFilter(&spy);
+    EXPECT_EQ(opened, QStringList()) << opened.join(u' ').toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), &host);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(view->planList()->isVisible());
+    EXPECT_FALSE(view->planList()->isWindow());
+    EXPECT_TRUE(view->proposalList()->isVisible());
+    column->removeWidget(view.get());
+    view->setParent(nullptr);
+}
+
 TEST_F(CardTest, BlockRowsShowMinutesAndEnergy) {
     struct Case {
         PlanBlock block;

@@ -9,6 +9,7 @@
 #include "Tessaly/Design/Screens/PaintedStandardIcons.h"
 #include "Tessaly/Design/SymbolTable.h"
 #include "Tessaly/Settings/TSAccessibility.h"
+#include "tests/Support/FocusRing.h"
 #include "tests/Support/TestSupport.h"
 
 #include <QApplication>
@@ -19,8 +20,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -424,34 +427,37 @@ TEST(PaintedStandardIcons, TheFocusedControlIsRingedHoweverTheFocusCame) {
     auto* column = new QVBoxLayout(&window);
     auto* button = new QPushButton(QStringLiteral("Save"));
     auto* field = new QLineEdit(QStringLiteral("Milk"));
+    // A scroll area's content covers what it paints itself; a text editor is one too.
+    auto* page = new QScrollArea;
+    page->setWidgetResizable(true);
+    page->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    content->setMinimumHeight(300);
+    page->setWidget(content);
+    auto* notes = new QPlainTextEdit(QStringLiteral("Call the plumber"));
     auto* other = new QPushButton(QStringLiteral("Other"));
-    for (QWidget* w : std::initializer_list<QWidget*>{button, field, other}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field, page, notes, other}) {
         w->setStyle(&style);
         column->addWidget(w);
     }
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const QColor ring = readableText(window.palette().color(QPalette::Highlight), window.palette());
-    const auto ringed = [&](QWidget* w) {
-        const QImage image = w->grab().toImage();
-        int n = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, 1);
-            n +=
-                std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
-                60;
-        }
-        return n > image.width() / 2;
-    };
-    for (QWidget* w : std::initializer_list<QWidget*>{button, field}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field, page, notes}) {
         SCOPED_TRACE(w->metaObject()->className());
         other->setFocus(Qt::OtherFocusReason);
-        EXPECT_FALSE(ringed(w));
+        EXPECT_FALSE(ts::test::ringedAlongTop(w->grab().toImage(), w->palette()));
         w->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(w->hasFocus());
-        EXPECT_TRUE(ringed(w));
+        EXPECT_TRUE(ts::test::ringedAlongTop(w->grab().toImage(), w->palette()));
     }
+    // The ring follows the area as it grows.
+    page->setFocus(Qt::OtherFocusReason);
+    page->setFixedWidth(page->width() + 300);
+    QApplication::processEvents();
+    const QImage resized = page->grab().toImage();
+    EXPECT_GT(ts::test::ringPixelsAlongTop(resized, page->palette()), resized.width() * 3 / 4);
 }
 
 TEST(SymbolTable, MapsDesignNamesWithFallback) {

@@ -6,6 +6,8 @@
 #include "Tessaly/Life/Screens/LifeAdminViews.h"
 #include "Tessaly/Life/Screens/LifeHubViews.h"
 #include "tests/LifeScreens/LifeScreensFixture.h"
+#include "tests/Support/PictureContrast.h"
+#include "tests/Support/TestSupport.h"
 #include <QProgressBar>
 
 #include <QAbstractItemModelTester>
@@ -246,8 +248,8 @@ TEST(LifeAdminRows, CountsColoursAndPay) {
     QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 30, row.top() + 36));
     EXPECT_EQ(f.admin.bills().first().paidCount, 1);
     EXPECT_EQ(f.admin.bills().first().dueDate, at(2026, 4, 12, 12));
-    EXPECT_EQ(hub.block(QStringLiteral("All Bills"))->row(0).subtitle,
-              ts::Formatters::withSkeleton(at(2026, 4, 12, 12), QStringLiteral("MMMd")) + QStringLiteral(" (Monthly)"));
+    // Its row's date in the one row style, the year with it.
+    EXPECT_EQ(hub.block(QStringLiteral("All Bills"))->row(0).subtitle, QStringLiteral("Apr 12, 2026 (Monthly)"));
 }
 
 // Pay moves a monthly bill's due date a month on; Edit › Undo puts back its date, its last
@@ -340,6 +342,50 @@ TEST(LifeAdminHub, OverviewAndBlocks) {
     ASSERT_TRUE(hub.addForm());
     EXPECT_EQ(hub.addForm()->windowTitle(), QStringLiteral("Add Warranty"));
     EXPECT_TRUE(qobject_cast<AddWarrantyForm*>(hub.addForm()));
+}
+
+// An overdue bill reads in the light and the dark theme, measured on the screen's pixels:
+// the red of its date on the overdue block's wash and on a plain card, the overdue badge on
+// its own wash, and an auto-paid bill's green, each at 4.5:1 or more.
+TEST(LifeAdminHub, AnOverdueBillReadsInBothThemes) {
+    Fixture f;
+    Bill rent = bill(QStringLiteral("Rent"), 900, days(f, 5), true);
+    rent.autoPay = true;
+    f.admin.setBills({bill(QStringLiteral("Electricity"), 84.2, days(f, -2), true), rent});
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    for (const QPalette& palette : {desktop, dark}) {
+        SCOPED_TRACE(ts::design::isDark(palette) ? "dark" : "light");
+        QApplication::setPalette(palette);
+        LifeAdminHubView hub(f.admin, [&f] { return f.now; });
+        hub.resize(900, 900);
+        hub.show();
+        QApplication::processEvents();
+        QListView* overdue = hub.blockList(QStringLiteral("Overdue"));
+        QListView* all = hub.blockList(QStringLiteral("All Bills"));
+        ASSERT_TRUE(overdue && all);
+        // Cut from the whole screen, so that each part stands on what it is drawn over.
+        const QImage screen = hub.grab().toImage();
+        const auto part = [&](QWidget* w, QRect r) {
+            return screen.copy(QRect(w->mapTo(&hub, r.topLeft()), r.size()));
+        };
+        const auto row = [&](QListView* list, int n) {
+            return part(list->viewport(), list->visualRect(list->model()->index(n, 0)));
+        };
+        EXPECT_GE(ts::test::textContrastIn(row(overdue, 0), ts::test::isReddish), 4.5) << "on the overdue wash";
+        EXPECT_GE(ts::test::textContrastIn(row(all, 0), ts::test::isReddish), 4.5) << "on a card";
+        EXPECT_GE(ts::test::textContrastIn(row(all, 1), ts::test::isGreenish), 4.5) << "auto-pay";
+        QLabel* badge = hub.overdueBadge();
+        EXPECT_GE(ts::test::textContrastIn(part(badge, badge->rect().adjusted(4, 4, -4, -4)), ts::test::isReddish), 4.5)
+            << "the badge";
+        ts::test::saveScreenshot(hub, QStringLiteral("life-admin-overdue-") +
+                                          QString::fromLatin1(ts::design::isDark(palette) ? "dark" : "light"));
+    }
+    QApplication::setPalette(desktop);
 }
 
 // The two reviews: one at a time with progress; the answer in the result sheet, a failure's

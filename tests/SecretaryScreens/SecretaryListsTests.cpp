@@ -135,6 +135,16 @@ TEST_F(SecretaryListsTest, MeetingRowsShowTheStartAsEveryTimeIsShown) {
     ts::test::saveScreenshot(screen, QStringLiteral("meeting-rows"));
 }
 
+// A task row's due date is written in the one row style, with its year, as every row's date.
+TEST_F(SecretaryListsTest, TaskRowsShowTheDueDateInTheRowStyle) {
+    SecretaryTask due = task(QStringLiteral("File taxes"), TaskPriority::medium);
+    due.dueDate = at(20, 12, 0);
+    TaskRowView row(due, secretary);
+    row.resize(row.sizeHint().expandedTo(QSize(420, 0)));
+    const QString painted = ts::test::PaintedText::of(row).join(u'|');
+    EXPECT_TRUE(painted.contains(QStringLiteral("May 20, 2024"))) << painted.toStdString();
+}
+
 TEST_F(SecretaryListsTest, RemindersListSharesEveryReminderAndShowsTheSyncState) {
     RemindersListView screen(secretary, sync);
     screen.show();

@@ -160,11 +160,10 @@ void PlanMyDayView::refresh() {
         }
     }
     m_rows->addSpacing(12);
-    m_rows->addWidget(
-        new GeneratedTextActions(plan.plainText(),
-                                 QStringLiteral("Day Plan — ") +
-                                     ts::Formatters::date(QDateTime::currentDateTimeUtc(), ts::DateStyle::Abbreviated),
-                                 [this] { m_model.deletePlan(); }));
+    m_rows->addWidget(new GeneratedTextActions(
+        plan.plainText(),
+        QStringLiteral("Day Plan — ") + ts::Formatters::date(QDateTime::currentDateTimeUtc(), ts::DatePlace::row),
+        [this] { m_model.deletePlan(); }));
     m_rows->addStretch();
 }
 

@@ -174,6 +174,9 @@ CommandCenterSection::CommandCenterSection(Services services, QWidget* parent)
 
     connect(&staff, &ChiefOfStaff::proposalsChanged, this, &CommandCenterSection::refreshContent);
     connect(&staff, &ChiefOfStaff::refreshed, this, &CommandCenterSection::refreshContent);
+    // Only the brief's words change: the lists and the focus stay as they are.
+    connect(&staff, &ChiefOfStaff::briefChanged, this,
+            [this] { m_brief->setText(command_center::briefText(m_services.staff->brief())); });
     refreshContent();
 }
 

@@ -222,7 +222,12 @@ QSize StaffRowList::sizeHint() const {
 void StaffRowList::fitToRows() {
     doItemsLayout();  // the rows show at once, not after the view's delayed layout
     setFixedHeight(sizeHint().height());
-    setVisible(model() && model()->rowCount() > 0);
+    if (parentWidget()) setVisible(model() && model()->rowCount() > 0);
+}
+
+void StaffRowList::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && parentWidget()) fitToRows();
 }
 
 #include "moc_StaffRows.cpp"

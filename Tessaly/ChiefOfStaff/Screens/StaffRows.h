@@ -65,6 +65,11 @@ public:
     void setModel(QAbstractItemModel* model) override;
     QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // As tall as its rows, and hidden without any. Not yet placed, it only takes its height:
+    // shown then, it would open as a window of its own and take the window's activation.
     void fitToRows();
 };

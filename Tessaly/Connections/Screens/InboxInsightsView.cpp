@@ -56,8 +56,7 @@ QString senderText(const EmailMessage& message) {
 
 QString reasonLine(const EmailTriage& triage) {
     if (!triage.dueDate) return triage.reason;
-    return triage.reason + QStringLiteral(" · due ") +
-           ts::Formatters::date(*triage.dueDate, ts::DateStyle::Abbreviated);
+    return triage.reason + QStringLiteral(" · due ") + ts::Formatters::date(*triage.dueDate, ts::DatePlace::row);
 }
 
 }  // namespace inbox_insights

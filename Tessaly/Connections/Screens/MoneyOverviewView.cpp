@@ -415,7 +415,7 @@ void MoneyOverviewView::refresh() {
             texts->setSpacing(1);
             texts->addWidget(styledLabel(due.name, TextStyle::subheadline));
             auto* kind = styledLabel(
-                due.kind + QStringLiteral(" · ") + ts::Formatters::date(due.date, ts::DateStyle::Abbreviated),
+                due.kind + QStringLiteral(" · ") + ts::Formatters::date(due.date, ts::DatePlace::row),
                 TextStyle::caption, money_overview::isOverdueKind(due.kind) ? systemRed() : secondaryLabel(palette()));
             kind->setObjectName(QStringLiteral("due.%1.kind").arg(index));
             texts->addWidget(kind);

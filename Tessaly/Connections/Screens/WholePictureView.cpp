@@ -502,8 +502,7 @@ void WholePictureView::finishPlan(std::optional<QString> text, std::exception_pt
     }
     if (m_bar) m_bar->deleteLater();
     if (m_plan) {
-        const QString title =
-            QStringLiteral("Results Plan — ") + ts::Formatters::date(now(), ts::DateStyle::Abbreviated);
+        const QString title = QStringLiteral("Results Plan — ") + ts::Formatters::date(now(), ts::DatePlace::row);
         QPointer<WholePictureView> self(this);
         m_bar = m_setup.documents ? new GeneratedTextActions(
                                         *m_plan, title,

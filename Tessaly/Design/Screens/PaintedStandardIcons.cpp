@@ -3,6 +3,7 @@
 #include "Tessaly/Design/Screens/DesignWidgets.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,6 +97,70 @@ void PaintedStandardIcons::drawPrimitive(PrimitiveElement element, const QStyleO
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element == PE_PanelLineEdit) ringFocused(painter, option, widget);
+}
+
+namespace {
+
+constexpr const char* kScrollRingName = "focusRing";
+
+// The ring of a scroll area with the focus, laid over its viewport and scroll bars. A list
+// rings its current row instead.
+class ScrollAreaRing : public QWidget {
+public:
+    explicit ScrollAreaRing(QWidget* area) : QWidget(area) {
+        setObjectName(QString::fromLatin1(kScrollRingName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), palette(), false, 4);
+    }
+};
+
+bool ringsAsAScrollArea(const QObject* object) {
+    return qobject_cast<const QAbstractScrollArea*>(object) && !qobject_cast<const QAbstractItemView*>(object);
+}
+
+ScrollAreaRing* ringOf(const QWidget* area) {
+    return area->findChild<ScrollAreaRing*>(QString::fromLatin1(kScrollRingName), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+void PaintedStandardIcons::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (ringsAsAScrollArea(widget)) widget->installEventFilter(this);
+}
+
+void PaintedStandardIcons::unpolish(QWidget* widget) {
+    if (ringsAsAScrollArea(widget)) {
+        widget->removeEventFilter(this);
+        delete ringOf(widget);
+    }
+    QProxyStyle::unpolish(widget);
+}
+
+bool PaintedStandardIcons::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::Resize) {
+        auto* area = static_cast<QWidget*>(watched);
+        ScrollAreaRing* ring = ringOf(area);
+        if (type == QEvent::FocusIn && !ring) ring = new ScrollAreaRing(area);
+        if (ring) {
+            ring->setGeometry(area->rect());
+            if (area->hasFocus()) {
+                ring->raise();
+                ring->show();
+            } else {
+                ring->hide();
+            }
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 }  // namespace ts::design

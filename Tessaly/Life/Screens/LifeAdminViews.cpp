@@ -74,11 +74,20 @@ QColor designColor(const QString& name, const QPalette& palette) {
     return namedColor(name, palette);
 }
 
+// A card's face washed with a colour: `alpha` of it over the card (none: the card itself).
+QColor washedFace(const std::optional<QColor>& wash, double alpha, const QPalette& palette) {
+    const QColor card = cardBackground(palette);
+    return wash ? composite(withAlpha(*wash, alpha), card) : card;
+}
+
+constexpr double kBlockWash = 0.05;
+
 // A life-admin row: symbol, name over the second line, amount over its badge or Pay, or a
-// single right-hand text.
+// single right-hand text. Its texts read on the face of the block it is in.
 class LifeAdminRowDelegate : public PaintedRowDelegate {
 public:
-    using PaintedRowDelegate::PaintedRowDelegate;
+    // `wash`: the tint name of the block's wash, empty for a plain card.
+    LifeAdminRowDelegate(QString wash, QObject* parent) : PaintedRowDelegate(parent), m_wash(std::move(wash)) {}
     static constexpr int rowHeight = 50;
     static QRect payRect(const QRect& row) { return {row.right() - 8 - 44, row.top() + 26, 44, 20}; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -91,12 +100,16 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const bool selected = option.state & QStyle::State_Selected;
         const QColor highlighted = option.palette.color(QPalette::HighlightedText);
+        const QColor face =
+            washedFace(m_wash.isEmpty() ? std::nullopt : std::optional<QColor>(namedColor(m_wash, option.palette)),
+                       kBlockWash, option.palette);
         const auto tone = [&](int role) {
-            return selected ? highlighted : designColor(index.data(role).toString(), option.palette);
+            return selected ? highlighted : readableOn(designColor(index.data(role).toString(), option.palette), face);
         };
         const QRect r = option.rect.adjusted(8, 4, -8, -4);
         p->setFont(symbolFont(20));
-        p->setPen(tone(M::ColorRole));
+        // The symbol keeps its colour; the texts are made to read.
+        p->setPen(selected ? highlighted : designColor(index.data(M::ColorRole).toString(), option.palette));
         p->drawText(QRect(r.left(), r.top(), 28, r.height()), Qt::AlignCenter,
                     materialIconName(index.data(M::SymbolRole).toString()));
         const QString trailing = index.data(M::TrailingRole).toString();
@@ -145,12 +158,15 @@ public:
         }
         p->restore();
     }
+
+private:
+    QString m_wash;
 };
 
 // A card washed with a colour at 5 %.
 class TintedCard : public TSCard {
 public:
-    explicit TintedCard(const QColor& tint) : TSCard(16), m_tint(tint) { m_tint.setAlphaF(0.05f); }
+    explicit TintedCard(const QColor& tint) : TSCard(16), m_tint(withAlpha(tint, kBlockWash)) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -523,10 +539,11 @@ LifeAdminHubView::LifeAdminHubView(LifeAdminAgent& admin, std::function<QDateTim
     m_fixedCosts->setObjectName(QStringLiteral("fixedCosts"));
     texts->addWidget(m_fixedCosts);
     first->addLayout(texts, 1);
-    m_badge = textLabel({}, TextStyle::caption, QFont::DemiBold, systemRed());
+    // Red on its own 12 % wash, read on that wash.
+    const QColor light = withAlpha(systemRed(), 0.12);
+    m_badge = textLabel({}, TextStyle::caption, QFont::DemiBold,
+                        readableOn(readableText(systemRed(), palette()), washedFace(systemRed(), 0.12, palette())));
     m_badge->setObjectName(QStringLiteral("overdueBadge"));
-    QColor light = systemRed();
-    light.setAlphaF(0.12f);
     m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 3px 8px; }")
                                .arg(light.name(QColor::HexArgb)));
     first->addWidget(m_badge, 0, Qt::AlignTop);
@@ -586,7 +603,7 @@ void LifeAdminHubView::addBlock(const QString& title, const QString& titleColor,
     auto* list = new FitListView;
     list->setAccessibleName(title);
     list->setModel(model);
-    list->setItemDelegate(new LifeAdminRowDelegate(list));
+    list->setItemDelegate(new LifeAdminRowDelegate(tint, list));
     if (m_section == LifeAdminSection::bills) {
         new RowButtons(
             list,

@@ -536,7 +536,7 @@ void LifeWeeklyReviewView::fillReview() {
     list(QStringLiteral("Wellbeing"), {r.wellbeingSuggestion}, QStringLiteral("heart.fill"), systemPink());
     auto* bar = m_review->addSection();
     const QString title =
-        QStringLiteral("Weekly Review — ") + ts::Formatters::date(m_context.now(), ts::DateStyle::Abbreviated);
+        QStringLiteral("Weekly Review — ") + ts::Formatters::date(m_context.now(), ts::DatePlace::row);
     QPointer<LifeWeeklyReviewView> self(this);
     bar->addRow(new GeneratedTextActions(r.plainText(), title, [self] {
         if (!self) return;
@@ -1208,8 +1208,9 @@ void LifeAutopilotView::showResult() {
     m_model->clear();
     for (const LifeAutopilot::Plan& plan : m_applier->upcoming()) {
         auto* item = new QStandardItem(plan.title);
-        item->setData(ts::Formatters::dateTime(plan.date, ts::DateStyle::Abbreviated, ts::TimeStyle::Short),
-                      Qt::UserRole);
+        item->setData(
+            ts::Formatters::dateTime(plan.date, ts::Formatters::dateStyle(ts::DatePlace::row), ts::TimeStyle::Short),
+            Qt::UserRole);
         item->setEditable(false);
         m_model->appendRow(item);
     }

@@ -120,7 +120,7 @@ void fillRows(QWidget* box, const QStringList& texts, const QString& symbol, con
     }
 }
 
-QString dateText(const QDateTime& date) { return ts::Formatters::date(date, ts::DateStyle::Abbreviated); }
+QString dateText(const QDateTime& date) { return ts::Formatters::date(date, ts::DatePlace::row); }
 
 // The calendar's narrow and full names of weekday d (1 = Sunday).
 QString weekdayName(int d, QLocale::FormatType format) {

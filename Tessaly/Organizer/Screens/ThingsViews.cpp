@@ -79,7 +79,7 @@ ThingEditor::ThingEditor(Thing thing, ThingStore& store, Clock clock, QWidget* p
         QList<HouseholdRow> rows;
         for (const Thing::Move& move : std::as_const(m_thing.history))
             rows.append({QUuid::createUuid(),
-                         move.place + QStringLiteral(" · ") + ts::Formatters::date(move.at, ts::DateStyle::Abbreviated),
+                         move.place + QStringLiteral(" · ") + ts::Formatters::date(move.at, ts::DatePlace::row),
                          {},
                          {},
                          {},

@@ -178,9 +178,8 @@ void TripPrepView::refresh() {
         const bool done = TripPrepScreen::isDone(step, m_trip.destination, tasks);
         auto* row = new QStandardItem(step.title);
         row->setEditable(false);
-        row->setData(
-            QString(ts::Formatters::date(step.due, ts::DateStyle::Abbreviated) + QStringLiteral(" · ") + step.detail),
-            DetailRole);
+        row->setData(QString(ts::Formatters::date(step.due, ts::DatePlace::row) + QStringLiteral(" · ") + step.detail),
+                     DetailRole);
         // Checked only once done; a critical step still to do is a red warning.
         row->setData(done            ? QStringLiteral("checkmark.circle.fill")
                      : step.critical ? QStringLiteral("exclamationmark.triangle.fill")

@@ -67,7 +67,7 @@ std::pair<QRect, QRect> titleAndDetail(const QRect& column, TextStyle title, Tex
 
 QString amountText(double amount) { return ts::Formatters::money(amount); }
 
-QString dueText(const QDateTime& due) { return ts::Formatters::withSkeleton(due, QStringLiteral("MMMd")); }
+QString dueText(const QDateTime& due) { return ts::Formatters::date(due, ts::DatePlace::row); }
 
 QString meetingTimeText(const QDateTime& start) { return ts::Formatters::time(start, ts::TimeStyle::Short); }
 
@@ -203,7 +203,7 @@ void paintExpenseRow(QPainter& p, const QRect& rect, const ExpenseRowContent& ro
                        rect.height());
     const auto [title, detail] = titleAndDetail(column, TextStyle::subheadline, TextStyle::caption);
     drawText(p, title, row.title, textStyleFont(TextStyle::subheadline), ink.primary());
-    drawText(p, detail, ts::Formatters::date(row.date, ts::DateStyle::Abbreviated), textStyleFont(TextStyle::caption),
+    drawText(p, detail, ts::Formatters::date(row.date, ts::DatePlace::row), textStyleFont(TextStyle::caption),
              ink.secondary());
 }
 

@@ -142,9 +142,10 @@ QVariant TripListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return t.destination;
     case Qt::AccessibleTextRole:
-        return QString(t.destination + QStringLiteral(", ") + travel_ui::dateRange(t, ts::DateStyle::Abbreviated));
+        return QString(t.destination + QStringLiteral(", ") +
+                       travel_ui::dateRange(t, ts::Formatters::dateStyle(ts::DatePlace::row)));
     case IdRole: return t.id;
-    case DateRangeRole: return travel_ui::dateRange(t, ts::DateStyle::Abbreviated);
+    case DateRangeRole: return travel_ui::dateRange(t, ts::Formatters::dateStyle(ts::DatePlace::row));
     case PurposeRole: return int(t.purpose);
     case DaysRole: return t.daysUntilStart(m_now);
     default: return {};

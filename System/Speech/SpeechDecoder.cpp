@@ -24,13 +24,17 @@ constexpr size_t kCommandSamples = size_t(30) * kDecoderRate;
 constexpr qsizetype kDictationWords = 60;
 // The key words of a command count as spotted when they stand out from every other
 // sound by at least this likelihood ratio for each of their phones.
-constexpr double kSpottingRatioPerPhone = 1e-3;
+constexpr double kSpottingRatioPerPhone = 1e-6;
 // And the command counts when the best match of every other command scores lower by at
 // least this much for each frame of audio (the decoder's scaled log scores).
-constexpr double kRivalMarginPerFrame = 0.5;
+constexpr double kRivalMarginPerFrame = 1.0;
 // A fixed phrase heard word for word by the general model needs less: only a rival that
 // is as good a match (a command that sounds the same) keeps it from counting.
 constexpr double kHeardAsIsMarginPerFrame = 0.1;
+// The searches of a command decoder keep paths this much less likely than the best, wide
+// enough that a match of the other commands still reaches the end of the audio when it
+// fits it badly (with the usual beams it is dropped on the way, and no rival is found).
+constexpr double kCommandBeam = 1e-80;
 
 // The recogniser and the converter load with the first decoder.
 ts::LazyLibrary& pocketsphinx() {
@@ -120,6 +124,11 @@ ps_decoder_s* Model::acquire(Use use, QString* error) {
     }
     ps_decoder_s* decoder = ps_init(config);
     cmd_ln_free_r(config);  // the decoder keeps its own reference
+    if (decoder && use == Use::commands) {
+        // The general model's search is made: the beams are for the searches made later.
+        for (const char* beam : {"-beam", "-pbeam", "-wbeam"})
+            cmd_ln_set_float_r(ps_get_config(decoder), beam, kCommandBeam);
+    }
     if (decoder) {
         std::lock_guard lock(m_mutex);
         if (m_generalSearch.isEmpty()) m_generalSearch = QByteArray(ps_get_search(decoder));
@@ -329,12 +338,13 @@ SpeechRecognitionResult Decoder::commandResult(const QString& heard) {
     bool counts = false;
     if (keysSpotted || heardAsIs) {
         // And every other command matches clearly worse; one that sounds the same as the
-        // words heard (as good a match) is never outdone.
+        // words heard (as good a match) is never outdone. A search of them that finds no
+        // match at all tells nothing.
         QStringList others = m_commands->commands;
         others.removeAll(reading.command);
         const Match rival = match(others, rules);
         const auto beats = [&](double perFrame) {
-            return rival.sentence.isEmpty() || best.score - rival.score >= perFrame * best.frames;
+            return !rival.sentence.isEmpty() && best.score - rival.score >= perFrame * best.frames;
         };
         counts = (keysSpotted && beats(kRivalMarginPerFrame)) || (heardAsIs && beats(kHeardAsIsMarginPerFrame));
     }

@@ -324,6 +324,7 @@ ParsedCommand parseCommand(const QString& text) {
         });
         if (matched == rule.triggers.end()) continue;
         ParsedCommand parsed{rule.intent, {}, QString::fromLatin1(matched->phrase), {}};
+        parsed.needsFreeText = rule.content == Content::afterPrefix || rule.content == Content::wholeText;
         if (rule.content != Content::none) {
             const qsizetype at = n.indexOf(parsed.trigger);
             parsed.freeText = stripBlanks(n.mid(at + parsed.trigger.size()));

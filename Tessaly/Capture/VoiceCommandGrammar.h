@@ -21,6 +21,9 @@ struct ParsedCommand {
     // The words said after the trigger of a command that takes free text ("buy milk" of
     // "add task buy milk"); empty for the others.
     QString freeText;
+    // The command is about its free text (a task's title, a mood), so without it there is
+    // nothing to do; "log water" needs none.
+    bool needsFreeText = false;
 };
 
 ParsedCommand parseCommand(const QString& text);

@@ -42,7 +42,9 @@ std::shared_ptr<const ts::SpeechCommandGrammar> commandGrammar() {
     static const auto grammar = std::make_shared<const ts::SpeechCommandGrammar>(ts::SpeechCommandGrammar{
         voice_grammar::recognitionRules(), voice_grammar::spokenCommands(), [](const QString& sentence) {
             const voice_grammar::ParsedCommand parsed = voice_grammar::parseCommand(sentence);
-            if (parsed.intent == VoiceIntent::quickCapture) return ts::SpokenCommandReading{};
+            // A command heard without the free text it is about ("log mood" alone) is none.
+            if (parsed.intent == VoiceIntent::quickCapture || (parsed.needsFreeText && parsed.freeText.isEmpty()))
+                return ts::SpokenCommandReading{};
             return ts::SpokenCommandReading{ts::rawValue(parsed.intent), parsed.trigger.trimmed(), parsed.freeText};
         }});
     return grammar;

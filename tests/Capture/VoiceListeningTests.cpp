@@ -61,6 +61,38 @@ TEST_F(VoiceListeningTest, StartingTwiceChangesNothingAndAFinalResultRunsTheUntr
     EXPECT_EQ(voice->recognizedText(), QStringLiteral(" help"));
 }
 
+TEST_F(VoiceListeningTest, ASpokenCommandWithoutTheFreeTextItIsAboutIsNone) {
+    listen();
+    ASSERT_EQ(recognizer->runs.size(), 1);
+    const std::shared_ptr<const ts::SpeechCommandGrammar> commands = recognizer->runs[0]->options.commands;
+    ASSERT_TRUE(commands);
+    const struct {
+        const char* sentence;
+        const char* command;  // empty: none
+        const char* freeText;
+    } cases[]{
+        // Said alone, these would make a task with no title or log a mood never said.
+        {"add task", "", ""},
+        {"remind me", "", ""},
+        {"take a note", "", ""},
+        {"log expense", "", ""},
+        {"log mood", "", ""},
+        {"i feel", "", ""},
+        {"finished my", "", ""},
+        {"i feel great", "logMood", "great"},
+        {"add task buy milk", "addTask", "buy milk"},
+        {"spent ten dollars on coffee", "addExpense", "ten dollars on coffee"},
+        // Water needs no amount, and a fixed phrase has no free text at all.
+        {"log water", "logWater", ""},
+        {"check my schedule", "checkSchedule", ""},
+    };
+    for (const auto& c : cases) {
+        const ts::SpokenCommandReading reading = commands->read(QString::fromLatin1(c.sentence));
+        EXPECT_EQ(reading.command, QString::fromLatin1(c.command)) << c.sentence;
+        EXPECT_EQ(reading.freeText, QString::fromLatin1(c.freeText)) << c.sentence;
+    }
+}
+
 TEST_F(VoiceListeningTest, ABlankFinalResultNeitherStopsNorSubmitsAndSilenceCountsFromTheLastResult) {
     listen();
     recognize(QStringLiteral(" \t "), true);

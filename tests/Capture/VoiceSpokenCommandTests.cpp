@@ -109,8 +109,8 @@ struct Speaker {
     QStringList arguments;
     int every = 1, offset = 0;
 };
-// The voices and speeds the recogniser's thresholds were tuned on; each says a third of
-// the commands, each third said by two of them.
+// The voices and speeds the recogniser's thresholds were tuned on; each says a third or a
+// sixth of the commands, each part said by several of them.
 const Speaker kTuning[]{
     {"flite slt", "flite", {"-voice", "slt", "--setf", "duration_stretch=1.0"}, 3, 0},
     {"flite slt fast", "flite", {"-voice", "slt", "--setf", "duration_stretch=0.8"}, 3, 1},
@@ -118,6 +118,13 @@ const Speaker kTuning[]{
     {"espeak-ng en-us", "espeak-ng", {"-v", "en-us", "-s", "140"}, 3, 1},
     {"espeak-ng en-us fast", "espeak-ng", {"-v", "en-us", "-s", "180"}, 3, 2},
     {"espeak-ng en-us+m3", "espeak-ng", {"-v", "en-us+m3", "-s", "160"}, 3, 0},
+    {"flite rms", "flite", {"-voice", "rms", "--setf", "duration_stretch=1.0"}, 6, 0},
+    {"flite slt slow", "flite", {"-voice", "slt", "--setf", "duration_stretch=1.2"}, 6, 1},
+    {"espeak-ng en+f2", "espeak-ng", {"-v", "en+f2", "-s", "150"}, 6, 2},
+    {"espeak-ng en-us+klatt", "espeak-ng", {"-v", "en-us+klatt", "-s", "150"}, 6, 3},
+    {"espeak-ng en-us+m1 slow", "espeak-ng", {"-v", "en-us+m1", "-s", "130"}, 6, 4},
+    {"espeak-ng en-us+f4 fast", "espeak-ng", {"-v", "en-us+f4", "-s", "175"}, 6, 5},
+    {"espeak-ng en-029", "espeak-ng", {"-v", "en-029", "-s", "150"}, 6, 0},
 };
 // Held out: voices and speeds chosen before any tuning and never tuned on. Each says a
 // fifth of the commands, a different fifth each.

@@ -183,6 +183,15 @@ TEST_F(SpeechRecognition, ACommandGrammarHoldsTheFinalResultToItsCommands) {
                        ? ts::SpokenCommandReading{QStringLiteral("one"), QStringLiteral("my mail")}
                        : ts::SpokenCommandReading{QStringLiteral("two"), QStringLiteral("my male")};
         }});
+    const auto unmatched = std::make_shared<const ts::SpeechCommandGrammar>(ts::SpeechCommandGrammar{
+        QStringLiteral("<schedule> = check my schedule;\n<long> = %1;\n")
+            .arg(QStringLiteral("please read me every message that came in from the office this morning ").repeated(4)),
+        {QStringLiteral("schedule"), QStringLiteral("long")},
+        [](const QString& sentence) {
+            return sentence.endsWith(u"my schedule")
+                       ? ts::SpokenCommandReading{QStringLiteral("schedule"), QStringLiteral("my schedule")}
+                       : ts::SpokenCommandReading{QStringLiteral("long"), QStringLiteral("every message")};
+        }});
     struct Case {
         const char* said;
         std::shared_ptr<const ts::SpeechCommandGrammar> grammar;
@@ -196,6 +205,9 @@ TEST_F(SpeechRecognition, ACommandGrammarHoldsTheFinalResultToItsCommands) {
         {"check my schedule", grammar("check my zqxvw schedule"), nullptr},
         // Two commands that sound the same: neither is taken for the other.
         {"check my mail", alike, nullptr},
+        // The other command is far too long to be said in the time: that no match of it is
+        // found says nothing of how clearly the one said differs from the others.
+        {"check my schedule", unmatched, nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<Wave> wave = spoken(QStringLiteral("slt"), QString::fromLatin1(c.said));

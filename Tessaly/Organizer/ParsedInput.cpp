@@ -289,10 +289,11 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
     }
     // A clock hour 1 to 12 written without am or pm: in the half of the day named, else
     // 1 to 7 in the afternoon or evening ("lunch at 1", "call at 3") and 8 to 12 as they
-    // stand. 24: midnight at the end of the day.
-    const auto placed = [&half](int hour) {
+    // stand. 24 and on: after the midnight that ends the day ("tonight at 12", "tonight at 1").
+    const auto placed = [&half, tonight](int hour) {
         if (half == Half::am) return hour;
         if (half == Half::night && hour == 12) return 24;
+        if (tonight && hour <= 4) return hour + 24;
         if (half != Half::unknown || hour <= 7) return hour % 12 + 12;
         return hour;
     };
@@ -368,9 +369,9 @@ ParsedInput ParsedInput::parse(const QString& text, const QDateTime& now, const 
         timeSet = false;
     }
 
-    // The time, on the due day or today; a time already past today means tomorrow. Hour 24
-    // is the midnight that ends the day.
-    const bool endOfDay = time && time->first == 24;
+    // The time, on the due day or today; a time already past today means tomorrow. Hours
+    // from 24 are after the midnight that ends the day.
+    const bool endOfDay = time && time->first >= 24;
     if (time) {
         out.hasTime = true;
         timeSet = true;

@@ -351,6 +351,8 @@ TEST_F(QuickAddTest, PhrasesAsPeopleTypeThemReadAsMeantAndAheadOfDateparser) {
         {"Feed the cat early at 7:30", "Feed the cat early", "2024-05-09 07:30"},
         {"Catch the train at 6:15 a.m.", "Catch the train", "2024-05-09 06:15"},
         {"Call Sam tonight at 12", "Call Sam", "2024-05-09 00:00"},
+        {"Check the bread tonight at 1", "Check the bread", "2024-05-09 01:00"},
+        {"Text Ana tonight at 5", "Text Ana", "2024-05-08 17:00"},
         {"Call Jo this evening at 11", "Call Jo", "2024-05-08 23:00"},
         {"Walk the dog at 10 at night", "Walk the dog", "2024-05-08 22:00"},
         {"Movie night at 8:30", "Movie night", "2024-05-08 20:30"},

@@ -437,14 +437,18 @@ TEST(PaintedStandardIcons, TheFocusedControlIsRingedHoweverTheFocusCame) {
     page->setWidget(content);
     auto* notes = new QPlainTextEdit(QStringLiteral("Call the plumber"));
     auto* other = new QPushButton(QStringLiteral("Other"));
-    for (QWidget* w : std::initializer_list<QWidget*>{button, field, page, notes, other}) {
+    // A flat link under a style sheet: the sheet's style paints it.
+    auto* link = new QPushButton(QStringLiteral("Find recurring charges in a statement"));
+    link->setFlat(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field, page, notes, other, link}) {
         w->setStyle(&style);
         column->addWidget(w);
     }
+    link->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    for (QWidget* w : std::initializer_list<QWidget*>{button, field, page, notes}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field, page, notes, link}) {
         SCOPED_TRACE(w->metaObject()->className());
         other->setFocus(Qt::OtherFocusReason);
         EXPECT_FALSE(ts::test::ringedAlongTop(w->grab().toImage(), w->palette()));

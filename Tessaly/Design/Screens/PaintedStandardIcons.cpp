@@ -95,6 +95,12 @@ void PaintedStandardIcons::drawPrimitive(PrimitiveElement element, const QStyleO
                        option->state & State_Selected);
         return;
     }
+    if (element == PE_FrameFocusRect && painter && widget && widget->style() != this && widget->hasFocus()) {
+        // A control under a style sheet: the sheet's style paints it and asks only for this
+        // frame, a faint one, where the ring belongs.
+        paintFocusRing(*painter, QRectF(widget->rect()).adjusted(1, 1, -1, -1), widget->palette(), false, 4);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element == PE_PanelLineEdit) ringFocused(painter, option, widget);
 }

@@ -50,6 +50,12 @@ bool importLinkOrText(const ShareCapture& capture, SecretaryManager& secretary) 
 
 }  // namespace
 
+// A shared item's plain copy, and the household pack it holds, if any.
+struct SharedFileOpened {
+    std::unique_ptr<CorvaneShareInbox::OpenedSideFile> file;
+    std::optional<HouseholdPack> pack;
+};
+
 QCoro::Task<bool> importSharedFile(PendingCapture item, SecretaryManager& secretary, DocumentImporter importDocument,
                                    SecureStore& store) {
     SecureStore::SaveWatch watch(store);
@@ -61,24 +67,21 @@ QCoro::Task<bool> importSharedFile(PendingCapture item, SecretaryManager& secret
         if (!item.fileURL) co_return false;
         // The inbox keeps its copies sealed: the importers read a private plain copy,
         // opened (and read as a pack) on a worker.
-        struct Opened {
-            std::unique_ptr<CorvaneShareInbox::OpenedSideFile> file;
-            std::optional<HouseholdPack> pack;
-        };
-        QFuture<std::shared_ptr<Opened>> opening = QtConcurrent::run(&ts::workerPool(), [path = *item.fileURL] {
-            auto opened = std::make_shared<Opened>();
-            opened->file = CorvaneShareInbox::openSideFile(path);
-            if (opened->file && HouseholdPack::isPackFile(opened->file->path)) {
-                try {
-                    HouseholdPack pack = HouseholdPack::read(opened->file->path);
-                    if (pack.version == 1) opened->pack = std::move(pack);
-                } catch (const HouseholdPackError&) {
-                    // Not a pack after all: the document import decides.
+        QFuture<std::shared_ptr<SharedFileOpened>> opening =
+            QtConcurrent::run(&ts::workerPool(), [path = *item.fileURL] {
+                auto opened = std::make_shared<SharedFileOpened>();
+                opened->file = CorvaneShareInbox::openSideFile(path);
+                if (opened->file && HouseholdPack::isPackFile(opened->file->path)) {
+                    try {
+                        HouseholdPack pack = HouseholdPack::read(opened->file->path);
+                        if (pack.version == 1) opened->pack = std::move(pack);
+                    } catch (const HouseholdPackError&) {
+                        // Not a pack after all: the document import decides.
+                    }
                 }
-            }
-            return opened;
-        });
-        const std::shared_ptr<Opened> opened = co_await opening;
+                return opened;
+            });
+        const std::shared_ptr<SharedFileOpened> opened = co_await opening;
         if (!opened->file) co_return false;
         if (opened->pack) {
             opened->pack->importItems(secretary);

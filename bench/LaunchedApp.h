@@ -37,4 +37,12 @@ inline void untilListsAreIn() {
     longestEvent([] {}, 3000);
 }
 
+// Shows the window as the launch sequence does, active, and waits for the lists.
+inline void showUntilListsAreIn(QWidget& window, TessalyApp& tessaly) {
+    window.show();
+    tessaly.rootContentAppeared();
+    QApplication::setActiveWindow(&window);
+    untilListsAreIn();
+}
+
 }  // namespace bench

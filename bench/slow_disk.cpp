@@ -61,10 +61,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<TessalyApp> tessaly = bench::launchOverSeededFolder(10000, 2000, 5);
     AppRouter::shared().setSection(RootSection::today);
     MainWindow window(*tessaly);
-    window.show();
-    tessaly->rootContentAppeared();
-    QApplication::setActiveWindow(&window);
-    bench::untilListsAreIn();
+    bench::showUntilListsAreIn(window, *tessaly);
     SecretaryManager& secretary = SecretaryManager::shared();
 
     LLMAdvancedTab advanced(LLMSettingsView::sharedServices());

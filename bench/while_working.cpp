@@ -121,10 +121,7 @@ int main(int argc, char** argv) {
     TSThemeModifier::install(TSThemeManager::shared());
     AppRouter::shared().setSection(RootSection::today);
     MainWindow window(*tessaly);
-    window.show();
-    tessaly->rootContentAppeared();
-    QApplication::setActiveWindow(&window);
-    bench::untilListsAreIn();
+    bench::showUntilListsAreIn(window, *tessaly);
     SecretaryManager& secretary = SecretaryManager::shared();
 
     // 1. Switches: the first visits, then every switch from one place to another.

@@ -258,7 +258,14 @@ void ReminderListSync::apply(const Op& op, const QString& listID, const QList<To
     case Op::Kind::pullNew: {
         const RemoteReminder& from = *op.remote;
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        SecretaryReminder r{QUuid::createUuid(),  from.title,     from.notes, from.due.value_or(now),
+        // A to-do without a due is reminded of at its start, when it has one.
+        const Todo* todo = item();
+        QDateTime when = now;
+        if (from.due)
+            when = *from.due;
+        else if (todo && todo->start)
+            when = *todo->start;
+        SecretaryReminder r{QUuid::createUuid(),  from.title,     from.notes, when,
                             RepeatInterval::none, from.completed, now};
         m_secretary.addReminder(r);
         m_links.append({r.id, from.ekID, from.fingerprint(), ReminderFingerprint::of(r)});

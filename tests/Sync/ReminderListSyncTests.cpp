@@ -364,6 +364,7 @@ TEST_F(ReminderListSyncTest, CompletingARepeatingToDoMovesItToItsNextOccurrenceO
                time[QStringLiteral("wall")].toString();
     };
     EXPECT_EQ(local(QStringLiteral("Weekly review"))->reminderDate, peerTime(5, 6, 10));
+    EXPECT_EQ(local(QStringLiteral("Stretch"))->reminderDate, peerTime(5, 7, 8));  // its start, as it has no due
 
     secretary.setReminderCompleted(local(QStringLiteral("Weekly review"))->id, true);
     secretary.setReminderCompleted(local(QStringLiteral("Water filter"))->id, true);
